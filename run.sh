@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds the program, writes the demo data and starts the game on it.
+# With no display (or VARKHOLLOW_HEADLESS=1) it runs headless and exits.
+set -euo pipefail
+cd "$(dirname "$0")"
+./scripts/deps.sh
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVK_TESTS=OFF -DVK_BENCH=OFF >/dev/null
+cmake --build build/release
+./build/release/tools/vkgen demo data
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  export VARKHOLLOW_HEADLESS=1
+fi
+cd data
+exec ../build/release/varkhollow "$@"

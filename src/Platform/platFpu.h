@@ -1,0 +1,40 @@
+// Emulation of the four x87 control words on x86-64. Only the rounding field
+// matters here: it is mapped onto MXCSR, which governs every SSE conversion
+// that honours the current mode (lrint, cvtss2si). Code that needs 24-bit
+// precision computes in float. Conversions the renderer relies on go through
+// the explicit helpers below, never through a bare cast.
+#pragma once
+#include <cmath>
+#include <cstdint>
+
+enum platFpuRounding : uint16_t {
+    PLAT_FPU_NEAREST = 0,
+    PLAT_FPU_DOWN = 1,
+    PLAT_FPU_UP = 2,
+    PLAT_FPU_CHOP = 3,
+};
+
+// The word in force: precision 53-bit, all exceptions masked, the rounding
+// field taken from MXCSR.
+uint16_t platFpu_GetControlWord();
+// Loads a word: its rounding field (bits 10-11) becomes MXCSR's rounding.
+void platFpu_SetControlWord(uint16_t word);
+// Rounding field of a word.
+inline unsigned platFpu_RoundingOf(uint16_t word) { return (word >> 10) & 3u; }
+
+// Conversions under a fixed rule.
+inline int32_t platFpu_Truncate(double v) { return (int32_t)std::trunc(v); }
+inline int32_t platFpu_Floor(double v) { return (int32_t)std::floor(v); }
+inline int32_t platFpu_Ceil(double v) { return (int32_t)std::ceil(v); }
+// Round half to even whatever the rounding in force.
+inline int32_t platFpu_NearestEven(double v)
+{
+    double r = std::floor(v);
+    double d = v - r;
+    if (d > 0.5 || (d == 0.5 && std::fmod(r, 2.0) != 0.0))
+        r += 1.0;
+    return (int32_t)r;
+}
+// Conversion under the rounding of the word in force (like fistp).
+inline int32_t platFpu_ToIntCurrent(double v) { return (int32_t)std::lrint(v); }
+inline int32_t platFpu_ToIntCurrentF(float v) { return (int32_t)std::lrintf(v); }

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Builds with AddressSanitizer and UndefinedBehaviorSanitizer, runs every test,
+# then builds the fuzz targets with clang and runs each one briefly.
+set -euo pipefail
+cd "$(dirname "$0")"
+./scripts/deps.sh
+jobs=$(nproc)
+export VARKHOLLOW_HEADLESS=1
+
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVK_SANITIZE=ON -DVK_BENCH=OFF >/dev/null
+cmake --build build/test -j "$jobs"
+(cd build/test && ctest --output-on-failure -j "$jobs" --timeout 300)
+
+if command -v clang++ >/dev/null 2>&1 && ls fuzz/fuzz_*.cpp >/dev/null 2>&1; then
+  CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVK_FUZZ=ON \
+    -DVK_TESTS=OFF -DVK_BENCH=OFF >/dev/null
+  cmake --build build/fuzz -j "$jobs"
+  seeds=build/fuzz/seeds
+  rm -rf "$seeds" && ./build/fuzz/tools/vkgen seeds "$seeds" >/dev/null
+  for f in fuzz/fuzz_*.cpp; do
+    name=$(basename "$f" .cpp)
+    corpus=build/fuzz/corpus/$name
+    mkdir -p "$corpus"
+    [ -d "$seeds/$name" ] && cp -n "$seeds/$name"/* "$corpus"/ 2>/dev/null || true
+    echo "fuzzing $name"
+    ASAN_OPTIONS=detect_leaks=1 ./build/fuzz/fuzz/"$name" -max_total_time="${VK_FUZZ_SECONDS:-5}" \
+      -print_final_stats=0 "$corpus" 2>build/fuzz/"$name".log \
+      || { tail -n 40 build/fuzz/"$name".log; echo "fuzzer $name failed"; exit 1; }
+  done
+fi
+echo "all tests passed"
