@@ -1,0 +1,145 @@
+#include "Platform/platFile.h"
+#include "Platform/platRandom.h"
+#include "genCore.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+std::string ReadBack(const std::string& path)
+{
+    std::string s;
+    EXPECT_TRUE(platFile_ReadAll(path.c_str(), s)) << path;
+    return s;
+}
+
+} // namespace
+
+TEST(platFile, NamesFromDataResolveWithoutRegardToCase)
+{
+    std::string dir = genCore_TempDir("files");
+    ASSERT_TRUE(genCore_WriteFile(dir + "/Resource/Misc/Items.DAT", std::string("items")));
+    const struct {
+        std::string name;
+        bool found;
+    } cases[] = {
+        {dir + "/Resource/Misc/Items.DAT", true},
+        {dir + "\\resource\\misc\\items.dat", true},
+        {dir + "/RESOURCE/MISC/ITEMS.dat", true},
+        {dir + "/resource/misc/", true},
+        {dir + "/resource/misc/missing.dat", false},
+        {dir + "/nothere/items.dat", false},
+    };
+    for (const auto& c : cases) {
+        platFileHandle h = platFile_Open(c.name.c_str(), "rb");
+        EXPECT_EQ(h != 0, c.found && c.name.back() != '/') << c.name;
+        platFile_Close(h);
+        EXPECT_EQ(platFile_Exists(c.name.c_str()), c.found) << c.name;
+    }
+    EXPECT_EQ(platFile_Size((dir + "\\RESOURCE\\misc\\items.dat").c_str()), 5);
+    EXPECT_EQ(platFile_Size((dir + "\\nothing").c_str()), 0);
+}
+
+TEST(platFile, WritesCreateFoldersWithTheGivenNames)
+{
+    std::string dir = genCore_TempDir("write");
+    std::string name = dir + "\\Player\\Kyra\\kyra.plr";
+    platFileHandle h = platFile_Open(name.c_str(), "wt+");
+    ASSERT_NE(h, 0);
+    EXPECT_EQ(platFile_Write(h, "a\n", 2), 2u);
+    platFile_Close(h);
+    struct stat st;
+    EXPECT_EQ(stat((dir + "/Player/Kyra/kyra.plr").c_str(), &st), 0);
+}
+
+TEST(platFile, TextModeReadsCrLfAsLf)
+{
+    std::string dir = genCore_TempDir("text");
+    std::string path = dir + "/t.txt";
+    ASSERT_TRUE(genCore_WriteFile(path, std::string("one\r\ntwo\rthree\nlast")));
+
+    platFileHandle h = platFile_Open(path.c_str(), "rt");
+    char line[64];
+    const char* want[] = {"one\n", "two\rthree\n", "last"};
+    for (const char* w : want) {
+        ASSERT_NE(platFile_Gets(h, line, sizeof line), nullptr);
+        EXPECT_STREQ(line, w);
+    }
+    EXPECT_EQ(platFile_Gets(h, line, sizeof line), nullptr);
+    EXPECT_TRUE(platFile_Eof(h));
+    platFile_Close(h);
+
+    h = platFile_Open(path.c_str(), "r");
+    char buf[64] = {};
+    EXPECT_EQ(platFile_Read(h, buf, sizeof buf), 18u);
+    EXPECT_STREQ(buf, "one\ntwo\rthree\nlast");
+    platFile_Close(h);
+
+    h = platFile_Open(path.c_str(), "rb");
+    EXPECT_EQ(platFile_Read(h, buf, sizeof buf), 19u);
+    platFile_Close(h);
+}
+
+TEST(platFile, GetwsReadsLittleEndianLines)
+{
+    std::string dir = genCore_TempDir("wide");
+    std::string path = dir + "/w.txt";
+    const char bytes[] = {'h', 0, 'i', 0, '\r', 0, '\n', 0, 0x34, 0x12};
+    ASSERT_TRUE(genCore_WriteFile(path, bytes, sizeof bytes));
+    platFileHandle h = platFile_Open(path.c_str(), "rt");
+    char16_t line[8];
+    ASSERT_NE(platFile_Getws(h, line, 8), nullptr);
+    EXPECT_EQ(std::u16string(line), u"hi\n");
+    ASSERT_NE(platFile_Getws(h, line, 8), nullptr);
+    EXPECT_EQ(std::u16string(line), u"\x1234");
+    EXPECT_EQ(platFile_Getws(h, line, 8), nullptr);
+    platFile_Close(h);
+}
+
+TEST(platFile, SeekRefusesNegativePositions)
+{
+    std::string dir = genCore_TempDir("seek");
+    std::string path = dir + "/s.bin";
+    ASSERT_TRUE(genCore_WriteFile(path, std::string("0123456789")));
+    platFileHandle h = platFile_Open(path.c_str(), "rb");
+    EXPECT_EQ(platFile_Seek(h, -1, 0), -1);
+    EXPECT_EQ(platFile_Seek(h, 4, 0), 0);
+    EXPECT_EQ(platFile_Seek(h, -20, 1), -1);
+    EXPECT_EQ(platFile_Tell(h), 4);
+    EXPECT_EQ(platFile_Seek(h, -2, 2), 0);
+    EXPECT_EQ(platFile_Tell(h), 8);
+    EXPECT_EQ(platFile_Seek(h, 0, 3), -1);
+    platFile_Close(h);
+}
+
+TEST(platFile, AtomicWriteKeepsTheOldFileOnFailure)
+{
+    std::string dir = genCore_TempDir("atomic");
+    std::string path = dir + "/settings.ini";
+    ASSERT_TRUE(platFile_WriteAtomic(path.c_str(), "old", 3));
+    ASSERT_TRUE(platFile_WriteAtomic(path.c_str(), "new!", 4));
+    EXPECT_EQ(ReadBack(path), "new!");
+
+    // The temporary name is taken by a folder: the write fails, nothing is lost.
+    ASSERT_TRUE(platFile_MakeDirs((path + ".tmp/x").c_str()));
+    EXPECT_FALSE(platFile_WriteAtomic(path.c_str(), "lost", 4));
+    EXPECT_EQ(ReadBack(path), "new!");
+}
+
+TEST(platRandom, FollowsTheClassicSequence)
+{
+    platRandom_Seed(1);
+    const int want[] = {41, 18467, 6334, 26500, 19169};
+    for (int w : want)
+        EXPECT_EQ(platRandom_Rand(), w);
+    platRandom_Seed(12345);
+    for (int i = 0; i < 10000; i++) {
+        int r = platRandom_Rand();
+        ASSERT_GE(r, 0);
+        ASSERT_LE(r, PLAT_RAND_MAX);
+    }
+}
