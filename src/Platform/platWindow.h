@@ -1,0 +1,240 @@
+// Windows, the message queue and activation of the platform stand-in. The
+// window layer above it sees the message numbers, styles and metrics it was
+// written for; an SDL2 backend or a scriptable headless twin sits underneath.
+#pragma once
+#include <cstdint>
+
+// ---------------------------------------------------------------------------
+// Handles: pointer-sized; a window handle is its table index + 1, 0 = none.
+typedef uintptr_t platHwnd;
+typedef intptr_t platLResult;
+
+// ---------------------------------------------------------------------------
+// Message numbers (the values callers test).
+enum : uint32_t {
+    WM_NULL = 0x0000,          // nothing
+    WM_CREATE = 0x0001,        // window created; sent before CreateWindow returns
+    WM_DESTROY = 0x0002,       // window being destroyed; sent by DestroyWindow
+    WM_MOVE = 0x0003,          // lParam = x | y << 16 of the client area
+    WM_SIZE = 0x0005,          // lParam = width | height << 16 of the client area
+    WM_ACTIVATE = 0x0006,      // wParam = WA_*; lParam = the other window (or 0)
+    WM_SETFOCUS = 0x0007,      // keyboard focus gained; wParam = previous focus
+    WM_KILLFOCUS = 0x0008,     // keyboard focus lost; wParam = new focus
+    WM_PAINT = 0x000F,         // window needs redrawing
+    WM_CLOSE = 0x0010,         // close request; the default procedure destroys
+    WM_QUIT = 0x0012,          // ends the loop; wParam = quit code; never dispatched
+    WM_SHOWWINDOW = 0x0018,    // wParam = shown
+    WM_ACTIVATEAPP = 0x001C,   // wParam = 1 the application became active, 0 inactive
+    WM_KEYDOWN = 0x0100,       // wParam = VK; lParam: repeat 0-15, scan code 16-23, extended 24
+    WM_KEYUP = 0x0101,         // as WM_KEYDOWN, plus bits 30 and 31 set
+    WM_CHAR = 0x0102,          // wParam = character (from text input)
+    WM_SYSKEYDOWN = 0x0104,    // WM_KEYDOWN with Alt held (bit 29 set)
+    WM_SYSKEYUP = 0x0105,      // WM_KEYUP with Alt held
+    WM_MOUSEMOVE = 0x0200,     // lParam = x | y << 16 (client pixels); wParam = MK_*
+    WM_LBUTTONDOWN = 0x0201,   //
+    WM_LBUTTONUP = 0x0202,     //
+    WM_RBUTTONDOWN = 0x0204,   //
+    WM_RBUTTONUP = 0x0205,     //
+    WM_MBUTTONDOWN = 0x0207,   //
+    WM_MBUTTONUP = 0x0208,     //
+    WM_MOUSEWHEEL = 0x020A,    // wParam high word = signed delta (120 a notch)
+    WM_USER = 0x0400,          // first private message number
+};
+
+// WM_ACTIVATE first parameter.
+enum : uint32_t {
+    WA_INACTIVE = 0,
+    WA_ACTIVE = 1,
+    WA_CLICKACTIVE = 2,
+};
+
+// Mouse key state in wParam of mouse messages.
+enum : uint32_t {
+    MK_LBUTTON = 0x0001,
+    MK_RBUTTON = 0x0002,
+    MK_SHIFT = 0x0004,
+    MK_CONTROL = 0x0008,
+    MK_MBUTTON = 0x0010,
+};
+
+// Window styles and extended styles.
+enum : uint32_t {
+    WS_OVERLAPPED = 0x00000000,
+    WS_POPUP = 0x80000000,
+    WS_CHILD = 0x40000000,
+    WS_VISIBLE = 0x10000000,
+    WS_CAPTION = 0x00C00000, // WS_BORDER | WS_DLGFRAME
+    WS_BORDER = 0x00800000,
+    WS_DLGFRAME = 0x00400000,
+    WS_VSCROLL = 0x00200000,
+    WS_HSCROLL = 0x00100000,
+    WS_SYSMENU = 0x00080000,
+    WS_THICKFRAME = 0x00040000,
+    WS_MINIMIZEBOX = 0x00020000,
+    WS_MAXIMIZEBOX = 0x00010000,
+    WS_OVERLAPPEDWINDOW = 0x00CF0000,
+    WS_EX_TOPMOST = 0x00000008,
+};
+
+// Class styles.
+enum : uint32_t {
+    CS_VREDRAW = 0x0001,
+    CS_HREDRAW = 0x0002,
+};
+
+// Show commands.
+enum : int {
+    SW_HIDE = 0,
+    SW_SHOWNORMAL = 1,
+    SW_SHOW = 5,
+};
+
+// platWindow_SetWindowPos: insert-after values and flags.
+constexpr platHwnd HWND_TOP = 0;
+constexpr platHwnd HWND_TOPMOST = (platHwnd)-1;
+constexpr platHwnd HWND_NOTOPMOST = (platHwnd)-2;
+enum : uint32_t {
+    SWP_NOSIZE = 0x0001,
+    SWP_NOMOVE = 0x0002,
+    SWP_NOZORDER = 0x0004,
+    SWP_NOACTIVATE = 0x0010,
+};
+
+// System metrics (fixed values of the stand-in, except the screen size).
+enum : int {
+    SM_CXSCREEN = 0,   // screen width (display, or 640 headless)
+    SM_CYSCREEN = 1,   // screen height (display, or 480 headless)
+    SM_CXVSCROLL = 2,  // 16
+    SM_CYHSCROLL = 3,  // 16
+    SM_CYCAPTION = 4,  // 19
+    SM_CXBORDER = 5,   // 1
+    SM_CYBORDER = 6,   // 1
+    SM_CYMENU = 15,    // 19
+    SM_CXFRAME = 32,   // 4
+    SM_CYFRAME = 33,   // 4
+};
+int platWindow_GetSystemMetrics(int index);
+
+// ---------------------------------------------------------------------------
+// A queued message.
+struct platMsg {
+    platHwnd hwnd;
+    uint32_t message;
+    uintptr_t wParam;
+    intptr_t lParam;
+    uint32_t time; // platClock ticks when it was queued
+};
+
+typedef platLResult (*platWndProc)(platHwnd hwnd, uint32_t message, uintptr_t wParam, intptr_t lParam);
+
+// ---------------------------------------------------------------------------
+// Classes and windows.
+// Registers a window class; false when the name is already registered.
+bool platWindow_RegisterClass(const char* className, uint32_t classStyle, platWndProc proc);
+bool platWindow_UnregisterClass(const char* className);
+// A window of this class and title exists, in this process or (for a
+// top-level window) in another process of the same user: the handle, else 0.
+// A window of another process is reported as a foreign handle.
+platHwnd platWindow_FindWindow(const char* className, const char* title);
+// Creates a window: sends WM_CREATE, then returns its handle (0 on failure:
+// unknown class, or another process of this user holds the same class and
+// title). Top-level windows of the SDL backend are SDL windows; WS_POPUP is
+// borderless.
+platHwnd platWindow_CreateWindow(uint32_t exStyle, const char* className, const char* title, uint32_t style,
+                                 int x, int y, int width, int height, platHwnd parent);
+// Sends WM_DESTROY to the window (and first to its children), then frees it.
+bool platWindow_DestroyWindow(platHwnd hwnd);
+bool platWindow_IsWindow(platHwnd hwnd);
+bool platWindow_ShowWindow(platHwnd hwnd, int showCommand);
+bool platWindow_IsVisible(platHwnd hwnd);
+void platWindow_UpdateWindow(platHwnd hwnd);
+uint32_t platWindow_GetStyle(platHwnd hwnd);
+void platWindow_SetStyle(platHwnd hwnd, uint32_t style);
+uint32_t platWindow_GetExStyle(platHwnd hwnd);
+// Moves, sizes and reorders (HWND_TOPMOST / HWND_NOTOPMOST) the window.
+bool platWindow_SetWindowPos(platHwnd hwnd, platHwnd insertAfter, int x, int y, int width, int height,
+                             uint32_t flags);
+// The outer rectangle (frame included).
+bool platWindow_GetWindowRect(platHwnd hwnd, int* x, int* y, int* width, int* height);
+const char* platWindow_GetTitle(platHwnd hwnd);
+platHwnd platWindow_GetParent(platHwnd hwnd);
+// The process that owns the window (a foreign handle reports another id).
+int platWindow_GetWindowProcessId(platHwnd hwnd);
+int platWindow_GetCurrentProcessId();
+
+// ---------------------------------------------------------------------------
+// Queue and pump. Peek and Get read the SDL events first (SDL backend).
+// Peek: the first waiting message, removed when `remove` is true.
+bool platWindow_PeekMessage(platMsg* msg, bool remove);
+// Get: the first message, waiting for one; returns false for WM_QUIT (the
+// message is still stored in *msg).
+bool platWindow_GetMessage(platMsg* msg);
+// Key messages: nothing to add (WM_CHAR comes from text input); true for key messages.
+bool platWindow_TranslateMessage(const platMsg* msg);
+// Calls the procedure of the message's window; 0 for unknown windows.
+platLResult platWindow_DispatchMessage(const platMsg* msg);
+bool platWindow_PostMessage(platHwnd hwnd, uint32_t message, uintptr_t wParam, intptr_t lParam);
+void platWindow_PostQuitMessage(int exitCode);
+platLResult platWindow_SendMessage(platHwnd hwnd, uint32_t message, uintptr_t wParam, intptr_t lParam);
+// WM_CLOSE destroys the window; everything else returns 0.
+platLResult platWindow_DefWindowProc(platHwnd hwnd, uint32_t message, uintptr_t wParam, intptr_t lParam);
+// A modeless dialog takes a message addressed to itself or to one of its
+// children: it is dispatched and true is returned.
+bool platWindow_IsDialogMessage(platHwnd dialog, const platMsg* msg);
+int platWindow_QueueLength();
+
+// ---------------------------------------------------------------------------
+// Activation and focus. Changing the active window posts WM_ACTIVATE to the
+// window losing it (WA_INACTIVE, lParam = the new one) and to the one gaining
+// it (WA_ACTIVE, lParam = the old one), and WM_ACTIVATEAPP when the owning
+// process changes.
+platHwnd platWindow_GetActiveWindow();
+platHwnd platWindow_SetActiveWindow(platHwnd hwnd);
+platHwnd platWindow_GetFocus();
+platHwnd platWindow_SetFocus(platHwnd hwnd);
+
+// ---------------------------------------------------------------------------
+// SDL glue for the other platform modules (input, display).
+struct SDL_Window;
+// The SDL window of the first top-level window; null when headless.
+SDL_Window* platWindow_GetSdlWindow();
+union SDL_Event;
+typedef void (*platWindowSdlEventFn)(const SDL_Event* e);
+// Called for every SDL event the pump reads, before it becomes a message.
+void platWindow_AddSdlEventHook(platWindowSdlEventFn fn);
+void platWindow_RemoveSdlEventHook(platWindowSdlEventFn fn);
+// DirectInput-style scan code (extended keys with bit 7: up 200, left 203,
+// right 205, down 208) of an SDL scan code; 0 when unmapped.
+int platWindow_ScanFromSdlScancode(int sdlScancode);
+// Windows virtual-key code of an SDL scan code; 0 when unmapped.
+int platWindow_VkFromSdlScancode(int sdlScancode);
+
+// ---------------------------------------------------------------------------
+// List box: lines, a selection and a horizontal extent. Text is measured
+// with the stand-in's fixed-width font.
+enum : int {
+    LB_ERR = -1,
+    PLAT_LISTBOX_CHAR_WIDTH = 8, // pixels per character
+};
+platHwnd platWindow_ListBoxCreate(platHwnd parent);
+int platWindow_ListBoxAddString(platHwnd listBox, const char* text); // index or LB_ERR
+int platWindow_ListBoxDeleteString(platHwnd listBox, int index);     // lines left or LB_ERR
+int platWindow_ListBoxGetCount(platHwnd listBox);
+const char* platWindow_ListBoxGetText(platHwnd listBox, int index); // null when out of range
+int platWindow_ListBoxSetCurSel(platHwnd listBox, int index);      // index or LB_ERR
+int platWindow_ListBoxGetCurSel(platHwnd listBox);                 // LB_ERR when none
+int platWindow_ListBoxGetHorizontalExtent(platHwnd listBox);
+void platWindow_ListBoxSetHorizontalExtent(platHwnd listBox, int extent);
+// Width in pixels of a text in the list box's font.
+int platWindow_ListBoxTextWidth(platHwnd listBox, const char* text);
+
+// ---------------------------------------------------------------------------
+// Headless scripting for tests.
+// A window that belongs to another process (for activation tests); it has no
+// procedure and no messages are delivered to it.
+platHwnd platWindow_HeadlessForeignWindow();
+// Forgets every window, class, message and hook of this process; releases
+// the instance locks.
+void platWindow_Reset();
+// Destroys every window and shuts the SDL video subsystem down.
+void platWindow_Shutdown();
