@@ -1,20 +1,456 @@
-// Placeholder until the pool lands: plain heap blocks.
+// The small-block pool: pages of 31744 bytes cut into blocks best-fit, each
+// page entry remembering its largest free block so full pages are skipped
+// without a walk. Requests above 4096 bytes, and those that find no room in
+// the page table, go straight to the C run-time heap.
 #include "General/stdMemory.h"
+#include "General/stdCore.h"
+
 #include <cstdlib>
-void* stdMemory_Alloc(size_t size) { return malloc(size ? size : 1); }
-void stdMemory_Free(void* block) { free(block); }
-void* stdMemory_Realloc(void* block, size_t size)
+#include <cstring>
+
+static_assert(alignof(std::max_align_t) >= stdMemory_kAlign, "heap blocks must come 16-byte aligned");
+static_assert(stdMemory_kPageSize % stdMemory_kAlign == 0 && stdMemory_kPageSize <= stdMemory_kSizeMask);
+
+static stdMemoryPool stdMemory_pool;
+
+static const char stdMemory_bogusText[] = "Attempting to dispose a bogus or already-disposed-of block!";
+
+stdMemoryPool* stdMemory_GetPool() { return &stdMemory_pool; }
+
+// ---- Block helpers ---------------------------------------------------------
+
+static stdMemoryBlock* stdMemory_BlockAt(void* at) { return static_cast<stdMemoryBlock*>(at); }
+
+static stdMemoryBlock* stdMemory_Offset(stdMemoryBlock* block, ptrdiff_t bytes)
 {
-    if (!size) {
+    return stdMemory_BlockAt(reinterpret_cast<uint8_t*>(block) + bytes);
+}
+
+static uint32_t stdMemory_SizeOf(const stdMemoryBlock* block) { return block->pool.size & stdMemory_kSizeMask; }
+static bool stdMemory_IsUsed(const stdMemoryBlock* block) { return (block->pool.size & stdMemory_kUsedBit) != 0; }
+static bool stdMemory_IsEnd(const stdMemoryBlock* block) { return block->pool.size == 0; }
+static void* stdMemory_Payload(stdMemoryBlock* block) { return reinterpret_cast<uint8_t*>(block) + stdMemory_kHeaderSize; }
+
+static void stdMemory_WarnBogus()
+{
+    if (stdPlatform_pHS && stdPlatform_pHS->printWarning)
+        stdPlatform_pHS->printWarning("%s", stdMemory_bogusText);
+}
+
+// ---- Heap blocks -----------------------------------------------------------
+
+static void* stdMemory_HeapAlloc(size_t size)
+{
+    if (size > stdMemory_kHeapSizeMask - stdMemory_kHeaderSize)
+        return nullptr;
+    stdMemoryBlock* block = static_cast<stdMemoryBlock*>(malloc(size + stdMemory_kHeaderSize));
+    if (!block)
+        return nullptr;
+    block->heapSize = stdMemory_kHeapTag | (size + stdMemory_kHeaderSize);
+    block->page = nullptr;
+    return stdMemory_Payload(block);
+}
+
+// ---- Page table ------------------------------------------------------------
+
+// The first page with a free block of at least want bytes of payload; the
+// scan ends at the first entry that never held a page.
+static stdMemoryPage* stdMemory_FindRoom(stdMemoryPool* pool, uint32_t want)
+{
+    for (stdMemoryPage& entry : pool->pages) {
+        if (!entry.taken)
+            return nullptr;
+        // A page without any free block has payload 0 too: a 0-byte request
+        // must not pick it.
+        if (entry.base && entry.largestBlock && entry.largestPayload >= want)
+            return &entry;
+    }
+    return nullptr;
+}
+
+static stdMemoryPage* stdMemory_StartPage(stdMemoryPool* pool)
+{
+    for (stdMemoryPage& entry : pool->pages) {
+        if (entry.taken && entry.base)
+            continue;
+        uint8_t* base = static_cast<uint8_t*>(malloc(stdMemory_kPageSize));
+        if (!base)
+            return nullptr;
+        stdMemoryBlock* first = stdMemory_BlockAt(base);
+        first->pool.size = stdMemory_kPageBlocks;
+        first->pool.prevSize = 0;
+        first->page = &entry;
+        stdMemoryBlock* end = stdMemory_BlockAt(base + stdMemory_kPageBlocks);
+        end->pool.size = 0;
+        end->pool.prevSize = stdMemory_kPageBlocks;
+        end->page = &entry;
+        entry.base = base;
+        entry.largestBlock = first;
+        entry.largestPayload = stdMemory_kPageBlocks - stdMemory_kHeaderSize;
+        entry.taken = 1;
+        return &entry;
+    }
+    return nullptr;
+}
+
+static void stdMemory_FindLargest(stdMemoryPage* entry)
+{
+    entry->largestBlock = nullptr;
+    entry->largestPayload = 0;
+    uint32_t largest = stdMemory_kHeaderSize;
+    for (stdMemoryBlock* b = stdMemory_BlockAt(entry->base); !stdMemory_IsEnd(b); b = stdMemory_Offset(b, stdMemory_SizeOf(b))) {
+        if (!stdMemory_IsUsed(b) && stdMemory_SizeOf(b) > largest) {
+            largest = stdMemory_SizeOf(b);
+            entry->largestBlock = b;
+        }
+    }
+    if (entry->largestBlock)
+        entry->largestPayload = largest - stdMemory_kHeaderSize;
+}
+
+// Best fit inside one page: the free block that leaves the smallest rest,
+// the first of equals.
+static stdMemoryBlock* stdMemory_BestFit(stdMemoryPage* entry, uint32_t needed)
+{
+    stdMemoryBlock* best = nullptr;
+    uint32_t bestRest = stdMemory_kPageSize;
+    for (stdMemoryBlock* b = stdMemory_BlockAt(entry->base); !stdMemory_IsEnd(b); b = stdMemory_Offset(b, stdMemory_SizeOf(b))) {
+        if (stdMemory_IsUsed(b))
+            continue;
+        uint16_t rest = static_cast<uint16_t>(stdMemory_SizeOf(b) - needed); // too small wraps high
+        if (rest < bestRest) {
+            bestRest = rest;
+            best = b;
+        }
+    }
+    return best;
+}
+
+static void* stdMemory_TakeBlock(stdMemoryPage* entry, uint32_t needed)
+{
+    stdMemoryBlock* block = stdMemory_BestFit(entry, needed);
+    if (!block)
+        return nullptr;
+    uint32_t size = stdMemory_SizeOf(block);
+    block->pool.size = static_cast<uint16_t>(needed | stdMemory_kUsedBit);
+    if (size > needed) {
+        uint32_t restSize = size - needed;
+        stdMemoryBlock* rest = stdMemory_Offset(block, needed);
+        rest->pool.size = static_cast<uint16_t>(restSize);
+        rest->pool.prevSize = static_cast<uint16_t>(needed);
+        rest->page = entry;
+        stdMemory_Offset(rest, restSize)->pool.prevSize = static_cast<uint16_t>(restSize);
+    }
+    block->page = entry;
+    if (block == entry->largestBlock)
+        stdMemory_FindLargest(entry);
+    return stdMemory_Payload(block);
+}
+
+// The block behind a pool header, or null when the header does not describe
+// a used block of one of this pool's pages. Only the header itself and its
+// neighbours inside the verified page are read.
+static stdMemoryBlock* stdMemory_CheckPoolBlock(stdMemoryPool* pool, stdMemoryBlock* block)
+{
+    uintptr_t entryAt = reinterpret_cast<uintptr_t>(block->page);
+    uintptr_t tableAt = reinterpret_cast<uintptr_t>(pool->pages);
+    if (entryAt < tableAt || entryAt >= tableAt + sizeof pool->pages || (entryAt - tableAt) % sizeof(stdMemoryPage))
+        return nullptr;
+    stdMemoryPage* entry = &pool->pages[(entryAt - tableAt) / sizeof(stdMemoryPage)];
+    if (!entry->base)
+        return nullptr;
+    uintptr_t at = reinterpret_cast<uintptr_t>(block);
+    uintptr_t base = reinterpret_cast<uintptr_t>(entry->base);
+    if (at < base || at >= base + stdMemory_kPageBlocks || (at - base) % stdMemory_kAlign)
+        return nullptr;
+    uint32_t offset = static_cast<uint32_t>(at - base);
+    if (!stdMemory_IsUsed(block))
+        return nullptr;
+    uint32_t size = stdMemory_SizeOf(block);
+    if (size < stdMemory_kHeaderSize || size % stdMemory_kAlign || offset + size > stdMemory_kPageBlocks)
+        return nullptr;
+    if (stdMemory_Offset(block, size)->pool.prevSize != size)
+        return nullptr;
+    uint32_t prevSize = block->pool.prevSize;
+    if (offset == 0)
+        return prevSize == 0 ? block : nullptr;
+    if (prevSize < stdMemory_kHeaderSize || prevSize % stdMemory_kAlign || prevSize > offset)
+        return nullptr;
+    if (stdMemory_SizeOf(stdMemory_Offset(block, -static_cast<ptrdiff_t>(prevSize))) != prevSize)
+        return nullptr;
+    return block;
+}
+
+static void stdMemory_ReleaseBlock(stdMemoryBlock* block)
+{
+    stdMemoryPage* entry = block->page;
+    uint32_t size = stdMemory_SizeOf(block);
+    // The used bit goes even when this header ends up inside a merged block,
+    // so that a repeated free of it is caught.
+    block->pool.size = static_cast<uint16_t>(size);
+
+    stdMemoryBlock* start = block;
+    uint32_t merged = size;
+    stdMemoryBlock* next = stdMemory_Offset(block, size);
+    if (!stdMemory_IsEnd(next) && !stdMemory_IsUsed(next))
+        merged += stdMemory_SizeOf(next);
+    if (block->pool.prevSize) {
+        stdMemoryBlock* prev = stdMemory_Offset(block, -static_cast<ptrdiff_t>(block->pool.prevSize));
+        if (!stdMemory_IsUsed(prev)) {
+            start = prev;
+            merged += stdMemory_SizeOf(prev);
+        }
+    }
+    start->pool.size = static_cast<uint16_t>(merged);
+    stdMemory_Offset(start, merged)->pool.prevSize = static_cast<uint16_t>(merged);
+
+    if (merged - stdMemory_kHeaderSize <= entry->largestPayload)
+        return;
+    if (merged == stdMemory_kPageBlocks) {
+        free(entry->base);
+        entry->base = nullptr;
+        entry->largestBlock = nullptr;
+        entry->largestPayload = 0;
+    } else {
+        entry->largestBlock = start;
+        entry->largestPayload = merged - stdMemory_kHeaderSize;
+    }
+}
+
+// ---- The three slots -------------------------------------------------------
+
+void* stdMemoryPool_Alloc(stdMemoryPool* pool, size_t size)
+{
+    if (size > stdMemory_kMaxSmall)
+        return stdMemory_HeapAlloc(size);
+    uint32_t want = (static_cast<uint32_t>(size) + stdMemory_kAlign - 1) & ~(stdMemory_kAlign - 1);
+    stdMemoryPage* entry = stdMemory_FindRoom(pool, want);
+    if (!entry)
+        entry = stdMemory_StartPage(pool);
+    if (!entry)
+        return stdMemory_HeapAlloc(want);
+    return stdMemory_TakeBlock(entry, want + stdMemory_kHeaderSize);
+}
+
+void stdMemoryPool_Free(stdMemoryPool* pool, void* payload)
+{
+    if (!payload)
+        return;
+    stdMemoryBlock* block = stdMemory_BlockAt(static_cast<uint8_t*>(payload) - stdMemory_kHeaderSize);
+    if (!block->page && stdMemory_IsHeapHeader(block)) {
+        block->heapSize = 0; // a second free of it no longer looks like a heap block
         free(block);
+        return;
+    }
+    if (block->page == nullptr || !stdMemory_CheckPoolBlock(pool, block)) {
+        stdMemory_WarnBogus();
+        return;
+    }
+    stdMemory_ReleaseBlock(block);
+}
+
+void* stdMemoryPool_Realloc(stdMemoryPool* pool, void* payload, size_t size)
+{
+    if (!payload)
+        return stdMemoryPool_Alloc(pool, size);
+    if (size == 0) {
+        stdMemoryPool_Free(pool, payload);
         return nullptr;
     }
-    return realloc(block, size);
+    stdMemoryBlock* block = stdMemory_BlockAt(static_cast<uint8_t*>(payload) - stdMemory_kHeaderSize);
+    size_t oldPayload;
+    if (!block->page && stdMemory_IsHeapHeader(block)) {
+        oldPayload = stdMemory_HeapTotal(block) - stdMemory_kHeaderSize;
+    } else if (block->page && stdMemory_CheckPoolBlock(pool, block)) {
+        oldPayload = stdMemory_SizeOf(block) - stdMemory_kHeaderSize;
+    } else {
+        // Copying from a block we cannot size would read memory we do not own.
+        stdMemory_WarnBogus();
+        return nullptr;
+    }
+    void* moved = stdMemoryPool_Alloc(pool, size);
+    if (!moved)
+        return nullptr;
+    memcpy(moved, payload, size < oldPayload ? size : oldPayload);
+    stdMemoryPool_Free(pool, payload);
+    return moved;
 }
-int stdMemory_StartLog() { return 1; }
+
+void* stdMemory_Alloc(size_t size) { return stdMemoryPool_Alloc(&stdMemory_pool, size); }
+void stdMemory_Free(void* block) { stdMemoryPool_Free(&stdMemory_pool, block); }
+void* stdMemory_Realloc(void* block, size_t size) { return stdMemoryPool_Realloc(&stdMemory_pool, block, size); }
+
+// ---- Debug allocator -------------------------------------------------------
+
+constexpr uint32_t stdMemory_kGuard = 0x12345678;
+
+// Header of a debug block; its size keeps the payload 16-byte aligned and the
+// guard word sits right before the payload.
+struct stdMemoryDebugBlock {
+    int32_t number;
+    int32_t line;
+    stdMemoryDebugBlock* self;
+    size_t size;
+    const char* file;
+    stdMemoryDebugBlock* next;
+    stdMemoryDebugBlock* prev;
+    uint32_t pad[3];
+    uint32_t guard;
+};
+static_assert(sizeof(stdMemoryDebugBlock) % stdMemory_kAlign == 0);
+constexpr size_t stdMemory_kDebugExtra = sizeof(stdMemoryDebugBlock) + sizeof(uint32_t);
+
+static struct {
+    size_t liveBytes;
+    int liveCount;
+    size_t peakBytes;
+    int armed;
+    stdMemoryDebugBlock* newest;
+} stdMemory_log;
+
+static void* stdMemory_SlotAlloc(size_t size)
+{
+    return stdPlatform_pHS && stdPlatform_pHS->alloc ? stdPlatform_pHS->alloc(size) : stdMemory_Alloc(size);
+}
+
+static void stdMemory_SlotFree(void* block)
+{
+    if (stdPlatform_pHS && stdPlatform_pHS->free)
+        stdPlatform_pHS->free(block);
+    else
+        stdMemory_Free(block);
+}
+
+static void* stdMemory_SlotRealloc(void* block, size_t size)
+{
+    return stdPlatform_pHS && stdPlatform_pHS->realloc ? stdPlatform_pHS->realloc(block, size)
+                                                       : stdMemory_Realloc(block, size);
+}
+
+static uint8_t* stdMemory_DebugPayload(stdMemoryDebugBlock* header) { return reinterpret_cast<uint8_t*>(header + 1); }
+
+static stdMemoryDebugBlock* stdMemory_DebugHeaderOf(void* block)
+{
+    return reinterpret_cast<stdMemoryDebugBlock*>(static_cast<uint8_t*>(block) - sizeof(stdMemoryDebugBlock));
+}
+
+static void stdMemory_WriteGuards(stdMemoryDebugBlock* header)
+{
+    header->guard = stdMemory_kGuard;
+    memcpy(stdMemory_DebugPayload(header) + header->size, &stdMemory_kGuard, sizeof stdMemory_kGuard);
+}
+
+static void stdMemory_AddLiveBytes(size_t added, size_t removed)
+{
+    stdMemory_log.liveBytes = stdMemory_log.liveBytes + added - removed;
+    if (stdMemory_log.liveBytes > stdMemory_log.peakBytes)
+        stdMemory_log.peakBytes = stdMemory_log.liveBytes;
+}
+
+int stdMemory_StartLog()
+{
+    stdMemory_log.liveBytes = 0;
+    stdMemory_log.liveCount = 0;
+    stdMemory_log.peakBytes = 0;
+    stdMemory_log.newest = nullptr;
+    return 1;
+}
+
 void stdMemory_StopLog() {}
-int stdMemory_BeginDump() { return 1; }
-int stdMemory_EndDump() { return 0; }
-void* stdMemory_DebugAlloc(size_t size, const char*, int) { return stdMemory_Alloc(size); }
-void stdMemory_DebugFree(void* block) { stdMemory_Free(block); }
-void* stdMemory_DebugRealloc(void* block, size_t size, const char*, int) { return stdMemory_Realloc(block, size); }
+
+int stdMemory_BeginDump()
+{
+    if (stdMemory_log.armed)
+        return 0;
+    stdMemory_log.armed = 1;
+    return 1;
+}
+
+int stdMemory_EndDump()
+{
+    stdPrintFn print = stdPlatform_pHS ? stdPlatform_pHS->printError : nullptr;
+    if (stdMemory_log.armed && print && (stdMemory_log.liveCount || stdMemory_log.liveBytes)) {
+        print("File\tLine\tSize\tNumber\n\n");
+        for (stdMemoryDebugBlock* b = stdMemory_log.newest; b; b = b->next)
+            print("%s\t%d\t%zu\t%d\n\n", b->file ? b->file : "", b->line, b->size, b->number);
+    }
+    stdMemory_log.armed = 0;
+    return 0;
+}
+
+void* stdMemory_DebugAlloc(size_t size, const char* sourceFile, int line)
+{
+    if (size > SIZE_MAX - stdMemory_kDebugExtra)
+        return nullptr;
+    stdMemoryDebugBlock* header = static_cast<stdMemoryDebugBlock*>(stdMemory_SlotAlloc(size + stdMemory_kDebugExtra));
+    if (!header)
+        return nullptr;
+    header->number = stdMemory_log.liveCount;
+    header->line = line;
+    header->self = header;
+    header->size = size;
+    header->file = sourceFile;
+    memset(header->pad, 0, sizeof header->pad);
+    memset(stdMemory_DebugPayload(header), 0xCC, size);
+    stdMemory_WriteGuards(header);
+    header->prev = nullptr;
+    header->next = stdMemory_log.newest;
+    if (header->next)
+        header->next->prev = header;
+    stdMemory_log.newest = header;
+    stdMemory_AddLiveBytes(size, 0);
+    stdMemory_log.liveCount++;
+    return stdMemory_DebugPayload(header);
+}
+
+void stdMemory_DebugFree(void* block)
+{
+    if (!block)
+        return;
+    stdMemoryDebugBlock* header = stdMemory_DebugHeaderOf(block);
+    memset(block, 0xDD, header->size);
+    if (header->prev)
+        header->prev->next = header->next;
+    else if (stdMemory_log.newest == header)
+        stdMemory_log.newest = header->next;
+    if (header->next)
+        header->next->prev = header->prev;
+    stdMemory_log.liveBytes -= header->size;
+    stdMemory_log.liveCount--;
+    stdMemory_SlotFree(header);
+}
+
+void* stdMemory_DebugRealloc(void* block, size_t size, const char* sourceFile, int line)
+{
+    if (!block)
+        return stdMemory_DebugAlloc(size, sourceFile, line);
+    if (size == 0) {
+        stdMemory_DebugFree(block);
+        return nullptr;
+    }
+    if (size > SIZE_MAX - stdMemory_kDebugExtra)
+        return nullptr;
+    stdMemoryDebugBlock* header = static_cast<stdMemoryDebugBlock*>(
+        stdMemory_SlotRealloc(stdMemory_DebugHeaderOf(block), size + stdMemory_kDebugExtra));
+    if (!header)
+        return nullptr;
+    size_t oldSize = header->size;
+    header->self = header;
+    header->size = size;
+    header->file = sourceFile;
+    header->line = line;
+    if (header->prev)
+        header->prev->next = header;
+    else
+        stdMemory_log.newest = header;
+    if (header->next)
+        header->next->prev = header;
+    stdMemory_WriteGuards(header);
+    stdMemory_AddLiveBytes(size, oldSize);
+    return stdMemory_DebugPayload(header);
+}
+
+stdMemoryLogInfo stdMemory_GetLogInfo()
+{
+    return {stdMemory_log.liveBytes, stdMemory_log.liveCount, stdMemory_log.peakBytes};
+}
