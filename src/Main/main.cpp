@@ -1,4 +1,5 @@
 // Program entry: hands the command line to the window layer.
+#include "Platform/platWindow.h"
 #include "Win95/stdWinApp.h"
 
 #include <string>
@@ -11,5 +12,7 @@ int main(int argc, char** argv)
             commandLine += ' ';
         commandLine += argv[i];
     }
-    return stdWinApp_Main(0, 0, commandLine.c_str(), 1, "Varkhollow");
+    stdWinApp_Main(0, 0, commandLine.c_str(), 1, "Varkhollow");
+    platWindow_Shutdown();
+    return 0;
 }

@@ -1,2 +1,255 @@
+// The main window and the message loop. Everything here runs on the main
+// thread: the loop, the window procedure and every callback it makes.
 #include "Win95/stdWinApp.h"
-int stdWinApp_Main(intptr_t, intptr_t, const char*, int, const char*) { return 0; }
+
+#include "Main/qxMain.h"
+#include "Win95/stdWinUtil.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+stdWinAppState stdWinApp_state;
+
+static const char kClassName[] = "wKernel";
+static const stdWinAppGameCalls kGameCalls = {qxMain_Startup, qxMainState_Tick, qxMain_Shutdown};
+static stdWinAppGameCalls stdWinApp_game = kGameCalls;
+
+void stdWinApp_SetGameCalls(const stdWinAppGameCalls* calls) { stdWinApp_game = calls ? *calls : kGameCalls; }
+
+// A second copy of the program ends here, before it has a window.
+[[noreturn]] static void stdWinApp_EndSecondCopy()
+{
+    fflush(nullptr);
+    _exit(-1);
+}
+
+static platHwnd stdWinApp_CreateMainWindow(const char* title)
+{
+    if (!platWindow_RegisterClass(kClassName, CS_HREDRAW | CS_VREDRAW, stdWinApp_WndProc))
+        return 0;
+    if (platWindow_FindWindow(kClassName, title))
+        stdWinApp_EndSecondCopy();
+    platHwnd window = platWindow_CreateWindow(WS_EX_TOPMOST, kClassName, title, WS_POPUP | WS_VISIBLE, 0, 0,
+                                              platWindow_GetSystemMetrics(SM_CXSCREEN),
+                                              platWindow_GetSystemMetrics(SM_CYSCREEN), 0);
+    // Two copies started together: the one that lost the race for the lock.
+    if (!window && platWindow_FindWindow(kClassName, title))
+        stdWinApp_EndSecondCopy();
+    platWindow_ShowWindow(window, SW_SHOWNORMAL);
+    platWindow_UpdateWindow(window);
+    return window;
+}
+
+// Steps b and c of the loop for one message; true for the quit message.
+static bool stdWinApp_HandleMessage(int* quitCode)
+{
+    platMsg msg;
+    platWindow_GetMessage(&msg);
+    if (msg.message == WM_QUIT) {
+        stdWinApp_state.quit = 1;
+        *quitCode = (int)msg.wParam;
+        return true;
+    }
+    for (int i = 0; i < stdWinApp_state.dialogCount; i++)
+        if (platWindow_IsDialogMessage(stdWinApp_state.dialogs[i], &msg))
+            return false;
+    platWindow_TranslateMessage(&msg);
+    platWindow_DispatchMessage(&msg);
+    return false;
+}
+
+static bool stdWinApp_MessageWaits()
+{
+    platMsg msg;
+    return platWindow_PeekMessage(&msg, false);
+}
+
+int stdWinApp_Main(intptr_t instance, intptr_t, const char* commandLine, int showCommand, const char* title)
+{
+    stdWinApp_state.handlerCount = 0;
+    stdWinApp_state.dialogCount = 0;
+    stdWinApp_state.quit = 0;
+    stdWinApp_state.running = 0;
+    stdWinApp_state.instance = instance;
+    stdWinApp_state.showCommand = showCommand;
+
+    platHwnd window = stdWinApp_CreateMainWindow(title);
+    stdWinApp_state.mainWindow = window;
+    stdWinUtil_SetWindow(window);
+    stdWinUtil_SetInstance(instance);
+    stdWinApp_state.frameWidth = 2 * platWindow_GetSystemMetrics(SM_CXFRAME);
+    stdWinApp_state.frameHeight =
+        platWindow_GetSystemMetrics(SM_CYMENU) + 2 * platWindow_GetSystemMetrics(SM_CXFRAME);
+
+    if (!stdWinApp_game.startup(commandLine))
+        return 0;
+
+    stdWinApp_state.running = 1;
+    int quitCode = 0;
+    while (!stdWinApp_state.quit) {
+        if (!stdWinApp_MessageWaits()) {
+            stdWinApp_game.tick();
+            continue;
+        }
+        do
+            stdWinApp_HandleMessage(&quitCode);
+        while (stdWinApp_MessageWaits());
+    }
+    return quitCode;
+}
+
+int stdWinApp_PumpMessages()
+{
+    if (!stdWinApp_MessageWaits()) {
+        stdWinApp_game.tick();
+        return 0;
+    }
+    int quitCode = 0;
+    do {
+        if (stdWinApp_HandleMessage(&quitCode))
+            return quitCode;
+    } while (stdWinApp_MessageWaits());
+    return 0;
+}
+
+int stdWinApp_SetDisplayMode(int fullScreen, int width, int height)
+{
+    stdWinApp_state.fullScreen = fullScreen;
+    if (!fullScreen) {
+        platHwnd window = stdWinApp_state.mainWindow;
+        platWindow_SetStyle(window, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+        platWindow_SetWindowPos(window, 0, 0, 0, width + stdWinApp_state.frameWidth,
+                                height + stdWinApp_state.frameHeight, SWP_NOMOVE | SWP_NOZORDER);
+    }
+    return 1;
+}
+
+void stdWinApp_Show() { platWindow_ShowWindow(stdWinApp_state.mainWindow, stdWinApp_state.showCommand); }
+void stdWinApp_Hide() { platWindow_ShowWindow(stdWinApp_state.mainWindow, SW_HIDE); }
+
+void stdWinApp_AddMsgHandler(stdWinAppMsgHandler handler)
+{
+    for (stdWinAppHandlerSlot& slot : stdWinApp_state.handlers) {
+        if (!slot.active) {
+            slot.handler = handler;
+            slot.active = 1;
+            stdWinApp_state.handlerCount++;
+            return;
+        }
+    }
+}
+
+int stdWinApp_RemoveMsgHandler(stdWinAppMsgHandler handler)
+{
+    for (stdWinAppHandlerSlot& slot : stdWinApp_state.handlers) {
+        if (slot.active && slot.handler == handler) {
+            slot.handler = nullptr;
+            slot.active = 0;
+            stdWinApp_state.handlerCount--;
+            break;
+        }
+    }
+    return 1;
+}
+
+int stdWinApp_AddDialog(platHwnd dialog)
+{
+    if (stdWinApp_state.dialogCount >= STDWINAPP_MAX_DIALOGS)
+        return 0;
+    stdWinApp_state.dialogs[stdWinApp_state.dialogCount++] = dialog;
+    return 1;
+}
+
+int stdWinApp_RemoveDialog(platHwnd dialog)
+{
+    int count = stdWinApp_state.dialogCount;
+    for (int i = 0; i < count; i++) {
+        if (stdWinApp_state.dialogs[i] == dialog) {
+            for (int j = i; j + 1 < count; j++)
+                stdWinApp_state.dialogs[j] = stdWinApp_state.dialogs[j + 1];
+            stdWinApp_state.dialogs[count - 1] = 0;
+            stdWinApp_state.dialogCount--;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+void stdWinApp_SetSuspendResume(stdWinAppCallback suspend, stdWinAppCallback resume)
+{
+    stdWinApp_state.suspend = suspend;
+    stdWinApp_state.resume = resume;
+}
+
+void stdWinApp_GetSuspendResume(stdWinAppCallback* suspend, stdWinAppCallback* resume)
+{
+    *suspend = stdWinApp_state.suspend;
+    *resume = stdWinApp_state.resume;
+}
+
+static void stdWinApp_OnDestroy()
+{
+    stdWinApp_state.running = 0;
+    stdWinApp_game.shutdown();
+    platWindow_PostQuitMessage(0);
+}
+
+static void stdWinApp_OnActivated()
+{
+    stdWinApp_state.windowActive = 1;
+    platHwnd window = stdWinApp_state.mainWindow;
+    if (stdWinApp_state.fullScreen)
+        platWindow_SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    if (stdWinApp_state.suspended) {
+        stdWinApp_state.suspended = 0;
+        if (stdWinApp_state.resume)
+            stdWinApp_state.resume();
+    }
+    platWindow_SetFocus(window);
+}
+
+// Losing the focus to a dialog or message box of our own suspends the
+// full-screen display; losing it to another program does not.
+static void stdWinApp_OnDeactivated(platHwnd activated)
+{
+    platHwnd window = stdWinApp_state.mainWindow;
+    if (stdWinApp_state.fullScreen) {
+        platWindow_SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        if (stdWinApp_state.running && stdWinApp_state.appActive && !stdWinApp_state.suspended && activated &&
+            platWindow_GetWindowProcessId(activated) == platWindow_GetWindowProcessId(window)) {
+            stdWinApp_state.suspended = 1;
+            if (stdWinApp_state.suspend)
+                stdWinApp_state.suspend();
+        }
+    }
+    stdWinApp_state.windowActive = 0;
+}
+
+platLResult stdWinApp_WndProc(platHwnd window, uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    switch (message) {
+    case WM_CREATE:
+        stdWinApp_state.appActive = 0;
+        stdWinApp_state.windowActive = 0;
+        break;
+    case WM_DESTROY:
+        stdWinApp_OnDestroy();
+        return platWindow_DefWindowProc(window, message, wParam, lParam);
+    case WM_ACTIVATEAPP: stdWinApp_state.appActive = wParam != 0; break;
+    case WM_ACTIVATE:
+        if ((wParam & 0xFFFF) == WA_ACTIVE || (wParam & 0xFFFF) == WA_CLICKACTIVE)
+            stdWinApp_OnActivated();
+        else if ((wParam & 0xFFFF) == WA_INACTIVE)
+            stdWinApp_OnDeactivated((platHwnd)lParam);
+        break;
+    default: break;
+    }
+    stdWinApp_state.foreground = stdWinApp_state.appActive && stdWinApp_state.windowActive;
+
+    for (const stdWinAppHandlerSlot& slot : stdWinApp_state.handlers) {
+        platLResult result = 0;
+        if (slot.active && slot.handler && slot.handler(window, message, wParam, lParam, &result))
+            return result;
+    }
+    return platWindow_DefWindowProc(window, message, wParam, lParam);
+}

@@ -1,5 +1,68 @@
-// Placeholder until the window layer lands.
+// The program's one main window and its message loop: start-up, the idle
+// tick when the queue is empty, activation and suspend/resume of the display,
+// and a chain of up to 16 window-message handlers.
 #pragma once
+#include "Platform/platWindow.h"
+
 #include <cstdint>
+
+enum : int {
+    STDWINAPP_MAX_DIALOGS = 16,
+    STDWINAPP_MAX_HANDLERS = 16,
+};
+
+// Non-zero ends the dispatch; the window procedure then returns *result.
+typedef int (*stdWinAppMsgHandler)(platHwnd window, uint32_t message, uintptr_t wParam, intptr_t lParam,
+                                   platLResult* result);
+typedef int (*stdWinAppCallback)();
+
+struct stdWinAppHandlerSlot {
+    stdWinAppMsgHandler handler;
+    int32_t active;
+};
+
+struct stdWinAppState {
+    platHwnd dialogs[STDWINAPP_MAX_DIALOGS]; // packed from index 0
+    int32_t dialogCount;
+    platHwnd mainWindow;
+    int32_t fullScreen;
+    int32_t showCommand;
+    intptr_t instance;
+    stdWinAppHandlerSlot handlers[STDWINAPP_MAX_HANDLERS];
+    int32_t handlerCount;
+    int32_t foreground; // app active and window active: whether the game should draw
+    int32_t windowActive;
+    int32_t appActive;
+    int32_t quit;
+    int32_t frameWidth;
+    int32_t frameHeight;
+    int32_t running;
+    int32_t suspended;
+    stdWinAppCallback suspend;
+    stdWinAppCallback resume;
+};
+
+extern stdWinAppState stdWinApp_state;
+
 int stdWinApp_Main(intptr_t instance, intptr_t prevInstance, const char* commandLine, int showCommand,
                    const char* title);
+int stdWinApp_PumpMessages();
+int stdWinApp_SetDisplayMode(int fullScreen, int width, int height);
+void stdWinApp_Show();
+void stdWinApp_Hide();
+void stdWinApp_AddMsgHandler(stdWinAppMsgHandler handler);
+int stdWinApp_RemoveMsgHandler(stdWinAppMsgHandler handler);
+int stdWinApp_AddDialog(platHwnd dialog);
+int stdWinApp_RemoveDialog(platHwnd dialog);
+void stdWinApp_SetSuspendResume(stdWinAppCallback suspend, stdWinAppCallback resume);
+void stdWinApp_GetSuspendResume(stdWinAppCallback* suspend, stdWinAppCallback* resume);
+platLResult stdWinApp_WndProc(platHwnd window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+
+// The game layer's start-up, idle tick and shut-down that the loop calls
+// (the game's own by default). Tests install their own; null restores.
+struct stdWinAppGameCalls {
+    int (*startup)(const char* commandLine);
+    void (*tick)();
+    void (*shutdown)();
+};
+void stdWinApp_SetGameCalls(const stdWinAppGameCalls* calls);

@@ -1,0 +1,940 @@
+// Windows, message queue and activation of the platform stand-in: a table of
+// window records, one queue per process, SDL2 windows and events when a
+// display is there, and nothing but the table and the queue when headless.
+#include "Platform/platWindow.h"
+
+#include "Platform/platClock.h"
+#include "Platform/platSystem.h"
+
+#include <SDL.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct platListBox {
+    std::vector<std::string> lines;
+    int selection = LB_ERR;
+    int extent = 0;
+};
+
+struct platWindowRec {
+    bool foreign = false;
+    std::string className;
+    std::string title;
+    platWndProc proc = nullptr;
+    uint32_t style = 0;
+    uint32_t exStyle = 0;
+    int x = 0, y = 0, width = 0, height = 0;
+    platHwnd parent = 0;
+    bool visible = false;
+    bool destroying = false;
+    SDL_Window* sdl = nullptr;
+    int lockFd = -1; // the per-user instance lock of a top-level window
+    std::unique_ptr<platListBox> listBox;
+};
+
+struct platWindowClass {
+    std::string name;
+    uint32_t style;
+    platWndProc proc;
+};
+
+// Frame metrics of the stand-in (a classic desktop's defaults).
+constexpr int kFrame = 4;
+constexpr int kBorder = 1;
+constexpr int kCaption = 19;
+constexpr int kMenu = 19;
+constexpr int kScrollBar = 16;
+constexpr int kHeadlessScreenWidth = 640;
+constexpr int kHeadlessScreenHeight = 480;
+constexpr const char* kListBoxClass = "LISTBOX";
+
+std::vector<std::unique_ptr<platWindowRec>> g_windows; // handle = index + 1
+std::vector<platWindowClass> g_classes;
+std::deque<platMsg> g_queue;
+std::vector<platWindowSdlEventFn> g_hooks;
+platHwnd g_active = 0;
+platHwnd g_focus = 0;
+bool g_sdlVideo = false;
+bool g_sdlVideoFailed = false;
+
+platWindowRec* platWindow_Rec(platHwnd hwnd)
+{
+    if (hwnd == 0 || hwnd > g_windows.size())
+        return nullptr;
+    return g_windows[hwnd - 1].get();
+}
+
+platWindowRec* platWindow_OwnRec(platHwnd hwnd)
+{
+    platWindowRec* rec = platWindow_Rec(hwnd);
+    return (rec && !rec->foreign) ? rec : nullptr;
+}
+
+platHwnd platWindow_AddRec(std::unique_ptr<platWindowRec> rec)
+{
+    g_windows.push_back(std::move(rec));
+    return (platHwnd)g_windows.size();
+}
+
+const platWindowClass* platWindow_FindClass(const char* name)
+{
+    for (const platWindowClass& c : g_classes)
+        if (strcasecmp(c.name.c_str(), name) == 0)
+            return &c;
+    return nullptr;
+}
+
+bool platWindow_UseSdl()
+{
+    if (platSystem_IsHeadless() || g_sdlVideoFailed)
+        return false;
+    if (!g_sdlVideo) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            fprintf(stderr, "platWindow: no video (%s); running without a window\n", SDL_GetError());
+            g_sdlVideoFailed = true;
+            return false;
+        }
+        g_sdlVideo = true;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Instance lock: an abstract Unix socket named from the user, the class and
+// the title. It disappears with the process, so a crash leaves nothing stale.
+
+uint64_t platWindow_LockHash(const char* className, const char* title)
+{
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const char* s) {
+        for (; *s; s++) {
+            h ^= (uint8_t)*s;
+            h *= 1099511628211ull;
+        }
+    };
+    mix(className);
+    h ^= 0x1f;
+    h *= 1099511628211ull;
+    mix(title);
+    return h;
+}
+
+// The bound socket, -1 when another process holds the lock, -2 when locks
+// are not available here (the program then goes on unguarded).
+int platWindow_ClaimLock(const char* className, const char* title)
+{
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -2;
+    sockaddr_un addr {};
+    addr.sun_family = AF_UNIX;
+    char name[96];
+    int len = snprintf(name, sizeof name, "varkhollow-window-%u-%016llx", (unsigned)getuid(),
+                       (unsigned long long)platWindow_LockHash(className, title));
+    memcpy(addr.sun_path + 1, name, (size_t)len); // leading NUL: abstract name space
+    socklen_t size = (socklen_t)(offsetof(sockaddr_un, sun_path) + 1 + len);
+    if (bind(fd, (const sockaddr*)&addr, size) == 0)
+        return fd;
+    int error = errno;
+    close(fd);
+    return error == EADDRINUSE ? -1 : -2;
+}
+
+void platWindow_ReleaseLock(platWindowRec* rec)
+{
+    if (rec->lockFd >= 0)
+        close(rec->lockFd);
+    rec->lockFd = -1;
+}
+
+// ---------------------------------------------------------------------------
+// Activation.
+
+bool platWindow_SameProcess(platHwnd a, platHwnd b)
+{
+    return platWindow_GetWindowProcessId(a) == platWindow_GetWindowProcessId(b);
+}
+
+void platWindow_PostIfOwn(platHwnd hwnd, uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    if (platWindow_OwnRec(hwnd))
+        platWindow_PostMessage(hwnd, message, wParam, lParam);
+}
+
+void platWindow_Activate(platHwnd next, uint32_t how)
+{
+    platHwnd previous = g_active;
+    if (previous == next)
+        return;
+    bool processChanges = previous == 0 || next == 0 || !platWindow_SameProcess(previous, next);
+    if (processChanges)
+        platWindow_PostIfOwn(previous, WM_ACTIVATEAPP, 0, 0);
+    platWindow_PostIfOwn(previous, WM_ACTIVATE, WA_INACTIVE, (intptr_t)next);
+    g_active = next;
+    if (processChanges)
+        platWindow_PostIfOwn(next, WM_ACTIVATEAPP, 1, 0);
+    platWindow_PostIfOwn(next, WM_ACTIVATE, how, (intptr_t)previous);
+    g_focus = platWindow_OwnRec(next) ? next : 0;
+}
+
+// ---------------------------------------------------------------------------
+// SDL events to messages.
+
+struct platKeyMap {
+    uint8_t sdl;
+    uint8_t scan; // DirectInput numbering: extended keys carry bit 7
+    uint8_t vk;
+};
+
+const platKeyMap kKeyMap[] = {
+    {SDL_SCANCODE_A, 30, 'A'}, {SDL_SCANCODE_B, 48, 'B'}, {SDL_SCANCODE_C, 46, 'C'},
+    {SDL_SCANCODE_D, 32, 'D'}, {SDL_SCANCODE_E, 18, 'E'}, {SDL_SCANCODE_F, 33, 'F'},
+    {SDL_SCANCODE_G, 34, 'G'}, {SDL_SCANCODE_H, 35, 'H'}, {SDL_SCANCODE_I, 23, 'I'},
+    {SDL_SCANCODE_J, 36, 'J'}, {SDL_SCANCODE_K, 37, 'K'}, {SDL_SCANCODE_L, 38, 'L'},
+    {SDL_SCANCODE_M, 50, 'M'}, {SDL_SCANCODE_N, 49, 'N'}, {SDL_SCANCODE_O, 24, 'O'},
+    {SDL_SCANCODE_P, 25, 'P'}, {SDL_SCANCODE_Q, 16, 'Q'}, {SDL_SCANCODE_R, 19, 'R'},
+    {SDL_SCANCODE_S, 31, 'S'}, {SDL_SCANCODE_T, 20, 'T'}, {SDL_SCANCODE_U, 22, 'U'},
+    {SDL_SCANCODE_V, 47, 'V'}, {SDL_SCANCODE_W, 17, 'W'}, {SDL_SCANCODE_X, 45, 'X'},
+    {SDL_SCANCODE_Y, 21, 'Y'}, {SDL_SCANCODE_Z, 44, 'Z'},
+    {SDL_SCANCODE_1, 2, '1'}, {SDL_SCANCODE_2, 3, '2'}, {SDL_SCANCODE_3, 4, '3'},
+    {SDL_SCANCODE_4, 5, '4'}, {SDL_SCANCODE_5, 6, '5'}, {SDL_SCANCODE_6, 7, '6'},
+    {SDL_SCANCODE_7, 8, '7'}, {SDL_SCANCODE_8, 9, '8'}, {SDL_SCANCODE_9, 10, '9'},
+    {SDL_SCANCODE_0, 11, '0'},
+    {SDL_SCANCODE_RETURN, 28, 0x0D}, {SDL_SCANCODE_ESCAPE, 1, 0x1B}, {SDL_SCANCODE_BACKSPACE, 14, 0x08},
+    {SDL_SCANCODE_TAB, 15, 0x09}, {SDL_SCANCODE_SPACE, 57, 0x20}, {SDL_SCANCODE_MINUS, 12, 0xBD},
+    {SDL_SCANCODE_EQUALS, 13, 0xBB}, {SDL_SCANCODE_LEFTBRACKET, 26, 0xDB}, {SDL_SCANCODE_RIGHTBRACKET, 27, 0xDD},
+    {SDL_SCANCODE_BACKSLASH, 43, 0xDC}, {SDL_SCANCODE_SEMICOLON, 39, 0xBA}, {SDL_SCANCODE_APOSTROPHE, 40, 0xDE},
+    {SDL_SCANCODE_GRAVE, 41, 0xC0}, {SDL_SCANCODE_COMMA, 51, 0xBC}, {SDL_SCANCODE_PERIOD, 52, 0xBE},
+    {SDL_SCANCODE_SLASH, 53, 0xBF}, {SDL_SCANCODE_CAPSLOCK, 58, 0x14},
+    {SDL_SCANCODE_F1, 59, 0x70}, {SDL_SCANCODE_F2, 60, 0x71}, {SDL_SCANCODE_F3, 61, 0x72},
+    {SDL_SCANCODE_F4, 62, 0x73}, {SDL_SCANCODE_F5, 63, 0x74}, {SDL_SCANCODE_F6, 64, 0x75},
+    {SDL_SCANCODE_F7, 65, 0x76}, {SDL_SCANCODE_F8, 66, 0x77}, {SDL_SCANCODE_F9, 67, 0x78},
+    {SDL_SCANCODE_F10, 68, 0x79}, {SDL_SCANCODE_F11, 87, 0x7A}, {SDL_SCANCODE_F12, 88, 0x7B},
+    {SDL_SCANCODE_PRINTSCREEN, 183, 0x2C}, {SDL_SCANCODE_SCROLLLOCK, 70, 0x91}, {SDL_SCANCODE_PAUSE, 197, 0x13},
+    {SDL_SCANCODE_INSERT, 210, 0x2D}, {SDL_SCANCODE_HOME, 199, 0x24}, {SDL_SCANCODE_PAGEUP, 201, 0x21},
+    {SDL_SCANCODE_DELETE, 211, 0x2E}, {SDL_SCANCODE_END, 207, 0x23}, {SDL_SCANCODE_PAGEDOWN, 209, 0x22},
+    {SDL_SCANCODE_RIGHT, 205, 0x27}, {SDL_SCANCODE_LEFT, 203, 0x25}, {SDL_SCANCODE_DOWN, 208, 0x28},
+    {SDL_SCANCODE_UP, 200, 0x26}, {SDL_SCANCODE_NUMLOCKCLEAR, 69, 0x90},
+    {SDL_SCANCODE_KP_DIVIDE, 181, 0x6F}, {SDL_SCANCODE_KP_MULTIPLY, 55, 0x6A}, {SDL_SCANCODE_KP_MINUS, 74, 0x6D},
+    {SDL_SCANCODE_KP_PLUS, 78, 0x6B}, {SDL_SCANCODE_KP_ENTER, 156, 0x0D}, {SDL_SCANCODE_KP_1, 79, 0x61},
+    {SDL_SCANCODE_KP_2, 80, 0x62}, {SDL_SCANCODE_KP_3, 81, 0x63}, {SDL_SCANCODE_KP_4, 75, 0x64},
+    {SDL_SCANCODE_KP_5, 76, 0x65}, {SDL_SCANCODE_KP_6, 77, 0x66}, {SDL_SCANCODE_KP_7, 71, 0x67},
+    {SDL_SCANCODE_KP_8, 72, 0x68}, {SDL_SCANCODE_KP_9, 73, 0x69}, {SDL_SCANCODE_KP_0, 82, 0x60},
+    {SDL_SCANCODE_KP_PERIOD, 83, 0x6E}, {SDL_SCANCODE_NONUSBACKSLASH, 86, 0xE2},
+    {SDL_SCANCODE_LCTRL, 29, 0x11}, {SDL_SCANCODE_LSHIFT, 42, 0x10}, {SDL_SCANCODE_LALT, 56, 0x12},
+    {SDL_SCANCODE_LGUI, 219, 0x5B}, {SDL_SCANCODE_RCTRL, 157, 0x11}, {SDL_SCANCODE_RSHIFT, 54, 0x10},
+    {SDL_SCANCODE_RALT, 184, 0x12}, {SDL_SCANCODE_RGUI, 220, 0x5C},
+};
+
+const platKeyMap* platWindow_FindKey(int sdlScancode)
+{
+    for (const platKeyMap& k : kKeyMap)
+        if (k.sdl == sdlScancode)
+            return &k;
+    return nullptr;
+}
+
+platHwnd platWindow_FromSdlId(uint32_t windowId)
+{
+    for (size_t i = 0; i < g_windows.size(); i++) {
+        const platWindowRec* rec = g_windows[i].get();
+        if (rec && rec->sdl && SDL_GetWindowID(rec->sdl) == windowId)
+            return (platHwnd)(i + 1);
+    }
+    return 0;
+}
+
+platHwnd platWindow_FirstTopLevel()
+{
+    for (size_t i = 0; i < g_windows.size(); i++) {
+        const platWindowRec* rec = g_windows[i].get();
+        if (rec && !rec->foreign && rec->parent == 0 && !rec->listBox)
+            return (platHwnd)(i + 1);
+    }
+    return 0;
+}
+
+platHwnd platWindow_KeyTarget()
+{
+    if (g_focus)
+        return g_focus;
+    return g_active ? g_active : platWindow_FirstTopLevel();
+}
+
+void platWindow_TranslateKey(const SDL_KeyboardEvent& key)
+{
+    const platKeyMap* map = platWindow_FindKey(key.keysym.scancode);
+    if (!map)
+        return;
+    bool down = key.type == SDL_KEYDOWN;
+    bool alt = (key.keysym.mod & KMOD_ALT) != 0;
+    uint32_t lParam = 1u | (uint32_t)(map->scan & 0x7F) << 16;
+    if (map->scan & 0x80)
+        lParam |= 1u << 24;
+    if (alt)
+        lParam |= 1u << 29;
+    if (down && key.repeat)
+        lParam |= 1u << 30;
+    if (!down)
+        lParam |= 3u << 30;
+    uint32_t message = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
+    platWindow_PostMessage(platWindow_KeyTarget(), message, map->vk, (intptr_t)lParam);
+}
+
+// Characters of the text input as WM_CHAR, Latin-1 only.
+void platWindow_TranslateText(const char* utf8)
+{
+    const uint8_t* p = (const uint8_t*)utf8;
+    while (*p) {
+        uint32_t c = *p++;
+        if (c >= 0x80) {
+            int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
+            c &= 0x3F >> more;
+            for (; more > 0 && (*p & 0xC0) == 0x80; more--)
+                c = c << 6 | (*p++ & 0x3F);
+        }
+        if (c > 0 && c < 0x100)
+            platWindow_PostMessage(platWindow_KeyTarget(), WM_CHAR, c, 1);
+    }
+}
+
+uintptr_t platWindow_MouseKeys(uint32_t buttons)
+{
+    uintptr_t keys = 0;
+    if (buttons & SDL_BUTTON_LMASK)
+        keys |= MK_LBUTTON;
+    if (buttons & SDL_BUTTON_RMASK)
+        keys |= MK_RBUTTON;
+    if (buttons & SDL_BUTTON_MMASK)
+        keys |= MK_MBUTTON;
+    return keys;
+}
+
+intptr_t platWindow_PackXY(int x, int y) { return (intptr_t)(uint32_t)((x & 0xFFFF) | (y & 0xFFFF) << 16); }
+
+void platWindow_TranslateWindowEvent(const SDL_WindowEvent& w)
+{
+    platHwnd hwnd = platWindow_FromSdlId(w.windowID);
+    if (!hwnd)
+        return;
+    switch (w.event) {
+    case SDL_WINDOWEVENT_CLOSE: platWindow_PostMessage(hwnd, WM_CLOSE, 0, 0); break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: platWindow_Activate(hwnd, WA_ACTIVE); break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        if (g_active == hwnd)
+            platWindow_Activate(0, WA_ACTIVE); // to a window of another program
+        break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED: platWindow_PostMessage(hwnd, WM_SIZE, 0, platWindow_PackXY(w.data1, w.data2)); break;
+    case SDL_WINDOWEVENT_MOVED: platWindow_PostMessage(hwnd, WM_MOVE, 0, platWindow_PackXY(w.data1, w.data2)); break;
+    case SDL_WINDOWEVENT_EXPOSED: platWindow_PostMessage(hwnd, WM_PAINT, 0, 0); break;
+    default: break;
+    }
+}
+
+void platWindow_TranslateSdlEvent(const SDL_Event& e)
+{
+    switch (e.type) {
+    case SDL_QUIT:
+        if (platHwnd main = platWindow_FirstTopLevel())
+            platWindow_PostMessage(main, WM_CLOSE, 0, 0);
+        else
+            platWindow_PostQuitMessage(0);
+        break;
+    case SDL_WINDOWEVENT: platWindow_TranslateWindowEvent(e.window); break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: platWindow_TranslateKey(e.key); break;
+    case SDL_TEXTINPUT: platWindow_TranslateText(e.text.text); break;
+    case SDL_MOUSEMOTION:
+        platWindow_PostMessage(platWindow_FromSdlId(e.motion.windowID), WM_MOUSEMOVE,
+                               platWindow_MouseKeys(e.motion.state), platWindow_PackXY(e.motion.x, e.motion.y));
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        bool down = e.type == SDL_MOUSEBUTTONDOWN;
+        uint32_t message = 0;
+        if (e.button.button == SDL_BUTTON_LEFT)
+            message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+        else if (e.button.button == SDL_BUTTON_RIGHT)
+            message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+        else if (e.button.button == SDL_BUTTON_MIDDLE)
+            message = down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+        if (message)
+            platWindow_PostMessage(platWindow_FromSdlId(e.button.windowID), message,
+                                   platWindow_MouseKeys(SDL_GetMouseState(nullptr, nullptr)),
+                                   platWindow_PackXY(e.button.x, e.button.y));
+        break;
+    }
+    case SDL_MOUSEWHEEL:
+        platWindow_PostMessage(platWindow_FromSdlId(e.wheel.windowID), WM_MOUSEWHEEL,
+                               (uintptr_t)(uint16_t)(int16_t)(e.wheel.y * 120) << 16, 0);
+        break;
+    default: break;
+    }
+}
+
+void platWindow_PumpSdl()
+{
+    if (!g_sdlVideo)
+        return;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        // A copy: a hook may remove itself.
+        std::vector<platWindowSdlEventFn> hooks = g_hooks;
+        for (platWindowSdlEventFn fn : hooks)
+            fn(&e);
+        platWindow_TranslateSdlEvent(e);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// SDL window of a top-level window.
+
+void platWindow_ApplySdlStyle(platWindowRec* rec)
+{
+    if (!rec->sdl)
+        return;
+    bool framed = (rec->style & WS_CAPTION) != 0 || (rec->style & WS_THICKFRAME) != 0;
+    SDL_SetWindowBordered(rec->sdl, framed ? SDL_TRUE : SDL_FALSE);
+    SDL_SetWindowResizable(rec->sdl, (rec->style & WS_THICKFRAME) ? SDL_TRUE : SDL_FALSE);
+    SDL_SetWindowAlwaysOnTop(rec->sdl, (rec->exStyle & WS_EX_TOPMOST) ? SDL_TRUE : SDL_FALSE);
+}
+
+// The SDL window is sized by its client area: the outer size less the frame.
+void platWindow_ApplySdlSize(platWindowRec* rec)
+{
+    if (!rec->sdl)
+        return;
+    int width = rec->width, height = rec->height;
+    if ((rec->style & WS_CAPTION) || (rec->style & WS_THICKFRAME)) {
+        width -= 2 * kFrame;
+        height -= 2 * kFrame + kCaption;
+    }
+    SDL_SetWindowSize(rec->sdl, std::max(width, 1), std::max(height, 1));
+    SDL_SetWindowPosition(rec->sdl, rec->x, rec->y);
+}
+
+void platWindow_CreateSdlWindow(platWindowRec* rec)
+{
+    if (rec->parent != 0 || !platWindow_UseSdl())
+        return;
+    uint32_t flags = rec->visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
+    rec->sdl = SDL_CreateWindow(rec->title.c_str(), rec->x, rec->y, std::max(rec->width, 1),
+                                std::max(rec->height, 1), flags);
+    if (!rec->sdl) {
+        fprintf(stderr, "platWindow: cannot open a window (%s)\n", SDL_GetError());
+        return;
+    }
+    platWindow_ApplySdlStyle(rec);
+    platWindow_ApplySdlSize(rec);
+}
+
+void platWindow_FreeRec(platHwnd hwnd)
+{
+    platWindowRec* rec = platWindow_Rec(hwnd);
+    if (!rec)
+        return;
+    if (rec->sdl)
+        SDL_DestroyWindow(rec->sdl);
+    platWindow_ReleaseLock(rec);
+    g_windows[hwnd - 1].reset();
+    g_queue.erase(std::remove_if(g_queue.begin(), g_queue.end(), [hwnd](const platMsg& m) { return m.hwnd == hwnd; }),
+                  g_queue.end());
+    if (g_active == hwnd)
+        g_active = 0;
+    if (g_focus == hwnd)
+        g_focus = 0;
+}
+
+platListBox* platWindow_ListBox(platHwnd hwnd)
+{
+    platWindowRec* rec = platWindow_OwnRec(hwnd);
+    return rec ? rec->listBox.get() : nullptr;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+int platWindow_GetSystemMetrics(int index)
+{
+    switch (index) {
+    case SM_CXSCREEN:
+    case SM_CYSCREEN: {
+        SDL_DisplayMode mode;
+        if (platWindow_UseSdl() && SDL_GetCurrentDisplayMode(0, &mode) == 0)
+            return index == SM_CXSCREEN ? mode.w : mode.h;
+        return index == SM_CXSCREEN ? kHeadlessScreenWidth : kHeadlessScreenHeight;
+    }
+    case SM_CXVSCROLL:
+    case SM_CYHSCROLL: return kScrollBar;
+    case SM_CYCAPTION: return kCaption;
+    case SM_CXBORDER:
+    case SM_CYBORDER: return kBorder;
+    case SM_CYMENU: return kMenu;
+    case SM_CXFRAME:
+    case SM_CYFRAME: return kFrame;
+    default: return 0;
+    }
+}
+
+bool platWindow_RegisterClass(const char* className, uint32_t classStyle, platWndProc proc)
+{
+    if (!className || !*className || platWindow_FindClass(className))
+        return false;
+    g_classes.push_back({className, classStyle, proc});
+    return true;
+}
+
+bool platWindow_UnregisterClass(const char* className)
+{
+    for (auto it = g_classes.begin(); it != g_classes.end(); ++it) {
+        if (strcasecmp(it->name.c_str(), className) == 0) {
+            g_classes.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+platHwnd platWindow_FindWindow(const char* className, const char* title)
+{
+    for (size_t i = 0; i < g_windows.size(); i++) {
+        const platWindowRec* rec = g_windows[i].get();
+        if (rec && !rec->foreign && !rec->destroying && strcasecmp(rec->className.c_str(), className) == 0 &&
+            (!title || rec->title == title))
+            return (platHwnd)(i + 1);
+    }
+    if (!title)
+        return 0;
+    int fd = platWindow_ClaimLock(className, title);
+    if (fd >= 0)
+        close(fd);
+    if (fd != -1)
+        return 0;
+    auto rec = std::make_unique<platWindowRec>();
+    rec->foreign = true;
+    rec->className = className;
+    rec->title = title;
+    return platWindow_AddRec(std::move(rec));
+}
+
+platHwnd platWindow_CreateWindow(uint32_t exStyle, const char* className, const char* title, uint32_t style,
+                                 int x, int y, int width, int height, platHwnd parent)
+{
+    const platWindowClass* cls = platWindow_FindClass(className);
+    if (!cls || (parent && !platWindow_OwnRec(parent)))
+        return 0;
+    auto rec = std::make_unique<platWindowRec>();
+    rec->className = cls->name;
+    rec->title = title ? title : "";
+    rec->proc = cls->proc;
+    rec->style = style;
+    rec->exStyle = exStyle;
+    rec->x = x, rec->y = y, rec->width = width, rec->height = height;
+    rec->parent = parent;
+    rec->visible = (style & WS_VISIBLE) != 0;
+    if (parent == 0 && title) {
+        rec->lockFd = platWindow_ClaimLock(className, title);
+        if (rec->lockFd == -1)
+            return 0; // the same window is already open in another process
+    }
+    platWindowRec* raw = rec.get();
+    platHwnd hwnd = platWindow_AddRec(std::move(rec));
+    platWindow_CreateSdlWindow(raw);
+    if (raw->proc && raw->proc(hwnd, WM_CREATE, 0, 0) == -1) {
+        platWindow_FreeRec(hwnd);
+        return 0;
+    }
+    if (platWindow_OwnRec(hwnd) && parent == 0 && platWindow_OwnRec(hwnd)->visible)
+        platWindow_Activate(hwnd, WA_ACTIVE);
+    return hwnd;
+}
+
+bool platWindow_DestroyWindow(platHwnd hwnd)
+{
+    platWindowRec* rec = platWindow_OwnRec(hwnd);
+    if (!rec || rec->destroying)
+        return false;
+    rec->destroying = true;
+    platWndProc proc = rec->proc;
+    if (proc)
+        proc(hwnd, WM_DESTROY, 0, 0);
+    for (size_t i = 0; i < g_windows.size(); i++)
+        if (g_windows[i] && g_windows[i]->parent == hwnd)
+            platWindow_DestroyWindow((platHwnd)(i + 1));
+    platWindow_FreeRec(hwnd);
+    return true;
+}
+
+bool platWindow_IsWindow(platHwnd hwnd) { return platWindow_Rec(hwnd) != nullptr; }
+
+bool platWindow_ShowWindow(platHwnd hwnd, int showCommand)
+{
+    platWindowRec* rec = platWindow_OwnRec(hwnd);
+    if (!rec)
+        return false;
+    bool wasVisible = rec->visible;
+    rec->visible = showCommand != SW_HIDE;
+    if (rec->visible)
+        rec->style |= WS_VISIBLE;
+    else
+        rec->style &= ~WS_VISIBLE;
+    if (rec->sdl) {
+        if (rec->visible)
+            SDL_ShowWindow(rec->sdl);
+        else
+            SDL_HideWindow(rec->sdl);
+    }
+    if (rec->visible && !wasVisible && rec->parent == 0)
+        platWindow_Activate(hwnd, WA_ACTIVE);
+    return wasVisible;
+}
+
+bool platWindow_IsVisible(platHwnd hwnd)
+{
+    const platWindowRec* rec = platWindow_OwnRec(hwnd);
+    return rec && rec->visible;
+}
+
+void platWindow_UpdateWindow(platHwnd) {}
+
+uint32_t platWindow_GetStyle(platHwnd hwnd)
+{
+    const platWindowRec* rec = platWindow_OwnRec(hwnd);
+    return rec ? rec->style : 0;
+}
+
+void platWindow_SetStyle(platHwnd hwnd, uint32_t style)
+{
+    platWindowRec* rec = platWindow_OwnRec(hwnd);
+    if (!rec)
+        return;
+    rec->style = style;
+    platWindow_ApplySdlStyle(rec);
+}
+
+uint32_t platWindow_GetExStyle(platHwnd hwnd)
+{
+    const platWindowRec* rec = platWindow_OwnRec(hwnd);
+    return rec ? rec->exStyle : 0;
+}
+
+bool platWindow_SetWindowPos(platHwnd hwnd, platHwnd insertAfter, int x, int y, int width, int height,
+                             uint32_t flags)
+{
+    platWindowRec* rec = platWindow_OwnRec(hwnd);
+    if (!rec)
+        return false;
+    if (!(flags & SWP_NOMOVE))
+        rec->x = x, rec->y = y;
+    if (!(flags & SWP_NOSIZE))
+        rec->width = width, rec->height = height;
+    if (!(flags & SWP_NOZORDER)) {
+        if (insertAfter == HWND_TOPMOST)
+            rec->exStyle |= WS_EX_TOPMOST;
+        else if (insertAfter == HWND_NOTOPMOST)
+            rec->exStyle &= ~WS_EX_TOPMOST;
+    }
+    platWindow_ApplySdlStyle(rec);
+    if (!(flags & SWP_NOMOVE) || !(flags & SWP_NOSIZE))
+        platWindow_ApplySdlSize(rec);
+    return true;
+}
+
+bool platWindow_GetWindowRect(platHwnd hwnd, int* x, int* y, int* width, int* height)
+{
+    const platWindowRec* rec = platWindow_OwnRec(hwnd);
+    if (!rec)
+        return false;
+    *x = rec->x, *y = rec->y, *width = rec->width, *height = rec->height;
+    return true;
+}
+
+const char* platWindow_GetTitle(platHwnd hwnd)
+{
+    const platWindowRec* rec = platWindow_Rec(hwnd);
+    return rec ? rec->title.c_str() : "";
+}
+
+platHwnd platWindow_GetParent(platHwnd hwnd)
+{
+    const platWindowRec* rec = platWindow_OwnRec(hwnd);
+    return rec ? rec->parent : 0;
+}
+
+int platWindow_GetWindowProcessId(platHwnd hwnd)
+{
+    const platWindowRec* rec = platWindow_Rec(hwnd);
+    if (!rec || rec->foreign)
+        return 0;
+    return platWindow_GetCurrentProcessId();
+}
+
+int platWindow_GetCurrentProcessId() { return (int)getpid(); }
+
+// ---------------------------------------------------------------------------
+
+bool platWindow_PeekMessage(platMsg* msg, bool remove)
+{
+    platWindow_PumpSdl();
+    if (g_queue.empty())
+        return false;
+    *msg = g_queue.front();
+    if (remove)
+        g_queue.pop_front();
+    return true;
+}
+
+bool platWindow_GetMessage(platMsg* msg)
+{
+    while (!platWindow_PeekMessage(msg, true)) {
+        if (!g_sdlVideo) {
+            // Nobody else can post here: hand back an empty message rather than wait forever.
+            *msg = platMsg {0, WM_NULL, 0, 0, platClock_GetTicks()};
+            return true;
+        }
+        SDL_WaitEventTimeout(nullptr, 10);
+    }
+    return msg->message != WM_QUIT;
+}
+
+bool platWindow_TranslateMessage(const platMsg* msg)
+{
+    return msg->message == WM_KEYDOWN || msg->message == WM_KEYUP || msg->message == WM_SYSKEYDOWN ||
+           msg->message == WM_SYSKEYUP;
+}
+
+platLResult platWindow_DispatchMessage(const platMsg* msg)
+{
+    const platWindowRec* rec = platWindow_OwnRec(msg->hwnd);
+    if (!rec || !rec->proc)
+        return 0;
+    return rec->proc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+}
+
+bool platWindow_PostMessage(platHwnd hwnd, uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    if (hwnd != 0 && !platWindow_OwnRec(hwnd))
+        return false;
+    g_queue.push_back(platMsg {hwnd, message, wParam, lParam, platClock_GetTicks()});
+    return true;
+}
+
+void platWindow_PostQuitMessage(int exitCode)
+{
+    g_queue.push_back(platMsg {0, WM_QUIT, (uintptr_t)(intptr_t)exitCode, 0, platClock_GetTicks()});
+}
+
+platLResult platWindow_SendMessage(platHwnd hwnd, uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    const platWindowRec* rec = platWindow_OwnRec(hwnd);
+    if (!rec || !rec->proc)
+        return 0;
+    return rec->proc(hwnd, message, wParam, lParam);
+}
+
+platLResult platWindow_DefWindowProc(platHwnd hwnd, uint32_t message, uintptr_t, intptr_t)
+{
+    if (message == WM_CLOSE)
+        platWindow_DestroyWindow(hwnd);
+    return 0;
+}
+
+bool platWindow_IsDialogMessage(platHwnd dialog, const platMsg* msg)
+{
+    if (!platWindow_OwnRec(dialog) || msg->hwnd == 0)
+        return false;
+    if (msg->hwnd != dialog && platWindow_GetParent(msg->hwnd) != dialog)
+        return false;
+    platWindow_DispatchMessage(msg);
+    return true;
+}
+
+int platWindow_QueueLength() { return (int)g_queue.size(); }
+
+platHwnd platWindow_GetActiveWindow() { return g_active; }
+
+platHwnd platWindow_SetActiveWindow(platHwnd hwnd)
+{
+    platHwnd previous = g_active;
+    if (hwnd != 0 && !platWindow_Rec(hwnd))
+        return 0;
+    platWindow_Activate(hwnd, WA_ACTIVE);
+    return previous;
+}
+
+platHwnd platWindow_GetFocus() { return g_focus; }
+
+platHwnd platWindow_SetFocus(platHwnd hwnd)
+{
+    platHwnd previous = g_focus;
+    if (hwnd == 0 || platWindow_OwnRec(hwnd))
+        g_focus = hwnd;
+    return previous;
+}
+
+// ---------------------------------------------------------------------------
+
+SDL_Window* platWindow_GetSdlWindow()
+{
+    for (const auto& rec : g_windows)
+        if (rec && rec->sdl)
+            return rec->sdl;
+    return nullptr;
+}
+
+void platWindow_AddSdlEventHook(platWindowSdlEventFn fn)
+{
+    if (fn && std::find(g_hooks.begin(), g_hooks.end(), fn) == g_hooks.end())
+        g_hooks.push_back(fn);
+}
+
+void platWindow_RemoveSdlEventHook(platWindowSdlEventFn fn)
+{
+    g_hooks.erase(std::remove(g_hooks.begin(), g_hooks.end(), fn), g_hooks.end());
+}
+
+int platWindow_ScanFromSdlScancode(int sdlScancode)
+{
+    const platKeyMap* map = platWindow_FindKey(sdlScancode);
+    return map ? map->scan : 0;
+}
+
+int platWindow_VkFromSdlScancode(int sdlScancode)
+{
+    const platKeyMap* map = platWindow_FindKey(sdlScancode);
+    return map ? map->vk : 0;
+}
+
+// ---------------------------------------------------------------------------
+
+platHwnd platWindow_ListBoxCreate(platHwnd parent)
+{
+    if (parent && !platWindow_OwnRec(parent))
+        return 0;
+    auto rec = std::make_unique<platWindowRec>();
+    rec->className = kListBoxClass;
+    rec->parent = parent;
+    rec->style = WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL;
+    rec->visible = true;
+    rec->listBox = std::make_unique<platListBox>();
+    return platWindow_AddRec(std::move(rec));
+}
+
+int platWindow_ListBoxAddString(platHwnd listBox, const char* text)
+{
+    platListBox* box = platWindow_ListBox(listBox);
+    if (!box)
+        return LB_ERR;
+    box->lines.emplace_back(text ? text : "");
+    return (int)box->lines.size() - 1;
+}
+
+int platWindow_ListBoxDeleteString(platHwnd listBox, int index)
+{
+    platListBox* box = platWindow_ListBox(listBox);
+    if (!box || index < 0 || index >= (int)box->lines.size())
+        return LB_ERR;
+    box->lines.erase(box->lines.begin() + index);
+    if (box->selection == index)
+        box->selection = LB_ERR;
+    else if (box->selection > index)
+        box->selection--;
+    return (int)box->lines.size();
+}
+
+int platWindow_ListBoxGetCount(platHwnd listBox)
+{
+    const platListBox* box = platWindow_ListBox(listBox);
+    return box ? (int)box->lines.size() : LB_ERR;
+}
+
+const char* platWindow_ListBoxGetText(platHwnd listBox, int index)
+{
+    const platListBox* box = platWindow_ListBox(listBox);
+    if (!box || index < 0 || index >= (int)box->lines.size())
+        return nullptr;
+    return box->lines[(size_t)index].c_str();
+}
+
+int platWindow_ListBoxSetCurSel(platHwnd listBox, int index)
+{
+    platListBox* box = platWindow_ListBox(listBox);
+    if (!box)
+        return LB_ERR;
+    box->selection = (index >= 0 && index < (int)box->lines.size()) ? index : LB_ERR;
+    return box->selection;
+}
+
+int platWindow_ListBoxGetCurSel(platHwnd listBox)
+{
+    const platListBox* box = platWindow_ListBox(listBox);
+    return box ? box->selection : LB_ERR;
+}
+
+int platWindow_ListBoxGetHorizontalExtent(platHwnd listBox)
+{
+    const platListBox* box = platWindow_ListBox(listBox);
+    return box ? box->extent : 0;
+}
+
+void platWindow_ListBoxSetHorizontalExtent(platHwnd listBox, int extent)
+{
+    if (platListBox* box = platWindow_ListBox(listBox))
+        box->extent = extent;
+}
+
+int platWindow_ListBoxTextWidth(platHwnd, const char* text)
+{
+    return text ? (int)strlen(text) * PLAT_LISTBOX_CHAR_WIDTH : 0;
+}
+
+// ---------------------------------------------------------------------------
+
+platHwnd platWindow_HeadlessForeignWindow()
+{
+    auto rec = std::make_unique<platWindowRec>();
+    rec->foreign = true;
+    rec->className = "foreign";
+    return platWindow_AddRec(std::move(rec));
+}
+
+void platWindow_Reset()
+{
+    for (auto& rec : g_windows) {
+        if (!rec)
+            continue;
+        if (rec->sdl)
+            SDL_DestroyWindow(rec->sdl);
+        platWindow_ReleaseLock(rec.get());
+    }
+    g_windows.clear();
+    g_classes.clear();
+    g_queue.clear();
+    g_hooks.clear();
+    g_active = 0;
+    g_focus = 0;
+}
+
+void platWindow_Shutdown()
+{
+    for (size_t i = g_windows.size(); i > 0; i--)
+        if (g_windows[i - 1] && !g_windows[i - 1]->foreign && g_windows[i - 1]->parent == 0)
+            platWindow_DestroyWindow((platHwnd)i);
+    platWindow_Reset();
+    if (g_sdlVideo)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    g_sdlVideo = false;
+}
