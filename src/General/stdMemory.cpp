@@ -8,6 +8,25 @@
 #include <cstdlib>
 #include <cstring>
 
+// Under AddressSanitizer the payloads of free pool blocks are poisoned, so an
+// overrun or a use after free inside a page is reported like one on the heap.
+// Headers stay readable: the pool walks them and the bad-free check reads them.
+#if defined(__SANITIZE_ADDRESS__)
+#define STD_MEMORY_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define STD_MEMORY_ASAN 1
+#endif
+#endif
+#ifdef STD_MEMORY_ASAN
+#include <sanitizer/asan_interface.h>
+static void stdMemory_Poison(void* at, size_t n) { ASAN_POISON_MEMORY_REGION(at, n); }
+static void stdMemory_Unpoison(void* at, size_t n) { ASAN_UNPOISON_MEMORY_REGION(at, n); }
+#else
+static void stdMemory_Poison(void*, size_t) {}
+static void stdMemory_Unpoison(void*, size_t) {}
+#endif
+
 static_assert(alignof(std::max_align_t) >= stdMemory_kAlign, "heap blocks must come 16-byte aligned");
 static_assert(stdMemory_kPageSize % stdMemory_kAlign == 0 && stdMemory_kPageSize <= stdMemory_kSizeMask);
 
@@ -84,6 +103,7 @@ static stdMemoryPage* stdMemory_StartPage(stdMemoryPool* pool)
         end->pool.size = 0;
         end->pool.prevSize = stdMemory_kPageBlocks;
         end->page = &entry;
+        stdMemory_Poison(stdMemory_Payload(first), stdMemory_kPageBlocks - stdMemory_kHeaderSize);
         entry.base = base;
         entry.largestBlock = first;
         entry.largestPayload = stdMemory_kPageBlocks - stdMemory_kHeaderSize;
@@ -136,6 +156,7 @@ static void* stdMemory_TakeBlock(stdMemoryPage* entry, uint32_t needed)
     if (size > needed) {
         uint32_t restSize = size - needed;
         stdMemoryBlock* rest = stdMemory_Offset(block, needed);
+        stdMemory_Unpoison(rest, stdMemory_kHeaderSize);
         rest->pool.size = static_cast<uint16_t>(restSize);
         rest->pool.prevSize = static_cast<uint16_t>(needed);
         rest->page = entry;
@@ -144,6 +165,7 @@ static void* stdMemory_TakeBlock(stdMemoryPage* entry, uint32_t needed)
     block->page = entry;
     if (block == entry->largestBlock)
         stdMemory_FindLargest(entry);
+    stdMemory_Unpoison(stdMemory_Payload(block), needed - stdMemory_kHeaderSize);
     return stdMemory_Payload(block);
 }
 
@@ -188,6 +210,7 @@ static void stdMemory_ReleaseBlock(stdMemoryBlock* block)
     // The used bit goes even when this header ends up inside a merged block,
     // so that a repeated free of it is caught.
     block->pool.size = static_cast<uint16_t>(size);
+    stdMemory_Poison(stdMemory_Payload(block), size - stdMemory_kHeaderSize);
 
     stdMemoryBlock* start = block;
     uint32_t merged = size;
@@ -207,6 +230,7 @@ static void stdMemory_ReleaseBlock(stdMemoryBlock* block)
     if (merged - stdMemory_kHeaderSize <= entry->largestPayload)
         return;
     if (merged == stdMemory_kPageBlocks) {
+        stdMemory_Unpoison(entry->base, stdMemory_kPageSize);
         free(entry->base);
         entry->base = nullptr;
         entry->largestBlock = nullptr;

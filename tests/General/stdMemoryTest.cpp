@@ -5,6 +5,16 @@
 #include "General/stdMemory.h"
 
 #include <gtest/gtest.h>
+#if defined(__SANITIZE_ADDRESS__)
+#define VK_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VK_TEST_ASAN 1
+#endif
+#endif
+#ifdef VK_TEST_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
 
 #include <cstdarg>
 #include <cstdint>
@@ -278,11 +288,28 @@ TEST_F(MemoryFixture, ZeroByteRequestSkipsPageWithoutFreeBlock)
         Free(q);
 }
 
-// Snapshot of a page and its entry, to show a bad free changed nothing.
+// Snapshot of a page and its entry, to show a bad free changed nothing. Under
+// AddressSanitizer free payloads are poisoned: such bytes are recorded as
+// poisoned instead of read, so the poisoning must be unchanged too.
+static std::vector<int> PageBytes(const uint8_t* base)
+{
+    std::vector<int> bytes(stdMemory_kPageSize);
+    for (uint32_t i = 0; i < stdMemory_kPageSize; i++) {
+#ifdef VK_TEST_ASAN
+        if (__asan_address_is_poisoned(base + i)) {
+            bytes[i] = -1;
+            continue;
+        }
+#endif
+        bytes[i] = base[i];
+    }
+    return bytes;
+}
+
 struct PageState {
-    std::vector<uint8_t> bytes;
+    std::vector<int> bytes;
     stdMemoryPage entry;
-    PageState(const stdMemoryPage& e) : bytes(e.base, e.base + stdMemory_kPageSize), entry(e) {}
+    PageState(const stdMemoryPage& e) : bytes(PageBytes(e.base)), entry(e) {}
     bool operator==(const PageState& o) const
     {
         return bytes == o.bytes && memcmp(&entry, &o.entry, sizeof entry) == 0;
