@@ -6,6 +6,7 @@
 
 #include "General/stdByteIO.h"
 #include "General/stdHashTable.h"
+#include "General/stdUtil.h"
 
 #include <cstring>
 
@@ -210,20 +211,13 @@ void stdGob_Unload(stdGobArchive* archive)
 
 // ---------------------------------------------------------------- open files
 
-static void stdGob_LowerName(char* text)
-{
-    for (; *text; text++)
-        if (*text >= 'A' && *text <= 'Z')
-            *text = (char)(*text - 'A' + 'a');
-}
-
 stdGobFile* stdGob_FileOpen(stdGobArchive* archive, const char* name)
 {
     if (!archive || !name || !archive->nameTable)
         return nullptr;
     strncpy(stdGob_aNameBuf, name, sizeof stdGob_aNameBuf - 1);
     stdGob_aNameBuf[sizeof stdGob_aNameBuf - 1] = 0;
-    stdGob_LowerName(stdGob_aNameBuf);
+    stdUtil_ToLower(stdGob_aNameBuf);
     stdGobEntry* entry = static_cast<stdGobEntry*>(stdHashTable_Find(archive->nameTable, stdGob_aNameBuf));
     if (!entry)
         return nullptr;
