@@ -101,29 +101,33 @@ static bool stdStrTable_ParseHeader(const char* line, int64_t* count)
     return true;
 }
 
-// Bytes in the open file, or -1 when neither the handle nor the path tell.
-static long stdStrTable_FileBytes(stdFile_t file, const char* path)
+// Bytes left after the header, or -1 when neither the handle nor the path
+// tell.
+static long stdStrTable_BytesLeft(stdFile_t file, const char* path)
 {
     long here = stdPlatform_pHS->fileTell(file);
-    if (here >= 0 && stdPlatform_pHS->fileSeek(file, 0, 2) == 0) {
+    if (here < 0)
+        return -1;
+    if (stdPlatform_pHS->fileSeek(file, 0, 2) == 0) {
         long end = stdPlatform_pHS->fileTell(file);
         stdPlatform_pHS->fileSeek(file, here, 0);
-        if (end >= 0)
-            return end;
+        if (end >= here)
+            return end - here;
     }
-    return stdPlatform_pHS->fileSize ? stdPlatform_pHS->fileSize(path) : -1;
+    long size = stdPlatform_pHS->fileSize ? stdPlatform_pHS->fileSize(path) : -1;
+    return size >= here ? size - here : -1;
 }
 
-// Every entry takes one line of at least one character, mostly two with its
-// line end; a count above that cannot be in the file.
-static bool stdStrTable_CountFits(int64_t count, long fileBytes)
+// Every entry takes a line of at least one character and its line end (the
+// last may lack it); a count above that cannot be in the file.
+static bool stdStrTable_CountFits(int64_t count, long bytesLeft)
 {
     const int64_t kUnknownSizeLimit = 65536;
     if (count < 0)
         return false;
-    if (fileBytes < 0)
+    if (bytesLeft < 0)
         return count <= kUnknownSizeLimit;
-    return count <= fileBytes / 2 + 1;
+    return count <= bytesLeft / 2 + 1;
 }
 
 static bool stdStrTable_StartsWithEnd(const char* line)
@@ -280,7 +284,7 @@ static int stdStrTable_ReadHeader(stdFile_t file, const char* path, int32_t* cou
         stdPlatform_pHS->printError("Bad 'MSG n' line in string table file '%s'\n", path);
         return 0;
     }
-    if (!stdStrTable_CountFits(n, stdStrTable_FileBytes(file, path))) {
+    if (!stdStrTable_CountFits(n, stdStrTable_BytesLeft(file, path))) {
         STD_ERROR("The 'MSGS %lld' line of string table file '%s' asks for more entries than the file can hold.\n",
                   (long long)n, path);
         return 0;
