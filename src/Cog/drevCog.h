@@ -1,0 +1,227 @@
+// The script system's shared records: values of the script machine, symbol
+// tables, compiled scripts, running instances and the tables that link
+// instances to things, sectors and surfaces. The compiler, the virtual
+// machine, message delivery and every verb library work on these.
+#pragma once
+#include <cstdint>
+
+#include "World/drevSector.h"
+#include "World/drevSurface.h"
+#include "World/drevThing.h"
+
+struct stdHashTableRec;
+struct drevCogRec;
+
+// A verb handler: pops its arguments last first, pushes at most one result.
+typedef void (*drevCogVerbFn)(drevCogRec* cog);
+
+// Value types of the script machine.
+enum : int32_t {
+    DREVCOG_VALUE_VERB = 0,    // pointer to the verb handler
+    DREVCOG_VALUE_SYMBOL = 1,  // symbol id
+    DREVCOG_VALUE_FLEX = 2,    // 32-bit float
+    DREVCOG_VALUE_INT = 3,     // signed 32-bit integer
+    DREVCOG_VALUE_STRING = 4,  // text owned by the symbol that holds it
+    DREVCOG_VALUE_VECTOR = 5,  // three floats
+};
+
+struct drevCogValue {
+    int32_t type;
+    union {
+        drevCogVerbFn verb;
+        uint32_t symbolId;
+        float flex;
+        int32_t intValue;
+        char* text;
+        float vector[3];
+    };
+};
+
+struct drevCogSymbol {
+    uint32_t id;      // the table's first id plus the position
+    drevCogValue value;
+    uint32_t label;   // label number: jump target when the name labels a statement
+    char* name;       // lower-case heap copy, null for string literals
+};
+
+struct drevCogSymbolTable {
+    drevCogSymbol* symbols;
+    stdHashTableRec* nameIndex; // null in an instance's copy
+    uint32_t count;
+    uint32_t capacity;
+    uint32_t firstId;           // 0 for scripts, 256 for the global table
+    uint32_t isCopy;            // names and texts belong to the script's table
+};
+
+// Ids from here on name the global table at id - base.
+constexpr uint32_t DREVCOG_GLOBAL_ID_BASE = 256;
+// An id that names no symbol in any table.
+constexpr uint32_t DREVCOG_NO_SYMBOL = 0xffffffffu;
+
+constexpr uint32_t DREVCOG_SCRIPT_SYMBOLS = 256;
+constexpr uint32_t DREVCOG_GLOBAL_SYMBOLS = 1024;
+constexpr uint32_t DREVCOG_MAX_DESCS = 128;
+constexpr uint32_t DREVCOG_MAX_HANDLERS = 32;
+constexpr uint32_t DREVCOG_NAME_SIZE = 32;
+constexpr uint32_t DREVCOG_STACK_SIZE = 64;
+constexpr uint32_t DREVCOG_CALL_DEPTH = 4;
+constexpr uint32_t DREVCOG_LINKS = 512;
+
+// The answer of a script that had nothing to say.
+constexpr float DREVCOG_NO_ANSWER = -9999.987f;
+
+struct drevCogHandler {
+    int32_t messageId;
+    int32_t codePos;  // -1 while the handler's label is not placed
+    uint32_t label;
+};
+
+// Declaration kinds of the symbols block that a level may bind.
+enum : int32_t {
+    DREVCOG_DESC_INT = 1,
+    DREVCOG_DESC_FLEX = 2,
+    DREVCOG_DESC_THING = 3,
+    DREVCOG_DESC_TEMPLATE = 4,
+    DREVCOG_DESC_SECTOR = 5,
+    DREVCOG_DESC_SURFACE = 6,
+    DREVCOG_DESC_KEYFRAME = 7,
+    DREVCOG_DESC_SOUND = 8,
+    DREVCOG_DESC_COG = 9,
+    DREVCOG_DESC_MATERIAL = 10,
+    DREVCOG_DESC_VECTOR = 11,
+    DREVCOG_DESC_MODEL = 12,
+    DREVCOG_DESC_AI = 13,
+};
+
+constexpr uint32_t DREVCOG_DESC_LOCAL = 0x1;
+constexpr uint32_t DREVCOG_DEFAULT_MASK = 0x401;
+
+struct drevCogSymbolDesc {
+    int32_t type;
+    uint32_t flags;
+    int32_t linkId;     // -1: not linked
+    uint32_t mask;      // source thing types a linked cog hears
+    uint32_t symbolIndex;
+    char* description;  // only when descriptions were asked for
+    char defaultValue[DREVCOG_NAME_SIZE];
+};
+
+struct drevCogScriptRec {
+    uint32_t flags;
+    char name[DREVCOG_NAME_SIZE];
+    uint32_t* code;
+    uint32_t codeLength;  // words, the final return included
+    drevCogSymbolTable* symbolTable;
+    uint32_t numHandlers;
+    drevCogHandler handlers[DREVCOG_MAX_HANDLERS];
+    drevCogSymbolDesc* descs;
+    uint32_t numDescs;
+};
+
+// Instance flags.
+enum : uint32_t {
+    DREVCOG_FLAG_TRACE = 0x1,
+    DREVCOG_FLAG_DISABLED = 0x2,
+    DREVCOG_FLAG_PULSE = 0x4,
+    DREVCOG_FLAG_TIMER = 0x8,
+    DREVCOG_FLAG_PAUSED = 0x10,
+    DREVCOG_FLAG_CLASS = 0x20,
+    DREVCOG_FLAG_LOCAL = 0x40,
+    DREVCOG_FLAG_NOT_LOCAL_CLASS = 0x80,
+    DREVCOG_FLAG_NO_SYNC = 0x200,
+};
+
+// Run states.
+enum : int32_t {
+    DREVCOG_STOPPED = 0,
+    DREVCOG_RUNNING = 1,
+    DREVCOG_SLEEPING = 2,
+    DREVCOG_WAITING = 3,
+    DREVCOG_NESTED = 4,
+};
+
+// Sender and source types.
+enum : int32_t {
+    DREVCOG_SENDER_NONE = 0,
+    DREVCOG_SENDER_THING = 3,
+    DREVCOG_SENDER_SECTOR = 5,
+    DREVCOG_SENDER_SURFACE = 6,
+    DREVCOG_SENDER_COG = 9,
+};
+
+struct drevCogCallFrame {
+    uint32_t codePos;
+    int32_t runState;
+    uint32_t waitArg;
+    int32_t messageId;
+};
+
+struct drevCogRec {
+    drevCogScriptRec* script;
+    uint32_t flags;
+    uint32_t index;       // bit 15 for cogs of the static world
+    int32_t runState;
+    uint32_t codePos;
+    uint32_t waitArg;     // wake time (sleeping) or thing index (waiting)
+    uint32_t pulsePeriod;
+    uint32_t nextPulse;
+    uint32_t timerTime;
+    int32_t linkId;
+    int32_t senderIndex;
+    int32_t senderType;
+    int32_t sourceIndex;
+    int32_t sourceType;
+    int32_t messageId;
+    float params[4];
+    float returnValue;
+    drevCogCallFrame calls[DREVCOG_CALL_DEPTH];
+    uint32_t callDepth;
+    drevCogSymbolTable* symbolTable;
+    drevCogValue stack[DREVCOG_STACK_SIZE];
+    uint32_t stackCount;
+    char name[DREVCOG_NAME_SIZE];
+    char** valueTexts;    // one slot per descriptor of the script
+    drevCogValue* heap;
+    uint32_t heapCount;
+};
+
+struct drevCogThingLink {
+    drevThingRec* thing;
+    uint32_t serial;
+    drevCogRec* cog;
+    int32_t linkId;
+    uint32_t mask;
+};
+
+struct drevCogSectorLink {
+    drevSectorRec* sector;
+    drevCogRec* cog;
+    int32_t linkId;
+    uint32_t mask;
+};
+
+struct drevCogSurfaceLink {
+    drevSurfaceRec* surface;
+    drevCogRec* cog;
+    int32_t linkId;
+    uint32_t mask;
+};
+
+// The global symbol table (verbs, message names, global variables), null
+// until the script system has started.
+extern drevCogSymbolTable* drevCog_pSymbolTable;
+
+extern drevCogThingLink drevCog_aThingLinks[DREVCOG_LINKS];
+extern uint32_t drevCog_numThingLinks;
+extern drevCogSectorLink drevCog_aSectorLinks[DREVCOG_LINKS];
+extern uint32_t drevCog_numSectorLinks;
+extern drevCogSurfaceLink drevCog_aSurfaceLinks[DREVCOG_LINKS];
+extern uint32_t drevCog_numSurfaceLinks;
+
+extern drevCogRec* drevCog_actionCog;
+extern uint32_t drevCog_actionMask;
+extern drevCogRec* drevCog_masterCog;
+extern int drevCog_bWakeupRequested;
+extern drevCogRec* drevCog_pWakeupCog;
+extern int drevCog_bStarted;
+extern int drevCog_bLevelStarted;
