@@ -106,10 +106,8 @@ platDirHandle platDir_FindFirst(const char* pattern, platDirEntry* out)
     if (wild.empty())
         return 0;
 
-    auto* s = new Search;
-    s->folder = platFile_Resolve(folder.c_str());
-    if (s->folder.empty())
-        s->folder = ".";
+    std::string host = platFile_Resolve(folder.c_str());
+    auto* s = new Search{host.empty() ? std::string(1, '.') : std::move(host), {}, 0};
     if (DIR* d = opendir(s->folder.c_str())) {
         while (dirent* e = readdir(d))
             if (platDir_MatchPattern(wild.c_str(), e->d_name))
