@@ -373,3 +373,14 @@ TEST_F(TextFileFixture, ScrambledIncludeKeepsTheOuterStream)
     ASSERT_EQ(stdTextFile_ReadArgs(), 1);
     EXPECT_EQ(Tokens(), (std::vector<std::string>{"c|3"}));
 }
+
+TEST_F(TextFileFixture, CutPieceEndingInBackslashIsNotJoined)
+{
+    // The first 2047-character piece ends in a backslash and one more
+    // character; without a line break after the backslash nothing joins, so
+    // no character is overwritten.
+    std::string line = std::string(2045, 'p') + "\\q" + "rest";
+    genText_MemPut("t.txt", line + "\nnext\n");
+    ASSERT_EQ(stdTextFile_Open("t.txt"), 1);
+    EXPECT_EQ(AllLines(1), (LineList{{line.substr(0, 2047), 1}, {"rest", 2}, {"next", 3}}));
+}
