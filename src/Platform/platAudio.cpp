@@ -432,6 +432,10 @@ void platAudio_Mix(int16_t* out, uint32_t frames)
     MixLocked(out, frames);
 }
 
+void platAudio_LockMixer() { gLock.lock(); }
+
+void platAudio_UnlockMixer() { gLock.unlock(); }
+
 void platAudio_HeadlessAdvance(uint32_t frames, int16_t* out)
 {
     std::lock_guard<std::recursive_mutex> hold(gLock);

@@ -60,6 +60,10 @@ void platAudio_BufferSetChannelGains(platAudioBuffer* b, float left, float right
 // The mixer: adds every playing buffer into `frames` stereo frames of `out`
 // (overwritten). Called by the device; callable directly by benchmarks.
 void platAudio_Mix(int16_t* out, uint32_t frames);
+// Holds the mixer between calls, so that several buffers start in the same
+// sample (calls from this thread still work while it is held).
+void platAudio_LockMixer();
+void platAudio_UnlockMixer();
 // Q16 gain of a volume in hundredths of a decibel: round(10^(v/2000) x 65536).
 int32_t platAudio_GainQ16(double gain);
 double platAudio_GainOfVolume(int32_t volume);

@@ -114,6 +114,16 @@ void ApplyHat(int base, uint32_t h)
     stdInput_SetKeyState(base + 3, h >= 13500 && h <= 22500, stdInput_curTime);
 }
 
+// Raw 0 is not the centre of a 0 ... 65535 stick: a joystick that cannot be
+// read this frame (and the one after it) gets centred values, so that its
+// axes read 0 instead of full deflection.
+void CentreJoystickAxes(int first)
+{
+    for (int j = first; j < 2; j++)
+        for (int a = 0; a < PLAT_JOY_AXES; a++)
+            stdInput_aAxisRaw[j * PLAT_JOY_AXES + a] = stdInput_aAxes[j * PLAT_JOY_AXES + a].centre;
+}
+
 void ReadJoysticks()
 {
     static const int kSlotBase[2] = {STDINPUT_SLOT_JOY1_BUTTON, STDINPUT_SLOT_JOY2_BUTTON};
@@ -123,8 +133,10 @@ void ReadJoysticks()
         if (!joy.bEnabled || !joy.bPresent)
             continue;
         platJoyPos pos;
-        if (!platInput_JoystickRead(j, &pos))
+        if (!platInput_JoystickRead(j, &pos)) {
+            CentreJoystickAxes(j);
             return;
+        }
         int32_t* raw = &stdInput_aAxisRaw[j * PLAT_JOY_AXES];
         raw[0] = pos.axis[0];
         raw[1] = pos.axis[1];
