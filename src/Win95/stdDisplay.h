@@ -1,0 +1,148 @@
+// The screen: display devices and their modes, the palette and gamma of 8-bit
+// modes, presenting the back page, GDI text, and the video buffers
+// (tVBuffer) every pixel surface of the program is drawn in.
+#pragma once
+#include <cstdint>
+
+#include "General/stdColor.h"
+#include "General/stdUtil.h" // stdRect
+#include "Platform/platDisplay.h"
+
+// ---------------------------------------------------------------------------
+// Video buffers.
+struct stdVBufferFormat {
+    int32_t width;
+    int32_t height;
+    int32_t sizeInBytes; // pitch x height
+    int32_t pitch;       // bytes per row
+    int32_t pitchInPixels;
+    stdColorFormat colorFormat;
+};
+
+enum : int32_t {
+    STDVBUFFER_MEMORY = 0,  // system memory, always counts as locked
+    STDVBUFFER_SURFACE = 1, // a display surface, locked before use
+};
+
+struct tVBuffer {
+    int32_t kind;
+    int32_t lockCount;
+    int32_t inVideoMemory;
+    stdVBufferFormat format;
+    uint8_t* palette; // 768 bytes, not owned (may be null)
+    uint8_t* pixels;  // of a surface: valid only while locked
+    uint32_t transparentColor;
+    platSurface* surface;
+    platPalette* ddPalette;
+    platSurfaceDesc surfaceDesc;
+};
+
+enum : int {
+    STDVBUFFER_COPY_KEYED = 1, // flag bit 0 of stdDisplay_VBufferCopy
+};
+
+tVBuffer* stdDisplay_VBufferNew(const stdVBufferFormat* format, int wantSurface, int allowVideoMemory,
+                                uint8_t* palette);
+void stdDisplay_VBufferFree(tVBuffer* buffer);
+void stdDisplay_VBufferReleaseSurface(tVBuffer* buffer);
+int stdDisplay_VBufferLock(tVBuffer* buffer);
+int stdDisplay_VBufferUnlock(tVBuffer* buffer);
+int stdDisplay_VBufferFill(tVBuffer* buffer, uint32_t value, const stdRect* rect);
+int stdDisplay_VBufferFillSync(tVBuffer* buffer, uint32_t value, const stdRect* rect);
+int stdDisplay_VBufferCopy(tVBuffer* dest, tVBuffer* src, int x, int y, const stdRect* srcRect, int flags);
+int stdDisplay_VBufferSetColorKey(tVBuffer* buffer, uint32_t value);
+tVBuffer* stdDisplay_VBufferConvertColorFormat(const stdColorFormat* wanted, tVBuffer* buffer);
+int stdDisplay_Convert8To16(tVBuffer* dest, tVBuffer* src, const uint8_t* palette768);
+// The four copiers behind stdDisplay_VBufferCopy.
+int stdDisplay_CopyMemToMem(tVBuffer* dest, tVBuffer* src, int x, int y, const stdRect* srcRect, int flags);
+int stdDisplay_CopyMemToSurface(tVBuffer* dest, tVBuffer* src, int x, int y, const stdRect* srcRect, int flags);
+int stdDisplay_CopySurfaceToMem(tVBuffer* dest, tVBuffer* src, int x, int y, const stdRect* srcRect, int flags);
+int stdDisplay_CopySurfaceToSurface(tVBuffer* dest, tVBuffer* src, int x, int y, const stdRect* srcRect,
+                                    int flags);
+
+// ---------------------------------------------------------------------------
+// Devices and modes.
+struct stdDisplayDeviceCaps {
+    int32_t bDirectDraw;
+    int32_t bHasGuid;
+    int32_t b3DHardware;
+    int32_t bPrimaryDriver;
+    int32_t bFullScreen;
+};
+
+struct stdDisplayDevice {
+    char driverName[128];
+    char description[128];
+    stdDisplayDeviceCaps caps;
+    uint32_t totalVideoMemory;
+    uint32_t freeVideoMemory;
+    uint8_t guid[16];
+};
+
+struct stdVideoMode {
+    int32_t bModeX;
+    float aspect;
+    stdVBufferFormat format;
+};
+
+enum : int {
+    STDDISPLAY_MAX_DEVICES = 16,
+    STDDISPLAY_MAX_MODES = 64,
+};
+
+int stdDisplay_Startup();
+void stdDisplay_Shutdown();
+int stdDisplay_Open(int deviceIndex);
+int stdDisplay_Close();
+int stdDisplay_SetMode(int modeIndex, const uint8_t* palette768, int pageFlip);
+int stdDisplay_ClearMode();
+void stdDisplay_ReleaseAll();
+void stdDisplay_Suspend();
+void stdDisplay_Resume();
+int stdDisplay_Flip();
+int stdDisplay_WaitFlipDone();
+int stdDisplay_WaitVBlank();
+int stdDisplay_SetPalette(const uint8_t* palette768);
+int stdDisplay_SetMasterPalette(const uint8_t* palette768);
+int stdDisplay_SetPaletteRange(const uint8_t* entries, int first, int count);
+void stdDisplay_SetGammaTable(int count, double* table);
+int stdDisplay_SetGammaLevel(int level);
+int stdDisplay_GammaCorrectPalette(uint8_t* dest, const uint8_t* src, int ignored, int level);
+uint8_t* stdDisplay_GetPalette();
+int stdDisplay_SetBlackPalette();
+int stdDisplay_DrawText(const char* text, int x, int y);
+int stdDisplay_FindClosestDevice(const stdDisplayDeviceCaps* wanted);
+int stdDisplay_FindClosestMode(const stdVideoMode* wanted, const stdVideoMode* modes, int count);
+int stdDisplay_GetWindowedGdi(platHdc* windowDc, platHdc* memoryDc, platHbitmap* dib, uint8_t** dibPixels);
+platDisplayDevice* stdDisplay_GetDirectDraw();
+
+// Module-internal steps with names of their own.
+bool stdDisplay_EnumDeviceCallback(const platDisplayDriverDesc* driver, void* context);
+bool stdDisplay_EnumModeCallback(const platDisplayModeDesc* mode, void* context);
+bool stdDisplay_EnumModeXCallback(const platDisplayModeDesc* mode, void* context);
+int stdDisplay_EnumModes();
+int stdDisplay_CompareModes(const void* a, const void* b);
+int stdDisplay_SetDDrawMode(const uint8_t* palette768, int pageFlip);
+int stdDisplay_CreateWindowedDIB(const uint8_t* palette768);
+void stdDisplay_ReleaseWindowedDIB();
+void stdDisplay_ReleaseDDrawBuffers();
+void stdDisplay_ReleaseDirectDraw();
+int stdDisplay_FlipPrimary();
+int stdDisplay_SetDDrawPaletteEntries(const uint8_t* palette768);
+
+// ---------------------------------------------------------------------------
+// State read by the Direct3D layer and the game layer (valid while set).
+extern int stdDisplay_bStartup;
+extern int stdDisplay_bOpen;
+extern int stdDisplay_bModeSet;
+extern int stdDisplay_bPageFlip;
+extern int stdDisplay_numDevices;
+extern stdDisplayDevice stdDisplay_aDisplayDevices[STDDISPLAY_MAX_DEVICES];
+extern int stdDisplay_curDevice;
+extern stdDisplayDevice* stdDisplay_pCurDevice;
+extern int stdDisplay_numVideoModes;
+extern stdVideoMode stdDisplay_aVideoModes[STDDISPLAY_MAX_MODES];
+extern int stdDisplay_curMode;
+extern stdVideoMode stdDisplay_curVideoMode;
+extern tVBuffer stdDisplay_frontBuffer;
+extern tVBuffer stdDisplay_backBuffer;
