@@ -3,6 +3,7 @@
 #include "cogTestUtil.h"
 
 #include "Cog/drevCogBytecode.h"
+#include "genCog.h"
 
 using namespace cogtest;
 
@@ -190,6 +191,29 @@ TEST_F(CogCode, SecondCompilationStartsAfresh)
     EXPECT_EQ(first.Code(), second.Code());
     EXPECT_EQ(first.Sym("top")->label, second.Sym("top")->label);
     EXPECT_EQ(first.Sym("top")->label, 1u);
+}
+
+// The generator's scripts compile (except the one written to fail), their
+// jumps land on instructions, and the large body is deterministic.
+TEST_F(CogCode, GeneratedScriptsCompile)
+{
+    for (const auto& s : genCog_SampleScripts()) {
+        Compiled c;
+        CompileFile(c, s.second, s.first.c_str());
+        EXPECT_EQ(c.ok, s.first == "errors.cog" ? 0 : 1) << s.first << c.log;
+        if (c.ok)
+            EXPECT_EQ(drevCogDisasm_CheckJumps(c.script.code, c.script.codeLength), 1) << s.first;
+    }
+    Compiled a, b;
+    CompileFile(a, genCog_LargeScript(2000, 5));
+    CompileFile(b, genCog_LargeScript(2000, 5));
+    ASSERT_EQ(a.ok, 1) << a.log;
+    EXPECT_EQ(a.Code(), b.Code());
+    EXPECT_EQ(drevCogDisasm_CheckJumps(a.script.code, a.script.codeLength), 1);
+    EXPECT_EQ(a.script.numHandlers, 3u);
+    EXPECT_EQ(a.script.handlers[0].codePos, 0);
+    EXPECT_GT(a.script.handlers[1].codePos, 0);
+    EXPECT_EQ(a.script.handlers[1].codePos, a.script.handlers[2].codePos);
 }
 
 } // namespace
