@@ -1,0 +1,138 @@
+#include "Win95/stdCdAudio.h"
+
+#include "Platform/platAudio.h"
+#include "Platform/platCd.h"
+
+#include "genWav.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+enum { kTrackFrames = 100 };
+
+// A disc of three short tracks; every sample of track n is n x 1000, so the
+// output tells which track is playing.
+class stdCdAudioTest : public ::testing::Test {
+protected:
+    std::string dir;
+    void SetUp() override
+    {
+        dir = genCore_TempDir("cd");
+        for (int track = 1; track <= 3; track++) {
+            genWavSpec s;
+            s.channels = 2;
+            s.bits = 16;
+            s.data.clear();
+            for (int i = 0; i < kTrackFrames * 2; i++) {
+                s.data.push_back((uint8_t)(track * 1000));
+                s.data.push_back((uint8_t)((track * 1000) >> 8));
+            }
+            char name[32];
+            snprintf(name, sizeof name, "/music/track%02d.wav", track);
+            ASSERT_TRUE(genWav_Write(dir + name, s));
+        }
+        platCd_SetMusicFolder((dir + "/music").c_str());
+        ASSERT_TRUE(platAudio_Open(PLAT_AUDIO_HEADLESS, 22050));
+    }
+    void TearDown() override
+    {
+        stdCdAudio_Close();
+        platAudio_Close();
+        platCd_SetMusicFolder(nullptr);
+        platCd_SetAuxVolume(0xFFFFFFFF);
+    }
+    // The left samples of the next frames.
+    static std::vector<int> Run(int frames)
+    {
+        std::vector<int16_t> out((size_t)frames * 2);
+        platAudio_HeadlessAdvance((uint32_t)frames, out.data());
+        std::vector<int> left;
+        for (int i = 0; i < frames; i++)
+            left.push_back(out[2 * i]);
+        return left;
+    }
+};
+
+TEST_F(stdCdAudioTest, NoMusicFolderIsNoDisc)
+{
+    platCd_SetMusicFolder((dir + "/nothing").c_str());
+    EXPECT_EQ(stdCdAudio_Open(), 0);
+    EXPECT_EQ(stdCdAudio_PlayTracks(1, 1), 0);
+    EXPECT_EQ(stdCdAudio_IsPlaying(), 0);
+    EXPECT_EQ(stdCdAudio_GetTrackLength(1), 0.0f);
+    stdCdAudio_SetVolume(0.5f);
+    EXPECT_EQ(platCd_GetAuxVolume(), 0xFFFFFFFFu);
+    stdCdAudio_Close();
+}
+
+TEST_F(stdCdAudioTest, PlayingTwoToTwoStopsAtTheStartOfThree)
+{
+    ASSERT_EQ(stdCdAudio_Open(), 1);
+    ASSERT_EQ(stdCdAudio_PlayTracks(2, 2), 1);
+    EXPECT_EQ(stdCdAudio_IsPlaying(), 1);
+    EXPECT_EQ(platCd_CurrentTrack(), 2);
+    std::vector<int> left = Run(kTrackFrames + 10);
+    EXPECT_EQ(left[0], 2000);
+    EXPECT_EQ(left[kTrackFrames - 1], 2000);
+    EXPECT_EQ(stdCdAudio_IsPlaying(), 0);
+    EXPECT_EQ(platCd_CurrentTrack(), 0);
+    EXPECT_EQ(Run(10)[0], 0); // track 3 never starts
+}
+
+TEST_F(stdCdAudioTest, ARangeMovesOnToItsNextTrack)
+{
+    ASSERT_EQ(stdCdAudio_Open(), 1);
+    ASSERT_EQ(stdCdAudio_PlayTracks(1, 2), 1);
+    Run(kTrackFrames);
+    EXPECT_EQ(stdCdAudio_IsPlaying(), 1);
+    EXPECT_EQ(platCd_CurrentTrack(), 2);
+    EXPECT_EQ(Run(1)[0], 2000);
+    Run(kTrackFrames);
+    EXPECT_EQ(stdCdAudio_IsPlaying(), 0);
+}
+
+TEST_F(stdCdAudioTest, TheLastTrackPlaysToTheEnd)
+{
+    ASSERT_EQ(stdCdAudio_Open(), 1);
+    EXPECT_EQ(platCd_TrackCount(), 3);
+    EXPECT_FALSE(platCd_Play(3, 4)); // no track 4 to stop at
+    ASSERT_EQ(stdCdAudio_PlayTracks(3, 3), 1);
+    EXPECT_EQ(Run(1)[0], 3000);
+    Run(kTrackFrames);
+    EXPECT_EQ(stdCdAudio_IsPlaying(), 0);
+    EXPECT_EQ(stdCdAudio_PlayTracks(4, 4), 0);
+    stdCdAudio_Stop();
+}
+
+TEST_F(stdCdAudioTest, VolumeHalvesAndRestoreAtClose)
+{
+    platCd_SetAuxVolume(0x12345678);
+    ASSERT_EQ(stdCdAudio_Open(), 1);
+    stdCdAudio_SetVolume(0.5f);
+    EXPECT_EQ(platCd_GetAuxVolume(), 0x7FFF7FFFu);
+    stdCdAudio_SetVolume(1.0f);
+    EXPECT_EQ(platCd_GetAuxVolume(), 0xFFFFFFFFu);
+    stdCdAudio_SetVolume(0.0f);
+    ASSERT_EQ(stdCdAudio_PlayTracks(1, 1), 1);
+    EXPECT_EQ(Run(1)[0], 0); // the CD volume reaches the music
+    stdCdAudio_Close();
+    EXPECT_EQ(platCd_GetAuxVolume(), 0x12345678u);
+}
+
+TEST_F(stdCdAudioTest, TrackLengthInWholeSeconds)
+{
+    genWavSpec s;
+    s.rate = 1000;
+    s.data = genBytes(65500, 0x80); // 1 min 5.5 s of 8-bit mono
+    ASSERT_TRUE(genWav_Write(dir + "/long/track01.wav", s));
+    platCd_SetMusicFolder((dir + "/long").c_str());
+    ASSERT_EQ(stdCdAudio_Open(), 1);
+    EXPECT_EQ(stdCdAudio_GetTrackLength(1), 65.0f);
+    EXPECT_EQ(stdCdAudio_GetTrackLength(2), 0.0f);
+}
+
+} // namespace
