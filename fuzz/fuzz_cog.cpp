@@ -1,0 +1,62 @@
+// The script compiler on arbitrary script files: each input either compiles
+// or fails cleanly, and a compiled script's jumps all land on instructions
+// inside its code or carry the "no target" value.
+#include "Cog/drevCog.h"
+#include "Cog/drevCogDisasm.h"
+#include "Cog/drevCogParse.h"
+#include "General/stdCore.h"
+#include "genText.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+static int QuietPrint(const char*, ...) { return 0; }
+
+static void Setup()
+{
+    static stdPlatformHooks hooks;
+    static bool bReady = false;
+    if (bReady)
+        return;
+    stdCore_InitDefaultHooks(&hooks);
+    genText_MemInstall(&hooks);
+    hooks.printError = hooks.printWarning = hooks.printStatus = hooks.printVerbose = hooks.printMessage = QuietPrint;
+    stdCore_Startup(&hooks);
+    // a global table like a started script system's: message names and a verb
+    drevCogSymbolTable* global = drevCogParse_NewSymbolTable(DREVCOG_GLOBAL_SYMBOLS);
+    global->firstId = DREVCOG_GLOBAL_ID_BASE;
+    const char* messages[] = {"activated", "startup", "timer", "arrived", "touched", "pulse"};
+    const int ids[] = {1, 3, 4, 11, 14, 13};
+    for (int i = 0; i < 6; i++) {
+        drevCogSymbol* s = drevCogParse_AddSymbol(global, messages[i]);
+        s->value.type = DREVCOG_VALUE_INT;
+        s->value.intValue = ids[i];
+    }
+    drevCogParse_AddSymbol(global, "print");
+    drevCog_pSymbolTable = global;
+    bReady = true;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    Setup();
+    genText_MemClear();
+    genText_MemPut("fuzz.cog", std::string((const char*)data, size));
+    drevCogScriptRec script;
+    if (drevCogParse_ParseFile("fuzz.cog", &script, size > 0 && (data[0] & 1))) {
+        if (script.codeLength == 0 || script.code[script.codeLength - 1] != 29)
+            abort();
+        if (!drevCogDisasm_CheckJumps(script.code, script.codeLength))
+            abort();
+        for (uint32_t i = 0; i < script.numHandlers; i++) {
+            int32_t pos = script.handlers[i].codePos;
+            if (pos != -1 && (pos < 0 || (uint32_t)pos >= script.codeLength))
+                abort();
+        }
+        drevCogParse_FreeScript(&script);
+    }
+    return 0;
+}
