@@ -501,7 +501,7 @@ bool platAudio_ParseWav(const platWavSource* src, platWavInfo* out, const char**
     uint32_t bits = blockAlign / (uint32_t)channels * 8;
     if (blockAlign % (uint32_t)channels != 0 || (bits != 8 && bits != 16))
         return Fail(whyNot, "bad sample size");
-    if (rate < 1000)
+    if (rate < 1000 || rate > kMaxFrequency)
         return Fail(whyNot, "bad rate");
     uint64_t pos = 20 + (uint64_t)fmtSize + (fmtSize & 1);
     while (pos + 8 <= src->size) {

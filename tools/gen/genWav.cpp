@@ -143,6 +143,10 @@ genBytes genWav_BuildFault(genWavFault fault)
         b = genWav_Build(s);
         patch32(24, 999);
         break;
+    case genWavFault::HugeRate:
+        b = genWav_Build(s);
+        patch32(24, 0xE8030001u);
+        break;
     case genWavFault::NoData:
         b = Riff("WAVE", {{"fmt ", Format(1, 11025, 8, 0)}, {"LIST", genBytes(6, 'x')}});
         break;
@@ -167,7 +171,7 @@ std::vector<std::pair<genWavFault, const char*>> genWav_AllFaults()
         {genWavFault::FmtTooSmall, "fmt_too_small"}, {genWavFault::NoFmtFirst, "no_fmt_first"},
         {genWavFault::ZeroChannels, "zero_channels"}, {genWavFault::ThreeChannels, "three_channels"},
         {genWavFault::Bits24, "bits_24"},            {genWavFault::Bits4, "bits_4"},
-        {genWavFault::LowRate, "low_rate"},          {genWavFault::NoData, "no_data"},
+        {genWavFault::LowRate, "low_rate"},  {genWavFault::HugeRate, "huge_rate"},          {genWavFault::NoData, "no_data"},
         {genWavFault::ChunkPastEnd, "chunk_past_end"}, {genWavFault::HugeChunk, "huge_chunk"},
     };
 }

@@ -39,6 +39,7 @@ enum class genWavFault {
     Bits24,           // block align 3 for mono
     Bits4,            // block align 1 for stereo
     LowRate,          // 999 Hz
+    HugeRate,         // 0xe8030001 Hz (negative as a signed rate)
     NoData,           // chunks end without "data"
     ChunkPastEnd,     // a chunk before "data" claims more than the file
     HugeChunk,        // a chunk of size 0xffffffff before "data"
