@@ -11,7 +11,7 @@
 
 namespace {
 
-enum { kVoices = 32, kBlock = 512, kRate = 22050 };
+constexpr int kVoices = 32, kBlock = 512, kRate = 22050;
 
 struct Voices {
     std::vector<platAudioBuffer*> buffers;
