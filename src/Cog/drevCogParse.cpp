@@ -711,9 +711,9 @@ void drevCogParse_FreeScript(drevCogScriptRec* script)
 
 int drevCogParse_ParseFile(const char* path, drevCogScriptRec* script, int bKeepDescriptions)
 {
+    memset(script, 0, sizeof(*script));
     if (!stdTextFile_Open(path))
         return 0;
-    memset(script, 0, sizeof(*script));
     CopyBounded(script->name, stdCore_FileNameFromPath(path), sizeof(script->name));
     for (char* p = script->name; *p; p++)
         if (*p >= 'A' && *p <= 'Z')

@@ -223,7 +223,9 @@ TEST_F(CogHead, MissingLinesFailTheFile)
         EXPECT_EQ(memcmp(&c.script, &zero, sizeof(zero)), 0) << text;
     }
     drevCogScriptRec rec;
+    memset(&rec, 0x5a, sizeof(rec));
     EXPECT_EQ(drevCogParse_ParseFile("missing.cog", &rec, 0), 0);
+    EXPECT_EQ(memcmp(&rec, &zero, sizeof(zero)), 0);
 }
 
 } // namespace
