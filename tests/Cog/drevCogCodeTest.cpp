@@ -201,8 +201,9 @@ TEST_F(CogCode, GeneratedScriptsCompile)
         Compiled c;
         CompileFile(c, s.second, s.first.c_str());
         EXPECT_EQ(c.ok, s.first == "errors.cog" ? 0 : 1) << s.first << c.log;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(drevCogDisasm_CheckJumps(c.script.code, c.script.codeLength), 1) << s.first;
+        }
     }
     Compiled a, b;
     CompileFile(a, genCog_LargeScript(2000, 5));

@@ -73,8 +73,9 @@ TEST_F(CogErrors, StackOverflowAtTheLimit)
         Compiled c;
         Compile(c, std::string(depth, '{') + "\nx;\n" + std::string(depth, '}') + "\nend\n");
         EXPECT_EQ(c.ok, depth == 297 ? 1 : 0) << depth;
-        if (depth == 298)
+        if (depth == 298) {
             EXPECT_EQ(c.log, "PARSER yacc stack overflow: line 2.\n");
+        }
     }
     // a syntax error at the limit is still a syntax error
     Compiled e;
@@ -211,8 +212,9 @@ TEST_F(CogErrors, IndexedIdsStayInTheirTable)
         {300, 2, 302},
         {0xfffffff0u, 100, DREVCOG_NO_SYMBOL},
     };
-    for (auto t : cases)
+    for (auto t : cases) {
         EXPECT_EQ(drevCogParse_OffsetSymbolId(t.base, t.index), t.want) << t.base << " " << t.index;
+    }
 }
 
 // Mend: names from the script never reach a format string.

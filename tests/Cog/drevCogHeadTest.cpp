@@ -47,12 +47,15 @@ TEST_F(CogHead, NumberDeclarations)
         const drevCogSymbol* s = c.Sym(want[i].name);
         ASSERT_NE(s, nullptr) << want[i].name;
         EXPECT_EQ(s->value.type, want[i].type) << want[i].name;
-        if (want[i].type == DREVCOG_VALUE_FLEX)
+        if (want[i].type == DREVCOG_VALUE_FLEX) {
             EXPECT_EQ(s->value.flex, want[i].flex) << want[i].name;
-        if (want[i].type == DREVCOG_VALUE_INT)
+        }
+        if (want[i].type == DREVCOG_VALUE_INT) {
             EXPECT_EQ(s->value.intValue, want[i].i) << want[i].name;
-        if (want[i].type == DREVCOG_VALUE_VECTOR)
+        }
+        if (want[i].type == DREVCOG_VALUE_VECTOR) {
             EXPECT_EQ(s->value.vector[0] + s->value.vector[1] + s->value.vector[2], 0.0f);
+        }
         const drevCogSymbolDesc& d = c.script.descs[i];
         EXPECT_EQ(d.type, descTypes[i]);
         EXPECT_EQ(d.flags, 0u);
@@ -138,8 +141,9 @@ TEST_F(CogHead, HandlerDeclarations)
                    "end\ncode\nactivated: return;\nend\n");
     ASSERT_EQ(c.ok, 1) << c.log;
     ASSERT_EQ(c.script.numHandlers, 3u);
-    for (uint32_t i = 0; i < 3; i++)
+    for (uint32_t i = 0; i < 3; i++) {
         EXPECT_EQ(c.script.handlers[i].messageId, 1);
+    }
     // the first "activated" symbol holds the name; the second's label is never placed
     EXPECT_EQ(c.script.handlers[0].codePos, -1);
     EXPECT_EQ(c.script.handlers[1].codePos, 0);
