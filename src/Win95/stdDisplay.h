@@ -115,6 +115,8 @@ int stdDisplay_FindClosestDevice(const stdDisplayDeviceCaps* wanted);
 int stdDisplay_FindClosestMode(const stdVideoMode* wanted, const stdVideoMode* modes, int count);
 int stdDisplay_GetWindowedGdi(platHdc* windowDc, platHdc* memoryDc, platHbitmap* dib, uint8_t** dibPixels);
 platDisplayDevice* stdDisplay_GetDirectDraw();
+// Height in pixels of the text font of the current mode (0 without a mode).
+int stdDisplay_GetTextFontHeight();
 
 // Module-internal steps with names of their own.
 bool stdDisplay_EnumDeviceCallback(const platDisplayDriverDesc* driver, void* context);
