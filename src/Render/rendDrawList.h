@@ -1,0 +1,91 @@
+// The per-frame queue of screen-space faces. Drawers take a free face, fill
+// its vertex pools through the face pipeline and commit it; the flush draws
+// the whole queue, optionally farthest first, on the Direct3D path, through
+// the span buffer, or face by face through the no-z or z-buffer dispatcher,
+// which caps each face's modes, picks its cel, scales its light to 0..63 and
+// calls the rasteriser head for its combination.
+#pragma once
+#include "Render/rendVector.h"
+
+struct rendDrawFace;
+struct rendMaterial;
+struct rendCel;
+struct rendColormap;
+struct rendSpanFace;
+
+enum {
+    RENDDRAWLIST_MAX_FACES = 1024,
+    RENDDRAWLIST_POOL_SIZE = 32768,
+    RENDDRAWLIST_MAX_FACE_VERTICES = 32, // the clippers may write this many corners into a face
+};
+
+// Pool mask bits of rendDrawList_AddFace.
+enum {
+    RENDDRAWLIST_POOL_VERTICES = 0x1,
+    RENDDRAWLIST_POOL_TEXVERTICES = 0x2,
+    RENDDRAWLIST_POOL_INTENSITIES = 0x4, // intensity (red), green and blue together
+};
+
+// rendDrawFace::flags
+enum {
+    RENDDRAWFACE_CUSTOM = 0x1, // drawn by its own drawFunc / spanSetupFunc
+};
+
+typedef void (*rendDrawFace_DrawFn)(rendDrawFace* face, rendCel* cel, float light);
+typedef void (*rendDrawFace_SpanSetupFn)(rendSpanFace* spanFace, rendCel* cel);
+
+struct rendDrawFace {
+    int flags;
+    int type; // the polygon's face type; bit 1 (RENDFACE_TRANSLUCENT) draws it blended
+    int geometryMode;
+    int lightingMode;
+    int textureMode;
+    rendDrawFace_DrawFn drawFunc;
+    rendDrawFace_SpanSetupFn spanSetupFunc;
+    unsigned int numVertices;
+    rendVector3* aVertices; // screen x, screen y, depth
+    rendVector2* aTexVertices;
+    float* aIntensities; // after dispatch of a per-vertex lit face: light levels 0..63
+    float* aRed;         // the same entries as aIntensities
+    float* aGreen;
+    float* aBlue;
+    rendMaterial* material;
+    int celNum; // -1: the material's current cel
+    float extraLight;
+    float light;
+    float faceLight;
+    rendColormap* colormap;
+    int winding;
+    int minX, maxX, minY, maxY;
+    float minDepth, maxDepth;
+    int topVertex;
+    int bottomVertex;
+    int faceKey;
+};
+
+extern rendDrawFace rendDrawList_aFaces[RENDDRAWLIST_MAX_FACES];
+extern int rendDrawList_numFaces;
+extern rendVector3 rendDrawList_aVertexPool[RENDDRAWLIST_POOL_SIZE];
+extern int rendDrawList_numVertices;
+extern rendVector2 rendDrawList_aTexVertexPool[RENDDRAWLIST_POOL_SIZE];
+extern int rendDrawList_numTexVertices;
+extern float rendDrawList_aIntensityPool[RENDDRAWLIST_POOL_SIZE]; // doubles as the red pool
+extern float rendDrawList_aGreenPool[RENDDRAWLIST_POOL_SIZE];
+extern float rendDrawList_aBluePool[RENDDRAWLIST_POOL_SIZE];
+extern int rendDrawList_numIntensities;
+extern int rendDrawList_facesDrawn;
+
+int rendDrawList_Startup();
+rendDrawFace* rendDrawList_NewFace();
+int rendDrawList_AddFace(int flags, unsigned int numVertices, int poolMask);
+void rendDrawList_Flush();
+int rendDrawList_DrawFaceNoZ(rendDrawFace* face);
+int rendDrawList_DrawFaceZBuf(rendDrawFace* face);
+int rendDrawList_DrawFaceCustom(rendDrawFace* face);
+int rendDrawList_CompareDepth(const rendDrawFace* a, const rendDrawFace* b);
+int rendDrawList_Reset();
+void rendDrawList_ResetStats();
+void rendDrawList_EndScene();
+
+// The flush's depth sort on its own: the queued faces, farthest first.
+void rendDrawList_SortByDepth();
