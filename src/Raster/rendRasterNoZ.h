@@ -2,9 +2,12 @@
 // straight into the current camera's canvas without a depth buffer, one per
 // geometry, lighting, texture, blend and key combination.
 #pragma once
+#include <cstdint>
 
 struct rendDrawFace;
 struct rendCel;
+struct rendVector2;
+struct rendVector3;
 
 void rendRasterNoZ_DrawPoints(rendDrawFace* face, rendCel* cel);
 void rendRasterNoZ_DrawWireframe(rendDrawFace* face, rendCel* cel);
@@ -41,3 +44,177 @@ void rendRasterNoZ_DrawPerspGouraud(rendDrawFace* face, rendCel* cel);
 void rendRasterNoZ_DrawPerspGouraudBlend(rendDrawFace* face, rendCel* cel);
 void rendRasterNoZ_DrawPerspGouraudKeyed(rendDrawFace* face, rendCel* cel);
 void rendRasterNoZ_DrawPerspGouraudKeyedBlend(rendDrawFace* face, rendCel* cel);
+
+// ---------------------------------------------------------------------------
+// Face set-up, side walking and the per-face state shared by the heads, their
+// side walkers and the span fillers (rendFillNoZ.h). Not reentrant: one face at
+// a time, on the main thread, inside the draw-list flush.
+
+
+enum {
+    RENDRASTERNOZ_MAX_VERTS = 32, // the draw list reserves this many pool entries per face
+};
+
+// One side of a face on the current row. Every head keeps a left and a right
+// one; a side walker fills only the fields of its kind and the fillers read
+// them. The row drawn is the left record's y.
+struct rendWalkEdge {
+    int32_t x;         // 16.16 screen x of the side on this row
+    int32_t xStep;     // 16.16 per row
+    int32_t rowsLeft;  // rows still to draw on this side, the current one included
+    int32_t endVertex; // vertex where the side ends (the top vertex before the first side)
+    float invZ;        // 1/z at the side's exact x (perspective heads)
+    float invZStep;
+    float uOverZ;
+    float uOverZStep;
+    float vOverZ;
+    float vOverZStep;
+    int32_t u;         // 16.16 texel u of mip level 0 (affine heads)
+    int32_t uStep;
+    int32_t v;         // 16.16 texel v of mip level 0 (affine heads)
+    int32_t vStep;
+    int32_t light;     // 16.16 light level 0..63 (gouraud heads)
+    int32_t lightStep;
+    int32_t y;         // the row
+};
+
+// A span filler / row routine: fills the left record's row between the sides.
+typedef void (*rendRasterNoZ_SpanFillFn)(const rendWalkEdge* left, const rendWalkEdge* right);
+// A side walker: starts the next side with rows. 0 = the record is on the first
+// row of a side; 1 = the walk reached the bottom vertex (the face is done).
+typedef int (*rendRasterNoZ_NextSideFn)(rendWalkEdge* edge);
+
+// The per-face values of the no-z path, overwritten by every face.
+struct rendNoZFaceState {
+    int nVerts;
+    const rendVector3* pVerts;    // screen x, y and depth
+    const rendVector2* pTexVerts; // u, v in texels of the largest mip level
+    const float* pLights;         // per-vertex light levels 0..63 (gouraud heads)
+    int topVertex;
+    int bottomVertex;
+    int leftDir; // +1 or -1: vertex index step of the left walk
+    int rightDir;
+    int maxMipLevel;
+    int mipLevel; // 0..3
+    int32_t uBias; // 0x8000 or 0x7fff
+    int32_t vBias;
+    const uint8_t* pTexels; // 8-bit texel indices of the chosen level
+    int texPitch;           // bytes per row of the chosen level
+    int texShift;           // log2 of the chosen level's width
+    uint32_t uMask;         // (level width - 1) << 16
+    uint32_t vMask;         // (level height - 1) << texShift
+    const uint8_t* pLightRow;    // 8-bit light-level row (flat: the face's row, gouraud: row 0)
+    const uint16_t* pLightRow16; // 16-bit light row (unlit: 63, flat: the face's row, gouraud: row 0)
+    uint8_t solidColor;
+    uint16_t solidColor16;
+    const uint8_t* pTransTable;   // palette colormap's translucency, [source * 256 + dest]
+    const uint8_t* pIndexTable16; // face colormap's 16-bit colour -> palette index
+    float invZ[RENDRASTERNOZ_MAX_VERTS];
+    float uOverZ[RENDRASTERNOZ_MAX_VERTS];
+    float vOverZ[RENDRASTERNOZ_MAX_VERTS];
+    float dInvZdX, dInvZdY;
+    float dUOverZdX, dUOverZdY;
+    float dVOverZdX, dVOverZdY;
+    float dInvZdX16, dUOverZdX16, dVOverZdX16; // x gradients x 16 (runs of 16 pixels)
+};
+
+extern rendNoZFaceState rendRasterNoZ_faceState;
+// The span filler chosen for the face; keeps the last opaque head's choice.
+extern rendRasterNoZ_SpanFillFn rendRasterNoZ_pSpanFill;
+
+// Texture set-ups: mip level and texel biases (and the perspective terms).
+void rendRasterNoZ_SetupTexAffine(float minDepth);
+void rendRasterNoZ_SetupTexPersp(float minDepth);
+
+// Shared head frame. Every head calls these in this order.
+enum rendRasterNoZ_LightKind {
+    RENDRASTERNOZ_UNLIT = 0,
+    RENDRASTERNOZ_FLAT = 1,
+    RENDRASTERNOZ_GOURAUD = 2,
+};
+// Bits per pixel of the current camera's colour buffer when the path draws on
+// it (8 or 16), else 0: nothing is drawn.
+int rendRasterNoZ_ColorDepth();
+// Light rows of a textured head (the table of the affine heads' set-up) and,
+// with blend, the translucency tables. Flat levels are floored and clamped to
+// 0..63. 0 when a table the drawing needs is absent: the face is skipped.
+int rendRasterNoZ_LoadTexLightRows(const rendDrawFace* face, int bpp, int kind, int blend, float light);
+// Copies the face into the face state (textured: with the cel's mip count) and
+// sets the walk directions. 0 when the face cannot be drawn (no vertices, more
+// than 32, a textured face without texture, a canvas beyond 2047 x 1024).
+int rendRasterNoZ_LoadFace(const rendDrawFace* face, const rendCel* cel, int textured);
+// Level state of the chosen mip level. 0 when the level has no texels.
+int rendRasterNoZ_LoadTexLevel(const rendCel* cel);
+// 8-bit filler of a group by texPitch: members[0] the generic member, then W8,
+// W16, W32, W64, W128, W256.
+rendRasterNoZ_SpanFillFn rendRasterNoZ_ChooseFiller(const rendRasterNoZ_SpanFillFn members[7]);
+// Fields the row loop steps besides x.
+enum {
+    RENDRASTERNOZ_STEP_TEX = 0x1,   // u, v
+    RENDRASTERNOZ_STEP_LIGHT = 0x2, // light
+    RENDRASTERNOZ_STEP_PERSP = 0x4, // invZ, uOverZ, vOverZ (left side only)
+};
+// Starts both sides at the top vertex and runs the row loop with the filler.
+void rendRasterNoZ_WalkFace(rendRasterNoZ_NextSideFn nextLeft, rendRasterNoZ_NextSideFn nextRight,
+                            rendRasterNoZ_SpanFillFn fill, int stepMask);
+// First pixel and end (excluded) of the row: the coverage rule.
+inline int32_t rendRasterNoZ_FirstPixel(int32_t x) { return (int32_t)((int64_t)x + 0xffff) >> 16; }
+
+// Side walkers.
+int rendRasterNoZ_SolidUnlitNextLeft(rendWalkEdge* edge);
+int rendRasterNoZ_SolidUnlitNextRight(rendWalkEdge* edge);
+int rendRasterNoZ_SolidFlatNextLeft(rendWalkEdge* edge);
+int rendRasterNoZ_SolidFlatNextRight(rendWalkEdge* edge);
+int rendRasterNoZ_SolidGouraudNextLeft(rendWalkEdge* edge);
+int rendRasterNoZ_SolidGouraudNextRight(rendWalkEdge* edge);
+int rendRasterNoZ_AffineUnlitNextLeft(rendWalkEdge* edge);
+int rendRasterNoZ_AffineUnlitNextRight(rendWalkEdge* edge);
+int rendRasterNoZ_AffineFlatNextLeft(rendWalkEdge* edge);
+int rendRasterNoZ_AffineFlatNextRight(rendWalkEdge* edge);
+int rendRasterNoZ_AffineGouraudNextLeft(rendWalkEdge* edge);
+int rendRasterNoZ_AffineGouraudNextRight(rendWalkEdge* edge);
+int rendRasterNoZ_PerspUnlitNextLeft(rendWalkEdge* edge);
+int rendRasterNoZ_PerspUnlitNextRight(rendWalkEdge* edge);
+int rendRasterNoZ_PerspFlatNextLeft(rendWalkEdge* edge);
+int rendRasterNoZ_PerspFlatNextRight(rendWalkEdge* edge);
+int rendRasterNoZ_PerspGouraudNextLeft(rendWalkEdge* edge);
+int rendRasterNoZ_PerspGouraudNextRight(rendWalkEdge* edge);
+
+// The walker core every kind is built from: dir is the face state's leftDir or
+// rightDir, stepMask the fields besides x it sets (TEX: u, v; LIGHT: light;
+// PERSP: invZ, uOverZ, vOverZ and their steps from the face state's per-vertex
+// terms and gradients, a one-row side moving its terms but keeping its steps).
+int rendRasterNoZ_NextSide(rendWalkEdge* edge, int dir, int stepMask);
+
+// Row routines of the untextured heads.
+void rendRasterNoZ_SolidUnlitSpan8(const rendWalkEdge* left, const rendWalkEdge* right);
+void rendRasterNoZ_SolidUnlitSpan16(const rendWalkEdge* left, const rendWalkEdge* right);
+void rendRasterNoZ_SolidUnlitBlendSpan8(const rendWalkEdge* left, const rendWalkEdge* right);
+void rendRasterNoZ_SolidUnlitBlendSpan16(const rendWalkEdge* left, const rendWalkEdge* right);
+void rendRasterNoZ_SolidFlatSpan8(const rendWalkEdge* left, const rendWalkEdge* right);
+void rendRasterNoZ_SolidFlatSpan16(const rendWalkEdge* left, const rendWalkEdge* right);
+void rendRasterNoZ_SolidFlatBlendSpan8(const rendWalkEdge* left, const rendWalkEdge* right);
+void rendRasterNoZ_SolidFlatBlendSpan16(const rendWalkEdge* left, const rendWalkEdge* right);
+void rendRasterNoZ_SolidGouraudSpan8(const rendWalkEdge* left, const rendWalkEdge* right);
+void rendRasterNoZ_SolidGouraudSpan16(const rendWalkEdge* left, const rendWalkEdge* right);
+void rendRasterNoZ_SolidGouraudBlendSpan8(const rendWalkEdge* left, const rendWalkEdge* right);
+void rendRasterNoZ_SolidGouraudBlendSpan16(const rendWalkEdge* left, const rendWalkEdge* right);
+
+// Row routines of the affine heads.
+#define RENDRASTERNOZ_ROWS(kind)                                                                  \
+    void rendRasterNoZ_##kind##Span8(const rendWalkEdge* left, const rendWalkEdge* right);        \
+    void rendRasterNoZ_##kind##Span16(const rendWalkEdge* left, const rendWalkEdge* right);       \
+    void rendRasterNoZ_##kind##BlendSpan8(const rendWalkEdge* left, const rendWalkEdge* right);   \
+    void rendRasterNoZ_##kind##BlendSpan16(const rendWalkEdge* left, const rendWalkEdge* right);  \
+    void rendRasterNoZ_##kind##KeyedSpan8(const rendWalkEdge* left, const rendWalkEdge* right);   \
+    void rendRasterNoZ_##kind##KeyedSpan16(const rendWalkEdge* left, const rendWalkEdge* right);  \
+    void rendRasterNoZ_##kind##KeyedBlendSpan8(const rendWalkEdge* left, const rendWalkEdge* right); \
+    void rendRasterNoZ_##kind##KeyedBlendSpan16(const rendWalkEdge* left, const rendWalkEdge* right);
+RENDRASTERNOZ_ROWS(AffineUnlit)
+RENDRASTERNOZ_ROWS(AffineFlat)
+RENDRASTERNOZ_ROWS(AffineGouraud)
+// Row routines of the perspective heads.
+RENDRASTERNOZ_ROWS(PerspUnlit)
+RENDRASTERNOZ_ROWS(PerspFlat)
+RENDRASTERNOZ_ROWS(PerspGouraud)
+#undef RENDRASTERNOZ_ROWS
