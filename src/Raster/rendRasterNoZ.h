@@ -124,7 +124,9 @@ extern rendRasterNoZ_SpanFillFn rendRasterNoZ_pSpanFill;
 
 // Texture set-ups: mip level and texel biases (and the perspective terms).
 void rendRasterNoZ_SetupTexAffine(float minDepth);
-void rendRasterNoZ_SetupTexPersp(float minDepth);
+// 0 when the gradients are not finite (a reference triangle of zero area, a
+// vertex at depth 0): the face is skipped rather than converting inf/NaN.
+int rendRasterNoZ_SetupTexPersp(float minDepth);
 
 // Shared head frame. Every head calls these in this order.
 enum rendRasterNoZ_LightKind {
@@ -153,6 +155,7 @@ enum {
     RENDRASTERNOZ_STEP_TEX = 0x1,   // u, v
     RENDRASTERNOZ_STEP_LIGHT = 0x2, // light
     RENDRASTERNOZ_STEP_PERSP = 0x4, // invZ, uOverZ, vOverZ (left side only)
+    RENDRASTERNOZ_SLOPE_DIVIDE = 0x8, // walker: dx by a division, not times 1/(y(next) - y(cur))
 };
 // Starts both sides at the top vertex and runs the row loop with the filler.
 void rendRasterNoZ_WalkFace(rendRasterNoZ_NextSideFn nextLeft, rendRasterNoZ_NextSideFn nextRight,
