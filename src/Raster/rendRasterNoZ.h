@@ -161,7 +161,13 @@ enum {
 void rendRasterNoZ_WalkFace(rendRasterNoZ_NextSideFn nextLeft, rendRasterNoZ_NextSideFn nextRight,
                             rendRasterNoZ_SpanFillFn fill, int stepMask);
 // First pixel and end (excluded) of the row: the coverage rule.
-inline int32_t rendRasterNoZ_FirstPixel(int32_t x) { return (int32_t)((int64_t)x + 0xffff) >> 16; }
+inline int32_t rendRasterNoZ_FirstPixel(int32_t x) { return (int32_t)(((int64_t)x + 0xffff) >> 16); }
+// The row's pixels on the current camera's colour buffer by the coverage rule,
+// kept inside the buffer (never left of it, never past its width or 2047
+// pixels, no row outside it). Null when there is nothing to draw; else the
+// address of the first pixel (bytesPerPixel 1 or 2), its x and the count.
+uint8_t* rendRasterNoZ_RowStart(const rendWalkEdge* left, const rendWalkEdge* right, int bytesPerPixel,
+                                int32_t* pFirst, int32_t* pCount);
 
 // Side walkers.
 int rendRasterNoZ_SolidUnlitNextLeft(rendWalkEdge* edge);
