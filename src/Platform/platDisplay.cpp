@@ -715,6 +715,7 @@ struct Presenter {
     uint32_t presents = 0;
     uint32_t windowId = 0;
     SDL_Renderer* renderer = nullptr;
+    bool ownRenderer = false; // created here, so destroyed here
     SDL_Texture* texture = nullptr;
     int textureWidth = 0, textureHeight = 0;
 };
@@ -746,8 +747,11 @@ bool PrepareSdl()
     }
     if (!p.renderer) {
         p.renderer = SDL_GetRenderer(window);
-        if (!p.renderer)
+        p.ownRenderer = false;
+        if (!p.renderer) {
             p.renderer = SDL_CreateRenderer(window, -1, 0);
+            p.ownRenderer = p.renderer != nullptr;
+        }
         if (!p.renderer)
             return false;
         p.texture = nullptr;
@@ -859,8 +863,12 @@ bool platDisplay_ReadWindowPixels(uint32_t* dest, int width, int height)
 void platDisplay_Shutdown()
 {
     Presenter& p = g_presenter;
-    if (p.texture && p.windowId && SDL_GetWindowFromID(p.windowId))
-        SDL_DestroyTexture(p.texture);
+    if (p.windowId && SDL_GetWindowFromID(p.windowId)) {
+        if (p.ownRenderer && p.renderer)
+            SDL_DestroyRenderer(p.renderer); // its textures go with it
+        else if (p.texture)
+            SDL_DestroyTexture(p.texture);
+    }
     p = Presenter();
     g_dcs.clear();
     g_dibs.clear();
