@@ -1,0 +1,289 @@
+// Colormaps: ".cmp" round trips for every table combination, the grey-ramp
+// fallback, table alignment, the builders and the current/palette choice;
+// files live in memory behind the hook table's file slots.
+#include "General/stdCore.h"
+#include "Render/rendColormap.h"
+#include "genRender.h"
+#include "genText.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> gLog;
+
+int CaptureLog(const char* format, ...)
+{
+    char buf[2048];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(buf, sizeof buf, format, args);
+    va_end(args);
+    gLog.push_back(buf);
+    return 0;
+}
+
+std::string Str(const genBytes& b) { return std::string(b.begin(), b.end()); }
+
+struct ColormapFixture : ::testing::Test {
+    stdPlatformHooks hooks{};
+    rendColormap cmap{};
+    void SetUp() override
+    {
+        stdCore_InitDefaultHooks(&hooks);
+        genText_MemInstall(&hooks);
+        hooks.printError = CaptureLog;
+        hooks.printWarning = CaptureLog;
+        stdCore_Startup(&hooks);
+        genText_MemClear();
+        gLog.clear();
+        rendColormap_pCurrent = nullptr;
+        rendColormap_pPalette = nullptr;
+    }
+    void TearDown() override
+    {
+        rendColormap_FreeContents(&cmap);
+        rendColormap_pCurrent = nullptr;
+        rendColormap_pPalette = nullptr;
+        EXPECT_EQ(genText_MemOpenCount(), 0);
+        genText_MemClear();
+        stdCore_Shutdown();
+    }
+};
+
+bool Aligned256(const void* p) { return ((uintptr_t)p & 255) == 0; }
+
+TEST_F(ColormapFixture, RoundTripKeepsEveryTableByFlags)
+{
+    for (uint32_t flags : {0u, 1u, 4u, 5u}) {
+        SCOPED_TRACE(flags);
+        const genColormapSpec spec = genColormap_Synthetic(flags);
+        const genBytes bytes = genColormap_Build(spec);
+        genText_MemPut("in.cmp", Str(bytes));
+        ASSERT_EQ(rendColormap_Read("in.cmp", &cmap), 1);
+        EXPECT_STREQ(cmap.name, "in.cmp");
+        EXPECT_EQ(cmap.flags, flags);
+        EXPECT_EQ(memcmp(cmap.palette, spec.palette.data(), 768), 0);
+        ASSERT_NE(cmap.aLightLevels, nullptr);
+        EXPECT_TRUE(Aligned256(cmap.aLightLevels));
+        EXPECT_EQ(memcmp(cmap.aLightLevels, spec.light.data(), 64 * 256), 0);
+        // Every colormap can feed the 16-bit drawers.
+        EXPECT_NE(cmap.aLightLevels16, nullptr);
+        if (flags & 1) {
+            ASSERT_NE(cmap.aTranslucency, nullptr);
+            EXPECT_TRUE(Aligned256(cmap.aTranslucency));
+            EXPECT_EQ(memcmp(cmap.aTranslucency, spec.translucency.data(), 65536), 0);
+            ASSERT_NE(cmap.aRgbToIndex, nullptr);
+            if (flags & 4)
+                EXPECT_EQ(memcmp(cmap.aRgbToIndex, spec.rgb565.data(), 65536), 0);
+        } else {
+            EXPECT_EQ(cmap.aTranslucency, nullptr);
+            EXPECT_EQ(cmap.aRgbToIndex, nullptr);
+        }
+
+        ASSERT_EQ(rendColormap_Write("out.cmp", &cmap), 1);
+        std::string written;
+        ASSERT_TRUE(genText_MemGet("out.cmp", &written));
+        ASSERT_EQ(written.size(), bytes.size());
+        // The 5-5-5 table is rebuilt from the palette; all before it is the input.
+        const size_t kept = (flags & 5) == 5 ? bytes.size() - 65536 : bytes.size();
+        EXPECT_EQ(written.substr(0, kept), Str(bytes).substr(0, kept));
+        rendColormap_FreeContents(&cmap);
+        EXPECT_TRUE(gLog.empty());
+    }
+}
+
+TEST_F(ColormapFixture, FileLengthFollowsTheFlags)
+{
+    EXPECT_EQ(genColormap_Build(genColormap_Synthetic(0)).size(), 17216u);
+    EXPECT_EQ(genColormap_Build(genColormap_Synthetic(4)).size(), 17216u); // bit 2 alone adds nothing
+    EXPECT_EQ(genColormap_Build(genColormap_Synthetic(1)).size(), 82752u);
+    EXPECT_EQ(genColormap_Build(genColormap_Synthetic(5)).size(), 213824u);
+}
+
+TEST_F(ColormapFixture, SixteenBitLightTableIsBuiltFromThePaletteTowardBlack)
+{
+    genText_MemPut("a.cmp", Str(genColormap_Build(genColormap_Synthetic(4))));
+    ASSERT_EQ(rendColormap_Read("a.cmp", &cmap), 1);
+    // Entries below 32 are unlit: every row holds the packed colour.
+    const auto pack = [](int r, int g, int b) { return (uint16_t)(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3)); };
+    const uint8_t* p = cmap.palette;
+    for (int row : {0, 31, 63})
+        EXPECT_EQ(cmap.aLightLevels16[row * 256 + 10], pack(p[30], p[31], p[32]));
+    // Row 0 is the target itself, row 63 one step of 1/64 toward it.
+    EXPECT_EQ(cmap.aLightLevels16[0 * 256 + 200], 0);
+    const int r = p[600], g = p[601], b = p[602];
+    const auto step = [](int c) { return (int)std::lrint(c - c / 64.0); };
+    EXPECT_EQ(cmap.aLightLevels16[63 * 256 + 200], pack(step(r), step(g), step(b)));
+}
+
+struct BadColormapCase {
+    const char* name;
+    size_t cutAt; // 0: keep the length
+    bool badMagic;
+};
+
+TEST_F(ColormapFixture, WrongMagicOrShortFileFallsBackToTheGreyRamp)
+{
+    const BadColormapCase cases[] = {
+        {"wrong magic", 0, true},
+        {"empty", 1, false},
+        {"cut in the header", 30, false},
+        {"cut in the palette", 64 + 100, false},
+        {"cut in the light rows", 832 + 5000, false},
+        {"cut in the translucency", 17216 + 100, false},
+        {"cut in the 16-bit tables", 82752 + 65536 + 10, false},
+    };
+    for (const BadColormapCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        gLog.clear();
+        std::string bytes = Str(genColormap_Build(genColormap_Synthetic(5)));
+        if (c.badMagic)
+            bytes[0] = 'X';
+        if (c.cutAt)
+            bytes.resize(c.cutAt - 1);
+        genText_MemPut("misc\\cmp\\bad.cmp", bytes);
+        ASSERT_EQ(rendColormap_Read("misc\\cmp\\bad.cmp", &cmap), 1);
+        EXPECT_STREQ(cmap.name, "GREYRAMP.CMP");
+        EXPECT_EQ(cmap.flags, 0u);
+        EXPECT_EQ(cmap.palette[600], 200);
+        EXPECT_EQ(cmap.palette[601], 200);
+        EXPECT_EQ(cmap.palette[602], 200);
+        EXPECT_EQ(cmap.tintRed, 1.0f);
+        EXPECT_EQ(cmap.aTranslucency, nullptr);
+        ASSERT_NE(cmap.aLightLevels, nullptr);
+        EXPECT_TRUE(Aligned256(cmap.aLightLevels));
+        EXPECT_EQ(cmap.aLightLevels[63 * 256 + 77], 77);
+        EXPECT_EQ(cmap.aLightLevels[0 * 256 + 77], 0);
+        EXPECT_EQ(gLog.size(), 1u);
+        rendColormap_FreeContents(&cmap);
+    }
+}
+
+TEST_F(ColormapFixture, MissingFileLeavesTheRecordAlone)
+{
+    strcpy(cmap.name, "kept");
+    EXPECT_EQ(rendColormap_Read("none.cmp", &cmap), 0);
+    EXPECT_STREQ(cmap.name, "kept");
+    EXPECT_EQ(rendColormap_Load("none.cmp"), nullptr);
+}
+
+TEST_F(ColormapFixture, NameIsThePartAfterTheLastBackslash)
+{
+    genText_MemPut("misc\\cmp\\dflt.cmp", Str(genColormap_Build(genColormap_Synthetic(0))));
+    rendColormap* loaded = rendColormap_Load("misc\\cmp\\dflt.cmp");
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_STREQ(loaded->name, "dflt.cmp");
+    rendColormap_Free(loaded);
+}
+
+TEST_F(ColormapFixture, FreeContentsClearsThePointers)
+{
+    genText_MemPut("a.cmp", Str(genColormap_Build(genColormap_Synthetic(5))));
+    ASSERT_EQ(rendColormap_Read("a.cmp", &cmap), 1);
+    rendColormap_FreeContents(&cmap);
+    EXPECT_EQ(cmap.aLightLevels, nullptr);
+    EXPECT_EQ(cmap.pLightLevelsBlock, nullptr);
+    EXPECT_EQ(cmap.aTranslucency, nullptr);
+    EXPECT_EQ(cmap.pTranslucencyBlock, nullptr);
+    EXPECT_EQ(cmap.aLightLevels16, nullptr);
+    EXPECT_EQ(cmap.aRgbToIndex, nullptr);
+    rendColormap_FreeContents(&cmap); // a second free does nothing
+}
+
+TEST_F(ColormapFixture, FirstCurrentColormapBecomesThePaletteColormap)
+{
+    rendColormap a{}, b{};
+    EXPECT_EQ(rendColormap_SetCurrent(nullptr), 1);
+    EXPECT_EQ(rendColormap_pPalette, nullptr);
+    rendColormap_SetCurrent(&a);
+    EXPECT_EQ(rendColormap_pCurrent, &a);
+    EXPECT_EQ(rendColormap_pPalette, &a);
+    rendColormap_SetCurrent(&b);
+    EXPECT_EQ(rendColormap_pCurrent, &b);
+    EXPECT_EQ(rendColormap_pPalette, &a);
+    rendColormap_SetPaletteColormap(&b);
+    EXPECT_EQ(rendColormap_pPalette, &b);
+}
+
+int gPaletteCalls;
+int gLastAlpha;
+int CountPalette(const uint8_t*, uint8_t alpha)
+{
+    gPaletteCalls++;
+    gLastAlpha = alpha;
+    return 1;
+}
+
+TEST_F(ColormapFixture, PaletteGoesToTheDirect3DSideOncePerChange)
+{
+    gPaletteCalls = 0;
+    rendColormap_SetPaletteFn previous = rendColormap_SetD3DPaletteHook(CountPalette);
+    rendColormap a{}, b{};
+    rendColormap_SetCurrent(&a);
+    rendColormap_SetCurrent(&b);
+    EXPECT_EQ(gPaletteCalls, 1);
+    EXPECT_EQ(gLastAlpha, 90);
+    rendColormap_SetPaletteColormap(&a); // already the palette colormap
+    EXPECT_EQ(gPaletteCalls, 1);
+    rendColormap_SetPaletteColormap(nullptr);
+    EXPECT_EQ(gPaletteCalls, 1);
+    rendColormap_SetPaletteColormap(&b);
+    EXPECT_EQ(gPaletteCalls, 2);
+    rendColormap_SetD3DPaletteHook(previous);
+}
+
+TEST_F(ColormapFixture, LightLevelsFadeTowardTheTargetAndSkipTheReservedEntries)
+{
+    const std::array<uint8_t, 768> palette = genColormap_DemoPalette();
+    std::vector<uint8_t> table(64 * 256);
+    ASSERT_EQ(rendColormap_BuildLightLevels(table.data(), palette.data(), 0, 0, 0), 1);
+    for (int i = 0; i < 32; i++)
+        for (int row : {0, 40, 63})
+            EXPECT_EQ(table[row * 256 + i], i);
+    for (int i = 32; i < 256; i++) {
+        EXPECT_EQ(table[63 * 256 + i], i);
+        // Row 0 is the target: the darkest searchable entry, never 0 or 255.
+        EXPECT_NE(table[i], 0);
+        EXPECT_NE(table[i], 255);
+        const uint8_t* c = &palette[3 * table[i]];
+        EXPECT_LE(c[0] + c[1] + c[2], 3 * 8) << i;
+    }
+}
+
+TEST_F(ColormapFixture, RgbToIndexAndTranslucencyUseTheNearestSearchableEntry)
+{
+    // A grey palette: the nearest entry of grey level g is g, limited to 1..254.
+    std::array<uint8_t, 768> grey{};
+    for (int i = 0; i < 256; i++)
+        grey[3 * i] = grey[3 * i + 1] = grey[3 * i + 2] = (uint8_t)i;
+    std::vector<uint8_t> table(65536);
+    rendColormap_BuildRgbToIndex(table.data(), grey.data(), &rendColormap_colorFormat16);
+    EXPECT_EQ(table[0], 1);                                            // black -> 1, not 0
+    EXPECT_EQ(table[0xffff], 250); // (248, 252, 248): green weighs most
+    EXPECT_EQ(table[(16 << 11) | (32 << 5) | 16], 128); // (128, 128, 128)
+    std::vector<uint8_t> blend(65536);
+    rendColormap_BuildTranslucency(blend.data(), grey.data(), 0.5f);
+    EXPECT_EQ(blend[100 * 256 + 200], 150);
+    EXPECT_EQ(blend[10 * 256 + 10], 10);
+    rendColormap_BuildTranslucency(blend.data(), grey.data(), 1.0f);
+    EXPECT_EQ(blend[100 * 256 + 3], 100);
+    EXPECT_EQ(blend[255 * 256 + 3], 254);
+}
+
+TEST_F(ColormapFixture, SyntheticRecordEncodesItsInputs)
+{
+    ASSERT_TRUE(genColormap_MakeSynthetic(&cmap, 5));
+    EXPECT_EQ(cmap.aLightLevels[20 * 256 + 7], genColormap_SynthLight(20, 7));
+    EXPECT_EQ(cmap.aTranslucency[3 * 256 + 5], genColormap_SynthBlend(3, 5));
+    EXPECT_EQ(cmap.aRgbToIndex[cmap.aLightLevels16[33 * 256 + 99]], 99);
+}
+
+} // namespace
