@@ -159,7 +159,7 @@ tVBuffer* stdDisplay_VBufferNew(const stdVBufferFormat* format, int wantSurface,
         want.width = format->width;
         want.height = format->height;
         want.bpp = bpp;
-        want.caps = PLAT_SCAPS_OFFSCREENPLAIN | (allowVideoMemory ? 0 : PLAT_SCAPS_SYSTEMMEMORY);
+        want.caps = PLAT_SCAPS_OFFSCREENPLAIN | (allowVideoMemory ? 0u : (uint32_t)PLAT_SCAPS_SYSTEMMEMORY);
         buffer->surface = platDisplay_CreateSurface(stdDisplay_GetDirectDraw(), &want);
         if (!buffer->surface) {
             stdPlatform_pHS->free(buffer);
