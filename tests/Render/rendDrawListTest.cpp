@@ -81,10 +81,10 @@ TEST_F(rendDrawListTest, CommitTable)
         {"fractional x", {{10.2f, 1, 2}, {20.0f, 1, 3}, {15, 8.5f, 4}}, 1, 11, 20, 1, 9, 0, 2, 2, 4},
         {"ties take the first", {{0, 5, 1}, {4, 3, 1}, {8, 3, 1}, {8, 9, 1}, {0, 9, 1}}, 1, 0, 8, 3, 9, 1, 3, 1, 1},
         {"negative coordinates", {{-3.5f, -2.5f, 1}, {4, -2.5f, 2}, {0, 6, 3}}, 1, -3, 4, -2, 6, 0, 2, 1, 3},
-        {"one screen y", {{0, 4, 1}, {5, 4, 1}, {9, 4, 1}}, 0},
-        {"one screen x", {{3, 0, 1}, {3, 5, 1}, {3, 9, 1}}, 0},
-        {"a single point", {{3, 3, 1}}, 0},
-        {"not a number", {{NAN, 0, 1}, {5, 0, 1}, {0, 5, 1}}, 0},
+        {"one screen y", {{0, 4, 1}, {5, 4, 1}, {9, 4, 1}}, 0, 0, 0, 0, 0, 0, 0, 0.0f, 0.0f},
+        {"one screen x", {{3, 0, 1}, {3, 5, 1}, {3, 9, 1}}, 0, 0, 0, 0, 0, 0, 0, 0.0f, 0.0f},
+        {"a single point", {{3, 3, 1}}, 0, 0, 0, 0, 0, 0, 0, 0.0f, 0.0f},
+        {"not a number", {{NAN, 0, 1}, {5, 0, 1}, {0, 5, 1}}, 0, 0, 0, 0, 0, 0, 0, 0.0f, 0.0f},
     };
     rendCore_SetFaceKey(0x12345);
     for (const auto& r : rows) {
@@ -393,8 +393,9 @@ TEST_F(rendDrawListTest, EveryCombinationReachesItsHead)
                             EXPECT_EQ(rendRasterStubs_CallCel(0), mat.material.apCels[cel]);
                             const bool flat = (effectiveG == 3 || effectiveG == 4) && (l == 1 || l == 2);
                             EXPECT_EQ(rendRasterStubs_CallHasLight(0), flat ? 1 : 0);
-                            if (flat)
+                            if (flat) {
                                 EXPECT_FLOAT_EQ(rendRasterStubs_CallLight(0), 0.5f * 63.0f);
+                            }
                             checked++;
                         }
     }

@@ -56,8 +56,9 @@ TEST_F(rendPrim2DTest, ShortLinePixelList)
         Clear();
         rendPrim2D_DrawLineNoClip(canvas, r.x0, r.y0, r.x1, r.y1, 9, r.pattern);
         EXPECT_EQ(Plotted(), r.want);
-        if (!r.want.empty())
+        if (!r.want.empty()) {
             EXPECT_EQ(Pixel8(r.want.begin()->first, r.want.begin()->second), 9);
+        }
     }
 }
 
