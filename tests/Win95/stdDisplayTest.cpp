@@ -435,6 +435,47 @@ TEST_F(stdDisplayTest, Windowed8BitAnd565)
     EXPECT_EQ(frame[0], Argb(0, 255, 0));
 }
 
+TEST_F(stdDisplayTest, PaletteRangeTextAndSuspend)
+{
+    ASSERT_EQ(stdDisplay_Open(0), 1);
+    ASSERT_EQ(stdDisplay_SetMode(FindMode(320, 200, 8), palette, 0), 1);
+    Fill(&stdDisplay_backBuffer, 10, 0, 0, 320, 200);
+    const uint8_t two[6] = {1, 2, 3, 4, 5, 6};
+    ASSERT_EQ(stdDisplay_SetPaletteRange(two, 10, 2), 1);
+    EXPECT_EQ(stdDisplay_SetPaletteRange(two, 255, 2), 0) << "a range past entry 255";
+    int w, h;
+    const uint32_t* frame = platDisplay_GetLastFrame(&w, &h);
+    EXPECT_EQ(frame[0], Argb(1, 2, 3)) << "the range reaches the window at once";
+    EXPECT_EQ(stdDisplay_GetPalette()[33], 4);
+    stdDisplay_ClearMode();
+    stdDisplay_Close();
+
+    // Full-screen text lands on the back page in the nearest colour to yellow.
+    ASSERT_EQ(stdDisplay_Open(1), 1);
+    palette[3 * 200] = 255;
+    palette[3 * 200 + 1] = 255;
+    palette[3 * 200 + 2] = 0;
+    ASSERT_EQ(stdDisplay_SetMode(FindMode(640, 480, 8), palette, 1), 1);
+    ASSERT_EQ(stdDisplay_DrawText("Ok", 0, 0), 1);
+    tVBuffer* back = &stdDisplay_backBuffer;
+    ASSERT_EQ(stdDisplay_VBufferLock(back), 1);
+    int yellow = 0;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x)
+            yellow += back->pixels[y * back->format.pitch + x] == 200;
+    stdDisplay_VBufferUnlock(back);
+    EXPECT_GT(yellow, 20);
+
+    // Suspending clears and shows an empty page; resuming takes the level back.
+    stdDisplay_Suspend();
+    frame = platDisplay_GetLastFrame(&w, &h);
+    EXPECT_EQ(frame[0], PaletteArgb(0));
+    EXPECT_EQ(platDisplay_GetCooperativeLevel(stdDisplay_GetDirectDraw()), (uint32_t)PLAT_COOP_NORMAL);
+    stdDisplay_Resume();
+    EXPECT_EQ(platDisplay_GetCooperativeLevel(stdDisplay_GetDirectDraw()),
+              (uint32_t)(PLAT_COOP_EXCLUSIVE | PLAT_COOP_FULLSCREEN));
+}
+
 TEST_F(stdDisplayTest, GammaPaletteWithoutAMode)
 {
     EXPECT_EQ(stdDisplay_SetGammaLevel(1), 0) << "no table";
