@@ -126,6 +126,6 @@ void rendCore_EndFrame()
 void rendCore_ResetStats()
 {
     rendDrawList_ResetStats();
-    rendScanline_ResetFaceCount();
+    rendDrawList_spanBuf.resetFaceCount();
     rendModel_ResetDrawCount();
 }

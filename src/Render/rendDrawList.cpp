@@ -25,26 +25,6 @@ float rendDrawList_aBluePool[RENDDRAWLIST_POOL_SIZE];
 int rendDrawList_numIntensities = 0;
 int rendDrawList_facesDrawn = 0;
 
-namespace {
-
-// ---------------------------------------------------------------------------
-// Heads of one software family, indexed as the dispatch table reads them.
-typedef void (*rendDrawList_HeadFn)(rendDrawFace* face, rendCel* cel);
-typedef void (*rendDrawList_LitHeadFn)(rendDrawFace* face, rendCel* cel, float light);
-
-// Variant index of a solid head: [translucent]; of a textured head:
-// [keyed * 2 + translucent] (opaque, translucent, keyed, keyed translucent).
-struct rendDrawList_HeadSet {
-    rendDrawList_HeadFn points;
-    rendDrawList_HeadFn wireframe;
-    rendDrawList_HeadFn solidUnlit[2];
-    rendDrawList_LitHeadFn solidFlat[2];
-    rendDrawList_HeadFn solidGouraud[2];
-    rendDrawList_HeadFn texUnlit[2][4]; // [texture mode 0 affine / 1 perspective]
-    rendDrawList_LitHeadFn texFlat[2][4];
-    rendDrawList_HeadFn texGouraud[2][4];
-};
-
 #define RENDDRAWLIST_HEADSET(P)                                                                                  \
     {                                                                                                            \
         P##DrawPoints, P##DrawWireframe, {P##DrawSolidUnlit, P##DrawSolidUnlitBlend},                            \
@@ -61,8 +41,11 @@ struct rendDrawList_HeadSet {
         }                                                                                                        \
     }
 
-const rendDrawList_HeadSet rendDrawList_noZHeads = RENDDRAWLIST_HEADSET(rendRasterNoZ_);
-const rendDrawList_HeadSet rendDrawList_zBufHeads = RENDDRAWLIST_HEADSET(rendRasterZBuf_);
+rendDrawList_HeadSet rendDrawList_noZHeads = RENDDRAWLIST_HEADSET(rendRasterNoZ_);
+rendDrawList_HeadSet rendDrawList_zBufHeads = RENDDRAWLIST_HEADSET(rendRasterZBuf_);
+rendDrawList_SpanBufEntries rendDrawList_spanBuf = {rendScanline_Reset, rendScanline_DrawFaces, rendScanline_ResetFaceCount};
+
+namespace {
 
 // ---------------------------------------------------------------------------
 // What the dispatchers share: capped modes, cel and light.
@@ -322,8 +305,8 @@ void rendDrawList_Flush()
         if (rendCore_hardwareHooks.flushDrawList)
             rendCore_hardwareHooks.flushDrawList();
     } else if (rendCore_spanBufferMode == 1) {
-        rendScanline_Reset();
-        rendScanline_DrawFaces();
+        rendDrawList_spanBuf.reset();
+        rendDrawList_spanBuf.drawFaces();
     } else if (rendCore_spanBufferMode == 0 && rendCore_zMode == RENDCORE_Z_NONE) {
         rendDrawList_DrawEach(rendDrawList_DrawFaceNoZ);
     } else if (rendCore_spanBufferMode == 0 && rendCore_zMode == RENDCORE_Z_TEST_WRITE) {

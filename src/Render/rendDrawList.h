@@ -89,3 +89,30 @@ void rendDrawList_EndScene();
 
 // The flush's depth sort on its own: the queued faces, farthest first.
 void rendDrawList_SortByDepth();
+
+// The heads of one software family, as the dispatchers index them. Variant
+// index of a solid head: [translucent]; of a textured head: [keyed * 2 +
+// translucent] (opaque, translucent, keyed, keyed translucent). The tables
+// start with the rasteriser's heads; tests may install heads of their own.
+typedef void (*rendDrawList_HeadFn)(rendDrawFace* face, rendCel* cel);
+typedef void (*rendDrawList_LitHeadFn)(rendDrawFace* face, rendCel* cel, float light);
+struct rendDrawList_HeadSet {
+    rendDrawList_HeadFn points;
+    rendDrawList_HeadFn wireframe;
+    rendDrawList_HeadFn solidUnlit[2];
+    rendDrawList_LitHeadFn solidFlat[2];
+    rendDrawList_HeadFn solidGouraud[2];
+    rendDrawList_HeadFn texUnlit[2][4]; // [texture mode 0 affine / 1 perspective]
+    rendDrawList_LitHeadFn texFlat[2][4];
+    rendDrawList_HeadFn texGouraud[2][4];
+};
+extern rendDrawList_HeadSet rendDrawList_noZHeads;
+extern rendDrawList_HeadSet rendDrawList_zBufHeads;
+
+// The span-buffer engine's entries the flush and the frame start call.
+struct rendDrawList_SpanBufEntries {
+    void (*reset)();
+    void (*drawFaces)();
+    void (*resetFaceCount)();
+};
+extern rendDrawList_SpanBufEntries rendDrawList_spanBuf;
