@@ -1,0 +1,56 @@
+// Drives the model reader over any text; the file may name the materials
+// "a.mat" (textured) and "b.mat" (solid), which exist in memory. A model
+// that reads is walked the way drawing walks it and its normals rebuilt.
+#include "General/stdCore.h"
+#include "Render/rendMaterial.h"
+#include "Render/rendModel.h"
+#include "genRender.h"
+#include "genText.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+static int QuietPrint(const char*, ...) { return 0; }
+
+static void FuzzHooks()
+{
+    static stdPlatformHooks hooks;
+    static bool bReady = false;
+    if (bReady)
+        return;
+    stdCore_InitDefaultHooks(&hooks);
+    genText_MemInstall(&hooks);
+    hooks.printError = hooks.printWarning = hooks.printStatus = hooks.printVerbose = hooks.printMessage = QuietPrint;
+    stdCore_Startup(&hooks);
+    bReady = true;
+}
+
+static int Walk(const rendHierarchyNode* node, int depth)
+{
+    int visited = 1;
+    const rendHierarchyNode* child = node->firstChild;
+    for (int c = 0; c < node->numChildren; c++, child = child->nextSibling)
+        visited += Walk(child, depth + 1);
+    return visited;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzHooks();
+    genText_MemClear();
+    static const genBytes kTextured = genMaterial_Build(genMaterial_Textured(8, 8, 1, false));
+    static const genBytes kSolid = genMaterial_Build(genMaterial_Solid({1, 2}));
+    genText_MemPut("a.mat", std::string(kTextured.begin(), kTextured.end()));
+    genText_MemPut("b.mat", std::string(kSolid.begin(), kSolid.end()));
+    genText_MemPut("in.3do", std::string((const char*)data, size));
+    rendModel* model = rendModel_Load("in.3do");
+    if (!model)
+        return 0;
+    if (model->numNodes > 0)
+        Walk(&model->aNodes[0], 0);
+    rendModel_CalcNormalsAndRadii(model);
+    rendModel_Validate(model);
+    rendModel_Free(model);
+    return 0;
+}
