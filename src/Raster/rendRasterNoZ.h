@@ -168,6 +168,10 @@ inline int32_t rendRasterNoZ_FirstPixel(int32_t x) { return (int32_t)(((int64_t)
 // address of the first pixel (bytesPerPixel 1 or 2), its x and the count.
 uint8_t* rendRasterNoZ_RowStart(const rendWalkEdge* left, const rendWalkEdge* right, int bytesPerPixel,
                                 int32_t* pFirst, int32_t* pCount);
+// 65536 / the row's whole pixel count (before RowStart kept it inside the
+// buffer), for per-pixel steps that keep a clipped row on its texture: the
+// table entry, or the division for a row longer than the table.
+int32_t rendRasterNoZ_RowRecip16(const rendWalkEdge* left, const rendWalkEdge* right);
 
 // Side walkers.
 int rendRasterNoZ_SolidUnlitNextLeft(rendWalkEdge* edge);
