@@ -1,0 +1,50 @@
+// Fuzzes ".bm" reading at full size and scaled, then writes what loaded and
+// reads it back. The input is served as the file by the generator's
+// in-memory file layer installed in the hook table.
+#include "General/stdBitmap.h"
+#include "General/stdCore.h"
+#include "genText.h"
+
+#include <string>
+
+namespace {
+
+int Quiet(const char*, ...) { return 0; }
+
+void Start()
+{
+    static stdPlatformHooks hs;
+    stdCore_InitDefaultHooks(&hs);
+    genText_MemInstall(&hs);
+    hs.printStatus = hs.printMessage = hs.printWarning = hs.printError = Quiet;
+    hs.printVerbose = nullptr;
+    stdCore_Startup(&hs);
+}
+
+void LoadAndRewrite(int xScale, int yScale)
+{
+    stdBitmap* bm = stdBitmap_LoadScaled("fuzz.bm", 0, 0, xScale, yScale);
+    if (!bm)
+        return;
+    if (stdBitmap_Write("copy.bm", bm)) {
+        stdBitmap* again = stdBitmap_Load("copy.bm", 0, 0);
+        if (!again)
+            __builtin_trap(); // what the writer wrote must read back
+        stdBitmap_Free(again);
+    }
+    stdBitmap_ConvertColorFormat(&stdColor_cfRGB565, bm);
+    stdBitmap_Free(bm);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static bool started = (Start(), true);
+    (void)started;
+    genText_MemClear();
+    genText_MemPut("fuzz.bm", std::string((const char*)data, size));
+    LoadAndRewrite(1000, 1000);
+    LoadAndRewrite(500, 1500);
+    return 0;
+}
