@@ -8,6 +8,7 @@
 #include "General/stdTextFile.h"
 #include "Render/rendParticle.h"
 #include "genParticle.h"
+#include "genRender.h"
 #include "genText.h"
 #include "rendCoreTestUtil.h"
 #include "rendThingTestUtil.h"
@@ -265,6 +266,36 @@ TEST_F(ParticleDrawTest, LightingFollowsTheAmbientLight)
         EXPECT_EQ(rendDrawList_aFaces[0].lightingMode, c.lighting);
         EXPECT_EQ(rendDrawList_aFaces[0].extraLight, (c.flags & 2) ? c.ambient : 0.0f);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The generator's cloud read back over a generated ".mat" file, with no
+// material hook installed.
+TEST(ParticleGenerated, ReadsWithItsMaterialFile)
+{
+    static stdPlatformHooks hs;
+    stdCore_InitDefaultHooks(&hs);
+    genText_MemInstall(&hs);
+    stdCore_Startup(&hs);
+    genText_MemClear();
+    rendMaterial_LoadHook previous = rendMaterial_SetLoadHook(nullptr);
+    genBytes mat = genMaterial_Build(genMaterial_Solid({40, 72, 104}));
+    genText_MemPut("solid.mat", std::string(mat.begin(), mat.end()));
+    genText_MemPut("sparks.par", genParticle_Text(genParticle_Ring(24, 3, "solid.mat")));
+    rendParticle* cloud = rendParticle_Load("sparks.par");
+    ASSERT_NE(cloud, nullptr);
+    EXPECT_EQ(cloud->count, 24);
+    ASSERT_NE(cloud->material, nullptr);
+    EXPECT_EQ(cloud->material->numCels, 3);
+    EXPECT_EQ(cloud->aCels[23], 2);
+    rendMaterial* material = cloud->material;
+    rendParticle_Free(cloud);
+    rendMaterial_Free(material); // a cloud does not own its material
+    rendMaterial_SetLoadHook(previous);
+    genText_MemClear();
 }
 
 } // namespace
