@@ -81,8 +81,9 @@ TEST_F(CogLex, Tokens)
         {"a // x = 1;\n# y\nb", "id id END"},
         {"", "END"},
     };
-    for (auto c : cases)
+    for (auto c : cases) {
         EXPECT_EQ(Scan(c.text), c.tokens) << c.text;
+    }
 }
 
 TEST_F(CogLex, LineCounting)
@@ -98,8 +99,9 @@ TEST_F(CogLex, LineCounting)
         {"'1\n2\n3' a", "vec:1,2,3@1 id@1 END@1"},
         {"a\n\n", "id@1 END@3"},
     };
-    for (auto c : cases)
+    for (auto c : cases) {
         EXPECT_EQ(Scan(c.text, true), c.tokens) << c.text;
+    }
 }
 
 // A string keeps its characters unchanged, escapes included.

@@ -124,8 +124,9 @@ TEST_F(BitmapFixture, RunLengthDecodeTable)
         stdBitmap* bm = LoadBytes(file);
         ASSERT_NE(bm, nullptr);
         const tVBuffer* f = bm->frames[0];
-        for (int i = 0; i < c.width * c.height; i++)
+        for (int i = 0; i < c.width * c.height; i++) {
             EXPECT_EQ(PixelAt(f, i % c.width, i / c.width), c.pixels[i]) << "pixel " << i;
+        }
         stdBitmap_Free(bm);
     }
 }
@@ -227,14 +228,16 @@ TEST_F(BitmapFixture, KeyColourOnEveryFrameOnlyWithFlag)
     genBitmapSpec spec = genBitmap_Sample(16, 0, 3, 4, 4, 1);
     stdBitmap* keyed = LoadBytes(genBitmap_Build(spec));
     ASSERT_NE(keyed, nullptr);
-    for (int i = 0; i < 3; i++)
+    for (int i = 0; i < 3; i++) {
         EXPECT_EQ(keyed->frames[i]->transparentColor, 0xF81Fu);
+    }
     stdBitmap_Free(keyed);
     spec.flags = 0;
     stdBitmap* plain = LoadBytes(genBitmap_Build(spec));
     ASSERT_NE(plain, nullptr);
-    for (int i = 0; i < 3; i++)
+    for (int i = 0; i < 3; i++) {
         EXPECT_EQ(plain->frames[i]->transparentColor, 0u);
+    }
     stdBitmap_Free(plain);
 }
 
@@ -486,8 +489,9 @@ TEST_F(BitmapFixture, NewFromVBufferCopiesPixelsAndPaletteAndGivesBackALock)
     EXPECT_NE(bm->palette, palette);
     EXPECT_EQ(memcmp(bm->palette, palette, 768), 0);
     EXPECT_NE(bm->frames[0], source);
-    for (int i = 0; i < 6; i++)
+    for (int i = 0; i < 6; i++) {
         EXPECT_EQ(PixelAt(bm->frames[0], i % 3, i / 3), (uint32_t)(10 + i));
+    }
     stdBitmap_Free(bm);
     stdDisplay_VBufferFree(source);
 }

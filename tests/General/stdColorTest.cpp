@@ -53,8 +53,9 @@ TEST_F(stdColorTest, ConvertPixelTable)
         // Alpha is never carried.
         {"1555 to 555", &kRGBA1555, 0xFFFF, &stdColor_cfRGB555, 0x7FFF},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(stdColor_ConvertPixel(c.to, c.in, c.from), c.out) << c.what;
+    }
 }
 
 TEST_F(stdColorTest, TwentyFourBitByteOrder)
@@ -115,8 +116,9 @@ TEST_F(stdColorTest, PixelTables)
         palette[i] = (uint8_t)(i * 7);
     uint16_t plain[256], keyed[256], alpha[256];
     EXPECT_EQ(stdColor_MakePixelTable(palette, plain, &stdColor_cfRGB565), 1);
-    for (int i = 0; i < 256; ++i)
+    for (int i = 0; i < 256; ++i) {
         ASSERT_EQ(plain[i], stdColor_PaletteIndexToPixel(i, palette, &stdColor_cfRGB565)) << i;
+    }
     EXPECT_EQ(plain[1], (uint16_t)((21 >> 3) << 11 | (28 >> 2) << 5 | (35 >> 3)));
     // Only the low byte of an index counts.
     EXPECT_EQ(stdColor_PaletteIndexToPixel(0x101, palette, &stdColor_cfRGB565), plain[1]);
@@ -124,8 +126,9 @@ TEST_F(stdColorTest, PixelTables)
     // 1-bit alpha at bit 15: entry 0 transparent, every other entry bit 15 set.
     stdColor_MakePixelTableKeyed(palette, keyed, &kRGBA1555);
     EXPECT_EQ(keyed[0] & 0x8000, 0);
-    for (int i = 1; i < 256; ++i)
+    for (int i = 1; i < 256; ++i) {
         ASSERT_EQ(keyed[i] & 0x8000, 0x8000) << i;
+    }
 
     stdColor_MakePixelTableAlpha(palette, alpha, &kRGBA4444, 0x80);
     EXPECT_EQ(alpha[0] >> 12, 0);

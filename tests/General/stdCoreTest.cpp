@@ -44,8 +44,9 @@ TEST(stdCore, Log2)
     const struct {
         int n, want;
     } cases[] = {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}, {1023, 9}, {1024, 10}, {-5, 0}};
-    for (auto c : cases)
+    for (auto c : cases) {
         EXPECT_EQ(stdCore_Log2(c.n), c.want) << c.n;
+    }
 }
 
 TEST_F(CoreFixture, ReportFormat)
@@ -151,8 +152,9 @@ TEST_F(CoreFixture, SmallHelpers)
 
     EXPECT_EQ(stdPlatform_FlagsFromWord(1u << 14), 1u);
     EXPECT_EQ(stdPlatform_FlagsFromWord(1u << 8), 1u << 6);
-    for (uint32_t f = 0; f < 128; f++)
+    for (uint32_t f = 0; f < 128; f++) {
         EXPECT_EQ(stdPlatform_FlagsFromWord(stdPlatform_WordFromFlags(f)), f);
+    }
     EXPECT_EQ(stdPlatform_FlagNumber(0x01), 1u);
     EXPECT_EQ(stdPlatform_FlagNumber(0x84), 3u | 8u);
     EXPECT_EQ(stdPlatform_CopyFlags(0x1ff), 0xffu);

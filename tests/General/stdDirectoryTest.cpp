@@ -94,8 +94,9 @@ TEST_F(stdDirectoryTest, SearchModesTable)
         {STDDIR_BY_EXTENSION, "set????.ctm", {"set0001.ctm"}},
         {STDDIR_BY_EXTENSION, "wav", {}},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(List(folder, c.mode, c.extension), c.want) << "mode " << c.mode;
+    }
 
     // A negative mode takes the text as the whole pattern.
     EXPECT_EQ(List(Data("PLAYER\\j*"), -1, nullptr), (Names{"Jo/", "Jo.PLR"}));
@@ -212,8 +213,9 @@ TEST(platDir, MatchPatternTable)
         {"*.plr", "jo.plrx", false}, {"set????.ctm", "set0012.ctm", true}, {"set????.ctm", "set012.ctm", false},
         {"*", "", true},           {"j*o", "jxyzo", true},    {"a?c", "ac", false},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(platDir_MatchPattern(c.pattern, c.name), c.want) << c.pattern << " " << c.name;
+    }
 }
 
 } // namespace

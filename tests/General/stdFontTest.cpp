@@ -206,10 +206,12 @@ TEST_F(FontFixture, NewAndAddRangeRefuseBackwardRanges)
 
 TEST_F(FontFixture, BreakCharacters)
 {
-    for (char16_t ch : {u' ', u'\t', u'\n', u'\r', u'\v', u'\f', u'\u2028', u'\u2029', u'\u3000', u'\u2003'})
+    for (char16_t ch : {u' ', u'\t', u'\n', u'\r', u'\v', u'\f', u'\u2028', u'\u2029', u'\u3000', u'\u2003'}) {
         EXPECT_EQ(stdFont_IsBreakChar(ch), 1) << (int)ch;
-    for (char16_t ch : {u'a', u'\0', u'\u00a0', u'-', u'\u200b'})
+    }
+    for (char16_t ch : {u'a', u'\0', u'\u00a0', u'-', u'\u200b'}) {
         EXPECT_EQ(stdFont_IsBreakChar(ch), 0) << (int)ch;
+    }
 }
 
 // ---------------------------------------------------------------------------

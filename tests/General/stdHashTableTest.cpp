@@ -78,8 +78,9 @@ TEST(stdHashTable, HashValues)
         {"thing", 23, 2}, {"thing", 1103, 228}, // wraps to a negative 32-bit value
         {"zzzzzzzz", 23, 12}, {"Hello world", 1103, 144},
     };
-    for (auto c : cases)
+    for (auto c : cases) {
         EXPECT_EQ(stdHashTable_HashString(c.key, c.buckets), c.want) << c.key;
+    }
     // Whatever the key, the index stays in range.
     for (int i = 0; i < 2000; i++) {
         std::string key = "\x80\xfe" + std::to_string(i * 7919) + "\xc3";
@@ -99,8 +100,9 @@ TEST_F(ContainerFixture, BucketCounts)
         stdHashTableRec* table = stdHashTable_New(c.wanted);
         ASSERT_NE(table, nullptr);
         EXPECT_EQ(table->numBuckets, c.want) << c.wanted;
-        for (int32_t i = 0; i < table->numBuckets; i++)
+        for (int32_t i = 0; i < table->numBuckets; i++) {
             ASSERT_EQ(table->buckets[i].key, nullptr);
+        }
         stdHashTable_Free(table);
     }
 }
@@ -149,13 +151,15 @@ TEST_F(ContainerFixture, RemovingWithinOneBucketKeepsTheChain)
         std::vector<std::string> keys = CollidingKeys(table->numBuckets, 7, 3);
         ASSERT_EQ(keys.size(), 3u);
         int values[3] = {10, 11, 12};
-        for (int i = 0; i < 3; i++)
+        for (int i = 0; i < 3; i++) {
             ASSERT_EQ(stdHashTable_Insert(table, keys[i].c_str(), &values[i]), 1);
+        }
         EXPECT_EQ(stdList_Count(&table->buckets[7].head), 3);
 
         EXPECT_EQ(stdHashTable_Remove(table, keys[victim].c_str()), 1) << victim;
-        for (int i = 0; i < 3; i++)
+        for (int i = 0; i < 3; i++) {
             EXPECT_EQ(stdHashTable_Find(table, keys[i].c_str()), i == victim ? nullptr : &values[i]) << victim << i;
+        }
         const char* expectFirst = keys[victim == 0 ? 1 : 0].c_str();
         EXPECT_STREQ(table->buckets[7].key, expectFirst);
         EXPECT_EQ(table->buckets[7].head.prev, nullptr);
@@ -183,14 +187,18 @@ TEST_F(ContainerFixture, ManyKeysLongChains)
     std::vector<std::string> keys;
     for (int i = 0; i < 3000; i++)
         keys.push_back("name" + std::to_string(i));
-    for (std::string& k : keys)
+    for (std::string& k : keys) {
         ASSERT_EQ(stdHashTable_Insert(table, k.c_str(), &k), 1);
-    for (std::string& k : keys)
+    }
+    for (std::string& k : keys) {
         ASSERT_EQ(stdHashTable_Find(table, k.c_str()), &k);
-    for (size_t i = 0; i < keys.size(); i += 2)
+    }
+    for (size_t i = 0; i < keys.size(); i += 2) {
         ASSERT_EQ(stdHashTable_Remove(table, keys[i].c_str()), 1);
-    for (size_t i = 0; i < keys.size(); i++)
+    }
+    for (size_t i = 0; i < keys.size(); i++) {
         ASSERT_EQ(stdHashTable_Find(table, keys[i].c_str()), i % 2 ? &keys[i] : nullptr);
+    }
     stdHashTable_Free(table); // the leak checker sees every chained node freed
 }
 
@@ -275,8 +283,9 @@ TEST_F(ContainerFixture, DarrayGrowsByDoubling)
         EXPECT_EQ(array.capacity, g.capacity) << g.nth;
         EXPECT_EQ(array.count, g.nth);
     }
-    for (int i = 0; i < made; i++)
+    for (int i = 0; i < made; i++) {
         EXPECT_EQ(*static_cast<int*>(Darray_GetEntry(&array, i)), i * 3);
+    }
 
     int wanted = 27;
     auto notEqual = [](void* user, void* entry) -> int { return *static_cast<int*>(entry) != *static_cast<int*>(user); };
@@ -287,8 +296,9 @@ TEST_F(ContainerFixture, DarrayGrowsByDoubling)
     Darray_Clear(&array);
     EXPECT_EQ(array.count, 0);
     EXPECT_EQ(array.capacity, 32);
-    for (int i = 0; i < 32; i++)
+    for (int i = 0; i < 32; i++) {
         EXPECT_EQ(*static_cast<int*>(Darray_GetEntry(&array, i)), 0);
+    }
     Darray_Free(&array);
 }
 
@@ -297,8 +307,9 @@ TEST_F(ContainerFixture, DarrayStartsWithCapacity)
     Darray array;
     ASSERT_EQ(Darray_Init(&array, 12, 3), 1);
     EXPECT_EQ(array.capacity, 3);
-    for (int i = 0; i < 4; i++)
+    for (int i = 0; i < 4; i++) {
         ASSERT_NE(Darray_NewEntry(&array), nullptr);
+    }
     EXPECT_EQ(array.capacity, 6);
     Darray_Free(&array);
 }

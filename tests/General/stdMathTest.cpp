@@ -40,10 +40,12 @@ TEST_F(stdMathTest, TableRows)
     };
     for (const auto& r : rows) {
         const char* name = r.table == stdMath_aSinTable ? "S" : "T";
-        if (r.tolerance == 0.0f)
+        if (r.tolerance == 0.0f) {
             EXPECT_EQ(r.table[r.index], r.want) << name << "[" << r.index << "]";
-        else
+        }
+        else {
             EXPECT_NEAR(r.table[r.index], r.want, r.tolerance) << name << "[" << r.index << "]";
+        }
     }
     // Six decimals, as near as a float holds them.
     for (int i = 0; i < STDMATH_TABLE_SIZE; i += 97) {
@@ -65,8 +67,9 @@ TEST_F(stdMathTest, AngleTable)
         {stdMath_NormalizeAngleSigned, 180.0f, 180.0f}, {stdMath_NormalizeAngleSigned, -180.0f, 180.0f},
         {stdMath_NormalizeAngleSigned, -10.0f, -10.0f},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(c.fn(c.in), c.want) << c.in;
+    }
     EXPECT_EQ(stdMath_DeltaAngle(350.0f, 10.0f), 20.0f);
     EXPECT_EQ(stdMath_DeltaAngle(10.0f, 350.0f), -20.0f);
     EXPECT_EQ(stdMath_DeltaAngle(0.0f, 180.0f), 180.0f);
@@ -164,8 +167,9 @@ TEST_F(stdMathTest, ArcTanTable)
         float a, b, want;
     } exact[] = {{1, 0, 0}, {0, 1, -90}, {-1, 0, -180}, {0, -1, 90}, {0, 0, 0}};
     for (auto fn : fns)
-        for (const auto& c : exact)
+        for (const auto& c : exact) {
             EXPECT_EQ(fn(c.a, c.b), c.want) << c.a << "," << c.b;
+        }
     // Minus the angle of (a, b): compare against atan2 over the circle.
     const double tolerance[] = {0.7, 0.3, 0.2, 0.1};
     for (int f = 0; f < 4; f++) {
@@ -213,8 +217,9 @@ TEST_F(stdMathTest, FloorRoundsDownAndRestoresTheDefaultWord)
     const struct {
         float in, want;
     } cases[] = {{-1.5f, -2.0f}, {2.5f, 2.0f}, {3.0f, 3.0f}, {-0.25f, -1.0f}, {1e9f, 1e9f}};
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(stdMath_Floor(c.in), c.want) << c.in;
+    }
     EXPECT_EQ(platFpu_RoundingOf(platFpu_GetControlWord()), platFpu_RoundingOf(stdFpuDefault));
     EXPECT_EQ(platFpu_ToIntCurrent(2.5), 2); // nearest-even again
 }

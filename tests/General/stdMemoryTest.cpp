@@ -251,10 +251,12 @@ TEST_F(MemoryFixture, ReleasedPageEntryIsReusedFirst)
 {
     std::vector<void*> first = FillPage();
     std::vector<void*> second = FillPage();
-    for (void* p : first)
+    for (void* p : first) {
         EXPECT_EQ(EntryOf(p), 0);
-    for (void* p : second)
+    }
+    for (void* p : second) {
         EXPECT_EQ(EntryOf(p), 1);
+    }
     EXPECT_EQ(Page(1).largestBlock, nullptr);
 
     for (void* p : first)
@@ -459,8 +461,9 @@ TEST_F(MemoryFixture, FullPageTableFallsBackToTheHeap)
     blocks.reserve(stdMemory_kNumPages * 7);
     for (int i = 0; i < stdMemory_kNumPages * 7; i++)
         blocks.push_back(Alloc(4096));
-    for (int i = 0; i < stdMemory_kNumPages; i++)
+    for (int i = 0; i < stdMemory_kNumPages; i++) {
         ASSERT_NE(Page(i).base, nullptr) << i;
+    }
     EXPECT_EQ(EntryOf(blocks.back()), stdMemory_kNumPages - 1);
 
     void* big = Alloc(3000); // no page has room and no entry is left
@@ -505,8 +508,9 @@ TEST_F(MemoryFixture, ProgramPoolBlocksAreAlignedAndHookedIn)
         live.push_back({p, n});
         if (next() % 3 == 0) {
             size_t k = next() % live.size();
-            for (size_t j = 0; j < live[k].second; j++)
+            for (size_t j = 0; j < live[k].second; j++) {
                 ASSERT_EQ(live[k].first[j], static_cast<uint8_t>(live[k].second & 0xff));
+            }
             stdPlatform_pHS->free(live[k].first);
             live.erase(live.begin() + static_cast<ptrdiff_t>(k));
         }
@@ -524,8 +528,9 @@ TEST_F(MemoryFixture, DebugAllocatorLogsLiveBlocksAndDumps)
     auto* c = static_cast<uint8_t*>(stdMemory_DebugAlloc(30, "c.c", 33));
     ASSERT_TRUE(a && b && c);
     EXPECT_TRUE(Aligned(a) && Aligned(b) && Aligned(c));
-    for (int i = 0; i < 20; i++)
+    for (int i = 0; i < 20; i++) {
         EXPECT_EQ(b[i], 0xCC);
+    }
     uint32_t guard;
     memcpy(&guard, b + 20, 4);
     EXPECT_EQ(guard, 0x12345678u);

@@ -34,8 +34,9 @@ protected:
 
 TEST_F(stdPalEffectsTest, RequestSlots)
 {
-    for (int i = 0; i < 32; ++i)
+    for (int i = 0; i < 32; ++i) {
         ASSERT_EQ(stdPalEffects_NewRequest(100 + i), i);
+    }
     EXPECT_EQ(stdPalEffects_NewRequest(7), -1) << "a 33rd request is refused";
     EXPECT_EQ(stdPalEffects_numRequests, 32);
     stdPalEffects_FreeRequest(4);

@@ -139,10 +139,12 @@ TEST_F(StrTableFixture, CountsThatDisagreeWithTheFile)
         EXPECT_EQ(Load(c.file), c.result) << c.what;
         EXPECT_EQ(table.numEntries, c.entries) << c.what;
         EXPECT_EQ(table.marker, STDSTRTABLE_MARKER) << c.what;
-        if (c.message)
+        if (c.message) {
             EXPECT_TRUE(Logged(c.message)) << c.what;
-        else
+        }
+        else {
             EXPECT_TRUE(gLog.empty()) << c.what;
+        }
         if (c.entries > 0) {
             EXPECT_EQ(Wide(stdStrTable_Find(&table, c.entries > 1 ? "TWO" : "A")), c.entries > 1 ? u"2" : u"a") << c.what;
         }

@@ -238,8 +238,9 @@ TEST_F(TextFileFixture, IncludeStackRefusesTheTwentySecondFile)
     for (int i = 0; i <= STDTEXTFILE_INCLUDE_DEPTH + 1; i++)
         genText_MemPut("f" + std::to_string(i), "level=" + std::to_string(i) + "\n");
     // One current file and 20 stacked ones fit.
-    for (int i = 0; i <= STDTEXTFILE_INCLUDE_DEPTH; i++)
+    for (int i = 0; i <= STDTEXTFILE_INCLUDE_DEPTH; i++) {
         ASSERT_EQ(stdTextFile_Open(("f" + std::to_string(i)).c_str()), 1) << i;
+    }
     EXPECT_TRUE(gLog.empty());
     EXPECT_EQ(stdTextFile_Open("f21"), 0);
     ASSERT_EQ(gLog.size(), 1u);
@@ -300,10 +301,12 @@ TEST(stdTextFileScrambler, NeverEmitsLineBytesAndUndoesItself)
             uint8_t writeState = (uint8_t)seed, readState = (uint8_t)seed;
             uint8_t coded = stdTextFile_ScrambleByte(&writeState, (uint8_t)c);
             bool bPassed = c == 0 || c == '\r' || c == '\n';
-            if (bPassed)
+            if (bPassed) {
                 EXPECT_EQ(coded, c);
-            else
+            }
+            else {
                 ASSERT_TRUE(coded != 0 && coded != '\r' && coded != '\n') << seed << " " << c;
+            }
             ASSERT_EQ(stdTextFile_UnscrambleByte(&readState, coded), c) << seed << " " << c;
             ASSERT_EQ(readState, writeState);
         }

@@ -61,10 +61,12 @@ TEST_F(stdUtilTest, CopyTokenTable)
         memset(out, 'X', sizeof out);
         const char* rest = stdUtil_CopyToken(c.text, out, c.outSize, c.delims);
         EXPECT_STREQ(out, c.token) << c.text;
-        if (c.rest < 0)
+        if (c.rest < 0) {
             EXPECT_EQ(rest, nullptr) << c.text;
-        else
+        }
+        else {
             EXPECT_EQ(rest, c.text + c.rest) << c.text;
+        }
     }
     // Without an out buffer only the position is reported.
     const char* text = "one two";

@@ -127,8 +127,9 @@ TEST_F(platAudioTest, ResamplesByLinearInterpolation)
     platAudio_BufferPlay(a, false);
     std::vector<int16_t> out = Run(9);
     const int16_t want[] = {0, 500, 1000, 0, -1000, 1000, 3000, 3000, 0};
-    for (int i = 0; i < 9; i++)
+    for (int i = 0; i < 9; i++) {
         EXPECT_EQ(out[2 * i], want[i]) << i;
+    }
     platAudio_BufferSetFrequency(a, 44100);
     EXPECT_EQ(platAudio_BufferGetFrequency(a), 44100u);
     platAudio_BufferSetPosition(a, 0);

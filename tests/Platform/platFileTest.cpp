@@ -134,8 +134,9 @@ TEST(platRandom, FollowsTheClassicSequence)
 {
     platRandom_Seed(1);
     const int want[] = {41, 18467, 6334, 26500, 19169};
-    for (int w : want)
+    for (int w : want) {
         EXPECT_EQ(platRandom_Rand(), w);
+    }
     platRandom_Seed(12345);
     for (int i = 0; i < 10000; i++) {
         int r = platRandom_Rand();

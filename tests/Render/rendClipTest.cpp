@@ -257,8 +257,9 @@ TEST(rendClipPolygon, MatchesTheDoublePrecisionReference)
             // Corners inside every plane (up to float rounding).
             for (int i = 0; i < n; ++i) {
                 const double v[3] = {poly.pos[i].x, poly.pos[i].y, poly.pos[i].z};
-                for (const RefPlane& pl : planes)
+                for (const RefPlane& pl : planes) {
                     EXPECT_LE(Excess(pl, v), 2e-5 * Scale(poly.pos[i])) << "corner " << i;
+                }
                 // Attributes carried linearly.
                 const rendVector3& q = poly.pos[i];
                 const double tol = 1e-4 * Scale(q) * 8;
@@ -266,8 +267,9 @@ TEST(rendClipPolygon, MatchesTheDoublePrecisionReference)
                     EXPECT_NEAR(poly.tex[i].x, aff.At(0, q.x, q.y, q.z), tol);
                     EXPECT_NEAR(poly.tex[i].y, aff.At(1, q.x, q.y, q.z), tol);
                 }
-                for (int j = 0; j < clip.floats; ++j)
+                for (int j = 0; j < clip.floats; ++j) {
                     EXPECT_NEAR(poly.f[j][i], aff.At(2 + j, q.x, q.y, q.z), tol);
+                }
             }
             (void)nattr;
             // Same corners, in the same order, as the reference.

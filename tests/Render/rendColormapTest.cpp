@@ -81,8 +81,9 @@ TEST_F(ColormapFixture, RoundTripKeepsEveryTableByFlags)
             EXPECT_TRUE(Aligned256(cmap.aTranslucency));
             EXPECT_EQ(memcmp(cmap.aTranslucency, spec.translucency.data(), 65536), 0);
             ASSERT_NE(cmap.aRgbToIndex, nullptr);
-            if (flags & 4)
+            if (flags & 4) {
                 EXPECT_EQ(memcmp(cmap.aRgbToIndex, spec.rgb565.data(), 65536), 0);
+            }
         } else {
             EXPECT_EQ(cmap.aTranslucency, nullptr);
             EXPECT_EQ(cmap.aRgbToIndex, nullptr);
@@ -115,8 +116,9 @@ TEST_F(ColormapFixture, SixteenBitLightTableIsBuiltFromThePaletteTowardBlack)
     // Entries below 32 are unlit: every row holds the packed colour.
     const auto pack = [](int r, int g, int b) { return (uint16_t)(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3)); };
     const uint8_t* p = cmap.palette;
-    for (int row : {0, 31, 63})
+    for (int row : {0, 31, 63}) {
         EXPECT_EQ(cmap.aLightLevels16[row * 256 + 10], pack(p[30], p[31], p[32]));
+    }
     // Row 0 is the target itself, row 63 one step of 1/64 toward it.
     EXPECT_EQ(cmap.aLightLevels16[0 * 256 + 200], 0);
     const int r = p[600], g = p[601], b = p[602];
@@ -246,8 +248,9 @@ TEST_F(ColormapFixture, LightLevelsFadeTowardTheTargetAndSkipTheReservedEntries)
     std::vector<uint8_t> table(64 * 256);
     ASSERT_EQ(rendColormap_BuildLightLevels(table.data(), palette.data(), 0, 0, 0), 1);
     for (int i = 0; i < 32; i++)
-        for (int row : {0, 40, 63})
+        for (int row : {0, 40, 63}) {
             EXPECT_EQ(table[row * 256 + i], i);
+        }
     for (int i = 32; i < 256; i++) {
         EXPECT_EQ(table[63 * 256 + i], i);
         // Row 0 is the target: the darkest searchable entry, never 0 or 255.

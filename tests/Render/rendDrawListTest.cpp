@@ -203,8 +203,9 @@ TEST_F(rendDrawListTest, PoolRefusesAFaceThatDoesNotFit)
 
 TEST_F(rendDrawListTest, FullQueueFlushesOnTheNextFace)
 {
-    for (int i = 0; i < RENDDRAWLIST_MAX_FACES; i++)
+    for (int i = 0; i < RENDDRAWLIST_MAX_FACES; i++) {
         ASSERT_NE(QueueTriangle(1.0f + i), nullptr) << i;
+    }
     EXPECT_EQ(rendDrawList_numFaces, 1024);
     EXPECT_EQ(rendRasterStubs_NumCalls(), 0);
     // A commit with a full queue and no face taken is refused.
@@ -300,8 +301,9 @@ TEST_F(rendDrawListTest, SortModeTwoDrawsFarthestFirst)
         SCOPED_TRACE(pass);
         rendCore_SetSortMode(pass == 0 ? 0 : 2);
         rendRasterStubs_ClearCalls();
-        for (float d : depths)
+        for (float d : depths) {
             ASSERT_NE(QueueTriangle(d), nullptr);
+        }
         std::vector<float> wantOrder;
         for (float d : depths)
             wantOrder.push_back(d);
@@ -314,13 +316,15 @@ TEST_F(rendDrawListTest, SortModeTwoDrawsFarthestFirst)
             drawn.push_back(static_cast<const rendDrawFace*>(rendRasterStubs_CallFace(i))->minDepth);
         ASSERT_EQ(drawn.size(), 6u);
         if (pass == 0) {
-            for (int i = 0; i < 6; i++)
+            for (int i = 0; i < 6; i++) {
                 EXPECT_EQ(std::isnan(drawn[i]) ? -1.0f : drawn[i], std::isnan(depths[i]) ? -1.0f : depths[i]);
+            }
         } else {
             // Farthest first; a depth that is not a number sorts as the nearest.
             const float want[] = {9.0f, 7.0f, 5.0f, 3.0f, 1.0f};
-            for (int i = 0; i < 5; i++)
+            for (int i = 0; i < 5; i++) {
                 EXPECT_EQ(drawn[i], want[i]);
+            }
             EXPECT_TRUE(std::isnan(drawn[5]));
         }
     }

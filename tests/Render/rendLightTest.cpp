@@ -93,10 +93,12 @@ TEST(rendLight, SpotConeOnVertices)
         const rendVector3 verts[] = {{0, 0, 0}};
         rendLight_LightVertices(lights, lightPos, dirs, 1, normals, verts, base, lit, 1, 0.02f);
         const float full = 1.0f - 0.02f * 10;
-        if (!c.lit)
+        if (!c.lit) {
             EXPECT_EQ(lit[0], 0.0f);
-        else if (c.full)
+        }
+        else if (c.full) {
             EXPECT_FLOAT_EQ(lit[0], full);
+        }
         else {
             EXPECT_GT(lit[0], 0.0f);
             EXPECT_LT(lit[0], full);

@@ -69,8 +69,9 @@ TEST_F(MaterialFixture, TexturedRoundTripKeepsMipSizesMasksAndTexels)
         EXPECT_EQ(b->format.width, sizes[level][0]);
         EXPECT_EQ(b->format.height, sizes[level][1]);
         for (int v = 0; v < sizes[level][1]; v += 3)
-            for (int u = 0; u < sizes[level][0]; u += 5)
+            for (int u = 0; u < sizes[level][0]; u += 5) {
                 ASSERT_EQ(Texel(b, u, v), genMaterial_UVTexel(u, v, level)) << level << " " << u << "," << v;
+            }
         EXPECT_EQ(tex->aD3DStates[level].loaded, 0);
         EXPECT_EQ(tex->aD3DAlphaStates[level].loaded, 0);
     }

@@ -66,16 +66,19 @@ TEST_F(rendPrim2DTest, PatternCycles)
 {
     // Alternating bits from bit 31: the start point, then every second step.
     rendPrim2D_DrawLineNoClip(canvas, 0, 0, 40, 0, 1, 0xaaaaaaaau);
-    for (int x = 0; x <= 40; x++)
+    for (int x = 0; x <= 40; x++) {
         EXPECT_EQ(Pixel8(x, 0), x % 2 == 0 ? 1 : 0) << x;
+    }
     // Only bit 31: steps 0, 32, 64 ... (the pattern starts over after bit 0).
     rendPrim2D_DrawLineNoClip(canvas, 0, 2, 63, 2, 1, 0x80000000u);
-    for (int x = 0; x <= 63; x++)
+    for (int x = 0; x <= 63; x++) {
         EXPECT_EQ(Pixel8(x, 2), (x == 0 || x == 32) ? 1 : 0) << x;
+    }
     // Only bit 0: the 32nd step.
     rendPrim2D_DrawLineNoClip(canvas, 0, 4, 63, 4, 1, 0x1u);
-    for (int x = 0; x <= 63; x++)
+    for (int x = 0; x <= 63; x++) {
         EXPECT_EQ(Pixel8(x, 4), x == 31 || x == 63 ? 1 : 0) << x;
+    }
 }
 
 TEST_F(rendPrim2DTest, SixteenBitPixels)

@@ -221,8 +221,9 @@ TEST_F(rendPrim3DTest, ClipPolygonInPlace)
     p.poly.numVertices = 3;
     rendPrim3D_ClipPolygon(camera->frustum, 3, 0, 0, &p.poly);
     EXPECT_GE(p.poly.numVertices, 3u);
-    for (unsigned i = 0; i < p.poly.numVertices; i++)
+    for (unsigned i = 0; i < p.poly.numVertices; i++) {
         EXPECT_GE(p.vertices[i].y, 1.0f - 1e-4f);
+    }
 }
 
 TEST_F(rendPrim3DTest, PointProjection)
@@ -256,8 +257,9 @@ TEST_F(rendPrim3DTest, DrawPointLineAndCircle)
     EXPECT_EQ(clippedA, 0);
     EXPECT_EQ(clippedB, 0);
     EXPECT_LT(sa.x, sb.x);
-    for (int x = sa.x; x <= sb.x; x++)
+    for (int x = sa.x; x <= sb.x; x++) {
         EXPECT_EQ(Pixel8(x, sa.y), 12) << x;
+    }
     // An end behind the near plane is moved onto it.
     const rendVector3 near = {0.1f, 0.5f, 0.1f}, far = {0.1f, 10.0f, 0.1f};
     EXPECT_EQ(rendPrim3D_DrawLine(&near, &far, nullptr, nullptr, &clippedA, &clippedB, 12, RENDPRIM2D_SOLID), 1);
@@ -270,8 +272,9 @@ TEST_F(rendPrim3DTest, DrawPointLineAndCircle)
     std::memset(colorBuffer->pixels, 0, colorBuffer->format.sizeInBytes);
     const rendVector3 atEye = {0, 0, 0};
     rendPrim3D_DrawCircle(&atEye, 1.0f, 45.0f, 13, RENDPRIM2D_SOLID);
-    for (int i = 0; i < colorBuffer->format.sizeInBytes; i++)
+    for (int i = 0; i < colorBuffer->format.sizeInBytes; i++) {
         ASSERT_EQ(colorBuffer->pixels[i], 0) << i;
+    }
     // In front: a radius of 1 at depth 10 is 3.2 pixels on this 64-pixel canvas (90 degrees).
     rendPrim3D_DrawCircle(&ahead, 1.0f, 90.0f, 13, RENDPRIM2D_SOLID);
     EXPECT_EQ(Pixel8(32 + 3, 24), 13);

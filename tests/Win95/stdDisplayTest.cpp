@@ -158,8 +158,9 @@ TEST_F(stdDisplayTest, FullScreenModes)
     EXPECT_EQ(std::memcmp(&cf, &stdColor_cfRGB565, sizeof cf), 0);
     EXPECT_EQ(stdDisplay_aVideoModes[m16].format.pitchInPixels, 640);
     EXPECT_EQ(std::memcmp(&stdDisplay_aVideoModes[m8].format.colorFormat, &stdColor_cfIndexed8, sizeof cf), 0);
-    for (int i = 1; i < stdDisplay_numVideoModes; ++i)
+    for (int i = 1; i < stdDisplay_numVideoModes; ++i) {
         EXPECT_LE(stdDisplay_CompareModes(&stdDisplay_aVideoModes[i - 1], &stdDisplay_aVideoModes[i]), 0) << i;
+    }
 }
 
 TEST_F(stdDisplayTest, SixtyFourModesAtMostAndModeX)
@@ -247,8 +248,9 @@ TEST_F(stdDisplayTest, FindClosestMode)
         {Mode(0, 640, 600, stdColor_cfRGB555), 5, 2},   // same width: score 3
         {Mode(0, 640, 480, stdColor_cfRGB565), 0, 0},   // no modes
     };
-    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i)
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
         EXPECT_EQ(stdDisplay_FindClosestMode(&cases[i].wanted, list, cases[i].count), cases[i].index) << i;
+    }
 
     // For an 8-bit mode the channel counts do not matter.
     stdColorFormat odd = stdColor_cfIndexed8;
@@ -282,8 +284,9 @@ TEST_F(stdDisplayTest, FindClosestDevice)
         {{0, 0, 0, 0, 1}, 1}, // DirectDraw flag differs everywhere full-screen: first of the 1s
         {{1, 0, 0, 0, 0}, 0}, // full-screen differs on both drivers; windowed scores 1
     };
-    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i)
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
         EXPECT_EQ(stdDisplay_FindClosestDevice(&cases[i].wanted), cases[i].index) << i;
+    }
 }
 
 TEST_F(stdDisplayTest, FullScreen8BitPageFlipReachesThePresenter)

@@ -223,8 +223,9 @@ TEST_F(stdVBufferTest, FillsOfOddSizes)
     tVBuffer* b16 = New(3, 3, stdColor_cfRGB565);
     EXPECT_EQ(stdDisplay_VBufferFill(b16, 0x1234, nullptr), 1);
     for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 3; ++x)
+        for (int x = 0; x < 3; ++x) {
             EXPECT_EQ(Get16(b16, x, y), 0x1234) << x << "," << y;
+        }
 
     tVBuffer* b8 = New(7, 5, stdColor_cfIndexed8);
     stdDisplay_VBufferFill(b8, 0x1AB, nullptr); // the low byte repeated

@@ -79,8 +79,9 @@ TEST(platInput, ScanCodesOfExtendedKeys)
         {SDL_SCANCODE_ESCAPE, 1},   {SDL_SCANCODE_A, 30},         {SDL_SCANCODE_LCTRL, 29},
         {SDL_SCANCODE_SPACE, 57},   {SDL_SCANCODE_KP_ENTER, 156}, {SDL_SCANCODE_F12, 88},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(platInput_ScanFromSdl(c.sdl), c.scan) << SDL_GetScancodeName(c.sdl);
+    }
 }
 
 TEST(platInput, StampsFromSdlTime)

@@ -204,10 +204,12 @@ TEST_F(stdRegistryTest, StringsAreCutAsTheBufferAllows)
         memset(buf, '#', sizeof buf);
         buf[sizeof buf - 1] = 0;
         EXPECT_EQ(stdRegistry_GetString(c.name, buf, c.size, c.def), c.result) << c.name << " " << c.size;
-        if (c.want == "#")
+        if (c.want == "#") {
             EXPECT_EQ(buf[0], '#') << c.name;
-        else
+        }
+        else {
             EXPECT_EQ(std::string(buf), c.want) << c.name << " " << c.size;
+        }
         EXPECT_EQ(buf[c.size], '#') << "wrote past the buffer: " << c.name;
     }
 }
@@ -228,10 +230,12 @@ TEST_F(stdRegistryTest, BinaryReadsAtMostTheBufferSize)
         char buf[128];
         memset(buf, '#', sizeof buf);
         EXPECT_EQ(stdRegistry_GetBinary("gameName", buf, c.size), c.result) << c.size;
-        if (c.result)
+        if (c.result) {
             EXPECT_EQ(std::string(buf, 64), name);
-        else
+        }
+        else {
             EXPECT_EQ(buf[0], '#') << "buffer changed on a failed read";
+        }
         EXPECT_EQ(buf[64], '#');
     }
     char buf[4] = {'#'};
@@ -318,8 +322,9 @@ TEST_F(stdRegistryTest, MalformedFileNeverCrashes)
         {"timeLimit", -1},  {"scoreLimit", 10},  {"numChannels", -1}, {"maxPlayers", -1},
         {"sessionFlags", 2}, {"displayMode", 1},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(stdRegistry_GetInt(c.name, -1), c.want) << c.name;
+    }
     // The next write keeps what was readable and drops the rest.
     ASSERT_EQ(stdRegistry_SetInt("viewSize", 4), 1);
     EXPECT_EQ(stdRegistry_GetInt("scoreLimit", -1), 10);

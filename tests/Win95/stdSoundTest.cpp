@@ -45,22 +45,25 @@ TEST(stdSound, VolumeAndPanUnits)
         float v;
         int32_t want;
     } master[] = {{0.8f, -199}, {0.0f, -5000}, {1.0f, 0}, {0.5f, -1250}};
-    for (auto c : master)
+    for (auto c : master) {
         EXPECT_EQ(stdSound_MasterVolumeToDevice(c.v), c.want) << c.v;
+    }
     const struct {
         float v;
         int b3D;
         int32_t want;
     } buffer[] = {{1.0f, 1, 0}, {1.0f, 0, -200}, {0.5f, 1, -625}, {0.5f, 0, -825},
                   {0.0f, 1, -2500}, {-3.0f, 1, -2500}, {4.0f, 0, -200}};
-    for (auto c : buffer)
+    for (auto c : buffer) {
         EXPECT_EQ(stdSound_BufferVolumeToDevice(c.v, c.b3D), c.want) << c.v << " " << c.b3D;
+    }
     const struct {
         float pan;
         int32_t want;
     } pans[] = {{-0.25f, -500}, {1.0f, 2000}, {-1.0f, -2000}, {0.0f, 0}, {0.3333f, 666}};
-    for (auto c : pans)
+    for (auto c : pans) {
         EXPECT_EQ(stdSound_PanToDevice(c.pan), c.want) << c.pan;
+    }
 }
 
 TEST(stdSound, EngineVectorsSwapYAndZ)

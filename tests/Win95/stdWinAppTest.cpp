@@ -102,8 +102,9 @@ TEST_F(WinAppTest, IdleTickRunsOnlyWhenTheQueueIsEmpty)
     };
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(game.log, (std::vector<std::string> {"tick", "msg1", "msg2", "msg3", "tick", "msg4", "tick"}));
-    for (int length : game.queueAtTick)
+    for (int length : game.queueAtTick) {
         EXPECT_EQ(length, 0);
+    }
 }
 
 // Messages a test window procedure saw, in order.
@@ -129,8 +130,9 @@ TEST_F(WinAppTest, StartupActivatesTheWindowWithTheClassicMessageNumbers)
     EXPECT_EQ(g_seen[1].wParam, 1u);
     EXPECT_EQ(g_seen[2].message, 0x0006u); // the window became active
     EXPECT_EQ(g_seen[2].wParam, 1u);
-    for (const platMsg& m : g_seen)
+    for (const platMsg& m : g_seen) {
         EXPECT_NE(m.message, 0x0002u) << "destroy is not offered to the handlers";
+    }
 }
 
 TEST_F(WinAppTest, DestroyRunsShutdownOncePostsQuitAndTheLoopReturnsZero)
@@ -250,8 +252,9 @@ TEST_F(WinAppTest, HandlerSlotsAreReusedAndASeventeenthIsRefused)
         stdWinApp_AddMsgHandler(Dummy);
     stdWinApp_AddMsgHandler(HandlerA);
     EXPECT_EQ(stdWinApp_state.handlerCount, STDWINAPP_MAX_HANDLERS);
-    for (const stdWinAppHandlerSlot& slot : stdWinApp_state.handlers)
+    for (const stdWinAppHandlerSlot& slot : stdWinApp_state.handlers) {
         EXPECT_NE(slot.handler, HandlerA);
+    }
 
     EXPECT_EQ(stdWinApp_RemoveMsgHandler(HandlerB), 1); // not registered: nothing changes
     EXPECT_EQ(stdWinApp_state.handlerCount, STDWINAPP_MAX_HANDLERS);
@@ -440,8 +443,9 @@ TEST_F(WinAppTest, MessagesForARegisteredDialogGoToTheDialog)
 
 TEST_F(WinAppTest, DialogListHoldsSixteenAndClosesGaps)
 {
-    for (platHwnd d = 1; d <= STDWINAPP_MAX_DIALOGS; d++)
+    for (platHwnd d = 1; d <= STDWINAPP_MAX_DIALOGS; d++) {
         EXPECT_EQ(stdWinApp_AddDialog(d), 1);
+    }
     EXPECT_EQ(stdWinApp_AddDialog(99), 0);
     EXPECT_EQ(stdWinApp_RemoveDialog(99), 0);
     EXPECT_EQ(stdWinApp_RemoveDialog(3), 1);
