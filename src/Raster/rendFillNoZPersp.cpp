@@ -122,7 +122,7 @@ void rendFillNoZ_SpanPersp(const rendWalkEdge* left, const rendWalkEdge* right)
     uint32_t light = 0;
     if constexpr (kLight == RENDFILLNOZ_GOURAUD) {
         const int32_t diff = (int32_t)((uint32_t)right->light - (uint32_t)left->light);
-        int32_t dl = (int32_t)(((int64_t)diff * rendRasterTables_aRecip16[count]) >> 16);
+        int32_t dl = (int32_t)(((int64_t)diff * rendRasterNoZ_RowRecip16(left, right)) >> 16);
         if (dl < 0 && dl > -1310)
             dl = 0;
         row.dLight = dl;
