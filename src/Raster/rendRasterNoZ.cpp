@@ -249,11 +249,13 @@ int rendRasterNoZ_LoadFace(const rendDrawFace* face, const rendCel* cel, int tex
             return 0;
     }
     // Rows are drawn through 65536/n tables and a span buffer of 1024 rows.
+#ifndef NDEBUG
     const rendCanvas* canvas = rendCamera_pCurrent ? rendCamera_pCurrent->canvas : nullptr;
     if (canvas) {
         STD_ASSERT(canvas->clipX1 < RENDCANVAS_MAX_WIDTH && canvas->clipY1 < RENDCANVAS_MAX_HEIGHT);
         STD_ASSERT(canvas->clipX0 >= 0 && canvas->clipY0 >= 0);
     }
+#endif
     fs.nVerts = n;
     fs.pVerts = face->aVertices;
     fs.pTexVerts = face->aTexVertices;

@@ -307,6 +307,29 @@ TEST_F(rendFillNoZAffineTest, RowsStayInsideTheColourBuffer)
     }
 }
 
+TEST_F(rendFillNoZAffineTest, RowsNeverPassTheWidestCanvas)
+{
+    // A buffer wider than the reciprocal tables reach: rows end at 2047.
+    UseTarget(2100, 2, 8);
+    UseLevel(6, 6, 0);
+    for (Kind k : {UNLIT, FLAT, GOURAUD}) {
+        if (k == GOURAUD)
+            UseGouraudRows();
+        rendWalkEdge l = RandomEdge(0, 1), r = RandomEdge(2100 << 16, 1);
+        Clear(0xee);
+        GroupOf(k)[4](&l, &r);
+        auto model = ModelRow(l, r, level, k);
+        ASSERT_EQ(2100u, model.size());
+        for (int x = 0; x < 2100; x++) {
+            if (x < RENDCANVAS_MAX_WIDTH) {
+                ASSERT_EQ(model[x].second, target.Pixel(x, 1)) << x;
+            } else {
+                ASSERT_EQ(0xeeu, target.Pixel(x, 1)) << x;
+            }
+        }
+    }
+}
+
 TEST_F(rendFillNoZAffineTest, LeaveTheRoundingModeAlone)
 {
     UseTarget(64, 4, 8);
