@@ -177,6 +177,14 @@ char* platFile_Gets(platFileHandle h, char* buf, int size)
         if (len >= 2 && buf[len - 2] == '\r' && buf[len - 1] == '\n') {
             buf[len - 2] = '\n';
             buf[len - 1] = 0;
+        } else if (len > 0 && len == (size_t)size - 1 && buf[len - 1] == '\r') {
+            // The buffer filled at the CR of a CR LF: the pair still reads as
+            // one LF, so the line fits as it would have without the CR.
+            int next = fgetc(f->fp);
+            if (next == '\n')
+                buf[len - 1] = '\n';
+            else if (next != EOF)
+                ungetc(next, f->fp);
         }
     }
     return buf;

@@ -73,6 +73,16 @@ TEST(platFile, TextModeReadsCrLfAsLf)
     EXPECT_TRUE(platFile_Eof(h));
     platFile_Close(h);
 
+    // A line that fits only once its CR LF became LF still comes whole.
+    h = platFile_Open(path.c_str(), "rt");
+    const char* fitting[] = {"one\n", "two\r", "thre", "e\n", "last"};
+    for (const char* w : fitting) {
+        ASSERT_NE(platFile_Gets(h, line, 5), nullptr);
+        EXPECT_STREQ(line, w);
+    }
+    EXPECT_EQ(platFile_Gets(h, line, 5), nullptr);
+    platFile_Close(h);
+
     h = platFile_Open(path.c_str(), "r");
     char buf[64] = {};
     EXPECT_EQ(platFile_Read(h, buf, sizeof buf), 18u);
