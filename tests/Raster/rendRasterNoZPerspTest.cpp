@@ -1,0 +1,356 @@
+// The no-z perspective heads against a model of their rows: each head draws a
+// face; the model walks the same sides, draws each row by the rules of the
+// head's family (its own rows, or the fillers for opaque 8-bit faces) with the
+// pixel operation of the head, and both images must agree byte for byte.
+#include <xmmintrin.h>
+
+#include <functional>
+
+#include "Platform/platFpu.h"
+
+#include "rendPerspModel.h"
+#include "rendRasterNoZTestUtil.h"
+
+namespace {
+
+namespace pm = rendPerspModel;
+
+enum { UNLIT, FLAT, GOURAUD };
+
+struct rendPerspHead {
+    const char* name;
+    int family;
+    bool keyed;
+    bool blend;
+    void (*draw)(rendDrawFace*, rendCel*);
+    void (*drawLit)(rendDrawFace*, rendCel*, float);
+};
+
+const rendPerspHead kHeads[] = {
+    {"PerspUnlit", UNLIT, false, false, rendRasterNoZ_DrawPerspUnlit, nullptr},
+    {"PerspUnlitBlend", UNLIT, false, true, rendRasterNoZ_DrawPerspUnlitBlend, nullptr},
+    {"PerspUnlitKeyed", UNLIT, true, false, rendRasterNoZ_DrawPerspUnlitKeyed, nullptr},
+    {"PerspUnlitKeyedBlend", UNLIT, true, true, rendRasterNoZ_DrawPerspUnlitKeyedBlend, nullptr},
+    {"PerspFlat", FLAT, false, false, nullptr, rendRasterNoZ_DrawPerspFlat},
+    {"PerspFlatBlend", FLAT, false, true, nullptr, rendRasterNoZ_DrawPerspFlatBlend},
+    {"PerspFlatKeyed", FLAT, true, false, nullptr, rendRasterNoZ_DrawPerspFlatKeyed},
+    {"PerspFlatKeyedBlend", FLAT, true, true, nullptr, rendRasterNoZ_DrawPerspFlatKeyedBlend},
+    {"PerspGouraud", GOURAUD, false, false, rendRasterNoZ_DrawPerspGouraud, nullptr},
+    {"PerspGouraudBlend", GOURAUD, false, true, rendRasterNoZ_DrawPerspGouraudBlend, nullptr},
+    {"PerspGouraudKeyed", GOURAUD, true, false, rendRasterNoZ_DrawPerspGouraudKeyed, nullptr},
+    {"PerspGouraudKeyedBlend", GOURAUD, true, true, rendRasterNoZ_DrawPerspGouraudKeyedBlend, nullptr},
+};
+
+// Texel 0 appears often, so the keyed heads have holes to leave.
+uint8_t rendPerspHeadTest_Texel(int level, int c, int r)
+{
+    int t = (c * 3 + r * 29 + level * 71) & 255;
+    return (uint8_t)((c + r) % 5 == 0 ? 0 : t);
+}
+
+// The rows a face is walked into, recorded by a stand-in filler.
+std::vector<std::pair<rendWalkEdge, rendWalkEdge>> rendPerspHeadTest_rows;
+void rendPerspHeadTest_Record(const rendWalkEdge* l, const rendWalkEdge* r) { rendPerspHeadTest_rows.push_back({*l, *r}); }
+
+class rendRasterNoZPerspTest : public rendNoZFixture {
+protected:
+    rendTestTexture texture;
+    rendDrawFace face{};
+    rendVector3 verts[8];
+    rendVector2 texVerts[8];
+    float lights[8];
+
+    void SetUp() override
+    {
+        rendNoZFixture::SetUp();
+        texture.Init(6, 5, 1, rendPerspHeadTest_Texel);
+    }
+
+    void MakeFace(int n)
+    {
+        face = rendDrawFace{};
+        face.numVertices = (unsigned)n;
+        face.aVertices = verts;
+        face.aTexVertices = texVerts;
+        face.aIntensities = lights;
+        face.colormap = &faceMap.cmap;
+        int top = 0, bottom = 0;
+        float minDepth = 1e30f;
+        for (int i = 0; i < n; i++) {
+            if (verts[i].y < verts[top].y)
+                top = i;
+            if (verts[i].y > verts[bottom].y)
+                bottom = i;
+            minDepth = std::min(minDepth, verts[i].z);
+        }
+        face.topVertex = top;
+        face.bottomVertex = bottom;
+        face.minDepth = minDepth;
+        double area = 0;
+        for (int i = 0; i < n; i++) {
+            const rendVector3& a = verts[i];
+            const rendVector3& b = verts[(i + 1) % n];
+            area += (double)a.x * b.y - (double)b.x * a.y;
+        }
+        face.winding = area > 0 ? 1 : 0; // clockwise on screen: the left side runs backwards
+    }
+    // A convex face of n corners around a centre, strongly perspective.
+    void RandomFace(int n)
+    {
+        const int w = target.vb.format.width, h = target.vb.format.height;
+        float cx = 10.0f + (float)Rand((uint32_t)(w - 20)), cy = 10.0f + (float)Rand((uint32_t)(h - 20));
+        float a0 = (float)Rand(628) / 100.0f;
+        for (int i = 0; i < n; i++) {
+            float a = a0 + 6.2831853f * (float)i / (float)n + (float)Rand(60) / 100.0f;
+            float rad = 8.0f + (float)Rand(60);
+            float x = std::clamp(cx + rad * std::cos(a), 0.0f, (float)w - 0.01f);
+            float y = std::clamp(cy + rad * std::sin(a), 0.0f, (float)h - 0.01f);
+            verts[i] = rendVector3{x + (float)Rand(1000) / 1000.0f * 0.01f, y, 1.0f + (float)Rand(3000) / 100.0f};
+            texVerts[i] = rendVector2{((float)Rand(3000) - 1000.0f) / 10.0f, ((float)Rand(3000) - 1000.0f) / 10.0f};
+            lights[i] = (float)Rand(7000) / 100.0f;
+        }
+        MakeFace(n);
+    }
+    void Draw(const rendPerspHead& head, float light)
+    {
+        if (head.draw)
+            head.draw(&face, &texture.cel);
+        else
+            head.drawLit(&face, &texture.cel, light);
+    }
+    uint32_t RandomPixel(int bpp) { return bpp == 8 ? Rand(256) : Rand(65536); }
+    void Scramble(int bpp)
+    {
+        for (int y = 0; y < target.vb.format.height; y++)
+            for (int x = 0; x < target.vb.format.width; x++)
+                target.SetPixel(x, y, RandomPixel(bpp));
+    }
+
+    // The model's image of the head on a copy of the buffer before drawing.
+    std::vector<uint8_t> Model(const rendPerspHead& head, int bpp, float light, const std::vector<uint8_t>& before)
+    {
+        rendTestBuffer model;
+        model.Init(target.vb.format.width, target.vb.format.height, bpp, target.vb.format.pitch);
+        model.store = before;
+        model.vb.pixels = model.store.data();
+        // Walk the face again with a recording filler.
+        static const int kKinds[] = {RENDRASTERNOZ_UNLIT, RENDRASTERNOZ_FLAT, RENDRASTERNOZ_GOURAUD};
+        rendNoZFaceState& fs = rendRasterNoZ_faceState;
+        rendPerspHeadTest_rows.clear();
+        if (!rendRasterNoZ_LoadTexLightRows(&face, bpp, kKinds[head.family], head.blend, light) ||
+            !rendRasterNoZ_LoadFace(&face, &texture.cel, 1) || !rendRasterNoZ_SetupTexPersp(face.minDepth))
+            return model.store;
+        fs.dInvZdX16 = 16.0f * fs.dInvZdX;
+        fs.dUOverZdX16 = 16.0f * fs.dUOverZdX;
+        fs.dVOverZdX16 = 16.0f * fs.dVOverZdX;
+        if (!rendRasterNoZ_LoadTexLevel(&texture.cel))
+            return model.store;
+        if (head.family == GOURAUD)
+            rendRasterNoZ_WalkFace(rendRasterNoZ_PerspGouraudNextLeft, rendRasterNoZ_PerspGouraudNextRight,
+                                   rendPerspHeadTest_Record, RENDRASTERNOZ_STEP_PERSP | RENDRASTERNOZ_STEP_LIGHT);
+        else
+            rendRasterNoZ_WalkFace(head.family == FLAT ? rendRasterNoZ_PerspFlatNextLeft : rendRasterNoZ_PerspUnlitNextLeft,
+                                   head.family == FLAT ? rendRasterNoZ_PerspFlatNextRight : rendRasterNoZ_PerspUnlitNextRight,
+                                   rendPerspHeadTest_Record, RENDRASTERNOZ_STEP_PERSP);
+        const bool filler = bpp == 8 && !head.keyed && !head.blend;
+        for (const auto& lr : rendPerspHeadTest_rows) {
+            pm::Row row = filler ? pm::Filler(fs, lr.first, lr.second, head.family == GOURAUD)
+                                 : pm::Head(fs, lr.first, lr.second, head.family == UNLIT, head.family == GOURAUD);
+            for (int k = 0; k < row.count; k++) {
+                int x = row.x0 + k, y = lr.first.y;
+                uint8_t t = pm::Texel(fs, row.samples[k]);
+                if (head.keyed && t == 0)
+                    continue;
+                int g = head.family == GOURAUD ? pm::Level(row.lights[k]) : 0;
+                uint32_t d = model.Pixel(x, y);
+                model.SetPixel(x, y, PixelOp(head, bpp, t, d, g));
+            }
+        }
+        return model.store;
+    }
+    // The pixel operation of the head, from its table.
+    uint32_t PixelOp(const rendPerspHead& head, int bpp, uint8_t t, uint32_t d, int g)
+    {
+        const rendNoZFaceState& fs = rendRasterNoZ_faceState;
+        auto T = [&](int s, int dd) { return fs.pTransTable[s * 256 + dd]; };
+        auto I = [&](uint32_t c) { return fs.pIndexTable16[c]; };
+        if (bpp == 8) {
+            const uint8_t* R8 = fs.pLightRow + 256 * g;
+            if (head.family == UNLIT)
+                return head.blend ? T(t, (int)d) : t;
+            if (!head.blend)
+                return R8[t];
+            return head.keyed ? R8[T(t, (int)d)] : T(R8[t], (int)d);
+        }
+        const uint16_t* R16 = fs.pLightRow16 + 256 * g;
+        if (!head.blend)
+            return R16[t];
+        if (head.family == FLAT && !head.keyed)
+            return R16[T(I(R16[t]), I(d))];
+        return R16[T(t, I(d))];
+    }
+};
+
+TEST_F(rendRasterNoZPerspTest, EveryHeadFollowsTheModelAt8And16Bits)
+{
+    for (int bpp : {8, 16}) {
+        UseTarget(96, 64, bpp);
+        for (const rendPerspHead& head : kHeads) {
+            for (int trial = 0; trial < 12; trial++) {
+                int log2W = trial % 3 == 2 ? 2 : 6; // a 4-texel level takes the generic filler
+                texture.Init(log2W, 5, trial % 4 == 3 && log2W == 6 ? 4 : 1, rendPerspHeadTest_Texel);
+                RandomFace(trial % 2 ? 3 : 4 + (int)Rand(3));
+                Scramble(bpp);
+                float light = (float)Rand(6400) / 100.0f;
+                std::vector<uint8_t> before = target.store;
+                Draw(head, light);
+                std::vector<uint8_t> drawn = target.store;
+                ASSERT_EQ(drawn, Model(head, bpp, light, before)) << head.name << " at " << bpp << " trial " << trial;
+                ASSERT_NE(drawn, before) << head.name << " drew nothing, trial " << trial;
+            }
+        }
+    }
+}
+
+// The opaque heads store their row routine: the width member of the filler
+// group at 8 bits (generic for other widths), the family's 16-bit row else.
+TEST_F(rendRasterNoZPerspTest, OpaqueHeadsChooseTheirFiller)
+{
+    struct Case {
+        int bpp, log2W;
+        int head; // index in kHeads
+        rendRasterNoZ_SpanFillFn want;
+    } cases[] = {
+        {8, 6, 0, rendFillNoZ_Span8PerspUnlitW64},   {8, 3, 0, rendFillNoZ_Span8PerspUnlitW8},
+        {8, 8, 4, rendFillNoZ_Span8PerspFlatW256},   {8, 2, 4, rendFillNoZ_Span8PerspFlat},
+        {8, 9, 8, rendFillNoZ_Span8PerspGouraud},    {8, 5, 8, rendFillNoZ_Span8PerspGouraudW32},
+        {8, 4, 0, rendFillNoZ_Span8PerspUnlitW16},   {8, 7, 4, rendFillNoZ_Span8PerspFlatW128},
+        {16, 6, 0, rendRasterNoZ_PerspUnlitSpan16},  {16, 6, 4, rendRasterNoZ_PerspFlatSpan16},
+        {16, 2, 8, rendRasterNoZ_PerspGouraudSpan16},
+    };
+    for (const Case& c : cases) {
+        UseTarget(96, 64, c.bpp);
+        texture.Init(c.log2W, 4, 1, rendPerspHeadTest_Texel);
+        RandomFace(3);
+        rendRasterNoZ_pSpanFill = nullptr;
+        Draw(kHeads[c.head], 20.0f);
+        EXPECT_EQ(rendRasterNoZ_pSpanFill, c.want) << kHeads[c.head].name << " " << c.bpp << " " << c.log2W;
+    }
+}
+
+// Flat levels: floor, kept on the table (62.7 -> 62, 0.99 -> 0, beyond -> 63, below -> 0).
+TEST_F(rendRasterNoZPerspTest, FlatLevelIsFlooredAndClamped)
+{
+    for (int bpp : {8, 16}) {
+        UseTarget(96, 64, bpp);
+        RandomFace(4);
+        auto image = [&](float light) {
+            std::fill(target.store.begin(), target.store.end(), 0);
+            rendRasterNoZ_DrawPerspFlat(&face, &texture.cel, light);
+            return target.store;
+        };
+        EXPECT_EQ(image(62.7f), image(62.0f));
+        EXPECT_NE(image(62.7f), image(63.0f));
+        EXPECT_EQ(image(0.99f), image(0.0f));
+        EXPECT_EQ(image(75.0f), image(63.0f));
+        EXPECT_EQ(image(-4.0f), image(0.0f));
+        EXPECT_EQ(image(std::nanf("")), image(0.0f));
+    }
+}
+
+// Gouraud levels wrap: a face lit at 64 + n looks like one lit at n.
+TEST_F(rendRasterNoZPerspTest, GouraudLevelsWrap)
+{
+    for (int bpp : {8, 16}) {
+        UseTarget(96, 64, bpp);
+        RandomFace(3);
+        for (float& l : lights)
+            l = 3.0f;
+        std::fill(target.store.begin(), target.store.end(), 0);
+        rendRasterNoZ_DrawPerspGouraud(&face, &texture.cel);
+        std::vector<uint8_t> low = target.store;
+        for (float& l : lights)
+            l = 67.0f;
+        std::fill(target.store.begin(), target.store.end(), 0);
+        rendRasterNoZ_DrawPerspGouraud(&face, &texture.cel);
+        EXPECT_EQ(target.store, low);
+    }
+}
+
+// Missing tables skip the face instead of reading through a null pointer.
+TEST_F(rendRasterNoZPerspTest, MissingTablesDrawNothing)
+{
+    rendTestColormap bare;
+    bare.Init(false, false);
+    for (int bpp : {8, 16}) {
+        UseTarget(96, 64, bpp);
+        RandomFace(4);
+        for (const rendPerspHead& head : kHeads) {
+            // Palette colormap without translucency: the translucent heads draw nothing.
+            rendColormap_pPalette = &bare.cmap;
+            std::fill(target.store.begin(), target.store.end(), 0x11);
+            std::vector<uint8_t> before = target.store;
+            Draw(head, 10.0f);
+            if (head.blend) {
+                EXPECT_EQ(target.store, before) << head.name << " " << bpp;
+            }
+            rendColormap_pPalette = &paletteMap.cmap;
+            // Face colormap without 16-bit tables: nothing at 16 bits.
+            face.colormap = &bare.cmap;
+            std::fill(target.store.begin(), target.store.end(), 0x11);
+            Draw(head, 10.0f);
+            if (bpp == 16) {
+                EXPECT_EQ(target.store, before) << head.name << " " << bpp;
+            }
+            face.colormap = &faceMap.cmap;
+        }
+    }
+}
+
+// A reference triangle of zero area gives no gradients: the face is skipped.
+TEST_F(rendRasterNoZPerspTest, DegenerateFaceIsSkipped)
+{
+    UseTarget(96, 64, 8);
+    verts[0] = rendVector3{10.0f, 10.0f, 2.0f};
+    verts[1] = rendVector3{20.0f, 20.0f, 3.0f};
+    verts[2] = rendVector3{30.0f, 30.0f, 4.0f};
+    for (int i = 0; i < 3; i++)
+        texVerts[i] = rendVector2{(float)i, (float)i};
+    MakeFace(3);
+    std::fill(target.store.begin(), target.store.end(), 0x22);
+    std::vector<uint8_t> before = target.store;
+    for (const rendPerspHead& head : kHeads)
+        Draw(head, 5.0f);
+    EXPECT_EQ(target.store, before);
+}
+
+// After a head the default word is loaded; the bytes past each row (pitch
+// wider than the row) are never written.
+TEST_F(rendRasterNoZPerspTest, DefaultWordAfterAFaceAndRowsInsideTheBuffer)
+{
+    for (int bpp : {8, 16}) {
+        UseTarget(96, 64, bpp);
+        for (const rendPerspHead& head : kHeads) {
+            std::fill(target.store.begin(), target.store.end(), 0x33);
+            // A face reaching past every side of the canvas.
+            verts[0] = rendVector3{-30.5f, -20.25f, 2.0f};
+            verts[1] = rendVector3{150.0f, -10.0f, 9.0f};
+            verts[2] = rendVector3{120.0f, 90.0f, 5.0f};
+            verts[3] = rendVector3{-20.0f, 80.0f, 3.0f};
+            for (int i = 0; i < 4; i++) {
+                texVerts[i] = rendVector2{(float)(i * 40), (float)((i % 3) * 50)};
+                lights[i] = 10.0f * (float)i;
+            }
+            MakeFace(4);
+            stdCore_LoadFpuWord(stdFpuRoundUp);
+            Draw(head, 30.0f);
+            EXPECT_EQ((_mm_getcsr() >> 13) & 3u, platFpu_RoundingOf(stdFpuDefault)) << head.name;
+            const int rowBytes = 96 * bpp / 8;
+            for (int y = 0; y < 64; y++)
+                for (int i = rowBytes; i < target.vb.format.pitch; i++)
+                    ASSERT_EQ(target.vb.pixels[y * target.vb.format.pitch + i], 0x33) << head.name << " row " << y;
+        }
+    }
+}
+
+} // namespace
