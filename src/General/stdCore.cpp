@@ -118,7 +118,7 @@ int stdCore_ReadConfigLine(int, stdFile_t file, char* buffer, int size)
         const char* p = buffer;
         while (*p == ' ' || *p == '\t')
             p++;
-        if (*p == '\n' || *p == '#' || *p == 0)
+        if (*p == '\n' || *p == '#')
             continue;
         size_t len = strlen(buffer);
         if (len && buffer[len - 1] == '\n')

@@ -1,6 +1,7 @@
 #include "General/stdCore.h"
 #include "Platform/platFpu.h"
 #include "Win95/stdPlatform.h"
+#include "genCore.h"
 
 #include <gtest/gtest.h>
 
@@ -170,6 +171,24 @@ TEST_F(CoreFixture, SmallHelpers)
     EXPECT_EQ(p[0], 1);
     EXPECT_EQ(p[15], 0xDD);
     stdCore_PatternFree(p);
+}
+
+TEST_F(CoreFixture, ReadConfigLineSkipsBlankAndCommentLines)
+{
+    // A last line of blanks without a line end is not a blank line: it has
+    // no newline after its blanks.
+    std::string path = genCore_TempDir("config") + "/c.cfg";
+    ASSERT_TRUE(genCore_WriteFile(path, std::string("# comment\n   \t# also\n\n  key = Value\n\r\n  \t")));
+    stdFile_t f = hooks.fileOpen(path.c_str(), "rb");
+    ASSERT_NE(f, 0);
+    char line[64];
+    const char* want[] = {"  KEY = VALUE", "\r", "  \t"};
+    for (const char* w : want) {
+        ASSERT_EQ(stdCore_ReadConfigLine(0, f, line, sizeof line), 1);
+        EXPECT_STREQ(line, w);
+    }
+    EXPECT_EQ(stdCore_ReadConfigLine(0, f, line, sizeof line), 0);
+    hooks.fileClose(f);
 }
 
 using stdCoreDeathTest = CoreFixture;
