@@ -61,24 +61,25 @@ uint8_t stdTextFile_ScrambleSeed(const char* fileName)
     return seed;
 }
 
+// Bytes that pass plain leave the state alone: a text-mode read drops the CR
+// of a CR LF, and the bytes after it must still decode.
 uint8_t stdTextFile_ScrambleByte(uint8_t* state, uint8_t plain)
 {
-    uint8_t coded = plain;
-    if (!stdTextFile_PassesPlain(plain))
-        coded = stdTextFile_CodeByte((stdTextFile_CodeIndex(plain) + stdTextFile_Rotation(*state)) % stdTextFile_kCodeRange);
+    if (stdTextFile_PassesPlain(plain))
+        return plain;
+    uint8_t coded = stdTextFile_CodeByte((stdTextFile_CodeIndex(plain) + stdTextFile_Rotation(*state)) % stdTextFile_kCodeRange);
     stdTextFile_Advance(state, plain);
     return coded;
 }
 
 uint8_t stdTextFile_UnscrambleByte(uint8_t* state, uint8_t coded)
 {
-    uint8_t plain = coded;
-    if (!stdTextFile_PassesPlain(coded)) {
-        int index = stdTextFile_CodeIndex(coded) - stdTextFile_Rotation(*state);
-        if (index < 0)
-            index += stdTextFile_kCodeRange;
-        plain = stdTextFile_CodeByte(index);
-    }
+    if (stdTextFile_PassesPlain(coded))
+        return coded;
+    int index = stdTextFile_CodeIndex(coded) - stdTextFile_Rotation(*state);
+    if (index < 0)
+        index += stdTextFile_kCodeRange;
+    uint8_t plain = stdTextFile_CodeByte(index);
     stdTextFile_Advance(state, plain);
     return plain;
 }

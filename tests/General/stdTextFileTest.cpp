@@ -2,6 +2,7 @@
 // scrambler, all over in-memory files behind the hook table's file slots.
 #include "General/stdCore.h"
 #include "General/stdTextFile.h"
+#include "genCore.h"
 #include "genText.h"
 
 #include <gtest/gtest.h>
@@ -351,6 +352,20 @@ TEST_F(TextFileFixture, ScrambledRoundTripLeavesCallerTextAlone)
     std::vector<char> raw(plain.size() + 1, 0);
     EXPECT_EQ(stdTextFile_ReadBytes(raw.data(), (int)plain.size()), 1);
     EXPECT_EQ(std::string(raw.data()), plain);
+}
+
+TEST_F(TextFileFixture, ScrambledCrLfReadInTextModeKeepsTheStream)
+{
+    // A real file read in text mode loses the CR of each CR LF; the lines
+    // after it must still come back as written.
+    stdCore_InitDefaultHooks(&hooks);
+    std::string path = genCore_TempDir("scramble") + "/hero.plr";
+    stdTextFile_bScramble = 1;
+    ASSERT_EQ(stdTextFile_OpenWrite(path.c_str()), 1);
+    EXPECT_EQ(stdTextFile_WriteString("rank=7\r\nname=Hero\r\nlevel=3\n"), 1);
+    stdTextFile_CloseWrite();
+    ASSERT_EQ(stdTextFile_Open(path.c_str()), 1);
+    EXPECT_EQ(AllLines(0), (LineList{{"rank=7", 1}, {"name=Hero", 2}, {"level=3", 3}}));
 }
 
 TEST_F(TextFileFixture, ScrambledIncludeKeepsTheOuterStream)
