@@ -15,11 +15,20 @@ const stdColorFormat stdColor_cfRGB565 = {STDCOLOR_RGB, 16, 5, 6, 5, 11, 5, 0, 3
 
 namespace {
 
+// Formats also come from files (bitmaps, materials): a loss or shift outside
+// 0..31 drops the channel instead of shifting by more than a word holds.
+uint32_t PackChannel(uint32_t value, int loss, int shift)
+{
+    if (loss < 0 || loss >= 32 || shift < 0 || shift >= 32)
+        return 0;
+    return (value >> loss) << shift;
+}
+
 uint32_t PackEntry(const uint8_t* entry, const stdColorFormat* format)
 {
-    return ((uint32_t)(entry[0] >> format->redLoss) << format->redShift) |
-           ((uint32_t)(entry[1] >> format->greenLoss) << format->greenShift) |
-           ((uint32_t)(entry[2] >> format->blueLoss) << format->blueShift);
+    return PackChannel(entry[0], format->redLoss, format->redShift) |
+           PackChannel(entry[1], format->greenLoss, format->greenShift) |
+           PackChannel(entry[2], format->blueLoss, format->blueShift);
 }
 
 uint32_t ChannelMask(int bits)
@@ -197,7 +206,7 @@ int stdColor_MakePixelTable(const uint8_t* palette768, uint16_t* table256, const
 int stdColor_MakePixelTableAlpha(const uint8_t* palette768, uint16_t* table256, const stdColorFormat* format,
                                  uint8_t alpha)
 {
-    const uint32_t alphaBits = (uint32_t)(alpha >> format->alphaLoss) << format->alphaShift;
+    const uint32_t alphaBits = PackChannel(alpha, format->alphaLoss, format->alphaShift);
     for (int i = 0; i < 256; ++i) {
         uint32_t pixel = PackEntry(palette768 + 3 * i, format);
         if (i != 0)

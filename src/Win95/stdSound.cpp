@@ -304,7 +304,7 @@ uint32_t stdSound_ParseWav(stdFile_t file, int* rate, int* bits, int* bStereo, i
     platWavInfo info{};
     const char* whyNot = "";
     if (!platAudio_ParseWav(&src, &info, &whyNot) || info.dataOffset > 0x7FFFFFFF) {
-        STD_WARNING("not a WAV (%s)", whyNot);
+        STD_WARNING("not a WAV (%s)\n", whyNot);
         stdPlatform_pHS->fileSeek(file, start < 0 ? 0 : start, 0);
         return 0;
     }

@@ -134,6 +134,15 @@ TEST_F(stdColorTest, PixelTables)
     EXPECT_EQ(alpha[0] >> 12, 0);
     EXPECT_EQ(alpha[7] >> 12, 0x8);
     EXPECT_EQ(alpha[7] & 0x0FFF, stdColor_PaletteIndexToPixel(7, palette, &kRGBA4444));
+
+    // A format read from a file may carry losses and shifts past a word:
+    // those channels drop out, the others still pack.
+    const stdColorFormat wild = {STDCOLOR_RGBA, 16, 5, 6, 5, 11, 40, 0, 32, 2, -1, 1, 99, 7};
+    EXPECT_EQ(stdColor_PaletteIndexToPixel(1, palette, &wild), 0u);
+    stdColor_MakePixelTableKeyed(palette, alpha, &wild);
+    EXPECT_EQ(alpha[1], 0);
+    const stdColorFormat wideRed = {STDCOLOR_RGB, 16, 5, 6, 5, 11, 40, 0, 3, 2, 33, 0, 0, 0};
+    EXPECT_EQ(stdColor_PaletteIndexToPixel(1, palette, &wideRed), (uint32_t)(21 >> 3) << 11);
 }
 
 TEST_F(stdColorTest, FindClosestIndex)

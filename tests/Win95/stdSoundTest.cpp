@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -186,13 +188,31 @@ TEST_F(stdSoundTest, ParseWavAcceptsPlayableFiles)
     }
 }
 
-// Mend: the header is checked strictly; anything else is not a WAV.
+std::string gWarnings;
+
+int CaptureWarning(const char* format, ...)
+{
+    char line[512];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    gWarnings += line;
+    return 0;
+}
+
+// Mend: the header is checked strictly; anything else is not a WAV, said on
+// a warning line of its own.
 TEST_F(stdSoundTest, ParseWavRefusesMalformedFiles)
 {
+    hs.printWarning = CaptureWarning;
     for (const auto& f : genWav_AllFaults()) {
         int rate = -1;
+        gWarnings.clear();
         EXPECT_EQ(Parse(genWav_BuildFault(f.first), &rate, nullptr, nullptr, nullptr), 0u) << f.second;
         EXPECT_EQ(rate, -1) << f.second;
+        ASSERT_FALSE(gWarnings.empty()) << f.second;
+        EXPECT_EQ(gWarnings.back(), '\n') << f.second;
     }
     EXPECT_EQ(Parse(genBytes(), nullptr, nullptr, nullptr, nullptr), 0u);
 }
