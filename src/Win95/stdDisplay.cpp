@@ -702,17 +702,16 @@ int stdDisplay_GammaCorrectPalette(uint8_t* dest, const uint8_t* src, int ignore
 
 int stdDisplay_SetGammaLevel(int level)
 {
-    if (!g_gammaTable) {
-        std::memcpy(g_curPalette, g_masterPalette, sizeof g_curPalette);
-        return 0;
-    }
-    if (!LevelInRange(level))
+    // Without a table the master itself goes to the screen; the level is kept
+    // for when a table arrives.
+    const bool haveTable = g_gammaTable != nullptr;
+    if (haveTable && !LevelInRange(level))
         return 0;
     g_gammaLevel = level;
     RecomputeCurrentPalette();
     if (IsIndexedMode())
         stdDisplay_SetPalette(g_curPalette);
-    return 1;
+    return haveTable ? 1 : 0;
 }
 
 uint8_t* stdDisplay_GetPalette()

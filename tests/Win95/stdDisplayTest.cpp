@@ -333,6 +333,13 @@ TEST_F(stdDisplayTest, FullScreen8BitPageFlipReachesThePresenter)
     frame = platDisplay_GetLastFrame(&w, &h);
     EXPECT_EQ(frame[0], Argb(255, 0, 0));
 
+    // A gamma level without a table still puts the master palette on screen.
+    EXPECT_EQ(stdDisplay_SetGammaLevel(0), 0);
+    EXPECT_EQ(std::memcmp(stdDisplay_GetPalette(), palette, 768), 0);
+    frame = platDisplay_GetLastFrame(&w, &h);
+    EXPECT_EQ(frame[0], PaletteArgb(9));
+    ASSERT_EQ(stdDisplay_SetPalette(other), 1);
+
     static double gamma[2] = {1.0, 0.5};
     stdDisplay_SetGammaTable(2, gamma);
     ASSERT_EQ(stdDisplay_SetGammaLevel(2), 1);
