@@ -873,7 +873,8 @@ void rendRasterZBuf_AffineRow(const rendWalkEdge* left, const rendWalkEdge* righ
 }
 
 template <rendZBufLight kind, bool blend, bool keyed>
-void rendRasterZBuf_DrawAffine(rendDrawFace* face, rendCel* cel, float light, const rendRasterZBuf_SpanFillFn* group8,
+void rendRasterZBuf_DrawAffine(rendDrawFace* face, rendCel* cel, float light, rendRasterZBuf_SpanFillFn own8,
+                               rendRasterZBuf_SpanFillFn own16, const rendRasterZBuf_SpanFillFn* group8,
                                const rendRasterZBuf_SpanFillFn* group16)
 {
     int bpp = rendRasterZBuf_ColorDepth();
@@ -889,11 +890,7 @@ void rendRasterZBuf_DrawAffine(rendDrawFace* face, rendCel* cel, float light, co
         return;
     if (!rendRasterZBuf_LoadTexLevel(cel))
         return;
-    rendRasterZBuf_SpanFillFn fill;
-    if (bpp == 8)
-        fill = rendRasterZBuf_AffineRow<kind, blend, keyed, 1>;
-    else
-        fill = rendRasterZBuf_AffineRow<kind, blend, keyed, 2>;
+    rendRasterZBuf_SpanFillFn fill = bpp == 8 ? own8 : own16;
     if (!blend && !keyed) {
         // The fillers shift depth by 6 as a constant.
         if (fs.zShift == 6)
@@ -951,19 +948,23 @@ RENDRASTERZBUF_DEFINE_ROWS(AffineGouraud, GOURAUD)
 #define RENDRASTERZBUF_DEFINE_HEADS(name, kind, lightArg, lightValue, g8, g16)                                  \
     void rendRasterZBuf_Draw##name(rendDrawFace* face, rendCel* cel lightArg)                                   \
     {                                                                                                           \
-        rendRasterZBuf_DrawAffine<kind, false, false>(face, cel, lightValue, g8, g16);                          \
+        rendRasterZBuf_DrawAffine<kind, false, false>(face, cel, lightValue, rendRasterZBuf_##name##Span8,      \
+                                                      rendRasterZBuf_##name##Span16, g8, g16);                  \
     }                                                                                                           \
     void rendRasterZBuf_Draw##name##Blend(rendDrawFace* face, rendCel* cel lightArg)                            \
     {                                                                                                           \
-        rendRasterZBuf_DrawAffine<kind, true, false>(face, cel, lightValue, nullptr, nullptr);                  \
+        rendRasterZBuf_DrawAffine<kind, true, false>(face, cel, lightValue, rendRasterZBuf_##name##BlendSpan8,         \
+                                                 rendRasterZBuf_##name##BlendSpan16, nullptr, nullptr);                  \
     }                                                                                                           \
     void rendRasterZBuf_Draw##name##Keyed(rendDrawFace* face, rendCel* cel lightArg)                            \
     {                                                                                                           \
-        rendRasterZBuf_DrawAffine<kind, false, true>(face, cel, lightValue, nullptr, nullptr);                  \
+        rendRasterZBuf_DrawAffine<kind, false, true>(face, cel, lightValue, rendRasterZBuf_##name##KeyedSpan8,         \
+                                                 rendRasterZBuf_##name##KeyedSpan16, nullptr, nullptr);                  \
     }                                                                                                           \
     void rendRasterZBuf_Draw##name##KeyedBlend(rendDrawFace* face, rendCel* cel lightArg)                       \
     {                                                                                                           \
-        rendRasterZBuf_DrawAffine<kind, true, true>(face, cel, lightValue, nullptr, nullptr);                   \
+        rendRasterZBuf_DrawAffine<kind, true, true>(face, cel, lightValue, rendRasterZBuf_##name##KeyedBlendSpan8,         \
+                                                 rendRasterZBuf_##name##KeyedBlendSpan16, nullptr, nullptr);                   \
     }
 #define RENDRASTERZBUF_NO_ARG
 #define RENDRASTERZBUF_LIGHT_ARG , float light

@@ -154,6 +154,8 @@ struct ZModelPixel {
     uint8_t t;      // texel
     int g;          // gouraud level
     int k;          // index in its row
+    int n;          // pixels in its row
+    int32_t l0, dl; // gouraud light at the row's first pixel and its step
 };
 
 struct ZModelTex {
@@ -198,7 +200,8 @@ inline void ZModelRow(int y, const ZModelSide& l, const ZModelSide& r, const ZMo
         int64_t col = ((ZModelFloorDiv(uk, 65536) % lv.width) + lv.width) % lv.width;
         int64_t row = ((ZModelFloorDiv(vk, 65536) % lv.height) + lv.height) % lv.height;
         out->push_back({(int)x, y, (uint16_t)((zk >> zShift) & 0xffff),
-                        lv.texels ? lv.texels[row * lv.width + col] : (uint8_t)0, (lk >> 16) & 63, (int)k});
+                        lv.texels ? lv.texels[row * lv.width + col] : (uint8_t)0, (lk >> 16) & 63, (int)k, (int)n,
+                        light, dl});
     }
 }
 
