@@ -13,6 +13,13 @@
 
 namespace {
 
+// The run plan of a span from column x0, which a row clipped at the buffer's
+// left edge may put left of column 0: runs stay on screen multiples of 16.
+rendPerspRunPlan rendFillZBuf_PerspPlan(int32_t x0, int32_t n)
+{
+    return rendPerspRun_Plan(x0 & 15, n);
+}
+
 enum rendFillZBuf_PerspLight {
     RENDFILLZBUF_UNLIT,
     RENDFILLZBUF_FLAT,
@@ -206,7 +213,7 @@ void rendFillZBuf_SpanPersp8(const rendWalkEdge* left, const rendWalkEdge* right
     const float z0 = 1.0f / f.iz;
     float U = f.uz * z0;
     float V = f.vz * z0;
-    const rendPerspRunPlan plan = rendPerspRun_Plan(s.x0, s.n);
+    const rendPerspRunPlan plan = rendFillZBuf_PerspPlan(s.x0, s.n);
     rendFillZBuf_Ends E;
     if (plan.first > 0) {
         const float fl = (float)plan.first;
@@ -293,7 +300,7 @@ void rendFillZBuf_SpanPersp16(const rendWalkEdge* left, const rendWalkEdge* righ
     const double z0 = 1.0 / (double)f.iz;
     float U = (float)((double)f.uz * z0);
     float V = (float)((double)f.vz * z0);
-    const rendPerspRunPlan plan = rendPerspRun_Plan(s.x0, s.n);
+    const rendPerspRunPlan plan = rendFillZBuf_PerspPlan(s.x0, s.n);
     rendFillZBuf_Ends E;
     if (plan.first > 0) {
         const float fl = (float)plan.first;
