@@ -40,9 +40,6 @@ const int kMemberLog2[7] = {0, 3, 4, 5, 6, 7, 8};
 
 class rendFillSpanBufTest : public Fixture {
 protected:
-    float RandF(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); }
-    int32_t RandI(int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); }
-
     // A perspective span and gradients that keep 1/z positive along it.
     rendSpan RandomPerspSpan(int width, int height)
     {

@@ -232,6 +232,9 @@ protected:
     int flatRow = 37;
     int log2W = 0, log2H = 0;
 
+    float RandF(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); }
+    int32_t RandI(int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); }
+
     void SetUp() override
     {
         rendNoZFixture::SetUp();
