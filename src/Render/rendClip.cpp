@@ -267,13 +267,15 @@ bool CurrentIsPerspective()
 int rendClip_Outcode2D(const rendCanvas* canvas, int x, int y)
 {
     int code = 0;
+    // Each bound is tested on its own: on a rectangle given inside out a
+    // point can be beyond both of a pair.
     if (x < canvas->clipX0)
         code |= RENDCLIP_OUT_LEFT;
-    else if (x > canvas->clipX1)
+    if (x > canvas->clipX1)
         code |= RENDCLIP_OUT_RIGHT;
     if (y < canvas->clipY0)
         code |= RENDCLIP_OUT_TOP;
-    else if (y > canvas->clipY1)
+    if (y > canvas->clipY1)
         code |= RENDCLIP_OUT_BOTTOM;
     return code;
 }

@@ -8,6 +8,7 @@
 #include "General/stdByteIO.h"
 #include "General/stdCore.h"
 #include "Platform/platFpu.h"
+#include "Render/rendCore.h"
 
 const stdColorFormat rendColormap_colorFormat16 = {STDCOLOR_RGB, 16, 5, 6, 5, 11, 5, 0, 3, 2, 3, 0, 0, 0};
 
@@ -25,6 +26,13 @@ const size_t kLargestFile = RENDCOLORMAP_HEADER_SIZE + 768 + RENDCOLORMAP_LIGHT_
                             RENDCOLORMAP_TRANSLUCENCY_SIZE + 2 * RENDCOLORMAP_RGB_TO_INDEX_SIZE;
 
 rendColormap_SetPaletteFn rendColormap_pfnSetD3DPalette = nullptr;
+
+// Only a renderer drawing through Direct3D takes the palette there.
+void HandPaletteToDirect3D(const rendColormap* cmap)
+{
+    if (cmap && rendCore_hardware > 0 && rendColormap_pfnSetD3DPalette)
+        rendColormap_pfnSetD3DPalette(cmap->palette, 90);
+}
 
 uint8_t* AlignUp256(void* block) { return (uint8_t*)(((uintptr_t)block + 255) & ~(uintptr_t)255); }
 
@@ -284,8 +292,7 @@ int rendColormap_SetCurrent(rendColormap* cmap)
     rendColormap_pCurrent = cmap;
     if (!rendColormap_pPalette && cmap) {
         rendColormap_pPalette = cmap;
-        if (rendColormap_pfnSetD3DPalette)
-            rendColormap_pfnSetD3DPalette(cmap->palette, 90);
+        HandPaletteToDirect3D(cmap);
     }
     return 1;
 }
@@ -295,8 +302,7 @@ int rendColormap_SetPaletteColormap(rendColormap* cmap)
     if (rendColormap_pPalette == cmap)
         return 1;
     rendColormap_pPalette = cmap;
-    if (cmap && rendColormap_pfnSetD3DPalette)
-        rendColormap_pfnSetD3DPalette(cmap->palette, 90);
+    HandPaletteToDirect3D(cmap);
     return 1;
 }
 

@@ -615,6 +615,14 @@ TEST(rendClipTests, Line2DAgainstTheClipRectangle)
     EXPECT_EQ(rendClip_Outcode2D(&canvas, -1, 200), RENDCLIP_OUT_LEFT | RENDCLIP_OUT_BOTTOM);
     EXPECT_EQ(rendClip_Outcode2D(&canvas, 320, -1), RENDCLIP_OUT_RIGHT | RENDCLIP_OUT_TOP);
     EXPECT_EQ(rendClip_Outcode2D(&canvas, 319, 199), 0);
+    // Inside out, a point lies beyond both bounds of a pair and gets both bits.
+    rendCanvas flipped{};
+    flipped.clipX0 = 100;
+    flipped.clipX1 = 50;
+    flipped.clipY0 = 80;
+    flipped.clipY1 = 40;
+    EXPECT_EQ(rendClip_Outcode2D(&flipped, 70, 60),
+              RENDCLIP_OUT_LEFT | RENDCLIP_OUT_RIGHT | RENDCLIP_OUT_TOP | RENDCLIP_OUT_BOTTOM);
 }
 
 } // namespace

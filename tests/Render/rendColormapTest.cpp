@@ -3,6 +3,7 @@
 // files live in memory behind the hook table's file slots.
 #include "General/stdCore.h"
 #include "Render/rendColormap.h"
+#include "Render/rendCore.h"
 #include "genRender.h"
 #include "genText.h"
 
@@ -228,6 +229,8 @@ TEST_F(ColormapFixture, PaletteGoesToTheDirect3DSideOncePerChange)
 {
     gPaletteCalls = 0;
     rendColormap_SetPaletteFn previous = rendColormap_SetD3DPaletteHook(CountPalette);
+    const int previousHardware = rendCore_hardware;
+    rendCore_hardware = 1;
     rendColormap a{}, b{};
     rendColormap_SetCurrent(&a);
     rendColormap_SetCurrent(&b);
@@ -239,6 +242,23 @@ TEST_F(ColormapFixture, PaletteGoesToTheDirect3DSideOncePerChange)
     EXPECT_EQ(gPaletteCalls, 1);
     rendColormap_SetPaletteColormap(&b);
     EXPECT_EQ(gPaletteCalls, 2);
+    rendCore_hardware = previousHardware;
+    rendColormap_SetD3DPaletteHook(previous);
+}
+
+TEST_F(ColormapFixture, SoftwareRendererKeepsThePaletteFromDirect3D)
+{
+    gPaletteCalls = 0;
+    rendColormap_SetPaletteFn previous = rendColormap_SetD3DPaletteHook(CountPalette);
+    const int previousHardware = rendCore_hardware;
+    rendCore_hardware = 0;
+    rendColormap a{}, b{};
+    rendColormap_SetCurrent(&a);
+    EXPECT_EQ(rendColormap_pPalette, &a);
+    rendColormap_SetPaletteColormap(&b);
+    EXPECT_EQ(rendColormap_pPalette, &b);
+    EXPECT_EQ(gPaletteCalls, 0);
+    rendCore_hardware = previousHardware;
     rendColormap_SetD3DPaletteHook(previous);
 }
 
