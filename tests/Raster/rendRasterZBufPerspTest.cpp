@@ -433,6 +433,22 @@ TEST_F(rendRasterZBufPerspTest, DepthOrderNotDrawOrderDecides)
     }
 }
 
+TEST_F(rendRasterZBufPerspTest, KeyedHolesStoreNoDepthTranslucentPixelsDo)
+{
+    for (int bpp : {8, 16}) {
+        UseTarget(64, 30, bpp);
+        UseTexture(4, 4, 1);
+        std::fill(tex.levels[0].store.begin(), tex.levels[0].store.end(), 0); // every texel a hole
+        Poly p = Tri({30, 2, 2}, {50, 20, 2}, {10, 20, 2}, 1);
+        for (int h = 0; h < 12; h++) {
+            zbuf.store.assign(zbuf.store.size(), 0);
+            kHeads[h].fn(&p.face, &tex.cel, 30.0f);
+            const bool keyed = kHeads[h].form == KEYED || kHeads[h].form == KEYED_BLEND;
+            EXPECT_EQ(DrawnTotal() == 0, keyed) << kHeads[h].name << " bpp " << bpp;
+        }
+    }
+}
+
 TEST_F(rendRasterZBufPerspTest, NearFacesNeverWrapBehindFarOnes)
 {
     for (int bpp : {8, 16}) {
