@@ -5,6 +5,7 @@
 // members for level widths 8..256 with the texel address constants built in.
 #pragma once
 #include <cstdint>
+#include <xmmintrin.h>
 
 #include "Raster/rendScanline.h"
 #include "Raster/rendSpanFace.h"
@@ -51,6 +52,17 @@ extern const rendFillSpanBuf_Group rendFillSpanBuf_aSpan16PerspGouraud;
 // The member of a group for a level of mipRowLength bytes per row: the width
 // member for 8, 16, 32, 64, 128 or 256, else the generic member.
 rendRasterSpanBuf_SpanFillFn rendFillSpanBuf_ChooseMember(const rendFillSpanBuf_Group members, int mipRowLength);
+
+// A float to an integer rounding toward minus infinity, as a conversion under
+// the round-down word gives it (out of range or NaN: 0x80000000), without a
+// library call.
+inline int32_t rendFillSpanBuf_Floor(float value)
+{
+    int32_t t = _mm_cvtt_ss2si(_mm_set_ss(value));
+    if (t != INT32_MIN && (float)t > value)
+        t--;
+    return t;
+}
 
 // Span depth writers: floor(1/z x 65536) at the first pixel, stepped by the
 // face state's depthStep per pixel, shifted right by 6 (or by the canvas's z

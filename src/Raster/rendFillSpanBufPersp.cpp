@@ -113,14 +113,14 @@ template <int kBpp>
 inline uint32_t rendFillSpanBuf_Start(float c, int mipLevel, int32_t bias)
 {
     const float scaled = c * 65536.0f; // exact: a power of two
-    const int32_t fixed = kBpp == 8 ? rendPerspRun_Trunc(scaled) : rendPerspRun_Floor(scaled);
+    const int32_t fixed = kBpp == 8 ? rendPerspRun_Trunc(scaled) : rendFillSpanBuf_Floor(scaled);
     return (uint32_t)(fixed >> mipLevel) + (uint32_t)bias;
 }
 
 template <int kBpp>
 inline int32_t rendFillSpanBuf_Convert(float f)
 {
-    return kBpp == 8 ? rendPerspRun_Trunc(f) : rendPerspRun_Floor(f);
+    return kBpp == 8 ? rendPerspRun_Trunc(f) : rendFillSpanBuf_Floor(f);
 }
 
 template <int kBpp, int kLight, int kShift, uint32_t kUMask>
@@ -204,8 +204,8 @@ void rendFillSpanBuf_Persp(const rendSpan* span)
                 rendPerspRun_LoadCsrWith(defaultCsr, f);
                 chopped = false;
             }
-            runDu = rendPerspRun_Floor(f.argDu) >> mip;
-            runDv = rendPerspRun_Floor((f.vEnd - f.v) * rScale * 65536.0f) >> mip;
+            runDu = rendFillSpanBuf_Floor(f.argDu) >> mip;
+            runDv = rendFillSpanBuf_Floor((f.vEnd - f.v) * rScale * 65536.0f) >> mip;
             runU = rendFillSpanBuf_Start<16>(f.u, mip, s.uBias);
             runV = rendFillSpanBuf_Start<16>(f.v, mip, s.vBias);
         }

@@ -47,7 +47,7 @@ inline void rendFillSpanBuf_WriteDepths(const rendSpan* span, int zShift)
     const tVBuffer* zb = rendCamera_pCurrent->canvas->zBuffer;
     uint8_t* a = zb->pixels + (intptr_t)span->y * zb->format.pitch + 2 * (intptr_t)span->x;
     // floor(1/z x 65536) under the round-down word; the product is exact.
-    uint32_t depth = (uint32_t)rendPerspRun_Floor(span->invZ * 65536.0f);
+    uint32_t depth = (uint32_t)rendFillSpanBuf_Floor(span->invZ * 65536.0f);
     const uint32_t step = (uint32_t)rendRasterSpanBuf_faceState.depthStep;
     int32_t n = span->count;
     if (n <= 0)

@@ -4,6 +4,7 @@
 // span's u and v unbiased; perspective loops correct at x multiples of 16.
 #include <cstring>
 
+#include "Raster/rendFillSpanBuf.h"
 #include "Raster/rendPerspRun.h"
 #include "Raster/rendSpanCells.h"
 #include "Render/rendCamera.h"
@@ -37,7 +38,7 @@ struct rendSpanKeyed_Walk {
         const tVBuffer* zb = canvas->zBuffer;
         colour = cb->pixels + (intptr_t)span->y * cb->format.pitch + (intptr_t)span->x * (kBpp / 8);
         depth = zb->pixels + (intptr_t)span->y * zb->format.pitch + 2 * (intptr_t)span->x;
-        z = (uint32_t)rendPerspRun_Floor(span->invZ * 65536.0f);
+        z = (uint32_t)rendFillSpanBuf_Floor(span->invZ * 65536.0f);
         zStep = (uint32_t)rendRasterSpanBuf_faceState.depthStep;
         zShift = canvas->zShift & 31;
         light = (uint32_t)span->light;
@@ -95,12 +96,12 @@ void rendSpanKeyed_Affine(const rendSpan* span)
 // Floats of the perspective loops, in the default rounding; conversions floor.
 inline int32_t rendSpanKeyed_Step(float from, float to, float r, int mipLevel)
 {
-    return rendPerspRun_Floor((to - from) * r * 65536.0f) >> mipLevel;
+    return rendFillSpanBuf_Floor((to - from) * r * 65536.0f) >> mipLevel;
 }
 
 inline uint32_t rendSpanKeyed_Start(float c, int mipLevel, int32_t bias)
 {
-    return (uint32_t)(rendPerspRun_Floor(c * 65536.0f) >> mipLevel) + (uint32_t)bias;
+    return (uint32_t)(rendFillSpanBuf_Floor(c * 65536.0f) >> mipLevel) + (uint32_t)bias;
 }
 
 template <int kBpp, int kLight>
