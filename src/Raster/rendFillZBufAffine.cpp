@@ -1,8 +1,11 @@
 // The affine members of the z-buffered span fillers: unlit, flat and gouraud
 // rows of opaque affinely textured faces with the depth test and write at
-// depth shift 6, 8 bits per pixel in blocks of 16 (all depths of a block
-// first, then its colours by a pass mask) and 16 bits per pixel pixel by pixel.
+// depth shift 6, 8 and 16 bits per pixel. Depths are tested and stored in
+// blocks of 16 (eight at a time in SSE2) before any texel of the block is read,
+// then the block's colours are written by the pass mask.
 #include "Raster/rendFillZBuf.h"
+
+#include <emmintrin.h>
 
 namespace {
 
@@ -62,6 +65,37 @@ inline uint32_t rendFillZBuf_DepthPass(uint16_t* pz, int n, uint32_t* pZ, uint32
     return mask;
 }
 
+// Depth pass over a whole block of 16 pixels, eight at a time: the stored
+// form of each depth, biased by 0x8000 so that a signed compare orders the
+// unsigned values; passing depths are stored. Returns the pass mask.
+inline uint32_t rendFillZBuf_DepthPass16(uint16_t* pz, uint32_t* pZ, uint32_t dz)
+{
+    const uint32_t z = *pZ;
+    const __m128i step4 = _mm_set1_epi32((int32_t)(4 * dz));
+    const __m128i low16 = _mm_set1_epi32(0xffff);
+    const __m128i half32 = _mm_set1_epi32(0x8000);
+    const __m128i flip = _mm_set1_epi16((int16_t)0x8000);
+    __m128i d = _mm_setr_epi32((int32_t)z, (int32_t)(z + dz), (int32_t)(z + 2 * dz), (int32_t)(z + 3 * dz));
+    __m128i q[4];
+    for (int i = 0; i < 4; i++, d = _mm_add_epi32(d, step4))
+        q[i] = _mm_sub_epi32(_mm_and_si128(_mm_srai_epi32(d, RENDFILLZBUF_ZSHIFT), low16), half32);
+    const __m128i n0 = _mm_packs_epi32(q[0], q[1]);
+    const __m128i n1 = _mm_packs_epi32(q[2], q[3]);
+    const __m128i s0 = _mm_xor_si128(_mm_loadu_si128((const __m128i*)pz), flip);
+    const __m128i s1 = _mm_xor_si128(_mm_loadu_si128((const __m128i*)(pz + 8)), flip);
+    const __m128i gt0 = _mm_cmpgt_epi16(n0, s0);
+    const __m128i gt1 = _mm_cmpgt_epi16(n1, s1);
+    const uint32_t mask = (uint32_t)_mm_movemask_epi8(_mm_packs_epi16(gt0, gt1));
+    if (mask) {
+        const __m128i r0 = _mm_or_si128(_mm_and_si128(gt0, n0), _mm_andnot_si128(gt0, s0));
+        const __m128i r1 = _mm_or_si128(_mm_and_si128(gt1, n1), _mm_andnot_si128(gt1, s1));
+        _mm_storeu_si128((__m128i*)pz, _mm_xor_si128(r0, flip));
+        _mm_storeu_si128((__m128i*)(pz + 8), _mm_xor_si128(r1, flip));
+    }
+    *pZ = z + 16 * dz;
+    return mask;
+}
+
 // 8 bits per pixel. vShift 0: the generic member (16 - texShift at run time).
 template <int vShiftC, rendFillZBuf_Light kind>
 void rendFillZBuf_Affine8(const rendWalkEdge* left, const rendWalkEdge* right)
@@ -81,7 +115,7 @@ void rendFillZBuf_Affine8(const rendWalkEdge* left, const rendWalkEdge* right)
     uint16_t* pz = sp.s.pZ;
     auto texel = [&](uint32_t uu, uint32_t vv) { return texels[((vv >> vShift) & vMask) + ((uu & uMask) >> 16)]; };
     for (int32_t blocks = sp.s.count >> 4; blocks > 0; blocks--, dst += 16, pz += 16) {
-        uint32_t mask = rendFillZBuf_DepthPass(pz, 16, &z, dz);
+        uint32_t mask = rendFillZBuf_DepthPass16(pz, &z, dz);
         if (mask == 0) {
             u += 16 * du;
             v += 16 * dv;
@@ -141,8 +175,10 @@ void rendFillZBuf_Affine8(const rendWalkEdge* left, const rendWalkEdge* right)
     }
 }
 
-// 16 bits per pixel, right to left from the last pixel. vShift 0: the generic
-// member, taking the v shift and the u mask from the face state.
+// 16 bits per pixel, each pixel tested and drawn on its own; the depths are
+// compared 16 at a time first (the same values and order of results as one
+// by one). vShift 0: the generic member, taking the v shift and the u mask
+// from the face state.
 template <int vShiftC, rendFillZBuf_Light kind>
 void rendFillZBuf_Affine16(const rendWalkEdge* left, const rendWalkEdge* right)
 {
@@ -156,27 +192,42 @@ void rendFillZBuf_Affine16(const rendWalkEdge* left, const rendWalkEdge* right)
     const uint16_t* const lightRow = fs.pLightRow16;
     const uint32_t vMask = fs.vMask;
     const uint32_t du = sp.du, dv = sp.dv, dl = sp.dl, dz = sp.dz;
-    const uint32_t e = (uint32_t)sp.s.count - 1;
-    uint32_t z = sp.z + e * dz;
-    uint32_t u = sp.u + e * du;
-    uint32_t v = sp.v + e * dv;
-    uint32_t light = sp.light + e * dl;
+    uint32_t u = sp.u, v = sp.v, light = sp.light, z = sp.z;
     uint16_t* dst = (uint16_t*)sp.s.pColor;
     uint16_t* pz = sp.s.pZ;
-    for (int32_t k = (int32_t)e; k >= 0; k--) {
+    auto colour = [&](uint32_t uu, uint32_t vv, uint32_t ll) -> uint16_t {
+        uint8_t t = texels[((vv >> vShift) & vMask) | ((uu & uMask) >> 16)];
+        if constexpr (kind == GOURAUD)
+            return lightRow[rendFillZBuf_LevelOffset(ll) + t];
+        else
+            return lightRow[t];
+    };
+    int32_t count = sp.s.count;
+    for (; count >= 16; count -= 16, dst += 16, pz += 16) {
+        uint32_t mask = rendFillZBuf_DepthPass16(pz, &z, dz);
+        if (mask == 0) {
+            u += 16 * du;
+            v += 16 * dv;
+            light += 16 * dl;
+            continue;
+        }
+        if (mask == 0xffffu) {
+#pragma GCC unroll 16
+            for (int k = 0; k < 16; k++, u += du, v += dv, light += dl)
+                dst[k] = colour(u, v, light);
+        } else {
+            for (int k = 0; k < 16; k++, u += du, v += dv, light += dl) {
+                if (mask & (1u << k))
+                    dst[k] = colour(u, v, light);
+            }
+        }
+    }
+    for (int32_t k = 0; k < count; k++, z += dz, u += du, v += dv, light += dl) {
         uint16_t d = rendFillZBuf_Depth(z);
         if (d > pz[k]) {
             pz[k] = d;
-            uint8_t t = texels[((v >> vShift) & vMask) | ((u & uMask) >> 16)];
-            if constexpr (kind == GOURAUD)
-                dst[k] = lightRow[rendFillZBuf_LevelOffset(light) + t];
-            else
-                dst[k] = lightRow[t];
+            dst[k] = colour(u, v, light);
         }
-        z -= dz;
-        u -= du;
-        v -= dv;
-        light -= dl;
     }
 }
 

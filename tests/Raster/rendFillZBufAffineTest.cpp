@@ -212,6 +212,23 @@ TEST_F(ZBufFill, EveryMemberMatchesTheModelOverSpansAndDepthPatterns)
     }
 }
 
+TEST_F(ZBufFill, DepthsAreComparedUnsignedAcrossTheMiddleOfTheRange)
+{
+    // w 31.8 .. 32.2 gives stored depths either side of 0x8000, over stored
+    // values either side of it too, and over 0 and 0xffff.
+    for (const Group& g : kGroups) {
+        for (int trial = 0; trial < 8; trial++) {
+            UseZTarget(300, 8, g.bpp);
+            LoadState(g, 1);
+            SetZRow(3, [&](int x) {
+                return (uint16_t)(x % 7 == 0 ? 0 : x % 7 == 1 ? 0xffff : 32768 - 300 + Rand(600));
+            });
+            rendWalkEdge l = Edge(3.5, 31.8f, 0, 0, 0), r = Edge(3.5 + 40 + trial * 9, 32.2f, 50, 9, 63);
+            Run(g, g.members[trial & 1 ? 0 : MemberOfWidth(128)], l, r, "middle");
+        }
+    }
+}
+
 TEST_F(ZBufFill, GenericAndWidthMembersDrawTheSameAtEveryLevel)
 {
     for (const Group& g : kGroups) {
