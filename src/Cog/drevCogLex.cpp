@@ -305,9 +305,9 @@ uint32_t QuotedLength(int quote, bool bEscapes, bool* pFull)
     }
 }
 
-// One number as the C library's "%f" reads it: blanks, sign, digits with an
-// optional fraction and exponent. False (nothing consumed) when none is there.
-bool ReadScanfFloat(const char** ps, float* out)
+} // namespace
+
+bool drevCogLex_ReadFloat(const char** ps, float* out)
 {
     const char* s = *ps;
     while (*s == ' ' || *s == '\t' || *s == '\n' || *s == '\r' || *s == '\v' || *s == '\f')
@@ -358,6 +358,8 @@ bool ReadScanfFloat(const char** ps, float* out)
     return true;
 }
 
+namespace {
+
 // "'%f %f %f'": components that are not there stay 0.
 void ReadVector(const char* text, float v[3])
 {
@@ -367,7 +369,7 @@ void ReadVector(const char* text, float v[3])
         if (k > 0)
             while (*s == ' ' || *s == '\t' || *s == '\n' || *s == '\r' || *s == '\v' || *s == '\f')
                 s++;
-        if (!ReadScanfFloat(&s, &v[k]))
+        if (!drevCogLex_ReadFloat(&s, &v[k]))
             return;
     }
 }

@@ -56,3 +56,7 @@ void drevCogLex_Start(stdFile_t file);
 // drevCogParse_LexIdentifier / drevCogParse_LexString.
 drevCogLexToken drevCogLex_Next();
 int drevCogLex_GetLine();
+// One number as the C library's "%f" reads it (blanks, sign, digits with an
+// optional fraction and exponent; no hexadecimal, infinity or NaN forms).
+// False, with nothing consumed, when no number is there.
+bool drevCogLex_ReadFloat(const char** ps, float* out);

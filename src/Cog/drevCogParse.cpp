@@ -532,6 +532,14 @@ const stdTextFileArg& Arg(int i) { return stdTextFile_args.tokens[i]; }
 
 bool HasValue(int i) { return Arg(i).value != Arg(i).key; }
 
+// A default such as "2.5" or "-1e3"; words like "inf" or "nan" and
+// hexadecimal forms are not numbers here and read as 0.
+float ReadFlexText(const char* text)
+{
+    float value = 0.0f;
+    return drevCogLex_ReadFloat(&text, &value) ? value : 0.0f;
+}
+
 void SetDescription(drevCogSymbolDesc* desc, int token, bool bKeep)
 {
     if (!bKeep)
@@ -566,17 +574,18 @@ void DeclareResource(drevCogScriptRec* script, int32_t type, bool bKeep)
         const char* key = Arg(i).key;
         if (strcmp(key, "local") == 0)
             desc->flags |= DREVCOG_DESC_LOCAL;
+        else if (strcmp(key, "nolink") == 0)
+            desc->linkId = -1;
+        else if (!HasValue(i)) // the other options take a value; alone they are unknown words
+            continue;
         else if (strcmp(key, "desc") == 0)
             SetDescription(desc, i, bKeep);
         else if (strcmp(key, "mask") == 0)
             desc->mask = ReadHexWord(Arg(i).value);
         else if (strcmp(key, "linkid") == 0)
             desc->linkId = ReadDecimalInt(Arg(i).value);
-        else if (strcmp(key, "nolink") == 0)
-            desc->linkId = -1;
     }
 }
-
 void DeclareNumber(drevCogScriptRec* script, int32_t type, bool bKeep)
 {
     bool bLocal = false;
@@ -588,12 +597,13 @@ void DeclareNumber(drevCogScriptRec* script, int32_t type, bool bKeep)
     drevCogSymbol* symbol = drevCogParse_AddSymbol(script->symbolTable, Arg(1).key);
     if (!symbol)
         return;
+    // without "=" the value text is the name itself, which is not a default
     if (type == DREVCOG_DESC_FLEX) {
         symbol->value.type = DREVCOG_VALUE_FLEX;
-        symbol->value.flex = (float)atof(Arg(1).value);
+        symbol->value.flex = HasValue(1) ? ReadFlexText(Arg(1).value) : 0.0f;
     } else if (type == DREVCOG_DESC_INT) {
         symbol->value.type = DREVCOG_VALUE_INT;
-        symbol->value.intValue = ReadDecimalInt(Arg(1).value);
+        symbol->value.intValue = HasValue(1) ? ReadDecimalInt(Arg(1).value) : 0;
     } else {
         symbol->value.type = DREVCOG_VALUE_VECTOR;
         symbol->value.vector[0] = symbol->value.vector[1] = symbol->value.vector[2] = 0.0f;
@@ -607,7 +617,7 @@ void DeclareNumber(drevCogScriptRec* script, int32_t type, bool bKeep)
     desc->mask = 0;
     desc->symbolIndex = SymbolIndex(script, symbol);
     for (int i = 2; i < stdTextFile_args.numTokens; i++)
-        if (strcmp(Arg(i).key, "desc") == 0)
+        if (strcmp(Arg(i).key, "desc") == 0 && HasValue(i))
             SetDescription(desc, i, bKeep);
 }
 

@@ -91,6 +91,9 @@ TEST_F(CogHead, ResourceKindsAndOptions)
         {"ai a", DREVCOG_DESC_AI, 0, 0, 0x401, ""},
         {"thing t=abcdefghijklmnopqrstuvwxyz0123456789", DREVCOG_DESC_THING, 0, 0, 0x401,
          "abcdefghijklmnopqrstuvwxyz01234"},
+        // options that take a value are unknown words without one
+        {"thing door mask=404 mask linkid=3 linkid", DREVCOG_DESC_THING, 0, 3, 0x404, ""},
+        {"sector s nolink linkid mask", DREVCOG_DESC_SECTOR, 0, -1, 0x401, ""},
     };
     for (auto t : cases) {
         Compiled c;
@@ -109,6 +112,42 @@ TEST_F(CogHead, ResourceKindsAndOptions)
     }
 }
 
+// Without "=" a number declaration has no default: the name is not read as
+// one. A default is a plain decimal number; other words read as 0.
+TEST_F(CogHead, NumberDefaultsComeOnlyFromTheValue)
+{
+    const struct {
+        const char* line;
+        const char* name;
+        int32_t type;
+        float flex;
+        int32_t i;
+    } cases[] = {
+        {"flex info", "info", DREVCOG_VALUE_FLEX, 0.0f, 0},
+        {"flex nan", "nan", DREVCOG_VALUE_FLEX, 0.0f, 0},
+        {"float infinity local", "infinity", DREVCOG_VALUE_FLEX, 0.0f, 0},
+        {"flex x=inf", "x", DREVCOG_VALUE_FLEX, 0.0f, 0},
+        {"flex x=0x10", "x", DREVCOG_VALUE_FLEX, 0.0f, 0},
+        {"flex x=-1.5e2abc", "x", DREVCOG_VALUE_FLEX, -150.0f, 0},
+        {"flex x=.5", "x", DREVCOG_VALUE_FLEX, 0.5f, 0},
+        {"int 7up", "7up", DREVCOG_VALUE_INT, 0, 0},
+        {"int n=12abc", "n", DREVCOG_VALUE_INT, 0, 12},
+    };
+    for (auto t : cases) {
+        Compiled c;
+        CompileFile(c, std::string("symbols\n") + t.line + "\nend\n" + kBody);
+        ASSERT_EQ(c.ok, 1) << t.line;
+        const drevCogSymbol* s = c.Sym(t.name);
+        ASSERT_NE(s, nullptr) << t.line;
+        ASSERT_EQ(s->value.type, t.type) << t.line;
+        if (t.type == DREVCOG_VALUE_FLEX) {
+            EXPECT_EQ(s->value.flex, t.flex) << t.line;
+        } else {
+            EXPECT_EQ(s->value.intValue, t.i) << t.line;
+        }
+    }
+}
+
 TEST_F(CogHead, LocalNumberHasNoDescriptor)
 {
     Compiled c;
@@ -122,7 +161,9 @@ TEST_F(CogHead, LocalNumberHasNoDescriptor)
 
 TEST_F(CogHead, DescriptionsKeptOnlyWhenAsked)
 {
-    const std::string text = "symbols\nthing door desc=main_door\nflex f desc=speed\nend\n" + std::string(kBody);
+    const std::string text =
+        "symbols\nthing door desc=main_door\nflex f desc=speed\nthing bare desc\nflex g desc\nend\n" +
+        std::string(kBody);
     Compiled kept, dropped;
     CompileFile(kept, text, "test.cog", 1);
     CompileFile(dropped, text, "test.cog", 0);
@@ -132,6 +173,9 @@ TEST_F(CogHead, DescriptionsKeptOnlyWhenAsked)
     EXPECT_STREQ(kept.script.descs[0].description, "main_door");
     EXPECT_STREQ(kept.script.descs[1].description, "speed");
     EXPECT_EQ(dropped.script.descs[0].description, nullptr);
+    // "desc" without a value gives no description
+    EXPECT_EQ(kept.script.descs[2].description, nullptr);
+    EXPECT_EQ(kept.script.descs[3].description, nullptr);
 }
 
 TEST_F(CogHead, HandlerDeclarations)
