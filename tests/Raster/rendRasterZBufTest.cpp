@@ -496,7 +496,7 @@ protected:
         tex.Init(6, 6, 4, [](int, int c, int r) { return (uint8_t)(c + r); });
     }
     // Loads the face into the face state and runs the affine set-up.
-    int Setup(ZTestFace& f, float minDepth)
+    int SetupFace(ZTestFace& f, float minDepth)
     {
         rendDrawFace* face = f.Build(&faceMap.cmap, minDepth);
         if (!rendRasterZBuf_LoadFace(face, &tex.cel, 1))
@@ -523,7 +523,7 @@ TEST_F(ZBufSetup, BiasesFollowTheSignOfTheTextureGradient)
         ZTestFace f;
         f.verts = {{0, 0, 1}, {10, 0, 1}, {0, 10, 1}};
         f.tex = {c.t[0], c.t[1], c.t[2]};
-        ASSERT_EQ(Setup(f, 1.0f), 1);
+        ASSERT_EQ(SetupFace(f, 1.0f), 1);
         EXPECT_EQ(rendRasterZBuf_faceState.uBias, c.uBias);
         EXPECT_EQ(rendRasterZBuf_faceState.vBias, c.vBias);
     }
@@ -536,7 +536,7 @@ TEST_F(ZBufSetup, ATriangleTakesItsGradientVerticesInOrder)
     ZTestFace f;
     f.verts = {{10, 20, 1}, {0, 30, 1}, {5, 0, 1}};
     f.tex = {{0, 0}, {-10, 0}, {-5, 0}};
-    ASSERT_EQ(Setup(f, 1.0f), 1);
+    ASSERT_EQ(SetupFace(f, 1.0f), 1);
     EXPECT_EQ(rendRasterZBuf_faceState.uBias, 0x8000);
     EXPECT_EQ(rendRasterZBuf_faceState.vBias, 0x8000);
 }
@@ -550,11 +550,11 @@ TEST_F(ZBufSetup, CandidatesOnTheMidLineLeaveTheVertexAfterTheTop)
     ZTestFace f;
     f.verts = {{0, 0, 1}, {10, 10.5f, 1}, {20, 20, 1}, {10, 15, 1}};
     f.tex = {{0, 0}, {1, 0}, {0, 0}, {-1, 0}};
-    ASSERT_EQ(Setup(f, 1.0f), 1);
+    ASSERT_EQ(SetupFace(f, 1.0f), 1);
     EXPECT_EQ(rendRasterZBuf_faceState.uBias, 0x7fff);
     // Vertex 3 off the mid-line becomes C.
     f.verts[3].x = 14;
-    ASSERT_EQ(Setup(f, 1.0f), 1);
+    ASSERT_EQ(SetupFace(f, 1.0f), 1);
     EXPECT_EQ(rendRasterZBuf_faceState.uBias, 0x8000);
 }
 
@@ -576,7 +576,7 @@ TEST_F(ZBufSetup, MipLevelFromTheScaledNearestDepth)
         ZTestFace f;
         f.verts = {{0, 0, 1}, {10, 0, 1}, {0, 10, 1}};
         f.tex = {{0, 0}, {10, 0}, {0, 10}};
-        ASSERT_EQ(Setup(f, c.depth), 1);
+        ASSERT_EQ(SetupFace(f, c.depth), 1);
         EXPECT_EQ(rendRasterZBuf_faceState.mipLevel, c.level) << c.mips << " " << c.scale << " " << c.depth;
     }
     rendCamera_SetMipScale(1.0f);
