@@ -277,9 +277,12 @@ drevCogLexToken ScanWord()
 
 // Length of a quoted literal including both quotes, 0 when it is never
 // closed; a backslash inside a string takes the next byte literally.
-uint32_t QuotedLength(int quote, bool bEscapes, bool* pFull)
+// `pEscaped` tells, when the buffer filled, whether its last byte was a
+// backslash that takes the next one.
+uint32_t QuotedLength(int quote, bool bEscapes, bool* pFull, bool* pEscaped)
 {
     uint32_t i = 1;
+    *pEscaped = false;
     for (;;) {
         int c = Peek(i);
         if (c == kFull) {
@@ -294,6 +297,7 @@ uint32_t QuotedLength(int quote, bool bEscapes, bool* pFull)
             int d = Peek(i + 1);
             if (d == kFull) {
                 *pFull = true;
+                *pEscaped = true;
                 return 0;
             }
             if (d == kEof)
@@ -303,6 +307,41 @@ uint32_t QuotedLength(int quote, bool bEscapes, bool* pFull)
         }
         i++;
     }
+}
+
+// A quote still open when the buffer is full of its text: its partner, if
+// there is one, lies further on in the file. The rest of the file is searched
+// and the read position put back, so that a quote without a partner stays a
+// stray character while a literal too long for the buffer fails. 1: the
+// partner exists; 0: it does not; -1: the file could not be searched.
+int PartnerFurtherOn(int quote, bool bEscapes, bool bEscaped)
+{
+    long back = stdPlatform_pHS->fileTell(lex.file);
+    if (back < 0)
+        return -1;
+    char* block = (char*)stdPlatform_pHS->alloc(DREVCOG_LEX_BLOCK);
+    if (!block)
+        return -1;
+    int found = 0;
+    while (found == 0) {
+        size_t got = stdPlatform_pHS->fileRead(lex.file, block, DREVCOG_LEX_BLOCK);
+        if (got > DREVCOG_LEX_BLOCK)
+            found = -1;
+        if (got == 0 || found)
+            break;
+        for (size_t i = 0; i < got && found == 0; i++) {
+            if (bEscaped)
+                bEscaped = false;
+            else if (block[i] == quote)
+                found = 1;
+            else if (bEscapes && block[i] == '\\')
+                bEscaped = true;
+        }
+    }
+    stdPlatform_pHS->free(block);
+    if (stdPlatform_pHS->fileSeek(lex.file, back, 0) != 0)
+        return -1;
+    return found;
 }
 
 } // namespace
@@ -378,8 +417,14 @@ void ReadVector(const char* text, float v[3])
 // to skip it.
 bool ScanQuoted(int quote, drevCogLexToken* out)
 {
-    bool bFull = false;
-    uint32_t n = QuotedLength(quote, quote == '"', &bFull);
+    bool bFull = false, bEscaped = false;
+    uint32_t n = QuotedLength(quote, quote == '"', &bFull, &bEscaped);
+    if (bFull && lex.bFull && !lex.bFailed) {
+        lex.bFull = false;
+        if (PartnerFurtherOn(quote, quote == '"', bEscaped) == 0)
+            return false;
+        lex.bFull = true;
+    }
     if (bFull) {
         *out = Overflow();
         return true;

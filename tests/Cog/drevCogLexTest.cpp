@@ -171,6 +171,11 @@ TEST_F(CogLex, TokenOverTheBufferFails)
         {"x = " + std::string(20000, '1') + ";\nend\n", 0},
         {"// " + std::string(40000, 'c') + "\nx = 1;\nend\n", 1}, // comments are not tokens
         {"x = 1;" + std::string(40000, ' ') + "\nend\n", 1},
+        // a quote without a partner is skipped however much text follows it
+        {"x = 1; \" " + std::string(20000, ' ') + "y = 2;\nend\n", 1},
+        {"x = 1; ' " + std::string(20000, ' ') + "y = 2;\nend\n", 1},
+        {"x = 1; \" " + std::string(20000, ' ') + "\\\" y = 2;\nend\n", 1}, // only an escaped partner
+        {"x = 1; ' " + std::string(20000, ' ') + "\\' y = 2;\nend\n", 0},     // no escapes in vectors
     };
     for (const auto& t : cases) {
         for (size_t chunk : {0, 5000}) {
