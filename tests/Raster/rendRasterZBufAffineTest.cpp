@@ -117,7 +117,13 @@ protected:
                 continue;
             int g = p.g;
             if (pairs) {
-                int k = p.k < (p.n & ~15) ? (p.k & ~1) : p.k;
+                // Blocks count from the first pixel drawn: a row cut at the
+                // buffer's edges starts its blocks at the edge.
+                int first = p.x - p.k;
+                int skip = std::max(0, -first);
+                int drawn = std::min(first + p.n, w) - std::max(first, 0);
+                int kd = p.k - skip;
+                int k = skip + (kd < (drawn & ~15) ? (kd & ~1) : kd);
                 g = (int)(((int32_t)((uint32_t)p.l0 + (uint32_t)k * (uint32_t)p.dl)) >> 16) & 63;
             }
             z[i] = p.depth;
@@ -295,6 +301,25 @@ TEST_F(ZBufAffine, TranslucentPixelsStoreDepthAndHiddenOnesStayUnblended)
     }
 }
 
+TEST_F(ZBufAffine, FacesLeftOfTheBufferDrawOnlyTheirVisiblePart)
+{
+    // Rows start up to 30 pixels left of column 0: the fillers and rows get
+    // only the columns from 0 on, with the values of the whole row.
+    for (int bpp : {8, 16}) {
+        for (int light = 0; light < 3; light++) {
+            for (int kind = 0; kind < 4; kind++) {
+                UseZTarget(64, 48, bpp);
+                RandomColor();
+                ZTestFace f;
+                f.verts = {{-30.0f, 2.5f, 3.0f}, {40.3f, 5.0f, 5.0f}, {20.0f, 30.2f, 4.0f}, {-12.6f, 20.0f, 2.0f}};
+                f.tex = {{0, 0}, {50, 3}, {40, 60}, {-7, 33}};
+                f.lights = {3, 40, 20, 62};
+                DrawAndCheck(f, (Light)light, (Kind)kind, 7.0f, "left of the buffer");
+            }
+        }
+    }
+}
+
 TEST_F(ZBufAffine, SixteenBitUnlitEqualsFlatAtFullLight)
 {
     UseZTarget(64, 48, 16);
@@ -338,6 +363,11 @@ TEST_F(ZBufAffine, UndrawableTexturedFacesDrawNothing)
         ZTestFace nanU = f;
         nanU.tex[1].x = NAN;
         rendRasterZBuf_DrawAffineFlat(nanU.Build(&faceMap.cmap), &tex.cel, 4.0f);
+        ZTestFace collinear;
+        collinear.verts = {{1, 1, 2}, {11, 11, 3}, {21, 21, 4}};
+        collinear.tex = {{0, 0}, {5, 5}, {9, 9}};
+        collinear.lights = {1, 2, 3};
+        rendRasterZBuf_DrawAffineGouraud(collinear.Build(&faceMap.cmap), &tex.cel);
         ZTestFace zeroDepth = f;
         zeroDepth.verts[2].z = 0.0f;
         rendRasterZBuf_DrawAffineGouraud(zeroDepth.Build(&faceMap.cmap), &tex.cel);
