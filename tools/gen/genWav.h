@@ -25,7 +25,7 @@ struct genWavSpec {
 genBytes genWav_Build(const genWavSpec& spec);
 bool genWav_Write(const std::string& path, const genWavSpec& spec);
 
-// Sample bytes: a sine tone of `frames` frames in the format  describes, at
+// Sample bytes: a sine tone of `frames` frames of `channels` x `bits` at `rate`, at
 // `hz` and amplitude 0 ... 1, the same on every channel.
 genBytes genWav_Tone(int channels, int bits, uint32_t rate, uint32_t frames, double hz, double amplitude);
 
