@@ -6,43 +6,15 @@
 #include "Win95/stdDisplay.h"
 #include "genBitmap.h"
 #include "genText.h"
+#include "testSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 namespace {
-
-std::vector<std::string> gLog;
-int gAsserts;
-
-int CaptureLog(const char* format, ...)
-{
-    char buf[2048];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(buf, sizeof buf, format, args);
-    va_end(args);
-    gLog.push_back(buf);
-    return 0;
-}
-
-void CountAssert(const char* message, const char*, int)
-{
-    gLog.push_back(message);
-    gAsserts++;
-}
-
-bool Logged(const std::string& text)
-{
-    for (const std::string& line : gLog)
-        if (line.find(text) != std::string::npos)
-            return true;
-    return false;
-}
 
 std::string AsString(const genBytes& b) { return std::string(b.begin(), b.end()); }
 genBytes AsBytes(const std::string& s) { return genBytes(s.begin(), s.end()); }
@@ -83,8 +55,7 @@ struct BitmapFixture : ::testing::Test {
         hooks.assert = CountAssert;
         stdCore_Startup(&hooks);
         genText_MemClear();
-        gLog.clear();
-        gAsserts = 0;
+        ClearLog();
     }
     void TearDown() override
     {

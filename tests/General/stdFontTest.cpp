@@ -6,35 +6,15 @@
 #include "Win95/stdDisplay.h"
 #include "genFont.h"
 #include "genText.h"
+#include "testSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 namespace {
-
-std::vector<std::string> gLog;
-int gAsserts;
-
-int CaptureLog(const char* format, ...)
-{
-    char buf[2048];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(buf, sizeof buf, format, args);
-    va_end(args);
-    gLog.push_back(buf);
-    return 0;
-}
-
-void CountAssert(const char* message, const char*, int)
-{
-    gLog.push_back(message);
-    gAsserts++;
-}
 
 const uint32_t kBackground = 0xFF; // never a glyph pixel of the 8-bit test font
 
@@ -104,8 +84,7 @@ struct FontFixture : ::testing::Test {
         hooks.assert = CountAssert;
         stdCore_Startup(&hooks);
         genText_MemClear();
-        gLog.clear();
-        gAsserts = 0;
+        ClearLog();
     }
     void TearDown() override
     {

@@ -4,28 +4,15 @@
 #include "General/stdCore.h"
 #include "General/stdHashTable.h"
 #include "General/stdList.h"
+#include "testSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 namespace {
-
-std::vector<std::string> gPrinted;
-
-int CapturePrint(const char* format, ...)
-{
-    char buf[1024];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(buf, sizeof buf, format, args);
-    va_end(args);
-    gPrinted.push_back(buf);
-    return 0;
-}
 
 bool gFailAlloc;
 void* FailingAlloc(size_t size) { return gFailAlloc ? nullptr : malloc(size); }
@@ -36,10 +23,10 @@ struct ContainerFixture : ::testing::Test {
     void SetUp() override
     {
         stdCore_InitDefaultHooks(&hooks);
-        hooks.printVerbose = CapturePrint;
-        hooks.printError = CapturePrint;
+        hooks.printVerbose = CaptureLog;
+        hooks.printError = CaptureLog;
         stdCore_Startup(&hooks);
-        gPrinted.clear();
+        gLog.clear();
         gFailAlloc = false;
     }
     void TearDown() override { stdCore_Shutdown(); }
@@ -47,7 +34,7 @@ struct ContainerFixture : ::testing::Test {
     std::string Printed() const
     {
         std::string all;
-        for (const std::string& s : gPrinted)
+        for (const std::string& s : gLog)
             all += s;
         return all;
     }
@@ -214,7 +201,7 @@ TEST_F(ContainerFixture, StatsAndDump)
     EXPECT_EQ(Printed(), "\nHASHTABLE Diagnostics\n---------------------\n Maximum Lookups = 3\n"
                          " Filled Indices = 2/23 (8.70%)\n Average Lookup = 2.00\n Weighted Lookup = 0.17\n"
                          "---------------------\n");
-    gPrinted.clear();
+    gLog.clear();
     stdHashTable_Dump(table);
     std::string dump = Printed();
     EXPECT_EQ(dump.rfind("\nHASHTABLE\n---------\n", 0), 0u);
@@ -328,7 +315,7 @@ TEST_F(ContainerFixture, DarrayOutOfMemory)
     gFailAlloc = false;
     ASSERT_EQ(Darray_Init(&array, 8, 1), 1);
     ASSERT_NE(Darray_NewEntry(&array), nullptr);
-    gPrinted.clear();
+    gLog.clear();
     gFailAlloc = true;
     EXPECT_EQ(Darray_NewEntry(&array), nullptr);
     EXPECT_EQ(Printed(), "Ran out of memory reallocating data for Darray.\n");

@@ -3,35 +3,15 @@
 #include "General/stdCore.h"
 #include "General/stdStrTable.h"
 #include "genText.h"
+#include "testSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 namespace {
-
-std::vector<std::string> gLog;
-int gAsserts;
-
-int CaptureLog(const char* format, ...)
-{
-    char buf[2048];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(buf, sizeof buf, format, args);
-    va_end(args);
-    gLog.push_back(buf);
-    return 0;
-}
-
-void CountAssert(const char* message, const char*, int)
-{
-    gLog.push_back(message);
-    gAsserts++;
-}
 
 std::u16string Wide(const char16_t* text) { return text ? std::u16string(text) : std::u16string(u"<null>"); }
 
@@ -46,8 +26,7 @@ struct StrTableFixture : ::testing::Test {
         hooks.assert = CountAssert;
         stdCore_Startup(&hooks);
         genText_MemClear();
-        gLog.clear();
-        gAsserts = 0;
+        ClearLog();
     }
     void TearDown() override
     {
@@ -60,13 +39,6 @@ struct StrTableFixture : ::testing::Test {
     {
         genText_MemPut("t.uni", bytes);
         return stdStrTable_Load(&table, "t.uni");
-    }
-    bool Logged(const std::string& text) const
-    {
-        for (const std::string& line : gLog)
-            if (line.find(text) != std::string::npos)
-                return true;
-        return false;
     }
 };
 

@@ -4,28 +4,15 @@
 #include "General/stdTextFile.h"
 #include "genCore.h"
 #include "genText.h"
+#include "testSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 namespace {
-
-std::vector<std::string> gLog;
-
-int CaptureLog(const char* format, ...)
-{
-    char buf[2048];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(buf, sizeof buf, format, args);
-    va_end(args);
-    gLog.push_back(buf);
-    return 0;
-}
 
 struct TextFileFixture : ::testing::Test {
     stdPlatformHooks hooks{};

@@ -6,30 +6,17 @@
 #include "Render/rendCore.h"
 #include "genRender.h"
 #include "genText.h"
+#include "testSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
-
-std::vector<std::string> gLog;
-
-int CaptureLog(const char* format, ...)
-{
-    char buf[2048];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(buf, sizeof buf, format, args);
-    va_end(args);
-    gLog.push_back(buf);
-    return 0;
-}
 
 std::string Str(const genBytes& b) { return std::string(b.begin(), b.end()); }
 
