@@ -4,27 +4,13 @@
 #include "General/stdCore.h"
 #include "Render/rendMaterial.h"
 #include "Render/rendModel.h"
+#include "fuzzSupport.h"
 #include "genRender.h"
 #include "genText.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
-
-static int QuietPrint(const char*, ...) { return 0; }
-
-static void FuzzHooks()
-{
-    static stdPlatformHooks hooks;
-    static bool bReady = false;
-    if (bReady)
-        return;
-    stdCore_InitDefaultHooks(&hooks);
-    genText_MemInstall(&hooks);
-    hooks.printError = hooks.printWarning = hooks.printStatus = hooks.printVerbose = hooks.printMessage = QuietPrint;
-    stdCore_Startup(&hooks);
-    bReady = true;
-}
 
 static int Walk(const rendHierarchyNode* node, int depth)
 {
@@ -37,13 +23,12 @@ static int Walk(const rendHierarchyNode* node, int depth)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    FuzzHooks();
-    genText_MemClear();
+    fuzzSupport_Start();
+    fuzzSupport_PutInput("in.3do", data, size);
     static const genBytes kTextured = genMaterial_Build(genMaterial_Textured(8, 8, 1, false));
     static const genBytes kSolid = genMaterial_Build(genMaterial_Solid({1, 2}));
     genText_MemPut("a.mat", std::string(kTextured.begin(), kTextured.end()));
     genText_MemPut("b.mat", std::string(kSolid.begin(), kSolid.end()));
-    genText_MemPut("in.3do", std::string((const char*)data, size));
     rendModel* model = rendModel_Load("in.3do");
     if (!model)
         return 0;

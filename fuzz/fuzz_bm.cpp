@@ -3,23 +3,9 @@
 // in-memory file layer installed in the hook table.
 #include "General/stdBitmap.h"
 #include "General/stdCore.h"
-#include "genText.h"
-
-#include <string>
+#include "fuzzSupport.h"
 
 namespace {
-
-int Quiet(const char*, ...) { return 0; }
-
-void Start()
-{
-    static stdPlatformHooks hs;
-    stdCore_InitDefaultHooks(&hs);
-    genText_MemInstall(&hs);
-    hs.printStatus = hs.printMessage = hs.printWarning = hs.printError = Quiet;
-    hs.printVerbose = nullptr;
-    stdCore_Startup(&hs);
-}
 
 void LoadAndRewrite(int xScale, int yScale)
 {
@@ -40,10 +26,8 @@ void LoadAndRewrite(int xScale, int yScale)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool started = (Start(), true);
-    (void)started;
-    genText_MemClear();
-    genText_MemPut("fuzz.bm", std::string((const char*)data, size));
+    fuzzSupport_Start();
+    fuzzSupport_PutInput("fuzz.bm", data, size);
     LoadAndRewrite(1000, 1000);
     LoadAndRewrite(500, 1500);
     return 0;

@@ -5,27 +5,16 @@
 #include "Cog/drevCogDisasm.h"
 #include "Cog/drevCogParse.h"
 #include "General/stdCore.h"
-#include "genText.h"
+#include "fuzzSupport.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 
-static int QuietPrint(const char*, ...) { return 0; }
-
-static void Setup()
+// A global table like a started script system's: message names and a verb.
+static void SetGlobalSymbols()
 {
-    static stdPlatformHooks hooks;
-    static bool bReady = false;
-    if (bReady)
-        return;
-    stdCore_InitDefaultHooks(&hooks);
-    genText_MemInstall(&hooks);
-    hooks.printError = hooks.printWarning = hooks.printStatus = hooks.printVerbose = hooks.printMessage = QuietPrint;
-    stdCore_Startup(&hooks);
-    // a global table like a started script system's: message names and a verb
     drevCogSymbolTable* global = drevCogParse_NewSymbolTable(DREVCOG_GLOBAL_SYMBOLS);
     global->firstId = DREVCOG_GLOBAL_ID_BASE;
     const char* messages[] = {"activated", "startup", "timer", "arrived", "touched", "pulse"};
@@ -37,14 +26,13 @@ static void Setup()
     }
     drevCogParse_AddSymbol(global, "print");
     drevCog_pSymbolTable = global;
-    bReady = true;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    Setup();
-    genText_MemClear();
-    genText_MemPut("fuzz.cog", std::string((const char*)data, size));
+    static bool bReady = (fuzzSupport_Start(), SetGlobalSymbols(), true);
+    (void)bReady;
+    fuzzSupport_PutInput("fuzz.cog", data, size);
     drevCogScriptRec script;
     if (drevCogParse_ParseFile("fuzz.cog", &script, size > 0 && (data[0] & 1))) {
         if (script.codeLength == 0 || script.code[script.codeLength - 1] != 29)

@@ -1,32 +1,15 @@
 // Drives the keyframe reader over any text and reads every entry it keeps.
 #include "General/stdCore.h"
 #include "Render/rendKeyframe.h"
-#include "genText.h"
+#include "fuzzSupport.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
-
-static int QuietPrint(const char*, ...) { return 0; }
-
-static void FuzzHooks()
-{
-    static stdPlatformHooks hooks;
-    static bool bReady = false;
-    if (bReady)
-        return;
-    stdCore_InitDefaultHooks(&hooks);
-    genText_MemInstall(&hooks);
-    hooks.printError = hooks.printWarning = hooks.printStatus = hooks.printVerbose = hooks.printMessage = QuietPrint;
-    stdCore_Startup(&hooks);
-    bReady = true;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    FuzzHooks();
-    genText_MemClear();
-    genText_MemPut("in.key", std::string((const char*)data, size));
+    fuzzSupport_Start();
+    fuzzSupport_PutInput("in.key", data, size);
     rendKeyframe* key = rendKeyframe_Load("in.key");
     if (!key)
         return 0;

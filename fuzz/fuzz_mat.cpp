@@ -2,32 +2,15 @@
 // record claims, and writes the material back.
 #include "General/stdCore.h"
 #include "Render/rendMaterial.h"
-#include "genText.h"
+#include "fuzzSupport.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
-
-static int QuietPrint(const char*, ...) { return 0; }
-
-static void FuzzHooks()
-{
-    static stdPlatformHooks hooks;
-    static bool bReady = false;
-    if (bReady)
-        return;
-    stdCore_InitDefaultHooks(&hooks);
-    genText_MemInstall(&hooks);
-    hooks.printError = hooks.printWarning = hooks.printStatus = hooks.printVerbose = hooks.printMessage = QuietPrint;
-    stdCore_Startup(&hooks);
-    bReady = true;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    FuzzHooks();
-    genText_MemClear();
-    genText_MemPut("in.mat", std::string((const char*)data, size));
+    fuzzSupport_Start();
+    fuzzSupport_PutInput("in.mat", data, size);
     rendMaterial* mat = rendMaterial_Load("in.mat", 0, 0);
     if (!mat)
         return 0;

@@ -3,16 +3,13 @@
 #include "General/stdCore.h"
 #include "Render/rendMaterial.h"
 #include "Render/rendParticle.h"
-#include "genText.h"
+#include "fuzzSupport.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <string>
 
 namespace {
-
-int QuietPrint(const char*, ...) { return 0; }
 
 rendMaterial* FuzzMaterial(const char*, int, int)
 {
@@ -25,18 +22,9 @@ rendMaterial* FuzzMaterial(const char*, int, int)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static stdPlatformHooks hooks;
-    static bool ready = false;
-    if (!ready) {
-        stdCore_InitDefaultHooks(&hooks);
-        genText_MemInstall(&hooks);
-        hooks.printError = hooks.printWarning = hooks.printStatus = hooks.printVerbose = hooks.printMessage = QuietPrint;
-        stdCore_Startup(&hooks);
-        rendMaterial_SetLoadHook(FuzzMaterial);
-        ready = true;
-    }
-    genText_MemClear();
-    genText_MemPut("fuzz.par", std::string((const char*)data, size));
+    static bool bReady = (fuzzSupport_Start(), rendMaterial_SetLoadHook(FuzzMaterial), true);
+    (void)bReady;
+    fuzzSupport_PutInput("fuzz.par", data, size);
     rendParticle* cloud = rendParticle_Load("fuzz.par");
     if (cloud) {
         if (cloud->count < 0 || cloud->count > RENDPARTICLE_MAX_FILE_PARTICLES)

@@ -4,23 +4,9 @@
 #include "General/stdCore.h"
 #include "General/stdFont.h"
 #include "Win95/stdDisplay.h"
-#include "genText.h"
-
-#include <string>
+#include "fuzzSupport.h"
 
 namespace {
-
-int Quiet(const char*, ...) { return 0; }
-
-void Start()
-{
-    static stdPlatformHooks hs;
-    stdCore_InitDefaultHooks(&hs);
-    genText_MemInstall(&hs);
-    hs.printStatus = hs.printMessage = hs.printWarning = hs.printError = Quiet;
-    hs.printVerbose = nullptr;
-    stdCore_Startup(&hs);
-}
 
 tVBuffer* NewBuffer(const stdColorFormat& format)
 {
@@ -55,10 +41,8 @@ void Exercise(const stdFontRec* font, tVBuffer* buffer)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool started = (Start(), true);
-    (void)started;
-    genText_MemClear();
-    genText_MemPut("fuzz.sft", std::string((const char*)data, size));
+    fuzzSupport_Start();
+    fuzzSupport_PutInput("fuzz.sft", data, size);
     for (int scale : {1000, 750}) {
         stdFontRec* font = stdFont_LoadScaled("fuzz.sft", 0, 0, scale, scale);
         if (!font)

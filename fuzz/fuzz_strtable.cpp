@@ -1,29 +1,19 @@
 // Loads arbitrary bytes as a ".uni" string table from memory and looks keys up.
 #include "General/stdCore.h"
 #include "General/stdStrTable.h"
-#include "genText.h"
+#include "fuzzSupport.h"
 
 #include <cstddef>
 #include <cstdint>
 
-static int QuietPrint(const char*, ...) { return 0; }
-
 static void FuzzAssert(const char*, const char*, int) {}
+
+static void QuietAsserts(stdPlatformHooks* hooks) { hooks->assert = FuzzAssert; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static stdPlatformHooks hooks;
-    static bool bReady = false;
-    if (!bReady) {
-        stdCore_InitDefaultHooks(&hooks);
-        genText_MemInstall(&hooks);
-        hooks.printError = hooks.printWarning = hooks.printStatus = hooks.printVerbose = hooks.printMessage = QuietPrint;
-        hooks.assert = FuzzAssert;
-        stdCore_Startup(&hooks);
-        bReady = true;
-    }
-    genText_MemClear();
-    genText_MemPut("fuzz.uni", std::string(reinterpret_cast<const char*>(data), size));
+    fuzzSupport_Start(QuietAsserts);
+    fuzzSupport_PutInput("fuzz.uni", data, size);
     stdStrTableRec table;
     stdStrTable_Load(&table, "fuzz.uni");
     const char* keys[] = {"GREETING", "ACCENT", "", "END", "a"};

@@ -2,31 +2,16 @@
 // bundle of files split at zero bytes; "include=<name>" tokens open another.
 #include "General/stdCore.h"
 #include "General/stdTextFile.h"
+#include "fuzzSupport.h"
 #include "genText.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-static int QuietPrint(const char*, ...) { return 0; }
-
-static stdPlatformHooks* FuzzHooks()
-{
-    static stdPlatformHooks hooks;
-    static bool bReady = false;
-    if (!bReady) {
-        stdCore_InitDefaultHooks(&hooks);
-        genText_MemInstall(&hooks);
-        hooks.printError = hooks.printWarning = hooks.printStatus = hooks.printVerbose = hooks.printMessage = QuietPrint;
-        stdCore_Startup(&hooks);
-        bReady = true;
-    }
-    return &hooks;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    FuzzHooks();
+    fuzzSupport_Start();
     genText_MemClear();
     std::vector<std::string> files = genText_SplitBundle(data, size);
     for (size_t i = 0; i < files.size() && i < 8; i++)
