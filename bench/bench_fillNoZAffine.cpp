@@ -6,7 +6,6 @@
 // filler time / baseline time.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -16,19 +15,18 @@
 #include "Render/rendCanvas.h"
 #include "Render/rendRasterTables.h"
 #include "Win95/stdDisplay.h"
+#include "benchSupport.h"
 
 namespace {
 
 constexpr int kRows = 64;
 constexpr int kWidth = 400;
 
-struct BenchWorld {
-    std::vector<uint8_t> pixels8, pixels16, texels, lightStore;
-    std::vector<uint16_t> light16;
+struct BenchWorld : benchTextureAndLight {
+    std::vector<uint8_t> pixels8, pixels16;
     tVBuffer buffer8{}, buffer16{};
     rendCanvas canvas8{}, canvas16{};
     rendCamera camera8{}, camera16{};
-    uint8_t* light8 = nullptr;
 
     BenchWorld()
     {
@@ -41,19 +39,6 @@ struct BenchWorld {
         canvas16.colorBuffer = &buffer16;
         camera8.canvas = &canvas8;
         camera16.canvas = &canvas16;
-        texels.resize(64 * 64);
-        uint32_t x = 1;
-        for (auto& t : texels) {
-            x = x * 1103515245u + 12345u;
-            t = (uint8_t)(x >> 16);
-        }
-        lightStore.assign(64 * 256 + 256, 0);
-        light8 = (uint8_t*)(((uintptr_t)lightStore.data() + 255) & ~(uintptr_t)255);
-        for (int i = 0; i < 64 * 256; i++)
-            light8[i] = (uint8_t)(i * 7);
-        light16.resize(64 * 256);
-        for (int i = 0; i < 64 * 256; i++)
-            light16[i] = (uint16_t)(i * 3);
         rendNoZFaceState& fs = rendRasterNoZ_faceState;
         fs.pTexels = texels.data();
         fs.texPitch = 64;
@@ -66,12 +51,7 @@ struct BenchWorld {
     }
     static void Init(tVBuffer* b, uint8_t* pixels, int bpp, int pitch)
     {
-        b->kind = STDVBUFFER_MEMORY;
-        b->format.width = kWidth;
-        b->format.height = kRows;
-        b->format.pitch = pitch;
-        b->format.colorFormat.bpp = bpp;
-        b->pixels = pixels;
+        benchSupport_MemoryBuffer(b, pixels, kWidth, kRows, bpp, pitch);
     }
 };
 
@@ -171,7 +151,6 @@ rendRasterNoZ_SpanFillFn Row16(Family f)
 // member: 0 generic, 4 W64, -1 the 16-bit row.
 void BM_AffineFill(benchmark::State& state)
 {
-    using Clock = std::chrono::steady_clock;
     const Family family = (Family)state.range(0);
     const int member = (int)state.range(1);
     const int length = (int)state.range(2);
@@ -182,23 +161,23 @@ void BM_AffineFill(benchmark::State& state)
     rendRasterNoZ_SpanFillFn fn = wide ? Row16(family) : Group(family)[member];
     double filler = 0, fill = 0, gather = 0;
     for (auto _ : state) {
-        auto t0 = Clock::now();
+        auto t0 = benchClock::now();
         for (int y = 0; y < kRows; y++)
             fn(&s.left[y], &s.right[y]);
         benchmark::ClobberMemory();
-        auto t1 = Clock::now();
+        auto t1 = benchClock::now();
         FillRows(length, wide ? 2 : 1);
         benchmark::ClobberMemory();
-        auto t2 = Clock::now();
+        auto t2 = benchClock::now();
         if (wide)
             GatherRows16(s, length);
         else
             GatherRows(s, length, family);
         benchmark::ClobberMemory();
-        auto t3 = Clock::now();
-        filler += std::chrono::duration<double>(t1 - t0).count();
-        fill += std::chrono::duration<double>(t2 - t1).count();
-        gather += std::chrono::duration<double>(t3 - t2).count();
+        auto t3 = benchClock::now();
+        filler += benchSupport_Seconds(t0, t1);
+        fill += benchSupport_Seconds(t1, t2);
+        gather += benchSupport_Seconds(t2, t3);
     }
     double pixels = (double)state.iterations() * kRows * length;
     state.counters["Mpix_per_s"] = filler > 0 ? pixels / filler / 1e6 : 0;

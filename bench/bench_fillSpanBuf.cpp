@@ -8,7 +8,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -17,19 +16,18 @@
 #include "Render/rendCanvas.h"
 #include "Render/rendRasterTables.h"
 #include "Win95/stdDisplay.h"
+#include "benchSupport.h"
 
 namespace {
 
 constexpr int kRows = 64;
 constexpr int kWidth = 400;
 
-struct BenchWorld {
-    std::vector<uint8_t> pixels8, pixels16, depths, texels, lightStore;
-    std::vector<uint16_t> light16;
+struct BenchWorld : benchTextureAndLight {
+    std::vector<uint8_t> pixels8, pixels16, depths;
     tVBuffer buffer8{}, buffer16{}, zbuffer{};
     rendCanvas canvas8{}, canvas16{};
     rendCamera camera8{}, camera16{};
-    uint8_t* light8 = nullptr;
 
     BenchWorld()
     {
@@ -48,19 +46,6 @@ struct BenchWorld {
         canvas16.colorBuffer = &buffer16;
         camera8.canvas = &canvas8;
         camera16.canvas = &canvas16;
-        texels.resize(64 * 64);
-        uint32_t x = 1;
-        for (auto& t : texels) {
-            x = x * 1103515245u + 12345u;
-            t = (uint8_t)(x >> 16);
-        }
-        lightStore.assign(64 * 256 + 256, 0);
-        light8 = (uint8_t*)(((uintptr_t)lightStore.data() + 255) & ~(uintptr_t)255);
-        for (int i = 0; i < 64 * 256; i++)
-            light8[i] = (uint8_t)(i * 7);
-        light16.resize(64 * 256);
-        for (int i = 0; i < 64 * 256; i++)
-            light16[i] = (uint16_t)(i * 3);
         rendSpanBufFaceState& fs = rendRasterSpanBuf_faceState;
         fs.texels = texels.data();
         fs.mipRowLength = 64;
@@ -80,12 +65,7 @@ struct BenchWorld {
     }
     static void Init(tVBuffer* b, uint8_t* pixels, int bpp, int pitch)
     {
-        b->kind = STDVBUFFER_MEMORY;
-        b->format.width = kWidth;
-        b->format.height = kRows;
-        b->format.pitch = pitch;
-        b->format.colorFormat.bpp = bpp;
-        b->pixels = pixels;
+        benchSupport_MemoryBuffer(b, pixels, kWidth, kRows, bpp, pitch);
     }
 };
 
@@ -186,7 +166,6 @@ const rendRasterSpanBuf_SpanFillFn* Group(Mapping m, Family f, bool wide)
 // member: 0 generic, 4 W64.
 void BM_SpanBufFill(benchmark::State& state)
 {
-    using Clock = std::chrono::steady_clock;
     const Mapping mapping = (Mapping)state.range(0);
     const int bpp = (int)state.range(1);
     const Family family = (Family)state.range(2);
@@ -200,24 +179,24 @@ void BM_SpanBufFill(benchmark::State& state)
     const rendRasterSpanBuf_SpanFillFn generic = Group(mapping, family, wide)[0];
     double filler = 0, fill = 0, gather = 0, genericTime = 0;
     for (auto _ : state) {
-        auto t0 = Clock::now();
+        auto t0 = benchClock::now();
         for (const rendSpan& sp : s.spans)
             fn(&sp);
         benchmark::ClobberMemory();
-        auto t1 = Clock::now();
+        auto t1 = benchClock::now();
         Fill(s, length, wide);
         benchmark::ClobberMemory();
-        auto t2 = Clock::now();
+        auto t2 = benchClock::now();
         Gather(s, length, family, wide);
         benchmark::ClobberMemory();
-        auto t3 = Clock::now();
+        auto t3 = benchClock::now();
         for (const rendSpan& sp : s.spans)
             generic(&sp);
         benchmark::ClobberMemory();
-        genericTime += std::chrono::duration<double>(Clock::now() - t3).count();
-        filler += std::chrono::duration<double>(t1 - t0).count();
-        fill += std::chrono::duration<double>(t2 - t1).count();
-        gather += std::chrono::duration<double>(t3 - t2).count();
+        genericTime += benchSupport_Seconds(t3, benchClock::now());
+        filler += benchSupport_Seconds(t0, t1);
+        fill += benchSupport_Seconds(t1, t2);
+        gather += benchSupport_Seconds(t2, t3);
     }
     const double pixels = (double)state.iterations() * kRows * length;
     state.counters["Mpix_per_s"] = filler > 0 ? pixels / filler / 1e6 : 0;
@@ -243,7 +222,6 @@ BENCHMARK(BM_SpanBufFill)->Apply(FillArgs);
 // The depth writers beside a uint16 fill of the same cells.
 void BM_SpanBufWriteZ(benchmark::State& state)
 {
-    using Clock = std::chrono::steady_clock;
     const int shift = (int)state.range(0);
     const int length = (int)state.range(1);
     BenchWorld& w = World();
@@ -253,18 +231,18 @@ void BM_SpanBufWriteZ(benchmark::State& state)
     const rendRasterSpanBuf_SpanFillFn fn = shift == 6 ? rendFillSpanBuf_WriteSpanZ6 : rendFillSpanBuf_WriteSpanZ;
     double writer = 0, fill = 0;
     for (auto _ : state) {
-        auto t0 = Clock::now();
+        auto t0 = benchClock::now();
         for (const rendSpan& sp : s.spans)
             fn(&sp);
         benchmark::ClobberMemory();
-        auto t1 = Clock::now();
+        auto t1 = benchClock::now();
         for (const rendSpan& sp : s.spans) {
             uint16_t* dest = (uint16_t*)w.depths.data() + (size_t)sp.y * kWidth + sp.x;
             std::fill(dest, dest + length, (uint16_t)(sp.y * 977));
         }
         benchmark::ClobberMemory();
-        fill += std::chrono::duration<double>(Clock::now() - t1).count();
-        writer += std::chrono::duration<double>(t1 - t0).count();
+        fill += benchSupport_Seconds(t1, benchClock::now());
+        writer += benchSupport_Seconds(t0, t1);
     }
     const double cells = (double)state.iterations() * kRows * length;
     state.counters["Mcells_per_s"] = writer > 0 ? cells / writer / 1e6 : 0;
