@@ -133,6 +133,24 @@ struct rendTestTexture {
     }
 };
 
+// The core, the raster tables, mip distances of 10/20/40/80 at scale 1, and
+// the face and palette colormaps, the palette one current.
+inline void rendTest_StartRaster(rendTestColormap& faceMap, rendTestColormap& paletteMap)
+{
+    static stdPlatformHooks hs;
+    stdCore_InitDefaultHooks(&hs);
+    stdCore_Startup(&hs);
+    rendRasterTables_Build();
+    rendCore_mipmapDistances[0] = 10.0f;
+    rendCore_mipmapDistances[1] = 20.0f;
+    rendCore_mipmapDistances[2] = 40.0f;
+    rendCore_mipmapDistances[3] = 80.0f;
+    rendCamera_SetMipScale(1.0f);
+    faceMap.Init();
+    paletteMap.Init();
+    rendColormap_pPalette = &paletteMap.cmap;
+}
+
 class rendNoZFixture : public ::testing::Test {
 protected:
     rendTestBuffer target;
@@ -143,18 +161,7 @@ protected:
 
     void SetUp() override
     {
-        static stdPlatformHooks hs;
-        stdCore_InitDefaultHooks(&hs);
-        stdCore_Startup(&hs);
-        rendRasterTables_Build();
-        rendCore_mipmapDistances[0] = 10.0f;
-        rendCore_mipmapDistances[1] = 20.0f;
-        rendCore_mipmapDistances[2] = 40.0f;
-        rendCore_mipmapDistances[3] = 80.0f;
-        rendCamera_SetMipScale(1.0f);
-        faceMap.Init();
-        paletteMap.Init();
-        rendColormap_pPalette = &paletteMap.cmap;
+        rendTest_StartRaster(faceMap, paletteMap);
         UseTarget(64, 48, 8);
     }
     void TearDown() override

@@ -262,18 +262,7 @@ protected:
 
     void SetUp() override
     {
-        static stdPlatformHooks hs;
-        stdCore_InitDefaultHooks(&hs);
-        stdCore_Startup(&hs);
-        rendRasterTables_Build();
-        rendCore_mipmapDistances[0] = 10.0f;
-        rendCore_mipmapDistances[1] = 20.0f;
-        rendCore_mipmapDistances[2] = 40.0f;
-        rendCore_mipmapDistances[3] = 80.0f;
-        rendCamera_SetMipScale(1.0f);
-        faceMap.Init();
-        paletteMap.Init();
-        rendColormap_pPalette = &paletteMap.cmap;
+        rendTest_StartRaster(faceMap, paletteMap);
         UseTarget(96, 40, 8);
     }
     void TearDown() override
