@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "General/stdCore.h"
+#include "Raster/rendRasterCommon.h"
 #include "Render/rendCamera.h"
 #include "Render/rendCanvas.h"
 #include "Render/rendColormap.h"
@@ -21,9 +22,6 @@ rendRasterNoZ_SpanFillFn rendRasterNoZ_pSpanFill = nullptr;
 
 namespace {
 
-// Screen coordinates beyond this cannot be drawn and would overflow 16.16.
-constexpr float RENDRASTERNOZ_MAX_COORD = 32767.0f;
-
 rendNoZFaceState& fs = rendRasterNoZ_faceState;
 
 tVBuffer* rendRasterNoZ_ColorBuffer()
@@ -33,48 +31,17 @@ tVBuffer* rendRasterNoZ_ColorBuffer()
     return rendCamera_pCurrent->canvas->colorBuffer;
 }
 
-// Conversion to an integer the way the FPU stores one: a value outside the
-// 32-bit range (or NaN) becomes the "integer indefinite" 0x80000000.
-int32_t rendRasterNoZ_StoreInt(double v)
-{
-    if (!(v >= -2147483648.0 && v < 2147483648.0))
-        return INT32_MIN;
-    return (int32_t)v;
-}
-int32_t rendRasterNoZ_FloorInt(double v) { return rendRasterNoZ_StoreInt(std::floor(v)); }
-int32_t rendRasterNoZ_CeilInt(double v) { return rendRasterNoZ_StoreInt(std::ceil(v)); }
-
-int rendRasterNoZ_Wrap(int index, int dir)
-{
-    index += dir;
-    if (index < 0)
-        return fs.nVerts - 1;
-    if (index > fs.nVerts - 1)
-        return 0;
-    return index;
-}
-
-// The flat heads' light row: floor of the level, kept on the table.
-int rendRasterNoZ_FlatRow(float light)
-{
-    if (!(light >= 0.0f))
-        return 0;
-    if (light >= 63.0f)
-        return 63;
-    return (int)std::floor(light);
-}
-
-uint32_t rendRasterNoZ_Add(int32_t a, int32_t b) { return (uint32_t)a + (uint32_t)b; }
+int rendRasterNoZ_Wrap(int index, int dir) { return rendRaster_Wrap(index, dir, fs.nVerts); }
 
 void rendRasterNoZ_StepEdge(rendWalkEdge* e, int stepMask)
 {
-    e->x = (int32_t)rendRasterNoZ_Add(e->x, e->xStep);
+    e->x = (int32_t)rendRaster_Add(e->x, e->xStep);
     if (stepMask & RENDRASTERNOZ_STEP_TEX) {
-        e->u = (int32_t)rendRasterNoZ_Add(e->u, e->uStep);
-        e->v = (int32_t)rendRasterNoZ_Add(e->v, e->vStep);
+        e->u = (int32_t)rendRaster_Add(e->u, e->uStep);
+        e->v = (int32_t)rendRaster_Add(e->v, e->vStep);
     }
     if (stepMask & RENDRASTERNOZ_STEP_LIGHT)
-        e->light = (int32_t)rendRasterNoZ_Add(e->light, e->lightStep);
+        e->light = (int32_t)rendRaster_Add(e->light, e->lightStep);
     if (stepMask & RENDRASTERNOZ_STEP_PERSP) {
         e->invZ += e->invZStep;
         e->uOverZ += e->uOverZStep;
@@ -131,38 +98,6 @@ void rendRasterNoZ_GradientVertices(int* pa, int* pb, int* pc)
     *pc = c;
 }
 
-// Gradient of a per-vertex quantity over the plane of a, b, c.
-struct rendRasterNoZ_Plane {
-    double dxa, dya, dxb, dyb, invDet;
-    void Gradient(double qa, double qb, double qc, double* dqdx, double* dqdy) const
-    {
-        double dqa = qa - qc;
-        double dqb = qb - qc;
-        *dqdx = (dqb * dya - dqa * dyb) * invDet;
-        *dqdy = -(dqb * dxa - dqa * dxb) * invDet;
-    }
-};
-
-rendRasterNoZ_Plane rendRasterNoZ_MakePlane(int a, int b, int c)
-{
-    const rendVector3* vt = fs.pVerts;
-    rendRasterNoZ_Plane pl;
-    pl.dxa = (double)vt[a].x - vt[c].x;
-    pl.dya = (double)vt[a].y - vt[c].y;
-    pl.dxb = (double)vt[b].x - vt[c].x;
-    pl.dyb = (double)vt[b].y - vt[c].y;
-    double det = pl.dya * pl.dxb - pl.dyb * pl.dxa;
-    pl.invDet = 1.0 / det;
-    return pl;
-}
-
-int32_t rendRasterNoZ_Bias(double dqdx, double dqdy)
-{
-    if (dqdx > 0.0 || (dqdx == 0.0 && dqdy >= 0.0))
-        return 0x8000;
-    return 0x7fff;
-}
-
 void rendRasterNoZ_ChooseMipLevel(float minDepth)
 {
     if (fs.maxMipLevel <= 0) {
@@ -180,8 +115,6 @@ void rendRasterNoZ_ChooseMipLevel(float minDepth)
         level++;
     fs.mipLevel = level;
 }
-
-bool rendRasterNoZ_Finite(double v) { return std::isfinite(v); }
 
 } // namespace
 
@@ -238,16 +171,9 @@ int32_t rendRasterNoZ_RowRecip16(const rendWalkEdge* left, const rendWalkEdge* r
 
 int rendRasterNoZ_LoadFace(const rendDrawFace* face, const rendCel* cel, int textured)
 {
-    int n = (int)face->numVertices;
-    if (n < 1 || n > RENDRASTERNOZ_MAX_VERTS || !face->aVertices)
+    int n = rendRaster_FaceVertexCount(face, RENDRASTERNOZ_MAX_VERTS);
+    if (!n)
         return 0;
-    if (face->topVertex < 0 || face->topVertex >= n || face->bottomVertex < 0 || face->bottomVertex >= n)
-        return 0;
-    for (int i = 0; i < n; i++) {
-        const rendVector3& v = face->aVertices[i];
-        if (!(std::fabs(v.x) < RENDRASTERNOZ_MAX_COORD && std::fabs(v.y) < RENDRASTERNOZ_MAX_COORD))
-            return 0;
-    }
     // Rows are drawn through 65536/n tables and a span buffer of 1024 rows.
 #ifndef NDEBUG
     const rendCanvas* canvas = rendCamera_pCurrent ? rendCamera_pCurrent->canvas : nullptr;
@@ -256,12 +182,7 @@ int rendRasterNoZ_LoadFace(const rendDrawFace* face, const rendCel* cel, int tex
         STD_ASSERT(canvas->clipX0 >= 0 && canvas->clipY0 >= 0);
     }
 #endif
-    fs.nVerts = n;
-    fs.pVerts = face->aVertices;
-    fs.pTexVerts = face->aTexVertices;
-    fs.pLights = face->aIntensities;
-    fs.topVertex = face->topVertex;
-    fs.bottomVertex = face->bottomVertex;
+    rendRaster_CopyFace(fs, face, n);
     if (textured) {
         if (!cel || !cel->texture || !face->aTexVertices)
             return 0;
@@ -270,107 +191,27 @@ int rendRasterNoZ_LoadFace(const rendDrawFace* face, const rendCel* cel, int tex
             return 0;
         fs.maxMipLevel = mips - 1;
     }
-    if (face->winding) {
-        fs.leftDir = -1;
-        fs.rightDir = +1;
-    } else {
-        fs.leftDir = +1;
-        fs.rightDir = -1;
-    }
+    rendRaster_SetWalkDirs(fs, face->winding);
     return 1;
 }
 
-int rendRasterNoZ_LoadTexLevel(const rendCel* cel)
-{
-    const rendTexture* tex = cel->texture;
-    int level = fs.mipLevel;
-    const tVBuffer* mip = tex->apMips[level];
-    if (!mip || !mip->pixels)
-        return 0;
-    int shift = tex->log2Width - level;
-    if (shift < 0 || shift > 15 || tex->widthMask < 0 || tex->heightMask < 0)
-        return 0;
-    fs.pTexels = mip->pixels;
-    fs.texPitch = mip->format.pitch;
-    fs.texShift = shift;
-    fs.uMask = (uint32_t)(tex->widthMask >> level) << 16;
-    fs.vMask = (uint32_t)(tex->heightMask >> level) << shift;
-    // Every index the masks allow must lie inside the level's texels.
-    uint64_t lastIndex = (uint64_t)fs.vMask + (fs.uMask >> 16);
-    if (mip->format.sizeInBytes <= 0 || lastIndex >= (uint64_t)mip->format.sizeInBytes)
-        return 0;
-    return 1;
-}
+int rendRasterNoZ_LoadTexLevel(const rendCel* cel) { return rendRaster_LoadTexLevel(fs, cel->texture); }
 
 int rendRasterNoZ_LoadTexLightRows(const rendDrawFace* face, int bpp, int kind, int blend, float light)
 {
-    const rendColormap* cmap = face->colormap;
-    if (!cmap)
-        return 0;
-    int row = kind == RENDRASTERNOZ_FLAT ? rendRasterNoZ_FlatRow(light) : 0;
-    if (bpp == 8) {
-        if (kind != RENDRASTERNOZ_UNLIT) {
-            if (!cmap->aLightLevels)
-                return 0;
-            fs.pLightRow = cmap->aLightLevels + 256 * row;
-        }
-    } else {
-        if (!cmap->aLightLevels16)
-            return 0;
-        fs.pLightRow16 = cmap->aLightLevels16 + 256 * (kind == RENDRASTERNOZ_UNLIT ? 63 : row);
-    }
-    if (blend) {
-        if (!rendColormap_pPalette || !rendColormap_pPalette->aTranslucency)
-            return 0;
-        fs.pTransTable = rendColormap_pPalette->aTranslucency;
-        if (bpp == 16) {
-            if (!cmap->aRgbToIndex)
-                return 0;
-            fs.pIndexTable16 = cmap->aRgbToIndex;
-        }
-    }
-    return 1;
+    return rendRaster_LoadTexLightRows(fs, face, bpp, kind, blend, light);
 }
 
 rendRasterNoZ_SpanFillFn rendRasterNoZ_ChooseFiller(const rendRasterNoZ_SpanFillFn members[7])
 {
-    switch (fs.texPitch) {
-    case 8: return members[1];
-    case 16: return members[2];
-    case 32: return members[3];
-    case 64: return members[4];
-    case 128: return members[5];
-    case 256: return members[6];
-    default: return members[0];
-    }
+    return members[rendRaster_FillerIndex(fs.texPitch)];
 }
 
 void rendRasterNoZ_WalkFace(rendRasterNoZ_NextSideFn nextLeft, rendRasterNoZ_NextSideFn nextRight,
                             rendRasterNoZ_SpanFillFn fill, int stepMask)
 {
-    rendWalkEdge left;
-    rendWalkEdge right;
-    std::memset(&left, 0, sizeof(left));
-    std::memset(&right, 0, sizeof(right));
-    left.endVertex = fs.topVertex;
-    right.endVertex = fs.topVertex;
-    if (nextLeft(&left) || nextRight(&right))
-        return;
-    for (;;) {
-        fill(&left, &right);
-        if (--left.rowsLeft == 0) {
-            if (nextLeft(&left))
-                return;
-        } else {
-            rendRasterNoZ_StepEdge(&left, stepMask);
-        }
-        if (--right.rowsLeft == 0) {
-            if (nextRight(&right))
-                return;
-        } else {
-            rendRasterNoZ_StepEdge(&right, stepMask);
-        }
-    }
+    auto step = [stepMask](rendWalkEdge* e) { rendRasterNoZ_StepEdge(e, stepMask); };
+    rendRaster_WalkFace(fs.topVertex, nextLeft, nextRight, fill, step, step);
 }
 
 // ---------------------------------------------------------------------------
@@ -380,14 +221,14 @@ void rendRasterNoZ_SetupTexAffine(float minDepth)
 {
     int a, b, c;
     rendRasterNoZ_GradientVertices(&a, &b, &c);
-    rendRasterNoZ_Plane pl = rendRasterNoZ_MakePlane(a, b, c);
+    rendRaster_Plane pl = rendRaster_MakePlane(fs.pVerts, a, b, c);
     const rendVector2* tv = fs.pTexVerts;
     double dudx, dudy, dvdx, dvdy;
     pl.Gradient(tv[a].x, tv[b].x, tv[c].x, &dudx, &dudy);
     pl.Gradient(tv[a].y, tv[b].y, tv[c].y, &dvdx, &dvdy);
     rendRasterNoZ_ChooseMipLevel(minDepth);
-    fs.uBias = rendRasterNoZ_Bias(dudx, dudy);
-    fs.vBias = rendRasterNoZ_Bias(dvdx, dvdy);
+    fs.uBias = rendRaster_Bias(dudx, dudy);
+    fs.vBias = rendRaster_Bias(dvdx, dvdy);
 }
 
 int rendRasterNoZ_SetupTexPersp(float minDepth)
@@ -403,32 +244,13 @@ int rendRasterNoZ_SetupTexPersp(float minDepth)
     }
     int a, b, c;
     rendRasterNoZ_GradientVertices(&a, &b, &c);
-    rendRasterNoZ_Plane pl = rendRasterNoZ_MakePlane(a, b, c);
-    if (!rendRasterNoZ_Finite(pl.invDet))
+    rendRaster_Plane pl = rendRaster_MakePlane(fs.pVerts, a, b, c);
+    if (!std::isfinite(pl.invDet))
         return 0;
-    double gx, gy;
-    pl.Gradient(fs.invZ[a], fs.invZ[b], fs.invZ[c], &gx, &gy);
-    fs.dInvZdX = (float)gx;
-    fs.dInvZdY = (float)gy;
-    pl.Gradient(fs.uOverZ[a], fs.uOverZ[b], fs.uOverZ[c], &gx, &gy);
-    fs.dUOverZdX = (float)gx;
-    fs.dUOverZdY = (float)gy;
-    pl.Gradient(fs.vOverZ[a], fs.vOverZ[b], fs.vOverZ[c], &gx, &gy);
-    fs.dVOverZdX = (float)gx;
-    fs.dVOverZdY = (float)gy;
-    const float grads[6] = {fs.dInvZdX, fs.dInvZdY, fs.dUOverZdX, fs.dUOverZdY, fs.dVOverZdX, fs.dVOverZdY};
-    for (float g : grads) {
-        if (!std::isfinite(g))
-            return 0;
-    }
+    if (!rendRaster_PerspGradients(fs, pl, a, b, c))
+        return 0;
     rendRasterNoZ_ChooseMipLevel(minDepth);
-    double iz = fs.invZ[a];
-    double x = iz * fs.dUOverZdX - (double)fs.uOverZ[a] * fs.dInvZdX;
-    double y = iz * fs.dUOverZdY - (double)fs.uOverZ[a] * fs.dInvZdY;
-    fs.uBias = rendRasterNoZ_Bias(x, y);
-    x = iz * fs.dVOverZdX - (double)fs.vOverZ[a] * fs.dInvZdX;
-    y = iz * fs.dVOverZdY - (double)fs.vOverZ[a] * fs.dInvZdY;
-    fs.vBias = rendRasterNoZ_Bias(x, y);
+    rendRaster_PerspBiases(fs, a);
     return 1;
 }
 
@@ -445,8 +267,8 @@ int rendRasterNoZ_NextSide(rendWalkEdge* edge, int dir, int stepMask)
     int32_t ys;
     for (;;) {
         next = rendRasterNoZ_Wrap(cur, dir);
-        ys = rendRasterNoZ_CeilInt(vt[cur].y);
-        int32_t ye = rendRasterNoZ_CeilInt(vt[next].y);
+        ys = rendRaster_CeilInt(vt[cur].y);
+        int32_t ye = rendRaster_CeilInt(vt[next].y);
         edge->y = ys;
         edge->rowsLeft = ye - ys;
         if (edge->rowsLeft > 0)
@@ -460,13 +282,13 @@ int rendRasterNoZ_NextSide(rendWalkEdge* edge, int dir, int stepMask)
     double x0 = vt[cur].x;
     double prestep = (double)ys - (double)vt[cur].y;
     if (edge->rowsLeft == 1) {
-        edge->x = rendRasterNoZ_FloorInt(x0 * 65536.0);
+        edge->x = rendRaster_FloorInt(x0 * 65536.0);
         if (stepMask & RENDRASTERNOZ_STEP_TEX) {
-            edge->u = rendRasterNoZ_FloorInt((double)fs.pTexVerts[cur].x * 65536.0);
-            edge->v = rendRasterNoZ_FloorInt((double)fs.pTexVerts[cur].y * 65536.0);
+            edge->u = rendRaster_FloorInt((double)fs.pTexVerts[cur].x * 65536.0);
+            edge->v = rendRaster_FloorInt((double)fs.pTexVerts[cur].y * 65536.0);
         }
         if (stepMask & RENDRASTERNOZ_STEP_LIGHT)
-            edge->light = rendRasterNoZ_FloorInt((double)fs.pLights[cur] * 65536.0);
+            edge->light = rendRaster_FloorInt((double)fs.pLights[cur] * 65536.0);
         if (stepMask & RENDRASTERNOZ_STEP_PERSP) {
             edge->invZ = (float)(fs.invZ[cur] + prestep * fs.dInvZdY);
             edge->uOverZ = (float)(fs.uOverZ[cur] + prestep * fs.dUOverZdY);
@@ -477,12 +299,12 @@ int rendRasterNoZ_NextSide(rendWalkEdge* edge, int dir, int stepMask)
         double r = 1.0 / dy;
         double dx = (stepMask & RENDRASTERNOZ_SLOPE_DIVIDE) ? ((double)vt[next].x - x0) / dy
                                                             : ((double)vt[next].x - x0) * r;
-        edge->xStep = rendRasterNoZ_FloorInt(dx * 65536.0);
-        edge->x = rendRasterNoZ_FloorInt((x0 + dx * prestep) * 65536.0);
+        edge->xStep = rendRaster_FloorInt(dx * 65536.0);
+        edge->x = rendRaster_FloorInt((x0 + dx * prestep) * 65536.0);
         auto interpolate = [&](double q0, double q1, int32_t* value, int32_t* step) {
             double dq = (q1 - q0) * r;
-            *step = rendRasterNoZ_FloorInt(dq * 65536.0);
-            *value = rendRasterNoZ_FloorInt((q0 + dq * prestep) * 65536.0);
+            *step = rendRaster_FloorInt(dq * 65536.0);
+            *value = rendRaster_FloorInt((q0 + dq * prestep) * 65536.0);
         };
         if (stepMask & RENDRASTERNOZ_STEP_TEX) {
             interpolate(fs.pTexVerts[cur].x, fs.pTexVerts[next].x, &edge->u, &edge->uStep);
@@ -557,17 +379,9 @@ struct rendRasterNoZ_Row8 {
 void rendRasterNoZ_RowLight(const rendWalkEdge* left, const rendWalkEdge* right, int32_t first, uint32_t* light,
                             uint32_t* dl)
 {
-    int32_t r = rendRasterNoZ_RowRecip16(left, right);
-    int32_t diff = (int32_t)((uint32_t)right->light - (uint32_t)left->light);
-    int32_t step = (int32_t)(((int64_t)diff * r) >> 16);
-    if (step < 0 && step > -1310)
-        step = 0;
-    int64_t p = (int64_t)first * 65536 - left->x;
-    *light = (uint32_t)(int32_t)((p * step) >> 16) + (uint32_t)left->light;
-    *dl = (uint32_t)step;
+    rendRaster_RowLight(left->light, right->light, rendRasterNoZ_RowRecip16(left, right),
+                        (int64_t)first * 65536 - left->x, light, dl);
 }
-
-inline uint32_t rendRasterNoZ_Level(uint32_t light) { return ((uint32_t)((int32_t)light >> 16) & 63u) << 8; }
 
 } // namespace
 
@@ -640,7 +454,7 @@ void rendRasterNoZ_SolidGouraudSpan8(const rendWalkEdge* left, const rendWalkEdg
     rendRasterNoZ_RowLight(left, right, first, &light, &dl);
     const uint8_t* rows = fs.pLightRow + fs.solidColor;
     for (int32_t i = 0; i < count; i++, light += dl)
-        p[i] = rows[rendRasterNoZ_Level(light)];
+        p[i] = rows[rendRaster_LightLevel(light)];
 }
 
 void rendRasterNoZ_SolidGouraudSpan16(const rendWalkEdge* left, const rendWalkEdge* right)
@@ -653,7 +467,7 @@ void rendRasterNoZ_SolidGouraudSpan16(const rendWalkEdge* left, const rendWalkEd
     rendRasterNoZ_RowLight(left, right, first, &light, &dl);
     const uint16_t* rows = fs.pLightRow16 + fs.solidColor;
     for (int32_t i = 0; i < count; i++, light += dl)
-        p[i] = rows[rendRasterNoZ_Level(light)];
+        p[i] = rows[rendRaster_LightLevel(light)];
 }
 
 void rendRasterNoZ_SolidGouraudBlendSpan8(const rendWalkEdge* left, const rendWalkEdge* right)
@@ -666,7 +480,7 @@ void rendRasterNoZ_SolidGouraudBlendSpan8(const rendWalkEdge* left, const rendWa
     rendRasterNoZ_RowLight(left, right, first, &light, &dl);
     const uint8_t* rows = fs.pLightRow + fs.solidColor;
     for (int32_t i = 0; i < count; i++, light += dl)
-        p[i] = fs.pTransTable[256 * rows[rendRasterNoZ_Level(light)] + p[i]];
+        p[i] = fs.pTransTable[256 * rows[rendRaster_LightLevel(light)] + p[i]];
 }
 
 void rendRasterNoZ_SolidGouraudBlendSpan16(const rendWalkEdge* left, const rendWalkEdge* right)
@@ -679,7 +493,7 @@ void rendRasterNoZ_SolidGouraudBlendSpan16(const rendWalkEdge* left, const rendW
     rendRasterNoZ_RowLight(left, right, first, &light, &dl);
     const uint8_t* trans = fs.pTransTable + 256 * fs.solidColor;
     for (int32_t i = 0; i < count; i++, light += dl)
-        p[i] = fs.pLightRow16[rendRasterNoZ_Level(light) + trans[fs.pIndexTable16[p[i]]]];
+        p[i] = fs.pLightRow16[rendRaster_LightLevel(light) + trans[fs.pIndexTable16[p[i]]]];
 }
 
 // ---------------------------------------------------------------------------
@@ -760,8 +574,8 @@ void rendRasterNoZ_DrawPoints(rendDrawFace* face, rendCel* cel)
         return;
     tVBuffer* buf = rendRasterNoZ_ColorBuffer();
     for (unsigned int i = 0; i < face->numVertices; i++) {
-        int32_t x = rendRasterNoZ_FloorInt(face->aVertices[i].x);
-        int32_t y = rendRasterNoZ_FloorInt(face->aVertices[i].y);
+        int32_t x = rendRaster_FloorInt(face->aVertices[i].x);
+        int32_t y = rendRaster_FloorInt(face->aVertices[i].y);
         // The draw list keeps vertices inside the clip rectangle; a stray one
         // must still not land outside the buffer.
         if (x < 0 || y < 0 || x >= buf->format.width || y >= buf->format.height)
@@ -789,8 +603,8 @@ void rendRasterNoZ_DrawWireframe(rendDrawFace* face, rendCel* cel)
     for (unsigned int i = 0; i < n; i++) {
         const rendVector3& a = face->aVertices[i];
         const rendVector3& b = face->aVertices[(i + 1) % n];
-        int32_t x0 = rendRasterNoZ_FloorInt(a.x), y0 = rendRasterNoZ_FloorInt(a.y);
-        int32_t x1 = rendRasterNoZ_FloorInt(b.x), y1 = rendRasterNoZ_FloorInt(b.y);
+        int32_t x0 = rendRaster_FloorInt(a.x), y0 = rendRaster_FloorInt(a.y);
+        int32_t x1 = rendRaster_FloorInt(b.x), y1 = rendRaster_FloorInt(b.y);
         if (!inside(x0, y0) || !inside(x1, y1))
             continue;
         rendPrim2D_DrawLineNoClip(canvas, x0, y0, x1, y1, color, 0xffffffffu);
@@ -836,7 +650,7 @@ void rendRasterNoZ_DrawSolidFlat(rendDrawFace* face, rendCel* cel, float light)
     int bpp = rendRasterNoZ_BeginSolid(face, cel, true, false, &t);
     if (!bpp)
         return;
-    int f = rendRasterNoZ_FlatRow(light);
+    int f = rendRaster_FlatRow(light);
     uint8_t c = rendRasterNoZ_CelColor(cel);
     if (bpp == 8)
         fs.solidColor = t.light8[f * 256 + c];
@@ -852,7 +666,7 @@ void rendRasterNoZ_DrawSolidFlatBlend(rendDrawFace* face, rendCel* cel, float li
     int bpp = rendRasterNoZ_BeginSolid(face, cel, true, true, &t);
     if (!bpp)
         return;
-    int f = rendRasterNoZ_FlatRow(light);
+    int f = rendRaster_FlatRow(light);
     uint8_t c = rendRasterNoZ_CelColor(cel);
     if (bpp == 8) {
         fs.solidColor = t.light8[f * 256 + c];

@@ -7,6 +7,7 @@
 
 #include "Raster/rendFillNoZ.h"
 #include "Raster/rendPerspRun.h"
+#include "Raster/rendRasterCommon.h"
 #include "Raster/rendRasterNoZ.h"
 #include "Render/rendDrawList.h"
 #include "Render/rendMaterial.h"
@@ -232,12 +233,8 @@ void rendRasterNoZ_PerspSpan(const rendWalkEdge* left, const rendWalkEdge* right
     const uint32_t uMask = fs.uMask, vMask = fs.vMask;
     uint32_t light = 0, dl = 0;
     if constexpr (kFamily == RENDPERSP_GOURAUD) {
-        const int32_t diff = (int32_t)((uint32_t)right->light - (uint32_t)left->light);
-        int32_t step = (int32_t)(((int64_t)diff * rendRasterNoZ_RowRecip16(left, right)) >> 16);
-        if (step < 0 && step > -1310)
-            step = 0;
-        dl = (uint32_t)step;
-        light = (uint32_t)(int32_t)(((((int64_t)row.xs << 16) - left->x) * step) >> 16) + (uint32_t)left->light;
+        rendRaster_RowLight(left->light, right->light, rendRasterNoZ_RowRecip16(left, right),
+                            ((int64_t)row.xs << 16) - left->x, &light, &dl);
     }
     auto draw = [&](int n) {
         uint32_t u = row.u, v = row.v;

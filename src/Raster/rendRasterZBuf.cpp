@@ -8,6 +8,7 @@
 
 #include "General/stdCore.h"
 #include "Raster/rendFillZBuf.h"
+#include "Raster/rendRasterCommon.h"
 #include "Render/rendCamera.h"
 #include "Render/rendCanvas.h"
 #include "Render/rendColormap.h"
@@ -20,9 +21,6 @@ rendZBufFaceState rendRasterZBuf_faceState;
 rendRasterZBuf_SpanFillFn rendRasterZBuf_pSpanFill = nullptr;
 
 namespace {
-
-// Screen coordinates beyond this cannot be drawn and would overflow 16.16.
-constexpr float RENDRASTERZBUF_MAX_COORD = 32767.0f;
 
 rendZBufFaceState& fs = rendRasterZBuf_faceState;
 
@@ -40,37 +38,7 @@ tVBuffer* rendRasterZBuf_ZBuffer()
     return canvas ? canvas->zBuffer : nullptr;
 }
 
-// Conversion to an integer the way the FPU stores one: a value outside the
-// 32-bit range (or NaN) becomes the "integer indefinite" 0x80000000 instead of
-// undefined behaviour.
-int32_t rendRasterZBuf_StoreInt(double v)
-{
-    if (!(v >= -2147483648.0 && v < 2147483648.0))
-        return INT32_MIN;
-    return (int32_t)v;
-}
-int32_t rendRasterZBuf_FloorInt(double v) { return rendRasterZBuf_StoreInt(std::floor(v)); }
-int32_t rendRasterZBuf_CeilInt(double v) { return rendRasterZBuf_StoreInt(std::ceil(v)); }
-
-int rendRasterZBuf_Wrap(int index, int dir)
-{
-    index += dir;
-    if (index < 0)
-        return fs.nVerts - 1;
-    if (index > fs.nVerts - 1)
-        return 0;
-    return index;
-}
-
-// The flat heads' light row: floor of the level, kept on the table.
-int rendRasterZBuf_FlatRow(float light)
-{
-    if (!(light >= 0.0f))
-        return 0;
-    if (light >= 63.0f)
-        return 63;
-    return (int)std::floor(light);
-}
+int rendRasterZBuf_Wrap(int index, int dir) { return rendRaster_Wrap(index, dir, fs.nVerts); }
 
 // The largest w whose stored depth does not wrap: (floor(w x 65536) >> zShift)
 // must stay below 65536 (and the 16.16 value inside 32 bits). A vertex nearer
@@ -104,19 +72,17 @@ bool rendRasterZBuf_AllFinite(const float* values, int count, int stride)
     return true;
 }
 
-uint32_t rendRasterZBuf_Add(int32_t a, int32_t b) { return (uint32_t)a + (uint32_t)b; }
-
 void rendRasterZBuf_StepEdge(rendWalkEdge* e, int stepMask)
 {
-    e->x = (int32_t)rendRasterZBuf_Add(e->x, e->xStep);
+    e->x = (int32_t)rendRaster_Add(e->x, e->xStep);
     if (stepMask & RENDRASTERZBUF_STEP_DEPTH)
         e->invZ += e->invZStep;
     if (stepMask & RENDRASTERZBUF_STEP_TEX) {
-        e->u = (int32_t)rendRasterZBuf_Add(e->u, e->uStep);
-        e->v = (int32_t)rendRasterZBuf_Add(e->v, e->vStep);
+        e->u = (int32_t)rendRaster_Add(e->u, e->uStep);
+        e->v = (int32_t)rendRaster_Add(e->v, e->vStep);
     }
     if (stepMask & RENDRASTERZBUF_STEP_LIGHT)
-        e->light = (int32_t)rendRasterZBuf_Add(e->light, e->lightStep);
+        e->light = (int32_t)rendRaster_Add(e->light, e->lightStep);
     if (stepMask & RENDRASTERZBUF_STEP_PERSP) {
         if (!(stepMask & RENDRASTERZBUF_STEP_DEPTH))
             e->invZ += e->invZStep;
@@ -169,37 +135,6 @@ void rendRasterZBuf_GradientVertices(int* pa, int* pb, int* pc)
     *pc = c;
 }
 
-// Screen gradients of a per-vertex quantity over the plane of a, b, c.
-struct rendRasterZBuf_Plane {
-    double dx1, dy1, dx2, dy2, k;
-    void Gradient(double qa, double qb, double qc, double* dqdx, double* dqdy) const
-    {
-        double da = qa - qc;
-        double db = qb - qc;
-        *dqdx = (db * dy1 - da * dy2) * k;
-        *dqdy = -(db * dx1 - da * dx2) * k;
-    }
-};
-
-rendRasterZBuf_Plane rendRasterZBuf_MakePlane(int a, int b, int c)
-{
-    const rendVector3* vt = fs.pVerts;
-    rendRasterZBuf_Plane pl;
-    pl.dx1 = (double)vt[a].x - vt[c].x;
-    pl.dy1 = (double)vt[a].y - vt[c].y;
-    pl.dx2 = (double)vt[b].x - vt[c].x;
-    pl.dy2 = (double)vt[b].y - vt[c].y;
-    pl.k = 1.0 / (pl.dy1 * pl.dx2 - pl.dy2 * pl.dx1);
-    return pl;
-}
-
-int32_t rendRasterZBuf_Bias(double dx, double dy)
-{
-    if (dx > 0.0 || (dx == 0.0 && dy >= 0.0))
-        return 0x8000;
-    return 0x7fff;
-}
-
 void rendRasterZBuf_ChooseMipLevel(float minDepth)
 {
     if (fs.maxMipLevel <= 0) {
@@ -236,16 +171,9 @@ int rendRasterZBuf_ColorDepth()
 
 int rendRasterZBuf_LoadFace(const rendDrawFace* face, const rendCel* cel, int textured)
 {
-    int n = (int)face->numVertices;
-    if (n < 1 || n > RENDRASTERZBUF_MAX_VERTS || !face->aVertices)
+    int n = rendRaster_FaceVertexCount(face, RENDRASTERZBUF_MAX_VERTS);
+    if (!n)
         return 0;
-    if (face->topVertex < 0 || face->topVertex >= n || face->bottomVertex < 0 || face->bottomVertex >= n)
-        return 0;
-    for (int i = 0; i < n; i++) {
-        const rendVector3& v = face->aVertices[i];
-        if (!(std::fabs(v.x) < RENDRASTERZBUF_MAX_COORD && std::fabs(v.y) < RENDRASTERZBUF_MAX_COORD))
-            return 0;
-    }
     const rendCanvas* canvas = rendRasterZBuf_Canvas();
     if (!canvas || canvas->zShift < 0 || canvas->zShift > 31)
         return 0;
@@ -255,12 +183,7 @@ int rendRasterZBuf_LoadFace(const rendDrawFace* face, const rendCel* cel, int te
     STD_ASSERT(canvas->clipX0 >= 0 && canvas->clipY0 >= 0);
     STD_ASSERT(!rendCamera_pCurrent->frustum || rendCamera_pCurrent->frustum->nearDist >= RENDCAMERA_MIN_NEAR);
     fs.zShift = canvas->zShift;
-    fs.nVerts = n;
-    fs.pVerts = face->aVertices;
-    fs.pTexVerts = face->aTexVertices;
-    fs.pLights = face->aIntensities;
-    fs.topVertex = face->topVertex;
-    fs.bottomVertex = face->bottomVertex;
+    rendRaster_CopyFace(fs, face, n);
     if (textured) {
         if (!cel || !cel->texture || !face->aTexVertices)
             return 0;
@@ -271,13 +194,7 @@ int rendRasterZBuf_LoadFace(const rendDrawFace* face, const rendCel* cel, int te
             return 0;
         fs.maxMipLevel = mips - 1;
     }
-    if (face->winding) {
-        fs.leftDir = -1;
-        fs.rightDir = +1;
-    } else {
-        fs.leftDir = +1;
-        fs.rightDir = -1;
-    }
+    rendRaster_SetWalkDirs(fs, face->winding);
     return 1;
 }
 
@@ -291,71 +208,26 @@ int rendRasterZBuf_LoadInvZ()
     return 1;
 }
 
+static_assert((int)RENDRASTERZBUF_UNLIT == (int)RENDRASTERNOZ_UNLIT &&
+                  (int)RENDRASTERZBUF_FLAT == (int)RENDRASTERNOZ_FLAT &&
+                  (int)RENDRASTERZBUF_GOURAUD == (int)RENDRASTERNOZ_GOURAUD,
+              "the light-row loads number the light kinds as the no-z path does");
+
 int rendRasterZBuf_LoadTexLightRows(const rendDrawFace* face, int bpp, int kind, int blend, float light)
 {
-    const rendColormap* cmap = face->colormap;
-    if (!cmap)
-        return 0;
-    int row = kind == RENDRASTERZBUF_FLAT ? rendRasterZBuf_FlatRow(light) : 0;
-    if (bpp == 8) {
-        if (kind != RENDRASTERZBUF_UNLIT) {
-            if (!cmap->aLightLevels)
-                return 0;
-            fs.pLightRow = cmap->aLightLevels + 256 * row;
-        }
-    } else {
-        if (!cmap->aLightLevels16)
-            return 0;
-        fs.pLightRow16 = cmap->aLightLevels16 + 256 * (kind == RENDRASTERZBUF_UNLIT ? 63 : row);
-    }
-    if (blend) {
-        if (!rendColormap_pPalette || !rendColormap_pPalette->aTranslucency)
-            return 0;
-        fs.pTransTable = rendColormap_pPalette->aTranslucency;
-        if (bpp == 16) {
-            if (!cmap->aRgbToIndex)
-                return 0;
-            fs.pIndexTable16 = cmap->aRgbToIndex;
-        }
-    }
-    return 1;
+    return rendRaster_LoadTexLightRows(fs, face, bpp, kind, blend, light);
 }
 
 int rendRasterZBuf_LoadTexLevel(const rendCel* cel)
 {
-    const rendTexture* tex = cel->texture;
-    int level = fs.mipLevel;
-    if (level < 0 || level >= tex->numMips)
+    if (fs.mipLevel < 0 || fs.mipLevel >= cel->texture->numMips)
         return 0;
-    const tVBuffer* mip = tex->apMips[level];
-    if (!mip || !mip->pixels)
-        return 0;
-    int shift = tex->log2Width - level;
-    if (shift < 0 || shift > 15 || tex->widthMask < 0 || tex->heightMask < 0)
-        return 0;
-    fs.pTexels = mip->pixels;
-    fs.texPitch = mip->format.pitch;
-    fs.texShift = shift;
-    fs.uMask = (uint32_t)(tex->widthMask >> level) << 16;
-    fs.vMask = (uint32_t)(tex->heightMask >> level) << shift;
-    // Every index the masks allow must lie inside the level's texels.
-    uint64_t lastIndex = (uint64_t)fs.vMask + (fs.uMask >> 16);
-    if (mip->format.sizeInBytes <= 0 || lastIndex >= (uint64_t)mip->format.sizeInBytes)
-        return 0;
-    return 1;
+    return rendRaster_LoadTexLevel(fs, cel->texture);
 }
 
 rendRasterZBuf_SpanFillFn rendRasterZBuf_ChooseFiller(const rendRasterZBuf_SpanFillFn members[7])
 {
-    switch (fs.texPitch) {
-    case 8: return members[1];
-    case 16: return members[2];
-    case 32: return members[3];
-    case 64: return members[4];
-    case 128: return members[5];
-    case 256: return members[6];
-    default: return members[0];
-    }
+    return members[rendRaster_FillerIndex(fs.texPitch)];
 }
 
 // ---------------------------------------------------------------------------
@@ -367,15 +239,15 @@ int rendRasterZBuf_SetupTexAffine(float minDepth)
         return 0;
     int a, b, c;
     rendRasterZBuf_GradientVertices(&a, &b, &c);
-    rendRasterZBuf_Plane pl = rendRasterZBuf_MakePlane(a, b, c);
+    rendRaster_Plane pl = rendRaster_MakePlane(fs.pVerts, a, b, c);
     const rendVector2* tv = fs.pTexVerts;
     double dudx, dudy, dvdx, dvdy;
     pl.Gradient(tv[a].x, tv[b].x, tv[c].x, &dudx, &dudy);
     pl.Gradient(tv[a].y, tv[b].y, tv[c].y, &dvdx, &dvdy);
     // The gradients only pick the biases; of a collinear reference triangle
     // they are not finite and the comparisons fall to 0x7fff.
-    fs.uBias = rendRasterZBuf_Bias(dudx, dudy);
-    fs.vBias = rendRasterZBuf_Bias(dvdx, dvdy);
+    fs.uBias = rendRaster_Bias(dudx, dudy);
+    fs.vBias = rendRaster_Bias(dvdx, dvdy);
     rendRasterZBuf_ChooseMipLevel(minDepth);
     return 1;
 }
@@ -393,29 +265,14 @@ int rendRasterZBuf_SetupTexPersp(float minDepth)
     }
     int a, b, c;
     rendRasterZBuf_GradientVertices(&a, &b, &c);
-    rendRasterZBuf_Plane pl = rendRasterZBuf_MakePlane(a, b, c);
-    double gx, gy;
-    pl.Gradient(fs.invZ[a], fs.invZ[b], fs.invZ[c], &gx, &gy);
-    fs.dInvZdX = (float)gx;
-    fs.dInvZdY = (float)gy;
-    pl.Gradient(fs.uOverZ[a], fs.uOverZ[b], fs.uOverZ[c], &gx, &gy);
-    fs.dUOverZdX = (float)gx;
-    fs.dUOverZdY = (float)gy;
-    pl.Gradient(fs.vOverZ[a], fs.vOverZ[b], fs.vOverZ[c], &gx, &gy);
-    fs.dVOverZdX = (float)gx;
-    fs.dVOverZdY = (float)gy;
-    const float grads[6] = {fs.dInvZdX, fs.dInvZdY, fs.dUOverZdX, fs.dUOverZdY, fs.dVOverZdX, fs.dVOverZdY};
-    if (!rendRasterZBuf_AllFinite(grads, 6, 1))
+    rendRaster_Plane pl = rendRaster_MakePlane(fs.pVerts, a, b, c);
+    if (!rendRaster_PerspGradients(fs, pl, a, b, c))
         return 0;
     double step = std::trunc((double)fs.dInvZdX * 65536.0);
     if (!(step >= -2147483648.0 && step < 2147483648.0))
         return 0;
     fs.dInvZdXFixed = (int32_t)step;
-    double w = fs.invZ[a];
-    fs.uBias = rendRasterZBuf_Bias(w * fs.dUOverZdX - (double)fs.uOverZ[a] * fs.dInvZdX,
-                                   w * fs.dUOverZdY - (double)fs.uOverZ[a] * fs.dInvZdY);
-    fs.vBias = rendRasterZBuf_Bias(w * fs.dVOverZdX - (double)fs.vOverZ[a] * fs.dInvZdX,
-                                   w * fs.dVOverZdY - (double)fs.vOverZ[a] * fs.dInvZdY);
+    rendRaster_PerspBiases(fs, a);
     rendRasterZBuf_ChooseMipLevel(minDepth);
     return 1;
 }
@@ -433,9 +290,9 @@ int rendRasterZBuf_NextSide(rendWalkEdge* edge, int dir, int stepMask)
     int32_t ys;
     for (;;) {
         next = rendRasterZBuf_Wrap(cur, dir);
-        ys = rendRasterZBuf_CeilInt(vt[cur].y);
+        ys = rendRaster_CeilInt(vt[cur].y);
         edge->y = ys;
-        edge->rowsLeft = rendRasterZBuf_CeilInt(vt[next].y) - ys;
+        edge->rowsLeft = rendRaster_CeilInt(vt[next].y) - ys;
         if (edge->rowsLeft > 0)
             break;
         cur = next;
@@ -446,22 +303,22 @@ int rendRasterZBuf_NextSide(rendWalkEdge* edge, int dir, int stepMask)
     }
     if (edge->rowsLeft == 1) {
         // A one-row side starts at its top vertex's own values.
-        edge->x = rendRasterZBuf_FloorInt((double)vt[cur].x * 65536.0);
+        edge->x = rendRaster_FloorInt((double)vt[cur].x * 65536.0);
         if (stepMask & RENDRASTERZBUF_STEP_DEPTH)
             edge->invZ = fs.invZ[cur];
         if (stepMask & RENDRASTERZBUF_STEP_TEX) {
-            edge->u = rendRasterZBuf_FloorInt((double)fs.pTexVerts[cur].x * 65536.0);
-            edge->v = rendRasterZBuf_FloorInt((double)fs.pTexVerts[cur].y * 65536.0);
+            edge->u = rendRaster_FloorInt((double)fs.pTexVerts[cur].x * 65536.0);
+            edge->v = rendRaster_FloorInt((double)fs.pTexVerts[cur].y * 65536.0);
         }
         if (stepMask & RENDRASTERZBUF_STEP_LIGHT)
-            edge->light = rendRasterZBuf_FloorInt((double)fs.pLights[cur] * 65536.0);
+            edge->light = rendRaster_FloorInt((double)fs.pLights[cur] * 65536.0);
     } else {
         double pre = (double)ys - (double)vt[cur].y;
         double r = 1.0 / ((double)vt[next].y - (double)vt[cur].y);
         auto interpolate = [&](double q0, double q1, int32_t* value, int32_t* step) {
             double d = (q1 - q0) * r;
-            *step = rendRasterZBuf_FloorInt(d * 65536.0);
-            *value = rendRasterZBuf_FloorInt((d * pre + q0) * 65536.0);
+            *step = rendRaster_FloorInt(d * 65536.0);
+            *value = rendRaster_FloorInt((d * pre + q0) * 65536.0);
         };
         interpolate(vt[cur].x, vt[next].x, &edge->x, &edge->xStep);
         if (stepMask & RENDRASTERZBUF_STEP_DEPTH) {
@@ -483,29 +340,10 @@ int rendRasterZBuf_NextSide(rendWalkEdge* edge, int dir, int stepMask)
 void rendRasterZBuf_WalkFace(rendRasterZBuf_NextSideFn nextLeft, rendRasterZBuf_NextSideFn nextRight,
                              rendRasterZBuf_SpanFillFn fill, int leftStepMask, int rightStepMask)
 {
-    rendWalkEdge left;
-    rendWalkEdge right;
-    std::memset(&left, 0, sizeof(left));
-    std::memset(&right, 0, sizeof(right));
-    left.endVertex = fs.topVertex;
-    right.endVertex = fs.topVertex;
-    if (nextLeft(&left) || nextRight(&right))
-        return;
-    for (;;) {
-        fill(&left, &right);
-        if (--left.rowsLeft == 0) {
-            if (nextLeft(&left))
-                return;
-        } else {
-            rendRasterZBuf_StepEdge(&left, leftStepMask);
-        }
-        if (--right.rowsLeft == 0) {
-            if (nextRight(&right))
-                return;
-        } else {
-            rendRasterZBuf_StepEdge(&right, rightStepMask);
-        }
-    }
+    rendRaster_WalkFace(
+        fs.topVertex, nextLeft, nextRight, fill,
+        [leftStepMask](rendWalkEdge* e) { rendRasterZBuf_StepEdge(e, leftStepMask); },
+        [rightStepMask](rendWalkEdge* e) { rendRasterZBuf_StepEdge(e, rightStepMask); });
 }
 
 namespace {
@@ -606,14 +444,14 @@ void rendRasterZBuf_AffineDepth(const rendWalkEdge* left, const rendWalkEdge* ri
 {
     float dw = (right->invZ - left->invZ) * rendRasterZBuf_RecipF(s->n);
     float pre = (float)s->pre * (1.0f / 65536.0f);
-    *zStep = rendRasterZBuf_FloorInt((double)dw * 65536.0);
-    *z = rendRasterZBuf_FloorInt(((double)dw * pre + left->invZ) * 65536.0);
+    *zStep = rendRaster_FloorInt((double)dw * 65536.0);
+    *z = rendRaster_FloorInt(((double)dw * pre + left->invZ) * 65536.0);
 }
 
 int32_t rendRasterZBuf_PerspDepth(const rendWalkEdge* left, const rendZBufSpan* s)
 {
     float pre = (float)s->pre * (1.0f / 65536.0f);
-    return rendRasterZBuf_FloorInt(((double)pre * fs.dInvZdX + left->invZ) * 65536.0);
+    return rendRaster_FloorInt(((double)pre * fs.dInvZdX + left->invZ) * 65536.0);
 }
 
 void rendRasterZBuf_AffineTex(const rendWalkEdge* left, const rendWalkEdge* right, const rendZBufSpan* s,
@@ -635,13 +473,7 @@ void rendRasterZBuf_AffineTex(const rendWalkEdge* left, const rendWalkEdge* righ
 void rendRasterZBuf_RowLight(const rendWalkEdge* left, const rendWalkEdge* right, const rendZBufSpan* s,
                              uint32_t* light, uint32_t* dl)
 {
-    int64_t r = rendRasterZBuf_Recip16(s->n);
-    int32_t diff = (int32_t)((uint32_t)right->light - (uint32_t)left->light);
-    int32_t step = (int32_t)(((int64_t)diff * r) >> 16);
-    if (step < 0 && step > -1310)
-        step = 0;
-    *light = (uint32_t)(int32_t)(((int64_t)s->pre * step) >> 16) + (uint32_t)left->light;
-    *dl = (uint32_t)step;
+    rendRaster_RowLight(left->light, right->light, rendRasterZBuf_Recip16(s->n), s->pre, light, dl);
 }
 
 // ---------------------------------------------------------------------------
@@ -650,8 +482,6 @@ void rendRasterZBuf_RowLight(const rendWalkEdge* left, const rendWalkEdge* right
 namespace {
 
 enum rendZBufLight { UNLIT = RENDRASTERZBUF_UNLIT, FLAT = RENDRASTERZBUF_FLAT, GOURAUD = RENDRASTERZBUF_GOURAUD };
-
-inline uint32_t rendRasterZBuf_Level(uint32_t light) { return ((uint32_t)((int32_t)light >> 16) & 63u) << 8; }
 
 // One solid row: depth first; a passing pixel gets the cell's colour (for a
 // translucent cell over the pixel under it) and stores its depth. Unlit and
@@ -681,11 +511,11 @@ void rendRasterZBuf_SolidRow(const rendWalkEdge* left, const rendWalkEdge* right
         pz[i] = d;
         if constexpr (bytesPerPixel == 1) {
             uint8_t* dest = s.pColor + i;
-            uint8_t src = gouraud ? fs.pLightRow[rendRasterZBuf_Level(light) + c] : c;
+            uint8_t src = gouraud ? fs.pLightRow[rendRaster_LightLevel(light) + c] : c;
             *dest = blend ? trans[256 * src + *dest] : src;
         } else {
             uint16_t* dest = (uint16_t*)s.pColor + i;
-            uint32_t row = gouraud ? rendRasterZBuf_Level(light) : 0;
+            uint32_t row = gouraud ? rendRaster_LightLevel(light) : 0;
             if constexpr (blend)
                 *dest = fs.pLightRow16[row + trans[256 * c + fs.pIndexTable16[*dest]]];
             else
@@ -755,7 +585,7 @@ void rendRasterZBuf_SolidColors(const rendDrawFace* face, const rendCel* cel, in
 {
     const rendColormap* cmap = face->colormap;
     uint8_t c = (uint8_t)(cel->color & 0xff);
-    int f = kind == FLAT ? rendRasterZBuf_FlatRow(light) : 63;
+    int f = kind == FLAT ? rendRaster_FlatRow(light) : 63;
     if (bpp == 8) {
         if (kind == FLAT)
             fs.solidColor = cmap->aLightLevels[256 * f + c];
@@ -848,7 +678,7 @@ void rendRasterZBuf_AffineRow(const rendWalkEdge* left, const rendWalkEdge* righ
         if (keyed && t == 0)
             continue;
         pz[i] = d;
-        uint32_t g = kind == GOURAUD ? rendRasterZBuf_Level(light) : 0;
+        uint32_t g = kind == GOURAUD ? rendRaster_LightLevel(light) : 0;
         if constexpr (bytesPerPixel == 1) {
             uint8_t* dest = s.pColor + i;
             const uint8_t* lit = fs.pLightRow + g; // unused by the unlit kinds

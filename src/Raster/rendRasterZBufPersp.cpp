@@ -8,6 +8,7 @@
 
 #include "Raster/rendFillZBuf.h"
 #include "Raster/rendPerspRun.h"
+#include "Raster/rendRasterCommon.h"
 #include "Raster/rendRasterZBuf.h"
 #include "Render/rendDrawList.h"
 #include "Render/rendMaterial.h"
@@ -35,16 +36,6 @@ rendPerspRunPlan rendRasterZBuf_PerspPlan(int32_t x0, int32_t n)
     return rendPerspRun_Plan(x0 & 15, n);
 }
 
-int rendRasterZBuf_PerspWrap(int index, int dir)
-{
-    index += dir;
-    if (index < 0)
-        return fs.nVerts - 1;
-    if (index > fs.nVerts - 1)
-        return 0;
-    return index;
-}
-
 // The next side with rows from the edge's end vertex: x, and on the left side
 // 1/z, u/z and v/z on the side's exact x from the face gradients; gouraud
 // sides the light. A one-row side takes its upper vertex's x and light.
@@ -57,7 +48,7 @@ int rendRasterZBuf_PerspEdge(rendWalkEdge* e, int dir, bool left, bool gouraud)
     for (;;) {
         if (a == fs.bottomVertex)
             return 1;
-        c = rendRasterZBuf_PerspWrap(a, dir);
+        c = rendRaster_Wrap(a, dir, fs.nVerts);
         ya = rendRasterZBuf_CeilF(vt[a].y);
         rows = rendRasterZBuf_CeilF(vt[c].y) - ya;
         if (rows > 0)
