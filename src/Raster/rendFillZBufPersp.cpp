@@ -75,19 +75,6 @@ bool rendFillZBuf_PerspBegin(const rendWalkEdge* left, const rendWalkEdge* right
 
 inline void rendFillZBuf_PerspEnd() { rendPerspRun_LoadCsr(rendPerspRun_Csr(stdFpuDefault)); }
 
-// Gouraud light at the first column and its per-pixel step over the whole
-// covered span (a fall of less than 1310 a pixel is no fall).
-inline void rendFillZBuf_PerspLight(const rendWalkEdge* left, const rendWalkEdge* right, const rendZBufSpan& s,
-                                    uint32_t* light, uint32_t* dl)
-{
-    const int32_t diff = (int32_t)((uint32_t)right->light - (uint32_t)left->light);
-    int32_t step = (int32_t)(((int64_t)diff * rendRasterZBuf_Recip16(s.n)) >> 16);
-    if (step < 0 && step > -1310)
-        step = 0;
-    *dl = (uint32_t)step;
-    *light = (uint32_t)left->light + (uint32_t)(int32_t)(((int64_t)s.pre * step) >> 16);
-}
-
 // Depth of the 16.16 accumulator as stored: bits 6..21.
 inline uint16_t rendFillZBuf_Z(uint32_t d) { return (uint16_t)((d >> 6) & 0xffffu); }
 
@@ -95,6 +82,23 @@ inline uint16_t rendFillZBuf_Z(uint32_t d) { return (uint16_t)((d >> 6) & 0xffff
 struct rendFillZBuf_Ends {
     float iz, uz, vz;
 };
+
+// End terms of the row's first run: after the lead-in of first pixels, or
+// after a whole run of 16 when the row starts on a multiple of 16.
+inline rendFillZBuf_Ends rendFillZBuf_FirstEnds(const rendFillZBuf_PerspFloats& f, int first)
+{
+    if (first > 0) {
+        const float fl = (float)first;
+        return {fl * f.giz + f.iz, fl * f.guz + f.uz, fl * f.gvz + f.vz};
+    }
+    return {f.iz + f.Giz, f.uz + f.Guz, f.vz + f.Gvz};
+}
+
+// End terms one run of 16 further on.
+inline rendFillZBuf_Ends rendFillZBuf_NextEnds(const rendFillZBuf_Ends& E, const rendFillZBuf_PerspFloats& f)
+{
+    return {E.iz + f.Giz, E.uz + f.Guz, E.vz + f.Gvz};
+}
 
 // ---------------------------------------------------------------------------
 // 8 bits per pixel: per run a depth pass that builds a pass mask, then the
@@ -206,7 +210,7 @@ void rendFillZBuf_SpanPersp8(const rendWalkEdge* left, const rendWalkEdge* right
     row.light = 0;
     row.dl = 0;
     if constexpr (kLight == RENDFILLZBUF_GOURAUD)
-        rendFillZBuf_PerspLight(left, right, s, &row.light, &row.dl);
+        rendRasterZBuf_RowLight(left, right, &s, &row.light, &row.dl);
     const int m = row.mip;
 
     // True u and v at the first column.
@@ -214,13 +218,7 @@ void rendFillZBuf_SpanPersp8(const rendWalkEdge* left, const rendWalkEdge* right
     float U = f.uz * z0;
     float V = f.vz * z0;
     const rendPerspRunPlan plan = rendFillZBuf_PerspPlan(s.x0, s.n);
-    rendFillZBuf_Ends E;
-    if (plan.first > 0) {
-        const float fl = (float)plan.first;
-        E = {fl * f.giz + f.iz, fl * f.guz + f.uz, fl * f.gvz + f.vz};
-    } else {
-        E = {f.iz + f.Giz, f.uz + f.Guz, f.vz + f.Gvz};
-    }
+    rendFillZBuf_Ends E = rendFillZBuf_FirstEnds(f, plan.first);
 
     // One run of k pixels from column c0 whose end terms are in E, stepped
     // over its k - 1 (tail) or k (lead-in, full) pixels with scale K.
@@ -245,11 +243,11 @@ void rendFillZBuf_SpanPersp8(const rendWalkEdge* left, const rendWalkEdge* right
 
     if (plan.first > 0) {
         run(plan.first, rendRasterTables_aRecip[plan.first] * 65536.0f, false);
-        E = {E.iz + f.Giz, E.uz + f.Guz, E.vz + f.Gvz};
+        E = rendFillZBuf_NextEnds(E, f);
     }
     for (int b = 0; b < plan.blocks; b++) {
         run(16, 4096.0f, true);
-        E = {E.iz + f.Giz, E.uz + f.Guz, E.vz + f.Gvz};
+        E = rendFillZBuf_NextEnds(E, f);
     }
     if (plan.tail >= 2) {
         const float t = (float)(plan.tail - 1);
@@ -294,20 +292,14 @@ void rendFillZBuf_SpanPersp16(const rendWalkEdge* left, const rendWalkEdge* righ
     const int32_t hi = s.skip + s.count;
     uint32_t light = 0, dl = 0;
     if constexpr (kLight == RENDFILLZBUF_GOURAUD)
-        rendFillZBuf_PerspLight(left, right, s, &light, &dl);
+        rendRasterZBuf_RowLight(left, right, &s, &light, &dl);
     uint32_t D = (uint32_t)D0;
 
     const double z0 = 1.0 / (double)f.iz;
     float U = (float)((double)f.uz * z0);
     float V = (float)((double)f.vz * z0);
     const rendPerspRunPlan plan = rendFillZBuf_PerspPlan(s.x0, s.n);
-    rendFillZBuf_Ends E;
-    if (plan.first > 0) {
-        const float fl = (float)plan.first;
-        E = {fl * f.giz + f.iz, fl * f.guz + f.uz, fl * f.gvz + f.vz};
-    } else {
-        E = {f.iz + f.Giz, f.uz + f.Guz, f.vz + f.Gvz};
-    }
+    rendFillZBuf_Ends E = rendFillZBuf_FirstEnds(f, plan.first);
 
     uint32_t u = 0, v = 0, du = 0, dv = 0;
     int32_t c0 = 0;
@@ -353,12 +345,12 @@ void rendFillZBuf_SpanPersp16(const rendWalkEdge* left, const rendWalkEdge* righ
     if (plan.first > 0) {
         ends(rendRasterTables_aRecip[plan.first]);
         pixels(plan.first);
-        E = {E.iz + f.Giz, E.uz + f.Guz, E.vz + f.Gvz};
+        E = rendFillZBuf_NextEnds(E, f);
     }
     for (int b = 0; b < plan.blocks; b++) {
         ends(0.0625f);
         pixels(16);
-        E = {E.iz + f.Giz, E.uz + f.Guz, E.vz + f.Gvz};
+        E = rendFillZBuf_NextEnds(E, f);
     }
     if (plan.tail >= 2) {
         // The tail's end terms are used at once, unrounded.
