@@ -1,7 +1,8 @@
 // Pieces the direct (no-z) and z-buffered software paths do alike: FPU-style
 // conversions, vertex wrapping, the reference-plane gradients and texel biases,
-// gouraud row light, the row loop, and the face-state loads. The face-state
-// helpers are templates over either path's state record (same field names).
+// gouraud row light, the row loop, and the face-state loads (templates over
+// either path's state record, whose fields share their names). The span-buffer
+// path takes its float to 16.16 conversion from here too.
 #pragma once
 #include <cmath>
 #include <cstdint>

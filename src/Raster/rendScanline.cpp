@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "General/stdCore.h"
+#include "Raster/rendRasterCommon.h"
 #include "Render/rendCore.h"
 #include "Render/rendDrawList.h"
 #include "Render/rendMaterial.h"
@@ -67,19 +68,6 @@ int64_t rendScanline_Recip16(int64_t n)
     if (n < RENDRASTERTABLES_SIZE)
         return rendRasterTables_aRecip16[n];
     return 65536 / n;
-}
-
-int32_t rendScanline_FloorFixed(float v)
-{
-    const float scaled = v * 65536.0f;
-    if (!(scaled == scaled))
-        return 0;
-    const double f = std::floor((double)scaled);
-    if (f >= 2147483647.0)
-        return INT32_MAX;
-    if (f <= -2147483648.0)
-        return INT32_MIN;
-    return (int32_t)f;
 }
 
 float rendScanline_LimitLight(float x, float extra)
@@ -317,7 +305,7 @@ void rendScanline_RowSlope(rendSpanFace* f)
     }
     const int64_t n = rendScanline_CeilPixel(r->x) - rendScanline_CeilPixel(l->x);
     f->dInvZdx = (r->invZ - l->invZ) * rendScanline_Recip(n);
-    f->depthStep = rendScanline_FloorFixed(f->dInvZdx);
+    f->depthStep = rendRaster_FloorFixed(f->dInvZdx);
 }
 
 // A visible run of g from s to t (16.16 whole pixels) becomes a span.

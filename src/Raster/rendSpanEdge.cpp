@@ -6,25 +6,11 @@
 #include <cmath>
 #include <cstdint>
 
+#include "Raster/rendRasterCommon.h"
 #include "Raster/rendSpanFace.h"
 #include "Render/rendDrawList.h"
 
 namespace {
-
-// Float to 16.16 rounded toward minus infinity: the product is taken in
-// single precision first. Values beyond the 32-bit range saturate, NaN is 0.
-int32_t rendSpanEdge_Fix(float value)
-{
-    const float scaled = value * 65536.0f;
-    if (!(scaled == scaled))
-        return 0;
-    const double f = std::floor((double)scaled);
-    if (f >= 2147483647.0)
-        return INT32_MAX;
-    if (f <= -2147483648.0)
-        return INT32_MIN;
-    return (int32_t)f;
-}
 
 int32_t rendSpanEdge_CeilRow(float y)
 {
@@ -91,15 +77,15 @@ int rendSpanEdge_Setup(rendSpanEdge* edge, const rendSpanFace* sf, int from, int
     const float pre = (float)edge->startRow - yt;
 
     if (rows == 1) {
-        edge->x = rendSpanEdge_Fix(xt);
+        edge->x = rendRaster_FloorFixed(xt);
         if (kind.carry & CARRY_INVZ)
             edge->invZ = sf->invZ[t];
         if (tex) {
-            edge->u = rendSpanEdge_Fix(face->aTexVertices[t].x);
-            edge->v = rendSpanEdge_Fix(face->aTexVertices[t].y);
+            edge->u = rendRaster_FloorFixed(face->aTexVertices[t].x);
+            edge->v = rendRaster_FloorFixed(face->aTexVertices[t].y);
         }
         if (light)
-            edge->light = rendSpanEdge_Fix(face->aIntensities[t]);
+            edge->light = rendRaster_FloorFixed(face->aIntensities[t]);
         if (persp) {
             // Moved down to the row along the plane, not sideways.
             edge->invZ = sf->invZ[t] + sf->dInvZdy * pre;
@@ -114,8 +100,8 @@ int rendSpanEdge_Setup(rendSpanEdge* edge, const rendSpanFace* sf, int from, int
     const float inv = 1.0f / (ym - yt);
     const float slope = (kind.carry & SLOPE_DIVIDE) ? (xm - xt) / (ym - yt) : (xm - xt) * inv;
     const float x0 = xt + slope * pre;
-    edge->xStep = rendSpanEdge_Fix(slope);
-    edge->x = rendSpanEdge_Fix(x0);
+    edge->xStep = rendRaster_FloorFixed(slope);
+    edge->x = rendRaster_FloorFixed(x0);
 
     if (kind.carry & CARRY_INVZ) {
         const float s = (sf->invZ[m] - sf->invZ[t]) * inv;
@@ -127,16 +113,16 @@ int rendSpanEdge_Setup(rendSpanEdge* edge, const rendSpanFace* sf, int from, int
         const float vt = face->aTexVertices[t].y;
         const float su = (face->aTexVertices[m].x - ut) * inv;
         const float sv = (face->aTexVertices[m].y - vt) * inv;
-        edge->uStep = rendSpanEdge_Fix(su);
-        edge->u = rendSpanEdge_Fix(ut + su * pre);
-        edge->vStep = rendSpanEdge_Fix(sv);
-        edge->v = rendSpanEdge_Fix(vt + sv * pre);
+        edge->uStep = rendRaster_FloorFixed(su);
+        edge->u = rendRaster_FloorFixed(ut + su * pre);
+        edge->vStep = rendRaster_FloorFixed(sv);
+        edge->v = rendRaster_FloorFixed(vt + sv * pre);
     }
     if (light) {
         const float lt = face->aIntensities[t];
         const float sl = (face->aIntensities[m] - lt) * inv;
-        edge->lightStep = rendSpanEdge_Fix(sl);
-        edge->light = rendSpanEdge_Fix(lt + sl * pre);
+        edge->lightStep = rendRaster_FloorFixed(sl);
+        edge->light = rendRaster_FloorFixed(lt + sl * pre);
     }
     if (persp) {
         const float dxe = x0 - xt;
