@@ -52,6 +52,26 @@ inline void rendPerspRun_LoadCsrWith(uint32_t csr, T& state)
 }
 inline void rendPerspRun_LoadCsr(uint32_t csr) { __asm__ __volatile__("ldmxcsr %0" : : "m"(csr) : "memory"); }
 
+// MXCSR with its rounding field cleared, and the rounding field of a word, for
+// rows that read MXCSR once and build both of their words from it.
+inline uint32_t rendPerspRun_CsrBase() { return _mm_getcsr() & ~(3u << 13); }
+inline uint32_t rendPerspRun_CsrOf(uint32_t base, uint16_t word)
+{
+    return base | ((uint32_t)platFpu_RoundingOf(word) << 13);
+}
+
+// The switch to a row's rounding with the row's float inputs held in
+// registers: the switch "rewrites" each of them, so nothing computed from them
+// can be moved before it, and none of them is spilled to memory to be pinned.
+inline void rendPerspRun_LoadCsrWithFloats(uint32_t csr, int32_t& sub, float& a, float& b, float& c, float& d,
+                                           float& e, float& f, float& g, float& h, float& i)
+{
+    __asm__ __volatile__("ldmxcsr %10"
+                         : "+r"(sub), "+x"(a), "+x"(b), "+x"(c), "+x"(d), "+x"(e), "+x"(f), "+x"(g), "+x"(h), "+x"(i)
+                         : "m"(csr)
+                         : "memory");
+}
+
 // Conversions as fistp gives them: out of range or NaN is 0x80000000.
 inline int32_t rendPerspRun_Trunc(float value) { return _mm_cvtt_ss2si(_mm_set_ss(value)); }
 inline int32_t rendPerspRun_Floor(float value) { return _mm_cvtt_ss2si(_mm_set_ss(std::floor(value))); }
