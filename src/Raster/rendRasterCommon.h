@@ -88,6 +88,40 @@ inline void rendRaster_RowLight(int32_t leftLight, int32_t rightLight, int64_t r
 }
 
 // ---------------------------------------------------------------------------
+// Texel colour
+
+// The colour a textured row writes for texel t over the old pixel d; a keyed
+// hole (t == 0) is the caller's to skip. kind: 0 unlit (the texel itself), 1
+// flat, 2 gouraud (through lit, the light row, for gouraud already moved to the
+// pixel's level); a blend mixes through trans, a keyed blend lights the mix.
+template <int kind, bool blend, bool keyed>
+inline uint8_t rendRaster_TexelColour8(uint8_t t, uint8_t d, const uint8_t* lit, const uint8_t* trans)
+{
+    constexpr bool unlit = kind == RENDRASTERNOZ_UNLIT;
+    if constexpr (!blend)
+        return unlit ? t : lit[t];
+    else if constexpr (!keyed)
+        return trans[256 * (unlit ? t : lit[t]) + d];
+    else
+        return unlit ? trans[256 * t + d] : lit[trans[256 * t + d]];
+}
+
+// At 16 bits every kind goes through the light row (unlit: row 63) and a blend
+// mixes palette indices (index16: colour -> index).
+template <int kind, bool blend, bool keyed>
+inline uint16_t rendRaster_TexelColour16(uint8_t t, uint16_t d, const uint16_t* lit, const uint8_t* trans,
+                                         const uint8_t* index16)
+{
+    if constexpr (!blend) {
+        return lit[t];
+    } else {
+        // The opaque flat blend lights the texel before blending it.
+        uint8_t src = (kind == RENDRASTERNOZ_FLAT && !keyed) ? index16[lit[t]] : t;
+        return lit[trans[256 * src + index16[d]]];
+    }
+}
+
+// ---------------------------------------------------------------------------
 // Texture set-up
 
 // Screen gradients of a per-vertex quantity over the plane of vertices a, b, c.

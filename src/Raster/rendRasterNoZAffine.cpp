@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Raster/rendFillNoZ.h"
+#include "Raster/rendRasterCommon.h"
 #include "Raster/rendRasterNoZ.h"
 #include "Render/rendDrawList.h"
 #include "Render/rendMaterial.h"
@@ -31,25 +32,11 @@ void rendRasterNoZ_AffineRow(const rendWalkEdge* left, const rendWalkEdge* right
         if (!keyed || t != 0) {
             if constexpr (bytesPerPixel == 1) {
                 uint8_t* dest = s.pDest + i;
-                const uint8_t* lit = fs.pLightRow + g; // unused by the unlit kinds
-                uint8_t out;
-                if constexpr (!blend)
-                    out = kind == UNLIT ? t : lit[t];
-                else if constexpr (!keyed)
-                    out = trans[256 * (kind == UNLIT ? t : lit[t]) + *dest];
-                else
-                    out = kind == UNLIT ? trans[256 * t + *dest] : lit[trans[256 * t + *dest]];
-                *dest = out;
+                // The light row is unused by the unlit kinds.
+                *dest = rendRaster_TexelColour8<kind, blend, keyed>(t, *dest, fs.pLightRow + g, trans);
             } else {
                 uint16_t* dest = (uint16_t*)s.pDest + i;
-                const uint16_t* lit = fs.pLightRow16 + g;
-                if constexpr (!blend) {
-                    *dest = lit[t];
-                } else {
-                    // The opaque flat blend lights the texel before blending it.
-                    uint8_t src = (kind == FLAT && !keyed) ? index16[lit[t]] : t;
-                    *dest = lit[trans[256 * src + index16[*dest]]];
-                }
+                *dest = rendRaster_TexelColour16<kind, blend, keyed>(t, *dest, fs.pLightRow16 + g, trans, index16);
             }
         }
         u += s.du;

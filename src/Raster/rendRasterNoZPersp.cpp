@@ -195,27 +195,11 @@ struct rendRasterNoZ_PerspPixel {
     {
         if (kKeyed && t == 0)
             return;
-        const uint8_t* T = fs.pTransTable;
-        if constexpr (kBpp == 8) {
-            const uint8_t* R8 = fs.pLightRow + lightRow;
-            if constexpr (kFamily == RENDPERSP_UNLIT)
-                *d = kBlend ? T[t * 256 + *d] : t;
-            else if constexpr (!kBlend)
-                *d = R8[t];
-            else if constexpr (kKeyed)
-                *d = R8[T[t * 256 + *d]];
-            else
-                *d = T[R8[t] * 256 + *d];
-        } else {
-            const uint16_t* R16 = fs.pLightRow16 + lightRow;
-            const uint8_t* I = fs.pIndexTable16;
-            if constexpr (!kBlend)
-                *d = R16[t];
-            else if constexpr (kFamily == RENDPERSP_FLAT && !kKeyed)
-                *d = R16[T[I[R16[t]] * 256 + I[*d]]];
-            else
-                *d = R16[T[t * 256 + I[*d]]];
-        }
+        if constexpr (kBpp == 8)
+            *d = rendRaster_TexelColour8<kFamily, kBlend, kKeyed>(t, *d, fs.pLightRow + lightRow, fs.pTransTable);
+        else
+            *d = rendRaster_TexelColour16<kFamily, kBlend, kKeyed>(t, *d, fs.pLightRow16 + lightRow, fs.pTransTable,
+                                                                   fs.pIndexTable16);
     }
 };
 

@@ -681,23 +681,11 @@ void rendRasterZBuf_AffineRow(const rendWalkEdge* left, const rendWalkEdge* righ
         uint32_t g = kind == GOURAUD ? rendRaster_LightLevel(light) : 0;
         if constexpr (bytesPerPixel == 1) {
             uint8_t* dest = s.pColor + i;
-            const uint8_t* lit = fs.pLightRow + g; // unused by the unlit kinds
-            if constexpr (!blend)
-                *dest = kind == UNLIT ? t : lit[t];
-            else if constexpr (!keyed)
-                *dest = trans[256 * (kind == UNLIT ? t : lit[t]) + *dest];
-            else
-                *dest = kind == UNLIT ? trans[256 * t + *dest] : lit[trans[256 * t + *dest]];
+            // The light row is unused by the unlit kinds.
+            *dest = rendRaster_TexelColour8<kind, blend, keyed>(t, *dest, fs.pLightRow + g, trans);
         } else {
             uint16_t* dest = (uint16_t*)s.pColor + i;
-            const uint16_t* lit = fs.pLightRow16 + g;
-            if constexpr (!blend) {
-                *dest = lit[t];
-            } else {
-                // The opaque flat blend lights the texel before blending it.
-                uint8_t src = (kind == FLAT && !keyed) ? index16[lit[t]] : t;
-                *dest = lit[trans[256 * src + index16[*dest]]];
-            }
+            *dest = rendRaster_TexelColour16<kind, blend, keyed>(t, *dest, fs.pLightRow16 + g, trans, index16);
         }
     }
 }
