@@ -159,14 +159,8 @@ void rendRasterZBuf_SpanPersp(const rendWalkEdge* left, const rendWalkEdge* righ
     float uA = U * rw;
     float vA = V * rw;
     uint32_t light = 0, dl = 0;
-    if constexpr (kLight == RENDRASTERZBUF_GOURAUD) {
-        const int32_t diff = (int32_t)((uint32_t)right->light - (uint32_t)left->light);
-        int32_t step = (int32_t)(((int64_t)diff * rendRasterZBuf_Recip16(s.n)) >> 16);
-        if (step < 0 && step > -1310)
-            step = 0;
-        dl = (uint32_t)step;
-        light = (uint32_t)left->light + (uint32_t)(int32_t)(((int64_t)s.pre * step) >> 16);
-    }
+    if constexpr (kLight == RENDRASTERZBUF_GOURAUD)
+        rendRasterZBuf_RowLight(left, right, &s, &light, &dl);
     const uint32_t dz = (uint32_t)fs.dInvZdXFixed;
 
     const rendPerspRunPlan plan = rendRasterZBuf_PerspPlan(s.x0, s.n);
