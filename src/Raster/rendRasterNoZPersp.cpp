@@ -130,12 +130,14 @@ public:
             s.Uf = (s.U - s.duz16) + fk * s.duz;
             s.Vf = (s.V - s.dvz16) + fk * s.dvz;
             s.rF = divide ? 1.0f / fk : rendRasterTables_aRecip[k];
+            // One 1/k per run: the one cut under the chop word serves v too.
+            s.rD = s.rF;
         } else {
             s.Zf = (float)(((double)s.Z - s.dz16) + (double)k * s.dz);
             s.Uf = (float)(((double)s.U - s.duz16) + (double)k * s.duz);
             s.Vf = (float)(((double)s.V - s.dvz16) + (double)k * s.dvz);
+            s.rD = divide ? 1.0 / k : (double)rendRasterTables_aRecip[k];
         }
-        s.rD = divide ? 1.0 / k : (double)rendRasterTables_aRecip[k];
         Setup();
     }
     // A last run of one pixel with no run before it: the row's start values.
@@ -169,14 +171,19 @@ private:
 
     void Setup()
     {
-        const float wf = 1.0f / s.Zf;
-        s.uFar = s.Uf * wf;
-        s.vFar = s.Vf * wf;
         if (chop) {
+            const float wf = 1.0f / s.Zf;
+            s.uFar = s.Uf * wf;
+            s.vFar = s.Vf * wf;
             s.qu = (s.uFar - s.uStart) * s.rF * 65536.0f;
             EndChop();
             du = rendPerspRun_Floor(s.qu) >> fs.mipLevel;
         } else {
+            // 1/z at the far point is never stored: it keeps the default
+            // word's precision until u and v at the far point are.
+            const double wf = 1.0 / (double)s.Zf;
+            s.uFar = (float)((double)s.Uf * wf);
+            s.vFar = (float)((double)s.Vf * wf);
             du = Step(((double)s.uFar - s.uStart) * s.rD);
         }
         dv = Step(((double)s.vFar - s.vStart) * s.rD);

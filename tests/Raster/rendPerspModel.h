@@ -222,15 +222,16 @@ inline Row Head(const rendNoZFaceState& fs, const rendWalkEdge& l, const rendWal
     int32_t du = 0, dv = 0;
     // r as a float for the chop phase, as a double for the default phase.
     auto setup = [&](float Zf, float Uf, float Vf, float rF, double rD) {
-        float wf, uFar, vFar;
+        float uFar, vFar;
         if (chop) {
-            wf = Div(1.0f, Zf);
+            float wf = Div(1.0f, Zf);
             uFar = Mul(Uf, wf);
             vFar = Mul(Vf, wf);
             du = Floor(Mul(Mul(Sub(uFar, uStart), rF), 65536.0f)) >> mip;
             chop = false;
         } else {
-            wf = (float)(1.0 / (double)Zf);
+            // 1/Zf is never stored as a single: a double intermediate.
+            double wf = 1.0 / (double)Zf;
             uFar = (float)((double)Uf * wf);
             vFar = (float)((double)Vf * wf);
             du = F(((double)uFar - uStart) * rD) >> mip;
@@ -273,18 +274,22 @@ inline Row Head(const rendNoZFaceState& fs, const rendWalkEdge& l, const rendWal
     if (plan.tail >= 2) {
         int k = plan.tail - 1;
         float Zf, Uf, Vf, rF = 0.0f;
+        double rD;
         if (chop) {
+            // The tail is the row's first run: its one 1/k is taken under the
+            // chop word, and dv uses that same value.
             float fk = FromInt(k);
             Zf = Add(Sub(Z, fs.dInvZdX16), Mul(fk, fs.dInvZdX));
             Uf = Add(Sub(U, fs.dUOverZdX16), Mul(fk, fs.dUOverZdX));
             Vf = Add(Sub(V, fs.dVOverZdX16), Mul(fk, fs.dVOverZdX));
             rF = divideTail ? Div(1.0f, fk) : rendRasterTables_aRecip[k];
+            rD = rF;
         } else {
             Zf = (float)(((double)Z - fs.dInvZdX16) + (double)k * fs.dInvZdX);
             Uf = (float)(((double)U - fs.dUOverZdX16) + (double)k * fs.dUOverZdX);
             Vf = (float)(((double)V - fs.dVOverZdX16) + (double)k * fs.dVOverZdX);
+            rD = divideTail ? 1.0 / k : (double)rendRasterTables_aRecip[k];
         }
-        double rD = divideTail ? 1.0 / k : (double)rendRasterTables_aRecip[k];
         setup(Zf, Uf, Vf, rF, rD);
         draw(plan.tail);
     } else if (plan.tail == 1) {

@@ -353,4 +353,78 @@ TEST_F(rendRasterNoZPerspTest, DefaultWordAfterAFaceAndRowsInsideTheBuffer)
     }
 }
 
+
+// The heads' own rows, row by row against the model on many short rows: rows
+// that start on an x multiple of 16 are one last run whose 1/k (a division in
+// the unlit family) is taken under the chop word and serves u and v alike;
+// rows with a run before their full runs and tail set those up under the
+// default word, where 1/z at the far point is not cut to a single.
+TEST_F(rendRasterNoZPerspTest, OwnRowsFollowTheModelRowByRow)
+{
+    struct Row {
+        const char* name;
+        int family, bpp;
+        rendRasterNoZ_SpanFillFn fill;
+    } rows[] = {
+        {"PerspUnlitSpan8", UNLIT, 8, rendRasterNoZ_PerspUnlitSpan8},
+        {"PerspUnlitSpan16", UNLIT, 16, rendRasterNoZ_PerspUnlitSpan16},
+        {"PerspFlatSpan8", FLAT, 8, rendRasterNoZ_PerspFlatSpan8},
+        {"PerspFlatSpan16", FLAT, 16, rendRasterNoZ_PerspFlatSpan16},
+        {"PerspGouraudSpan8", GOURAUD, 8, rendRasterNoZ_PerspGouraudSpan8},
+        {"PerspGouraudSpan16", GOURAUD, 16, rendRasterNoZ_PerspGouraudSpan16},
+    };
+    rendNoZFaceState& fs = rendRasterNoZ_faceState;
+    texture.Init(8, 8, 1, rendPerspHeadTest_Texel);
+    fs.pTexels = texture.levels[0].vb.pixels;
+    fs.texPitch = 256;
+    fs.texShift = 8;
+    fs.uMask = 255u << 16;
+    fs.vMask = 255u << 8;
+    for (const Row& rw : rows) {
+        UseTarget(128, 2, rw.bpp);
+        const int lightRow = rw.family == FLAT ? 41 : rw.family == UNLIT ? 63 : 0;
+        fs.pLightRow = faceMap.cmap.aLightLevels + 256 * (rw.family == FLAT ? lightRow : 0);
+        fs.pLightRow16 = faceMap.cmap.aLightLevels16 + 256 * lightRow;
+        for (int trial = 0; trial < 6000; trial++) {
+            const bool aligned = trial % 2 == 0;
+            const int count = aligned ? 2 + (int)Rand(15) : 1 + (int)Rand(60);
+            const int x0 = aligned ? 16 * (int)Rand((uint32_t)(128 - count) / 16 + 1) : (int)Rand((uint32_t)(128 - count));
+            if (x0 + count > 128)
+                continue;
+            fs.mipLevel = 0;
+            fs.uBias = Rand(2) ? 0x8000 : 0x7fff;
+            fs.vBias = Rand(2) ? 0x8000 : 0x7fff;
+            const float invZ = 1.0f / (1.0f + (float)Rand(4000) / 100.0f);
+            const float u = ((float)Rand(20000) - 10000.0f) / 10.0f, v = ((float)Rand(20000) - 10000.0f) / 10.0f;
+            fs.dInvZdX = invZ * ((float)Rand(2001) - 1000.0f) / 1000.0f / (float)(count + 40);
+            fs.dUOverZdX = invZ * ((float)Rand(2001) - 1000.0f) / 250.0f;
+            fs.dVOverZdX = invZ * ((float)Rand(2001) - 1000.0f) / 250.0f;
+            fs.dInvZdX16 = 16.0f * fs.dInvZdX;
+            fs.dUOverZdX16 = 16.0f * fs.dUOverZdX;
+            fs.dVOverZdX16 = 16.0f * fs.dVOverZdX;
+            rendWalkEdge l{}, r{};
+            l.x = (x0 << 16) - (aligned ? 0 : (int32_t)Rand(65536));
+            l.y = r.y = 1;
+            l.invZ = invZ;
+            l.uOverZ = u * invZ;
+            l.vOverZ = v * invZ;
+            l.light = (int32_t)Rand(64u << 16);
+            r.x = ((x0 + count - 1) << 16) + 1 + (int32_t)Rand(65535);
+            r.light = (int32_t)Rand(64u << 16);
+            rw.fill(&l, &r);
+            pm::Row row = pm::Head(fs, l, r, rw.family == UNLIT, rw.family == GOURAUD);
+            ASSERT_EQ(row.count, count);
+            for (int k = 0; k < count; k++) {
+                const uint8_t t = pm::Texel(fs, row.samples[k]);
+                const int g = rw.family == GOURAUD ? pm::Level(row.lights[k]) : 0;
+                const uint32_t want = rw.bpp == 16 ? fs.pLightRow16[256 * g + t]
+                                      : rw.family == UNLIT ? t
+                                                           : fs.pLightRow[256 * g + t];
+                ASSERT_EQ(target.Pixel(x0 + k, 1), want)
+                    << rw.name << " row " << count << "@" << x0 << " pixel " << k << " trial " << trial;
+            }
+        }
+    }
+}
+
 } // namespace
