@@ -284,11 +284,14 @@ bool rendScanline_InFront(const rendSpanFace* f, const rendSpanFace* g, const re
     const uint32_t kg = (uint32_t)g->face->faceKey;
     if ((kf & 0xffff) == (kg & 0xffff) && (kf >> 16) != (kg >> 16))
         return (kf >> 16) > (kg >> 16);
+    // g's 1/z at e's x is compared, never stored: it keeps double precision,
+    // so an exact tie is a real one and not one made by rounding to a float.
     const rendSpanEdge* l = g->leftEdge;
-    const float gz = l->invZ + g->dInvZdx * (float)((int64_t)e->x - l->x) / 65536.0f;
-    if (e->invZ > gz)
+    const double gz = (double)l->invZ + (double)g->dInvZdx * (double)((int64_t)e->x - l->x) / 65536.0;
+    const double ez = e->invZ;
+    if (ez > gz)
         return true;
-    if (e->invZ == gz)
+    if (ez == gz)
         return f->dInvZdx > g->dInvZdx;
     return false;
 }
@@ -304,7 +307,7 @@ void rendScanline_RowSlope(rendSpanFace* f)
         return;
     }
     const int64_t n = rendScanline_CeilPixel(r->x) - rendScanline_CeilPixel(l->x);
-    f->dInvZdx = (r->invZ - l->invZ) * rendScanline_Recip(n);
+    f->dInvZdx = (float)(((double)r->invZ - l->invZ) * rendScanline_Recip(n));
     f->depthStep = rendRaster_FloorFixed(f->dInvZdx);
 }
 
@@ -328,9 +331,10 @@ void rendScanline_EmitRun(rendSpanFace* g, int64_t s, int64_t t)
     // A face whose right edge has not been met (an outline that is not convex)
     // steps nothing across the row.
     const rendSpanEdge* r = g->rightEdge ? g->rightEdge : l;
+    // Start values are stored as floats; what leads to them keeps double precision.
     const int64_t p = s - l->x;
-    const float pf = (float)p / 65536.0f;
-    sp->invZ = l->invZ + g->dInvZdx * pf;
+    const double pf = (double)p / 65536.0;
+    sp->invZ = (float)(l->invZ + g->dInvZdx * pf);
     const int64_t w = rendScanline_CeilPixel(r->x) - rendScanline_CeilPixel(l->x);
     const int64_t recip = rendScanline_Recip16(w);
 
@@ -346,8 +350,8 @@ void rendScanline_EmitRun(rendSpanFace* g, int64_t s, int64_t t)
         break;
     }
     case RENDSPANFACE_SPAN_PERSP:
-        sp->uOverZ = l->uOverZ + g->dUZdx * pf;
-        sp->vOverZ = l->vOverZ + g->dVZdx * pf;
+        sp->uOverZ = (float)(l->uOverZ + g->dUZdx * pf);
+        sp->vOverZ = (float)(l->vOverZ + g->dVZdx * pf);
         break;
     default:
         sp->u = g->colour;

@@ -478,4 +478,44 @@ TEST_F(rendScanlineEngineTest, RowDepthStepOfOtherFacesRoundsDown)
     EXPECT_EQ(rendScanline_aSpanFaces[0].depthStep, -1);
 }
 
+TEST_F(rendScanlineEngineTest, FrontTestKeepsTheCrossingDepthInDoublePrecision)
+{
+    // Face 1 (constant depth) enters face 0 at x X with exactly the 1/z that
+    // a float evaluation of face 0's plane gives there. Kept in double, the
+    // plane's 1/z is a hair off that, and depth decides; rounded to a float it
+    // would be a tie, which face 0 (the faster growing) would win.
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> zd(2.0f, 9.0f);
+    std::uniform_int_distribution<int> xd(1, 50);
+    int decidedByRounding = 0;
+    int checked = 0;
+    for (int i = 0; i < 400; i++) {
+        const float zL = zd(rng), zR = zL * 0.5f;
+        const int W = 60, X = xd(rng);
+        const float a = 1.0f / zL, b = 1.0f / zR;
+        const float d = (float)(((double)b - a) * rendRasterTables_aRecip[W]); // face 0's row slope
+        const int32_t diff = X * 65536;
+        const float gzFloat = a + d * (float)diff / 65536.0f;
+        float zf = 1.0f / gzFloat;
+        if (1.0f / zf != gzFloat)
+            continue;
+        const double gz = (double)a + (double)d * (double)diff / 65536.0;
+        const bool inFront = (double)gzFloat > gz || ((double)gzFloat == gz && 0.0f > d);
+        decidedByRounding += inFront;
+        rendScanlineTest_rec = rendScanlineTest_Record{};
+        rendDrawList_numFaces = 0;
+        AddFace(Rect(0, (float)W, 0, 1, zL, zR));
+        AddFace(Rect((float)X, (float)X + 8, 0, 1, zf, zf));
+        Flush();
+        int at = -1;
+        for (const auto& r : rendScanlineTest_rec.spans)
+            if (r.span.y == 0 && X >= r.span.x && X < r.span.x + r.span.count)
+                at = r.face;
+        ASSERT_EQ(at, inFront ? 1 : 0) << "case " << i << " X " << X;
+        checked++;
+    }
+    EXPECT_GT(checked, 100);
+    EXPECT_GT(decidedByRounding, 10);
+}
+
 } // namespace
