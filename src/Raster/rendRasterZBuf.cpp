@@ -208,6 +208,11 @@ int rendRasterZBuf_LoadInvZ()
     return 1;
 }
 
+int rendRasterZBuf_LightsUsable(const rendDrawFace* face)
+{
+    return face->aIntensities && rendRasterZBuf_AllFinite(face->aIntensities, fs.nVerts, 1);
+}
+
 static_assert((int)RENDRASTERZBUF_UNLIT == (int)RENDRASTERNOZ_UNLIT &&
                   (int)RENDRASTERZBUF_FLAT == (int)RENDRASTERNOZ_FLAT &&
                   (int)RENDRASTERZBUF_GOURAUD == (int)RENDRASTERNOZ_GOURAUD,
@@ -567,7 +572,7 @@ int rendRasterZBuf_BeginSolid(const rendDrawFace* face, const rendCel* cel, rend
         return 0;
     if (!rendRasterZBuf_LoadFace(face, cel, 0))
         return 0;
-    if (kind == GOURAUD && (!face->aIntensities || !rendRasterZBuf_AllFinite(face->aIntensities, fs.nVerts, 1)))
+    if (kind == GOURAUD && !rendRasterZBuf_LightsUsable(face))
         return 0;
     if (!rendRasterZBuf_LoadInvZ())
         return 0;
@@ -700,7 +705,7 @@ void rendRasterZBuf_DrawAffine(rendDrawFace* face, rendCel* cel, float light, re
         return;
     if (!rendRasterZBuf_LoadFace(face, cel, 1))
         return;
-    if (kind == GOURAUD && (!face->aIntensities || !rendRasterZBuf_AllFinite(face->aIntensities, fs.nVerts, 1)))
+    if (kind == GOURAUD && !rendRasterZBuf_LightsUsable(face))
         return;
     if (!rendRasterZBuf_LoadTexLightRows(face, bpp, kind, blend, light))
         return;

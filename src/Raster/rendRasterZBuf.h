@@ -126,6 +126,9 @@ int rendRasterZBuf_LoadFace(const rendDrawFace* face, const rendCel* cel, int te
 // w = 1 / depth of every vertex (the untextured heads' own loop), kept where
 // the 16-bit depth cannot wrap. 0 when a depth gives no finite w.
 int rendRasterZBuf_LoadInvZ();
+// 1 when the face carries a finite light level for each of its nVerts
+// vertices (the gouraud heads' side walks convert them to 16.16).
+int rendRasterZBuf_LightsUsable(const rendDrawFace* face);
 // Light rows of a textured head and, with blend, the translucency tables.
 // Flat levels are floored and clamped to 0..63. 0 when a table the drawing
 // needs is absent: the face is skipped.

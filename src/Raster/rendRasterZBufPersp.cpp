@@ -267,7 +267,7 @@ void rendRasterZBuf_DrawPersp(const rendRasterZBuf_PerspHead& h, rendDrawFace* f
         return;
     if (!rendRasterZBuf_LoadFace(face, cel, 1))
         return;
-    if (h.kind == RENDRASTERZBUF_GOURAUD && !face->aIntensities)
+    if (h.kind == RENDRASTERZBUF_GOURAUD && !rendRasterZBuf_LightsUsable(face))
         return;
     if (!rendRasterZBuf_SetupTexPersp(face->minDepth))
         return;

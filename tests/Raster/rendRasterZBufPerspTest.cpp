@@ -521,6 +521,22 @@ TEST_F(rendRasterZBufPerspTest, DegenerateFacesDrawNothing)
             }
 }
 
+TEST_F(rendRasterZBufPerspTest, GouraudFacesWithoutFiniteLightLevelsDrawNothing)
+{
+    // As the affine and solid gouraud heads: a light level that is not a
+    // number never reaches the side walk's 16.16 conversion.
+    UseTexture(4, 4, 2);
+    for (float bad : {NAN, INFINITY, -INFINITY})
+        for (int bpp : {8, 16})
+            for (const Head& h : kHeads) {
+                UseTarget(50, 30, bpp);
+                Poly p = Tri({10, 5, 2}, {40, 10, 2}, {20, 25, 2}, 1);
+                p.light[2] = bad;
+                h.fn(&p.face, &tex.cel, 30.0f);
+                EXPECT_EQ(DrawnTotal() == 0, h.light == GOURAUD) << h.name << " light " << bad << " bpp " << bpp;
+            }
+}
+
 TEST_F(rendRasterZBufPerspTest, MissingTablesSkipTheFace)
 {
     UseTexture(4, 4, 1);
