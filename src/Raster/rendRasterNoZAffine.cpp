@@ -70,6 +70,10 @@ void rendRasterNoZ_DrawAffine(rendDrawFace* face, rendCel* cel, float light, con
     if (!blend && !keyed) {
         if (bpp == 8)
             fill = rendRasterNoZ_ChooseFiller(group);
+        else
+            fill = kind == UNLIT ? rendRasterNoZ_AffineUnlitSpan16
+                   : kind == FLAT ? rendRasterNoZ_AffineFlatSpan16
+                                  : rendRasterNoZ_AffineGouraudSpan16;
         rendRasterNoZ_pSpanFill = fill;
     }
     int stepMask = RENDRASTERNOZ_STEP_TEX | (kind == GOURAUD ? RENDRASTERNOZ_STEP_LIGHT : 0);

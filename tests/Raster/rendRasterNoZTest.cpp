@@ -412,6 +412,32 @@ TEST_F(rendRasterNoZTest, OpaqueAffineRowsAreTheFillers)
     }
 }
 
+// The opaque affine heads store their row routine: the width member of the
+// filler group at 8 bits (generic for other widths), the head's own 16-bit row
+// at 16 bits whatever the width.
+TEST_F(rendRasterNoZTest, OpaqueAffineHeadsChooseTheirFiller)
+{
+    struct Case {
+        int bpp, log2W;
+        int head; // index in kAffineHeads
+        rendRasterNoZ_SpanFillFn want;
+    } cases[] = {
+        {8, 4, 0, rendFillNoZ_Span8AffineUnlitW16},   {8, 3, 4, rendFillNoZ_Span8AffineFlatW8},
+        {8, 8, 8, rendFillNoZ_Span8AffineGouraudW256}, {8, 2, 0, rendFillNoZ_Span8AffineUnlit},
+        {8, 9, 4, rendFillNoZ_Span8AffineFlat},        {8, 6, 8, rendFillNoZ_Span8AffineGouraudW64},
+        {16, 4, 0, rendRasterNoZ_AffineUnlitSpan16},   {16, 6, 4, rendRasterNoZ_AffineFlatSpan16},
+        {16, 2, 8, rendRasterNoZ_AffineGouraudSpan16},
+    };
+    for (const Case& c : cases) {
+        UseTarget(64, 48, c.bpp);
+        texture.Init(c.log2W, 4, 1, TexelOf);
+        Load(RandomFace(3, 30.0f));
+        rendRasterNoZ_pSpanFill = nullptr;
+        Run(kAffineHeads[c.head], 20.0f);
+        EXPECT_EQ(rendRasterNoZ_pSpanFill, c.want) << kAffineHeads[c.head].name << " " << c.bpp << " " << c.log2W;
+    }
+}
+
 TEST_F(rendRasterNoZTest, FanOfFacesTilesTheRectangleOnce)
 {
     // Translucency that counts: every write adds one to the destination.
