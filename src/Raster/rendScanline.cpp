@@ -501,7 +501,7 @@ int rendScanline_AddFace(rendDrawFace* face)
 
     const float light = g >= 3 ? rendScanline_FaceLight(face, l) : 0.0f;
     if (custom)
-        face->spanSetupFunc(sf, cel);
+        face->spanSetupFunc(sf, cel, lit ? light : 0.0f);
     else if (plain)
         plain(sf, cel);
     else

@@ -32,7 +32,8 @@ enum {
 };
 
 typedef void (*rendDrawFace_DrawFn)(rendDrawFace* face, rendCel* cel, float light);
-typedef void (*rendDrawFace_SpanSetupFn)(rendSpanFace* spanFace, rendCel* cel);
+// light: the level L for the flat cells, 0 for the others.
+typedef void (*rendDrawFace_SpanSetupFn)(rendSpanFace* spanFace, rendCel* cel, float light);
 
 struct rendDrawFace {
     int flags;

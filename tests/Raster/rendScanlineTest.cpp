@@ -292,9 +292,9 @@ void RecLit(rendSpanFace* sf, rendCel* c, float light)
     gCalls.push_back("lit " + std::to_string((int)light));
     rendScanlineTest_SetupSolid(sf, c);
 }
-void RecCustom(rendSpanFace* sf, rendCel* c)
+void RecCustom(rendSpanFace* sf, rendCel* c, float light)
 {
-    gCalls.push_back("custom");
+    gCalls.push_back("custom " + std::to_string((int)light));
     rendScanlineTest_SetupSolid(sf, c);
 }
 
@@ -315,7 +315,8 @@ TEST_F(rendScanlineEngineTest, AcceptanceFollowsModesZModeAndCustomSetup)
         {4, 0, 0, 1, 0, 0, 1, "plain"},          // textured geometry without texture: solid
         {4, 0, 3, 1, RENDCEL_TEXTURED, 0, 0, nullptr}, // texture mode 3 has no cell
         {3, 0, 0, 2, 0, 0, 0, nullptr},          // z mode other than write only
-        {3, 0, 0, 2, 0, 1, 1, "custom"},         // unless the face brings its own set-up
+        {3, 0, 0, 2, 0, 1, 1, "custom 0"},       // unless the face brings its own set-up
+        {3, 1, 0, 2, 0, 1, 1, "custom 31"},      // which a flat cell hands L
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.g << " " << c.l << " " << c.t << " " << c.zMode);
