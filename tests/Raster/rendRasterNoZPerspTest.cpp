@@ -4,7 +4,9 @@
 // pixel operation of the head, and both images must agree byte for byte.
 #include <xmmintrin.h>
 
+#include <cmath>
 #include <functional>
+#include <map>
 
 #include "Platform/platFpu.h"
 
@@ -422,6 +424,135 @@ TEST_F(rendRasterNoZPerspTest, OwnRowsFollowTheModelRowByRow)
                                                            : fs.pLightRow[256 * g + t];
                 ASSERT_EQ(target.Pixel(x0 + k, 1), want)
                     << rw.name << " row " << count << "@" << x0 << " pixel " << k << " trial " << trial;
+            }
+        }
+    }
+}
+
+
+// The perspective side walkers against their rules: per-vertex 1/z, u/z, v/z
+// and their gradients over vertices 0, 1, 2 of a triangle; each side's slope
+// (a division in the unlit and flat walkers, times 1/(y(next) - y(cur)) in the
+// gouraud ones), x and light rounded toward minus infinity, and the left
+// side's perspective terms at its exact x on its first row (xr - x(cur) from
+// the vertex), stepped by dx times the x gradient plus the y gradient.
+TEST_F(rendRasterNoZPerspTest, SideWalkersFollowTheirRules)
+{
+    struct Rec {
+        int32_t x = 0, light = 0;
+        float invZ = 0, uOverZ = 0, vOverZ = 0;
+    };
+    UseTarget(96, 64, 8);
+    rendNoZFaceState& fs = rendRasterNoZ_faceState;
+    for (int family : {UNLIT, FLAT, GOURAUD}) {
+        for (int trial = 0; trial < 200; trial++) {
+            if (trial < 2) {
+                // A side 49 pixels across and 49 rows down: 49 / 49 is 1, but
+                // 49 x (1 / 49) falls just short of it, and so does the x step.
+                // Walked as the left side, then as the right.
+                verts[0] = rendVector3{10.0f, 2.0f, 2.0f};
+                verts[1 + trial] = rendVector3{59.0f, 51.0f, 3.0f};
+                verts[2 - trial] = rendVector3{5.0f, 51.0f, 4.0f};
+                for (int i = 0; i < 3; i++) {
+                    texVerts[i] = rendVector2{(float)(i * 20), (float)(i * 7)};
+                    lights[i] = 10.0f + (float)i;
+                }
+                MakeFace(3);
+            } else {
+                RandomFace(3);
+            }
+            ASSERT_TRUE(rendRasterNoZ_LoadFace(&face, &texture.cel, 1));
+            ASSERT_TRUE(rendRasterNoZ_SetupTexPersp(face.minDepth));
+            float iz[3], uz[3], vz[3];
+            for (int i = 0; i < 3; i++) {
+                iz[i] = 1.0f / verts[i].z;
+                uz[i] = texVerts[i].x * iz[i];
+                vz[i] = texVerts[i].y * iz[i];
+                ASSERT_EQ(fs.invZ[i], iz[i]);
+                ASSERT_EQ(fs.uOverZ[i], uz[i]);
+                ASSERT_EQ(fs.vOverZ[i], vz[i]);
+            }
+            const double dxa = (double)verts[0].x - verts[2].x, dya = (double)verts[0].y - verts[2].y;
+            const double dxb = (double)verts[1].x - verts[2].x, dyb = (double)verts[1].y - verts[2].y;
+            const double inv = 1.0 / (dya * dxb - dyb * dxa);
+            auto gx = [&](const float* q) { return (float)(((q[1] - (double)q[2]) * dya - (q[0] - (double)q[2]) * dyb) * inv); };
+            auto gy = [&](const float* q) { return (float)(-((q[1] - (double)q[2]) * dxa - (q[0] - (double)q[2]) * dxb) * inv); };
+            const float gX[3] = {gx(iz), gx(uz), gx(vz)}, gY[3] = {gy(iz), gy(uz), gy(vz)};
+            ASSERT_EQ(fs.dInvZdX, gX[0]);
+            ASSERT_EQ(fs.dUOverZdX, gX[1]);
+            ASSERT_EQ(fs.dVOverZdX, gX[2]);
+            ASSERT_EQ(fs.dInvZdY, gY[0]);
+            ASSERT_EQ(fs.dUOverZdY, gY[1]);
+            ASSERT_EQ(fs.dVOverZdY, gY[2]);
+            // The model's rows of one chain of sides.
+            auto chain = [&](int dir, bool persp) {
+                std::map<int, Rec> rows;
+                int cur = face.topVertex;
+                while (cur != (int)face.bottomVertex) {
+                    const int next = (cur + dir + 3) % 3;
+                    const int ys = (int)std::ceil(verts[cur].y), ye = (int)std::ceil(verts[next].y);
+                    const double x0 = verts[cur].x, prestep = (double)ys - verts[cur].y;
+                    Rec rec, step;
+                    const float* q[3] = {iz, uz, vz};
+                    float Rec::*field[3] = {&Rec::invZ, &Rec::uOverZ, &Rec::vOverZ};
+                    if (ye - ys == 1) {
+                        rec.x = (int32_t)std::floor(x0 * 65536.0);
+                        rec.light = (int32_t)std::floor((double)lights[cur] * 65536.0);
+                        for (int k = 0; k < 3 && persp; k++)
+                            rec.*field[k] = (float)(q[k][cur] + prestep * gY[k]);
+                    } else if (ye - ys >= 2) {
+                        const double dy = (double)verts[next].y - verts[cur].y, r = 1.0 / dy;
+                        const double dx = family == GOURAUD ? ((double)verts[next].x - x0) * r
+                                                            : ((double)verts[next].x - x0) / dy;
+                        const double xr = x0 + dx * prestep;
+                        rec.x = (int32_t)std::floor(xr * 65536.0);
+                        step.x = (int32_t)std::floor(dx * 65536.0);
+                        const double dl = ((double)lights[next] - lights[cur]) * r;
+                        rec.light = (int32_t)std::floor(((double)lights[cur] + dl * prestep) * 65536.0);
+                        step.light = (int32_t)std::floor(dl * 65536.0);
+                        for (int k = 0; k < 3 && persp; k++) {
+                            rec.*field[k] = (float)(q[k][cur] + prestep * gY[k] + (xr - x0) * gX[k]);
+                            step.*field[k] = (float)(dx * gX[k] + gY[k]);
+                        }
+                    }
+                    for (int y = ys; y < ye; y++) {
+                        rows[y] = rec;
+                        rec.x = (int32_t)((uint32_t)rec.x + (uint32_t)step.x);
+                        rec.light = (int32_t)((uint32_t)rec.light + (uint32_t)step.light);
+                        for (int k = 0; k < 3; k++)
+                            rec.*field[k] = rec.*field[k] + step.*field[k];
+                    }
+                    cur = next;
+                }
+                return rows;
+            };
+            const auto leftRows = chain(face.winding ? -1 : +1, true);
+            const auto rightRows = chain(face.winding ? +1 : -1, false);
+            rendPerspHeadTest_rows.clear();
+            if (family == GOURAUD)
+                rendRasterNoZ_WalkFace(rendRasterNoZ_PerspGouraudNextLeft, rendRasterNoZ_PerspGouraudNextRight,
+                                       rendPerspHeadTest_Record, RENDRASTERNOZ_STEP_PERSP | RENDRASTERNOZ_STEP_LIGHT);
+            else if (family == FLAT)
+                rendRasterNoZ_WalkFace(rendRasterNoZ_PerspFlatNextLeft, rendRasterNoZ_PerspFlatNextRight,
+                                       rendPerspHeadTest_Record, RENDRASTERNOZ_STEP_PERSP);
+            else
+                rendRasterNoZ_WalkFace(rendRasterNoZ_PerspUnlitNextLeft, rendRasterNoZ_PerspUnlitNextRight,
+                                       rendPerspHeadTest_Record, RENDRASTERNOZ_STEP_PERSP);
+            ASSERT_FALSE(rendPerspHeadTest_rows.empty());
+            for (const auto& [l, r] : rendPerspHeadTest_rows) {
+                ASSERT_EQ(l.y, r.y);
+                ASSERT_TRUE(leftRows.count(l.y) && rightRows.count(l.y)) << "row " << l.y;
+                const Rec& ml = leftRows.at(l.y);
+                const Rec& mr = rightRows.at(l.y);
+                ASSERT_EQ(l.x, ml.x) << "family " << family << " trial " << trial << " row " << l.y;
+                ASSERT_EQ(r.x, mr.x) << "family " << family << " trial " << trial << " row " << l.y;
+                ASSERT_EQ(l.invZ, ml.invZ) << "family " << family << " trial " << trial << " row " << l.y;
+                ASSERT_EQ(l.uOverZ, ml.uOverZ) << "family " << family << " trial " << trial << " row " << l.y;
+                ASSERT_EQ(l.vOverZ, ml.vOverZ) << "family " << family << " trial " << trial << " row " << l.y;
+                if (family == GOURAUD) {
+                    ASSERT_EQ(l.light, ml.light) << "trial " << trial << " row " << l.y;
+                    ASSERT_EQ(r.light, mr.light) << "trial " << trial << " row " << l.y;
+                }
             }
         }
     }
