@@ -54,7 +54,7 @@ void CopyBounded(char* dest, const char* text, size_t size)
     dest[n] = 0;
 }
 
-// Numbers of the head: a decimal int wraps like the 32-bit original; a hex
+// Numbers of the head: a decimal int wraps to 32 bits; a hex
 // value takes an optional "0x" and stops at the first non-hex character.
 int32_t ReadDecimalInt(const char* s)
 {

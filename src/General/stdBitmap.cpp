@@ -417,7 +417,7 @@ int stdBitmap_Read(stdFile_t file, stdBitmap* bitmap, int wantSurface, int allow
     header.encoding = in.S32();
     header.flags = in.S32();
     const uint32_t numFrames = in.U32();
-    // Positions scale as unsigned values, as stored by the original tools.
+    // Positions scale as unsigned values, as the format stores them.
     header.xPos = (int32_t)((uint32_t)in.S32() * (uint32_t)xScale / 1000u);
     header.yPos = (int32_t)((uint32_t)in.S32() * (uint32_t)yScale / 1000u);
     header.transparentColor = in.U32();

@@ -30,7 +30,7 @@ int32_t platAudio_GetMasterVolume();
 
 // ---------------------------------------------------------------------------
 // Buffers. A buffer outlives the device; it is freed only by Release. A
-// duplicate shares the sound data of its original.
+// duplicate shares the sound data of the buffer it copies.
 platAudioBuffer* platAudio_BufferCreate(int channels, uint32_t rate, int bits, uint32_t size);
 platAudioBuffer* platAudio_BufferDuplicate(platAudioBuffer* b);
 void platAudio_BufferRelease(platAudioBuffer* b);

@@ -12,7 +12,7 @@
 
 static stdPlatformHooks stdGob_hooks;
 static int stdGob_bStarted;
-// The lowered name of the last open, kept between calls like the original.
+// The lowered name of the last open, kept between calls.
 static char stdGob_aNameBuf[128];
 
 void stdGob_Startup(stdPlatformHooks* hooks)
