@@ -86,9 +86,9 @@ inline void rendFillNoZ_Pixel(uint8_t* __restrict dst, int i, const uint32_t* of
         dst[i] = row.pLightRow[lights[i] + t];
 }
 
-// A leading or last run of 1..16 pixels: the light (gouraud) is taken pixel by pixel.
+// A run of a few pixels, stepped one by one.
 template <int kLight, int kShift>
-inline uint8_t* rendFillNoZ_PartRun(uint8_t* __restrict dst, int n, uint32_t u, uint32_t v, int32_t du, int32_t dv,
+inline uint8_t* rendFillNoZ_ShortRun(uint8_t* __restrict dst, int n, uint32_t u, uint32_t v, int32_t du, int32_t dv,
                                     uint32_t* pLight, const rendFillNoZ_PerspRow& row)
 {
     const int vShift = kShift ? kShift : row.vShiftN; // short runs stay scalar: no lane set-up to pay for
@@ -107,6 +107,50 @@ inline uint8_t* rendFillNoZ_PartRun(uint8_t* __restrict dst, int n, uint32_t u, 
         light += row.dLight;
     }
     *pLight = light;
+    return dst + n;
+}
+
+// A leading or last run of 1..16 pixels, the light (gouraud) taken pixel by
+// pixel. A short row is mostly such runs: all but the shortest take their
+// offsets from the lanes and jump into straight-line code for their count.
+template <int kLight, int kShift>
+inline uint8_t* rendFillNoZ_PartRun(uint8_t* __restrict dst, int n, uint32_t u, uint32_t v, int32_t du, int32_t dv,
+                                    uint32_t* pLight, const rendFillNoZ_PerspRow& row)
+{
+    if (n <= 2)
+        return rendFillNoZ_ShortRun<kLight, kShift>(dst, n, u, v, du, dv, pLight, row);
+    alignas(16) uint32_t offs[16];
+    alignas(16) uint32_t lights[16];
+    rendFillNoZ_Offsets<kShift>(offs, u, v, du, dv, row);
+    if constexpr (kLight == RENDFILLNOZ_GOURAUD) {
+        rendFillNoZ_LightOffsets(lights, *pLight, rendFillNoZ_Ramp(row.dLight), 4u * row.dLight);
+        *pLight += (uint32_t)n * row.dLight;
+    }
+    switch (n) {
+#define RENDFILLNOZ_PIXEL_CASE(i)                                                                              \
+    case i + 1:                                                                                                \
+        rendFillNoZ_Pixel<kLight>(dst, i, offs, lights, row);                                                  \
+        [[fallthrough]];
+        RENDFILLNOZ_PIXEL_CASE(15)
+        RENDFILLNOZ_PIXEL_CASE(14)
+        RENDFILLNOZ_PIXEL_CASE(13)
+        RENDFILLNOZ_PIXEL_CASE(12)
+        RENDFILLNOZ_PIXEL_CASE(11)
+        RENDFILLNOZ_PIXEL_CASE(10)
+        RENDFILLNOZ_PIXEL_CASE(9)
+        RENDFILLNOZ_PIXEL_CASE(8)
+        RENDFILLNOZ_PIXEL_CASE(7)
+        RENDFILLNOZ_PIXEL_CASE(6)
+        RENDFILLNOZ_PIXEL_CASE(5)
+        RENDFILLNOZ_PIXEL_CASE(4)
+        RENDFILLNOZ_PIXEL_CASE(3)
+        RENDFILLNOZ_PIXEL_CASE(2)
+        RENDFILLNOZ_PIXEL_CASE(1)
+        RENDFILLNOZ_PIXEL_CASE(0)
+#undef RENDFILLNOZ_PIXEL_CASE
+    default:
+        break;
+    }
     return dst + n;
 }
 

@@ -130,45 +130,6 @@ int rendRasterNoZ_ColorDepth()
     return (bpp == 8 || bpp == 16) ? bpp : 0;
 }
 
-uint8_t* rendRasterNoZ_RowStart(const rendWalkEdge* left, const rendWalkEdge* right, int bytesPerPixel,
-                                int32_t* pFirst, int32_t* pCount)
-{
-    int32_t first = rendRasterNoZ_FirstPixel(left->x);
-    int32_t end = rendRasterNoZ_FirstPixel(right->x);
-    if (end <= first)
-        return nullptr;
-    tVBuffer* buf = rendRasterNoZ_ColorBuffer();
-    if (!buf || !buf->pixels)
-        return nullptr;
-    int32_t width = buf->format.width < RENDCANVAS_MAX_WIDTH ? buf->format.width : RENDCANVAS_MAX_WIDTH;
-    int32_t height = buf->format.height < RENDCANVAS_MAX_HEIGHT ? buf->format.height : RENDCANVAS_MAX_HEIGHT;
-    int32_t y = left->y;
-    if (y < 0 || y >= height)
-        return nullptr;
-    if (first < 0)
-        first = 0;
-    if (end > width)
-        end = width;
-    if (end <= first)
-        return nullptr;
-    *pFirst = first;
-    *pCount = end - first;
-    int32_t pitch = buf->format.pitch;
-    if (bytesPerPixel == 2)
-        return buf->pixels + 2 * ((intptr_t)y * (pitch / 2) + first);
-    return buf->pixels + (intptr_t)y * pitch + first;
-}
-
-int32_t rendRasterNoZ_RowRecip16(const rendWalkEdge* left, const rendWalkEdge* right)
-{
-    int64_t count = (int64_t)rendRasterNoZ_FirstPixel(right->x) - rendRasterNoZ_FirstPixel(left->x);
-    if (count <= 0)
-        return 0;
-    if (count < RENDRASTERTABLES_SIZE)
-        return rendRasterTables_aRecip16[count];
-    return (int32_t)(65536 / count);
-}
-
 int rendRasterNoZ_LoadFace(const rendDrawFace* face, const rendCel* cel, int textured)
 {
     int n = rendRaster_FaceVertexCount(face, RENDRASTERNOZ_MAX_VERTS);

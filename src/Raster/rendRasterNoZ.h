@@ -4,6 +4,10 @@
 #pragma once
 #include <cstdint>
 
+#include "Render/rendCamera.h"
+#include "Render/rendCanvas.h"
+#include "Render/rendRasterTables.h"
+
 struct rendDrawFace;
 struct rendCel;
 struct rendVector2;
@@ -166,12 +170,50 @@ inline int32_t rendRasterNoZ_FirstPixel(int32_t x) { return (int32_t)(((int64_t)
 // kept inside the buffer (never left of it, never past its width or 2047
 // pixels, no row outside it). Null when there is nothing to draw; else the
 // address of the first pixel (bytesPerPixel 1 or 2), its x and the count.
-uint8_t* rendRasterNoZ_RowStart(const rendWalkEdge* left, const rendWalkEdge* right, int bytesPerPixel,
-                                int32_t* pFirst, int32_t* pCount);
+// Inline: every row of every head and filler starts here, and a short row
+// cannot afford a call and its results passed through memory.
+inline uint8_t* rendRasterNoZ_RowStart(const rendWalkEdge* left, const rendWalkEdge* right, int bytesPerPixel,
+                                       int32_t* pFirst, int32_t* pCount)
+{
+    int32_t first = rendRasterNoZ_FirstPixel(left->x);
+    int32_t end = rendRasterNoZ_FirstPixel(right->x);
+    if (end <= first)
+        return nullptr;
+    if (!rendCamera_pCurrent || !rendCamera_pCurrent->canvas)
+        return nullptr;
+    const tVBuffer* buf = rendCamera_pCurrent->canvas->colorBuffer;
+    if (!buf || !buf->pixels)
+        return nullptr;
+    int32_t width = buf->format.width < RENDCANVAS_MAX_WIDTH ? buf->format.width : RENDCANVAS_MAX_WIDTH;
+    int32_t height = buf->format.height < RENDCANVAS_MAX_HEIGHT ? buf->format.height : RENDCANVAS_MAX_HEIGHT;
+    int32_t y = left->y;
+    if (y < 0 || y >= height)
+        return nullptr;
+    if (first < 0)
+        first = 0;
+    if (end > width)
+        end = width;
+    if (end <= first)
+        return nullptr;
+    *pFirst = first;
+    *pCount = end - first;
+    int32_t pitch = buf->format.pitch;
+    if (bytesPerPixel == 2)
+        return buf->pixels + 2 * ((intptr_t)y * (pitch / 2) + first);
+    return buf->pixels + (intptr_t)y * pitch + first;
+}
 // 65536 / the row's whole pixel count (before RowStart kept it inside the
 // buffer), for per-pixel steps that keep a clipped row on its texture: the
 // table entry, or the division for a row longer than the table.
-int32_t rendRasterNoZ_RowRecip16(const rendWalkEdge* left, const rendWalkEdge* right);
+inline int32_t rendRasterNoZ_RowRecip16(const rendWalkEdge* left, const rendWalkEdge* right)
+{
+    int64_t count = (int64_t)rendRasterNoZ_FirstPixel(right->x) - rendRasterNoZ_FirstPixel(left->x);
+    if (count <= 0)
+        return 0;
+    if (count < RENDRASTERTABLES_SIZE)
+        return rendRasterTables_aRecip16[count];
+    return (int32_t)(65536 / count);
+}
 
 // Side walkers.
 int rendRasterNoZ_SolidUnlitNextLeft(rendWalkEdge* edge);
