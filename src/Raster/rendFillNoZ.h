@@ -5,22 +5,12 @@
 #pragma once
 #include "Raster/rendRasterNoZ.h"
 
-#define RENDFILLNOZ_GROUP(name)                                                        \
-    void name(const rendWalkEdge* left, const rendWalkEdge* right);                   \
-    void name##W8(const rendWalkEdge* left, const rendWalkEdge* right);               \
-    void name##W16(const rendWalkEdge* left, const rendWalkEdge* right);              \
-    void name##W32(const rendWalkEdge* left, const rendWalkEdge* right);              \
-    void name##W64(const rendWalkEdge* left, const rendWalkEdge* right);              \
-    void name##W128(const rendWalkEdge* left, const rendWalkEdge* right);             \
-    void name##W256(const rendWalkEdge* left, const rendWalkEdge* right);
-
-RENDFILLNOZ_GROUP(rendFillNoZ_Span8AffineUnlit)
-RENDFILLNOZ_GROUP(rendFillNoZ_Span8AffineFlat)
-RENDFILLNOZ_GROUP(rendFillNoZ_Span8AffineGouraud)
-RENDFILLNOZ_GROUP(rendFillNoZ_Span8PerspUnlit)
-RENDFILLNOZ_GROUP(rendFillNoZ_Span8PerspFlat)
-RENDFILLNOZ_GROUP(rendFillNoZ_Span8PerspGouraud)
-#undef RENDFILLNOZ_GROUP
+RENDWALKEDGE_FILLER_GROUP(rendFillNoZ_Span8AffineUnlit)
+RENDWALKEDGE_FILLER_GROUP(rendFillNoZ_Span8AffineFlat)
+RENDWALKEDGE_FILLER_GROUP(rendFillNoZ_Span8AffineGouraud)
+RENDWALKEDGE_FILLER_GROUP(rendFillNoZ_Span8PerspUnlit)
+RENDWALKEDGE_FILLER_GROUP(rendFillNoZ_Span8PerspFlat)
+RENDWALKEDGE_FILLER_GROUP(rendFillNoZ_Span8PerspGouraud)
 
 // The members of each group in the order rendRasterNoZ_ChooseFiller takes:
 // generic, W8, W16, W32, W64, W128, W256.

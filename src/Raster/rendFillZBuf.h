@@ -6,28 +6,18 @@
 #pragma once
 #include "Raster/rendRasterZBuf.h"
 
-#define RENDFILLZBUF_GROUP(name)                                            \
-    void name(const rendWalkEdge* left, const rendWalkEdge* right);        \
-    void name##W8(const rendWalkEdge* left, const rendWalkEdge* right);    \
-    void name##W16(const rendWalkEdge* left, const rendWalkEdge* right);   \
-    void name##W32(const rendWalkEdge* left, const rendWalkEdge* right);   \
-    void name##W64(const rendWalkEdge* left, const rendWalkEdge* right);   \
-    void name##W128(const rendWalkEdge* left, const rendWalkEdge* right);  \
-    void name##W256(const rendWalkEdge* left, const rendWalkEdge* right);
-
-RENDFILLZBUF_GROUP(rendFillZBuf_Span8AffineUnlit)
-RENDFILLZBUF_GROUP(rendFillZBuf_Span8AffineFlat)
-RENDFILLZBUF_GROUP(rendFillZBuf_Span8AffineGouraud)
-RENDFILLZBUF_GROUP(rendFillZBuf_Span16AffineUnlit)
-RENDFILLZBUF_GROUP(rendFillZBuf_Span16AffineFlat)
-RENDFILLZBUF_GROUP(rendFillZBuf_Span16AffineGouraud)
-RENDFILLZBUF_GROUP(rendFillZBuf_Span8PerspUnlit)
-RENDFILLZBUF_GROUP(rendFillZBuf_Span8PerspFlat)
-RENDFILLZBUF_GROUP(rendFillZBuf_Span8PerspGouraud)
-RENDFILLZBUF_GROUP(rendFillZBuf_Span16PerspUnlit)
-RENDFILLZBUF_GROUP(rendFillZBuf_Span16PerspFlat)
-RENDFILLZBUF_GROUP(rendFillZBuf_Span16PerspGouraud)
-#undef RENDFILLZBUF_GROUP
+RENDWALKEDGE_FILLER_GROUP(rendFillZBuf_Span8AffineUnlit)
+RENDWALKEDGE_FILLER_GROUP(rendFillZBuf_Span8AffineFlat)
+RENDWALKEDGE_FILLER_GROUP(rendFillZBuf_Span8AffineGouraud)
+RENDWALKEDGE_FILLER_GROUP(rendFillZBuf_Span16AffineUnlit)
+RENDWALKEDGE_FILLER_GROUP(rendFillZBuf_Span16AffineFlat)
+RENDWALKEDGE_FILLER_GROUP(rendFillZBuf_Span16AffineGouraud)
+RENDWALKEDGE_FILLER_GROUP(rendFillZBuf_Span8PerspUnlit)
+RENDWALKEDGE_FILLER_GROUP(rendFillZBuf_Span8PerspFlat)
+RENDWALKEDGE_FILLER_GROUP(rendFillZBuf_Span8PerspGouraud)
+RENDWALKEDGE_FILLER_GROUP(rendFillZBuf_Span16PerspUnlit)
+RENDWALKEDGE_FILLER_GROUP(rendFillZBuf_Span16PerspFlat)
+RENDWALKEDGE_FILLER_GROUP(rendFillZBuf_Span16PerspGouraud)
 
 // The members of each group in the order rendRasterZBuf_ChooseFiller takes:
 // generic, W8, W16, W32, W64, W128, W256.

@@ -82,6 +82,17 @@ struct rendWalkEdge {
     int32_t y;         // the row
 };
 
+// Declares one group of row fillers over two walk edges: the generic member
+// and the members for level widths 8..256 (both software paths use it).
+#define RENDWALKEDGE_FILLER_GROUP(name)                                   \
+    void name(const rendWalkEdge* left, const rendWalkEdge* right);       \
+    void name##W8(const rendWalkEdge* left, const rendWalkEdge* right);   \
+    void name##W16(const rendWalkEdge* left, const rendWalkEdge* right);  \
+    void name##W32(const rendWalkEdge* left, const rendWalkEdge* right);  \
+    void name##W64(const rendWalkEdge* left, const rendWalkEdge* right);  \
+    void name##W128(const rendWalkEdge* left, const rendWalkEdge* right); \
+    void name##W256(const rendWalkEdge* left, const rendWalkEdge* right);
+
 // A span filler / row routine: fills the left record's row between the sides.
 typedef void (*rendRasterNoZ_SpanFillFn)(const rendWalkEdge* left, const rendWalkEdge* right);
 // A side walker: starts the next side with rows. 0 = the record is on the first
