@@ -36,9 +36,7 @@ bool SameFormat(const stdColorFormat* a, const stdColorFormat* b)
 // The file-name part of a path, whichever separator it uses.
 void SetNameFromPath(stdBitmap* bitmap, const char* path)
 {
-    const char* name = stdCore_FileNameFromPath(path);
-    if (const char* slash = strrchr(name, '/'))
-        name = slash + 1;
+    const char* name = stdCore_FileNameFromAnyPath(path);
     size_t n = strnlen(name, sizeof bitmap->name - 1);
     memcpy(bitmap->name, name, n);
     bitmap->name[n] = 0;

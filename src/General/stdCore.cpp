@@ -51,6 +51,14 @@ const char* stdCore_FileNameFromPath(const char* path)
     return slash ? slash + 1 : path;
 }
 
+const char* stdCore_FileNameFromAnyPath(const char* path)
+{
+    const char* name = stdCore_FileNameFromPath(path);
+    if (const char* slash = strrchr(name, '/'))
+        name = slash + 1;
+    return name;
+}
+
 int stdCore_Report(stdPrintFn slot, const char* sourceFile, int line, const char* format, ...)
 {
     if (!slot)
@@ -58,9 +66,7 @@ int stdCore_Report(stdPrintFn slot, const char* sourceFile, int line, const char
     char* buf = stdCore_aReportBuf;
     size_t size = sizeof stdCore_aReportBuf;
     // Sources compiled here carry '/' in __FILE__; both separators end a folder.
-    const char* name = stdCore_FileNameFromPath(sourceFile);
-    if (const char* slash = strrchr(name, '/'))
-        name = slash + 1;
+    const char* name = stdCore_FileNameFromAnyPath(sourceFile);
     int n = snprintf(buf, size, "%s(%d): ", name, line);
     if (n < 0)
         n = 0;

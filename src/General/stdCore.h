@@ -64,6 +64,8 @@ void stdCore_Shutdown();
 int stdCore_Report(stdPrintFn slot, const char* sourceFile, int line, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
 const char* stdCore_FileNameFromPath(const char* path);
+// The name after the last backslash or slash (host paths and __FILE__ use '/').
+const char* stdCore_FileNameFromAnyPath(const char* path);
 int stdCore_Log2(int n);
 int stdCore_LoadFile(const char* path, void* buffer, size_t size);
 uint8_t stdCore_ReadByte(stdFile_t file);

@@ -198,9 +198,7 @@ bool ReadExact(stdFile_t file, void* buffer, size_t size)
 
 void SetNameFromPath(stdFontRec* font, const char* path)
 {
-    const char* name = stdCore_FileNameFromPath(path);
-    if (const char* slash = strrchr(name, '/'))
-        name = slash + 1;
+    const char* name = stdCore_FileNameFromAnyPath(path);
     size_t n = strnlen(name, sizeof font->name - 1);
     memcpy(font->name, name, n);
     font->name[n] = 0;

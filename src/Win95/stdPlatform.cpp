@@ -62,9 +62,7 @@ void stdPlatform_Assert(const char* message, const char* sourceFile, int line)
     if (stdPlatform_bInAssert)
         _Exit(1);
     stdPlatform_bInAssert = 1;
-    const char* name = stdCore_FileNameFromPath(sourceFile);
-    if (const char* slash = strrchr(name, '/'))
-        name = slash + 1;
+    const char* name = stdCore_FileNameFromAnyPath(sourceFile);
     char text[512];
     snprintf(text, sizeof text, "%s(%d):  %s\n", name, line, message);
     if (stdPlatform_pHS && stdPlatform_pHS->printError)
