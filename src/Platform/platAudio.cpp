@@ -3,6 +3,7 @@
 // device and the WAV header parser.
 #include "Platform/platAudio.h"
 
+#include "General/stdByteIO.h"
 #include "Platform/platClock.h"
 #include "Platform/platSystem.h"
 
@@ -449,9 +450,6 @@ void platAudio_HeadlessAdvance(uint32_t frames, int16_t* out)
 
 namespace {
 
-uint32_t LoadU32(const uint8_t* p) { return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24; }
-uint16_t LoadU16(const uint8_t* p) { return (uint16_t)(p[0] | p[1] << 8); }
-
 bool ReadAt(const platWavSource* src, uint64_t offset, void* buf, size_t n)
 {
     return offset + n <= src->size && src->read(src->ctx, offset, buf, n) == n;
@@ -490,12 +488,16 @@ bool platAudio_ParseWav(const platWavSource* src, platWavInfo* out, const char**
         return Fail(whyNot, "no WAVE form");
     if (memcmp(head + 12, "fmt ", 4) != 0)
         return Fail(whyNot, "no format chunk");
-    uint32_t fmtSize = LoadU32(head + 16);
+    stdByteReader fields(head, sizeof head);
+    fields.Seek(16);
+    uint32_t fmtSize = fields.U32();
     if (fmtSize < 16)
         return Fail(whyNot, "format chunk too small");
-    int channels = LoadU16(head + 22);
-    uint32_t rate = LoadU32(head + 24);
-    uint32_t blockAlign = LoadU16(head + 32);
+    fields.Seek(22);
+    int channels = fields.U16();
+    uint32_t rate = fields.U32();
+    fields.Seek(32);
+    uint32_t blockAlign = fields.U16();
     if (channels < 1 || channels > 2)
         return Fail(whyNot, "bad channel count");
     uint32_t bits = blockAlign / (uint32_t)channels * 8;
@@ -508,7 +510,7 @@ bool platAudio_ParseWav(const platWavSource* src, platWavInfo* out, const char**
         uint8_t chunk[8];
         if (!ReadAt(src, pos, chunk, 8))
             break;
-        uint32_t size = LoadU32(chunk + 4);
+        uint32_t size = stdByteReader(chunk + 4, 4).U32();
         if (memcmp(chunk, "data", 4) == 0) {
             uint64_t offset = pos + 8;
             uint64_t avail = src->size - offset;
