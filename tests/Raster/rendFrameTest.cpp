@@ -22,11 +22,11 @@ namespace {
 const int kW = GENSCENE_GOLDEN_WIDTH;
 const int kH = GENSCENE_GOLDEN_HEIGHT;
 
+// The build names the tests' source folder: __FILE__ may be relative (ccache
+// rewrites paths) and the test runs from the build folder.
 std::string GoldenDir()
 {
-    std::string here = __FILE__;
-    const size_t slash = here.find_last_of('/');
-    return (slash == std::string::npos ? std::string(".") : here.substr(0, slash)) + "/golden";
+    return std::string(VK_TESTS_SOURCE_DIR) + "/Raster/golden";
 }
 
 bool ReadFile(const std::string& path, genBytes* out)
