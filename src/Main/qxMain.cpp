@@ -163,8 +163,11 @@ static int qxMain_OptFixed(const char*)
 
 static int qxMain_OptCogLog(const char*)
 {
-    if (qxMain_hooks.fileOpen && !qxMain_cogLog)
+    if (qxMain_hooks.fileOpen && !qxMain_cogLog) {
+        qxMain_logWrite = qxMain_hooks.fileWrite;
+        qxMain_logClose = qxMain_hooks.fileClose;
         qxMain_cogLog = qxMain_hooks.fileOpen("cog.log", "wc");
+    }
     return 0;
 }
 
