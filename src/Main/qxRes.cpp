@@ -350,8 +350,11 @@ int qxRes_FileSeek(stdFile_t handle, long offset, int origin)
     qxResSlot* slot = qxRes_Slot(handle);
     if (!slot)
         return -1;
-    return slot->isPlain ? qxRes_state.saved.fileSeek(slot->plainFile, offset, origin)
-                         : stdGob_FileSeek(slot->archiveFile, offset, origin);
+    if (slot->isPlain)
+        return qxRes_state.saved.fileSeek(slot->plainFile, offset, origin);
+    // The archive module answers 1 for a done seek; callers of the slot
+    // test 0 for success, as for a plain file.
+    return stdGob_FileSeek(slot->archiveFile, offset, origin) ? 0 : -1;
 }
 
 long qxRes_FileSize(const char* path) { return qxRes_state.saved.fileSize(path); }
