@@ -83,11 +83,13 @@ static bool qxEpisode_IsPlainName(const char* name)
     return name[0] && !strpbrk(name, "\\/:") && !strstr(name, "..");
 }
 
+// The first letter decides: "L" a level, "C" a cutscene, anything else a
+// decision; "Choice" is the one "C" word that names a decision.
 static int32_t qxEpisode_KindOf(const char* word)
 {
     switch (word[0]) {
     case 'l': case 'L': return QXEPISODE_LEVEL;
-    case 'c': case 'C': return QXEPISODE_CUTSCENE;
+    case 'c': case 'C': return (word[1] == 'h' || word[1] == 'H') ? QXEPISODE_DECISION : QXEPISODE_CUTSCENE;
     default: return QXEPISODE_DECISION;
     }
 }
