@@ -312,9 +312,11 @@ static int qxMain_StepInitHooks()
     return 1;
 }
 
-static int qxMain_StepDefaults()
+// A step whose routine has no result to look at.
+template <void (*routine)()>
+static int qxMain_Step()
 {
-    qxMain_SetDefaults();
+    routine();
     return 1;
 }
 
@@ -324,108 +326,18 @@ static int qxMain_StepParse()
     return 1;
 }
 
-static int qxMain_StepDebugOutput()
-{
-    qxMain_OpenDebugOutput();
-    return 1;
-}
-
 static int qxMain_StepRegistry()
 {
     return stdRegistry_Open(HKEY_LOCAL_MACHINE, "Software\\Quellmark\\Varkhollow\\Demo2", "0.1");
 }
 
-static int qxMain_StepCore()
-{
-    stdCore_Startup(&qxMain_hooks);
-    return 1;
-}
-
-static int qxMain_StepResStartup()
-{
-    qxRes_Startup();
-    return 1;
-}
-
+static void qxMain_StartCore() { stdCore_Startup(&qxMain_hooks); }
 static int qxMain_StepResInstall() { return qxRes_InstallHooks(&qxMain_hooks); }
-
-static int qxMain_StepWin()
-{
-    qxWin_Startup();
-    return 1;
-}
-
-static int qxMain_StepStrings()
-{
-    qxStrings_Startup();
-    return 1;
-}
-
 static int qxMain_StepRender() { return rendCore_Startup(&qxMain_hooks); }
-
-static int qxMain_Suspend()
-{
-    stdDisplay_Suspend();
-    return 1;
-}
-
-static int qxMain_Resume()
-{
-    stdDisplay_Resume();
-    return 1;
-}
 
 static int qxMain_StepSuspendResume()
 {
-    stdWinApp_SetSuspendResume(qxMain_Suspend, qxMain_Resume);
-    return 1;
-}
-
-static int qxMain_StepCogShutdown()
-{
-    qxCog_Shutdown();
-    return 1;
-}
-
-static int qxMain_StepRenderShutdown()
-{
-    rendCore_Shutdown();
-    return 1;
-}
-
-static int qxMain_StepStringsShutdown()
-{
-    qxStrings_Shutdown();
-    return 1;
-}
-
-static int qxMain_StepWinShutdown()
-{
-    qxWin_Shutdown();
-    return 1;
-}
-
-static int qxMain_StepResRemove()
-{
-    qxRes_RemoveHooks();
-    return 1;
-}
-
-static int qxMain_StepResShutdown()
-{
-    qxRes_Shutdown();
-    return 1;
-}
-
-static int qxMain_StepCoreShutdown()
-{
-    stdCore_Shutdown();
-    return 1;
-}
-
-static int qxMain_StepCloseDebug()
-{
-    qxMain_CloseDebugOutput();
+    stdWinApp_SetSuspendResume(qxMain_Step<stdDisplay_Suspend>, qxMain_Step<stdDisplay_Resume>);
     return 1;
 }
 
@@ -433,15 +345,15 @@ static int qxMain_StepCloseDebug()
 
 qxMainStep qxMain_aStartupSteps[] = {
     {"stdCore_InitDefaultHooks", qxMain_StepInitHooks, 0},
-    {"qxMain_SetDefaults", qxMain_StepDefaults, 0},
+    {"qxMain_SetDefaults", qxMain_Step<qxMain_SetDefaults>, 0},
     {"qxMain_ParseCommandLine", qxMain_StepParse, 0},
-    {"qxMain_OpenDebugOutput", qxMain_StepDebugOutput, 0},
+    {"qxMain_OpenDebugOutput", qxMain_Step<qxMain_OpenDebugOutput>, 0},
     {"stdRegistry_Open", qxMain_StepRegistry, 0},
-    {"stdCore_Startup", qxMain_StepCore, 0},
-    {"qxRes_Startup", qxMain_StepResStartup, 0},
+    {"stdCore_Startup", qxMain_Step<qxMain_StartCore>, 0},
+    {"qxRes_Startup", qxMain_Step<qxRes_Startup>, 0},
     {"qxRes_InstallHooks", qxMain_StepResInstall, 0},
-    {"qxWin_Startup", qxMain_StepWin, 0},
-    {"qxStrings_Startup", qxMain_StepStrings, 0},
+    {"qxWin_Startup", qxMain_Step<qxWin_Startup>, 0},
+    {"qxStrings_Startup", qxMain_Step<qxStrings_Startup>, 0},
     {"qxWin_CheckColourDepth", qxWin_CheckColourDepth, 1},
     {"rendCore_Startup", qxMain_StepRender, 0},
     QXMAIN_EMPTY("stdMenu_Startup"),
@@ -518,7 +430,7 @@ qxMainStep qxMain_aShutdownSteps[] = {
     QXMAIN_EMPTY("qxGUIObjectives_Shutdown"),
     QXMAIN_EMPTY("qxGUITally_Shutdown"),
     QXMAIN_EMPTY("stdMenu_Shutdown"),
-    {"qxCog_Shutdown", qxMain_StepCogShutdown, 0},
+    {"qxCog_Shutdown", qxMain_Step<qxCog_Shutdown>, 0},
     QXMAIN_EMPTY("drevMain_FreeStaticWorld"),
     QXMAIN_EMPTY("qxCredits_Shutdown"),
     QXMAIN_EMPTY("qxCutscene_Shutdown"),
@@ -531,13 +443,13 @@ qxMainStep qxMain_aShutdownSteps[] = {
     QXMAIN_EMPTY("drevMain_Shutdown"),
     QXMAIN_EMPTY("qxVideo_Shutdown"),
     QXMAIN_EMPTY("qxGUI_Shutdown"),
-    {"rendCore_Shutdown", qxMain_StepRenderShutdown, 0},
-    {"qxStrings_Shutdown", qxMain_StepStringsShutdown, 0},
-    {"qxWin_Shutdown", qxMain_StepWinShutdown, 0},
-    {"qxRes_RemoveHooks", qxMain_StepResRemove, 0},
-    {"qxRes_Shutdown", qxMain_StepResShutdown, 0},
-    {"stdCore_Shutdown", qxMain_StepCoreShutdown, 0},
-    {"qxMain_CloseDebugOutput", qxMain_StepCloseDebug, 0},
+    {"rendCore_Shutdown", qxMain_Step<rendCore_Shutdown>, 0},
+    {"qxStrings_Shutdown", qxMain_Step<qxStrings_Shutdown>, 0},
+    {"qxWin_Shutdown", qxMain_Step<qxWin_Shutdown>, 0},
+    {"qxRes_RemoveHooks", qxMain_Step<qxRes_RemoveHooks>, 0},
+    {"qxRes_Shutdown", qxMain_Step<qxRes_Shutdown>, 0},
+    {"stdCore_Shutdown", qxMain_Step<stdCore_Shutdown>, 0},
+    {"qxMain_CloseDebugOutput", qxMain_Step<qxMain_CloseDebugOutput>, 0},
 };
 const int qxMain_numShutdownSteps = sizeof qxMain_aShutdownSteps / sizeof qxMain_aShutdownSteps[0];
 
