@@ -38,12 +38,14 @@ void qxWin_Startup()
     qxWin_bStarted = 1;
     stdWinUtil_SetAppGuid(kAppGuid);
     stdCpu_Identify(&qxWin_cpu);
+    // The install type is read before the disc folder is handed over: the
+    // search path decides by it whether to open the disc's archives.
+    qxWin_installType = stdRegistry_GetInt("InstallType", 9);
     char discPath[QXWIN_CD_PATH_SIZE];
     stdRegistry_GetString("CD Path", discPath, sizeof discPath, "");
     char folder[QXWIN_CD_PATH_SIZE + 8];
     stdUtil_Format(folder, sizeof folder, "%s\\QAVE", discPath);
     qxRes_SetDiscFolder(folder);
-    qxWin_installType = stdRegistry_GetInt("InstallType", 9);
     stdWinApp_AddMsgHandler(qxWin_EraseHandler);
 }
 

@@ -10,6 +10,7 @@
 #include "Win95/stdRegistry.h"
 #include "Win95/stdWinApp.h"
 #include "Win95/stdWinUtil.h"
+#include "genGob.h"
 #include "genText.h"
 #include "mainTestSupport.h"
 #include "testSupport.h"
@@ -284,11 +285,23 @@ TEST_F(WinFixture, StartupTakesTheDiscFolderAndInstallTypeFromTheRegistry)
     stdRegistry_Open(HKEY_LOCAL_MACHINE, "Software\\Quellmark\\Varkhollow\\Demo2", "0.1");
     stdRegistry_SetString("CD Path", "cdrom");
     stdRegistry_SetInt("InstallType", 0);
+    qxWin_installType = 9;
+    ASSERT_TRUE(genCore_WriteFile("cdrom/QAVE/gamedata/resource/disc.gob",
+                                  genGob_Build({{"packed.txt", genGob_Text("on the disc")}})));
+    qxRes_Startup();
+    ASSERT_EQ(qxRes_InstallHooks(&hooks), 1);
     qxWin_Startup();
     EXPECT_STREQ(qxRes_state.discFolder, "cdrom\\QAVE");
     EXPECT_EQ(qxWin_installType, 0);
+    EXPECT_EQ(qxRes_state.groups[QXRES_GROUP_DISC_RESOURCE].numArchives, 1)
+        << "the install type read from the registry decides on the disc's archives";
+    char path[64];
+    EXPECT_EQ(qxRes_GetFoundPath("packed.txt", path, sizeof path), 1);
     qxWin_Shutdown();
     qxRes_SetDiscFolder("");
+    qxRes_RemoveHooks();
+    qxRes_Shutdown();
+    qxWin_installType = 9;
 }
 
 } // namespace
