@@ -28,6 +28,8 @@ struct stdWFormatArg {
     stdWFormatArg(unsigned v) : type(STDWFORMAT_INT), i(v) {}
     stdWFormatArg(long v) : type(STDWFORMAT_INT), i(v) {}
     stdWFormatArg(long long v) : type(STDWFORMAT_INT), i(v) {}
+    stdWFormatArg(unsigned long v) : type(STDWFORMAT_INT), i((int64_t)v) {}
+    stdWFormatArg(unsigned long long v) : type(STDWFORMAT_INT), i((int64_t)v) {}
     stdWFormatArg(double v) : type(STDWFORMAT_FLOAT), f(v) {}
     stdWFormatArg(const char* v) : type(STDWFORMAT_STR), s(v) {}
     stdWFormatArg(const char16_t* v) : type(STDWFORMAT_WSTR), ws(v) {}

@@ -45,6 +45,7 @@ TEST_F(WFormatFixture, ConversionsMatchingTheirArgumentsAreFormatted)
         {u"[%5d|%-5d|%05d]", {42, 42, 42}, "[   42|42   |00042]"},
         {u"%u %x %X %o", {-1, 255, 255, 8}, "4294967295 ff FF 10"},
         {u"%hd %hhu %lld", {70000, 300, 1LL << 40}, "4464 44 1099511627776"},
+        {u"sizes %u %lu", {sizeof(int), (size_t)7}, "sizes 4 7"},
         {u"%.2f %e %g", {3.14159, 1000.0, 0.5}, "3.14 1.000000e+03 0.5"},
         {u"%s and %s", {"narrow", u"wide \u00e9"}, "narrow and wide ?"},
         {u"[%6s|%-6s|%.2s]", {"ab", "ab", "abcdef"}, "[    ab|ab    |ab]"},
