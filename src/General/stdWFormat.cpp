@@ -10,12 +10,12 @@
 
 enum : int {
     STDWFORMAT_MAX_FIELD = 1024, // largest width or precision accepted
-    STDWFORMAT_SPEC_SIZE = 64,
+    STDWFORMAT_CFORMAT_SIZE = 64,
     STDWFORMAT_NUMBER_SIZE = 2048,
 };
 
 // One parsed conversion.
-struct stdWFormatSpec {
+struct stdWFormatConversion {
     char flags[8];
     int width;     // -1 none
     int precision; // -1 none
@@ -90,54 +90,54 @@ static int stdWFormat_ReadField(const char16_t** p, const stdWFormatArg* args, i
     return 0;
 }
 
-static int stdWFormat_ParseSpec(const char16_t** p, const stdWFormatArg* args, int count, int* next,
-                                stdWFormatSpec* spec)
+static int stdWFormat_ParseConversion(const char16_t** p, const stdWFormatArg* args, int count, int* next,
+                                stdWFormatConversion* conv)
 {
-    memset(spec, 0, sizeof *spec);
+    memset(conv, 0, sizeof *conv);
     size_t nFlags = 0;
     while (**p && **p < 128 && strchr("-+ #0", (int)**p)) {
-        if (nFlags + 1 < sizeof spec->flags)
-            spec->flags[nFlags++] = (char)**p;
+        if (nFlags + 1 < sizeof conv->flags)
+            conv->flags[nFlags++] = (char)**p;
         (*p)++;
     }
     bool fromArg = false;
-    int fault = stdWFormat_ReadField(p, args, count, next, &spec->width, &fromArg);
+    int fault = stdWFormat_ReadField(p, args, count, next, &conv->width, &fromArg);
     if (fault)
         return fault;
-    if (fromArg && spec->width < 0) { // a negative '*' width left-justifies
-        spec->width = -spec->width;
-        if (nFlags + 1 < sizeof spec->flags)
-            spec->flags[nFlags++] = '-';
+    if (fromArg && conv->width < 0) { // a negative '*' width left-justifies
+        conv->width = -conv->width;
+        if (nFlags + 1 < sizeof conv->flags)
+            conv->flags[nFlags++] = '-';
     }
-    spec->precision = -1;
+    conv->precision = -1;
     if (**p == u'.') {
         (*p)++;
-        fault = stdWFormat_ReadField(p, args, count, next, &spec->precision, &fromArg);
+        fault = stdWFormat_ReadField(p, args, count, next, &conv->precision, &fromArg);
         if (fault)
             return fault;
-        if (spec->precision < 0 && !fromArg)
-            spec->precision = 0; // "." alone means precision 0
+        if (conv->precision < 0 && !fromArg)
+            conv->precision = 0; // "." alone means precision 0
     }
     if (**p == u'h') {
         (*p)++;
-        spec->length = 1;
+        conv->length = 1;
         if (**p == u'h') {
             (*p)++;
-            spec->length = 2;
+            conv->length = 2;
         }
     } else if (**p == u'l') {
         (*p)++;
-        spec->length = 3;
+        conv->length = 3;
         if (**p == u'l') {
             (*p)++;
-            spec->length = 4;
+            conv->length = 4;
         }
     } else if (**p == u'L') {
         (*p)++;
-        spec->length = 5;
+        conv->length = 5;
     }
-    spec->conversion = **p;
-    if (!spec->conversion)
+    conv->conversion = **p;
+    if (!conv->conversion)
         return 4;
     (*p)++;
     return 0;
@@ -165,27 +165,35 @@ static int64_t stdWFormat_SizedInt(int64_t v, int length, bool isSigned)
     }
 }
 
-// Numbers go through the C formatter with a spec rebuilt from parsed parts,
-// so nothing of the input text reaches it.
-static void stdWFormat_PutNumber(stdWFormatOut* o, const stdWFormatSpec* spec, const stdWFormatArg* arg)
+// Numbers go through the C formatter with a format rebuilt from the parsed
+// parts, so nothing of the input text reaches it.
+static void stdWFormat_PutNumber(stdWFormatOut* o, const stdWFormatConversion* conv, const stdWFormatArg* arg)
 {
-    char cspec[STDWFORMAT_SPEC_SIZE];
+    char cformat[STDWFORMAT_CFORMAT_SIZE];
     char number[STDWFORMAT_NUMBER_SIZE];
     char prec[16] = "";
-    if (spec->precision >= 0)
-        snprintf(prec, sizeof prec, ".%d", spec->precision);
-    char conv = (char)spec->conversion;
+    if (conv->precision >= 0)
+        snprintf(prec, sizeof prec, ".%d", conv->precision);
+    const char letter = (char)conv->conversion;
+    const int width = conv->width < 0 ? 0 : conv->width;
+    // '#' has no meaning for decimal integers; the C formatter is not given it.
+    char flags[sizeof conv->flags];
+    size_t nFlags = 0;
+    for (const char* f = conv->flags; *f; f++)
+        if (*f != '#' || !strchr("diu", letter))
+            flags[nFlags++] = *f;
+    flags[nFlags] = 0;
     if (arg->type == STDWFORMAT_FLOAT) {
-        snprintf(cspec, sizeof cspec, "%%%s%d%s%c", spec->flags, spec->width < 0 ? 0 : spec->width, prec, conv);
-        snprintf(number, sizeof number, cspec, arg->f);
+        snprintf(cformat, sizeof cformat, "%%%s%d%s%c", flags, width, prec, letter);
+        snprintf(number, sizeof number, cformat, arg->f);
     } else {
-        bool isSigned = conv == 'd' || conv == 'i';
-        int64_t v = stdWFormat_SizedInt(arg->i, spec->length, isSigned);
-        snprintf(cspec, sizeof cspec, "%%%s%d%sll%c", spec->flags, spec->width < 0 ? 0 : spec->width, prec, conv);
+        bool isSigned = letter == 'd' || letter == 'i';
+        int64_t v = stdWFormat_SizedInt(arg->i, conv->length, isSigned);
+        snprintf(cformat, sizeof cformat, "%%%s%d%sll%c", flags, width, prec, letter);
         if (isSigned)
-            snprintf(number, sizeof number, cspec, (long long)v);
+            snprintf(number, sizeof number, cformat, (long long)v);
         else
-            snprintf(number, sizeof number, cspec, (unsigned long long)v);
+            snprintf(number, sizeof number, cformat, (unsigned long long)v);
     }
     for (const char* c = number; *c; c++)
         stdWFormat_Put(o, (char16_t)(unsigned char)*c);
@@ -205,7 +213,7 @@ static size_t stdWFormat_StrLength(const stdWFormatArg* arg, int precision)
     return n;
 }
 
-static void stdWFormat_PutText(stdWFormatOut* o, const stdWFormatSpec* spec, const stdWFormatArg* arg)
+static void stdWFormat_PutText(stdWFormatOut* o, const stdWFormatConversion* conv, const stdWFormatArg* arg)
 {
     static const char kNull[] = "(null)";
     stdWFormatArg shown = *arg;
@@ -213,9 +221,9 @@ static void stdWFormat_PutText(stdWFormatOut* o, const stdWFormatSpec* spec, con
         shown.type = STDWFORMAT_STR;
         shown.s = kNull;
     }
-    size_t n = stdWFormat_StrLength(&shown, spec->precision);
-    int pad = spec->width > (int)n ? spec->width - (int)n : 0;
-    bool left = strchr(spec->flags, '-') != nullptr;
+    size_t n = stdWFormat_StrLength(&shown, conv->precision);
+    int pad = conv->width > (int)n ? conv->width - (int)n : 0;
+    bool left = strchr(conv->flags, '-') != nullptr;
     if (!left)
         stdWFormat_PutPadding(o, pad);
     for (size_t i = 0; i < n; i++)
@@ -224,10 +232,10 @@ static void stdWFormat_PutText(stdWFormatOut* o, const stdWFormatSpec* spec, con
         stdWFormat_PutPadding(o, pad);
 }
 
-static void stdWFormat_PutChar(stdWFormatOut* o, const stdWFormatSpec* spec, const stdWFormatArg* arg)
+static void stdWFormat_PutChar(stdWFormatOut* o, const stdWFormatConversion* conv, const stdWFormatArg* arg)
 {
-    int pad = spec->width > 1 ? spec->width - 1 : 0;
-    bool left = strchr(spec->flags, '-') != nullptr;
+    int pad = conv->width > 1 ? conv->width - 1 : 0;
+    bool left = strchr(conv->flags, '-') != nullptr;
     if (!left)
         stdWFormat_PutPadding(o, pad);
     stdWFormat_Put(o, (char16_t)(arg->i & 0xFFFF));
@@ -248,12 +256,12 @@ static int stdWFormat_Run(stdWFormatOut* o, const char16_t* format, const stdWFo
         p++;
         if (*p == u'n')
             return 3;
-        stdWFormatSpec spec;
-        int fault = stdWFormat_ParseSpec(&p, args, count, &next, &spec);
+        stdWFormatConversion conv;
+        int fault = stdWFormat_ParseConversion(&p, args, count, &next, &conv);
         if (fault)
             return fault;
-        int wanted = stdWFormat_WantedType(spec.conversion);
-        if (spec.conversion == u'n')
+        int wanted = stdWFormat_WantedType(conv.conversion);
+        if (conv.conversion == u'n')
             return 3;
         if (wanted == -2)
             return 4;
@@ -268,11 +276,11 @@ static int stdWFormat_Run(stdWFormatOut* o, const char16_t* format, const stdWFo
         if (wanted == STDWFORMAT_STR ? !isText : arg->type != wanted)
             return 2;
         if (wanted == STDWFORMAT_STR)
-            stdWFormat_PutText(o, &spec, arg);
-        else if (spec.conversion == u'c')
-            stdWFormat_PutChar(o, &spec, arg);
+            stdWFormat_PutText(o, &conv, arg);
+        else if (conv.conversion == u'c')
+            stdWFormat_PutChar(o, &conv, arg);
         else
-            stdWFormat_PutNumber(o, &spec, arg);
+            stdWFormat_PutNumber(o, &conv, arg);
     }
     return 0;
 }

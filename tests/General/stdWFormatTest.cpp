@@ -52,6 +52,7 @@ TEST_F(WFormatFixture, ConversionsMatchingTheirArgumentsAreFormatted)
         {u"%S %ls", {"x", u"y"}, "x y"},
         {u"%c%c", {'O', 'K'}, "OK"},
         {u"100%% sure", {}, "100% sure"},
+        {u"%#x %#o %#d %+d % d", {255, 8, 5, 5, 5}, "0xff 010 5 +5  5"},
         {u"%*d|%-*d|%.*f", {4, 1, -3, 2, 1, 2.25}, "   1|2  |2.2"},
         {u"%s", {(const char*)nullptr}, "(null)"},
         {u"one %d", {1, 2, "surplus"}, "one 1"},
