@@ -39,7 +39,7 @@ enum : int {
     BM_UP = 2,     // 10 x 6
     BM_DOWN = 3,
     BM_TRACK = 4,  // 100 x 8
-    BM_THUMB = 5,  // 8 x 12 at (0, -2)
+    BM_THUMB = 5,  // 8 x 12 at (2, 1)
     BM_COUNT = 6,
 };
 // Elements of the standard menu.
@@ -218,7 +218,7 @@ protected:
         bitmaps[BM_UP] = LoadBitmap("ui\\bm\\up.bm", genMenu_Arrow(true, 10, 6));
         bitmaps[BM_DOWN] = LoadBitmap("ui\\bm\\down.bm", genMenu_Arrow(false, 10, 6));
         bitmaps[BM_TRACK] = LoadBitmap("ui\\bm\\track.bm", genMenu_SliderTrack(100, 8));
-        bitmaps[BM_THUMB] = LoadBitmap("ui\\bm\\thumb.bm", genMenu_SliderThumb(8, 12, 0, -2));
+        bitmaps[BM_THUMB] = LoadBitmap("ui\\bm\\thumb.bm", genMenu_SliderThumb(8, 12, 2, 1));
         const struct {
             int height;
             uint8_t colour;

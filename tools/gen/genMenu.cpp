@@ -138,7 +138,7 @@ bool genMenu_WriteFixtures(const std::string& folder)
     ok &= genBitmap_Write(folder + "/ui/bm/mnuButton.bm", genMenu_Button(120, 32, 260, 400));
     ok &= genBitmap_Write(folder + "/ui/bm/mnuCheck.bm", genMenu_CheckBox(12));
     ok &= genBitmap_Write(folder + "/ui/bm/mnuTrack.bm", genMenu_SliderTrack(100, 8));
-    ok &= genBitmap_Write(folder + "/ui/bm/mnuThumb.bm", genMenu_SliderThumb(8, 12, 0, -2));
+    ok &= genBitmap_Write(folder + "/ui/bm/mnuThumb.bm", genMenu_SliderThumb(8, 12, 2, 1));
     ok &= genBitmap_Write(folder + "/ui/bm/mnuArrowUp.bm", genMenu_Arrow(true, 10, 6));
     ok &= genBitmap_Write(folder + "/ui/bm/mnuArrowDown.bm", genMenu_Arrow(false, 10, 6));
     ok &= genFont_Write(folder + "/ui/sft/mnuFont8.sft", genMenu_Font(8, 40));
