@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -104,9 +105,17 @@ protected:
     int tabStops[2] = {60, 0};
     stdMenuElement elements[EL_END + 1] = {};
     stdMenuRec menu {};
+    bool skipped = false;
+
+    // The real SDL window (under a virtual X display) instead of the headless queue.
+    virtual bool RealWindow() const { return false; }
 
     void SetUp() override
     {
+        if (RealWindow() && !std::getenv("DISPLAY")) {
+            skipped = true;
+            GTEST_SKIP() << "no DISPLAY; run under xvfb-run";
+        }
         stdCore_InitDefaultHooks(&hooks);
         genText_MemInstall(&hooks);
         hooks.printError = hooks.printStatus = hooks.printWarning = CaptureLog;
@@ -122,7 +131,7 @@ protected:
         g_next = 0;
         g_ticks = g_exhausted = g_shutdowns = 0;
 
-        platSystem_SetHeadless(true);
+        platSystem_SetHeadless(!RealWindow());
         platWindow_Reset();
         stdWinApp_state = stdWinAppState {};
         static const stdWinAppGameCalls calls = {NoStartup, ScriptTick, CountShutdown};
@@ -130,6 +139,8 @@ protected:
         ASSERT_TRUE(platWindow_RegisterClass("wKernel", 0, stdWinApp_WndProc));
         window = platWindow_CreateWindow(0, "wKernel", nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, 0);
         ASSERT_NE(window, 0u);
+        if (RealWindow() && !platWindow_GetSdlWindow())
+            GTEST_SKIP() << "no SDL window could be opened";
         stdWinApp_state.mainWindow = window;
         stdWinUtil_SetWindow(window);
         DispatchAll(); // activation
@@ -150,12 +161,15 @@ protected:
         stdMenu_state = stdMenuState {};
         stdMenu_Startup();
         stdMenu_SetSurfaces(draw, &stdDisplay_frontBuffer, kClear);
+        stdMenu_SetPalette(genMenu_Palette().data());
         LoadFixtures();
         BuildMenu();
     }
 
     void TearDown() override
     {
+        if (skipped)
+            return;
         if (list.items.data)
             stdMenu_ListFree(&list);
         stdMenu_Shutdown();
@@ -167,10 +181,14 @@ protected:
                 stdBitmap_Free(b);
         if (background)
             stdBitmap_Free(background);
-        stdDisplay_VBufferFree(draw);
+        if (draw)
+            stdDisplay_VBufferFree(draw);
         stdDisplay_ReleaseAll();
         platDisplay_Shutdown();
+        if (RealWindow())
+            platWindow_Shutdown();
         platWindow_Reset();
+        platSystem_SetHeadless(true);
         stdWinApp_SetGameCalls(nullptr);
         stdWinApp_state = stdWinAppState {};
         platClock_SetSource(nullptr);
