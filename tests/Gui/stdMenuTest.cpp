@@ -4,6 +4,7 @@
 // inside menus, the window closed during a menu, suspend and resume, and the
 // redraw of only what changed.
 #include "stdMenuTestSupport.h"
+#include "genWav.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -470,6 +471,52 @@ TEST_F(StdMenuTest, CursorIsShownWhileAMenuRunsAndSetToTheMenuArrow)
     stdMenu_Run(&menu);
     stdMenu_SetCursorVisible(0);
     EXPECT_EQ(platWindow_GetCursorCounter(), -1);
+}
+
+TEST_F(StdMenuTest, SoundsPlayThroughAFourSlotCache)
+{
+    ASSERT_EQ(stdSound_Open(), 1);
+    genWavSpec wav;
+    wav.data = genWav_Tone(1, 8, 22050, 200, 440.0, 0.5);
+    const genBytes bytes = genWav_Build(wav);
+    for (const char* name : {"a", "b", "c", "d", "e"})
+        genText_MemPut(std::string("sound\\") + name + ".wav", std::string(bytes.begin(), bytes.end()));
+    genText_MemPut("sound\\bad.wav", "RIFF....WAVX");
+    const stdMenuSoundSlot* slots = stdMenu_state.sounds;
+
+    // Hovering a label plays nothing; hovering a button plays the hover sound.
+    menu.hoverSound = "a.wav";
+    menu.clickSound = "b.wav";
+    stdMenu_Prepare(&menu);
+    stdMenu_HoverAt(&menu, 22, 63);
+    EXPECT_EQ(slots[0].name, nullptr);
+    stdMenu_HoverAt(&menu, 22, 23);
+    ASSERT_NE(slots[0].name, nullptr);
+    EXPECT_STREQ(slots[0].name, "a.wav");
+    EXPECT_EQ(stdSound_BufferIsPlaying(slots[0].sound, nullptr), 1);
+    stdSound_BufferStop(slots[0].sound);
+    stdMenuSoundSlot first = slots[0];
+    stdMenu_PlaySound("A.WAV");
+    EXPECT_EQ(slots[0].sound, first.sound) << "found again without regard to case";
+    EXPECT_EQ(stdSound_BufferIsPlaying(first.sound, nullptr), 1);
+    EXPECT_EQ(genText_MemOpenAttempts("sound\\a.wav"), 1);
+
+    // A button's click plays the click sound; the oldest of five is let go.
+    EXPECT_EQ(stdMenu_Click(&El(EL_OK), &menu, 0, 0, 0), 1);
+    EXPECT_STREQ(slots[0].name, "b.wav");
+    for (const char* name : {"c.wav", "d.wav", "e.wav"})
+        stdMenu_PlaySound(name);
+    const char* order[] = {"e.wav", "d.wav", "c.wav", "b.wav"};
+    for (int i = 0; i < STDMENU_SOUND_SLOTS; i++)
+        EXPECT_STREQ(slots[i].name, order[i]);
+
+    // Missing and damaged files play nothing and leave the cache alone.
+    for (const char* name : {"none.wav", "bad.wav"})
+        stdMenu_PlaySound(name);
+    EXPECT_STREQ(slots[0].name, "e.wav");
+    stdMenu_Shutdown();
+    EXPECT_EQ(slots[0].name, nullptr);
+    stdSound_Close();
 }
 
 } // namespace
