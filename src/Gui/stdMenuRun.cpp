@@ -304,14 +304,19 @@ int stdMenu_Run(stdMenuRec* menu)
     stdMenu_state.cursorVisible = 1;
     stdMenu_ApplyCursorVisibility();
     while (menu->result == 0) {
+        // A closed window unwinds every running menu with -1, so that the
+        // program leaves its loops and shuts down the normal way; once the
+        // window is gone the game's idle tick is not run again.
+        if (stdWinApp_state.quit) {
+            menu->result = -1;
+            continue;
+        }
         stdWinApp_PumpMessages();
         if (stdMenu_state.abort && stdMenu_state.modalDepth != 0) {
             menu->result = -1;
             continue;
         }
         stdMenu_state.abort = 0;
-        // A closed window unwinds every running menu with -1, so that the
-        // program leaves its loops and shuts down the normal way.
         if (stdWinApp_state.quit) {
             menu->result = -1;
             continue;

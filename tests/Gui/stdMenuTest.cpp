@@ -378,10 +378,11 @@ TEST_F(StdMenuTest, ClosingTheWindowUnwindsNestedMenusAndShutsDownOnce)
     EXPECT_EQ(g_exhausted, 0);
     EXPECT_EQ(stdMenu_state.installCount, 0);
     EXPECT_EQ(stdWinApp_state.handlerCount, 0);
-    // A screen that runs a menu again after the close gets -1 at once.
-    Script({[] {}});
+    // A screen that runs a menu again after the close gets -1 at once,
+    // without another idle tick of the shut-down game.
+    const int ticks = g_ticks;
     EXPECT_EQ(stdMenu_Run(&menu), -1);
-    EXPECT_EQ(g_exhausted, 0);
+    EXPECT_EQ(g_ticks, ticks);
     EXPECT_EQ(g_shutdowns, 1);
 }
 
