@@ -126,6 +126,7 @@ TEST_F(StdMenuTest, PrepareLaysOutElementsAndClearsTheRunState)
 TEST_F(StdMenuTest, HoverRedrawsOnlyWhatChangedAndClickEndsTheMenu)
 {
     int result = 0;
+    g_ownClicks = 0;
     Script({
         [&] {
             // Marks on the visible page where nothing should be presented again.
@@ -162,6 +163,12 @@ TEST_F(StdMenuTest, HoverRedrawsOnlyWhatChangedAndClickEndsTheMenu)
             EXPECT_EQ(menu.result, 0);
             EXPECT_EQ(menu.pressed, nullptr);
             EXPECT_EQ(Front(20, 40), 40u) << "the pressed element is drawn normal again";
+            El(EL_PICTURE).click = CountingClick;
+            ClickAt(305, 205);
+        },
+        [&] {
+            EXPECT_EQ(g_ownClicks, 1);
+            EXPECT_EQ(Front(305, 205), GENMENU_BUTTON + 1u) << "released: hovered, no longer pressed";
             ClickAt(22, 23);
         },
     });
