@@ -31,10 +31,12 @@ protected:
 };
 
 int g_singleClicks = 0;
-int CountSingle(stdMenuElement*, stdMenuRec*, int, int, int doubleClick)
+int g_escapingSeen = -1;
+int CountSingle(stdMenuElement* e, stdMenuRec*, int, int, int doubleClick)
 {
     if (!doubleClick)
         g_singleClicks++;
+    g_escapingSeen = e->state[STDMENU_LIST_ESCAPING];
     return 0;
 }
 
@@ -159,6 +161,12 @@ TEST_F(StdMenuDrawTest, UpAndDownStopAtTheEndsAndClickOnlyOnAChange)
     EXPECT_EQ(g_singleClicks, 5) << "no click without a change";
     EXPECT_EQ(Front(262, 25), GENMENU_ARROW_UP + 1u);
     EXPECT_EQ(Front(262, 57), GENMENU_ARROW_DOWN + 0u) << "the last item shown";
+
+    // Escape reaches the list's own click as a single click while it says so.
+    Key(box, VK_ESCAPE);
+    EXPECT_EQ(g_singleClicks, 6);
+    EXPECT_EQ(g_escapingSeen, 1);
+    EXPECT_EQ(box.state[STDMENU_LIST_ESCAPING], 0);
 }
 
 TEST_F(StdMenuDrawTest, PagingMovesSeveralRowsAndStopsAtBothEnds)

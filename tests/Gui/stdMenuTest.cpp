@@ -4,6 +4,7 @@
 // inside menus, the window closed during a menu, suspend and resume, and the
 // redraw of only what changed.
 #include "stdMenuTestSupport.h"
+#include "General/stdStrTable.h"
 #include "genWav.h"
 
 #include <cstdio>
@@ -525,6 +526,29 @@ TEST_F(StdMenuTest, SoundsPlayThroughAFourSlotCache)
     stdMenu_Shutdown();
     EXPECT_EQ(slots[0].name, nullptr);
     stdSound_Close();
+}
+
+// The menus' texts come by key from a string table; a key the table lacks
+// shows as the key itself.
+TEST_F(StdMenuTest, LabelsFromTheGeneratedStringTable)
+{
+    genText_MemPut("ui\\mnustrings.uni", genMenu_StringTable());
+    stdStrTableRec table {};
+    ASSERT_EQ(stdStrTable_Load(&table, "ui\\mnustrings.uni"), 1);
+    El(EL_OK).text = stdStrTable_Find(&table, "MENU_OK");
+    ASSERT_NE(El(EL_OK).text, nullptr);
+    for (const std::string& key : genMenu_StringKeys())
+        EXPECT_NE(stdStrTable_Find(&table, key.c_str()), nullptr) << key;
+    for (const std::string& key : genMenu_MissingStringKeys()) {
+        EXPECT_EQ(stdStrTable_Find(&table, key.c_str()), nullptr) << key;
+        const char16_t* shown = stdStrTable_GetString(&table, key.c_str());
+        EXPECT_EQ(std::u16string(shown), std::u16string(key.begin(), key.end()));
+    }
+    El(EL_LABEL).text = stdStrTable_GetString(&table, "MENU_VOLUME");
+    stdMenu_Prepare(&menu);
+    EXPECT_EQ(Drawn(20, 20), 40u) << "OK from the table";
+    EXPECT_TRUE(DrawnIn(20 + 40, 60, 30, 8, 40)) << "the long key where the text is missing";
+    stdStrTable_Free(&table);
 }
 
 } // namespace
