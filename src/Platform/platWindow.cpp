@@ -89,6 +89,7 @@ struct platCursorRec {
 };
 std::vector<platCursorRec> g_cursors; // handle = index + 1
 platHcursor g_cursor = 0;
+int g_scriptX = 0, g_scriptY = 0; // client pixels of the scripted pointer
 
 platWindowRec* platWindow_Rec(platHwnd hwnd)
 {
@@ -800,7 +801,7 @@ int platWindow_GetCurrentProcessId() { return (int)getpid(); }
 // ---------------------------------------------------------------------------
 
 // The first window with a paint due; its WM_PAINT counts as handed out when removed.
-bool platWindow_PeekPaint(platMsg* msg, bool remove)
+static bool platWindow_PeekPaint(platMsg* msg, bool remove)
 {
     for (size_t i = 0; i < g_windows.size(); i++) {
         platWindowRec* rec = g_windows[i].get();
@@ -1180,10 +1181,6 @@ void platWindow_ScriptText(const char* utf8)
 {
     if (utf8)
         platWindow_TranslateText(utf8);
-}
-
-namespace {
-int g_scriptX = 0, g_scriptY = 0; // client pixels of the scripted pointer
 }
 
 void platWindow_ScriptMouseMove(int x, int y)
