@@ -16,6 +16,8 @@ cmake --build build/test -j "$jobs"
 if command -v xvfb-run >/dev/null 2>&1; then
   xvfb-run -a env -u VARKHOLLOW_HEADLESS ASAN_OPTIONS=detect_leaks=0 \
     build/test/tests/testWin95 --gtest_filter='stdDisplayXvfbTest.*' --gtest_brief=1
+  xvfb-run -a env -u VARKHOLLOW_HEADLESS ASAN_OPTIONS=detect_leaks=0 \
+    build/test/tests/testGui --gtest_filter='stdMenuXvfbTest.*' --gtest_brief=1
 fi
 
 if command -v clang++ >/dev/null 2>&1 && ls fuzz/fuzz_*.cpp >/dev/null 2>&1; then
