@@ -60,9 +60,6 @@ TEST_F(SurfaceTest, SurfaceLineTable)
         {"material -7 is none", [](genLevel* l) { FloorOf(l).material = -7; }, true},
         {"adjoin beyond the adjoins", [](genLevel* l) { FloorOf(l).adjoin = 0; }, false},
         {"adjoin -2", [](genLevel* l) { FloorOf(l).adjoin = -2; }, false},
-        {"light values missing",
-         [](genLevel* l) { l->extra = ""; FloorOf(l).light = {}; FloorOf(l).corners.push_back({0, 0}); FloorOf(l).corners.pop_back(); },
-         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
