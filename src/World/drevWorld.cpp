@@ -392,8 +392,10 @@ drevWorldRec* drevWorld_New()
 static int drevWorld_RunParser(drevWorldRec* world, int index, int mode)
 {
     uint32_t start = drevMain_Now();
-    if (!drevWorld_aSections[index].parser || !drevWorld_aSections[index].parser(world, mode))
+    if (!drevWorld_aSections[index].parser || !drevWorld_aSections[index].parser(world, mode)) {
+        STD_ERROR("Section '%s' failed at line %d.\n", drevWorld_aSections[index].name, drevWorld_LineNumber());
         return 0;
+    }
     char text[128];
     snprintf(text, sizeof text, "%f seconds to parse section %s.\n", (double)(drevMain_Now() - start) * 0.001,
              drevWorld_aSections[index].name);
