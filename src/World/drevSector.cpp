@@ -7,6 +7,7 @@
 #include "Engine/drevMain.h"
 #include "Engine/drevSound.h"
 #include "General/stdCore.h"
+#include "General/stdTextFile.h"
 #include "Net/drevNetMsg.h"
 #include "Net/drevNetWorld.h"
 #include "Render/rendColormap.h"
@@ -53,6 +54,8 @@ static const char* drevSector_RequiredLine(bool* bHaveLine)
     return drevWorld_Line();
 }
 
+// The optional "sound <name> <volume>" line; a name longer than the field
+// is cut to it.
 static int drevSector_ReadSound(drevSectorRec* sector, bool* bHaveLine)
 {
     if (!*bHaveLine) {
@@ -60,11 +63,18 @@ static int drevSector_ReadSound(drevSectorRec* sector, bool* bHaveLine)
             return 0;
         *bHaveLine = true;
     }
-    char name[DREVWORLD_NAME_SIZE];
+    char line[STDTEXTFILE_LINE_SIZE];
+    snprintf(line, sizeof line, "%s", drevWorld_Line());
+    const char* delimiters = " \t\r\n";
+    char* keyword = strtok(line, delimiters);
+    char* name = keyword ? strtok(nullptr, delimiters) : nullptr;
+    char* volumeText = name ? strtok(nullptr, delimiters) : nullptr;
     float volume = 0.0f;
-    if (sscanf(drevWorld_Line(), " sound %31s %f", name, &volume) != 2)
+    if (!volumeText || strcmp(keyword, "sound") != 0 || sscanf(volumeText, "%f", &volume) != 1)
         return 1;
-    sector->sound = drevSound_Load(name, 0);
+    char kept[DREVWORLD_NAME_SIZE];
+    snprintf(kept, sizeof kept, "%s", name);
+    sector->sound = drevSound_Load(kept, 0);
     sector->soundVolume = volume;
     *bHaveLine = false;
     return 1;

@@ -24,7 +24,7 @@ TEST_F(SectorTest, OptionalLinesAndTheirDefaults)
     a.tint = {0.25f, 0.5f, 0.75f};
     a.bCollideBox = true;
     a.collideBox = {0.5f, 0.5f, 0.5f, 1.5f, 1.5f, 1.5f};
-    a.sound = "wind.wav";
+    a.sound = "wind_of_a_name_longer_than_its_field.wav";
     a.soundVolume = 0.5f;
     a.ambientValues = 4;
     a.flags = 0x2002;
@@ -41,7 +41,7 @@ TEST_F(SectorTest, OptionalLinesAndTheirDefaults)
     EXPECT_EQ(s0.flags, 0x2002u | DREVSECTOR_HAS_COLLIDE_BOX);
     EXPECT_FLOAT_EQ(s0.tint.y, 0.5f);
     EXPECT_FLOAT_EQ(s0.collideBoxMax.x, 1.5f);
-    EXPECT_EQ(soundName, "wind.wav");
+    EXPECT_EQ(soundName, "wind_of_a_name_longer_than_its_");
     EXPECT_EQ((void*)s0.sound, (void*)&soundName);
     EXPECT_FLOAT_EQ(s0.soundVolume, 0.5f);
     EXPECT_FLOAT_EQ(s0.ambientLight, 0.5f);

@@ -48,6 +48,30 @@ TEST_F(WorldTest, BoxRoomLoadsAndValidates)
     EXPECT_EQ(drevGameState[DREVGAME_STATE], DREVGAME_RUNNING);
 }
 
+TEST_F(WorldTest, EveryGeneratedSceneLoads)
+{
+    struct Case {
+        const char* name;
+        genLevel level;
+        int sectors;
+    } cases[] = {
+        {"box room", genLevel_BoxRoom(), 1},
+        {"two rooms", genLevel_TwoRooms(), 2},
+        {"chain of 130", genLevel_Chain(130), 130},
+        {"fewer than 12 thing slots", genLevel_FewThings(8), 1},
+        {"every optional part", genLevel_Full(), 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearLog();
+        drevWorldRec* world = Load(c.level);
+        ASSERT_NE(world, nullptr) << (gLog.empty() ? "" : gLog.front());
+        EXPECT_EQ(world->numSectors, c.sectors);
+        EXPECT_EQ(drevWorld_Validate(world), 1);
+        drevMain_CloseLevel();
+    }
+}
+
 // Each case breaks one rule of the frame, "header", "copyright" or
 // "georesource"; the load must fail with the one report, and free all.
 TEST_F(WorldTest, BrokenLevelsFailWithTheParseReport)
@@ -61,6 +85,7 @@ TEST_F(WorldTest, BrokenLevelsFailWithTheParseReport)
     struct Case {
         const char* name;
         std::string text;
+        const char* message = nullptr; // a further line the failure must log
     } cases[] = {
         {"no copyright section", Replace(good, "section: copyright\n" + picture, "")},
         {"one character differs", Replace(good, "*   varkhollow world engine    *", "*   varkhollow world engine   .*")},
@@ -70,18 +95,18 @@ TEST_F(WorldTest, BrokenLevelsFailWithTheParseReport)
         {"version 3", Replace(good, "version 4", "version 3")},
         {"version line without a number", Replace(good, "version 4", "version four")},
         {"header cut short", good.substr(0, good.find("lod distances"))},
-        {"colormap count negative", Replace(good, "world colormaps 1", "world colormaps -1")},
+        {"colormap count negative", Replace(good, "world colormaps 1", "world colormaps -1"), "out of range"},
         {"colormap missing", Replace(good, "0: level.cmp", "0: nothere.cmp")},
         {"colormap with a path", Replace(good, "0: level.cmp", "0: ..\\level.cmp")},
-        {"vertex count negative", Replace(good, "world vertices 8", "world vertices -8")},
-        {"vertex count beyond the file", Replace(good, "world vertices 8", "world vertices 2000000000")},
+        {"vertex count negative", Replace(good, "world vertices 8", "world vertices -8"), "out of range"},
+        {"vertex count beyond the file", Replace(good, "world vertices 8", "world vertices 2000000000"), "out of range"},
         {"vertex line short", Replace(good, "world vertices 8\n0: 0 0 0", "world vertices 8\n0: 0 0")},
         {"texture vertex count too big", Replace(good, "world texture vertices 4", "world texture vertices 5")},
-        {"adjoin count negative", Replace(good, "world adjoins 0", "world adjoins -3")},
-        {"surface count beyond the file", Replace(good, "world surfaces 6", "world surfaces 99999999")},
-        {"sector count negative", Replace(good, "world sectors 1", "world sectors -1")},
-        {"sector count beyond the limit", Replace(good, "world sectors 1", "world sectors 40000")},
-        {"material count negative", Replace(good, "world materials 1", "world materials -5")},
+        {"adjoin count negative", Replace(good, "world adjoins 0", "world adjoins -3"), "out of range"},
+        {"surface count beyond the file", Replace(good, "world surfaces 6", "world surfaces 99999999"), "out of range"},
+        {"sector count negative", Replace(good, "world sectors 1", "world sectors -1"), "out of range"},
+        {"sector count beyond the limit", Replace(good, "world sectors 1", "world sectors 40000"), "out of range"},
+        {"material count negative", Replace(good, "world materials 1", "world materials -5"), "out of range"},
         {"normals missing", good.substr(0, good.find("\n0: 1 0 0")) + "\n"},
     };
     for (const Case& c : cases) {
@@ -89,12 +114,34 @@ TEST_F(WorldTest, BrokenLevelsFailWithTheParseReport)
         ClearLog();
         EXPECT_EQ(LoadText(c.text, "broken.qxl"), nullptr);
         EXPECT_TRUE(Logged("Parse problem in file 'qxl\\broken.qxl'.")) << c.name;
+        if (c.message) {
+            EXPECT_TRUE(Logged(c.message)) << c.name;
+        }
         EXPECT_EQ(drevMain_pCurrentWorld, nullptr);
         EXPECT_EQ(drevMain_bLevelOpen, 0);
         EXPECT_EQ(stdTextFile_reader.bOpen, 0);
     }
     // The same level with every part in place loads.
     EXPECT_NE(LoadText(good, "good.qxl"), nullptr);
+}
+
+// A name longer than its field is cut to the field, not written past it.
+TEST_F(WorldTest, LongNamesAreCutToTheirField)
+{
+    std::string name31(27, 'c');
+    name31 += ".cmp";
+    ASSERT_EQ(name31.size(), 31u);
+    genLevel level = genLevel_BoxRoom();
+    level.colormaps = {name31 + std::string(300, 'z')};
+    genText_MemPut("misc\\cmp\\" + name31, genLevel_Resources()["misc\\cmp\\level.cmp"]);
+    drevWorldRec* world = Load(level);
+    ASSERT_NE(world, nullptr) << (gLog.empty() ? "" : gLog.front());
+    EXPECT_EQ(world->numColormaps, 1);
+    drevMain_CloseLevel();
+
+    std::string text = genLevel_Text(genLevel_BoxRoom());
+    text += "section: " + std::string(600, 'q') + "\n";
+    EXPECT_NE(LoadText(text), nullptr);
 }
 
 TEST_F(WorldTest, UnknownSectionIsSkippedUpToTheNextSection)

@@ -268,6 +268,24 @@ genLevel genLevel_FewThings(int slots)
 
 genLevel genLevel_Surfaces(int surfaces) { return genLevel_Chain((surfaces + 5) / 6); }
 
+genLevel genLevel_Full()
+{
+    genLevel full = genLevel_TwoRooms();
+    full.materials = {"wall.mat", "solid.mat", "keyed.mat"};
+    full.models = {"crate.3do", "missing.3do"};
+    full.sprites = {"torch.spr"};
+    full.bArchLighting = true;
+    full.archObjects = {{true, {{true, {{1, 1, 1, 1}, {0.5f, 0.2f, 0.3f, 0.4f}}}}}, {false, {}}};
+    full.sectors[0].bTint = true;
+    full.sectors[0].tint = {0.1f, 0.2f, 0.3f};
+    full.sectors[1].bCollideBox = true;
+    full.sectors[1].collideBox = {2.1f, 0.1f, 0.1f, 3.9f, 1.9f, 1.9f};
+    full.sectors[1].ambientValues = 4;
+    full.surfaces[2].material = 1;
+    full.surfaces[3].light = {{1, 0.5f, 0.25f, 0}, {1, 1, 1, 0}, {1, 1, 1, 0}, {1, 1, 1, 0}};
+    return full;
+}
+
 std::map<std::string, std::string> genLevel_Resources()
 {
     auto text = [](const genBytes& b) { return std::string(b.begin(), b.end()); };
@@ -308,20 +326,7 @@ bool WriteLevelSeeds(const std::string& folder)
     ok &= genCore_WriteFile(folder + "/box.qxl", genLevel_Text(genLevel_BoxRoom()));
     ok &= genCore_WriteFile(folder + "/two.qxl", genLevel_Text(genLevel_TwoRooms()));
     ok &= genCore_WriteFile(folder + "/chain5.qxl", genLevel_Text(genLevel_Chain(5)));
-    genLevel full = genLevel_TwoRooms();
-    full.materials = {"wall.mat", "solid.mat", "keyed.mat"};
-    full.models = {"crate.3do", "missing.3do"};
-    full.sprites = {"torch.spr"};
-    full.bArchLighting = true;
-    full.archObjects = {{true, {{true, {{1, 1, 1, 1}, {0.5f, 0.2f, 0.3f, 0.4f}}}}}, {false, {}}};
-    full.sectors[0].bTint = true;
-    full.sectors[0].tint = {0.1f, 0.2f, 0.3f};
-    full.sectors[1].bCollideBox = true;
-    full.sectors[1].collideBox = {2.1f, 0.1f, 0.1f, 3.9f, 1.9f, 1.9f};
-    full.sectors[1].ambientValues = 4;
-    full.surfaces[2].material = 1;
-    full.surfaces[3].light = {{1, 0.5f, 0.25f, 0}, {1, 1, 1, 0}, {1, 1, 1, 0}, {1, 1, 1, 0}};
-    ok &= genCore_WriteFile(folder + "/full.qxl", genLevel_Text(full));
+    ok &= genCore_WriteFile(folder + "/full.qxl", genLevel_Text(genLevel_Full()));
     return ok;
 }
 GEN_SEEDS("fuzz_level", WriteLevelSeeds);

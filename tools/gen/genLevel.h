@@ -93,6 +93,9 @@ genLevel genLevel_BoxRoom();
 genLevel genLevel_TwoRooms();
 genLevel genLevel_Chain(int rooms);
 genLevel genLevel_FewThings(int slots);
+// Two rooms with every optional part: several materials, models (one
+// missing), a sprite, arch lighting, tint, collide box, coloured light.
+genLevel genLevel_Full();
 // Rooms in a chain until the level holds at least this many surfaces.
 genLevel genLevel_Surfaces(int surfaces);
 
