@@ -5,16 +5,6 @@
 #include "World/drevSurface.h"
 #include "World/drevWorld.h"
 
-// The world whose arrays a sector's surfaces index.
-static const drevWorldRec* drevIntersect_WorldOf(const drevSectorRec* sector)
-{
-    const drevWorldRec* worlds[] = {drevMain_pCurrentWorld, drevMain_pStaticWorld, drevWorld_pLoading};
-    for (const drevWorldRec* world : worlds)
-        if (world && world->aSectors && sector >= world->aSectors && sector < world->aSectors + world->numSectors)
-            return world;
-    return nullptr;
-}
-
 static bool drevIntersect_InsideCollideBox(const rendVector3* p, float r, const drevSectorRec* sector)
 {
     if (!(sector->flags & DREVSECTOR_HAS_COLLIDE_BOX))
@@ -31,7 +21,7 @@ int drevIntersect_IsSphereInSector(const rendVector3* p, float r, const drevSect
         return 0;
     if (drevIntersect_InsideCollideBox(p, r, sector))
         return 1;
-    const drevWorldRec* world = drevIntersect_WorldOf(sector);
+    const drevWorldRec* world = drevWorld_OfSector(sector);
     if (!world || !sector->firstSurface)
         return 1;
     for (int i = 0; i < sector->numSurfaces; i++) {

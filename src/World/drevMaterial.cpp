@@ -62,11 +62,6 @@ void drevMaterial_ReleaseLoadTable()
     drevMaterial_sizeLoadTable = drevMaterial_numLoadTable = 0;
 }
 
-static bool drevMaterial_IsPlainName(const char* name)
-{
-    return name && name[0] && !strpbrk(name, "/\\:") && strcmp(name, ".") != 0 && strcmp(name, "..") != 0;
-}
-
 static bool drevMaterial_ReadFromFolders(const char* name, rendMaterial* record, int option1, int option2)
 {
     for (const char* folder : drevMaterial_aFolders) {
@@ -92,7 +87,7 @@ rendMaterial* drevMaterial_Load(const char* fileName, int option1, int option2)
     if (!world || !world->aMaterials || world->numMaterials >= world->sizeMaterials)
         return nullptr;
     rendMaterial* record = &world->aMaterials[world->numMaterials];
-    if (drevMaterial_IsPlainName(name) && drevMaterial_ReadFromFolders(name, record, option1, option2)) {
+    if (drevWorld_IsPlainName(name) && drevMaterial_ReadFromFolders(name, record, option1, option2)) {
         // The record keeps its own name; the hash key must stay the same.
         snprintf(record->name, sizeof record->name, "%s", name);
         if (!stdHashTable_Insert(drevMaterial_pHash, record->name, record)) {

@@ -27,11 +27,6 @@ void drevModel_Shutdown()
     drevModel_pHash = nullptr;
 }
 
-static bool drevModel_IsPlainName(const char* name)
-{
-    return name[0] && !strpbrk(name, "/\\:") && strcmp(name, ".") != 0 && strcmp(name, "..") != 0;
-}
-
 rendModel* drevModel_Load(const char* fileName, int bFallback)
 {
     drevWorldRec* world = drevWorld_pLoading;
@@ -46,7 +41,7 @@ rendModel* drevModel_Load(const char* fileName, int bFallback)
     rendModel* record = &world->aModels[world->numModels];
     char path[DREVWORLD_PATH_SIZE];
     snprintf(path, sizeof path, "3do\\%s", name);
-    if (!drevModel_IsPlainName(name) || !rendModel_Read(path, record)) {
+    if (!drevWorld_IsPlainName(name) || !rendModel_Read(path, record)) {
         rendModel_FreeContentsKeepMaterials(record);
         memset(record, 0, sizeof *record);
         if (bFallback)
@@ -73,33 +68,12 @@ rendModel* drevModel_GetByIndex(int index)
     return &world->aModels[index];
 }
 
-// A line of exactly the three tokens "world", <kind> and a count.
-int drevModel_ReadWorldCountLine(const char* kind, int32_t limit, int32_t* out)
-{
-    if (!drevWorld_NextLine() || stdTextFile_TokenizeString(stdTextFile_reader.lineBuffer) != 3 ||
-        strcmp(stdTextFile_args.tokens[0].key, "world") != 0 || strcmp(stdTextFile_args.tokens[1].key, kind) != 0)
-        return 0;
-    int value = 0;
-    if (sscanf(stdTextFile_args.tokens[2].key, "%d", &value) != 1 || !drevWorld_CountFits(value, limit))
-        return 0;
-    *out = value;
-    return 1;
-}
-
-// The next line of a registry section; 0 at "end" or the end of the file.
-int drevModel_NextEntryLine()
-{
-    if (!drevWorld_NextLine() || stdTextFile_TokenizeString(stdTextFile_reader.lineBuffer) < 1)
-        return 0;
-    return strcmp(stdTextFile_args.tokens[0].key, "end") != 0;
-}
-
 int drevModel_LoadModelsSection(drevWorldRec* world, int mode)
 {
     if (mode != 0 || !world)
         return 0;
     int32_t count = 0;
-    if (!drevModel_ReadWorldCountLine("models", DREVWORLD_MAX_RESOURCES - DREVMODEL_EXTRA, &count))
+    if (!drevWorld_ReadWorldCountLine("models", DREVWORLD_MAX_RESOURCES - DREVMODEL_EXTRA, &count))
         return 0;
     if (world->aModels) {
         STD_ERROR("A second models section, line %d.\n", drevWorld_LineNumber());
@@ -114,7 +88,7 @@ int drevModel_LoadModelsSection(drevWorldRec* world, int mode)
     world->sizeModels = capacity;
     float progress = 60.0f;
     drevWorld_ReportProgress(progress);
-    while (drevModel_NextEntryLine()) {
+    while (drevWorld_NextEntryLine()) {
         // A model that does not load is no error here.
         if (stdTextFile_args.numTokens >= 2)
             drevModel_Load(stdTextFile_args.tokens[1].key, 0);

@@ -7,7 +7,6 @@
 #include "General/stdHashTable.h"
 #include "General/stdTextFile.h"
 #include "Render/rendSprite.h"
-#include "World/drevModel.h"
 #include "World/drevWorld.h"
 
 static stdHashTableRec* drevSprite_pHash = nullptr;
@@ -30,11 +29,6 @@ void drevSprite_Shutdown()
     if (drevSprite_pHash)
         stdHashTable_Free(drevSprite_pHash);
     drevSprite_pHash = nullptr;
-}
-
-static bool drevSprite_IsPlainName(const char* name)
-{
-    return name[0] && !strpbrk(name, "/\\:") && strcmp(name, ".") != 0 && strcmp(name, "..") != 0;
 }
 
 // Reads the sprite file's one line into the record; false on any fault.
@@ -73,7 +67,7 @@ rendSprite* drevSprite_Load(const char* fileName)
         return nullptr;
     char path[DREVWORLD_PATH_SIZE];
     snprintf(path, sizeof path, "misc\\spr\\%s", name);
-    if (!drevSprite_IsPlainName(name) || !stdTextFile_Open(path)) {
+    if (!drevWorld_IsPlainName(name) || !stdTextFile_Open(path)) {
         if (strcmp(name, drevSprite_kFallback) == 0)
             return nullptr;
         return drevSprite_Load(drevSprite_kFallback);
@@ -97,7 +91,7 @@ int drevSprite_LoadSpritesSection(drevWorldRec* world, int mode)
     if (mode != 0 || !world)
         return 0;
     int32_t count = 0;
-    if (!drevModel_ReadWorldCountLine("sprites", DREVWORLD_MAX_RESOURCES, &count))
+    if (!drevWorld_ReadWorldCountLine("sprites", DREVWORLD_MAX_RESOURCES, &count))
         return 0;
     if (count == 0)
         return 1;
@@ -114,7 +108,7 @@ int drevSprite_LoadSpritesSection(drevWorldRec* world, int mode)
     float progress = 70.0f;
     for (;;) {
         drevWorld_ReportProgress(progress);
-        if (!drevModel_NextEntryLine())
+        if (!drevWorld_NextEntryLine())
             break;
         if (stdTextFile_args.numTokens < 2 || !drevSprite_Load(stdTextFile_args.tokens[1].key)) {
             STD_ERROR("Parse error while reading sprites, line %d.\n", drevWorld_LineNumber());

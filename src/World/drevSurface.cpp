@@ -341,19 +341,9 @@ drevSurfaceRec* drevSurface_GetByIndex(int index)
 
 // ---- Centre and damage ---------------------------------------------------------------
 
-// The world whose vertex array a surface's face indexes.
-static const drevWorldRec* drevSurface_WorldOf(const drevSurfaceRec* surface)
-{
-    const drevWorldRec* worlds[] = {drevMain_pCurrentWorld, drevMain_pStaticWorld, drevWorld_pLoading};
-    for (const drevWorldRec* world : worlds)
-        if (world && world->aSurfaces && surface >= world->aSurfaces && surface < world->aSurfaces + world->numSurfaces)
-            return world;
-    return nullptr;
-}
-
 int drevSurface_GetCenter(const drevSurfaceRec* surface, rendVector3* out)
 {
-    const drevWorldRec* world = surface ? drevSurface_WorldOf(surface) : nullptr;
+    const drevWorldRec* world = surface ? drevWorld_OfSector(surface->sector) : nullptr;
     if (!world || !out || surface->face.numVertices <= 0)
         return 0;
     rendVector3 sum = {0.0f, 0.0f, 0.0f};

@@ -133,6 +133,39 @@ int drevWorld_ReadCount(const char* pattern, int32_t limit, int32_t* out)
     return 1;
 }
 
+bool drevWorld_IsPlainName(const char* name)
+{
+    return name && name[0] && !strpbrk(name, "/\\:") && strcmp(name, ".") != 0 && strcmp(name, "..") != 0;
+}
+
+int drevWorld_ReadWorldCountLine(const char* kind, int32_t limit, int32_t* out)
+{
+    if (!drevWorld_NextLine() || stdTextFile_TokenizeString(stdTextFile_reader.lineBuffer) != 3 ||
+        strcmp(stdTextFile_args.tokens[0].key, "world") != 0 || strcmp(stdTextFile_args.tokens[1].key, kind) != 0)
+        return 0;
+    int value = 0;
+    if (sscanf(stdTextFile_args.tokens[2].key, "%d", &value) != 1 || !drevWorld_CountFits(value, limit))
+        return 0;
+    *out = value;
+    return 1;
+}
+
+int drevWorld_NextEntryLine()
+{
+    if (!drevWorld_NextLine() || stdTextFile_TokenizeString(stdTextFile_reader.lineBuffer) < 1)
+        return 0;
+    return strcmp(stdTextFile_args.tokens[0].key, "end") != 0;
+}
+
+const drevWorldRec* drevWorld_OfSector(const drevSectorRec* sector)
+{
+    const drevWorldRec* worlds[] = {drevMain_pCurrentWorld, drevMain_pStaticWorld, drevWorld_pLoading};
+    for (const drevWorldRec* world : worlds)
+        if (world && world->aSectors && sector >= world->aSectors && sector < world->aSectors + world->numSectors)
+            return world;
+    return nullptr;
+}
+
 static void drevWorld_CopyName(char* out, size_t size, const char* name)
 {
     snprintf(out, size, "%s", name ? name : "");
@@ -256,12 +289,6 @@ static int drevWorld_LoadCopyrightSection(drevWorldRec*, int mode)
     }
     drevWorld_bCopyrightMatched = 1;
     return 1;
-}
-
-// A name from a level is opened only as a plain file name.
-static bool drevWorld_IsPlainName(const char* name)
-{
-    return name[0] && !strpbrk(name, "/\\:") && strcmp(name, ".") != 0 && strcmp(name, "..") != 0;
 }
 
 static int drevWorld_LoadColormaps(drevWorldRec* world)

@@ -221,6 +221,16 @@ int drevWorld_ScanLine(int want, const char* pattern, ...) __attribute__((format
 int drevWorld_CountFits(int64_t count, int32_t limit);
 // Reads a "<prefix> %d" count line and checks 0 <= n <= limit.
 int drevWorld_ReadCount(const char* pattern, int32_t limit, int32_t* out);
+// A line of exactly the three tokens "world", <kind> and a count within
+// limit; and the next entry line of a registry section, 0 at "end" or the
+// file's end (its tokens are then in stdTextFile_args).
+int drevWorld_ReadWorldCountLine(const char* kind, int32_t limit, int32_t* out);
+int drevWorld_NextEntryLine();
+// A name from data is opened only as a plain file name: no folders, no
+// drive, not "." or "..".
+bool drevWorld_IsPlainName(const char* name);
+// The world (current, static or being loaded) whose array holds the sector.
+const drevWorldRec* drevWorld_OfSector(const drevSectorRec* sector);
 // A zeroed block of count records from the platform allocator, or null
 // (count 0 gives null without failing: *bOk says whether it failed).
 void* drevWorld_AllocArray(int64_t count, size_t size);
