@@ -72,6 +72,38 @@ TEST_F(WorldTest, EveryGeneratedSceneLoads)
     }
 }
 
+// The default file slots under a folder of their own.
+std::string gRoot;
+stdFile_t RootedOpen(const char* path, const char* mode) { return stdCore_FileOpen((gRoot + "/" + path).c_str(), mode); }
+long RootedSize(const char* path) { return stdCore_FileSize((gRoot + "/" + path).c_str()); }
+
+TEST_F(WorldTest, LevelLoadsFromAPlainFolderOnDisk)
+{
+    gRoot = genCore_TempDir("drevWorld");
+    // Names on disk in any letter case, as data from other systems has them.
+    for (const auto& f : genLevel_Resources()) {
+        std::string host = f.first;
+        for (char& c : host)
+            c = c == '\\' ? '/' : (char)toupper(c);
+        ASSERT_TRUE(genCore_WriteFile(gRoot + "/" + host, f.second));
+    }
+    ASSERT_TRUE(genCore_WriteFile(gRoot + "/Qxl/Rooms.qxl", genLevel_Text(genLevel_Full())));
+    stdCore_InitDefaultHooks(&hooks);
+    hooks.printError = CaptureLog;
+    hooks.getTicks = FakeTicks;
+    hooks.fileOpen = RootedOpen;
+    hooks.fileSize = RootedSize;
+    drevWorldRec* world = nullptr;
+    ClearLog();
+    ASSERT_EQ(drevMain_OpenLevel("rooms.qxl"), 1) << (gLog.empty() ? "" : gLog.front());
+    world = drevMain_pCurrentWorld;
+    EXPECT_EQ(world->numSectors, 2);
+    EXPECT_EQ(world->numModels, 2);
+    EXPECT_EQ(world->numSprites, 1);
+    drevMain_CloseLevel();
+    genText_MemInstall(&hooks);
+}
+
 // Each case breaks one rule of the frame, "header", "copyright" or
 // "georesource"; the load must fail with the one report, and free all.
 TEST_F(WorldTest, BrokenLevelsFailWithTheParseReport)
