@@ -81,7 +81,9 @@ int drevEvent_SetTimer(int kind, const uint32_t* params, uint32_t delayMs)
 
 void drevEvent_FreeTimer(drevTimerRec* timer)
 {
-    if (!timer || timer < drevEvent_aTimers || timer >= drevEvent_aTimers + DREVEVENT_NUM_TIMERS)
+    // Only pool entries go back, and never more than the pool holds.
+    if (!timer || timer < drevEvent_aTimers || timer >= drevEvent_aTimers + DREVEVENT_NUM_TIMERS ||
+        drevEvent_numFree >= DREVEVENT_NUM_TIMERS)
         return;
     memset(timer, 0, sizeof *timer);
     drevEvent_aFreeStack[drevEvent_numFree++] = (int)(timer - drevEvent_aTimers);
