@@ -170,7 +170,8 @@ void Things(std::string* out, const genLevel& level)
     if (level.thingSlots < 0)
         return;
     *out += "section: things\nworld things " + std::to_string(level.thingSlots) + "\n";
-    *out += "0: walkplayer player 1 1 0.5 0 0 0 0 type=player\nend\n\n";
+    // Slot, template, name, position, pitch, yaw, roll, sector, arch-lighting object.
+    *out += "0: walkplayer player 1 1 0.5 0 0 0 0 -1\nend\n\n";
 }
 
 } // namespace
