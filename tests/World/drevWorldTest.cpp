@@ -319,6 +319,39 @@ TEST_F(WorldTest, LevelWithoutSectorsFailsValidation)
     EXPECT_EQ(drevMain_pCurrentWorld, nullptr);
 }
 
+TEST_F(WorldTest, FurtherSectionsReadIntoALoadedWorld)
+{
+    drevWorldRec* world = Load(genLevel_BoxRoom());
+    ASSERT_NE(world, nullptr);
+    // A second file's arch lighting replaces the first with a non-zero mode.
+    genText_MemPut("qxl\\more.qxl", "section: archlighting\nnum archobjects 2\n0\nnomeshes 0\n1\nnomeshes 0\n");
+    ASSERT_EQ(drevWorld_LoadSections(world, "more.qxl", 1), 1);
+    EXPECT_EQ(world->numArchObjects, 2);
+    genText_MemPut("qxl\\more.qxl", "section: archlighting\nnum archobjects 1\n0\nnomeshes 0\n");
+    ASSERT_EQ(drevWorld_LoadSections(world, "more.qxl", 1), 1);
+    EXPECT_EQ(world->numArchObjects, 1);
+    // Sections that take only mode 0 refuse others.
+    genText_MemPut("qxl\\more.qxl", "section: header\nversion 4\n");
+    ClearLog();
+    EXPECT_EQ(drevWorld_LoadSections(world, "more.qxl", 1), 0);
+    EXPECT_TRUE(Logged("Parse problem in file 'qxl\\more.qxl'."));
+    EXPECT_EQ(drevWorld_LoadSections(world, "absent.qxl", 0), 0);
+    EXPECT_EQ(drevWorld_ParseSection(world, "nothere", 0), 1);
+}
+
+TEST_F(WorldTest, DynamicStateResets)
+{
+    drevWorldRec* world = Load(genLevel_TwoRooms());
+    ASSERT_NE(world, nullptr);
+    world->aMaterials[0].curCel = 3;
+    world->aSectors[1].tint = {0.5f, 0.5f, 0.5f};
+    world->aSectors[1].thrust = {1.0f, 0.0f, 0.0f};
+    drevWorld_ResetDynamicState(world);
+    EXPECT_EQ(world->aMaterials[0].curCel, 0);
+    EXPECT_FLOAT_EQ(world->aSectors[1].tint.x, 0.0f);
+    EXPECT_FLOAT_EQ(world->aSectors[1].thrust.x, 0.0f);
+}
+
 uint32_t gHookSeen;
 uint32_t DoubleChecksum(uint32_t sum)
 {
