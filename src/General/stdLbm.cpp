@@ -1,7 +1,6 @@
-// IFF reading and writing. Chunks are found by scanning for their names as
-// the format's readers have always done; every chunk size, the header's
-// sides, the body's plain length and each ByteRun1 run are checked against
-// the file and the frame before use.
+// IFF reading and writing. Chunks are found along the form's chunk list;
+// every chunk size, the header's sides, the body's plain length and each
+// ByteRun1 run are checked against the file and the frame before use.
 #include "General/stdLbm.h"
 
 #include "General/stdByteIO.h"
@@ -31,17 +30,22 @@ void PatchBe32(std::vector<uint8_t>& out, size_t at, uint32_t v)
         out[at + i] = (uint8_t)(v >> (24 - 8 * i));
 }
 
-// The chunk's data after its name and size, found from `from`; null when
-// the name is not there or its size passes the file's end.
-const uint8_t* FindChunk(const std::vector<uint8_t>& file, const char* name, size_t from, uint32_t* size)
+// The data of the first chunk of that name in the form's chunk list; null
+// when there is none or its size passes the file's end. The list is walked
+// chunk by chunk (each padded to an even length), so pixel or palette bytes
+// that happen to spell a chunk name are never taken for one.
+const uint8_t* FindChunk(const std::vector<uint8_t>& file, const char* name, uint32_t* size)
 {
-    for (size_t i = from; i + 8 <= file.size(); i++) {
-        if (memcmp(file.data() + i, name, 4) != 0)
-            continue;
-        *size = Be32(file.data() + i + 4);
-        if (*size > file.size() - (i + 8))
+    size_t at = 12;
+    while (at + 8 <= file.size()) {
+        const uint32_t n = Be32(file.data() + at + 4);
+        if (n > file.size() - (at + 8))
             return nullptr;
-        return file.data() + i + 8;
+        if (memcmp(file.data() + at, name, 4) == 0) {
+            *size = n;
+            return file.data() + at + 8;
+        }
+        at += 8 + (size_t)n + (n & 1);
     }
     return nullptr;
 }
@@ -190,14 +194,14 @@ stdBitmap* stdLbm_Load(const char* path, int wantSurface, int allowVideoMemory)
         return nullptr;
     }
     uint32_t headerSize = 0, bodySize = 0, mapSize = 0;
-    const uint8_t* bmhd = FindChunk(file, "BMHD", 0, &headerSize);
+    const uint8_t* bmhd = FindChunk(file, "BMHD", &headerSize);
     if (!bmhd || headerSize < 20) {
         STD_ERROR("Error: IFF file '%s' has no picture header.\n", path);
         return nullptr;
     }
     const Header h{Be16(bmhd), Be16(bmhd + 2), bmhd[10]};
-    const uint8_t* body = FindChunk(file, "BODY", (size_t)(bmhd - file.data()) + 20, &bodySize);
-    const uint8_t* cmap = FindChunk(file, "CMAP", 0, &mapSize);
+    const uint8_t* body = FindChunk(file, "BODY", &bodySize);
+    const uint8_t* cmap = FindChunk(file, "CMAP", &mapSize);
     if (!body || !cmap) {
         STD_ERROR("Error: IFF file '%s' has no %s.\n", path, body ? "colour map" : "body");
         return nullptr;

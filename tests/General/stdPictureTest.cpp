@@ -284,6 +284,17 @@ TEST_F(PictureFixture, LbmControlByte128IsSkippedAndThreeWideGivesFour)
     stdBitmap_Free(bm);
 }
 
+TEST_F(PictureFixture, LbmPaletteBytesSpellingAChunkNameAreNotAChunk)
+{
+    genPicture p = genPicture_Pattern(6, 3, 2);
+    const uint8_t fake[] = {'B', 'O', 'D', 'Y', 0, 0, 0, 2, 0, 0};
+    memcpy(p.palette.data(), fake, sizeof fake);
+    Put("spell.lbm", genPicture_Lbm(p, 1));
+    stdBitmap* bm = stdLbm_Load("spell.lbm", 0, 0);
+    ExpectPicture(bm, p, "spell.lbm");
+    stdBitmap_Free(bm);
+}
+
 TEST_F(PictureFixture, GifDataEndingEarlyReadsAs255)
 {
     genPicture p = genPicture_Pattern(8, 2, 0);
