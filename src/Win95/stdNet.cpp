@@ -1199,6 +1199,10 @@ void stdNet_Pump()
             continue;
         }
         Handle(from, m);
+        // The rest waits until the caller has acted on the answer (a join
+        // opens the session the next datagrams belong to).
+        if (g.wait.active && g.wait.got)
+            break;
     }
     if (stdNet_bSessionOpen && stdNet_bIsHost)
         ResendEvents();
