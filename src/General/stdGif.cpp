@@ -357,13 +357,9 @@ stdBitmap* stdGif_Load(const char* path, int wantSurface, int allowVideoMemory)
 int stdGif_Write(const char* path, const stdBitmap* bitmap)
 {
     std::vector<uint8_t> rows;
-    int width, height, bytesPerPixel;
-    if (!stdPictureFile_GetRows(bitmap, rows, &width, &height, &bytesPerPixel))
+    int width, height;
+    if (!stdPictureFile_Get8BitRows(bitmap, rows, &width, &height, "GIF") || rows.empty())
         return 0;
-    if (bytesPerPixel != 1 || width > 0xFFFF || height > 0xFFFF || rows.empty()) {
-        STD_ERROR("Error: GIF files hold 8-bit pictures only.\n");
-        return 0;
-    }
     stdByteWriter out;
     out.Bytes("GIF89a", 6);
     out.U16((uint16_t)width);

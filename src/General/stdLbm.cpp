@@ -223,31 +223,16 @@ stdBitmap* stdLbm_Load(const char* path, int wantSurface, int allowVideoMemory)
         STD_ERROR("Error: IFF body of '%s' ends early or has a run past its row.\n", path);
         return nullptr;
     }
-    stdBitmap* bitmap = stdPictureFile_NewBitmap(path, &stdColor_cfIndexed8, STDBITMAP_PALETTE);
-    if (!bitmap)
-        return nullptr;
-    bool ok = stdPictureFile_EnsurePalette(bitmap);
-    if (ok) {
-        memcpy(bitmap->palette, cmap, mapSize < 768 ? mapSize : 768);
-        ok = stdPictureFile_AddFrame(bitmap, width, h.height, pixels.data(), width, wantSurface, allowVideoMemory);
-    }
-    if (!ok) {
-        stdBitmap_Free(bitmap);
-        return nullptr;
-    }
-    return bitmap;
+    return stdPictureFile_NewIndexed(path, width, h.height, pixels.data(), width, cmap, mapSize, wantSurface,
+                                     allowVideoMemory);
 }
 
 int stdLbm_Write(const char* path, const stdBitmap* bitmap)
 {
     std::vector<uint8_t> rows;
-    int width, height, bytesPerPixel;
-    if (!stdPictureFile_GetRows(bitmap, rows, &width, &height, &bytesPerPixel))
+    int width, height;
+    if (!stdPictureFile_Get8BitRows(bitmap, rows, &width, &height, "IFF"))
         return 0;
-    if (bytesPerPixel != 1 || width > 0xFFFF || height > 0xFFFF) {
-        STD_ERROR("Error: IFF files hold 8-bit pictures only.\n");
-        return 0;
-    }
     std::vector<uint8_t> out;
     const char* head = "FORMxxxxPBM BMHD";
     out.insert(out.end(), head, head + 16);

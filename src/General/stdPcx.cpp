@@ -83,19 +83,10 @@ stdBitmap* stdPcx_Load(const char* path, int wantSurface, int allowVideoMemory)
         STD_ERROR("Error: PCX file '%s' ends inside its palette.\n", path);
         return nullptr;
     }
-    stdBitmap* bitmap = stdPictureFile_NewBitmap(path, &stdColor_cfIndexed8, STDBITMAP_PALETTE);
+    stdBitmap* bitmap = stdPictureFile_NewIndexed(path, bytesPerLine, height, pixels.data(), bytesPerLine, palette,
+                                                  768, wantSurface, allowVideoMemory);
     if (!bitmap)
         return nullptr;
-    bool ok = stdPictureFile_EnsurePalette(bitmap);
-    if (ok) {
-        memcpy(bitmap->palette, palette, 768);
-        ok = stdPictureFile_AddFrame(bitmap, bytesPerLine, height, pixels.data(), bytesPerLine, wantSurface,
-                                     allowVideoMemory);
-    }
-    if (!ok) {
-        stdBitmap_Free(bitmap);
-        return nullptr;
-    }
     // The frame is as wide as the picture; its rows keep the file's length.
     bitmap->frames[0]->format.width = width;
     return bitmap;
@@ -104,13 +95,9 @@ stdBitmap* stdPcx_Load(const char* path, int wantSurface, int allowVideoMemory)
 int stdPcx_Write(const char* path, const stdBitmap* bitmap)
 {
     std::vector<uint8_t> rows;
-    int width, height, bytesPerPixel;
-    if (!stdPictureFile_GetRows(bitmap, rows, &width, &height, &bytesPerPixel))
+    int width, height;
+    if (!stdPictureFile_Get8BitRows(bitmap, rows, &width, &height, "PCX"))
         return 0;
-    if (bytesPerPixel != 1 || width > 0xFFFF || height > 0xFFFF) {
-        STD_ERROR("Error: PCX files hold 8-bit pictures only.\n");
-        return 0;
-    }
     stdByteWriter out;
     out.U8(kManufacturer);
     out.U8(5); // version

@@ -114,3 +114,35 @@ bool stdPictureFile_EnsurePalette(stdBitmap* bitmap)
     memset(bitmap->palette, 0, 768);
     return true;
 }
+
+bool stdPictureFile_Get8BitRows(const stdBitmap* bitmap, std::vector<uint8_t>& out, int* width, int* height,
+                                const char* format)
+{
+    int bytesPerPixel = 0;
+    if (!stdPictureFile_GetRows(bitmap, out, width, height, &bytesPerPixel))
+        return false;
+    if (bytesPerPixel != 1 || *width > 0xFFFF || *height > 0xFFFF) {
+        STD_ERROR("Error: %s files hold 8-bit pictures only.\n", format);
+        return false;
+    }
+    return true;
+}
+
+stdBitmap* stdPictureFile_NewIndexed(const char* path, int width, int height, const uint8_t* packed, int rowBytes,
+                                     const uint8_t* palette, size_t paletteBytes, int wantSurface,
+                                     int allowVideoMemory)
+{
+    stdBitmap* bitmap = stdPictureFile_NewBitmap(path, &stdColor_cfIndexed8, STDBITMAP_PALETTE);
+    if (!bitmap)
+        return nullptr;
+    bool ok = stdPictureFile_EnsurePalette(bitmap);
+    if (ok) {
+        memcpy(bitmap->palette, palette, paletteBytes < 768 ? paletteBytes : 768);
+        ok = stdPictureFile_AddFrame(bitmap, width, height, packed, rowBytes, wantSurface, allowVideoMemory);
+    }
+    if (!ok) {
+        stdBitmap_Free(bitmap);
+        return nullptr;
+    }
+    return bitmap;
+}

@@ -3,6 +3,7 @@
 // through the bounded reader), one-frame bitmaps, rows copied in and out of
 // a frame by its pitch, and whole-file writing.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -32,6 +33,15 @@ bool stdPictureFile_AddFrame(stdBitmap* bitmap, int width, int height, const uin
 // false when the bitmap has no frame 0 or it cannot be locked.
 bool stdPictureFile_GetRows(const stdBitmap* bitmap, std::vector<uint8_t>& out, int* width, int* height,
                             int* bytesPerPixel);
+// Frame 0 of an 8-bit bitmap as rows (the writers of PCX, GIF and IFF);
+// false with "<format> files hold 8-bit pictures only." otherwise.
+bool stdPictureFile_Get8BitRows(const stdBitmap* bitmap, std::vector<uint8_t>& out, int* width, int* height,
+                                const char* format);
+// A one-frame 8-bit bitmap with palette (paletteBytes of it copied, the rest
+// zero) and frame rows of rowBytes from packed; null on failure.
+stdBitmap* stdPictureFile_NewIndexed(const char* path, int width, int height, const uint8_t* packed, int rowBytes,
+                                     const uint8_t* palette, size_t paletteBytes, int wantSurface,
+                                     int allowVideoMemory);
 // A 768-byte palette owned by the bitmap (zeros when the bitmap has none).
 bool stdPictureFile_EnsurePalette(stdBitmap* bitmap);
 // Whether a side read from a file is one the library can hold.
