@@ -61,6 +61,7 @@ struct Member {
     bool hasCreate = false; // the last create request and its answer
     uint32_t createRequest = 0;
     uint32_t createdId = 0;
+    uint32_t joinRequest = 0; // a leave names the join it ends
 };
 
 struct PlayerRec {
@@ -124,6 +125,7 @@ struct Inner {
     uint32_t delivered = 0;
     std::map<uint32_t, std::vector<uint8_t>> early;
     std::u16string joinPassword;
+    uint32_t joinRequest = 0;
     bool lost = false; // the host said the session is over
     // Enumeration: where each listed session answered from.
     bool enumerating = false;
@@ -391,6 +393,7 @@ void HostJoin(const platNetAddr& from, const stdNetDatagram& req)
             g.members[index] = Member{};
             g.members[index].active = true;
             g.members[index].addr = from;
+            g.members[index].joinRequest = req.requestId;
         }
     }
     if (reply.result == 0) {
@@ -510,7 +513,10 @@ void HandleAsHost(const platNetAddr& from, const stdNetDatagram& m)
     case STDNET_MSG_DESTROY:
         return HostDestroy(index, from, m);
     case STDNET_MSG_LEAVE:
-        return HostDropMember(index);
+        // A late copy of an earlier membership's leave ends nothing.
+        if (m.requestId == g.members[index].joinRequest)
+            HostDropMember(index);
+        return;
     case STDNET_MSG_ACK:
         return HostAck(index, m.requestId);
     case STDNET_MSG_DATA: {
@@ -961,6 +967,7 @@ int stdNet_JoinSession(int index, const char16_t* password)
     g.hostPlayerId = reply.player.id;
     g.hostAddr = host;
     g.joinPassword.assign(req.desc.password, Len16(req.desc.password, STDNET_NAME_CHARS));
+    g.joinRequest = req.requestId;
     stdNet_bIsHost = 0;
     stdNet_bSessionOpen = 1;
     return 0;
@@ -1032,6 +1039,7 @@ void stdNet_Disconnect()
                                  member.unacked.back().bytes.size());
         } else {
             stdNetDatagram leave = Message(STDNET_MSG_LEAVE, g.desc.instance);
+            leave.requestId = g.joinRequest;
             for (int round = 0; round < 3; round++)
                 Send(g.hostAddr, leave);
         }

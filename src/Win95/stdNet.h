@@ -188,7 +188,7 @@ enum stdNetKind : uint8_t {
     STDNET_MSG_CREATEREPLY = 6,   // instance; request id, player id (0: refused)
     STDNET_MSG_DESTROY = 7,       // instance; request id, player id
     STDNET_MSG_DESTROYREPLY = 8,  // instance; request id, result
-    STDNET_MSG_LEAVE = 9,         // instance; the member closes its session
+    STDNET_MSG_LEAVE = 9,         // instance; request id of the join it ends: the member leaves
     STDNET_MSG_NOTIFY = 10,       // instance; sequence number, event (host to members, in order)
     STDNET_MSG_ACK = 11,          // instance; last sequence number received in order
     STDNET_MSG_DATA = 12,         // instance; from id, to id (0: all), payload

@@ -157,6 +157,7 @@ void PutBody(stdByteWriter& out, const stdNetDatagram& m)
         break;
     case STDNET_MSG_ACK:
     case STDNET_MSG_PLAYERS:
+    case STDNET_MSG_LEAVE:
         out.U32(m.requestId);
         break;
     case STDNET_MSG_DATA:
@@ -180,7 +181,6 @@ bool GetBody(stdByteReader& in, stdNetDatagram* m)
 {
     switch (m->kind) {
     case STDNET_MSG_ENUM:
-    case STDNET_MSG_LEAVE:
         return true;
     case STDNET_MSG_ENUMREPLY:
         return GetDesc(in, m->guid, &m->desc);
@@ -214,6 +214,7 @@ bool GetBody(stdByteReader& in, stdNetDatagram* m)
         return GetEvent(in, m);
     case STDNET_MSG_ACK:
     case STDNET_MSG_PLAYERS:
+    case STDNET_MSG_LEAVE:
         m->requestId = in.U32();
         return in.Ok();
     case STDNET_MSG_DATA: {

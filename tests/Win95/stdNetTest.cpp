@@ -515,6 +515,98 @@ TEST_F(stdNetFakeTest, GroupCreationAloneReceivesNothing)
     EXPECT_EQ(stdNet_Receive(&from, buf, &size), STDNET_RECV_NONE);
 }
 
+TEST_F(stdNetFakeTest, BroadcastAndAsynchronousEnumeration)
+{
+    // The host on the well-known port, found by a broadcast that the fake
+    // network keeps on this machine.
+    AsHost();
+    stdNet_SetAddresses(23925, "");
+    stdNetSession s = Settings(u"Open", "x", "y", u"", 4);
+    ASSERT_EQ(stdNet_HostSession(&s), 0);
+    EXPECT_EQ(stdNet_GetLocalPort(), 23925);
+    AsClient();
+    stdNet_SetAddresses(0, "");
+    ASSERT_EQ(stdNet_EnumSessions(0, nullptr), 0);
+    ASSERT_EQ(stdNet_numSessions, 1);
+    EXPECT_EQ(Narrow(stdNet_aSessions[0].name), "Open");
+
+    // Asynchronous: the first call only asks; the answer is listed by the next.
+    ASSERT_EQ(stdNet_EnumSessions(1, nullptr), 0);
+    EXPECT_EQ(stdNet_numSessions, 0);
+    AsHost();
+    stdNet_Pump();
+    AsClient();
+    ASSERT_EQ(stdNet_EnumSessions(1, nullptr), 0);
+    EXPECT_EQ(stdNet_numSessions, 1);
+    stdNet_StopEnumSessions();
+    EXPECT_EQ(stdNet_numSessions, 0);
+
+    stdNet_SetAddresses(0, "300.1.2.3");
+    EXPECT_EQ(stdNet_EnumSessions(0, nullptr), STDNET_ERR_INVALIDPARAMS);
+}
+
+TEST_F(stdNetFakeTest, RejoinGivesANewPlayerInTheSameSession)
+{
+    Host();
+    Join();
+    uint32_t again = 0;
+    ASSERT_EQ(stdNet_Rejoin(&again, u"Back"), 1);
+    EXPECT_NE(again, 0u);
+    EXPECT_NE(again, clientId);
+    EXPECT_TRUE(stdNet_bSessionOpen);
+    AsHost();
+    std::vector<Received> atHost = Drain();
+    ASSERT_EQ(atHost.size(), 3u); // created, destroyed on leaving, created again
+    EXPECT_EQ(atHost[0].code, STDNET_RECV_PLAYERCREATED);
+    EXPECT_EQ(atHost[1].code, STDNET_RECV_PLAYERDESTROYED);
+    EXPECT_EQ(atHost[1].from, clientId);
+    EXPECT_EQ(atHost[2].code, STDNET_RECV_PLAYERCREATED);
+    EXPECT_EQ(atHost[2].from, again);
+    ASSERT_EQ(stdNet_EnumPlayers(0), 1);
+    EXPECT_EQ(stdNet_numPlayers, 2);
+    AsClient();
+
+}
+
+TEST_F(stdNetFakeTest, ALateLeaveOfAnEarlierMembershipEndsNothing)
+{
+    Host(u"");
+    AsHost();
+    stdNetSession d{};
+    stdNet_GetSessionDesc(&d);
+    AsClient();
+    platNetSocket* raw = platNet_Open(0);
+    const platNetAddr host{PLATNET_LOOPBACK, hostPort};
+    auto send = [&](uint8_t kind, uint32_t request) {
+        stdNetDatagram m{};
+        m.kind = kind;
+        memcpy(m.guid, d.instance, 16);
+        m.requestId = request;
+        uint8_t bytes[128];
+        ASSERT_TRUE(platNet_Send(raw, &host, bytes, stdNet_EncodeDatagram(&m, bytes, sizeof bytes)));
+        AsHost();
+        stdNet_Pump();
+        AsClient();
+    };
+    send(STDNET_MSG_JOIN, 1);
+    send(STDNET_MSG_LEAVE, 1);
+    send(STDNET_MSG_JOIN, 2);
+    send(STDNET_MSG_CREATE, 3);
+    send(STDNET_MSG_LEAVE, 1); // the first membership's, arriving late
+    AsHost();
+    std::vector<Received> atHost = Drain();
+    ASSERT_EQ(atHost.size(), 1u);
+    EXPECT_EQ(atHost[0].code, STDNET_RECV_PLAYERCREATED);
+    AsClient();
+    send(STDNET_MSG_LEAVE, 2);
+    AsHost();
+    atHost = Drain();
+    ASSERT_EQ(atHost.size(), 1u);
+    EXPECT_EQ(atHost[0].code, STDNET_RECV_PLAYERDESTROYED);
+    AsClient();
+    platNet_Close(raw);
+}
+
 TEST(stdNetTest, ConnectionListStopsAtSixteen)
 {
     StartCore();
