@@ -109,7 +109,7 @@ struct Inner {
     bool started = false;
     uint16_t hostPort = 0;
     std::string enumAddress;
-    int waitSlices = 20;
+    int waitSlices = 60; // three seconds in all by default
     int sliceMs = 50;
     platNetSocket* socket = nullptr;
     uint16_t socketPort = 0; // the port asked for at opening
