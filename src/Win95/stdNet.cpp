@@ -619,8 +619,10 @@ void ListSession(const platNetAddr& from, const stdNetDatagram& m)
             slot = i;
     uint32_t timeout = 0;
     if (slot == stdNet_numSessions) {
-        if (stdNet_EnumSessionsCallback(&m.desc, &timeout, 0, nullptr))
-            g.sessionAddr[slot] = from;
+        if (slot >= STDNET_MAX_SESSIONS)
+            return; // the list is full
+        stdNet_EnumSessionsCallback(&m.desc, &timeout, 0, nullptr);
+        g.sessionAddr[slot] = from;
     } else {
         stdNet_ParseSessionDesc(&m.desc, &stdNet_aSessions[slot]);
         g.sessionAddr[slot] = from;

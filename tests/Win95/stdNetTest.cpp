@@ -545,6 +545,29 @@ TEST_F(stdNetFakeTest, BroadcastAndAsynchronousEnumeration)
     EXPECT_EQ(stdNet_EnumSessions(0, nullptr), STDNET_ERR_INVALIDPARAMS);
 }
 
+TEST_F(stdNetFakeTest, SessionListStopsAtThirtyTwo)
+{
+    stdNet_SetAddresses(0, "127.0.0.1:9");
+    ASSERT_EQ(stdNet_EnumSessions(1, nullptr), 0);
+    const platNetAddr client{PLATNET_LOOPBACK, stdNet_GetLocalPort()};
+    std::vector<platNetSocket*> hosts;
+    for (int i = 0; i < 40; i++) {
+        hosts.push_back(platNet_Open(0));
+        stdNetDatagram m{};
+        m.kind = STDNET_MSG_ENUMREPLY;
+        m.guid[0] = (uint8_t)(i + 1);
+        memcpy(m.desc.application, kAppGuid, 16);
+        m.desc.name[0] = u'S';
+        uint8_t bytes[512];
+        ASSERT_TRUE(platNet_Send(hosts.back(), &client, bytes, stdNet_EncodeDatagram(&m, bytes, sizeof bytes)));
+    }
+    ASSERT_EQ(stdNet_EnumSessions(1, nullptr), 0);
+    EXPECT_EQ(stdNet_numSessions, STDNET_MAX_SESSIONS);
+    EXPECT_EQ(stdNet_aSessions[31].instance[0], 32);
+    for (platNetSocket* h : hosts)
+        platNet_Close(h);
+}
+
 TEST_F(stdNetFakeTest, RejoinGivesANewPlayerInTheSameSession)
 {
     Host();
