@@ -379,6 +379,12 @@ void HostJoin(const platNetAddr& from, const stdNetDatagram& req)
     stdNetDatagram reply = Message(STDNET_MSG_JOINREPLY, g.desc.instance);
     reply.requestId = req.requestId;
     int index = FindMember(from);
+    if (index >= 0 && g.members[index].joinRequest != req.requestId) {
+        // A new join from a member's address (its leave was lost): the old
+        // membership ends and the new one is checked like any other.
+        HostDropMember(index);
+        index = -1;
+    }
     if (index < 0) {
         if (g.desc.password[0] && !Equal16(g.desc.password, req.desc.password, STDNET_NAME_CHARS))
             reply.result = STDNET_ERR_INVALIDPASSWORD;

@@ -621,12 +621,24 @@ TEST_F(stdNetFakeTest, ALateLeaveOfAnEarlierMembershipEndsNothing)
     ASSERT_EQ(atHost.size(), 1u);
     EXPECT_EQ(atHost[0].code, STDNET_RECV_PLAYERCREATED);
     AsClient();
-    send(STDNET_MSG_LEAVE, 2);
+    // A join whose leave never came replaces the old membership.
+    platNetAddr from{};
+    uint8_t bytes[PLATNET_MAX_DATAGRAM];
+    while (platNet_Receive(raw, &from, bytes, sizeof bytes) > 0) {
+    }
+    send(STDNET_MSG_JOIN, 4);
     AsHost();
     atHost = Drain();
     ASSERT_EQ(atHost.size(), 1u);
     EXPECT_EQ(atHost[0].code, STDNET_RECV_PLAYERDESTROYED);
     AsClient();
+    stdNetDatagram m;
+    uint32_t firstEvent = 0;
+    while (int n = platNet_Receive(raw, &from, bytes, sizeof bytes))
+        if (stdNet_DecodeDatagram(bytes, (size_t)n, &m) && m.kind == STDNET_MSG_NOTIFY && !firstEvent)
+            firstEvent = m.requestId;
+    EXPECT_EQ(firstEvent, 1u); // the events of the new membership start again at 1
+    send(STDNET_MSG_LEAVE, 4);
     platNet_Close(raw);
 }
 
