@@ -233,9 +233,8 @@ int stdLbm_Write(const char* path, const stdBitmap* bitmap)
     int width, height;
     if (!stdPictureFile_Get8BitRows(bitmap, rows, &width, &height, "IFF"))
         return 0;
-    std::vector<uint8_t> out;
     const char* head = "FORMxxxxPBM BMHD";
-    out.insert(out.end(), head, head + 16);
+    std::vector<uint8_t> out(head, head + 16);
     PutBe32(out, 20);
     const size_t headerAt = out.size();
     out.resize(out.size() + 20);
