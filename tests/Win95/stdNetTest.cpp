@@ -727,6 +727,40 @@ TEST(platNetTest, AddressesParseStrictly)
         EXPECT_FALSE(platNet_ParseAddr(bad, 1, &a)) << bad;
 }
 
+TEST(platNetTest, UdpDatagramsTooLargeForTheReaderAreDroppedWhole)
+{
+    platNetSocket* a = platNet_Open(0);
+    platNetSocket* b = platNet_Open(0);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    platNetAddr to{};
+    ASSERT_TRUE(platNet_LocalAddr(b, &to));
+    std::vector<uint8_t> big(100, 'x');
+    ASSERT_TRUE(platNet_Send(a, &to, big.data(), big.size()));
+    ASSERT_TRUE(platNet_Send(a, &to, "ok", 2));
+    std::vector<uint8_t> over(PLATNET_MAX_DATAGRAM + 1, 'y');
+    EXPECT_FALSE(platNet_Send(a, &to, over.data(), over.size()));
+    EXPECT_FALSE(platNet_Send(a, &to, "", 0));
+    ASSERT_TRUE(platNet_Wait(b, 5000)); // both are on their way on the loopback
+    char buf[10];
+    platNetAddr from{};
+    int n = 0;
+    for (int i = 0; i < 100 && n == 0; i++) {
+        n = platNet_Receive(b, &from, buf, sizeof buf);
+        if (n == 0)
+            platNet_Wait(b, 50);
+    }
+    // The 100-byte datagram is skipped, not read cut to 10 bytes.
+    ASSERT_EQ(n, 2);
+    EXPECT_EQ(std::string(buf, 2), "ok");
+    platNetAddr aAddr{};
+    platNet_LocalAddr(a, &aAddr);
+    EXPECT_EQ(from.port, aAddr.port); // the sender as the socket saw it
+    EXPECT_EQ(from.host, PLATNET_LOOPBACK);
+    platNet_Close(a);
+    platNet_Close(b);
+}
+
 // ---------------------------------------------------------------------------
 // Two processes on the loopback interface over real UDP sockets.
 
