@@ -120,6 +120,9 @@ TEST_F(stdConsoleTest, WindowsAreClippedToTheScreen)
     EXPECT_EQ(w->bottom, 24);
     EXPECT_EQ(w->interiorSize, 8 * 3);
     stdConsole_WindowFree(w);
+    // Wholly off the screen: no window (its interior would have a negative size).
+    EXPECT_EQ(stdConsole_WindowNew(-30, 0, 20, 5, "T", 0, 0, 0, 0, 7, 7, 7, 0), nullptr);
+    EXPECT_EQ(stdConsole_WindowNew(90, 0, 20, 5, "T", 0, 0, 0, 0, 7, 7, 7, 0), nullptr);
 }
 
 TEST_F(stdConsoleTest, WindowFrameAndTitle)
