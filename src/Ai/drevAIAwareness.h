@@ -5,3 +5,13 @@
 
 extern void (*drevAIAwareness_Open)();
 extern void (*drevAIAwareness_Close)();
+
+struct drevSectorRec;
+struct drevThingRec;
+struct rendVector3;
+
+// Kinds of sense event.
+enum { DREVAIAWARENESS_NOISE = 0, DREVAIAWARENESS_BLAST = 1 };
+
+extern void (*drevAIAwareness_PostEvent)(drevSectorRec* sector, const rendVector3* position, int kind, float loudness,
+                                         drevThingRec* source);

@@ -13,3 +13,6 @@ void (*drevAIAwareness_Close)() = [] {};
 
 int (*drevAIClass_ParseSection)(drevWorldRec*, int) = [](drevWorldRec*, int) { return 1; };
 void (*drevAIClass_FreeAll)(drevWorldRec*) = [](drevWorldRec*) {};
+
+void (*drevAIAwareness_PostEvent)(drevSectorRec*, const rendVector3*, int, float,
+                                  drevThingRec*) = [](drevSectorRec*, const rendVector3*, int, float, drevThingRec*) {};

@@ -1,15 +1,11 @@
 // Harmless defaults of the engine modules' slots that the world and the
 // engine main call before those modules exist.
-#include "Engine/drevActor.h"
 #include "Engine/drevAnim.h"
-#include "Engine/drevMusic.h"
+#include "Engine/drevCamera.h"
 #include "Engine/drevParticle.h"
 #include "Engine/drevPhysics.h"
 #include "Engine/drevPuppet.h"
 #include "Engine/drevRender.h"
-#include "Engine/drevSound.h"
-#include "Engine/drevSoundClass.h"
-#include "Engine/drevSoundMixer.h"
 
 void (*drevRender_Open)() = [] {};
 void (*drevRender_Close)() = [] {};
@@ -17,20 +13,6 @@ void (*drevRender_Close)() = [] {};
 void (*drevAnim_Open)() = [] {};
 void (*drevAnim_Close)() = [] {};
 void (*drevAnim_Tick)(float) = [](float) {};
-
-void (*drevSoundMixer_Open)(int) = [](int) {};
-void (*drevSoundMixer_Close)() = [] {};
-void (*drevSoundMixer_Tick)(float) = [](float) {};
-
-void (*drevMusic_Stop)() = [] {};
-void (*drevMusic_Tick)(int) = [](int) {};
-
-drevSoundRec* (*drevSound_Load)(const char*, int) = [](const char*, int) -> drevSoundRec* { return nullptr; };
-int (*drevSound_LoadSoundsSection)(drevWorldRec*, int) = [](drevWorldRec*, int) { return 1; };
-void (*drevSound_FreeWorldSounds)(drevWorldRec*) = [](drevWorldRec*) {};
-
-int (*drevSoundClass_LoadSection)(drevWorldRec*, int) = [](drevWorldRec*, int) { return 1; };
-void (*drevSoundClass_FreeWorldClasses)(drevWorldRec*) = [](drevWorldRec*) {};
 
 int (*drevPuppet_ParseAnimClassSection)(drevWorldRec*, int) = [](drevWorldRec*, int) { return 1; };
 int (*drevPuppet_ParseKeyframesSection)(drevWorldRec*, int) = [](drevWorldRec*, int) { return 1; };
@@ -41,4 +23,6 @@ void (*drevParticle_FreeWorld)(drevWorldRec*) = [](drevWorldRec*) {};
 
 int (*drevPhysics_FindFloor)(drevThingRec*, int) = [](drevThingRec*, int) { return 0; };
 
-void (*drevActor_ScaleHealthForDifficulty)(drevThingRec*) = [](drevThingRec*) {};
+drevCameraRec drevCamera_aCameras[DREVCAMERA_NUM_SLOTS];
+drevCameraRec* drevCamera_pCurrent = nullptr;
+int (*drevCamera_SetCurrent)(drevCameraRec*) = [](drevCameraRec*) { return 0; };

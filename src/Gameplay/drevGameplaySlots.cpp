@@ -9,6 +9,7 @@
 void (*drevControl_Open)() = [] {};
 void (*drevControl_Close)() = [] {};
 void (*drevControl_Tick)(float, uint32_t) = [](float, uint32_t) {};
+uint32_t drevControl_idleMs = 0;
 
 void (*drevConsole_CatchUp)() = [] {};
 void (*drevConsole_Print)(const char*) = [](const char*) {};

@@ -5,8 +5,15 @@
 #pragma once
 #include <cstdint>
 
+#include "Engine/drevActor.h"
+#include "Engine/drevExplosion.h"
+#include "Engine/drevItem.h"
+#include "Render/rendMatrix.h"
+#include "Render/rendVector.h"
+
 struct drevCogRec;
 struct drevSectorRec;
+struct drevSoundClassRec;
 struct drevWorldRec;
 
 // drevThingRec::type
@@ -33,7 +40,16 @@ enum : int32_t {
 };
 
 // drevThingRec::flags the world reads.
-enum : uint32_t { DREVTHING_REMOTE = 0x100 };
+enum : uint32_t {
+    DREVTHING_LIGHT = 0x1,
+    DREVTHING_REMOVED = 0x2,
+    DREVTHING_HIDDEN = 0x10,
+    DREVTHING_REMOTE = 0x100,
+    DREVTHING_DEAD = 0x200,
+    DREVTHING_SCRIPTS = 0x400,
+    DREVTHING_DISABLED = 0x80000,
+    DREVTHING_IN_WATER = 0x2000000,
+};
 
 // Physics flags that ask to start standing on the floor.
 enum : uint32_t { DREVTHING_PHYS_FLOOR_STICK = 0x40 | 0x80 };
@@ -48,6 +64,30 @@ struct drevThingRec {
     drevThingRec* prevInSector;
     drevCogRec* classCog;
     uint32_t physicsFlags;
+
+    // Fields the sound, actor, explosion and item modules read and write.
+    uint32_t lifetimeMs; // 0 unlimited
+    int32_t collideType;
+    uint32_t serial;
+    drevThingRec* templ;
+    drevThingRec* creator;
+    uint32_t creatorSerial;
+    rendMatrix34 orientation;
+    rendVector3 position;
+    float lightIntensity; // the base light
+    float light;
+    int32_t lastDrawn; // the engine tick that last drew it
+    drevSoundClassRec* soundClass;
+    void* puppetState; // null without a puppet
+    void* aiActor;     // null unless AI-controlled
+    union {
+        uint32_t typeFlags;
+        drevThingActor actor;
+        drevThingExplosion explosion;
+        drevThingItem item;
+    };
+    rendVector3 vel;
+    float buoyancy;
 };
 
 // The thing module's operations the world and the engine main call. Until

@@ -76,6 +76,11 @@ struct genLevel {
     std::vector<genLevelArchObject> archObjects;
     bool bArchLighting = false;
     int thingSlots = -1; // a "things" section with that many slots unless -1
+    // A "sounds" section (lines as written: a file name, and a second token
+    // to preload) unless soundsCount is -1; and a "soundclass" section.
+    int soundsCount = -1;
+    std::vector<std::string> sounds;
+    std::vector<std::string> soundClasses;
     std::string extra;   // raw text appended at the end (more sections)
 };
 
