@@ -211,8 +211,8 @@ void drevSound_FreeBufferMemory(uint32_t bytesWanted)
             drevSound_sweepWorld = selector;
             return;
         }
-        if (drevMain_pStaticWorld)
-            selector ^= 1;
+        // Without a static world its pass finds nothing.
+        selector ^= 1;
         index = 0;
     }
 }
