@@ -7,3 +7,9 @@ struct drevWorldRec;
 
 extern int (*drevAIClass_ParseSection)(drevWorldRec* world, int mode);
 extern void (*drevAIClass_FreeAll)(drevWorldRec* world);
+
+struct drevAIClassRec;
+extern drevAIClassRec* (*drevAIClass_Load)(const char* name);
+
+// The alignment of an AI class (-1 enemy of the player ... 1 friend).
+extern float (*drevAIClass_GetAlignment)(const drevAIClassRec* aiClass);

@@ -1,6 +1,7 @@
 // Actors and players: health, damage and its feedback, death and the corpse
 // that follows, drowning, the head pitch over the neck joints, the health
-// scaling by difficulty and the deflection of weapons.
+// scaling by difficulty and the deflection of weapons. The actor part of
+// the thing record (drevThingActor) is declared with the record.
 #pragma once
 #include <cstdint>
 
@@ -35,35 +36,9 @@ enum : uint32_t {
 // A death of this type is silent.
 constexpr uint32_t DREVDAMAGE_SILENT = 12345678;
 
-// The actor part of a thing (actors and players).
-struct drevThingActor {
-    uint32_t typeFlags;
-    float health;
-    float maxHealth;
-    uint32_t breathMs;
-    float jumpSpeed;
-    uint32_t gameplayWord;
-    float maxThrust;
-    float maxRotThrust;
-    drevThingRec* weapon;
-    drevThingRec* weapon2;
-    drevThingRec* explodeTemplate;
-    rendVector3 headAngles;
-    rendVector3 eyeOffset;
-    float minHeadPitch;
-    float maxHeadPitch;
-    rendVector3 fireOffset;
-    rendVector3 lightOffset;
-    float lightIntensity;
-    // Gameplay data; its first word is the game time in ms before which the
-    // thing says no further voice sound.
-    uint32_t nextVoiceMs;
-    uint8_t gameplayData[20];
-    float deflectChance;
-    float deflectCone;
-    float deflectError;
-    void* playerData[4]; // the player record pointer and data of the gameplay layer
-};
+constexpr uint32_t DREVACTOR_DYING_MS = 1000;
+constexpr uint32_t DREVACTOR_CORPSE_MS = 20000;
+constexpr uint32_t DREVACTOR_LINGER_MS = 3000;
 
 float drevActor_Damage(drevThingRec* thing, drevThingRec* source, float amount, uint32_t type);
 void drevActor_Kill(drevThingRec* thing, drevThingRec* source, uint32_t type);
@@ -75,7 +50,8 @@ void drevActor_SetHeadPitch(drevThingRec* thing, const rendVector3* angles);
 void drevActor_UpdateHeadJoints(drevThingRec* thing);
 void drevActor_ScaleHealthForDifficulty(drevThingRec* thing);
 int drevActor_Deflect(drevThingRec* weapon, drevThingRec* actor, drevCollideHit* hit);
+// Collision handlers, registered by the collision module's start-up.
 int drevActor_CollideThing(drevThingRec* a, drevThingRec* b, drevCollideHit* hit, int bReversed);
 int drevActor_CollideSurface(drevThingRec* thing, drevSurfaceRec* surface, drevCollideHit* hit);
-int drevActor_ParseParam(const stdTextFileArg* param, drevThingRec* thing, int paramId);
+int drevActor_ParseParam(const stdTextFileArg* token, drevThingRec* thing, int paramId);
 void drevActor_ReapplyTemplate(drevThingRec* thing, const drevThingRec* templ);

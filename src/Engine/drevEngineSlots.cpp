@@ -2,10 +2,13 @@
 // engine main call before those modules exist.
 #include "Engine/drevAnim.h"
 #include "Engine/drevCamera.h"
+#include "Engine/drevCollide.h"
 #include "Engine/drevParticle.h"
 #include "Engine/drevPhysics.h"
+#include "Engine/drevPathMove.h"
 #include "Engine/drevPuppet.h"
 #include "Engine/drevRender.h"
+#include "Render/rendVector.h"
 
 void (*drevRender_Open)() = [] {};
 void (*drevRender_Close)() = [] {};
@@ -26,3 +29,60 @@ int (*drevPhysics_FindFloor)(drevThingRec*, int) = [](drevThingRec*, int) { retu
 drevCameraRec drevCamera_aCameras[DREVCAMERA_NUM_SLOTS];
 drevCameraRec* drevCamera_pCurrent = nullptr;
 int (*drevCamera_SetCurrent)(drevCameraRec*) = [](drevCameraRec*) { return 0; };
+
+// What the thing module calls; the parameter readers' defaults live with the
+// thing module (drevThingParts.cpp), since they fill its records.
+
+void (*drevPhysics_Tick)(drevThingRec*, float) = [](drevThingRec*, float) {};
+
+void (*drevPathMove_Tick)(drevThingRec*, float) = [](drevThingRec*, float) {};
+void (*drevPathMove_CopyFramesOffset)(drevThingRec*, const drevThingRec*,
+                                      const rendVector3*) = [](drevThingRec*, const drevThingRec*, const rendVector3*) {
+};
+
+drevSectorRec* (*drevCollide_TraceSector)(drevSectorRec*, const rendVector3*, rendVector3*,
+                                          float) = [](drevSectorRec* sector, const rendVector3*, rendVector3*, float) {
+    return sector;
+};
+float (*drevCollide_MoveThing)(drevThingRec*, const rendVector3*, float, int) = [](drevThingRec*, const rendVector3*,
+                                                                                   float, int) { return 0.0f; };
+void (*drevCollide_FallDamage)(drevThingRec*, float) = [](drevThingRec*, float) {};
+
+rendParticle* (*drevParticle_Load)(const char*) = [](const char*) -> rendParticle* { return nullptr; };
+void (*drevParticle_Create)(drevThingRec*) = [](drevThingRec*) {};
+void (*drevParticle_Free)(drevThingRec*) = [](drevThingRec*) {};
+void (*drevParticle_Expire)(drevThingRec*) = [](drevThingRec*) {};
+void (*drevParticle_Tick)(drevThingRec*, float) = [](drevThingRec*, float) {};
+
+drevPuppetClass* (*drevPuppet_LoadClass)(const char*) = [](const char*) -> drevPuppetClass* { return nullptr; };
+void (*drevPuppet_New)(drevThingRec*) = [](drevThingRec*) {};
+void (*drevPuppet_Free)(drevThingRec*) = [](drevThingRec*) {};
+void (*drevPuppet_SetWaterMode)(drevThingRec*, int) = [](drevThingRec*, int) {};
+int (*drevPuppet_PlayMode)(drevThingRec*, int, void*) = [](drevThingRec*, int, void*) { return -1; };
+void (*drevPuppet_Tick)(drevThingRec*, float) = [](drevThingRec*, float) {};
+
+void (*drevAnim_GetSurfaceSlide)(const drevSurfaceRec*, rendVector3* out) = [](const drevSurfaceRec*,
+                                                                               rendVector3* out) {
+    if (out)
+        *out = rendVector3{0.0f, 0.0f, 0.0f};
+};
+
+float (*drevCollide_Search)(drevSectorRec*, drevThingRec*, const rendVector3*, const rendVector3*, float, float,
+                            int) = [](drevSectorRec*, drevThingRec*, const rendVector3*, const rendVector3*, float dist,
+                                      float, int) { return dist; };
+drevCollideHit* (*drevCollide_NextHit)() = []() -> drevCollideHit* { return nullptr; };
+void (*drevCollide_EndSearch)() = [] {};
+int (*drevCollide_HasLineOfSight)(drevThingRec*, drevThingRec*, int) = [](drevThingRec*, drevThingRec*, int) {
+    return 1;
+};
+int (*drevCollide_DefaultThingResponse)(drevThingRec*, drevThingRec*, drevCollideHit*,
+                                        int) = [](drevThingRec*, drevThingRec*, drevCollideHit*, int) { return 0; };
+int (*drevCollide_DefaultSurfaceResponse)(drevThingRec*, drevSurfaceRec*,
+                                          drevCollideHit*) = [](drevThingRec*, drevSurfaceRec*, drevCollideHit*) {
+    return 0;
+};
+
+void (*drevPhysics_ApplyImpulse)(drevThingRec*, const rendVector3*) = [](drevThingRec*, const rendVector3*) {};
+void (*drevPuppet_Reset)(drevThingRec*) = [](drevThingRec*) {};
+int (*drevPuppet_GetJointNode)(const drevThingRec*, int) = [](const drevThingRec*, int) { return -1; };
+int (*drevAnim_StartThingAnim)(drevThingRec*, float, uint32_t) = [](drevThingRec*, float, uint32_t) { return 0; };

@@ -1,6 +1,7 @@
 // Explosions: short-lived things that blast everything in range they can
 // see at their blast time, throw out debris, and ramp their light up to the
-// blast and down after it.
+// blast and down after it. The explosion part of the thing record
+// (drevThingExplosion) is declared with the record.
 #pragma once
 #include <cstdint>
 
@@ -10,31 +11,20 @@ struct stdTextFileArg;
 // drevThingExplosion::typeFlags
 enum : uint32_t {
     DREVEXPLOSION_ANIMATE = 0x1,
-    DREVEXPLOSION_BLAST_PENDING = 0x2,
-    DREVEXPLOSION_HAS_DAMAGE = 0x4,
+    DREVEXPLOSION_BLAST = 0x2, // pending
+    DREVEXPLOSION_DAMAGES = 0x4,
     DREVEXPLOSION_LIGHT_RAMP = 0x10,
     DREVEXPLOSION_RANDOM_ROLL = 0x20,
     DREVEXPLOSION_SPARE_CREATOR = 0x40,
     DREVEXPLOSION_FLASH = 0x100,
 };
 
-constexpr int DREVEXPLOSION_NUM_DEBRIS = 4;
-
-struct drevThingExplosion {
-    uint32_t typeFlags;
-    uint32_t blastClockMs; // the lifetime at creation
-    float range;
-    float force;
-    uint32_t blastTimeMs;
-    float maxLight;
-    uint32_t unused;
-    float damage;
-    uint32_t damageClass;
-    int32_t flashRgb[3];
-    drevThingRec* aDebris[DREVEXPLOSION_NUM_DEBRIS];
-};
+// The blast's search: no crossings, spheres only, blast mode.
+constexpr int DREVEXPLOSION_SEARCH_FLAGS = 0x482;
 
 void drevExplosion_Init(drevThingRec* thing);
 void drevExplosion_Tick(drevThingRec* thing);
 void drevExplosion_Blast(drevThingRec* thing);
-int drevExplosion_ParseParam(const stdTextFileArg* param, drevThingRec* thing, int paramId);
+int drevExplosion_ParseParam(const stdTextFileArg* token, drevThingRec* thing, int paramId);
+// The share of the damage and force at a distance h of a blast of the range.
+float drevExplosion_Falloff(float h, float range);

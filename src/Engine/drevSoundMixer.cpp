@@ -607,7 +607,7 @@ static void drevSoundMixer_Place(drevSoundChannel* c, const drevCameraRec* camer
             c->flags &= ~DREVSOUND_VELOCITY;
         } else if (c->buffer3D && c->thing->moveType == DREVTHING_MOVE_PHYSICS) {
             rendVector3 vel;
-            rendVector_Scale3(&vel, &c->thing->vel, WORLD_TO_DEVICE);
+            rendVector_Scale3(&vel, &c->thing->physics.vel, WORLD_TO_DEVICE);
             stdSound_3DBufferSetVelocity(c->buffer3D, &vel.x);
         }
     }

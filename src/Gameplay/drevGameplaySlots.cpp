@@ -28,3 +28,18 @@ void (*drevPlayer_FreeSlot)(int) = [](int) {};
 void (*drevPlayer_MakeLocal)(int) = [](int) {};
 void (*drevPlayer_ResetPaletteEffects)() = [] {};
 void (*drevPlayer_Respawn)(drevThingRec*) = [](drevThingRec*) {};
+
+void (*drevWeapon_Tick)(drevThingRec*, float) = [](drevThingRec*, float) {};
+void (*drevWeapon_Expire)(drevThingRec*) = [](drevThingRec*) {};
+void (*drevWeapon_Damaged)(drevThingRec*, drevThingRec*, float) = [](drevThingRec*, drevThingRec*, float) {};
+void (*drevPlayer_Tick)(drevPlayerRec*, float) = [](drevPlayerRec*, float) {};
+
+void (*drevPlayer_AddDynamicTint)(float, float, float) = [](float, float, float) {};
+void (*drevPlayer_Killed)(drevThingRec*, drevThingRec*) = [](drevThingRec*, drevThingRec*) {};
+int (*drevPlayer_SameTeam)(const drevThingRec*, const drevThingRec*) = [](const drevThingRec*, const drevThingRec*) {
+    return 0;
+};
+float (*drevInventory_FilterDamage)(drevThingRec*, int, int, int, int, float, uint32_t, int,
+                                    int) = [](drevThingRec*, int, int, int, int, float amount, uint32_t, int, int) {
+    return amount;
+};

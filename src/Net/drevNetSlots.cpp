@@ -29,5 +29,9 @@ void (*drevNetThing_SendDeath)(drevThingRec*, drevThingRec*, int, int, uint32_t)
                                                                                      int, int, uint32_t) {};
 void (*drevNetThing_SendTakeItem)(drevThingRec*, drevThingRec*, uint32_t) = [](drevThingRec*, drevThingRec*,
                                                                               uint32_t) {};
+int drevMulti_bHost = 0;
+void (*drevMulti_AddRemovedThing)(uint32_t) = [](uint32_t) {};
+void (*drevNetThing_SendFullThing)(drevThingRec*, int, uint32_t) = [](drevThingRec*, int, uint32_t) {};
 void (*drevNetThing_SendState)(drevThingRec*, int, uint32_t) = [](drevThingRec*, int, uint32_t) {};
 void (*drevNetThing_SendPos)(drevThingRec*, int, int) = [](drevThingRec*, int, int) {};
+uint32_t drevMulti_modeFlags = 0;
