@@ -209,7 +209,7 @@ TEST_F(ActorTest, SilentKillsScriptsAndExplodingBodies)
     b->flags |= DREVTHING_HAS_SCRIPTS;
     Spy(&drevCog_SendToThing, +[](drevThingRec* t, drevThingRec*, int message) {
         gMessages.push_back({message, nullptr});
-        drevThing_Destroy(t);
+        t->flags |= DREVTHING_REMOVED; // as a script's removal marks it
     });
     drevActor_Kill(b, a, DREVDAMAGE_IMPACT);
     EXPECT_EQ(gMessages.size(), 1u);
@@ -376,7 +376,7 @@ TEST_F(ActorTest, HeadPitchSpreadsOverTheNeck)
     drevActor_UpdateHeadJoints(a);
     EXPECT_FLOAT_EQ(nodeAngles[7].x, 20.0f);
     EXPECT_FLOAT_EQ(nodeAngles[8].y, 30.0f);
-    a->renderObj.model = nullptr;
+    a->renderObj = rendThing{}; // the node angles are the test's own
 }
 
 } // namespace
