@@ -1,0 +1,379 @@
+// Explosions and items: the blast's falloff, walls that shield things, the
+// light ramp, debris; items touched at most every 500 ms, taken for good or
+// until they respawn within their window, and the multiplayer take report.
+#include "Ai/drevAIAwareness.h"
+#include "Cog/drevCog.h"
+#include "Engine/drevActor.h"
+#include "Engine/drevCollide.h"
+#include "Engine/drevExplosion.h"
+#include "Engine/drevItem.h"
+#include "Engine/drevPhysics.h"
+#include "Gameplay/drevPlayer.h"
+#include "Net/drevMulti.h"
+#include "Net/drevNetThing.h"
+#include "Platform/platRandom.h"
+#include "World/drevSector.h"
+#include "World/drevSurface.h"
+#include "World/thingTestUtil.h"
+
+#include <cmath>
+
+namespace {
+
+// The hits a faked collision search hands out, and what it was asked.
+inline std::vector<drevCollideHit> gHits;
+inline size_t gNextHit;
+inline float gSearchRadius;
+inline int gSearchFlags;
+inline bool gSearchOpen;
+inline std::vector<const drevThingRec*> gHidden; // behind walls
+
+struct ExplosionTest : ThingFixture {
+    void SetUp() override
+    {
+        ThingFixture::SetUp();
+        MakeSlots(16);
+        gHits.clear();
+        gNextHit = 0;
+        gHidden.clear();
+        gSearchOpen = false;
+        Spy(&drevCollide_Search, +[](drevSectorRec*, drevThingRec*, const rendVector3*, const rendVector3*, float dist,
+                                     float radius, int flags) {
+            gSearchRadius = radius;
+            gSearchFlags = flags;
+            gSearchOpen = true;
+            return dist;
+        });
+        Spy(&drevCollide_NextHit, +[]() -> drevCollideHit* { return gNextHit < gHits.size() ? &gHits[gNextHit++] : nullptr; });
+        Spy(&drevCollide_EndSearch, +[] { gSearchOpen = false; });
+        Spy(&drevCollide_HasLineOfSight, +[](drevThingRec*, drevThingRec* b, int) {
+            return std::find(gHidden.begin(), gHidden.end(), b) == gHidden.end() ? 1 : 0;
+        });
+    }
+    drevThingRec* Explosion(float range, float damage, float force)
+    {
+        drevThingRec* t = Template(DREVTHING_EXPLOSION);
+        t->explosion.range = range;
+        t->explosion.damage = damage;
+        t->explosion.force = force;
+        t->explosion.damageClass = DREVDAMAGE_FIRE;
+        t->explosion.typeFlags = DREVEXPLOSION_BLAST;
+        return Create(t);
+    }
+    drevThingRec* Target(float health)
+    {
+        drevThingRec* t = Create(Template(DREVTHING_ACTOR, DREVTHING_MOVE_PHYSICS));
+        t->actor.health = health;
+        t->physics.physflags = 0x4000;
+        return t;
+    }
+    static drevCollideHit ThingHit(drevThingRec* t, float distance)
+    {
+        drevCollideHit h{};
+        h.flags = DREVCOLLIDE_HIT_THING;
+        h.thing = t;
+        h.distance = distance;
+        h.normal = {1.0f, 0.0f, 0.0f};
+        return h;
+    }
+};
+
+TEST(ExplosionFalloff, ShareOfTheBlastByDistance)
+{
+    struct {
+        float h, want;
+    } cases[] = {{0.0f, 1.0f}, {1.0f, 0.99f}, {5.0f, 0.75f}, {8.0f, 0.36f}, {9.0f, 0.25f}, {10.0f, 0.25f}, {12.0f, 0.25f}};
+    for (const auto& c : cases)
+        EXPECT_NEAR(drevExplosion_Falloff(c.h, 10.0f), c.want, 1e-6f) << c.h;
+}
+
+TEST_F(ExplosionTest, TheBlastHurtsAndPushesWhatItSees)
+{
+    static std::vector<float> pushes;
+    pushes.clear();
+    Spy(&drevPhysics_ApplyImpulse, +[](drevThingRec*, const rendVector3* impulse) { pushes.push_back(impulse->x); });
+    static std::vector<float> surfaceDamage;
+    surfaceDamage.clear();
+    Spy(&drevCog_SendToSurfaceEx, +[](drevSurfaceRec*, drevThingRec*, int message, float amount, float, float, float) {
+        if (message == 10)
+            surfaceDamage.push_back(amount);
+        return 0.0f;
+    });
+    static int noises;
+    noises = 0;
+    Spy(&drevAIAwareness_PostEvent, +[](drevSectorRec*, const rendVector3*, int kind, float loudness, drevThingRec*) {
+        noises += kind == DREVAIAWARENESS_BLAST && loudness == 3.0f;
+    });
+    drevThingRec* boom = Explosion(10.0f, 40.0f, 2.0f);
+    drevThingRec* near = Target(100.0f);
+    drevThingRec* far = Target(100.0f);
+    drevThingRec* shielded = Target(100.0f);
+    drevThingRec* creator = Target(100.0f);
+    drevSurfaceRec wall{};
+    wall.flags = DREVSURFACE_COG_LINKED;
+    drevCollideHit surfaceHit{};
+    surfaceHit.flags = DREVCOLLIDE_HIT_SURFACE;
+    surfaceHit.surface = &wall;
+    surfaceHit.distance = 5.0f;
+    gHits = {ThingHit(near, 5.0f), ThingHit(far, 9.0f), ThingHit(shielded, 2.0f), surfaceHit,
+             ThingHit(creator, 1.0f)};
+    gHidden = {shielded};
+    creator->actor.typeFlags = DREVACTOR_UNSCALED_DAMAGE; // the blast counts as the creator's own
+    boom->creator = creator;
+    boom->creatorSerial = creator->serial;
+    boom->explosion.typeFlags |= DREVEXPLOSION_SPARE_CREATOR;
+    boom->lifetimeMs = 0; // no lifetime and blast time 0: the first tick blasts
+    drevExplosion_Tick(boom);
+    EXPECT_EQ(noises, 1);
+    EXPECT_FLOAT_EQ(gSearchRadius, 10.0f);
+    EXPECT_EQ(gSearchFlags, 0x482);
+    EXPECT_FALSE(gSearchOpen);
+    EXPECT_EQ(boom->explosion.typeFlags & DREVEXPLOSION_BLAST, 0u);
+    EXPECT_FLOAT_EQ(near->actor.health, 70.0f);  // 0.75 of the damage at half the range
+    EXPECT_FLOAT_EQ(far->actor.health, 90.0f);   // the floor of 0.25
+    EXPECT_FLOAT_EQ(shielded->actor.health, 100.0f);
+    EXPECT_FLOAT_EQ(creator->actor.health, 100.0f);
+    EXPECT_EQ(pushes, (std::vector<float>{-1.5f, -0.5f}));
+    EXPECT_EQ(surfaceDamage, std::vector<float>{30.0f}); // surfaces need no sight
+    // Once only.
+    gNextHit = 0;
+    drevExplosion_Tick(boom);
+    EXPECT_FLOAT_EQ(near->actor.health, 70.0f);
+}
+
+TEST_F(ExplosionTest, BlastTimeAgainstTheRemainingLifetime)
+{
+    drevThingRec* boom = Explosion(10.0f, 10.0f, 0.0f);
+    boom->explosion.blastTime = 500;
+    boom->lifetimeMs = 1000;
+    drevExplosion_Tick(boom);
+    EXPECT_NE(boom->explosion.typeFlags & DREVEXPLOSION_BLAST, 0u);
+    boom->lifetimeMs = 500;
+    drevExplosion_Tick(boom);
+    EXPECT_EQ(boom->explosion.typeFlags & DREVEXPLOSION_BLAST, 0u);
+    // A blast time of 0 never comes while a lifetime is left to tick.
+    drevThingRec* late = Explosion(10.0f, 10.0f, 0.0f);
+    late->lifetimeMs = 1;
+    drevExplosion_Tick(late);
+    EXPECT_NE(late->explosion.typeFlags & DREVEXPLOSION_BLAST, 0u);
+}
+
+TEST_F(ExplosionTest, LightRampsUpToTheBlastAndDownAfter)
+{
+    drevThingRec* boom = Explosion(0.0f, 0.0f, 0.0f);
+    boom->flags |= DREVTHING_LIGHT;
+    boom->lightIntensity = 0.5f;
+    boom->explosion.typeFlags = DREVEXPLOSION_LIGHT_RAMP;
+    boom->explosion.maxLight = 2.0f;
+    boom->explosion.blastClock = 1000;
+    boom->explosion.blastTime = 600;
+    struct {
+        uint32_t remaining;
+        float want;
+    } cases[] = {{1000, 0.5f}, {800, 1.5f}, {600, 2.5f}, {300, 1.5f}, {1, 0.5f + 2.0f / 600.0f}};
+    for (const auto& c : cases) {
+        boom->lifetimeMs = c.remaining;
+        drevExplosion_Tick(boom);
+        EXPECT_NEAR(boom->curLight, c.want, 1e-5f) << c.remaining;
+    }
+}
+
+// Mend: an explosion with an unlimited lifetime, or with no time between its
+// creation and its blast, or a blast time of 0, gives its light a finite
+// value instead of dividing by zero.
+TEST_F(ExplosionTest, TheLightRampNeverDividesByZero)
+{
+    struct {
+        uint32_t clock, blastTime, remaining;
+        float want;
+    } cases[] = {
+        {0, 0, 0, 0.5f},       // unlimited lifetime, blast time 0
+        {0, 400, 0, 0.5f},     // unlimited lifetime
+        {400, 400, 400, 2.5f}, // created at its blast time
+        {300, 400, 300, 2.0f}, // created after it
+        {1000, 0, 10, 2.48f},  // blast time 0: rising till the end
+    };
+    for (const auto& c : cases) {
+        drevThingRec* boom = Explosion(0.0f, 0.0f, 0.0f);
+        boom->flags |= DREVTHING_LIGHT;
+        boom->lightIntensity = 0.5f;
+        boom->explosion.typeFlags = DREVEXPLOSION_LIGHT_RAMP;
+        boom->explosion.maxLight = 2.0f;
+        boom->explosion.blastClock = c.clock;
+        boom->explosion.blastTime = c.blastTime;
+        boom->lifetimeMs = c.remaining;
+        drevExplosion_Tick(boom);
+        EXPECT_TRUE(std::isfinite(boom->curLight)) << c.clock << " " << c.blastTime;
+        EXPECT_NEAR(boom->curLight, c.want, 1e-5f) << c.clock << " " << c.blastTime;
+    }
+}
+
+TEST_F(ExplosionTest, DebrisIsThrownEvenWithoutDamage)
+{
+    drevThingRec* bit = Template(DREVTHING_DEBRIS);
+    drevThingRec* boom = Explosion(0.0f, 0.0f, 0.0f);
+    boom->explosion.aDebris[0] = bit;
+    boom->explosion.aDebris[2] = bit;
+    int before = drevThing_NumFree();
+    gSearchRadius = -1.0f;
+    drevExplosion_Blast(boom);
+    EXPECT_EQ(drevThing_NumFree(), before - 2);
+    EXPECT_FLOAT_EQ(gSearchRadius, -1.0f); // no search without a range
+}
+
+TEST_F(ExplosionTest, InitRecordsTheClockAndDropsAnAnimationWithoutCels)
+{
+    drevThingRec* t = Template(DREVTHING_EXPLOSION);
+    t->lifetimeMs = 1500;
+    t->explosion.typeFlags = DREVEXPLOSION_ANIMATE;
+    drevThingRec* boom = Create(t);
+    EXPECT_EQ(boom->explosion.blastClock, 1500u);
+    EXPECT_EQ(boom->explosion.typeFlags & DREVEXPLOSION_ANIMATE, 0u); // no sprite: no cels to run
+}
+
+// ---- Items -----------------------------------------------------------------------------
+
+inline std::vector<std::pair<int, drevThingRec*>> gItemMessages;
+
+struct ItemTest : ThingFixture {
+    drevSectorRec room{};
+    void SetUp() override
+    {
+        ThingFixture::SetUp();
+        MakeSlots(8);
+        gItemMessages.clear();
+        Spy(&drevCog_SendToThing, +[](drevThingRec*, drevThingRec* source, int message) {
+            gItemMessages.push_back({message, source});
+        });
+        drevClock.totalMs = 1000;
+    }
+    void TearDown() override
+    {
+        drevPlayer_pLocalThing = nullptr;
+        drevClock.totalMs = 0;
+        ThingFixture::TearDown();
+    }
+    drevThingRec* Item(uint32_t typeFlags, float respawn)
+    {
+        drevThingRec* t = Template(DREVTHING_ITEM);
+        t->item.typeFlags = typeFlags;
+        t->item.respawn = respawn;
+        t->collideType = 1;
+        rendVector3 pos{1.0f, 2.0f, 3.0f};
+        return drevThing_Create(t, &pos, &rendMatrix_identity34, &room, nullptr);
+    }
+};
+
+TEST_F(ItemTest, TouchedAtMostEveryHalfSecond)
+{
+    drevThingRec* item = Item(0, 0.0f);
+    drevThingRec* player = Create(Template(DREVTHING_PLAYER));
+    EXPECT_FLOAT_EQ(item->item.respawnFactor, 0.9f);
+    const struct {
+        uint32_t now;
+        bool touched;
+    } steps[] = {{1000, true}, {1200, false}, {1500, false}, {1501, true}, {1700, false}, {2100, true}};
+    for (const auto& s : steps) {
+        gItemMessages.clear();
+        drevClock.totalMs = s.now;
+        EXPECT_EQ(drevItem_Touched(item, player, nullptr, 0), 0); // the player walks on
+        EXPECT_EQ(gItemMessages.size(), s.touched ? 1u : 0u) << s.now;
+        if (s.touched)
+            EXPECT_EQ(gItemMessages[0], (std::pair<int, drevThingRec*>{14, player}));
+    }
+    // Players that take no items, and items out of sight, hear nothing.
+    drevClock.totalMs = 5000;
+    gItemMessages.clear();
+    player->actor.typeFlags = 0x40000;
+    drevItem_Touched(item, player, nullptr, 0);
+    player->actor.typeFlags = 0;
+    Spy(&drevCollide_HasLineOfSight, +[](drevThingRec*, drevThingRec*, int) { return 0; });
+    drevItem_Touched(item, player, nullptr, 0);
+    EXPECT_TRUE(gItemMessages.empty());
+}
+
+TEST_F(ItemTest, TakenForGoodOrUntilItRespawnsInItsWindow)
+{
+    drevThingRec* player = Create(Template(DREVTHING_PLAYER));
+    drevPlayer_pLocalThing = player;
+    // No respawn in this kind of game: gone.
+    drevThingRec* once = Item(DREVITEM_RESPAWN_MULTI, 10.0f);
+    drevItem_Take(once, player, 0);
+    EXPECT_NE(once->flags & DREVTHING_REMOVED, 0u);
+    EXPECT_EQ(gItemMessages, (std::vector<std::pair<int, drevThingRec*>>{{26, player}}));
+    // Respawning: disabled for 0.75 to 1.25 of its respawn time.
+    uint32_t lo = UINT32_MAX, hi = 0;
+    platRandom_Seed(1);
+    for (int i = 0; i < 200; i++) {
+        drevThingRec* item = Item(DREVITEM_RESPAWN_SINGLE, 10.0f);
+        drevItem_Take(item, player, 0);
+        EXPECT_NE(item->flags & DREVTHING_DISABLED, 0u);
+        lo = std::min(lo, item->lifetimeMs);
+        hi = std::max(hi, item->lifetimeMs);
+        drevThing_Remove(item);
+    }
+    EXPECT_GE(lo, 7500u);
+    EXPECT_LE(hi, 12500u);
+    EXPECT_LT(lo, 8000u);
+    EXPECT_GT(hi, 12000u);
+}
+
+TEST_F(ItemTest, RespawnPutsItBackWhereItWasCreated)
+{
+    drevThingRec* item = Item(DREVITEM_RESPAWN_SINGLE, 1.0f);
+    drevItem_Take(item, nullptr, 0);
+    item->position = {9.0f, 9.0f, 9.0f};
+    gItemMessages.clear();
+    drevItem_Respawn(item);
+    EXPECT_EQ(item->flags & DREVTHING_DISABLED, 0u);
+    EXPECT_FLOAT_EQ(item->position.x, 1.0f);
+    EXPECT_FLOAT_EQ(item->position.z, 3.0f);
+    EXPECT_EQ(item->sector, &room);
+    EXPECT_EQ(item->lifetimeMs, 0u);
+    EXPECT_EQ(gItemMessages, (std::vector<std::pair<int, drevThingRec*>>{{23, item}}));
+    // One that does not come back lingers while in view, and goes when not.
+    drevThingRec* gone = Item(0, 1.0f);
+    drevMain_frameCount = 10;
+    gone->lastDrawnFrame = 9;
+    drevItem_Respawn(gone);
+    EXPECT_EQ(gone->lifetimeMs, 3000u);
+    gone->lastDrawnFrame = 3;
+    drevItem_Respawn(gone);
+    EXPECT_NE(gone->flags & DREVTHING_REMOVED, 0u);
+    drevMain_frameCount = 0;
+}
+
+TEST_F(ItemTest, AClientReportsTheTakeAndHidesTheItem)
+{
+    static int reports;
+    reports = 0;
+    Spy(&drevNetThing_SendTakeItem, +[](drevThingRec*, drevThingRec*, uint32_t) { reports++; });
+    drevThingRec* player = Create(Template(DREVTHING_PLAYER));
+    drevThingRec* item = Item(DREVITEM_RESPAWN_MULTI, 10.0f);
+    drevGameState[DREVGAME_SESSION] = DREVGAME_MULTIPLAYER;
+    drevItem_Take(item, player, 0);
+    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(item->collideType, 0);
+    EXPECT_NE(item->flags & DREVTHING_HIDDEN, 0u);
+    EXPECT_EQ(item->flags & DREVTHING_DISABLED, 0u);
+    // A client's respawn waits for the host.
+    item->lifetimeMs = 500;
+    drevMulti_bHost = 0;
+    drevItem_Respawn(item);
+    EXPECT_EQ(item->lifetimeMs, 0u);
+    // The host takes it with the host flag; with 3 players the factor applies twice.
+    drevMulti_bHost = 1;
+    drevPlayer_numPlayers = 3;
+    platRandom_Seed(7);
+    drevItem_Take(item, player, 1);
+    drevPlayer_numPlayers = 0;
+    drevMulti_bHost = 0;
+    EXPECT_EQ(reports, 1);
+    EXPECT_NE(item->flags & DREVTHING_DISABLED, 0u);
+    EXPECT_EQ(item->collideType, 1);
+    EXPECT_EQ(item->flags & DREVTHING_HIDDEN, 0u);
+    EXPECT_GE(item->lifetimeMs, (uint32_t)(0.75 * 8.1 * 1000) - 1);
+    EXPECT_LE(item->lifetimeMs, (uint32_t)(1.25 * 8.1 * 1000) + 1);
+}
+
+} // namespace
