@@ -1,5 +1,7 @@
 #include "genLevel.h"
 
+#include "genSound.h"
+
 #include "genRender.h"
 #include "genText.h"
 #include "World/drevWorld.h"
@@ -327,6 +329,7 @@ genLevel genLevel_Demo()
         {4, "door", "door1", {2.0f, 1.0f, 1.0f}, {}, 0, -1,
          "numframes=2 frame=(2/1/1:0/0/0) frame=(2/1/1.8:0/0/0)"},
     };
+    genSound_Dress(&level);
     return level;
 }
 
