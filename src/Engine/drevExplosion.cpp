@@ -19,7 +19,6 @@ constexpr uint32_t ANIM_ONCE_OVER_LIFETIME = 0x200000;
 constexpr float BLAST_NOISE = 3.0f;
 constexpr float FALLOFF_FLOOR = 0.25f;
 
-static float drevExplosion_Random() { return (float)platRandom_Rand() * (1.0f / 32767.0f); }
 
 // A uniform angle in [0, 360).
 static float drevExplosion_RandomAngle() { return (float)platRandom_Rand() * (360.0f / 32768.0f); }
