@@ -147,13 +147,8 @@ static int drevExplosion_Float(const stdTextFileArg* t, drevThingRec* thing, flo
 
 static int drevExplosion_BlastTime(const stdTextFileArg* t, drevThingRec* thing)
 {
-    float secs = 0.0f;
-    if (!drevThing_ParamNonNegative(t, &secs))
+    if (!drevThing_ParamMs(t, &thing->explosion.blastTime))
         return 0;
-    double ms = (double)secs * 1000.0;
-    if (ms > 4294967295.0)
-        return drevThing_ParamRefused(t);
-    thing->explosion.blastTime = (uint32_t)ms;
     thing->explosion.typeFlags |= DREVEXPLOSION_BLAST;
     return 1;
 }

@@ -507,6 +507,8 @@ int drevThing_ParamInt(const stdTextFileArg* token, int32_t* out);
 int drevThing_ParamHex(const stdTextFileArg* token, uint32_t* out);
 int drevThing_ParamVector(const stdTextFileArg* token, rendVector3* out);
 int drevThing_ParamTemplate(const stdTextFileArg* token, drevThingRec** out);
+// Whole milliseconds of a non-negative time in seconds, refused when it does not fit.
+int drevThing_ParamMs(const stdTextFileArg* token, uint32_t* out);
 
 // ---- Sectors, water and attachment -------------------------------------------------
 void drevThing_EnterSector(drevThingRec* thing, drevSectorRec* sector, int bNoMessage);

@@ -278,8 +278,9 @@ TEST_F(ItemTest, TouchedAtMostEveryHalfSecond)
         drevClock.totalMs = s.now;
         EXPECT_EQ(drevItem_Touched(item, player, nullptr, 0), 0); // the player walks on
         EXPECT_EQ(gItemMessages.size(), s.touched ? 1u : 0u) << s.now;
-        if (s.touched)
+        if (s.touched) {
             EXPECT_EQ(gItemMessages[0], (std::pair<int, drevThingRec*>{14, player}));
+        }
     }
     // Players that take no items, and items out of sight, hear nothing.
     drevClock.totalMs = 5000;
