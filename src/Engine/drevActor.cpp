@@ -388,7 +388,9 @@ int drevActor_Deflect(drevThingRec* weapon, drevThingRec* actor, drevCollideHit*
     rendVector3 d;
     if (!drevActor_InCone(weapon, actor, &d))
         return 0;
-    if (drevCog_SendToThingEx(actor, weapon, MSG_PREBLOCK, 0.0f, 0.0f, 0.0f, 0.0f) == 0.0f)
+    // Only a script's answer consents: no handler at all is no consent.
+    float consent = drevCog_SendToThingEx(actor, weapon, MSG_PREBLOCK, 0.0f, 0.0f, 0.0f, 0.0f);
+    if (consent == 0.0f || consent == DREVCOG_NO_ANSWER)
         return 0;
     rendVector3 before = weapon->physics.vel;
     if (!drevCollide_DefaultThingResponse(weapon, actor, hit, 0))

@@ -329,6 +329,7 @@ TEST_F(ActorTest, DeflectionNeedsChanceConeAndConsent)
     } cases[] = {
         {{0.0f, 1.0f, 0.0f}, 1.0f, 1.0f, 1},  // in front, consent
         {{0.0f, 1.0f, 0.0f}, 1.0f, 0.0f, 0},  // the script refuses
+        {{0.0f, 1.0f, 0.0f}, 1.0f, DREVCOG_NO_ANSWER, 0}, // no script answers
         {{0.0f, -1.0f, 0.0f}, 1.0f, 1.0f, 0}, // behind
         {{1.0f, 0.2f, 0.0f}, 1.0f, 1.0f, 0},  // outside the cone
         {{0.0f, 1.0f, 0.0f}, -1.0f, 1.0f, 0}, // never by chance

@@ -4,6 +4,7 @@
 #include "Ai/drevAIAwareness.h"
 #include "Cog/drevCog.h"
 #include "Engine/drevActor.h"
+#include "Engine/drevAnim.h"
 #include "Engine/drevCollide.h"
 #include "Engine/drevExplosion.h"
 #include "Engine/drevItem.h"
@@ -12,6 +13,8 @@
 #include "Net/drevMulti.h"
 #include "Net/drevNetThing.h"
 #include "Platform/platRandom.h"
+#include "Render/rendMaterial.h"
+#include "Render/rendSprite.h"
 #include "World/drevSector.h"
 #include "World/drevSurface.h"
 #include "World/thingTestUtil.h"
@@ -229,6 +232,33 @@ TEST_F(ExplosionTest, InitRecordsTheClockAndDropsAnAnimationWithoutCels)
     drevThingRec* boom = Create(t);
     EXPECT_EQ(boom->explosion.blastClock, 1500u);
     EXPECT_EQ(boom->explosion.typeFlags & DREVEXPLOSION_ANIMATE, 0u); // no sprite: no cels to run
+}
+
+// Mend: the cels of an explosion without a lifetime are not run over it (no
+// division by a lifetime of 0); with one they run once over it.
+TEST_F(ExplosionTest, CelsRunOnceOverTheLifetime)
+{
+    static rendMaterial material{};
+    material.numCels = 4;
+    static rendSprite sprite{};
+    sprite.face.material = &material;
+    static std::vector<float> rates;
+    rates.clear();
+    Spy(&drevAnim_StartThingAnim, +[](drevThingRec*, float fps, uint32_t flags) {
+        rates.push_back(flags == 0x200000 ? fps : -1.0f);
+        return 1;
+    });
+    drevThingRec* boom = Explosion(0.0f, 0.0f, 0.0f);
+    for (uint32_t lifetime : {2000u, 0u}) {
+        boom->renderObj.type = RENDTHING_SPRITE;
+        boom->renderObj.sprite = &sprite;
+        boom->lifetimeMs = lifetime;
+        boom->explosion.typeFlags = DREVEXPLOSION_ANIMATE;
+        drevExplosion_Init(boom);
+        EXPECT_EQ(boom->explosion.typeFlags, lifetime ? (uint32_t)DREVEXPLOSION_ANIMATE : 0u) << lifetime;
+    }
+    EXPECT_EQ(rates, std::vector<float>{2.0f});
+    boom->renderObj = rendThing{};
 }
 
 // ---- Items -----------------------------------------------------------------------------

@@ -314,6 +314,29 @@ TEST_F(MixerTest, PauseResumeAndClose)
     drevSoundMixer_Close();
     EXPECT_EQ(longSound->useCount, 0);
     EXPECT_EQ(drevSoundMixer_PlaySound(longSound, 1.0f, 0.0f, 0), nullptr);
+    // Closed, a sector's ambient sound takes no channel.
+    drevSoundMixer_SetSectorAmbient(&world->aSectors[0], longSound, 1.0f);
+    drevSoundMixer_Tick(0.1f);
+    EXPECT_EQ(drevSoundMixer_pAmbient, nullptr);
+    EXPECT_EQ(longSound->useCount, 0);
+}
+
+// A stopped ambient channel is forgotten: its slot may serve another sound,
+// which the next sector change must leave alone.
+TEST_F(MixerTest, AStoppedAmbientChannelIsForgotten)
+{
+    drevSectorRec* room = &world->aSectors[0];
+    drevSoundMixer_SetSectorAmbient(room, longSound, 0.8f);
+    drevSoundMixer_Tick(0.0f);
+    ASSERT_NE(drevSoundMixer_pAmbient, nullptr);
+    drevSoundMixer_StopChannel(drevSoundMixer_GetChannelById(drevSoundMixer_pAmbient->id));
+    EXPECT_EQ(drevSoundMixer_pAmbient, nullptr);
+    drevSoundChannel* other = drevSoundMixer_PlaySound(shortSound, 1.0f, 0.0f, DREVSOUND_LOOP);
+    drevSoundMixer_SetSectorAmbient(room, nullptr, 0.0f);
+    drevSoundMixer_Tick(0.1f);
+    EXPECT_EQ(other->sound, shortSound);
+    EXPECT_FLOAT_EQ(other->volume, 1.0f);
+    EXPECT_EQ(other->flags & (DREVSOUND_FADE_DOWN | DREVSOUND_STOP_AT_FADE), 0u);
 }
 
 } // namespace
