@@ -1,0 +1,285 @@
+// UDP sockets through the BSD socket calls, and the fake network: endpoints
+// in this process whose queues a send appends to, with faults drawn from the
+// program's one random generator.
+#include "Platform/platNet.h"
+
+#include "Platform/platRandom.h"
+
+#include <arpa/inet.h>
+#include <cstring>
+#include <deque>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+struct platNetSocket {
+    int fd;           // -1 for a fake endpoint
+    uint16_t port;    // bound port
+    struct Datagram {
+        platNetAddr from;
+        std::vector<uint8_t> bytes;
+    };
+    std::deque<Datagram> queue; // fake endpoints only
+};
+
+namespace {
+
+struct Fake {
+    bool on = false;
+    int dropPercent = 0;
+    int duplicatePercent = 0;
+    int reorderPercent = 0;
+    platNetIdleFn idle = nullptr;
+    void* idleContext = nullptr;
+    std::vector<platNetSocket*> endpoints;
+    uint16_t nextPort = 40000;
+    int sent = 0;
+    int dropped = 0;
+};
+
+Fake gFake;
+
+bool Chance(int percent) { return percent > 0 && platRandom_Rand() % 100 < percent; }
+
+platNetSocket* FindFake(uint16_t port)
+{
+    for (platNetSocket* s : gFake.endpoints)
+        if (s->port == port)
+            return s;
+    return nullptr;
+}
+
+bool PortInUse(uint16_t port) { return FindFake(port) != nullptr; }
+
+platNetSocket* OpenFake(uint16_t port)
+{
+    if (port == 0) {
+        do
+            port = gFake.nextPort++;
+        while (PortInUse(port) || port == 0);
+    } else if (PortInUse(port)) {
+        return nullptr;
+    }
+    platNetSocket* s = new platNetSocket{-1, port, {}};
+    gFake.endpoints.push_back(s);
+    return s;
+}
+
+void DeliverFake(platNetSocket* to, const platNetAddr& from, const void* data, size_t size)
+{
+    platNetSocket::Datagram d{from, std::vector<uint8_t>((const uint8_t*)data, (const uint8_t*)data + size)};
+    if (!to->queue.empty() && Chance(gFake.reorderPercent))
+        to->queue.insert(to->queue.end() - 1, std::move(d));
+    else
+        to->queue.push_back(std::move(d));
+}
+
+bool SendFake(platNetSocket* socket, const platNetAddr* to, const void* data, size_t size)
+{
+    gFake.sent++;
+    // Only this machine exists on the fake network: other hosts, and the
+    // broadcast address, reach the endpoint bound to the port.
+    const bool local = to->host == PLATNET_LOOPBACK || to->host == PLATNET_BROADCAST;
+    platNetSocket* dest = local ? FindFake(to->port) : nullptr;
+    if (!dest || dest == socket)
+        return true; // lost on the way, as UDP would
+    if (Chance(gFake.dropPercent)) {
+        gFake.dropped++;
+        return true;
+    }
+    const platNetAddr from{PLATNET_LOOPBACK, socket->port};
+    DeliverFake(dest, from, data, size);
+    if (Chance(gFake.duplicatePercent))
+        DeliverFake(dest, from, data, size);
+    return true;
+}
+
+int ReceiveFake(platNetSocket* socket, platNetAddr* from, void* buffer, size_t capacity)
+{
+    while (!socket->queue.empty()) {
+        platNetSocket::Datagram d = std::move(socket->queue.front());
+        socket->queue.pop_front();
+        if (d.bytes.size() > capacity)
+            continue;
+        memcpy(buffer, d.bytes.data(), d.bytes.size());
+        *from = d.from;
+        return (int)d.bytes.size();
+    }
+    return 0;
+}
+
+sockaddr_in ToSockaddr(const platNetAddr& a)
+{
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(a.host);
+    sa.sin_port = htons(a.port);
+    return sa;
+}
+
+platNetSocket* OpenUdp(uint16_t port)
+{
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return nullptr;
+    const int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &one, sizeof one);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_ANY);
+    sa.sin_port = htons(port);
+    socklen_t len = sizeof sa;
+    if (bind(fd, (sockaddr*)&sa, sizeof sa) != 0 || getsockname(fd, (sockaddr*)&sa, &len) != 0) {
+        close(fd);
+        return nullptr;
+    }
+    return new platNetSocket{fd, ntohs(sa.sin_port), {}};
+}
+
+int ReceiveUdp(platNetSocket* socket, platNetAddr* from, void* buffer, size_t capacity)
+{
+    for (;;) {
+        sockaddr_in sa{};
+        socklen_t len = sizeof sa;
+        // MSG_TRUNC reports the datagram's real length, so an oversized one
+        // is seen and dropped rather than read cut short.
+        const ssize_t n =
+            recvfrom(socket->fd, buffer, capacity, MSG_TRUNC | MSG_DONTWAIT, (sockaddr*)&sa, &len);
+        if (n < 0)
+            return 0; // nothing waiting (or an error, which waiting cannot mend)
+        if (n == 0 || (size_t)n > capacity || sa.sin_family != AF_INET)
+            continue;
+        from->host = ntohl(sa.sin_addr.s_addr);
+        from->port = ntohs(sa.sin_port);
+        return (int)n;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A decimal number of at most maxValue at *p; moves p past it.
+bool ParseNumber(const char*& p, unsigned maxValue, unsigned* out)
+{
+    if (*p < '0' || *p > '9')
+        return false;
+    unsigned v = 0;
+    while (*p >= '0' && *p <= '9') {
+        v = v * 10 + (unsigned)(*p++ - '0');
+        if (v > maxValue)
+            return false;
+    }
+    *out = v;
+    return true;
+}
+
+} // namespace
+
+bool platNet_ParseAddr(const char* text, uint16_t defaultPort, platNetAddr* out)
+{
+    if (!text || !*text) {
+        *out = {PLATNET_BROADCAST, defaultPort};
+        return true;
+    }
+    const char* p = text;
+    uint32_t host = 0;
+    for (int i = 0; i < 4; i++) {
+        unsigned part;
+        if (!ParseNumber(p, 255, &part) || (i < 3 && *p++ != '.'))
+            return false;
+        host = (host << 8) | part;
+    }
+    unsigned port = defaultPort;
+    if (*p == ':' && (!ParseNumber(++p, 65535, &port) || port == 0))
+        return false;
+    if (*p)
+        return false;
+    *out = {host, (uint16_t)port};
+    return true;
+}
+
+platNetSocket* platNet_Open(uint16_t port) { return gFake.on ? OpenFake(port) : OpenUdp(port); }
+
+void platNet_Close(platNetSocket* socket)
+{
+    if (!socket)
+        return;
+    if (socket->fd >= 0) {
+        close(socket->fd);
+    } else {
+        for (size_t i = 0; i < gFake.endpoints.size(); i++)
+            if (gFake.endpoints[i] == socket) {
+                gFake.endpoints.erase(gFake.endpoints.begin() + (long)i);
+                break;
+            }
+    }
+    delete socket;
+}
+
+bool platNet_LocalAddr(platNetSocket* socket, platNetAddr* out)
+{
+    if (!socket)
+        return false;
+    *out = {PLATNET_LOOPBACK, socket->port};
+    return true;
+}
+
+bool platNet_Send(platNetSocket* socket, const platNetAddr* to, const void* data, size_t size)
+{
+    if (!socket || size == 0 || size > PLATNET_MAX_DATAGRAM)
+        return false;
+    if (socket->fd < 0)
+        return SendFake(socket, to, data, size);
+    const sockaddr_in sa = ToSockaddr(*to);
+    return sendto(socket->fd, data, size, 0, (const sockaddr*)&sa, sizeof sa) == (ssize_t)size;
+}
+
+int platNet_Receive(platNetSocket* socket, platNetAddr* from, void* buffer, size_t capacity)
+{
+    if (!socket || capacity == 0)
+        return 0;
+    return socket->fd < 0 ? ReceiveFake(socket, from, buffer, capacity) : ReceiveUdp(socket, from, buffer, capacity);
+}
+
+bool platNet_Wait(platNetSocket* socket, int ms)
+{
+    if (!socket)
+        return false;
+    if (socket->fd < 0) {
+        if (socket->queue.empty() && gFake.idle)
+            gFake.idle(gFake.idleContext);
+        return !socket->queue.empty();
+    }
+    pollfd p{socket->fd, POLLIN, 0};
+    return poll(&p, 1, ms < 0 ? 0 : ms) > 0;
+}
+
+void platNet_FakeEnable(bool on)
+{
+    gFake.on = on;
+    gFake.sent = gFake.dropped = 0;
+    gFake.dropPercent = gFake.duplicatePercent = gFake.reorderPercent = 0;
+    gFake.idle = nullptr;
+    gFake.idleContext = nullptr;
+}
+
+bool platNet_FakeIsEnabled() { return gFake.on; }
+
+void platNet_FakeSetFaults(int dropPercent, int duplicatePercent, int reorderPercent)
+{
+    gFake.dropPercent = dropPercent;
+    gFake.duplicatePercent = duplicatePercent;
+    gFake.reorderPercent = reorderPercent;
+}
+
+void platNet_FakeSetIdleHook(platNetIdleFn fn, void* context)
+{
+    gFake.idle = fn;
+    gFake.idleContext = context;
+}
+
+int platNet_FakeSentCount() { return gFake.sent; }
+int platNet_FakeDroppedCount() { return gFake.dropped; }

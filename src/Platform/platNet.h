@@ -1,0 +1,56 @@
+// Datagram stand-in of the network transport: non-blocking UDP sockets on
+// IPv4, or, when the fake network is switched on, in-process endpoints that
+// can drop, duplicate and reorder datagrams so tests see what a real network
+// does without a real network. Datagrams are bounded in size both ways.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+// Larger datagrams are neither sent nor accepted.
+enum : size_t { PLATNET_MAX_DATAGRAM = 4096 };
+
+struct platNetAddr {
+    uint32_t host; // IPv4, host byte order
+    uint16_t port;
+};
+
+inline bool platNet_SameAddr(const platNetAddr& a, const platNetAddr& b) { return a.host == b.host && a.port == b.port; }
+
+enum : uint32_t {
+    PLATNET_LOOPBACK = 0x7F000001u,  // 127.0.0.1
+    PLATNET_BROADCAST = 0xFFFFFFFFu, // the local network
+};
+
+// "a.b.c.d" or "a.b.c.d:port", numbers only (no name lookup); an empty text
+// is the broadcast address. The port defaults to defaultPort.
+bool platNet_ParseAddr(const char* text, uint16_t defaultPort, platNetAddr* out);
+
+struct platNetSocket;
+// Bound to port (0: any free port) on every local address; null on failure.
+platNetSocket* platNet_Open(uint16_t port);
+void platNet_Close(platNetSocket* socket);
+// The address peers on this machine reach the socket at (127.0.0.1:port).
+bool platNet_LocalAddr(platNetSocket* socket, platNetAddr* out);
+// False when the datagram is empty, larger than PLATNET_MAX_DATAGRAM or the
+// send fails.
+bool platNet_Send(platNetSocket* socket, const platNetAddr* to, const void* data, size_t size);
+// The next datagram: its size (1..capacity) and its sender as the socket saw
+// it; 0 when none is waiting. Datagrams larger than the capacity are dropped.
+int platNet_Receive(platNetSocket* socket, platNetAddr* from, void* buffer, size_t capacity);
+// Waits up to ms milliseconds for a datagram; true when one is waiting. On
+// the fake network it never blocks: it runs the idle hook once instead.
+bool platNet_Wait(platNetSocket* socket, int ms);
+
+// ---------------------------------------------------------------------------
+// The fake network. While on, platNet_Open makes in-process endpoints.
+void platNet_FakeEnable(bool on);
+bool platNet_FakeIsEnabled();
+// Chances in percent for each datagram sent, drawn from platRandom.
+void platNet_FakeSetFaults(int dropPercent, int duplicatePercent, int reorderPercent);
+// Called by platNet_Wait on a fake endpoint, so a test can let the other end
+// answer while this end waits.
+typedef void (*platNetIdleFn)(void* context);
+void platNet_FakeSetIdleHook(platNetIdleFn fn, void* context);
+// Datagrams sent and dropped since the fake network was switched on.
+int platNet_FakeSentCount();
+int platNet_FakeDroppedCount();

@@ -1,0 +1,881 @@
+#include "Win95/stdNet.h"
+
+#include "General/stdCore.h"
+#include "Platform/platClock.h"
+#include "Platform/platNet.h"
+#include "Platform/platRandom.h"
+#include "Win95/stdWinUtil.h"
+
+#include "testSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const uint8_t kAppGuid[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+uint32_t gNow = 1000;
+uint32_t FakeNow() { return gNow; }
+
+stdPlatformHooks gHooks;
+
+void StartCore()
+{
+    stdCore_InitDefaultHooks(&gHooks);
+    gHooks.printVerbose = CaptureLog;
+    gHooks.printError = CaptureLog;
+    stdCore_Startup(&gHooks);
+    stdWinUtil_SetAppGuid(kAppGuid);
+}
+
+std::string Narrow(const char16_t* s)
+{
+    std::string out;
+    for (; *s; s++)
+        out.push_back((char)*s);
+    return out;
+}
+
+stdNetSession Settings(const char16_t* name, const char* second, const char* third, const char16_t* password,
+                       int maxPlayers)
+{
+    stdNetSession s{};
+    std::u16string n(name);
+    memcpy(s.name, n.c_str(), (n.size() + 1) * 2);
+    strcpy(s.secondField, second);
+    strcpy(s.thirdField, third);
+    std::u16string p(password);
+    memcpy(s.password, p.c_str(), (p.size() + 1) * 2);
+    s.maxPlayers = maxPlayers;
+    s.user1 = 11;
+    s.user2 = 22;
+    s.user3Low = 0x1234;
+    s.user3High = 0x5678;
+    s.user4 = 44;
+    return s;
+}
+
+struct Received {
+    int code;
+    uint32_t from;
+    std::string data;
+};
+
+// Everything waiting, system messages and data alike.
+std::vector<Received> Drain()
+{
+    std::vector<Received> out;
+    for (;;) {
+        uint32_t from = 0;
+        char buf[2052];
+        int size = sizeof buf;
+        const int code = stdNet_Receive(&from, buf, &size);
+        if (code == STDNET_RECV_NONE)
+            return out;
+        out.push_back({code, from, code == 0 ? std::string(buf, (size_t)size) : std::string()});
+    }
+}
+
+// A host and a client in one process on the fake network: the module state
+// is swapped between them, and while the client waits for an answer the
+// host takes its turn (and the clock moves on, so unanswered events go out
+// again).
+class stdNetFakeTest : public ::testing::Test {
+protected:
+    stdNetState* other = nullptr; // the side not running now
+    bool hostRunning = false;
+    uint16_t hostPort = 0;
+
+    static void Idle(void* context)
+    {
+        auto* self = static_cast<stdNetFakeTest*>(context);
+        gNow += 50;
+        self->Swap();
+        stdNet_Pump();
+        self->Swap();
+    }
+    void Swap()
+    {
+        stdNet_SwapState(other);
+        hostRunning = !hostRunning;
+    }
+    void AsHost()
+    {
+        if (!hostRunning)
+            Swap();
+    }
+    void AsClient()
+    {
+        if (hostRunning)
+            Swap();
+    }
+    void SetUp() override
+    {
+        StartCore();
+        ClearLog();
+        platClock_SetSource(FakeNow);
+        platRandom_Seed(7);
+        platNet_FakeEnable(true);
+        platNet_FakeSetIdleHook(Idle, this);
+        other = stdNet_NewState();
+        // The client runs in the module state; the host waits in `other`.
+        ASSERT_EQ(stdNet_Startup(), 1);
+        ASSERT_EQ(stdNet_InitConnection(0), 0);
+        stdNet_SetWaitSlices(40, 0);
+        AsHost();
+        ASSERT_EQ(stdNet_Startup(), 1);
+        ASSERT_EQ(stdNet_InitConnection(0), 0);
+        stdNet_SetAddresses(0, "");
+        AsClient();
+    }
+    void TearDown() override
+    {
+        AsHost();
+        stdNet_Shutdown();
+        AsClient();
+        stdNet_Shutdown();
+        stdNet_FreeState(other);
+        platNet_FakeEnable(false);
+        platClock_SetSource(nullptr);
+    }
+    // Hosts A:B:C (password "pw" unless given) and points the client at it.
+    void Host(const char16_t* password = u"pw", uint32_t flags = 0)
+    {
+        AsHost();
+        stdNetSession s = Settings(u"A", "B", "C", password, 8);
+        s.flags = flags | STDNET_SESSION_MIGRATEHOST;
+        ASSERT_EQ(stdNet_HostSession(&s), 0);
+        hostPort = stdNet_GetLocalPort();
+        hostId = stdNet_CreatePlayer(u"Host", u"The Host");
+        ASSERT_NE(hostId, 0u);
+        AsClient();
+        stdNet_SetAddresses(0, ("127.0.0.1:" + std::to_string(hostPort)).c_str());
+    }
+    void Join(const char16_t* password = u"pw")
+    {
+        ASSERT_EQ(stdNet_EnumSessions(0, nullptr), 0);
+        ASSERT_EQ(stdNet_numSessions, 1);
+        ASSERT_EQ(stdNet_JoinSession(0, password), 0);
+        clientId = stdNet_CreatePlayer(u"Guest", u"The Guest");
+        ASSERT_NE(clientId, 0u);
+    }
+    // Lets both sides run a few rounds (events acknowledged, resent).
+    void Settle(int rounds = 20)
+    {
+        for (int i = 0; i < rounds; i++) {
+            gNow += 50;
+            AsHost();
+            stdNet_Pump();
+            AsClient();
+            stdNet_Pump();
+        }
+    }
+    uint32_t hostId = 0;
+    uint32_t clientId = 0;
+};
+
+TEST_F(stdNetFakeTest, ListingShowsTheNameFieldsAndWordsButNeverThePassword)
+{
+    Host();
+    ASSERT_EQ(stdNet_EnumSessions(0, nullptr), 0);
+    ASSERT_EQ(stdNet_numSessions, 1);
+    const stdNetSession& s = stdNet_aSessions[0];
+    EXPECT_EQ(Narrow(s.name), "A");
+    EXPECT_STREQ(s.secondField, "B");
+    EXPECT_STREQ(s.thirdField, "C");
+    EXPECT_EQ(s.password[0], 0);
+    EXPECT_TRUE(s.flags & STDNET_SESSION_PASSWORDREQUIRED);
+    EXPECT_FALSE(s.flags & STDNET_SESSION_MIGRATEHOST);
+    EXPECT_TRUE(s.flags & STDNET_SESSION_KEEPALIVE);
+    EXPECT_EQ(s.maxPlayers, 8);
+    EXPECT_EQ(s.numPlayers, 1);
+    EXPECT_EQ(s.user1, 11u);
+    EXPECT_EQ(s.user2, 22u);
+    EXPECT_EQ(s.user3Low, 0x1234u);
+    EXPECT_EQ(s.user3High, 0x5678u);
+    EXPECT_EQ(s.user4, 44u);
+
+    // The host's own description is A:B:C with the password.
+    AsHost();
+    stdNetSession mine{};
+    ASSERT_EQ(stdNet_GetSessionDesc(&mine), 1);
+    EXPECT_EQ(Narrow(mine.password), "pw");
+    AsClient();
+
+    // A stranger's raw enumeration answer holds no trace of the password.
+    platNetSocket* raw = platNet_Open(0);
+    stdNetDatagram req{};
+    req.kind = STDNET_MSG_ENUM;
+    memcpy(req.guid, kAppGuid, 16);
+    uint8_t bytes[PLATNET_MAX_DATAGRAM];
+    size_t n = stdNet_EncodeDatagram(&req, bytes, sizeof bytes);
+    const platNetAddr host{PLATNET_LOOPBACK, hostPort};
+    ASSERT_TRUE(platNet_Send(raw, &host, bytes, n));
+    AsHost();
+    stdNet_Pump();
+    AsClient();
+    platNetAddr from{};
+    const int got = platNet_Receive(raw, &from, bytes, sizeof bytes);
+    ASSERT_GT(got, 0);
+    const uint8_t pw16[4] = {'p', 0, 'w', 0};
+    EXPECT_EQ(std::search(bytes, bytes + got, pw16, pw16 + 4), bytes + got);
+    platNet_Close(raw);
+}
+
+TEST_F(stdNetFakeTest, HostChecksThePasswordAtJoin)
+{
+    Host();
+    ASSERT_EQ(stdNet_EnumSessions(0, nullptr), 0);
+    EXPECT_EQ(stdNet_JoinSession(0, u"wrong"), STDNET_ERR_INVALIDPASSWORD);
+    EXPECT_EQ(stdNet_JoinSession(0, nullptr), STDNET_ERR_INVALIDPASSWORD);
+    EXPECT_FALSE(stdNet_bSessionOpen);
+    EXPECT_EQ(stdNet_JoinSession(0, u"pw"), 0);
+    EXPECT_TRUE(stdNet_bSessionOpen);
+    EXPECT_FALSE(stdNet_bIsHost);
+}
+
+TEST_F(stdNetFakeTest, PlayersMessagesRenameAndSessionLost)
+{
+    Host();
+    Join();
+    EXPECT_EQ(stdNet_GetHostPlayerId(), hostId);
+
+    AsHost();
+    std::vector<Received> atHost = Drain();
+    ASSERT_EQ(atHost.size(), 1u);
+    EXPECT_EQ(atHost[0].code, STDNET_RECV_PLAYERCREATED);
+    EXPECT_EQ(atHost[0].from, clientId);
+    ASSERT_EQ(stdNet_EnumPlayers(0), 1);
+    EXPECT_EQ(stdNet_numPlayers, 2);
+    EXPECT_EQ(stdNet_Send(hostId, clientId, "to guest", 8), 1);
+    EXPECT_EQ(stdNet_Send(clientId, hostId, "forged", 6), 0); // not the host's player
+    AsClient();
+
+    Settle();
+    ASSERT_EQ(stdNet_EnumPlayers(0), 1);
+    ASSERT_EQ(stdNet_numPlayers, 2);
+    std::vector<Received> atClient = Drain();
+    ASSERT_EQ(atClient.size(), 1u);
+    EXPECT_EQ(atClient[0].code, STDNET_RECV_MESSAGE);
+    EXPECT_EQ(atClient[0].from, hostId);
+    EXPECT_EQ(atClient[0].data, "to guest");
+
+    EXPECT_EQ(stdNet_Send(clientId, 0, "to all", 6), 1);
+    AsHost();
+    atHost = Drain();
+    ASSERT_EQ(atHost.size(), 1u);
+    EXPECT_EQ(atHost[0].from, clientId);
+    EXPECT_EQ(atHost[0].data, "to all");
+
+    // Rename: A:B:C becomes A:D everywhere.
+    ASSERT_EQ(stdNet_UpdateSessionName("D", 6), 1);
+    stdNetSession d{};
+    ASSERT_EQ(stdNet_GetSessionDesc(&d), 1);
+    EXPECT_EQ(Narrow(d.name), "A");
+    EXPECT_STREQ(d.secondField, "D");
+    EXPECT_STREQ(d.thirdField, "");
+    EXPECT_EQ(d.maxPlayers, 6);
+    AsClient();
+    Settle();
+    ASSERT_EQ(stdNet_GetSessionDesc(&d), 1);
+    EXPECT_STREQ(d.secondField, "D");
+    EXPECT_EQ(d.maxPlayers, 6);
+
+    // The guest leaves its player, then the host closes the session.
+    EXPECT_EQ(stdNet_DestroyPlayer(clientId), 0);
+    AsHost();
+    atHost = Drain();
+    ASSERT_EQ(atHost.size(), 1u);
+    EXPECT_EQ(atHost[0].code, STDNET_RECV_PLAYERDESTROYED);
+    EXPECT_EQ(atHost[0].from, clientId);
+    EXPECT_EQ(stdNet_Close(), 1);
+    EXPECT_FALSE(stdNet_bSessionOpen);
+    AsClient();
+    atClient = Drain();
+    ASSERT_EQ(atClient.size(), 1u);
+    EXPECT_EQ(atClient[0].code, STDNET_RECV_SESSIONLOST);
+}
+
+TEST_F(stdNetFakeTest, EventsArriveOnceAndInOrderDespiteLossDuplicationAndReordering)
+{
+    Host(u"");
+    platNet_FakeSetFaults(30, 30, 30);
+    Join(u"");
+    AsHost();
+    std::vector<uint32_t> made;
+    for (int i = 0; i < 6; i++) {
+        made.push_back(stdNet_CreatePlayer(u"Bot", u"Bot"));
+        ASSERT_NE(made.back(), 0u);
+    }
+    ASSERT_EQ(stdNet_DestroyPlayer(made[2]), 0);
+    AsClient();
+    std::vector<Received> events;
+    for (int round = 0; round < 200 && events.size() < 7; round++) {
+        Settle(1);
+        for (const Received& r : Drain())
+            events.push_back(r);
+    }
+    Settle(40);
+    for (const Received& r : Drain())
+        events.push_back(r);
+    ASSERT_EQ(events.size(), 7u);
+    for (int i = 0; i < 6; i++) {
+        EXPECT_EQ(events[i].code, STDNET_RECV_PLAYERCREATED);
+        EXPECT_EQ(events[i].from, made[i]);
+    }
+    EXPECT_EQ(events[6].code, STDNET_RECV_PLAYERDESTROYED);
+    EXPECT_EQ(events[6].from, made[2]);
+    ASSERT_EQ(stdNet_EnumPlayers(0), 1);
+    EXPECT_EQ(stdNet_numPlayers, 7); // host, guest and five bots
+    EXPECT_GT(platNet_FakeDroppedCount(), 0);
+
+    // The guest's player was made once although its request may have come twice.
+    AsHost();
+    int created = 0;
+    for (const Received& r : Drain())
+        created += r.code == STDNET_RECV_PLAYERCREATED;
+    EXPECT_EQ(created, 1);
+    ASSERT_EQ(stdNet_EnumPlayers(0), 1);
+    EXPECT_EQ(stdNet_numPlayers, 7);
+    AsClient();
+}
+
+TEST_F(stdNetFakeTest, UnknownPeersAndForgedSendersAreDropped)
+{
+    Host();
+    Join();
+    Settle();
+    Drain();
+    AsHost();
+    Drain();
+    AsClient();
+
+    platNetSocket* stranger = platNet_Open(0);
+    uint8_t bytes[PLATNET_MAX_DATAGRAM];
+    auto sendRaw = [&](const platNetAddr& to, const stdNetDatagram& m) {
+        const size_t n = stdNet_EncodeDatagram(&m, bytes, sizeof bytes);
+        ASSERT_GT(n, 0u);
+        ASSERT_TRUE(platNet_Send(stranger, &to, bytes, n));
+    };
+    AsHost();
+    stdNetSession desc{};
+    stdNet_GetSessionDesc(&desc);
+    AsClient();
+    const platNetAddr host{PLATNET_LOOPBACK, hostPort};
+    const platNetAddr client{PLATNET_LOOPBACK, stdNet_GetLocalPort()};
+
+    // A stranger claiming to be the guest's player, and a stranger's event
+    // to the guest claiming to be the host.
+    stdNetDatagram data{};
+    data.kind = STDNET_MSG_DATA;
+    memcpy(data.guid, desc.instance, 16);
+    data.from = clientId;
+    data.to = hostId;
+    data.payload = (const uint8_t*)"evil";
+    data.payloadSize = 4;
+    sendRaw(host, data);
+    stdNetDatagram lost{};
+    lost.kind = STDNET_MSG_NOTIFY;
+    memcpy(lost.guid, desc.instance, 16);
+    lost.requestId = 1;
+    lost.event = STDNET_EVENT_SESSIONLOST;
+    sendRaw(client, lost);
+    data.from = hostId;
+    data.to = clientId;
+    sendRaw(client, data);
+
+    AsHost();
+    EXPECT_TRUE(Drain().empty());
+    AsClient();
+    EXPECT_TRUE(Drain().empty());
+    EXPECT_TRUE(Logged("unknown peer"));
+
+    // The stranger joins (it knows the password) and then names the guest's
+    // player as its sender: the host goes by the address, not the claim.
+    stdNetDatagram join{};
+    join.kind = STDNET_MSG_JOIN;
+    memcpy(join.guid, desc.instance, 16);
+    join.requestId = 99;
+    memcpy(join.desc.password, u"pw", 6);
+    sendRaw(host, join);
+    AsHost();
+    stdNet_Pump();
+    AsClient();
+    platNetAddr from{};
+    stdNetDatagram reply;
+    const int got = platNet_Receive(stranger, &from, bytes, sizeof bytes);
+    ASSERT_GT(got, 0);
+    ASSERT_EQ(stdNet_DecodeDatagram(bytes, (size_t)got, &reply), 1);
+    ASSERT_EQ(reply.kind, STDNET_MSG_JOINREPLY);
+    ASSERT_EQ(reply.result, 0);
+    data.from = clientId;
+    data.to = 0;
+    sendRaw(host, data);
+    AsHost();
+    EXPECT_TRUE(Drain().empty());
+    EXPECT_TRUE(Logged("claiming player"));
+    AsClient();
+    EXPECT_TRUE(Drain().empty());
+    platNet_Close(stranger);
+}
+
+TEST_F(stdNetFakeTest, DatagramsAreBoundedAndMalformedOnesDropped)
+{
+    Host(u"");
+    Join(u"");
+    std::vector<uint8_t> big(STDNET_MAX_MESSAGE + 1, 'x');
+    EXPECT_EQ(stdNet_Send(clientId, hostId, big.data(), (int)big.size()), 0);
+    EXPECT_EQ(stdNet_Send(clientId, hostId, big.data(), STDNET_MAX_MESSAGE), 1);
+    AsHost();
+    std::vector<Received> got = Drain();
+    ASSERT_EQ(got.size(), 2u); // the guest's creation, then the message
+    EXPECT_EQ(got[1].data.size(), (size_t)STDNET_MAX_MESSAGE);
+    AsClient();
+
+    platNetSocket* raw = platNet_Open(0);
+    std::vector<uint8_t> huge(PLATNET_MAX_DATAGRAM + 1, 0);
+    const platNetAddr host{PLATNET_LOOPBACK, hostPort};
+    EXPECT_FALSE(platNet_Send(raw, &host, huge.data(), huge.size()));
+    platNet_Close(raw);
+
+    // A data message whose length field passes the datagram's end.
+    stdNetDatagram m{};
+    m.kind = STDNET_MSG_DATA;
+    m.from = 1;
+    m.to = 2;
+    m.payload = (const uint8_t*)"abcd";
+    m.payloadSize = 4;
+    uint8_t bytes[64];
+    const size_t n = stdNet_EncodeDatagram(&m, bytes, sizeof bytes);
+    ASSERT_GT(n, 0u);
+    stdNetDatagram out;
+    EXPECT_EQ(stdNet_DecodeDatagram(bytes, n, &out), 1);
+    EXPECT_EQ(stdNet_DecodeDatagram(bytes, n - 1, &out), 0);
+    bytes[n - 4 - 2] = 0xFF; // length 0x..FF
+    EXPECT_EQ(stdNet_DecodeDatagram(bytes, n, &out), 0);
+    // A player list claiming 33 players.
+    stdNetDatagram list{};
+    list.kind = STDNET_MSG_PLAYERSREPLY;
+    list.numPlayers = 1;
+    list.players[0].id = 5;
+    const size_t ln = stdNet_EncodeDatagram(&list, bytes, sizeof bytes);
+    bytes[4 + 1 + 16 + 4] = 33;
+    EXPECT_EQ(stdNet_DecodeDatagram(bytes, ln, &out), 0);
+}
+
+TEST_F(stdNetFakeTest, JoinableSetTwiceWritesOnceAndClosedSessionsRefuseJoins)
+{
+    Host(u"");
+    Join(u"");
+    Settle();
+    AsHost();
+    const int before = platNet_FakeSentCount();
+    EXPECT_EQ(stdNet_SetJoinable(1), 1); // already joinable: nothing written
+    EXPECT_EQ(platNet_FakeSentCount(), before);
+    EXPECT_EQ(stdNet_SetJoinable(0), 1);
+    EXPECT_GT(platNet_FakeSentCount(), before);
+    AsClient();
+    Settle();
+    stdNetSession d{};
+    ASSERT_EQ(stdNet_GetSessionDesc(&d), 1);
+    EXPECT_TRUE(d.flags & STDNET_SESSION_JOINDISABLED);
+    stdNet_Close();
+    ASSERT_EQ(stdNet_EnumSessions(0, nullptr), 0);
+    ASSERT_EQ(stdNet_numSessions, 1);
+    EXPECT_EQ(stdNet_JoinSession(0, nullptr), STDNET_ERR_ACCESSDENIED);
+}
+
+TEST_F(stdNetFakeTest, GroupCreationAloneReceivesNothing)
+{
+    Host(u"");
+    Join(u"");
+    Settle();
+    Drain();
+    AsHost();
+    Drain();
+    const uint32_t group = stdNet_CreateGroup();
+    ASSERT_NE(group, 0u);
+    EXPECT_EQ(stdNet_AddPlayerToGroup(group, hostId), 1);
+    EXPECT_EQ(stdNet_AddPlayerToGroup(group, clientId), 1);
+    EXPECT_EQ(stdNet_EnumGroupPlayers(group), 0);
+    EXPECT_EQ(stdNet_numGroupPlayers, 2);
+    EXPECT_EQ(stdNet_DeletePlayerFromGroup(group, hostId), 1);
+    EXPECT_EQ(stdNet_EnumGroupPlayers(group), 0);
+    EXPECT_EQ(stdNet_numGroupPlayers, 1);
+    AsClient();
+    uint32_t from = 0;
+    char buf[16];
+    int size = sizeof buf;
+    gNow += 50;
+    EXPECT_EQ(stdNet_Receive(&from, buf, &size), STDNET_RECV_NONE);
+}
+
+TEST_F(stdNetFakeTest, BroadcastAndAsynchronousEnumeration)
+{
+    // The host on the well-known port, found by a broadcast that the fake
+    // network keeps on this machine.
+    AsHost();
+    stdNet_SetAddresses(23925, "");
+    stdNetSession s = Settings(u"Open", "x", "y", u"", 4);
+    ASSERT_EQ(stdNet_HostSession(&s), 0);
+    EXPECT_EQ(stdNet_GetLocalPort(), 23925);
+    AsClient();
+    stdNet_SetAddresses(0, "");
+    ASSERT_EQ(stdNet_EnumSessions(0, nullptr), 0);
+    ASSERT_EQ(stdNet_numSessions, 1);
+    EXPECT_EQ(Narrow(stdNet_aSessions[0].name), "Open");
+
+    // Asynchronous: the first call only asks; the answer is listed by the next.
+    ASSERT_EQ(stdNet_EnumSessions(1, nullptr), 0);
+    EXPECT_EQ(stdNet_numSessions, 0);
+    AsHost();
+    stdNet_Pump();
+    AsClient();
+    ASSERT_EQ(stdNet_EnumSessions(1, nullptr), 0);
+    EXPECT_EQ(stdNet_numSessions, 1);
+    stdNet_StopEnumSessions();
+    EXPECT_EQ(stdNet_numSessions, 0);
+
+    stdNet_SetAddresses(0, "300.1.2.3");
+    EXPECT_EQ(stdNet_EnumSessions(0, nullptr), STDNET_ERR_INVALIDPARAMS);
+}
+
+TEST_F(stdNetFakeTest, SessionListStopsAtThirtyTwo)
+{
+    stdNet_SetAddresses(0, "127.0.0.1:9");
+    ASSERT_EQ(stdNet_EnumSessions(1, nullptr), 0);
+    const platNetAddr client{PLATNET_LOOPBACK, stdNet_GetLocalPort()};
+    std::vector<platNetSocket*> hosts;
+    for (int i = 0; i < 40; i++) {
+        hosts.push_back(platNet_Open(0));
+        stdNetDatagram m{};
+        m.kind = STDNET_MSG_ENUMREPLY;
+        m.guid[0] = (uint8_t)(i + 1);
+        memcpy(m.desc.application, kAppGuid, 16);
+        m.desc.name[0] = u'S';
+        uint8_t bytes[512];
+        ASSERT_TRUE(platNet_Send(hosts.back(), &client, bytes, stdNet_EncodeDatagram(&m, bytes, sizeof bytes)));
+    }
+    ASSERT_EQ(stdNet_EnumSessions(1, nullptr), 0);
+    EXPECT_EQ(stdNet_numSessions, STDNET_MAX_SESSIONS);
+    EXPECT_EQ(stdNet_aSessions[31].instance[0], 32);
+    for (platNetSocket* h : hosts)
+        platNet_Close(h);
+}
+
+TEST_F(stdNetFakeTest, RejoinGivesANewPlayerInTheSameSession)
+{
+    Host();
+    Join();
+    uint32_t again = 0;
+    ASSERT_EQ(stdNet_Rejoin(&again, u"Back"), 1);
+    EXPECT_NE(again, 0u);
+    EXPECT_NE(again, clientId);
+    EXPECT_TRUE(stdNet_bSessionOpen);
+    AsHost();
+    std::vector<Received> atHost = Drain();
+    ASSERT_EQ(atHost.size(), 3u); // created, destroyed on leaving, created again
+    EXPECT_EQ(atHost[0].code, STDNET_RECV_PLAYERCREATED);
+    EXPECT_EQ(atHost[1].code, STDNET_RECV_PLAYERDESTROYED);
+    EXPECT_EQ(atHost[1].from, clientId);
+    EXPECT_EQ(atHost[2].code, STDNET_RECV_PLAYERCREATED);
+    EXPECT_EQ(atHost[2].from, again);
+    ASSERT_EQ(stdNet_EnumPlayers(0), 1);
+    EXPECT_EQ(stdNet_numPlayers, 2);
+    AsClient();
+
+}
+
+TEST_F(stdNetFakeTest, ALateLeaveOfAnEarlierMembershipEndsNothing)
+{
+    Host(u"");
+    AsHost();
+    stdNetSession d{};
+    stdNet_GetSessionDesc(&d);
+    AsClient();
+    platNetSocket* raw = platNet_Open(0);
+    const platNetAddr host{PLATNET_LOOPBACK, hostPort};
+    auto send = [&](uint8_t kind, uint32_t request) {
+        stdNetDatagram m{};
+        m.kind = kind;
+        memcpy(m.guid, d.instance, 16);
+        m.requestId = request;
+        uint8_t bytes[128];
+        ASSERT_TRUE(platNet_Send(raw, &host, bytes, stdNet_EncodeDatagram(&m, bytes, sizeof bytes)));
+        AsHost();
+        stdNet_Pump();
+        AsClient();
+    };
+    send(STDNET_MSG_JOIN, 1);
+    send(STDNET_MSG_LEAVE, 1);
+    send(STDNET_MSG_JOIN, 2);
+    send(STDNET_MSG_CREATE, 3);
+    send(STDNET_MSG_LEAVE, 1); // the first membership's, arriving late
+    AsHost();
+    std::vector<Received> atHost = Drain();
+    ASSERT_EQ(atHost.size(), 1u);
+    EXPECT_EQ(atHost[0].code, STDNET_RECV_PLAYERCREATED);
+    AsClient();
+    // A join whose leave never came replaces the old membership.
+    platNetAddr from{};
+    uint8_t bytes[PLATNET_MAX_DATAGRAM];
+    while (platNet_Receive(raw, &from, bytes, sizeof bytes) > 0) {
+    }
+    send(STDNET_MSG_JOIN, 4);
+    AsHost();
+    atHost = Drain();
+    ASSERT_EQ(atHost.size(), 1u);
+    EXPECT_EQ(atHost[0].code, STDNET_RECV_PLAYERDESTROYED);
+    AsClient();
+    stdNetDatagram m;
+    uint32_t firstEvent = 0;
+    while (int n = platNet_Receive(raw, &from, bytes, sizeof bytes))
+        if (stdNet_DecodeDatagram(bytes, (size_t)n, &m) && m.kind == STDNET_MSG_NOTIFY && !firstEvent)
+            firstEvent = m.requestId;
+    EXPECT_EQ(firstEvent, 1u); // the events of the new membership start again at 1
+    send(STDNET_MSG_LEAVE, 4);
+    platNet_Close(raw);
+}
+
+TEST(stdNetTest, ConnectionListStopsAtSixteen)
+{
+    StartCore();
+    ASSERT_EQ(stdNet_Startup(), 1);
+    EXPECT_EQ(stdNet_numConnections, 1);
+    const uint8_t guid[16] = {};
+    const uint8_t data[3] = {1, 2, 3};
+    int accepted = 0;
+    for (int i = 0; i < 16; i++)
+        accepted += stdNet_EnumConnectionsCallback(guid, data, 3, u"extra", 0, nullptr);
+    EXPECT_EQ(accepted, 15);
+    EXPECT_EQ(stdNet_numConnections, 16);
+    EXPECT_EQ(stdNet_aConnections[15].dataSize, 3u);
+    EXPECT_EQ(stdNet_aConnections[15].data[2], 3);
+    stdNet_Shutdown();
+    EXPECT_EQ(stdNet_numConnections, 0);
+}
+
+TEST(stdNetTest, SessionNameIsSplitAtColonsAndLineFeeds)
+{
+    struct Case {
+        const char16_t* text;
+        const char* name;
+        const char* second;
+        const char* third;
+    } cases[] = {
+        {u"A:B:C", "A", "B", "C"},
+        {u"A\nB\nC", "A", "B", "C"},
+        {u"A:B:C:D", "A", "B", "C:D"},
+        {u"A", "A", "", ""},
+        {u"A:\u0416x", "A", "?x", ""},
+    };
+    for (const Case& c : cases) {
+        stdNetSessionDesc d{};
+        std::u16string t(c.text);
+        memcpy(d.name, t.c_str(), (t.size() + 1) * 2);
+        d.user[2] = 0xAAAABBBB;
+        stdNetSession s;
+        stdNet_ParseSessionDesc(&d, &s);
+        EXPECT_EQ(Narrow(s.name), c.name);
+        EXPECT_STREQ(s.secondField, c.second);
+        EXPECT_STREQ(s.thirdField, c.third);
+        EXPECT_EQ(s.user3Low, 0xBBBBu);
+        EXPECT_EQ(s.user3High, 0xAAAAu);
+    }
+}
+
+TEST(stdNetTest, LobbyPropertiesAreThreeSetPropertyMessages)
+{
+    StartCore();
+    static std::vector<std::vector<uint8_t>> sent;
+    sent.clear();
+    stdNet_SetLobbySink([](const uint8_t* m, size_t n) { sent.emplace_back(m, m + n); });
+    stdNet_SendLobbyProperties("result", 6);
+    stdNet_SetLobbySink(nullptr);
+    ASSERT_EQ(sent.size(), 3u);
+    ASSERT_EQ(sent[0].size(), 6u + 48u);
+    EXPECT_EQ(sent[0][0], 5);
+    EXPECT_EQ(sent[0][24], 0x00);
+    EXPECT_EQ(sent[0][25], 0xBE);
+    EXPECT_EQ(sent[0][40], 6);
+    EXPECT_EQ(memcmp(&sent[0][44], "result", 6), 0);
+    ASSERT_EQ(sent[1].size(), 52u);
+    EXPECT_EQ(sent[1][24], 0x5F);
+    EXPECT_EQ(sent[1][44], 2);
+    EXPECT_EQ(sent[2][44], 1);
+    char16_t a[32], b[32];
+    EXPECT_EQ(stdNet_LobbyConnect(a, b), 0);
+}
+
+TEST(platNetTest, AddressesParseStrictly)
+{
+    platNetAddr a{};
+    EXPECT_TRUE(platNet_ParseAddr("127.0.0.1:5000", 1, &a));
+    EXPECT_EQ(a.host, PLATNET_LOOPBACK);
+    EXPECT_EQ(a.port, 5000);
+    EXPECT_TRUE(platNet_ParseAddr("10.1.2.3", 77, &a));
+    EXPECT_EQ(a.host, 0x0A010203u);
+    EXPECT_EQ(a.port, 77);
+    EXPECT_TRUE(platNet_ParseAddr("", 77, &a));
+    EXPECT_EQ(a.host, PLATNET_BROADCAST);
+    for (const char* bad : {"256.0.0.1", "1.2.3", "1.2.3.4:0", "1.2.3.4:70000", "1.2.3.4x", "host.example", "1.2.3.4:"})
+        EXPECT_FALSE(platNet_ParseAddr(bad, 1, &a)) << bad;
+}
+
+TEST(platNetTest, UdpDatagramsTooLargeForTheReaderAreDroppedWhole)
+{
+    platNetSocket* a = platNet_Open(0);
+    platNetSocket* b = platNet_Open(0);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    platNetAddr to{};
+    ASSERT_TRUE(platNet_LocalAddr(b, &to));
+    std::vector<uint8_t> big(100, 'x');
+    ASSERT_TRUE(platNet_Send(a, &to, big.data(), big.size()));
+    ASSERT_TRUE(platNet_Send(a, &to, "ok", 2));
+    std::vector<uint8_t> over(PLATNET_MAX_DATAGRAM + 1, 'y');
+    EXPECT_FALSE(platNet_Send(a, &to, over.data(), over.size()));
+    EXPECT_FALSE(platNet_Send(a, &to, "", 0));
+    ASSERT_TRUE(platNet_Wait(b, 5000)); // both are on their way on the loopback
+    char buf[10];
+    platNetAddr from{};
+    int n = 0;
+    for (int i = 0; i < 100 && n == 0; i++) {
+        n = platNet_Receive(b, &from, buf, sizeof buf);
+        if (n == 0)
+            platNet_Wait(b, 50);
+    }
+    // The 100-byte datagram is skipped, not read cut to 10 bytes.
+    ASSERT_EQ(n, 2);
+    EXPECT_EQ(std::string(buf, 2), "ok");
+    platNetAddr aAddr{};
+    platNet_LocalAddr(a, &aAddr);
+    EXPECT_EQ(from.port, aAddr.port); // the sender as the socket saw it
+    EXPECT_EQ(from.host, PLATNET_LOOPBACK);
+    platNet_Close(a);
+    platNet_Close(b);
+}
+
+// ---------------------------------------------------------------------------
+// Two processes on the loopback interface over real UDP sockets.
+
+const int kSlices = 400; // x 25 ms at most: every wait ends as soon as a datagram comes
+
+// The host's side, run in the child: hosts, answers "ping" with "pong"
+// after renaming the session, and closes once the guest's player is gone.
+int RunHost(int portPipe)
+{
+    StartCore();
+    stdNet_Startup();
+    if (stdNet_InitConnection(0) != 0)
+        return 10;
+    stdNet_SetAddresses(0, "");
+    stdNetSession s = Settings(u"Arena", "episode", "level.jed", u"pw", 4);
+    if (stdNet_HostSession(&s) != 0)
+        return 11;
+    const uint32_t me = stdNet_CreatePlayer(u"Host", u"Host");
+    const uint16_t port = stdNet_GetLocalPort();
+    if (write(portPipe, &port, sizeof port) != (ssize_t)sizeof port)
+        return 12;
+    uint32_t guest = 0;
+    for (int i = 0; i < kSlices; i++) {
+        for (const Received& r : Drain()) {
+            if (r.code == STDNET_RECV_PLAYERCREATED)
+                guest = r.from;
+            if (r.code == STDNET_RECV_MESSAGE && r.data == "ping" && r.from == guest) {
+                stdNet_UpdateSessionName("renamed", 3);
+                stdNet_Send(me, guest, "pong", 4);
+            }
+            if (r.code == STDNET_RECV_PLAYERDESTROYED && r.from == guest) {
+                stdNet_Close();
+                stdNet_Shutdown();
+                return 0;
+            }
+        }
+        stdNet_Wait(25); // ends as soon as a datagram comes
+    }
+    return 13;
+}
+
+} // namespace
+
+namespace {
+
+TEST(stdNetLoopbackTest, TwoProcessesHostListJoinRenameAndClose)
+{
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(fds[0]);
+        _exit(RunHost(fds[1]));
+    }
+    close(fds[1]);
+    uint16_t port = 0;
+    ASSERT_EQ(read(fds[0], &port, sizeof port), (ssize_t)sizeof port);
+    close(fds[0]);
+
+    StartCore();
+    ASSERT_EQ(stdNet_Startup(), 1);
+    ASSERT_EQ(stdNet_InitConnection(0), 0);
+    stdNet_SetWaitSlices(80, 25);
+    stdNet_SetAddresses(0, ("127.0.0.1:" + std::to_string(port)).c_str());
+    ASSERT_EQ(stdNet_EnumSessions(0, nullptr), 0);
+    ASSERT_EQ(stdNet_numSessions, 1);
+    EXPECT_EQ(Narrow(stdNet_aSessions[0].name), "Arena");
+    EXPECT_STREQ(stdNet_aSessions[0].secondField, "episode");
+    EXPECT_STREQ(stdNet_aSessions[0].thirdField, "level.jed");
+    EXPECT_EQ(stdNet_aSessions[0].password[0], 0);
+    ASSERT_EQ(stdNet_EnumPlayers(0), 1); // before joining: asked of the host
+    ASSERT_EQ(stdNet_numPlayers, 1);
+    EXPECT_EQ(Narrow(stdNet_aPlayers[0].shortName), "Host");
+
+    EXPECT_EQ(stdNet_JoinSession(0, u"nope"), STDNET_ERR_INVALIDPASSWORD);
+    ASSERT_EQ(stdNet_JoinSession(0, u"pw"), 0);
+    const uint32_t me = stdNet_CreatePlayer(u"Guest", u"Guest");
+    ASSERT_NE(me, 0u);
+    const uint32_t host = stdNet_GetHostPlayerId();
+    EXPECT_NE(host, 0u);
+    int maxPlayers = 0, baud = -1, latency = -1;
+    EXPECT_EQ(stdNet_GetCaps(&maxPlayers, &baud, &latency), 0);
+    EXPECT_EQ(maxPlayers, STDNET_MAX_PLAYERS);
+
+    ASSERT_EQ(stdNet_Send(me, 0, "ping", 4), 1);
+    bool pong = false;
+    for (int i = 0; i < kSlices && !pong; i++) {
+        for (const Received& r : Drain())
+            pong |= r.code == STDNET_RECV_MESSAGE && r.data == "pong" && r.from == host;
+        if (!pong)
+            stdNet_Wait(25);
+    }
+    ASSERT_TRUE(pong);
+    stdNetSession d{};
+    ASSERT_EQ(stdNet_GetSessionDesc(&d), 1);
+    EXPECT_STREQ(d.secondField, "renamed");
+    EXPECT_EQ(d.maxPlayers, 3);
+    ASSERT_EQ(stdNet_EnumPlayers(0), 1);
+    EXPECT_EQ(stdNet_numPlayers, 2);
+
+    ASSERT_EQ(stdNet_DestroyPlayer(me), 0);
+    bool lost = false;
+    for (int i = 0; i < kSlices && !lost; i++) {
+        for (const Received& r : Drain())
+            lost |= r.code == STDNET_RECV_SESSIONLOST;
+        if (!lost)
+            stdNet_Wait(25);
+    }
+    EXPECT_TRUE(lost);
+    stdNet_Shutdown();
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+} // namespace
