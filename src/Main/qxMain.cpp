@@ -3,6 +3,10 @@
 // not in the program yet is an empty step under its own name.
 #include "Main/qxMain.h"
 
+#include "Gui/qxGUI.h"
+#include "Gui/qxGUIDialog.h"
+#include "Gui/qxGUIDisplay.h"
+#include "Gui/stdMenu.h"
 #include "Main/qxCog.h"
 #include "Main/qxRes.h"
 #include "Main/qxStrings.h"
@@ -356,12 +360,12 @@ qxMainStep qxMain_aStartupSteps[] = {
     {"qxStrings_Startup", qxMain_Step<qxStrings_Startup>, 0},
     {"qxWin_CheckColourDepth", qxWin_CheckColourDepth, 1},
     {"rendCore_Startup", qxMain_StepRender, 0},
-    QXMAIN_EMPTY("stdMenu_Startup"),
-    QXMAIN_EMPTY("qxGUI_Startup"),
+    {"stdMenu_Startup", stdMenu_Startup, 0},
+    {"qxGUI_Startup", qxGUI_Startup, 0},
     QXMAIN_EMPTY("qxGUIMultiplayer_Startup"),
     QXMAIN_EMPTY("qxGUIStartGame_Startup"),
     QXMAIN_EMPTY("qxGUISetup_Startup"),
-    QXMAIN_EMPTY("qxGUIDisplay_Startup"),
+    {"qxGUIDisplay_Startup", qxGUIDisplay_Startup, 0},
     QXMAIN_EMPTY("qxGUIForce_Startup"),
     QXMAIN_EMPTY("qxGUIMain_Startup"),
     QXMAIN_EMPTY("qxGUIPlayer_Startup"),
@@ -370,7 +374,7 @@ qxMainStep qxMain_aStartupSteps[] = {
     QXMAIN_EMPTY("qxGUIMap_Startup"),
     QXMAIN_EMPTY("qxGUIKeyboard_Startup"),
     QXMAIN_EMPTY("qxGUIJoystick_Startup"),
-    QXMAIN_EMPTY("qxGUIDialog_Startup"),
+    {"qxGUIDialog_Startup", qxGUIDialog_Startup, 0},
     QXMAIN_EMPTY("qxGUIMouse_Startup"),
     QXMAIN_EMPTY("qxGUIControlOptions_Startup"),
     QXMAIN_EMPTY("qxGUIObjectives_Startup"),
@@ -414,13 +418,13 @@ qxMainStep qxMain_aShutdownSteps[] = {
     QXMAIN_EMPTY("qxGUILoading_Shutdown"),
     QXMAIN_EMPTY("qxGUIControlOptions_Shutdown"),
     QXMAIN_EMPTY("qxGUIMouse_Shutdown"),
-    QXMAIN_EMPTY("qxGUIDialog_Shutdown"),
+    {"qxGUIDialog_Shutdown", qxMain_Step<qxGUIDialog_Shutdown>, 0},
     QXMAIN_EMPTY("qxGUIJoystick_Shutdown"),
     QXMAIN_EMPTY("qxGUIKeyboard_Shutdown"),
     QXMAIN_EMPTY("qxGUIMap_Shutdown"),
     QXMAIN_EMPTY("qxGUIEsc_Shutdown"),
     QXMAIN_EMPTY("qxGUIForce_Shutdown"),
-    QXMAIN_EMPTY("qxGUIDisplay_Shutdown"),
+    {"qxGUIDisplay_Shutdown", qxMain_Step<qxGUIDisplay_Shutdown>, 0},
     QXMAIN_EMPTY("qxGUISetup_Shutdown"),
     QXMAIN_EMPTY("qxGUIStartGame_Shutdown"),
     QXMAIN_EMPTY("qxGUIMultiplayer_Shutdown"),
@@ -429,7 +433,7 @@ qxMainStep qxMain_aShutdownSteps[] = {
     QXMAIN_EMPTY("qxGUISound_Shutdown"),
     QXMAIN_EMPTY("qxGUIObjectives_Shutdown"),
     QXMAIN_EMPTY("qxGUITally_Shutdown"),
-    QXMAIN_EMPTY("stdMenu_Shutdown"),
+    {"stdMenu_Shutdown", qxMain_Step<stdMenu_Shutdown>, 0},
     {"qxCog_Shutdown", qxMain_Step<qxCog_Shutdown>, 0},
     QXMAIN_EMPTY("drevMain_FreeStaticWorld"),
     QXMAIN_EMPTY("qxCredits_Shutdown"),
@@ -442,7 +446,7 @@ qxMainStep qxMain_aShutdownSteps[] = {
     QXMAIN_EMPTY("qxConsole_Shutdown"),
     QXMAIN_EMPTY("drevMain_Shutdown"),
     QXMAIN_EMPTY("qxVideo_Shutdown"),
-    QXMAIN_EMPTY("qxGUI_Shutdown"),
+    {"qxGUI_Shutdown", qxMain_Step<qxGUI_Shutdown>, 0},
     {"rendCore_Shutdown", qxMain_Step<rendCore_Shutdown>, 0},
     {"qxStrings_Shutdown", qxMain_Step<qxStrings_Shutdown>, 0},
     {"qxWin_Shutdown", qxMain_Step<qxWin_Shutdown>, 0},

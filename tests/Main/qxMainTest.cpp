@@ -8,6 +8,7 @@
 #include "Platform/platWindow.h"
 #include "Win95/stdWinApp.h"
 #include "Win95/stdWinUtil.h"
+#include "genUi.h"
 #include "mainTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +96,8 @@ struct MainFixture : ::testing::Test {
 
 TEST_F(MainFixture, StartupAndShutdownRunEveryStepInTheirOrder)
 {
+    // The menu screens load their fonts, bitmaps and strings at start-up.
+    ASSERT_TRUE(genUi_WriteAssets(folder.root));
     EXPECT_EQ(qxMain_Startup(""), 1);
     EXPECT_EQ(gSteps, ExpectedStartup());
     EXPECT_EQ(stdPlatform_pHS, qxMain_pHooks);
@@ -206,6 +209,7 @@ TEST_F(MainFixture, TheLogKindPointsTheChannelsByVerboseLevelAtDebugLog)
 
 TEST_F(MainFixture, HeadlessRunEndsAfterTheTicksWithAQuitMessageAndExitsZero)
 {
+    ASSERT_TRUE(genUi_WriteAssets(folder.root));
     setenv("VARKHOLLOW_TICKS", "3", 1);
     std::string title = "main-test-" + std::to_string(getpid());
     EXPECT_EQ(stdWinApp_Main(0, 0, "-noHUD", SW_SHOWNORMAL, title.c_str()), 0);
