@@ -126,6 +126,18 @@ protected:
         stdCore_Shutdown();
     }
 
+    // Scripted steps, one per idle tick.
+    static void Script(std::vector<std::function<void()>> steps)
+    {
+        g_script = std::move(steps);
+        g_next = 0;
+    }
+    static void Press(int sdlScancode)
+    {
+        platWindow_ScriptKey(sdlScancode, true);
+        platWindow_ScriptKey(sdlScancode, false);
+    }
+
     static uint32_t BackPixel(int x, int y)
     {
         tVBuffer* back = &stdDisplay_backBuffer;
