@@ -32,7 +32,7 @@ enum : int {
 
 #define QXGUIDISPLAY_EL(type, id, font, text, value, x, y, w, h, hint) \
     {type, id, font, {text}, value, x, y, w, h, 1, 0, hint, nullptr, nullptr, nullptr, {}, 0}
-#define QXGUIDISPLAY_TAB(index, id, text, x) QXGUIDISPLAY_EL(STDMENU_TEXT_BUTTON, id, QXGUI_FONT_MED0, text, 3, x, 60, 120, 30, nullptr)
+#define QXGUIDISPLAY_TAB(id, text, hint, x) QXGUIDISPLAY_EL(STDMENU_TEXT_BUTTON, id, QXGUI_FONT_MED0, text, 3, x, 80, 120, 40, hint)
 #define QXGUIDISPLAY_END {STDMENU_END, 0, 0, {nullptr}, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, {}, 0}
 
 static char16_t qxGUIDisplay_aMinTexText[32];
@@ -40,12 +40,12 @@ static char16_t qxGUIDisplay_aMinTexText[32];
 // Elements 2-10 are the setup screen's tab row, as every setup sub-screen has it.
 static stdMenuElement qxGUIDisplay_aElements[] = {
     QXGUIDISPLAY_EL(STDMENU_LABEL, 0, QXGUI_FONT_SMALL0, nullptr, 3, 0, 410, 640, 20, nullptr),
-    QXGUIDISPLAY_EL(STDMENU_LABEL, 0, QXGUI_FONT_LARGE0, u"GUI_SETUP", 3, 10, 5, 620, 50, nullptr),
-    QXGUIDISPLAY_TAB(2, 100, u"GUI_GENERAL", 10),
-    QXGUIDISPLAY_TAB(3, 101, u"GUI_GAMEPLAY", 135),
-    QXGUIDISPLAY_TAB(4, 102, u"GUI_DISPLAY", 260),
-    QXGUIDISPLAY_TAB(5, 103, u"GUI_SOUND", 385),
-    QXGUIDISPLAY_TAB(6, 104, u"GUI_CONTROLS", 510),
+    QXGUIDISPLAY_EL(STDMENU_LABEL, 0, 6, u"GUI_SETUP", 3, 20, 15, 600, 50, nullptr),
+    QXGUIDISPLAY_TAB(100, u"GUI_GENERAL", u"GUI_GENERAL_HINT", 20),
+    QXGUIDISPLAY_TAB(101, u"GUI_GAMEPLAY", u"GUI_GAMEPLAY_HINT", 140),
+    QXGUIDISPLAY_TAB(102, u"GUI_DISPLAY", u"GUI_DISPLAY_HINT", 260),
+    QXGUIDISPLAY_TAB(103, u"GUI_SOUND", u"GUI_SOUND_HINT", 380),
+    QXGUIDISPLAY_TAB(104, u"GUI_CONTROLS", u"GUI_CONTROLS_HINT", 500),
     QXGUIDISPLAY_EL(STDMENU_CHECK_BOX, 0, QXGUI_FONT_MED0, u"GUI_3DACCEL", 0, 70, 150, 200, 40, u"GUI_3DACCEL_HINT"),
     QXGUIDISPLAY_EL(STDMENU_LABEL, 0, QXGUI_FONT_MED0, u"GUI_VIDEOMODES", 0, 20, 210, 280, 20, nullptr),
     QXGUIDISPLAY_EL(STDMENU_LIST_BOX, 0, QXGUI_FONT_SMALL0, nullptr, 0, 60, 240, 200, 161, u"GUI_VIDEOMODE_HINT"),
