@@ -16,8 +16,9 @@ protected:
     void SetUp() override
     {
         GuiFixture::SetUp();
-        if (!HasFatalFailure())
+        if (!HasFatalFailure()) {
             ASSERT_EQ(qxGUIDialog_Startup(), 1);
+        }
     }
 };
 

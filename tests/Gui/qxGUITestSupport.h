@@ -99,8 +99,9 @@ protected:
         stdMenu_state = stdMenuState {};
         stdMenu_Startup();
         qxGUI_state = qxGUIState {};
-        if (StartCore())
+        if (StartCore()) {
             ASSERT_EQ(qxGUI_Startup(), 1);
+        }
     }
 
     void TearDown() override

@@ -6,26 +6,14 @@
 #include "genMenu.h"
 #include "genWav.h"
 
+#include "Gui/qxGUI.h"
+
 #include <algorithm>
 #include <cstdio>
 
-const char* const genUi_aFontNames[12] = {
-    "small0.sft", "small1.sft", "med0.sft",    "med1.sft",    "med2.sft",    "large0.sft",
-    "large1.sft", "large2.sft", "FLFont0.sft", "FLFont1.sft", "FLFont2.sft", "FLTitle.sft",
-};
 // Within each trio the faces differ in height, so a drawn button shows which
 // face drew it.
 const int genUi_aFontHeights[12] = {10, 11, 14, 15, 16, 20, 22, 24, 12, 13, 14, 28};
-
-const char* const genUi_aBitmapNames[35] = {
-    "bkMain.bm",      "bkSingle.bm",        "bkMulti.bm",     "bkSetup.bm",      "bkEsc.bm",
-    "bkLoading.bm",   "bkFieldLog.bm",      "bkDialog.bm",    "bkEsc.bm",        "bkForce.bm",
-    "bkTally.bm",     "bkBuildMulti.bm",    "bkBuildLoad.bm", "up15.bm",         "down15.bm",
-    "check.bm",       "objectivescheck.bm", "sliderThumb.bm", "sliderBack.bm",   "sliderBack200.bm",
-    "flOk.bm",        "flRotLef.bm",        "flRotRig.bm",    "flRotUp.bm",      "flRotDow.bm",
-    "flPlus.bm",      "flMinus.bm",         "flTransLeft.bm", "flTransRight.bm", "flTransUp.bm",
-    "flTransDown.bm", "flSpin.bm",          "flReset.bm",     "arrowLeft.bm",    "arrowRight.bm",
-};
 
 const char* const genUi_aPowerNames[19] = {
     "foAbsorb.bm",  "foBlinding.bm",     "foChainLight.bm",  "foDeadlySight.bm", "foDefense.bm",
@@ -78,7 +66,7 @@ genBitmapSpec Picture(int frames, int width, int height, uint8_t first, int x = 
 
 genBitmapSpec MenuBitmap(int index)
 {
-    const std::string name = genUi_aBitmapNames[index];
+    const std::string name = qxGUI_aBitmapNames[index];
     if (name == "bkDialog.bm")
         return Picture(1, GENUI_DIALOG_W, GENUI_DIALOG_H, GENUI_DIALOG, GENUI_DIALOG_X, GENUI_DIALOG_Y);
     if (name.rfind("bk", 0) == 0)
@@ -340,7 +328,7 @@ static bool WritePictures(const std::string& bm)
 {
     bool ok = true;
     for (int i = 0; i < 35; i++)
-        ok &= genBitmap_Write(bm + genUi_aBitmapNames[i], MenuBitmap(i));
+        ok &= genBitmap_Write(bm + qxGUI_aBitmapNames[i], MenuBitmap(i));
     for (int i = 0; i < 19; i++) {
         const bool stars = std::string(genUi_aPowerNames[i]) == "foStars.bm";
         ok &= genBitmap_Write(bm + genUi_aPowerNames[i], Picture(stars ? 10 : 4, stars ? 16 : 48, 16 + (stars ? 0 : 32),
@@ -366,9 +354,9 @@ bool genUi_WriteAssets(const std::string& folder, const genUiOptions& options)
     const std::string root = folder + "/resource/";
     bool ok = true;
     for (int i = 0; i < 12; i++) {
-        if (!options.bComplete && std::string(genUi_aFontNames[i]) == "med1.sft")
+        if (!options.bComplete && std::string(qxGUI_aFontNames[i]) == "med1.sft")
             continue;
-        ok &= genFont_Write(root + "ui/sft/" + genUi_aFontNames[i], Font(i, options));
+        ok &= genFont_Write(root + "ui/sft/" + qxGUI_aFontNames[i], Font(i, options));
     }
     ok &= WritePictures(root + "ui/bm/");
     ok &= WriteSounds(root + "sound/");
@@ -389,7 +377,7 @@ bool WriteDemo(const std::string& folder)
     const std::string root = folder + "/resource/";
     bool ok = true;
     for (int i = 0; i < 12; i++)
-        ok &= genFont_Write(root + "ui/sft/" + genUi_aFontNames[i], Font(i, options));
+        ok &= genFont_Write(root + "ui/sft/" + qxGUI_aFontNames[i], Font(i, options));
     ok &= WritePictures(root + "ui/bm/");
     ok &= WriteSounds(root + "sound/");
     return ok;

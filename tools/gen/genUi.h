@@ -27,9 +27,8 @@ struct genUiOptions {
     bool bComplete = true;     // false: the variant without "med1.sft" and some string keys
 };
 
-extern const char* const genUi_aFontNames[12];
+// Heights of the fonts qxGUI_aFontNames lists, in its order.
 extern const int genUi_aFontHeights[12];
-extern const char* const genUi_aBitmapNames[35];
 extern const char* const genUi_aPowerNames[19];
 
 uint8_t genUi_BackgroundPixel(int background, int x, int y);
