@@ -209,7 +209,8 @@ TEST_F(MainFixture, TheLogKindPointsTheChannelsByVerboseLevelAtDebugLog)
 
 TEST_F(MainFixture, HeadlessRunEndsAfterTheTicksWithAQuitMessageAndExitsZero)
 {
-    ASSERT_TRUE(genUi_WriteAssets(folder.root));
+    // The whole demo data: its start-up runs without a fatal box.
+    ASSERT_TRUE(genCore_RunWriters("demo", folder.root));
     setenv("VARKHOLLOW_TICKS", "3", 1);
     std::string title = "main-test-" + std::to_string(getpid());
     EXPECT_EQ(stdWinApp_Main(0, 0, "-noHUD", SW_SHOWNORMAL, title.c_str()), 0);
@@ -219,6 +220,7 @@ TEST_F(MainFixture, HeadlessRunEndsAfterTheTicksWithAQuitMessageAndExitsZero)
     EXPECT_EQ(stdWinApp_state.quit, 1);
     ASSERT_FALSE(gSteps.empty());
     EXPECT_EQ(gSteps.back(), "qxMain_CloseDebugOutput");
+    EXPECT_TRUE(gBoxes.empty());
 }
 
 } // namespace
