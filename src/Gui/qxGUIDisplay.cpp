@@ -142,27 +142,31 @@ static int qxGUIDisplay_Read3DDefault(const stdDisplayDeviceEntry* entry, int in
 
 static qxGUIDisplay3DReader qxGUIDisplay_read3D = qxGUIDisplay_Read3DDefault;
 
-#ifndef QXGUIDISPLAY_HAVE_3D
-// Without a Direct3D layer the list is built with one that starts and lists
-// no device, so full-screen devices still list their modes.
+// A 3D layer that starts and lists no device: without a Direct3D layer (or
+// when it fails to start) full-screen devices still list their modes.
 static int qxGUIDisplay_No3DStartup() { return 1; }
 static void qxGUIDisplay_No3DShutdown() {}
 static int qxGUIDisplay_No3DCount() { return 0; }
 static const void* qxGUIDisplay_No3DDevices() { return nullptr; }
 static const stdCoreDisplayList3D kNo3D = {qxGUIDisplay_No3DStartup, qxGUIDisplay_No3DShutdown,
                                            qxGUIDisplay_No3DCount, qxGUIDisplay_No3DDevices, 0};
-#endif
 
-static stdDisplayDeviceList* qxGUIDisplay_BuildListDefault()
+static stdDisplayDeviceList* qxGUIDisplay_BuildListWithout3D()
 {
-#ifdef QXGUIDISPLAY_HAVE_3D
-    return stdCore_BuildDisplayDeviceList();
-#else
     stdCore_SetDisplayList3D(&kNo3D);
     stdDisplayDeviceList* list = stdCore_BuildDisplayDeviceList();
     stdCore_SetDisplayList3D(nullptr);
     return list;
+}
+
+static stdDisplayDeviceList* qxGUIDisplay_BuildListDefault()
+{
+#ifdef QXGUIDISPLAY_HAVE_3D
+    if (stdDisplayDeviceList* list = stdCore_BuildDisplayDeviceList())
+        return list;
+    STD_WARNING("No 3D devices could be listed; the display devices are listed without them.\n");
 #endif
+    return qxGUIDisplay_BuildListWithout3D();
 }
 
 static qxGUIDisplayListBuilder qxGUIDisplay_buildList = qxGUIDisplay_BuildListDefault;
