@@ -84,6 +84,9 @@ static int qxGUIDialog_Run(stdMenuRec* menu, const char16_t* title, const char16
     if (background)
         stdDisplay_VBufferFree(background);
     menu->background = nullptr;
+    // The caller's texts are lent for the call only.
+    e[QXGUIDIALOG_TITLE].text = nullptr;
+    e[QXGUIDIALOG_TEXT].text = nullptr;
     if (entered)
         qxGUI_LeaveMenuMode();
     return result;

@@ -124,6 +124,12 @@ TEST_F(QxGuiTest, InitMenuReplacesFoundKeysAndLeavesMissingOnesAsKeys)
     qxGUI_InitMenu(&menu, nullptr);
     EXPECT_EQ(std::u16string(e[0].text), u"Ok");
     EXPECT_EQ(std::u16string(e[1].text), u"NO_SUCH_KEY");
+    // A key the screen puts in afterwards is a key again.
+    e[1].text = u"GUI_NO";
+    e[0].hint = u"GUI_VIEWSIZE_HINT";
+    qxGUI_InitMenu(&menu, nullptr);
+    EXPECT_EQ(std::u16string(e[1].text), u"No");
+    EXPECT_EQ(std::u16string(e[0].hint), u"Viewsize hint");
 }
 
 TEST_F(QxGuiTest, HighlightTabInAndOutOfRangeAndDisableSetupTabsBothWays)
