@@ -144,38 +144,28 @@ static bool qxGUI_HasText(const stdMenuElement* element)
            element->type == STDMENU_CHECK_BOX;
 }
 
-// The keys an element was written with. A static table outlives a run of
-// the screens, and the texts that replaced its keys go with the string
-// tables, so a later start-up localises from the keys kept here. An element
-// that shows anything but the text it was given here holds a key again.
+// The keys an element was written with, kept from the first time its menu
+// is prepared. A static table outlives a run of the screens, and the texts
+// that replaced its keys go with the string tables, so a later start-up
+// localises from these keys (and not from whatever the run-time left in the
+// element, such as the hint line's last hint).
 struct qxGUIElementKeys {
     const stdMenuElement* element;
-    const char16_t* textKey;
-    const char16_t* hintKey;
-    const char16_t* text; // what the keys became
+    const char16_t* text;
     const char16_t* hint;
 };
 static qxGUIElementKeys qxGUI_aKeys[QXGUI_MAX_KEYED_ELEMENTS];
 static int qxGUI_numKeys;
 
-static qxGUIElementKeys* qxGUI_KeysOf(const stdMenuElement* e)
+static const qxGUIElementKeys* qxGUI_KeysOf(const stdMenuElement* e)
 {
     for (int i = 0; i < qxGUI_numKeys; i++)
         if (qxGUI_aKeys[i].element == e)
             return &qxGUI_aKeys[i];
     if (qxGUI_numKeys >= QXGUI_MAX_KEYED_ELEMENTS)
         return nullptr;
-    qxGUI_aKeys[qxGUI_numKeys] = {e, nullptr, nullptr, nullptr, nullptr};
+    qxGUI_aKeys[qxGUI_numKeys] = {e, qxGUI_HasText(e) ? e->text : nullptr, e->hint};
     return &qxGUI_aKeys[qxGUI_numKeys++];
-}
-
-// The element's key: the one kept while it still shows what it was given.
-static const char16_t* qxGUI_Rekey(const char16_t** key, const char16_t** given, const char16_t* shown)
-{
-    if (!shown || shown != *given)
-        *key = shown;
-    *given = qxGUI_Localise(*key);
-    return *given;
 }
 
 void qxGUI_InitMenu(stdMenuRec* menu, stdBitmap* bitmap)
@@ -185,16 +175,10 @@ void qxGUI_InitMenu(stdMenuRec* menu, stdBitmap* bitmap)
         menu->background = bitmap->numFrames > 0 ? bitmap->frames[0] : nullptr;
     }
     for (stdMenuElement* e = menu->elements; e && e->type != STDMENU_END; e++) {
-        qxGUIElementKeys* keys = qxGUI_KeysOf(e);
-        if (!keys) {
-            e->hint = qxGUI_Localise(e->hint);
-            if (qxGUI_HasText(e))
-                e->text = qxGUI_Localise(e->text);
-            continue;
-        }
-        e->hint = qxGUI_Rekey(&keys->hintKey, &keys->hint, e->hint);
+        const qxGUIElementKeys* keys = qxGUI_KeysOf(e);
+        e->hint = qxGUI_Localise(keys ? keys->hint : e->hint);
         if (qxGUI_HasText(e))
-            e->text = qxGUI_Rekey(&keys->textKey, &keys->text, e->text);
+            e->text = qxGUI_Localise(keys ? keys->text : e->text);
     }
 }
 

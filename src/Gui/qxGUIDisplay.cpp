@@ -195,7 +195,7 @@ static int qxGUIDisplay_Num3D(int device)
     return entry ? entry->num3DDevices : 0;
 }
 
-static bool qxGUIDisplay_Get3D(int device, int index, qxGUIDisplay3DCaps* out)
+bool qxGUIDisplay_Read3D(int device, int index, qxGUIDisplay3DCaps* out)
 {
     return qxGUIDisplay_read3D(qxGUIDisplay_Entry(device), index, out) != 0;
 }
@@ -220,7 +220,7 @@ static bool qxGUIDisplay_SearchPass(bool firstPass, int* device, int* device3D)
             continue;
         for (int j = 0; j < qxGUIDisplay_Num3D(i); j++) {
             qxGUIDisplay3DCaps d;
-            if (qxGUIDisplay_Get3D(i, j, &d) && qxGUIDisplay_Passes(d, firstPass)) {
+            if (qxGUIDisplay_Read3D(i, j, &d) && qxGUIDisplay_Passes(d, firstPass)) {
                 *device = i;
                 *device3D = j;
                 return true;
@@ -303,7 +303,7 @@ static int qxGUIDisplay_Find3D(int device, const uint8_t* guid)
 {
     for (int j = 0; j < qxGUIDisplay_Num3D(device); j++) {
         qxGUIDisplay3DCaps d;
-        if (qxGUIDisplay_Get3D(device, j, &d) && memcmp(d.guid, guid, 16) == 0)
+        if (qxGUIDisplay_Read3D(device, j, &d) && memcmp(d.guid, guid, 16) == 0)
             return j;
     }
     return -1;
@@ -387,6 +387,7 @@ void qxGUIDisplay_Shutdown()
     stdRegistry_SetBool("bSysBackbuffer", s->bSysBackbuffer);
     stdCore_FreeDisplayDeviceList(qxGUIDisplay_state.list);
     qxGUIDisplay_state.list = nullptr;
+    qxGUIDisplay_FreeLists();
 }
 
 // ---- View sizes ---------------------------------------------------------------------
@@ -412,7 +413,3 @@ void qxGUIDisplay_UpdateViewSizes()
         v.centerY = i <= 5 ? (float)((double)height * 0.36) : (float)height / 2.0f;
     }
 }
-
-// The Display tab itself comes with the setup screens; until then it
-// changes nothing and answers Cancel.
-int qxGUIDisplay_Show() { return -1; }

@@ -58,6 +58,15 @@ void qxGUIDisplay_Shutdown();
 int qxGUIDisplay_Show();
 void qxGUIDisplay_UpdateViewSizes();
 
+// 3D device `index` of listed display device `device`; false when none.
+bool qxGUIDisplay_Read3D(int device, int index, qxGUIDisplay3DCaps* out);
+// Click routines of the 3D acceleration box and the advanced screen's
+// display device list.
+int qxGUIDisplay_3DAccelClick(stdMenuElement* element, stdMenuRec* menu, int x, int y, int doubleClick);
+int qxGUIDisplay_DeviceClick(stdMenuElement* element, stdMenuRec* menu, int x, int y, int doubleClick);
+// Frees the rows of the tab's lists.
+void qxGUIDisplay_FreeLists();
+
 // The first 3D device that passes the hardware search of the two passes;
 // false when none does.
 bool qxGUIDisplay_FindHardware3D(int* device, int* device3D);

@@ -310,3 +310,115 @@ TEST_F(QxGuiDisplayTest, TheStandInsOwnDevicesStartWithoutAFatalBox)
 }
 
 } // namespace
+
+namespace {
+
+using namespace guiTest;
+
+// The Display tab over the standard devices, in menu mode.
+class QxGuiDisplayShowTest : public QxGuiDisplayTest {
+protected:
+    void SetUp() override
+    {
+        QxGuiDisplayTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        Restart();
+        ASSERT_EQ(qxGUI_EnterMenuMode(qxGUI_aBitmaps[QXGUI_BM_MAIN]->palette), 1);
+    }
+    static std::vector<std::u16string> Rows(const stdMenuElement& list)
+    {
+        std::vector<std::u16string> rows;
+        for (int i = 0; list.items && list.items[i].text; i++)
+            rows.push_back(list.items[i].text);
+        return rows;
+    }
+    static stdMenuElement& El(int index) { return qxGUIDisplay_menu.elements[index]; }
+    static stdMenuElement& Adv(int index) { return qxGUIDisplay_advancedMenu.elements[index]; }
+};
+
+std::vector<std::u16string> g_rows;
+int g_visible;
+
+TEST_F(QxGuiDisplayShowTest, WithoutHardwareTheBoxIsHiddenAndOnly8BitModesAreListed)
+{
+    g_devices[1].devices3D.clear();
+    g_devices[2].devices3D.clear();
+    Restart();
+    ASSERT_EQ(qxGUIDisplay_state.bHardware3D, 0);
+    Script({[] {
+        g_rows = Rows(El(9));
+        g_visible = El(7).visible;
+        Press(SC_ESCAPE);
+    }});
+    EXPECT_EQ(qxGUIDisplay_Show(), -1);
+    EXPECT_EQ(g_visible, 0);
+    EXPECT_EQ(g_rows, (std::vector<std::u16string> {u"320x200 8bpp ", u"640x480 8bpp "}));
+}
+
+TEST_F(QxGuiDisplayShowTest, SwitchingAccelerationOnListsOnly16BitModesAndTakesTheFirst)
+{
+    qxMain_displaySettings.displayMode = 1;
+    Script({[] { ClickAt(80, 160); },
+            [] {
+                g_rows = Rows(El(9));
+                g_visible = El(21).visible;
+                Press(SC_RETURN);
+            }});
+    EXPECT_EQ(qxGUIDisplay_Show(), 1);
+    EXPECT_EQ(g_rows, (std::vector<std::u16string> {u"640x480 16bpp "}));
+    EXPECT_EQ(g_visible, 1) << "the RGB-vertex box comes with acceleration";
+    const qxDisplaySettings& s = qxMain_displaySettings;
+    EXPECT_EQ(s.b3DAccel, 1);
+    EXPECT_EQ(s.displayDevice, 2);
+    EXPECT_EQ(s.device3D, 0);
+    EXPECT_EQ(s.displayMode, 0) << "the add-on card's 16-bit mode";
+    EXPECT_EQ(s.displayGuid[0], 0x22);
+    EXPECT_EQ(s.guid3D[0], 0xB2);
+}
+
+TEST_F(QxGuiDisplayShowTest, OkStoresTheTabsValues)
+{
+    Script({[] {
+        El(11).value = 7;
+        El(15).value = 3;
+        El(20).value = 1;
+        El(9).value = 0; // 320x200
+        const std::u16string text = u"64";
+        std::copy(text.begin(), text.end() + 1, El(19).buffer);
+        Press(SC_RETURN);
+    }});
+    EXPECT_EQ(qxGUIDisplay_Show(), 1);
+    const qxDisplaySettings& s = qxMain_displaySettings;
+    EXPECT_EQ(s.gammaLevel, 7);
+    EXPECT_EQ(s.viewSize, 3);
+    EXPECT_EQ(s.bSysBackbuffer, 1);
+    EXPECT_EQ(s.displayMode, 0);
+    EXPECT_EQ(s.minTextureDimension, 64);
+    EXPECT_EQ(s.aViewSizes[10].width, 320) << "the view sizes follow the mode";
+}
+
+TEST_F(QxGuiDisplayShowTest, CancelRestoresEverySettingEvenTheAdvancedScreens)
+{
+    qxMain_devOptions.displayConfig = 1;
+    const qxDisplaySettings before = qxMain_displaySettings;
+    static std::u16string selected3D;
+    Script({[] { ClickAt(300, 450); }, // Advanced
+            [] {
+                selected3D = Rows(Adv(6)).at(Adv(6).value);
+                Adv(12).value = 0; // vertices
+                Adv(7).value = 1;  // clear display
+                Press(SC_RETURN);
+            },
+            [] {
+                EXPECT_EQ(qxMain_displaySettings.geometryMode, 1);
+                EXPECT_EQ(qxMain_displaySettings.bClearDisplay, 1);
+                Press(SC_ESCAPE);
+            }});
+    EXPECT_EQ(qxGUIDisplay_Show(), -1);
+    EXPECT_EQ(selected3D, u"[SW] Pixolver I") << "the software renderer is the current 3D device";
+    EXPECT_EQ(memcmp(&qxMain_displaySettings, &before, sizeof before), 0);
+    EXPECT_EQ(g_exhausted, 0);
+}
+
+} // namespace

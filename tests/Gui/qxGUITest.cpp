@@ -124,12 +124,13 @@ TEST_F(QxGuiTest, InitMenuReplacesFoundKeysAndLeavesMissingOnesAsKeys)
     qxGUI_InitMenu(&menu, nullptr);
     EXPECT_EQ(std::u16string(e[0].text), u"Ok");
     EXPECT_EQ(std::u16string(e[1].text), u"NO_SUCH_KEY");
-    // A key the screen puts in afterwards is a key again.
-    e[1].text = u"GUI_NO";
-    e[0].hint = u"GUI_VIEWSIZE_HINT";
+    // Whatever the run-time left in an element (the hint line's last hint)
+    // is not taken for a key.
+    e[4].text = e[0].hint;
+    qxStrings_Shutdown();
+    qxStrings_Startup();
     qxGUI_InitMenu(&menu, nullptr);
-    EXPECT_EQ(std::u16string(e[1].text), u"No");
-    EXPECT_EQ(std::u16string(e[0].hint), u"Viewsize hint");
+    EXPECT_EQ(std::u16string(e[4].text), u"");
 }
 
 TEST_F(QxGuiTest, HighlightTabInAndOutOfRangeAndDisableSetupTabsBothWays)

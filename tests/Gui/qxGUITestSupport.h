@@ -139,6 +139,13 @@ protected:
         platWindow_ScriptKey(sdlScancode, false);
     }
 
+    static void ClickAt(int x, int y)
+    {
+        platWindow_ScriptMouseMove(x, y);
+        platWindow_ScriptMouseButton(1, true);
+        platWindow_ScriptMouseButton(1, false);
+    }
+
     static uint32_t BackPixel(int x, int y)
     {
         tVBuffer* back = &stdDisplay_backBuffer;
