@@ -71,28 +71,13 @@ protected:
         qxMain_SetDefaults();
         qxStrings_Startup();
 
-        g_now = 100000;
-        g_step = 1;
-        platClock_SetSource(FakeClock);
-        g_script.clear();
-        g_next = 0;
-        g_ticks = g_exhausted = g_shutdowns = 0;
+        ResetScript();
         g_gameShutdowns = 0;
         g_onShutdown = nullptr;
-        platSystem_SetHeadless(true);
-        platWindow_Reset();
-        stdWinApp_state = stdWinAppState {};
         static const stdWinAppGameCalls calls = {NoStartup, ScriptTick, GameShutdown};
-        stdWinApp_SetGameCalls(&calls);
-        ASSERT_TRUE(platWindow_RegisterClass("wKernel", 0, stdWinApp_WndProc));
-        window = platWindow_CreateWindow(0, "wKernel", nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, 0);
+        window = OpenMainWindow(false, &calls);
         ASSERT_NE(window, 0u);
-        stdWinApp_state.mainWindow = window;
-        stdWinUtil_SetWindow(window);
-        platMsg m;
-        while (platWindow_PeekMessage(&m, true))
-            platWindow_DispatchMessage(&m);
-        stdWinApp_state.running = 1;
+        ActivateMainWindow(window);
 
         platDisplay_SetDriverList(nullptr, 0);
         ASSERT_EQ(stdDisplay_Startup(), 1);
