@@ -302,7 +302,8 @@ int qxGUIDisplay_Show()
     const qxDisplaySettings kept = qxMain_displaySettings;
     qxGUIDisplay_ShowSettings();
     stdMenuRec* menu = &qxGUIDisplay_menu;
-    for (;;) {
+    // A closed window ends the tab as Cancel does, without running it again.
+    while (!qxGUI_IsQuitting()) {
         const qxDisplaySettings& s = qxMain_displaySettings;
         qxGUIDisplay_FillModes();
         qxGUIDisplay_El(QXGUIDISPLAY_EL_3DACCEL)->visible = qxGUIDisplay_state.bHardware3D;
@@ -316,14 +317,13 @@ int qxGUIDisplay_Show()
             qxGUIDisplay_StoreSettings();
             return 1;
         }
-        // A closed window ends the tab as Cancel does.
-        if (result != QXGUIDISPLAY_ID_ADVANCED || qxGUI_IsQuitting()) {
-            qxMain_displaySettings = kept;
-            return -1;
-        }
+        if (result != QXGUIDISPLAY_ID_ADVANCED)
+            break;
         qxGUIDisplay_StoreMode();
         qxGUIDisplay_RunAdvanced();
     }
+    qxMain_displaySettings = kept;
+    return -1;
 }
 
 void qxGUIDisplay_FreeLists()

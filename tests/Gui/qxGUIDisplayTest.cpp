@@ -421,4 +421,23 @@ TEST_F(QxGuiDisplayShowTest, CancelRestoresEverySettingEvenTheAdvancedScreens)
     EXPECT_EQ(g_exhausted, 0);
 }
 
+TEST_F(QxGuiDisplayShowTest, AWindowClosedOnTheAdvancedScreenEndsTheTabWithoutRunningItAgain)
+{
+    qxMain_devOptions.displayConfig = 1;
+    const qxDisplaySettings before = qxMain_displaySettings;
+    static int advancedRuns;
+    advancedRuns = 0;
+    Script({[] { ClickAt(300, 450); },
+            [] {
+                advancedRuns++;
+                Adv(7).value = 1;
+                platWindow_ScriptClose();
+            }});
+    EXPECT_EQ(qxGUIDisplay_Show(), -1);
+    EXPECT_EQ(advancedRuns, 1);
+    EXPECT_EQ(g_gameShutdowns, 1);
+    EXPECT_EQ(g_exhausted, 0) << "no menu ran after the close";
+    EXPECT_EQ(memcmp(&qxMain_displaySettings, &before, sizeof before), 0);
+}
+
 } // namespace
