@@ -295,7 +295,8 @@ bool plat3D_Execute(plat3DDevice* device, plat3DExecuteBuffer* buffer, uint32_t 
     const plat3DBackendOps& ops = Ops();
     // The vertices are copied out so that a record can never alias them.
     std::vector<plat3DTLVertex> vertices(buffer->vertexCount);
-    std::memcpy(vertices.data(), buffer->bytes.data(), vertices.size() * sizeof(plat3DTLVertex));
+    if (!vertices.empty())
+        std::memcpy(vertices.data(), buffer->bytes.data(), vertices.size() * sizeof(plat3DTLVertex));
     ops.execute(device, buffer->vertexCount);
     Walk w = {device,
               ops,

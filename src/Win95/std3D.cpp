@@ -75,7 +75,7 @@ bool PutStates(const plat3DStateRecord* states, int count)
     if (count == 0)
         return true;
     if (!HasRoom(sizeof(plat3DInstruction) + count * sizeof(plat3DStateRecord))) {
-        STD_WARNING("%s", "std3D: a batch's render states do not fit its execute buffer");
+        STD_WARNING("%s", "std3D: a batch's render states do not fit its execute buffer\n");
         return false;
     }
     PutInstruction(PLAT3D_OP_STATERENDER, sizeof(plat3DStateRecord), (uint16_t)count);
@@ -607,7 +607,7 @@ int std3D_AddTriangles(const std3DTriangle* triangles, int count)
         }
         const uint32_t run = (uint32_t)(end - i);
         if (!HasRoom(sizeof(plat3DInstruction) + run * sizeof(plat3DTriangleRecord))) {
-            STD_WARNING("%s", "std3D: a batch's triangles do not fit its execute buffer");
+            STD_WARNING("%s", "std3D: a batch's triangles do not fit its execute buffer\n");
             return 0;
         }
         PutInstruction(PLAT3D_OP_TRIANGLE, sizeof(plat3DTriangleRecord), (uint16_t)run);
