@@ -41,6 +41,7 @@ namespace {
     X(void, PixelStorei, (GLenum, GLint))                                                                        \
     X(void, MatrixMode, (GLenum))                                                                                \
     X(void, LoadIdentity, ())                                                                                    \
+    X(void, Translatef, (GLfloat, GLfloat, GLfloat))                                                             \
     X(void, EnableClientState, (GLenum))                                                                         \
     X(void, VertexPointer, (GLint, GLenum, GLsizei, const void*))                                                \
     X(void, ColorPointer, (GLint, GLenum, GLsizei, const void*))                                                 \
@@ -229,6 +230,12 @@ void ApplyTexture(plat3DDevice* device)
     gl.BindTexture(GL_TEXTURE_2D, d->texture->backendId);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, d->magFilter);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, d->minFilter);
+    // Texel k is centred on u = k here, as the software rasteriser samples
+    // it (it rounds u to the nearest texel); GL centres it on k + 1/2.
+    gl.MatrixMode(GL_TEXTURE);
+    gl.LoadIdentity();
+    gl.Translatef(0.5f / (float)d->texture->desc.width, 0.5f / (float)d->texture->desc.height, 0.0f);
+    gl.MatrixMode(GL_MODELVIEW);
 }
 
 // The framebuffer: a colour texture of the target's size and a depth
