@@ -156,9 +156,9 @@ bool plat3D_EnumerateDevices(plat3DDeviceFn fn, void* context)
     return Ops().enumerateDevices(fn, context);
 }
 
-plat3DDevice* plat3D_CreateDevice(platSurface* backBuffer, const uint8_t* /*guid*/)
+plat3DDevice* plat3D_CreateDevice(platSurface* backBuffer, platPixelLayout layout, const uint8_t* /*guid*/)
 {
-    if (!backBuffer)
+    if (!backBuffer || (layout != PLAT_PIXELS_RGB565 && layout != PLAT_PIXELS_RGB555))
         return nullptr;
     platSurfaceDesc desc;
     platDisplay_GetSurfaceDesc(backBuffer, &desc);
@@ -166,6 +166,7 @@ plat3DDevice* plat3D_CreateDevice(platSurface* backBuffer, const uint8_t* /*guid
         return nullptr;
     plat3DDevice* device = new plat3DDevice;
     device->target = backBuffer;
+    device->layout = layout;
     device->width = desc.width;
     device->height = desc.height;
     device->textureMemoryTotal = Ops().textureMemory();

@@ -219,8 +219,9 @@ struct plat3DExecuteBuffer;
 typedef bool (*plat3DDeviceFn)(const plat3DDeviceInfo* device, void* context);
 bool plat3D_EnumerateDevices(plat3DDeviceFn fn, void* context);
 
-// A device drawing into a 16-bit back-buffer surface (kept by the caller).
-plat3DDevice* plat3D_CreateDevice(platSurface* backBuffer, const uint8_t* guid);
+// A device drawing into a 16-bit back-buffer surface (kept by the caller)
+// of pixels in the given layout (5-6-5 or 5-5-5).
+plat3DDevice* plat3D_CreateDevice(platSurface* backBuffer, platPixelLayout layout, const uint8_t* guid);
 void plat3D_ReleaseDevice(plat3DDevice* device);
 // A z-buffer of the given bit depth attached to the device's target.
 bool plat3D_CreateZBuffer(plat3DDevice* device, int width, int height, int bitDepth, bool videoMemory);
@@ -305,5 +306,8 @@ void plat3DRecord_SetTextureMemory(uint32_t bytes);
 // Textures alive in video memory, and a video texture's pixels by handle.
 int plat3DRecord_VideoTextureCount();
 const uint16_t* plat3DRecord_TexturePixels(uint32_t handle, int* width, int* height, uint32_t* colorKey);
+// The log keeps at most this many events; past it, it starts over (a
+// headless game running for long must not grow it without bound).
+enum { PLAT3D_RECORD_MAX_EVENTS = 1 << 20 };
 // Forgets everything (textures, buffers, devices, events and settings).
 void plat3DRecord_Reset();

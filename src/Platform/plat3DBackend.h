@@ -11,6 +11,7 @@
 
 struct plat3DDevice {
     platSurface* target = nullptr;
+    platPixelLayout layout = PLAT_PIXELS_RGB565;
     int width = 0, height = 0;
     int zBits = 0; // 0: no z-buffer
     plat3DViewport viewport = {};

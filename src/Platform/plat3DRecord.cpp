@@ -37,9 +37,16 @@ struct Recorder {
 };
 Recorder g_rec;
 
+void Push(plat3DRecordEvent&& e)
+{
+    if (g_rec.events.size() >= PLAT3D_RECORD_MAX_EVENTS)
+        g_rec.events.clear();
+    g_rec.events.push_back(std::move(e));
+}
+
 void Add(plat3DRecordKind kind, uint32_t a = 0, uint32_t b = 0, uint32_t c = 0)
 {
-    g_rec.events.push_back({kind, a, b, c, {}});
+    Push({kind, a, b, c, {}});
 }
 
 bool EnumerateDevices(plat3DDeviceFn fn, void* context)
@@ -112,7 +119,7 @@ void DrawTriangles(plat3DDevice*, const plat3DTLVertex* vertices, uint32_t verte
     g_rec.vertices.assign(vertices, vertices + vertexCount);
     plat3DRecordEvent e = {PLAT3D_REC_TRIANGLES, count, 0, 0, {}};
     e.tris.assign(triangles, triangles + count);
-    g_rec.events.push_back(std::move(e));
+    Push(std::move(e));
 }
 
 void Rejected(plat3DDevice*, uint8_t opcode) { Add(PLAT3D_REC_REJECTED, opcode); }

@@ -77,7 +77,6 @@ struct Session {
 };
 Session g_gl;
 
-// The 16-bit back buffer is 5-6-5 in every mode the display offers.
 constexpr uint32_t kTextureMemory = 64u << 20;
 
 const plat3DDeviceInfo kDevice = {
@@ -367,6 +366,17 @@ bool ClearZ(plat3DDevice* device, int x, int y, int width, int height, uint32_t 
     return gl.GetError() == GL_NO_ERROR;
 }
 
+// The back buffer's pixels as GL names them (5-5-5 with its unused top bit
+// as alpha).
+GLenum TargetFormat(const plat3DDevice* device)
+{
+    return device->layout == PLAT_PIXELS_RGB555 ? GL_BGRA : GL_RGB;
+}
+GLenum TargetType(const plat3DDevice* device)
+{
+    return device->layout == PLAT_PIXELS_RGB555 ? GL_UNSIGNED_SHORT_1_5_5_5_REV : GL_UNSIGNED_SHORT_5_6_5;
+}
+
 // The framebuffer's rows run in the surface's order (row 0 first), so the
 // picture needs no flip either way.
 bool BeginScene(plat3DDevice* device)
@@ -381,8 +391,8 @@ bool BeginScene(plat3DDevice* device)
         return false;
     gl.BindTexture(GL_TEXTURE_2D, d->color);
     gl.PixelStorei(GL_UNPACK_ROW_LENGTH, desc.pitch / 2);
-    gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, device->width, device->height, GL_RGB, GL_UNSIGNED_SHORT_5_6_5,
-                     desc.pixels);
+    gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, device->width, device->height, TargetFormat(device),
+                     TargetType(device), desc.pixels);
     gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     platDisplay_UnlockSurface(device->target);
     ApplyTexture(device);
@@ -399,7 +409,7 @@ bool EndScene(plat3DDevice* device)
     if (!platDisplay_LockSurface(device->target, &desc))
         return false;
     gl.PixelStorei(GL_PACK_ROW_LENGTH, desc.pitch / 2);
-    gl.ReadPixels(0, 0, device->width, device->height, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, desc.pixels);
+    gl.ReadPixels(0, 0, device->width, device->height, TargetFormat(device), TargetType(device), desc.pixels);
     gl.PixelStorei(GL_PACK_ROW_LENGTH, 0);
     platDisplay_UnlockSurface(device->target);
     return gl.GetError() == GL_NO_ERROR;

@@ -409,7 +409,9 @@ int std3D_Open(int deviceIndex, int wantZBuffer)
         std3D_Close();
 
     // The stand-in's z-buffer belongs to its device, so the device comes first.
-    g_batch.device = plat3D_CreateDevice(stdDisplay_backBuffer.surface, std3D_pCurDevice->guid);
+    const bool rgb555 = stdDisplay_curVideoMode.format.colorFormat.greenBits == 5;
+    g_batch.device = plat3D_CreateDevice(stdDisplay_backBuffer.surface, rgb555 ? PLAT_PIXELS_RGB555 : PLAT_PIXELS_RGB565,
+                                         std3D_pCurDevice->guid);
     if (!g_batch.device)
         return 0;
     std3D_bHasZBuffer = 0;
@@ -444,7 +446,7 @@ int std3D_Open(int deviceIndex, int wantZBuffer)
 
 void std3D_Close()
 {
-    std3D_ReleaseTextureSide(); // the overlay buffer and every cached texture
+    std3D_ReleaseOverlayBuffer();
     if (g_batch.buffer) {
         if (g_batch.bytes)
             plat3D_UnlockExecuteBuffer(g_batch.buffer);
@@ -452,6 +454,7 @@ void std3D_Close()
     }
     g_batch.buffer = nullptr;
     g_batch.bytes = nullptr;
+    std3D_PurgeTextureCache();
     std::memset(&std3D_zBuffer, 0, sizeof std3D_zBuffer);
     std3D_bHasZBuffer = 0;
     plat3D_ReleaseDevice(g_batch.device);

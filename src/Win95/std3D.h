@@ -170,4 +170,4 @@ int std3D_GetAvailableVidMem(uint32_t* total, uint32_t* free);
 plat3DDevice* std3D_GetPlatDevice();
 // Texture-side steps std3D_Open and std3D_Close run.
 void std3D_ChooseTextureFormats();
-void std3D_ReleaseTextureSide();
+void std3D_ReleaseOverlayBuffer();

@@ -224,7 +224,7 @@ int std3D_FindClosestFormat(const stdColorFormat* wanted, const std3DTexFormat* 
 
 void std3D_ChooseTextureFormats()
 {
-    std3D_ReleaseTextureSide();
+    std3D_ReleaseOverlayBuffer();
     std3D_opaqueFormat = std3D_FindClosestFormat(&stdDisplay_curVideoMode.format.colorFormat, std3D_aTexFormats,
                                                  std3D_numTexFormats);
     std3D_keyedFormat = -1;
@@ -242,12 +242,11 @@ void std3D_ChooseTextureFormats()
     std3D_pOverlayBuffer = stdDisplay_VBufferNew(&format, 0, 0, nullptr);
 }
 
-void std3D_ReleaseTextureSide()
+void std3D_ReleaseOverlayBuffer()
 {
     if (std3D_pOverlayBuffer)
         stdDisplay_VBufferFree(std3D_pOverlayBuffer);
     std3D_pOverlayBuffer = nullptr;
-    std3D_PurgeTextureCache();
 }
 
 int std3D_SetPalette(const uint8_t* palette768, uint8_t alpha)
@@ -364,7 +363,8 @@ int std3D_LoadTexture(tVBuffer* frame, std3DCachedTexture* entry, int transparen
 void std3D_MarkTextureUsed(std3DCachedTexture* entry)
 {
     entry->lastBatch = std3D_batchCounter;
-    if (entry == std3D_pNewestTexture)
+    const bool linked = entry->pPrev || entry->pNext || std3D_pOldestTexture == entry;
+    if (entry == std3D_pNewestTexture || !linked)
         return;
     // Moving keeps the count and the free figure as they are.
     const uint32_t free = std3D_pCurDevice ? std3D_pCurDevice->freeVideoMemory : 0;

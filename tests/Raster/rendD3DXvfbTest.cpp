@@ -47,6 +47,14 @@ constexpr double kWithin16 = 0.80; // share of pixels differing by at most 16
 constexpr double kWithin64 = 0.96; // by at most 64
 constexpr double kMeanLimit = 13.0; // mean largest-channel difference
 
+// One full-screen driver with a 5-6-5 and a 5-5-5 mode of the test's size.
+const platDisplayModeDesc kModes[] = {
+    {kW, kH, kW * 2, 16, 0, 0xF800, 0x07E0, 0x001F, 0},
+    {kW, kH, kW * 2, 16, 0, 0x7C00, 0x03E0, 0x001F, 0},
+};
+const platDisplayDriverDesc kDriver = {"3D test", "a display with both 16-bit layouts", 0, {}, 1, 8u << 20,
+                                       8u << 20, kModes, 2};
+
 platLResult Proc(platHwnd hwnd, uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
     return platWindow_DefWindowProc(hwnd, message, wParam, lParam);
@@ -76,13 +84,18 @@ protected:
         if (!platWindow_GetSdlWindow())
             GTEST_SKIP() << "the display cannot open an SDL window";
         stdWinUtil_SetWindow(window);
-        platDisplay_SetDriverList(nullptr, 0);
+        platDisplay_SetDriverList(&kDriver, 1);
         ASSERT_EQ(stdDisplay_Startup(), 1);
         ASSERT_EQ(stdDisplay_Open(1), 1);
+    }
+
+    // A 640 x 480 16-bit mode (5-6-5 or 5-5-5) and the GL device on it.
+    void OpenDevice(int greenBits)
+    {
         int mode = -1;
         for (int i = 0; i < stdDisplay_numVideoModes && mode < 0; ++i) {
             const stdVBufferFormat& f = stdDisplay_aVideoModes[i].format;
-            if (f.width == kW && f.height == kH && f.colorFormat.bpp == 16 && f.colorFormat.greenBits == 6)
+            if (f.width == kW && f.height == kH && f.colorFormat.bpp == 16 && f.colorFormat.greenBits == greenBits)
                 mode = i;
         }
         ASSERT_GE(mode, 0);
@@ -90,19 +103,26 @@ protected:
         if (!std3D_Startup())
             GTEST_SKIP() << "no OpenGL device on this display";
         ASSERT_EQ(std3D_Open(0, 1), 1);
+        opened = true;
+    }
+
+    void LoadScene()
+    {
         // The software path samples the nearest texel: so does the device here.
         std3D_SetRenderState(std3D_GetRenderState() & ~(STD3D_RS_MAG_LINEAR | STD3D_RS_MIN_LINEAR));
         ASSERT_TRUE(genScene_Load(&scene));
         ASSERT_TRUE(genScene_NewTarget(&target, kW, kH, 16));
-        opened = true;
+        sceneLoaded = true;
     }
 
     void TearDown() override
     {
-        if (opened) {
-            std3D_PurgeTextureCache(); // before the scene's materials go
+        std3D_PurgeTextureCache(); // before the scene's materials go
+        if (sceneLoaded) {
             genScene_FreeTarget(&target);
             genScene_Free(&scene);
+        }
+        if (opened) {
             std3D_Close();
             std3D_Shutdown();
         }
@@ -111,6 +131,7 @@ protected:
         rendColormap_pPalette = nullptr;
         rendColormap_pCurrent = nullptr;
         stdDisplay_ReleaseAll();
+        platDisplay_SetDriverList(nullptr, 0);
         platGL_Shutdown();
         platDisplay_Shutdown();
         platWindow_Shutdown();
@@ -151,12 +172,77 @@ protected:
 
     platHwnd window = 0;
     bool opened = false;
+    bool sceneLoaded = false;
     genScene scene;
     genSceneTarget target;
 };
 
+// A scene over the back buffer's own pixels: what is not drawn keeps them
+// exactly, and a quad covers the pixels the software rule covers (from the
+// ceiling of its left and top edges up to, not including, those of its right
+// and bottom edges), in both 16-bit layouts.
+TEST_F(rendD3DXvfbTest, BackBufferRoundTripAndPixelCoverage)
+{
+    for (int greenBits : {6, 5}) {
+        SCOPED_TRACE(greenBits);
+        OpenDevice(greenBits);
+        if (!opened)
+            return;
+        stdDisplay_VBufferLock(&stdDisplay_backBuffer);
+        for (int y = 0; y < kH; y++)
+            for (int x = 0; x < kW; x++) {
+                const uint16_t v = (uint16_t)((x * 7 + y * 13) & 0x7FFF);
+                std::memcpy(stdDisplay_backBuffer.pixels + (size_t)y * stdDisplay_backBuffer.format.pitch + 2 * x, &v,
+                            2);
+            }
+        stdDisplay_VBufferUnlock(&stdDisplay_backBuffer);
+        const std::vector<uint16_t> before = Rows(&stdDisplay_backBuffer);
+
+        const float x0 = 100.5f, y0 = 100.0f, x1 = 200.0f, y1 = 150.25f;
+        plat3DTLVertex quad[4] = {};
+        const float corners[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+        for (int i = 0; i < 4; i++) {
+            quad[i].sx = corners[i][0];
+            quad[i].sy = corners[i][1];
+            quad[i].sz = 0.5f;
+            quad[i].rhw = 1.0f;
+            quad[i].color = 0xFF00FF00u; // green
+        }
+        const std3DTriangle tris[2] = {{{0, 1, 2}, STD3D_RS_RGB | 0x33, nullptr}, {{0, 2, 3}, STD3D_RS_RGB | 0x33, nullptr}};
+        ASSERT_EQ(std3D_BeginScene(), 1);
+        ASSERT_EQ(std3D_StartBatch(), 1);
+        ASSERT_EQ(std3D_AddVertices(quad, 4), 1);
+        ASSERT_EQ(std3D_EmitProcessVertices(), 1);
+        ASSERT_EQ(std3D_AddTriangles(tris, 2), 1);
+        ASSERT_EQ(std3D_ExecuteBatch(), 1);
+        ASSERT_EQ(std3D_EndScene(), 1);
+        const std::vector<uint16_t> after = Rows(&stdDisplay_backBuffer);
+
+        const uint16_t green = greenBits == 6 ? 0x07E0 : 0x03E0;
+        int wrongInside = 0, wrongOutside = 0;
+        for (int y = 0; y < kH; y++)
+            for (int x = 0; x < kW; x++) {
+                const size_t i = (size_t)y * kW + x;
+                const bool inside = x >= 101 && x < 200 && y >= 100 && y < 151;
+                if (inside)
+                    wrongInside += (after[i] & 0x7FFF) != green;
+                else
+                    wrongOutside += (after[i] & 0x7FFF) != (before[i] & 0x7FFF);
+            }
+        EXPECT_EQ(wrongInside, 0);
+        EXPECT_EQ(wrongOutside, 0);
+        std3D_Close();
+        std3D_Shutdown();
+        opened = false;
+    }
+}
+
 TEST_F(rendD3DXvfbTest, GLFrameMatchesTheSoftwareFrameWithinTolerance)
 {
+    OpenDevice(6);
+    if (!opened)
+        return;
+    LoadScene();
     for (const genSceneView& view : genScene_Views()) {
         SCOPED_TRACE(view.name);
         const std::vector<uint16_t> soft = SoftwareFrame(view);

@@ -83,6 +83,36 @@ TEST_F(std3DTest, DeviceDescriptionsAndBatchLimits)
     }
 }
 
+TEST_F(std3DTest, ClosestDeviceScores)
+{
+    plat3DDeviceInfo software = std3DTest_Device(0, 0, 0);
+    software.emulation = software.hardware;
+    software.emulation.colorModel = PLAT3D_COLOR_MONO;
+    software.emulation.zBufferDepths = 0;
+    software.hardware.colorModel = 0;
+    const std::vector<plat3DDeviceInfo> list = {software, std3DTest_AlphaDevice(), std3DTest_AlphaDevice()};
+    plat3DRecord_SetDevices(list.data(), 3);
+    ASSERT_EQ(std3D_Startup(), 1);
+    std3DDevice want = {};
+    const struct {
+        int hardware, perspective, zBuffer;
+        uint32_t colorModels;
+        int best;
+    } rows[] = {
+        {1, 1, 1, PLAT3D_COLOR_RGB, 1}, // exact: the first hardware device
+        {0, 0, 0, PLAT3D_COLOR_MONO, 0}, // exact: the software device
+        {0, 1, 1, PLAT3D_COLOR_RGB, 1}, // no exact match: the first scoring 3
+        {1, 0, 0, 0x4, 0},               // no colour model shared: the first scoring 2
+    };
+    for (const auto& row : rows) {
+        want.bHardware = row.hardware;
+        want.bPerspective = row.perspective;
+        want.bZBuffer = row.zBuffer;
+        want.colorModels = row.colorModels;
+        EXPECT_EQ(std3D_FindClosestDevice(&want), row.best);
+    }
+}
+
 TEST_F(std3DTest, OpenRefusalsAndTheZFunction)
 {
     const std::vector<plat3DDeviceInfo> list = {std3DTest_AlphaDevice(),
