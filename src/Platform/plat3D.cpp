@@ -99,6 +99,8 @@ bool WalkTriangles(Walk& w, const plat3DInstruction& in)
 {
     if (in.size != sizeof(plat3DTriangleRecord))
         return Reject(w, in.opcode, "a triangle record has the wrong size");
+    if (in.count == 0)
+        return true;
     std::vector<plat3DTriangleRecord> tris(in.count);
     std::memcpy(tris.data(), w.bytes + w.pos, in.count * sizeof(plat3DTriangleRecord));
     for (const plat3DTriangleRecord& t : tris)
