@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Platform/plat3DBackend.h"
+#include "Platform/platGL.h"
 #include "Platform/platSystem.h"
 
 namespace {
@@ -152,6 +153,8 @@ plat3DBackendKind plat3D_GetBackend()
 {
     return &Ops() == &plat3D_recordOps ? PLAT3D_BACKEND_RECORD : PLAT3D_BACKEND_GL;
 }
+
+void plat3D_Shutdown() { platGL_Shutdown(); }
 
 bool plat3D_EnumerateDevices(plat3DDeviceFn fn, void* context)
 {

@@ -274,6 +274,9 @@ enum plat3DBackendKind : int {
 };
 void plat3D_SetBackend(plat3DBackendKind kind);
 plat3DBackendKind plat3D_GetBackend();
+// Lets go of what the backend holds for 3D (the GL context and its window);
+// devices must be released first.
+void plat3D_Shutdown();
 
 // ---------------------------------------------------------------------------
 // The recorder: what it executed, and the devices and memory it pretends to have.

@@ -45,6 +45,16 @@ struct FlushValues {
 
 constexpr uint8_t kTranslucentAlpha = 90;
 
+// Truncation toward zero of a colour or light value. The extra light has no
+// upper bound, so a value is first held where the conversion is defined (the
+// channels are clamped to 0..255 in the end anyway); not-a-number gives 0.
+int Trunc(float v)
+{
+    if (!(v == v))
+        return 0;
+    return platFpu_Truncate(std::clamp(v, -1.0e6f, 1.0e6f));
+}
+
 uint32_t BaseFlags()
 {
     static const uint32_t kByZMode[4] = {0x33, 0x1033, 0x1833, 0x0833};
@@ -199,13 +209,13 @@ void BaseColor(const rendDrawFace* face, const rendCel* cel, int g, int l, unsig
     if (g == 4) {
         int c[3] = {255, 255, 255};
         if (l == 1 || l == 2)
-            c[0] = c[1] = c[2] = platFpu_Truncate(face->light);
+            c[0] = c[1] = c[2] = Trunc(face->light);
         else if (l == 3 && !rendCore_rgbLighting)
-            c[0] = c[1] = c[2] = platFpu_Truncate(face->aIntensities[i]);
+            c[0] = c[1] = c[2] = Trunc(face->aIntensities[i]);
         else if (l == 3) {
-            c[0] = platFpu_Truncate(face->aRed[i]);
-            c[1] = platFpu_Truncate(face->aGreen[i]);
-            c[2] = platFpu_Truncate(face->aBlue[i]);
+            c[0] = Trunc(face->aRed[i]);
+            c[1] = Trunc(face->aGreen[i]);
+            c[2] = Trunc(face->aBlue[i]);
         }
         std::copy(c, c + 3, rgb);
         return;
@@ -218,16 +228,16 @@ void BaseColor(const rendDrawFace* face, const rendCel* cel, int g, int l, unsig
     const uint32_t color = cel->color;
     const uint8_t* p;
     if (l == 1 || l == 2)
-        p = PaletteEntry(cmap, platFpu_Truncate(face->light), color);
+        p = PaletteEntry(cmap, Trunc(face->light), color);
     else if (l == 3 && !rendCore_rgbLighting)
-        p = PaletteEntry(cmap, platFpu_Truncate(face->aIntensities[i]), color);
+        p = PaletteEntry(cmap, Trunc(face->aIntensities[i]), color);
     else if (l == 3) {
         // RGB light on a solid face: each raised channel (0..63) on the
         // 0..255 scale, added to the light-row-0 shade of the cel colour.
         p = PaletteEntry(cmap, 0, color);
         const float* channels[3] = {face->aRed, face->aGreen, face->aBlue};
         for (int k = 0; k < 3; k++)
-            rgb[k] = std::clamp((int)std::lround(channels[k][i] / 63.0f * 255.0f) + p[k], 0, 255);
+            rgb[k] = std::clamp(Trunc(channels[k][i] / 63.0f * 255.0f + 0.5f) + p[k], 0, 255);
         return;
     } else
         p = &cmap->palette[3 * (color & 0xFF)];
@@ -244,7 +254,7 @@ uint32_t FinishColor(const rendDrawFace* face, int rgb[3], uint8_t alpha, const 
     if (cmap && cmap != rendColormap_pPalette) {
         const float tints[3] = {cmap->tintRed, cmap->tintGreen, cmap->tintBlue};
         for (int k = 0; k < 3; k++)
-            rgb[k] = platFpu_Truncate((float)rgb[k] * tints[k]) & 0xFF;
+            rgb[k] = Trunc((float)rgb[k] * tints[k]) & 0xFF;
     }
     if (v.filter) {
         const int32_t keep[3] = {rendCore_colorEffect.filterRed, rendCore_colorEffect.filterGreen,
@@ -256,11 +266,11 @@ uint32_t FinishColor(const rendDrawFace* face, int rgb[3], uint8_t alpha, const 
     if (v.tint) {
         const float d[3] = {v.dR, v.dG, v.dB};
         for (int k = 0; k < 3; k++)
-            rgb[k] += platFpu_Truncate((float)rgb[k] * d[k]);
+            rgb[k] += Trunc((float)rgb[k] * d[k]);
     }
     if (v.fade < 1.0f)
         for (int k = 0; k < 3; k++)
-            rgb[k] = platFpu_Truncate((float)rgb[k] * v.fade);
+            rgb[k] = Trunc((float)rgb[k] * v.fade);
     uint32_t packed = (uint32_t)alpha << 24;
     for (int k = 0; k < 3; k++)
         packed |= (uint32_t)std::clamp(rgb[k], 0, 255) << (16 - 8 * k);
@@ -272,11 +282,10 @@ void AddFaceVertices(const rendDrawFace* face, const rendCel* cel, int g, int l,
                      const FaceTexture* tex, const FlushValues& v)
 {
     const bool greater = std3D_zFunc == PLAT3D_CMP_GREATER;
-    const uint16_t saved = platFpu_GetControlWord();
-    platFpu_SetControlWord(stdFpuRoundUp);
     for (unsigned i = 0; i < face->numVertices; i++) {
         plat3DTLVertex& out = g_batch.aVertices[g_batch.numVertices + (int)i];
         const rendVector3& p = face->aVertices[i];
+        // The ceilings the round-up word gives, and nothing else rounded up.
         out.sx = std::ceil(p.x);
         out.sy = std::ceil(p.y);
         const float w = p.z == 0.0f ? 0.0f : 1.0f / p.z;
@@ -289,7 +298,6 @@ void AddFaceVertices(const rendDrawFace* face, const rendCel* cel, int g, int l,
         BaseColor(face, cel, g, l, i, rgb);
         out.color = FinishColor(face, rgb, alpha, v);
     }
-    platFpu_SetControlWord(saved);
 }
 
 // Step 10: triangles closing the polygon from both ends, each against the

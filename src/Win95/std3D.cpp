@@ -350,6 +350,8 @@ int std3D_Startup()
 
 void std3D_Shutdown()
 {
+    if (!std3D_bOpen)
+        plat3D_Shutdown();
     std3D_bStartup = 0;
 }
 
