@@ -192,6 +192,19 @@ TEST_F(rendDrawListD3DTest, PolygonsCloseFromBothEnds)
     EXPECT_EQ(plat3DRecord_LastVertices().size(), 12u);
 }
 
+// A committed face of two corners has no triangle of its own: it draws
+// nothing rather than name vertices beyond it, which would make the device
+// refuse the whole batch.
+TEST_F(rendDrawListD3DTest, FacesOfFewerThanThreeCornersDrawNothing)
+{
+    Open({std3DTest_AlphaDevice()});
+    ASSERT_NE(Queue({{0, 0}, {10, 10}}, 3, 0), nullptr);
+    ASSERT_NE(Queue({{0, 0}, {10, 0}, {0, 10}}, 3, 0), nullptr);
+    ASSERT_EQ(Flush(), 1);
+    EXPECT_EQ(Triangles(), (std::vector<Tri>{{2, 1, 0}}));
+    EXPECT_TRUE(EventsOf(PLAT3D_REC_REJECTED).empty());
+}
+
 TEST_F(rendDrawListD3DTest, VertexPositionDepthAndTextureScale)
 {
     Open({std3DTest_AlphaDevice()});

@@ -378,6 +378,7 @@ TEST_F(std3DOverlayTest, VertexAlphaDevicesDrawAColouredQuad)
         {std3DTest_AlphaDevice(), 0, 0, 0, 0},
         {std3DTest_AlphaDevice(), 0, 0, 1, 0}, // alpha 0.9 truncates to 0
         {std3DTest_AlphaDevice(), 300, 0, 0, 255u << 24 | 0xFF0000},
+        {std3DTest_AlphaDevice(), -40, 0, 0, 0}, // darkening only: no largest add to scale by
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.color);

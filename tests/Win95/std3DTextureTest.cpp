@@ -273,6 +273,23 @@ TEST_F(std3DCacheTest, LeastRecentlyUsedIsEvictedFirst)
     EXPECT_EQ(std3D_pCurDevice->freeVideoMemory, std3D_pCurDevice->totalVideoMemory);
 }
 
+// An owner that clears its entry's loaded flag without a purge (as a
+// material's reset does) gets it uploaded again without a second link; an
+// entry outside the cache is only stamped when marked.
+TEST_F(std3DCacheTest, ForgottenEntriesAreNotLinkedTwice)
+{
+    ASSERT_EQ(std3D_LoadTexture(frame, &e[0], 0, 0), 1);
+    ASSERT_EQ(std3D_LoadTexture(frame, &e[1], 0, 0), 1);
+    e[0].loaded = 0;
+    ASSERT_EQ(std3D_LoadTexture(frame, &e[0], 0, 0), 1);
+    EXPECT_EQ(std3D_numCachedTextures, 2);
+    EXPECT_EQ(Order(), (std::vector<const std3DCachedTexture*>{&e[1], &e[0]}));
+    EXPECT_EQ(plat3DRecord_VideoTextureCount(), 2);
+    std3D_MarkTextureUsed(&e[2]);
+    EXPECT_EQ(std3D_numCachedTextures, 2);
+    EXPECT_EQ(e[2].pPrev, nullptr);
+}
+
 TEST_F(std3DCacheTest, TheCurrentBatchIsNeverEvicted)
 {
     ASSERT_EQ(std3D_StartBatch(), 1);
