@@ -1,6 +1,6 @@
-// Program entry: hands the command line to the window layer.
+// Program entry: the command line as one text, handed to the game's entry point.
+#include "Main/qxWin.h"
 #include "Platform/platWindow.h"
-#include "Win95/stdWinApp.h"
 
 #include <string>
 
@@ -12,7 +12,7 @@ int main(int argc, char** argv)
             commandLine += ' ';
         commandLine += argv[i];
     }
-    stdWinApp_Main(0, 0, commandLine.c_str(), 1, "Varkhollow");
+    int result = WinMain(0, 0, commandLine.c_str(), SW_SHOWNORMAL);
     platWindow_Shutdown();
-    return 0;
+    return result;
 }

@@ -1,54 +1,478 @@
-// Game start-up and idle tick, the least the window layer needs: the one
-// platform hook table, and a headless run that ends on its own.
+// Game start-up and shut-down, the command line and the debug output.
+// Start-up and shut-down are tables of named steps run in order; a module
+// not in the program yet is an empty step under its own name.
 #include "Main/qxMain.h"
 
-#include "General/stdCore.h"
-#include "Platform/platClock.h"
+#include "Main/qxCog.h"
+#include "Main/qxRes.h"
+#include "Main/qxStrings.h"
+#include "Main/qxWin.h"
+#include "Platform/platFile.h"
 #include "Platform/platSystem.h"
-#include "Platform/platWindow.h"
-#include "Win95/stdWinUtil.h"
+#include "Render/rendCore.h"
+#include "Win95/stdDisplay.h"
+#include "Win95/stdRegistry.h"
+#include "Win95/stdWinApp.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <strings.h>
 
 static stdPlatformHooks qxMain_hooks;
-static long qxMain_ticksLeft;
+stdPlatformHooks* qxMain_pHooks = &qxMain_hooks;
+qxDevOptions qxMain_devOptions;
+qxPlayerOptions qxMain_playerOptions;
+qxDisplaySettings qxMain_displaySettings;
+qxHostSettings qxMain_hostSettings;
+float qxMain_musicVolume;
+char qxMain_aExtraPath[QXMAIN_EXTRA_PATH_SIZE];
+int32_t qxMain_fixedFrameMs;
+stdFile_t qxMain_debugLog;
+stdFile_t qxMain_cogLog;
 
-enum : int {
-    QXMAIN_TICK_MS = 16,
-    QXMAIN_HEADLESS_TICKS = 120,
-    QXMAIN_MAX_TICKS = 1000000,
-};
+static const char* qxMain_pCommandLine = "";
+static qxMainStepSpy qxMain_stepSpy;
+// The platform's own routines for the debug log: the search path takes the
+// table's file slots over after the log is open.
+static size_t (*qxMain_logWrite)(stdFile_t, const void*, size_t);
+static int (*qxMain_logClose)(stdFile_t);
 
-// VARKHOLLOW_TICKS overrides how long a run without a display lasts.
-static long qxMain_HeadlessTicks()
+void qxMain_SetStepSpy(qxMainStepSpy spy) { qxMain_stepSpy = spy; }
+
+// ---- Defaults -------------------------------------------------------------------
+
+void qxMain_ResetPlayerOptions() { qxMain_playerOptions = {1, 1, 0, 0, 0, 0}; }
+
+void qxMain_SetDefaults()
 {
-    const char* env = getenv("VARKHOLLOW_TICKS");
-    if (!env || !*env)
-        return QXMAIN_HEADLESS_TICKS;
-    char* end = nullptr;
-    long ticks = strtol(env, &end, 10);
-    if (*end != '\0' || ticks < 1 || ticks > QXMAIN_MAX_TICKS)
-        return QXMAIN_HEADLESS_TICKS;
-    return ticks;
+    qxMain_hostSettings = {4, 30, 100, 4, 0, 0x90, 180};
+    qxMain_displaySettings = {};
+    qxMain_displaySettings.viewSize = 5;
+    qxMain_displaySettings.bRGBVertex = 1;
+    qxMain_displaySettings.minTextureDimension = 1;
+    qxMain_displaySettings.geometryMode = 4;
+    qxMain_displaySettings.lightingMode = 3;
+    qxMain_displaySettings.textureMode = 1;
+    qxMain_ResetPlayerOptions();
+    qxMain_musicVolume = 1.0f;
+    memset(qxMain_aExtraPath, 0, sizeof qxMain_aExtraPath);
+    qxMain_devOptions = {};
 }
 
-int qxMain_Startup(const char*)
+// ---- Command line -------------------------------------------------------------
+
+enum : int {
+    QXMAIN_MAX_TOKENS = 256,
+    QXMAIN_ARG_STOP = -1, // stop parsing: banner, exit code 3
+};
+
+struct qxMainTokens {
+    char* words[QXMAIN_MAX_TOKENS];
+    int count;
+};
+
+// The banner goes through the platform's print routines: the debug output
+// is opened only after parsing.
+[[noreturn]] static void qxMain_StopParsing()
 {
-    stdCore_InitDefaultHooks(&qxMain_hooks);
-    stdCore_Startup(&qxMain_hooks);
-    qxMain_ticksLeft = qxMain_HeadlessTicks();
+    stdPrintFn print = qxMain_hooks.printStatus ? qxMain_hooks.printStatus : stdPlatform_pHS ? stdPlatform_pHS->printStatus : nullptr;
+    if (print) {
+        print("\n");
+        print("Duskreach II: Kelvane v%d.%02d%c\n", 1, 0, 'd');
+        print("Copyright Quellmark. All rights reserved.\n");
+        print("Built %s %s\n", __DATE__, __TIME__);
+        print("\n\n");
+    }
+    platSystem_Exit(QXMAIN_EXIT_BAD_ARGS);
+}
+
+static int qxMain_SetFlag(int32_t* flag)
+{
+    *flag = 1;
+    return 0;
+}
+
+// Each option handler gets the token after the option (null when it was the
+// last) and returns how many arguments it took, or QXMAIN_ARG_STOP.
+static int qxMain_OptPath(const char* arg)
+{
+    if (!arg)
+        return QXMAIN_ARG_STOP;
+    strncpy(qxMain_aExtraPath, arg, QXMAIN_EXTRA_PATH_SIZE - 1);
+    qxMain_aExtraPath[QXMAIN_EXTRA_PATH_SIZE - 1] = 0;
     return 1;
 }
 
-void qxMain_Shutdown() { stdCore_Shutdown(); }
-
-void qxMainState_Tick()
+static int qxMain_OptFail(const char*)
 {
-    platClock_Sleep(QXMAIN_TICK_MS);
-    if (!platSystem_IsHeadless() && platWindow_GetSdlWindow())
-        return; // with a window, the run lasts until it is closed
-    if (--qxMain_ticksLeft > 0)
+    stdFile_t log = qxMain_hooks.fileOpen ? qxMain_hooks.fileOpen("fail.log", "w") : 0;
+    if (log)
+        qxRes_SetFailLog(log);
+    return 0;
+}
+
+static int qxMain_OptDevMode(const char*)
+{
+    qxMain_devOptions.devMode = 1;
+    qxMain_devOptions.displayConfig = 1;
+    return 0;
+}
+
+static int qxMain_OptDispStats(const char*) { return qxMain_SetFlag(&qxMain_devOptions.dispStats); }
+static int qxMain_OptFrameRate(const char*) { return qxMain_SetFlag(&qxMain_devOptions.frameRate); }
+static int qxMain_OptWindowGUI(const char*) { return qxMain_SetFlag(&qxMain_devOptions.windowGUI); }
+static int qxMain_OptDisplayConfig(const char*) { return qxMain_SetFlag(&qxMain_devOptions.displayConfig); }
+static int qxMain_OptNoHUD(const char*) { return qxMain_SetFlag(&qxMain_devOptions.noHUD); }
+static int qxMain_OptHelp(const char*) { return QXMAIN_ARG_STOP; }
+
+static int qxMain_OptDebug(const char* arg)
+{
+    static const char* const kKinds[] = {"none", "con", "log"};
+    for (int kind = 0; arg && kind < 3; kind++) {
+        if (strcasecmp(arg, kKinds[kind]) == 0) {
+            qxMain_devOptions.debugOutput = kind;
+            return 1;
+        }
+    }
+    return QXMAIN_ARG_STOP;
+}
+
+static int qxMain_OptVerbose(const char* arg)
+{
+    if (!arg)
+        return QXMAIN_ARG_STOP;
+    long level = strtol(arg, nullptr, 10);
+    qxMain_devOptions.verbose = level < 0 ? 0 : level > 2 ? 2 : (int32_t)level;
+    return 1;
+}
+
+static int qxMain_OptRecord(const char*)
+{
+    qxMain_fixedFrameMs = QXMAIN_FIXED_FRAME_MS;
+    qxMain_devOptions.record = 1;
+    return 0;
+}
+
+static int qxMain_OptFixed(const char*)
+{
+    qxMain_fixedFrameMs = QXMAIN_FIXED_FRAME_MS;
+    return 0;
+}
+
+static int qxMain_OptCogLog(const char*)
+{
+    if (qxMain_hooks.fileOpen && !qxMain_cogLog) {
+        qxMain_logWrite = qxMain_hooks.fileWrite;
+        qxMain_logClose = qxMain_hooks.fileClose;
+        qxMain_cogLog = qxMain_hooks.fileOpen("cog.log", "wc");
+    }
+    return 0;
+}
+
+struct qxMainOption {
+    const char* name;      // the "-" form
+    const char* otherName; // the "/" form ("devMode" for -devMode)
+    int (*handle)(const char* arg);
+};
+
+static const qxMainOption kOptions[] = {
+    {"-path", "/path", qxMain_OptPath},
+    {"-fail", "/fail", qxMain_OptFail},
+    {"-devMode", "devMode", qxMain_OptDevMode},
+    {"-dispStats", "/dispStats", qxMain_OptDispStats},
+    {"-frameRate", "/frameRate", qxMain_OptFrameRate},
+    {"-windowGUI", "/windowGUI", qxMain_OptWindowGUI},
+    {"-displayConfig", "/displayConfig", qxMain_OptDisplayConfig},
+    {"-?", "/?", qxMain_OptHelp},
+    {"-debug", "/debug", qxMain_OptDebug},
+    {"-verbose", "/verbose", qxMain_OptVerbose},
+    {"-noHUD", "/noHUD", qxMain_OptNoHUD},
+    {"-record", "/record", qxMain_OptRecord},
+    {"-fixed", "/fixed", qxMain_OptFixed},
+    {"-coglog", "/coglog", qxMain_OptCogLog},
+};
+
+static const qxMainOption* qxMain_FindOption(const char* token)
+{
+    for (const qxMainOption& option : kOptions)
+        if (strcasecmp(token, option.name) == 0 || strcasecmp(token, option.otherName) == 0)
+            return &option;
+    return nullptr;
+}
+
+static void qxMain_Split(char* text, qxMainTokens* tokens)
+{
+    tokens->count = 0;
+    for (char* word = strtok(text, " \t"); word && tokens->count < QXMAIN_MAX_TOKENS; word = strtok(nullptr, " \t"))
+        tokens->words[tokens->count++] = word;
+}
+
+void qxMain_ParseCommandLine(const char* commandLine)
+{
+    size_t length = commandLine ? strlen(commandLine) : 0;
+    char* text = static_cast<char*>(malloc(length + 1));
+    if (!text)
         return;
-    if (!platWindow_DestroyWindow(stdWinUtil_GetWindow()))
-        platWindow_PostQuitMessage(0);
+    memcpy(text, commandLine ? commandLine : "", length + 1);
+    qxMainTokens tokens;
+    qxMain_Split(text, &tokens);
+    for (int i = 0; i < tokens.count; i++) {
+        const qxMainOption* option = qxMain_FindOption(tokens.words[i]);
+        if (!option) {
+            if (qxMain_hooks.printError)
+                qxMain_hooks.printError("Error in arguments.\n");
+            free(text);
+            qxMain_StopParsing();
+        }
+        const char* arg = i + 1 < tokens.count ? tokens.words[i + 1] : nullptr;
+        int taken = option->handle(arg);
+        if (taken == QXMAIN_ARG_STOP) {
+            free(text);
+            qxMain_StopParsing();
+        }
+        i += taken;
+    }
+    free(text);
+}
+
+// ---- Debug output ----------------------------------------------------------------
+
+int qxMain_LogPrint(const char* format, ...)
+{
+    char text[QXMAIN_LOG_BUFFER];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    if (qxMain_debugLog && qxMain_logWrite) {
+        qxMain_logWrite(qxMain_debugLog, text, strlen(text));
+        platFile_Flush(qxMain_debugLog);
+    }
+    return QXMAIN_LOG_BUFFER;
+}
+
+// The console kind writes to the system's debug output: there is no console
+// window of its own here.
+static int qxMain_ConsolePrint(const char* format, ...)
+{
+    char text[QXMAIN_LOG_BUFFER];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    platSystem_DebugOutput(text);
+    return 0;
+}
+
+static void qxMain_SetChannels(stdPrintFn print)
+{
+    int verbose = qxMain_devOptions.verbose;
+    qxMain_hooks.printError = print;
+    if (verbose >= 1)
+        qxMain_hooks.printStatus = print;
+    if (verbose >= 2)
+        qxMain_hooks.printVerbose = print;
+}
+
+void qxMain_OpenDebugOutput()
+{
+    switch (qxMain_devOptions.debugOutput) {
+    case QXMAIN_DEBUG_CONSOLE: qxMain_SetChannels(qxMain_ConsolePrint); break;
+    case QXMAIN_DEBUG_LOG:
+        qxMain_logWrite = qxMain_hooks.fileWrite;
+        qxMain_logClose = qxMain_hooks.fileClose;
+        qxMain_debugLog = qxMain_hooks.fileOpen ? qxMain_hooks.fileOpen("debug.log", "w+") : 0;
+        if (qxMain_debugLog)
+            qxMain_SetChannels(qxMain_LogPrint);
+        break;
+    default: break;
+    }
+}
+
+void qxMain_CloseDebugOutput()
+{
+    if (qxMain_debugLog && qxMain_logClose)
+        qxMain_logClose(qxMain_debugLog);
+    qxMain_debugLog = 0;
+    if (qxMain_cogLog && qxMain_logClose)
+        qxMain_logClose(qxMain_cogLog);
+    qxMain_cogLog = 0;
+}
+
+// ---- Steps ----------------------------------------------------------------------
+
+static int qxMain_StepInitHooks()
+{
+    stdCore_InitDefaultHooks(&qxMain_hooks);
+    qxMain_pHooks = &qxMain_hooks;
+    qxMain_logWrite = qxMain_hooks.fileWrite;
+    qxMain_logClose = qxMain_hooks.fileClose;
+    return 1;
+}
+
+// A step whose routine has no result to look at.
+template <void (*routine)()>
+static int qxMain_Step()
+{
+    routine();
+    return 1;
+}
+
+static int qxMain_StepParse()
+{
+    qxMain_ParseCommandLine(qxMain_pCommandLine);
+    return 1;
+}
+
+static int qxMain_StepRegistry()
+{
+    return stdRegistry_Open(HKEY_LOCAL_MACHINE, "Software\\Quellmark\\Varkhollow\\Demo2", "0.1");
+}
+
+static void qxMain_StartCore() { stdCore_Startup(&qxMain_hooks); }
+static int qxMain_StepResInstall() { return qxRes_InstallHooks(&qxMain_hooks); }
+static int qxMain_StepRender() { return rendCore_Startup(&qxMain_hooks); }
+
+static int qxMain_StepSuspendResume()
+{
+    stdWinApp_SetSuspendResume(qxMain_Step<stdDisplay_Suspend>, qxMain_Step<stdDisplay_Resume>);
+    return 1;
+}
+
+#define QXMAIN_EMPTY(name) {name, nullptr, 0}
+
+qxMainStep qxMain_aStartupSteps[] = {
+    {"stdCore_InitDefaultHooks", qxMain_StepInitHooks, 0},
+    {"qxMain_SetDefaults", qxMain_Step<qxMain_SetDefaults>, 0},
+    {"qxMain_ParseCommandLine", qxMain_StepParse, 0},
+    {"qxMain_OpenDebugOutput", qxMain_Step<qxMain_OpenDebugOutput>, 0},
+    {"stdRegistry_Open", qxMain_StepRegistry, 0},
+    {"stdCore_Startup", qxMain_Step<qxMain_StartCore>, 0},
+    {"qxRes_Startup", qxMain_Step<qxRes_Startup>, 0},
+    {"qxRes_InstallHooks", qxMain_StepResInstall, 0},
+    {"qxWin_Startup", qxMain_Step<qxWin_Startup>, 0},
+    {"qxStrings_Startup", qxMain_Step<qxStrings_Startup>, 0},
+    {"qxWin_CheckColourDepth", qxWin_CheckColourDepth, 1},
+    {"rendCore_Startup", qxMain_StepRender, 0},
+    QXMAIN_EMPTY("stdMenu_Startup"),
+    QXMAIN_EMPTY("qxGUI_Startup"),
+    QXMAIN_EMPTY("qxGUIMultiplayer_Startup"),
+    QXMAIN_EMPTY("qxGUIStartGame_Startup"),
+    QXMAIN_EMPTY("qxGUISetup_Startup"),
+    QXMAIN_EMPTY("qxGUIDisplay_Startup"),
+    QXMAIN_EMPTY("qxGUIForce_Startup"),
+    QXMAIN_EMPTY("qxGUIMain_Startup"),
+    QXMAIN_EMPTY("qxGUIPlayer_Startup"),
+    QXMAIN_EMPTY("qxGUISound_Startup"),
+    QXMAIN_EMPTY("qxGUIEsc_Startup"),
+    QXMAIN_EMPTY("qxGUIMap_Startup"),
+    QXMAIN_EMPTY("qxGUIKeyboard_Startup"),
+    QXMAIN_EMPTY("qxGUIJoystick_Startup"),
+    QXMAIN_EMPTY("qxGUIDialog_Startup"),
+    QXMAIN_EMPTY("qxGUIMouse_Startup"),
+    QXMAIN_EMPTY("qxGUIControlOptions_Startup"),
+    QXMAIN_EMPTY("qxGUIObjectives_Startup"),
+    QXMAIN_EMPTY("qxGUITally_Startup"),
+    QXMAIN_EMPTY("qxGUIMultiplayerScore_Startup"),
+    QXMAIN_EMPTY("qxGUIEditCharacter_Startup"),
+    QXMAIN_EMPTY("qxGUILoading_Startup"),
+    QXMAIN_EMPTY("qxGUIGeneral_Startup"),
+    QXMAIN_EMPTY("qxGUIGameplay_Startup"),
+    QXMAIN_EMPTY("qxGUISingleplayer_Startup"),
+    QXMAIN_EMPTY("qxGUICharacters_Startup"),
+    QXMAIN_EMPTY("qxGUISaveLoad_Startup"),
+    QXMAIN_EMPTY("qxGUIControlSets_Startup"),
+    QXMAIN_EMPTY("qxVideo_Startup"),
+    QXMAIN_EMPTY("drevMain_Startup"),
+    QXMAIN_EMPTY("qxAI_Startup"),
+    {"qxCog_Startup", qxCog_Startup, 0},
+    QXMAIN_EMPTY("qxBubble_Startup"),
+    QXMAIN_EMPTY("qxConsole_Startup"),
+    QXMAIN_EMPTY("qxGame_RegisterSection"),
+    QXMAIN_EMPTY("qxGame_Startup"),
+    QXMAIN_EMPTY("qxGame_RegisterControls"),
+    QXMAIN_EMPTY("qxHudInv_Startup"),
+    QXMAIN_EMPTY("qxBlade_Startup"),
+    QXMAIN_EMPTY("qxCutscene_Startup"),
+    QXMAIN_EMPTY("qxCredits_Startup"),
+    QXMAIN_EMPTY("qxMainState_Startup"),
+    QXMAIN_EMPTY("qxMainState_PlayIntro"),
+    {"stdWinApp_SetSuspendResume", qxMain_StepSuspendResume, 0},
+};
+const int qxMain_numStartupSteps = sizeof qxMain_aStartupSteps / sizeof qxMain_aStartupSteps[0];
+
+qxMainStep qxMain_aShutdownSteps[] = {
+    QXMAIN_EMPTY("qxMainState_Shutdown"),
+    QXMAIN_EMPTY("qxGUIControlSets_Shutdown"),
+    QXMAIN_EMPTY("qxGUISaveLoad_Shutdown"),
+    QXMAIN_EMPTY("qxGUICharacters_Shutdown"),
+    QXMAIN_EMPTY("qxGUISingleplayer_Shutdown"),
+    QXMAIN_EMPTY("qxGUIGameplay_Shutdown"),
+    QXMAIN_EMPTY("qxGUIGeneral_Shutdown"),
+    QXMAIN_EMPTY("qxGUILoading_Shutdown"),
+    QXMAIN_EMPTY("qxGUIControlOptions_Shutdown"),
+    QXMAIN_EMPTY("qxGUIMouse_Shutdown"),
+    QXMAIN_EMPTY("qxGUIDialog_Shutdown"),
+    QXMAIN_EMPTY("qxGUIJoystick_Shutdown"),
+    QXMAIN_EMPTY("qxGUIKeyboard_Shutdown"),
+    QXMAIN_EMPTY("qxGUIMap_Shutdown"),
+    QXMAIN_EMPTY("qxGUIEsc_Shutdown"),
+    QXMAIN_EMPTY("qxGUIForce_Shutdown"),
+    QXMAIN_EMPTY("qxGUIDisplay_Shutdown"),
+    QXMAIN_EMPTY("qxGUISetup_Shutdown"),
+    QXMAIN_EMPTY("qxGUIStartGame_Shutdown"),
+    QXMAIN_EMPTY("qxGUIMultiplayer_Shutdown"),
+    QXMAIN_EMPTY("qxGUIMain_Shutdown"),
+    QXMAIN_EMPTY("qxGUIPlayer_Shutdown"),
+    QXMAIN_EMPTY("qxGUISound_Shutdown"),
+    QXMAIN_EMPTY("qxGUIObjectives_Shutdown"),
+    QXMAIN_EMPTY("qxGUITally_Shutdown"),
+    QXMAIN_EMPTY("stdMenu_Shutdown"),
+    {"qxCog_Shutdown", qxMain_Step<qxCog_Shutdown>, 0},
+    QXMAIN_EMPTY("drevMain_FreeStaticWorld"),
+    QXMAIN_EMPTY("qxCredits_Shutdown"),
+    QXMAIN_EMPTY("qxCutscene_Shutdown"),
+    QXMAIN_EMPTY("qxBlade_Shutdown"),
+    QXMAIN_EMPTY("qxHudInv_Shutdown"),
+    QXMAIN_EMPTY("qxCutscene_Close"), // only while a cutscene screen is still open
+    QXMAIN_EMPTY("qxGame_Shutdown"),
+    QXMAIN_EMPTY("qxGame_UnregisterSection"),
+    QXMAIN_EMPTY("qxConsole_Shutdown"),
+    QXMAIN_EMPTY("drevMain_Shutdown"),
+    QXMAIN_EMPTY("qxVideo_Shutdown"),
+    QXMAIN_EMPTY("qxGUI_Shutdown"),
+    {"rendCore_Shutdown", qxMain_Step<rendCore_Shutdown>, 0},
+    {"qxStrings_Shutdown", qxMain_Step<qxStrings_Shutdown>, 0},
+    {"qxWin_Shutdown", qxMain_Step<qxWin_Shutdown>, 0},
+    {"qxRes_RemoveHooks", qxMain_Step<qxRes_RemoveHooks>, 0},
+    {"qxRes_Shutdown", qxMain_Step<qxRes_Shutdown>, 0},
+    {"stdCore_Shutdown", qxMain_Step<stdCore_Shutdown>, 0},
+    {"qxMain_CloseDebugOutput", qxMain_Step<qxMain_CloseDebugOutput>, 0},
+};
+const int qxMain_numShutdownSteps = sizeof qxMain_aShutdownSteps / sizeof qxMain_aShutdownSteps[0];
+
+static int qxMain_RunStep(const qxMainStep& step)
+{
+    if (qxMain_stepSpy)
+        qxMain_stepSpy(step.name);
+    return step.run ? step.run() : 1;
+}
+
+int qxMain_Startup(const char* commandLine)
+{
+    qxMain_pCommandLine = commandLine ? commandLine : "";
+    for (int i = 0; i < qxMain_numStartupSteps; i++) {
+        int result = qxMain_RunStep(qxMain_aStartupSteps[i]);
+        if (qxMain_aStartupSteps[i].endsStartup && !result)
+            return 0;
+    }
+    return 1;
+}
+
+void qxMain_Shutdown()
+{
+    for (int i = 0; i < qxMain_numShutdownSteps; i++)
+        qxMain_RunStep(qxMain_aShutdownSteps[i]);
 }

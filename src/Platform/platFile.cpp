@@ -61,12 +61,13 @@ OpenFile* FromHandle(platFileHandle h) { return reinterpret_cast<OpenFile*>(h); 
 bool IsTextMode(const char* mode) { return strchr(mode, 'b') == nullptr; }
 bool IsWriteMode(const char* mode) { return strpbrk(mode, "wa+") != nullptr; }
 
-// fopen accepts 't' only on some systems; drop it.
+// fopen accepts 't' only on some systems, and "wc" (commit on flush) is a
+// plain "w" here; drop both letters.
 std::string HostMode(const char* mode)
 {
     std::string m;
     for (const char* c = mode; *c; c++)
-        if (*c != 't')
+        if (*c != 't' && *c != 'c')
             m += *c;
     return m;
 }

@@ -62,7 +62,6 @@ struct State {
     EventQueue kbQueue;
     platMouseState mouse{};
     EventQueue mouseQueue;
-    int cursorCount = 0;
     Joystick joys[PLAT_JOY_MAX];
 };
 
@@ -197,12 +196,6 @@ void ReadSdlJoystick(Joystick& joy)
     joy.pos.pov = joy.caps.hasPov ? PovFromHat(SDL_JoystickGetHat(joy.sdl, 0)) : (uint32_t)PLAT_JOY_POV_CENTERED;
 }
 
-void ApplyCursor()
-{
-    if (gIn.sdl && SDL_WasInit(SDL_INIT_VIDEO))
-        SDL_ShowCursor(gIn.cursorCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
-}
-
 } // namespace
 
 // The window layer keeps the one SDL-to-scan-code table (it also puts the
@@ -322,12 +315,8 @@ void platInput_MouseFlush()
     gIn.mouseQueue.Clear();
 }
 
-int platInput_ShowCursor(bool show)
-{
-    gIn.cursorCount += show ? 1 : -1;
-    ApplyCursor();
-    return gIn.cursorCount;
-}
+// The counter belongs to the window layer, which also owns the cursor image.
+int platInput_ShowCursor(bool show) { return platWindow_ShowCursor(show); }
 
 int platInput_JoystickCount() { return PLAT_JOY_MAX; }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 static int platSystem_headless = -1;
 
@@ -28,9 +29,51 @@ void platSystem_DebugOutput(const char* text)
 
 void platSystem_MessageBox(const char* caption, const char* text)
 {
+    platSystem_MessageBoxType(caption, text, MB_ICONERROR);
+}
+
+static platSystemBoxFn platSystem_boxHook;
+static int platSystem_desktopBits;
+
+void platSystem_SetMessageBoxHook(platSystemBoxFn fn) { platSystem_boxHook = fn; }
+
+static Uint32 platSystem_SdlBoxFlags(unsigned type)
+{
+    switch (type & 0xF0) {
+    case MB_ICONERROR: return SDL_MESSAGEBOX_ERROR;
+    case MB_ICONWARNING: return SDL_MESSAGEBOX_WARNING;
+    default: return SDL_MESSAGEBOX_INFORMATION;
+    }
+}
+
+void platSystem_MessageBoxType(const char* caption, const char* text, unsigned type)
+{
+    if (platSystem_boxHook) {
+        platSystem_boxHook(caption, text, type);
+        return;
+    }
     if (!platSystem_IsHeadless() &&
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, nullptr) == 0)
+        SDL_ShowSimpleMessageBox(platSystem_SdlBoxFlags(type), caption, text, nullptr) == 0)
         return;
     fprintf(stderr, "%s: %s\n", caption, text);
     fflush(stderr);
 }
+
+void platSystem_Exit(int code)
+{
+    fflush(nullptr);
+    _exit(code);
+}
+
+int platSystem_GetDesktopBitsPerPixel()
+{
+    if (platSystem_desktopBits > 0)
+        return platSystem_desktopBits;
+    SDL_DisplayMode mode;
+    if (platSystem_IsHeadless() || SDL_WasInit(SDL_INIT_VIDEO) == 0 || SDL_GetDesktopDisplayMode(0, &mode) != 0)
+        return 32;
+    int bits = SDL_BITSPERPIXEL(mode.format);
+    return bits > 0 ? bits : 32;
+}
+
+void platSystem_SetDesktopBitsPerPixel(int bits) { platSystem_desktopBits = bits; }

@@ -41,6 +41,9 @@ struct platWindowRec {
     bool destroying = false;
     SDL_Window* sdl = nullptr;
     int lockFd = -1; // the per-user instance lock of a top-level window
+    platRect update {}; // empty when right <= left or bottom <= top
+    bool updateErase = false;
+    bool paintPending = false; // a WM_PAINT is due for the update rectangle
     std::unique_ptr<platListBox> listBox;
 };
 
@@ -68,6 +71,25 @@ platHwnd g_active = 0;
 platHwnd g_focus = 0;
 bool g_sdlVideo = false;
 bool g_sdlVideoFailed = false;
+
+// Input synthesis and the cursor.
+constexpr int kDefaultLogicalWidth = 640;
+constexpr int kDefaultLogicalHeight = 480;
+int g_logicalWidth = kDefaultLogicalWidth;
+int g_logicalHeight = kDefaultLogicalHeight;
+int g_cursorX = 0, g_cursorY = 0;
+int g_cursorCounter = 0;
+uintptr_t g_mouseKeys = 0;      // MK_* of the buttons held
+intptr_t g_charLParam = 1;      // lParam of the last key down, carried by its characters
+bool g_spaceTyped = false;      // the Space key made its character; its text input is dropped
+
+struct platCursorRec {
+    int resourceId;
+    SDL_Cursor* sdl;
+};
+std::vector<platCursorRec> g_cursors; // handle = index + 1
+platHcursor g_cursor = 0;
+int g_scriptX = 0, g_scriptY = 0; // client pixels of the scripted pointer
 
 platWindowRec* platWindow_Rec(platHwnd hwnd)
 {
@@ -273,56 +295,157 @@ platHwnd platWindow_KeyTarget()
     return g_active ? g_active : platWindow_FirstTopLevel();
 }
 
-void platWindow_TranslateKey(const SDL_KeyboardEvent& key)
+// Keys that make a character of their own when they go down (the text input
+// has none for them, or, for Space, one that is dropped).
+char16_t platWindow_KeyChar(uint8_t vk)
 {
-    const platKeyMap* map = platWindow_FindKey(key.keysym.scancode);
+    switch (vk) {
+    case VK_BACK:
+    case VK_TAB:
+    case VK_RETURN:
+    case VK_ESCAPE:
+    case VK_SPACE: return vk;
+    default: return 0;
+    }
+}
+
+void platWindow_PostKey(int sdlScancode, bool down, bool repeat, bool alt)
+{
+    const platKeyMap* map = platWindow_FindKey(sdlScancode);
     if (!map)
         return;
-    bool down = key.type == SDL_KEYDOWN;
-    bool alt = (key.keysym.mod & KMOD_ALT) != 0;
     uint32_t lParam = 1u | (uint32_t)(map->scan & 0x7F) << 16;
     if (map->scan & 0x80)
         lParam |= 1u << 24;
     if (alt)
         lParam |= 1u << 29;
-    if (down && key.repeat)
+    if (down && repeat)
         lParam |= 1u << 30;
     if (!down)
         lParam |= 3u << 30;
     uint32_t message = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
-    platWindow_PostMessage(platWindow_KeyTarget(), message, map->vk, (intptr_t)lParam);
-}
-
-// Characters of the text input as WM_CHAR, Latin-1 only.
-void platWindow_TranslateText(const char* utf8)
-{
-    const uint8_t* p = (const uint8_t*)utf8;
-    while (*p) {
-        uint32_t c = *p++;
-        if (c >= 0x80) {
-            int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
-            c &= 0x3F >> more;
-            for (; more > 0 && (*p & 0xC0) == 0x80; more--)
-                c = c << 6 | (*p++ & 0x3F);
-        }
-        if (c > 0 && c < 0x100)
-            platWindow_PostMessage(platWindow_KeyTarget(), WM_CHAR, c, 1);
+    platHwnd target = platWindow_KeyTarget();
+    platWindow_PostMessage(target, message, map->vk, (intptr_t)lParam);
+    if (!down || alt)
+        return;
+    g_charLParam = (intptr_t)lParam;
+    g_spaceTyped = false;
+    if (char16_t c = platWindow_KeyChar(map->vk)) {
+        platWindow_PostMessage(target, WM_CHAR, c, (intptr_t)lParam);
+        g_spaceTyped = c == VK_SPACE;
     }
 }
 
-uintptr_t platWindow_MouseKeys(uint32_t buttons)
+void platWindow_TranslateKey(const SDL_KeyboardEvent& key)
 {
-    uintptr_t keys = 0;
-    if (buttons & SDL_BUTTON_LMASK)
-        keys |= MK_LBUTTON;
-    if (buttons & SDL_BUTTON_RMASK)
-        keys |= MK_RBUTTON;
-    if (buttons & SDL_BUTTON_MMASK)
-        keys |= MK_MBUTTON;
-    return keys;
+    platWindow_PostKey(key.keysym.scancode, key.type == SDL_KEYDOWN, key.repeat != 0,
+                       (key.keysym.mod & KMOD_ALT) != 0);
+}
+
+// The next code point of UTF-8 text; malformed bytes stand for themselves.
+uint32_t platWindow_NextCodePoint(const uint8_t** text)
+{
+    const uint8_t* p = *text;
+    uint32_t c = *p++;
+    if (c >= 0xC0) {
+        int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
+        c &= 0x3F >> more;
+        for (; more > 0 && (*p & 0xC0) == 0x80; more--)
+            c = c << 6 | (*p++ & 0x3F);
+    }
+    *text = p;
+    return c;
+}
+
+// Text input as WM_CHAR in UTF-16 (a pair of surrogates above U+FFFF), each
+// carrying the scan code of the key that typed it.
+void platWindow_TranslateText(const char* utf8)
+{
+    bool dropSpace = g_spaceTyped && utf8[0] == ' ' && utf8[1] == 0;
+    g_spaceTyped = false;
+    if (dropSpace)
+        return;
+    platHwnd target = platWindow_KeyTarget();
+    const uint8_t* p = (const uint8_t*)utf8;
+    while (*p) {
+        uint32_t c = platWindow_NextCodePoint(&p);
+        if (c < 0x20 || c == 0x7F || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000))
+            continue;
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            platWindow_PostMessage(target, WM_CHAR, 0xD800 | c >> 10, g_charLParam);
+            platWindow_PostMessage(target, WM_CHAR, 0xDC00 | (c & 0x3FF), g_charLParam);
+        } else {
+            platWindow_PostMessage(target, WM_CHAR, c, g_charLParam);
+        }
+    }
 }
 
 intptr_t platWindow_PackXY(int x, int y) { return (intptr_t)(uint32_t)((x & 0xFFFF) | (y & 0xFFFF) << 16); }
+
+void platWindow_ClientSizeOf(const platWindowRec* rec, int* width, int* height)
+{
+    if (rec->sdl) {
+        SDL_GetWindowSize(rec->sdl, width, height);
+        return;
+    }
+    *width = rec->width, *height = rec->height;
+    if ((rec->style & WS_CAPTION) || (rec->style & WS_THICKFRAME)) {
+        *width -= 2 * kFrame;
+        *height -= 2 * kFrame + kCaption;
+    }
+}
+
+// Client pixels to logical coordinates, inside the logical area.
+void platWindow_ToLogical(platHwnd hwnd, int x, int y, int* lx, int* ly)
+{
+    int width = 0, height = 0;
+    if (const platWindowRec* rec = platWindow_OwnRec(hwnd))
+        platWindow_ClientSizeOf(rec, &width, &height);
+    if (width > 0 && height > 0) {
+        x = (int)((int64_t)x * g_logicalWidth / width);
+        y = (int)((int64_t)y * g_logicalHeight / height);
+    }
+    *lx = std::clamp(x, 0, g_logicalWidth - 1);
+    *ly = std::clamp(y, 0, g_logicalHeight - 1);
+}
+
+platHwnd platWindow_MouseTarget(platHwnd hwnd) { return hwnd ? hwnd : platWindow_FirstTopLevel(); }
+
+// A mouse message at client pixels: the set-cursor message first, as the
+// desktop sends it before every mouse message over the client area.
+void platWindow_PostMouse(platHwnd hwnd, uint32_t message, int x, int y)
+{
+    hwnd = platWindow_MouseTarget(hwnd);
+    platWindow_ToLogical(hwnd, x, y, &g_cursorX, &g_cursorY);
+    platWindow_PostMessage(hwnd, WM_SETCURSOR, hwnd, (intptr_t)(HTCLIENT | message << 16));
+    platWindow_PostMessage(hwnd, message, g_mouseKeys, platWindow_PackXY(g_cursorX, g_cursorY));
+}
+
+void platWindow_PostMouseButton(platHwnd hwnd, int button, bool down, int x, int y)
+{
+    static const uint32_t kMessages[3][3] = {{WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON},
+                                             {WM_MBUTTONDOWN, WM_MBUTTONUP, MK_MBUTTON},
+                                             {WM_RBUTTONDOWN, WM_RBUTTONUP, MK_RBUTTON}};
+    if (button < 1 || button > 3)
+        return;
+    const uint32_t* m = kMessages[button - 1];
+    if (down)
+        g_mouseKeys |= m[2];
+    else
+        g_mouseKeys &= ~(uintptr_t)m[2];
+    platWindow_PostMouse(hwnd, down ? m[0] : m[1], x, y);
+}
+
+// The client pixel of the logical cursor position.
+void platWindow_ToClient(platHwnd hwnd, int lx, int ly, int* x, int* y)
+{
+    int width = g_logicalWidth, height = g_logicalHeight;
+    if (const platWindowRec* rec = platWindow_OwnRec(hwnd))
+        platWindow_ClientSizeOf(rec, &width, &height);
+    *x = (int)((int64_t)lx * width / g_logicalWidth);
+    *y = (int)((int64_t)ly * height / g_logicalHeight);
+}
 
 void platWindow_TranslateWindowEvent(const SDL_WindowEvent& w)
 {
@@ -338,7 +461,7 @@ void platWindow_TranslateWindowEvent(const SDL_WindowEvent& w)
         break;
     case SDL_WINDOWEVENT_SIZE_CHANGED: platWindow_PostMessage(hwnd, WM_SIZE, 0, platWindow_PackXY(w.data1, w.data2)); break;
     case SDL_WINDOWEVENT_MOVED: platWindow_PostMessage(hwnd, WM_MOVE, 0, platWindow_PackXY(w.data1, w.data2)); break;
-    case SDL_WINDOWEVENT_EXPOSED: platWindow_PostMessage(hwnd, WM_PAINT, 0, 0); break;
+    case SDL_WINDOWEVENT_EXPOSED: platWindow_InvalidateRect(hwnd, nullptr, true); break;
     default: break;
     }
 }
@@ -357,23 +480,14 @@ void platWindow_TranslateSdlEvent(const SDL_Event& e)
     case SDL_KEYUP: platWindow_TranslateKey(e.key); break;
     case SDL_TEXTINPUT: platWindow_TranslateText(e.text.text); break;
     case SDL_MOUSEMOTION:
-        platWindow_PostMessage(platWindow_FromSdlId(e.motion.windowID), WM_MOUSEMOVE,
-                               platWindow_MouseKeys(e.motion.state), platWindow_PackXY(e.motion.x, e.motion.y));
+        platWindow_PostMouse(platWindow_FromSdlId(e.motion.windowID), WM_MOUSEMOVE, e.motion.x, e.motion.y);
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
-        bool down = e.type == SDL_MOUSEBUTTONDOWN;
-        uint32_t message = 0;
-        if (e.button.button == SDL_BUTTON_LEFT)
-            message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
-        else if (e.button.button == SDL_BUTTON_RIGHT)
-            message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
-        else if (e.button.button == SDL_BUTTON_MIDDLE)
-            message = down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
-        if (message)
-            platWindow_PostMessage(platWindow_FromSdlId(e.button.windowID), message,
-                                   platWindow_MouseKeys(SDL_GetMouseState(nullptr, nullptr)),
-                                   platWindow_PackXY(e.button.x, e.button.y));
+        // SDL numbers the buttons as the stand-in does: 1 left, 2 middle, 3 right.
+        if (e.button.button >= 1 && e.button.button <= 3)
+            platWindow_PostMouseButton(platWindow_FromSdlId(e.button.windowID), e.button.button,
+                                       e.type == SDL_MOUSEBUTTONDOWN, e.button.x, e.button.y);
         break;
     }
     case SDL_MOUSEWHEEL:
@@ -686,11 +800,26 @@ int platWindow_GetCurrentProcessId() { return (int)getpid(); }
 
 // ---------------------------------------------------------------------------
 
+// The first window with a paint due; its WM_PAINT counts as handed out when removed.
+static bool platWindow_PeekPaint(platMsg* msg, bool remove)
+{
+    for (size_t i = 0; i < g_windows.size(); i++) {
+        platWindowRec* rec = g_windows[i].get();
+        if (!rec || rec->foreign || !rec->paintPending)
+            continue;
+        *msg = platMsg {(platHwnd)(i + 1), WM_PAINT, 0, 0, platClock_GetTicks()};
+        if (remove)
+            rec->paintPending = false;
+        return true;
+    }
+    return false;
+}
+
 bool platWindow_PeekMessage(platMsg* msg, bool remove)
 {
     platWindow_PumpSdl();
     if (g_queue.empty())
-        return false;
+        return platWindow_PeekPaint(msg, remove);
     *msg = g_queue.front();
     if (remove)
         g_queue.pop_front();
@@ -745,10 +874,23 @@ platLResult platWindow_SendMessage(platHwnd hwnd, uint32_t message, uintptr_t wP
     return rec->proc(hwnd, message, wParam, lParam);
 }
 
-platLResult platWindow_DefWindowProc(platHwnd hwnd, uint32_t message, uintptr_t, intptr_t)
+platLResult platWindow_DefWindowProc(platHwnd hwnd, uint32_t message, uintptr_t, intptr_t lParam)
 {
-    if (message == WM_CLOSE)
-        platWindow_DestroyWindow(hwnd);
+    switch (message) {
+    case WM_CLOSE: platWindow_DestroyWindow(hwnd); break;
+    case WM_PAINT: {
+        platPaint paint;
+        if (platWindow_BeginPaint(hwnd, &paint))
+            platWindow_EndPaint(hwnd, &paint);
+        break;
+    }
+    case WM_ERASEBKGND: return 1;
+    case WM_SETCURSOR:
+        if ((lParam & 0xFFFF) == HTCLIENT)
+            platWindow_SetCursor(platWindow_LoadCursor(PLAT_IDC_ARROW));
+        break;
+    default: break;
+    }
     return 0;
 }
 
@@ -784,6 +926,282 @@ platHwnd platWindow_SetFocus(platHwnd hwnd)
         g_focus = hwnd;
     return previous;
 }
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+bool platWindow_IsEmpty(const platRect& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+platRect platWindow_ClientRect(const platWindowRec* rec)
+{
+    int width = 0, height = 0;
+    platWindow_ClientSizeOf(rec, &width, &height);
+    return platRect {0, 0, std::max(width, 0), std::max(height, 0)};
+}
+
+} // namespace
+
+bool platWindow_InvalidateRect(platHwnd hwnd, const platRect* rect, bool erase)
+{
+    platWindowRec* rec = platWindow_OwnRec(hwnd);
+    if (!rec)
+        return false;
+    const platRect client = platWindow_ClientRect(rec);
+    platRect r = rect ? *rect : client;
+    r = platRect {std::max(r.left, client.left), std::max(r.top, client.top), std::min(r.right, client.right),
+                  std::min(r.bottom, client.bottom)};
+    if (platWindow_IsEmpty(r))
+        return true;
+    platRect& u = rec->update;
+    u = platWindow_IsEmpty(u) ? r
+                              : platRect {std::min(u.left, r.left), std::min(u.top, r.top),
+                                          std::max(u.right, r.right), std::max(u.bottom, r.bottom)};
+    rec->updateErase = rec->updateErase || erase;
+    rec->paintPending = true;
+    return true;
+}
+
+// The update area is one rectangle: validating part of it leaves it whole.
+bool platWindow_ValidateRect(platHwnd hwnd, const platRect* rect)
+{
+    platWindowRec* rec = platWindow_OwnRec(hwnd);
+    if (!rec)
+        return false;
+    const platRect& u = rec->update;
+    if (!rect || (rect->left <= u.left && rect->top <= u.top && rect->right >= u.right && rect->bottom >= u.bottom)) {
+        rec->update = platRect {};
+        rec->updateErase = false;
+        rec->paintPending = false;
+    }
+    return true;
+}
+
+bool platWindow_GetUpdateRect(platHwnd hwnd, platRect* rect)
+{
+    const platWindowRec* rec = platWindow_OwnRec(hwnd);
+    if (!rec)
+        return false;
+    if (rect)
+        *rect = rec->update;
+    return !platWindow_IsEmpty(rec->update);
+}
+
+bool platWindow_BeginPaint(platHwnd hwnd, platPaint* paint)
+{
+    platWindowRec* rec = platWindow_OwnRec(hwnd);
+    if (!rec)
+        return false;
+    paint->rect = rec->update;
+    paint->erase = false;
+    if (rec->updateErase) {
+        rec->updateErase = false;
+        paint->erase = platWindow_SendMessage(hwnd, WM_ERASEBKGND, 0, 0) == 0;
+    }
+    platWindow_ValidateRect(hwnd, nullptr);
+    return true;
+}
+
+void platWindow_EndPaint(platHwnd, const platPaint*) {}
+
+bool platWindow_GetClientSize(platHwnd hwnd, int* width, int* height)
+{
+    const platWindowRec* rec = platWindow_OwnRec(hwnd);
+    if (!rec)
+        return false;
+    platWindow_ClientSizeOf(rec, width, height);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+
+void platWindow_SetLogicalSize(int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    g_logicalWidth = width;
+    g_logicalHeight = height;
+    g_cursorX = std::min(g_cursorX, width - 1);
+    g_cursorY = std::min(g_cursorY, height - 1);
+}
+
+void platWindow_GetLogicalSize(int* width, int* height)
+{
+    *width = g_logicalWidth;
+    *height = g_logicalHeight;
+}
+
+void platWindow_GetCursorPos(int* x, int* y)
+{
+    *x = g_cursorX;
+    *y = g_cursorY;
+}
+
+void platWindow_SetCursorPos(int x, int y)
+{
+    g_cursorX = std::clamp(x, 0, g_logicalWidth - 1);
+    g_cursorY = std::clamp(y, 0, g_logicalHeight - 1);
+    platHwnd main = platWindow_FirstTopLevel();
+    const platWindowRec* rec = platWindow_OwnRec(main);
+    if (rec && rec->sdl) {
+        int cx, cy;
+        platWindow_ToClient(main, g_cursorX, g_cursorY, &cx, &cy);
+        SDL_WarpMouseInWindow(rec->sdl, cx, cy);
+    }
+}
+
+int platWindow_ShowCursor(bool show)
+{
+    g_cursorCounter += show ? 1 : -1;
+    if (g_sdlVideo)
+        SDL_ShowCursor(g_cursorCounter >= 0 ? SDL_ENABLE : SDL_DISABLE);
+    return g_cursorCounter;
+}
+
+int platWindow_GetCursorCounter() { return g_cursorCounter; }
+
+namespace {
+
+// Whether pixel centre (x, y) lies inside the polygon (even-odd rule).
+bool platWindow_InPolygon(const int (*pts)[2], int n, double x, double y)
+{
+    bool inside = false;
+    for (int i = 0, j = n - 1; i < n; j = i++) {
+        double xi = pts[i][0], yi = pts[i][1], xj = pts[j][0], yj = pts[j][1];
+        if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi)
+            inside = !inside;
+    }
+    return inside;
+}
+
+// The menu arrow: a gold arrow with a one-pixel black rim, hot spot at its tip.
+void platWindow_DrawMenuArrow(uint32_t* argb)
+{
+    static const int kArrow[][2] = {{0, 0}, {0, 19}, {5, 14}, {9, 22}, {12, 21}, {8, 13}, {14, 13}};
+    constexpr int n = (int)(sizeof kArrow / sizeof kArrow[0]);
+    bool inside[32][32];
+    for (int y = 0; y < 32; y++)
+        for (int x = 0; x < 32; x++)
+            inside[y][x] = platWindow_InPolygon(kArrow, n, x + 0.5, y + 0.5);
+    for (int y = 0; y < 32; y++) {
+        for (int x = 0; x < 32; x++) {
+            uint32_t v = 0;
+            if (inside[y][x]) {
+                v = 0xFFE8B838u;
+            } else {
+                for (int dy = -1; dy <= 1 && !v; dy++)
+                    for (int dx = -1; dx <= 1 && !v; dx++)
+                        if (y + dy >= 0 && y + dy < 32 && x + dx >= 0 && x + dx < 32 && inside[y + dy][x + dx])
+                            v = 0xFF000000u;
+            }
+            argb[y * 32 + x] = v;
+        }
+    }
+}
+
+SDL_Cursor* platWindow_MakeSdlCursor(int resourceId)
+{
+    if (resourceId == PLAT_IDC_ARROW)
+        return SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+    static uint32_t pixels[32 * 32];
+    int hotX = 0, hotY = 0;
+    if (!platWindow_CursorImage(resourceId, pixels, &hotX, &hotY))
+        return nullptr;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels, 32, 32, 32, 32 * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface)
+        return nullptr;
+    SDL_Cursor* cursor = SDL_CreateColorCursor(surface, hotX, hotY);
+    SDL_FreeSurface(surface);
+    return cursor;
+}
+
+void platWindow_FreeCursors()
+{
+    for (platCursorRec& c : g_cursors)
+        if (c.sdl && g_sdlVideo)
+            SDL_FreeCursor(c.sdl);
+    g_cursors.clear();
+    g_cursor = 0;
+}
+
+} // namespace
+
+bool platWindow_CursorImage(int resourceId, uint32_t* argb1024, int* hotX, int* hotY)
+{
+    if (resourceId != PLAT_CURSOR_MENU)
+        return false;
+    platWindow_DrawMenuArrow(argb1024);
+    *hotX = 0;
+    *hotY = 0;
+    return true;
+}
+
+platHcursor platWindow_LoadCursor(int resourceId)
+{
+    for (size_t i = 0; i < g_cursors.size(); i++)
+        if (g_cursors[i].resourceId == resourceId)
+            return (platHcursor)(i + 1);
+    if (resourceId != PLAT_IDC_ARROW && resourceId != PLAT_CURSOR_MENU)
+        return 0;
+    g_cursors.push_back(platCursorRec {resourceId, nullptr});
+    return (platHcursor)g_cursors.size();
+}
+
+platHcursor platWindow_SetCursor(platHcursor cursor)
+{
+    platHcursor previous = g_cursor;
+    if (cursor > g_cursors.size())
+        return previous;
+    g_cursor = cursor;
+    if (cursor && g_sdlVideo) {
+        platCursorRec& c = g_cursors[cursor - 1];
+        if (!c.sdl)
+            c.sdl = platWindow_MakeSdlCursor(c.resourceId);
+        if (c.sdl)
+            SDL_SetCursor(c.sdl);
+    }
+    return previous;
+}
+
+platHcursor platWindow_GetCursor() { return g_cursor; }
+
+int platWindow_CursorResource(platHcursor cursor)
+{
+    return cursor && cursor <= g_cursors.size() ? g_cursors[cursor - 1].resourceId : 0;
+}
+
+// ---------------------------------------------------------------------------
+
+void platWindow_ScriptKey(int sdlScancode, bool down, bool repeat)
+{
+    platWindow_PostKey(sdlScancode, down, repeat, false);
+}
+
+void platWindow_ScriptText(const char* utf8)
+{
+    if (utf8)
+        platWindow_TranslateText(utf8);
+}
+
+void platWindow_ScriptMouseMove(int x, int y)
+{
+    g_scriptX = x;
+    g_scriptY = y;
+    platWindow_PostMouse(0, WM_MOUSEMOVE, x, y);
+}
+
+void platWindow_ScriptMouseButton(int button, bool down)
+{
+    platWindow_PostMouseButton(0, button, down, g_scriptX, g_scriptY);
+}
+
+void platWindow_ScriptClose()
+{
+    if (platHwnd main = platWindow_FirstTopLevel())
+        platWindow_PostMessage(main, WM_CLOSE, 0, 0);
+}
+
+void platWindow_ScriptExpose() { platWindow_InvalidateRect(platWindow_FirstTopLevel(), nullptr, true); }
 
 // ---------------------------------------------------------------------------
 
@@ -926,6 +1344,15 @@ void platWindow_Reset()
     g_hooks.clear();
     g_active = 0;
     g_focus = 0;
+    platWindow_FreeCursors();
+    g_logicalWidth = kDefaultLogicalWidth;
+    g_logicalHeight = kDefaultLogicalHeight;
+    g_cursorX = g_cursorY = 0;
+    g_cursorCounter = 0;
+    g_mouseKeys = 0;
+    g_charLParam = 1;
+    g_spaceTyped = false;
+    g_scriptX = g_scriptY = 0;
 }
 
 void platWindow_Shutdown()

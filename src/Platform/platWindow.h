@@ -20,14 +20,16 @@ enum : uint32_t {
     WM_ACTIVATE = 0x0006,      // wParam = WA_*; lParam = the other window (or 0)
     WM_SETFOCUS = 0x0007,      // keyboard focus gained; wParam = previous focus
     WM_KILLFOCUS = 0x0008,     // keyboard focus lost; wParam = new focus
-    WM_PAINT = 0x000F,         // window needs redrawing
+    WM_PAINT = 0x000F,         // the update region is not empty; made when the queue is empty
     WM_CLOSE = 0x0010,         // close request; the default procedure destroys
     WM_QUIT = 0x0012,          // ends the loop; wParam = quit code; never dispatched
+    WM_ERASEBKGND = 0x0014,    // sent by BeginPaint when the region was invalidated with erasing
     WM_SHOWWINDOW = 0x0018,    // wParam = shown
     WM_ACTIVATEAPP = 0x001C,   // wParam = 1 the application became active, 0 inactive
+    WM_SETCURSOR = 0x0020,     // before each mouse message; wParam = window, lParam = HTCLIENT | message << 16
     WM_KEYDOWN = 0x0100,       // wParam = VK; lParam: repeat 0-15, scan code 16-23, extended 24
     WM_KEYUP = 0x0101,         // as WM_KEYDOWN, plus bits 30 and 31 set
-    WM_CHAR = 0x0102,          // wParam = character (from text input)
+    WM_CHAR = 0x0102,          // wParam = UTF-16 unit; lParam as the WM_KEYDOWN of the key that typed it
     WM_SYSKEYDOWN = 0x0104,    // WM_KEYDOWN with Alt held (bit 29 set)
     WM_SYSKEYUP = 0x0105,      // WM_KEYUP with Alt held
     WM_MOUSEMOVE = 0x0200,     // lParam = x | y << 16 (client pixels); wParam = MK_*
@@ -39,6 +41,37 @@ enum : uint32_t {
     WM_MBUTTONUP = 0x0208,     //
     WM_MOUSEWHEEL = 0x020A,    // wParam high word = signed delta (120 a notch)
     WM_USER = 0x0400,          // first private message number
+};
+
+// Hit-test code in the low word of WM_SETCURSOR's lParam.
+enum : uint32_t {
+    HTCLIENT = 1,
+};
+
+// Virtual-key codes (wParam of key messages) that callers test by name.
+enum : uint32_t {
+    VK_BACK = 0x08,
+    VK_TAB = 0x09,
+    VK_RETURN = 0x0D,
+    VK_SHIFT = 0x10,
+    VK_CONTROL = 0x11,
+    VK_MENU = 0x12,
+    VK_ESCAPE = 0x1B,
+    VK_SPACE = 0x20,
+    VK_PRIOR = 0x21, // Page Up
+    VK_NEXT = 0x22,  // Page Down
+    VK_END = 0x23,
+    VK_HOME = 0x24,
+    VK_LEFT = 0x25,
+    VK_UP = 0x26,
+    VK_RIGHT = 0x27,
+    VK_DOWN = 0x28,
+    VK_INSERT = 0x2D,
+    VK_DELETE = 0x2E,
+    VK_LWIN = 0x5B,
+    VK_RWIN = 0x5C,
+    VK_LSHIFT = 0xA0,
+    VK_RSHIFT = 0xA1,
 };
 
 // WM_ACTIVATE first parameter.
@@ -192,6 +225,77 @@ platHwnd platWindow_GetActiveWindow();
 platHwnd platWindow_SetActiveWindow(platHwnd hwnd);
 platHwnd platWindow_GetFocus();
 platHwnd platWindow_SetFocus(platHwnd hwnd);
+
+// ---------------------------------------------------------------------------
+// Painting. A window's update rectangle grows with each invalidation; while it
+// is not empty and no other message waits, Peek and Get hand out one WM_PAINT
+// for it (again after each new invalidation). BeginPaint sends WM_ERASEBKGND
+// when an invalidation asked for erasing, then validates the window; the
+// default procedure does the same for a WM_PAINT nobody handled.
+struct platRect {
+    int32_t left, top, right, bottom;
+};
+struct platPaint {
+    platRect rect; // the update rectangle when painting began
+    bool erase;    // WM_ERASEBKGND was not handled
+};
+// A null rectangle means the whole client area.
+bool platWindow_InvalidateRect(platHwnd hwnd, const platRect* rect, bool erase);
+bool platWindow_ValidateRect(platHwnd hwnd, const platRect* rect);
+// True when the update rectangle is not empty; it is stored when rect is set.
+bool platWindow_GetUpdateRect(platHwnd hwnd, platRect* rect);
+bool platWindow_BeginPaint(platHwnd hwnd, platPaint* paint);
+void platWindow_EndPaint(platHwnd hwnd, const platPaint* paint);
+// The client area's size in window pixels.
+bool platWindow_GetClientSize(platHwnd hwnd, int* width, int* height);
+
+// ---------------------------------------------------------------------------
+// Mouse coordinates and the cursor. Mouse messages carry logical coordinates:
+// the window's client area is mapped onto the logical size (the presented
+// page is stretched over the whole client area), 640 x 480 unless set.
+void platWindow_SetLogicalSize(int width, int height);
+void platWindow_GetLogicalSize(int* width, int* height);
+// The cursor's last position in logical coordinates, as the mouse messages
+// gave it; SetCursorPos moves it (and the pointer of the real window).
+void platWindow_GetCursorPos(int* x, int* y);
+void platWindow_SetCursorPos(int x, int y);
+// The cursor's display counter: the cursor shows while it is >= 0 (starts at 0).
+// Returns the new counter.
+int platWindow_ShowCursor(bool show);
+int platWindow_GetCursorCounter();
+// Cursor images: the system arrow and the program's own pictures by resource
+// number (2333: the menu arrow). Handles are kept until shut-down; 0 = none.
+typedef uintptr_t platHcursor;
+enum : int {
+    PLAT_IDC_ARROW = 32512,
+    PLAT_CURSOR_MENU = 2333,
+};
+platHcursor platWindow_LoadCursor(int resourceId); // 0 for an unknown number
+// Sets the image shown over the client area; returns the previous one.
+platHcursor platWindow_SetCursor(platHcursor cursor);
+platHcursor platWindow_GetCursor();
+// Resource number of a loaded cursor (0 for none).
+int platWindow_CursorResource(platHcursor cursor);
+// The picture of a cursor resource: 32 x 32 ARGB pixels and the hot spot;
+// false for an unknown number.
+bool platWindow_CursorImage(int resourceId, uint32_t* argb1024, int* hotX, int* hotY);
+
+// ---------------------------------------------------------------------------
+// Scripted input on the headless queue: the same synthesis the SDL events go
+// through, aimed at the focus window (keys) or the first top-level window.
+// Keys by SDL scan code (USB usage numbers: A = 4, Return = 40, Escape = 41,
+// Backspace = 42, Tab = 43, Space = 44, Right = 79, Left = 80, Down = 81,
+// Up = 82, Left Shift = 225).
+void platWindow_ScriptKey(int sdlScancode, bool down, bool repeat = false);
+// Text as the keyboard's text input delivers it (UTF-8), after its key.
+void platWindow_ScriptText(const char* utf8);
+// Mouse positions are client pixels of the window; buttons 1 left, 2 middle, 3 right.
+void platWindow_ScriptMouseMove(int x, int y);
+void platWindow_ScriptMouseButton(int button, bool down);
+// The close box of the first top-level window.
+void platWindow_ScriptClose();
+// The desktop uncovered the window: its whole area is invalid, to be erased.
+void platWindow_ScriptExpose();
 
 // ---------------------------------------------------------------------------
 // SDL glue for the other platform modules (input, display).

@@ -100,6 +100,7 @@ void StartBatch()
 void SubmitBatch()
 {
     if (!std3D_AddVertices(g_batch.aVertices, g_batch.numVertices)) {
+        // The refused batch runs as it stands; the vertices go into a fresh one.
         std3D_ExecuteBatch();
         std3D_StartBatch();
         std3D_AddVertices(g_batch.aVertices, g_batch.numVertices);

@@ -3,9 +3,12 @@
 #include "Win95/stdWinApp.h"
 
 #include "Main/qxMain.h"
+#include "Main/qxMainState.h"
+#include "Platform/platSystem.h"
 #include "Win95/stdWinUtil.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 
 stdWinAppState stdWinApp_state;
@@ -15,6 +18,39 @@ static const stdWinAppGameCalls kGameCalls = {qxMain_Startup, qxMainState_Tick, 
 static stdWinAppGameCalls stdWinApp_game = kGameCalls;
 
 void stdWinApp_SetGameCalls(const stdWinAppGameCalls* calls) { stdWinApp_game = calls ? *calls : kGameCalls; }
+
+enum : long {
+    STDWINAPP_HEADLESS_TICKS = 120,
+    STDWINAPP_MAX_TICKS = 1000000,
+};
+static long stdWinApp_headlessTicksLeft;
+
+// VARKHOLLOW_TICKS overrides how long a run without a display lasts.
+static long stdWinApp_HeadlessTicks()
+{
+    const char* env = getenv("VARKHOLLOW_TICKS");
+    if (!env || !*env)
+        return STDWINAPP_HEADLESS_TICKS;
+    char* end = nullptr;
+    long ticks = strtol(env, &end, 10);
+    if (*end != '\0' || ticks < 1 || ticks > STDWINAPP_MAX_TICKS)
+        return STDWINAPP_HEADLESS_TICKS;
+    return ticks;
+}
+
+// Without a display nobody closes the window: after a bounded number of idle
+// ticks the loop closes it itself, which shuts the game down and posts the
+// quit message that ends the loop.
+static void stdWinApp_IdleTick()
+{
+    stdWinApp_game.tick();
+    if (!platSystem_IsHeadless() && platWindow_GetSdlWindow())
+        return;
+    if (--stdWinApp_headlessTicksLeft > 0)
+        return;
+    if (!platWindow_DestroyWindow(stdWinApp_state.mainWindow))
+        platWindow_PostQuitMessage(0);
+}
 
 // A second copy of the program ends here, before it has a window.
 [[noreturn]] static void stdWinApp_EndSecondCopy()
@@ -81,6 +117,7 @@ int stdWinApp_Main(intptr_t instance, intptr_t, const char* commandLine, int sho
     stdWinApp_state.frameHeight =
         platWindow_GetSystemMetrics(SM_CYMENU) + 2 * platWindow_GetSystemMetrics(SM_CXFRAME);
 
+    stdWinApp_headlessTicksLeft = stdWinApp_HeadlessTicks();
     if (!stdWinApp_game.startup(commandLine))
         return 0;
 
@@ -88,7 +125,7 @@ int stdWinApp_Main(intptr_t instance, intptr_t, const char* commandLine, int sho
     int quitCode = 0;
     while (!stdWinApp_state.quit) {
         if (!stdWinApp_MessageWaits()) {
-            stdWinApp_game.tick();
+            stdWinApp_IdleTick();
             continue;
         }
         do
@@ -101,7 +138,7 @@ int stdWinApp_Main(intptr_t instance, intptr_t, const char* commandLine, int sho
 int stdWinApp_PumpMessages()
 {
     if (!stdWinApp_MessageWaits()) {
-        stdWinApp_game.tick();
+        stdWinApp_IdleTick();
         return 0;
     }
     int quitCode = 0;

@@ -56,6 +56,18 @@ TEST(platFile, WritesCreateFoldersWithTheGivenNames)
     EXPECT_EQ(stat((dir + "/Player/Kyra/kyra.plr").c_str(), &st), 0);
 }
 
+TEST(platFile, ModeWcWritesLikeW)
+{
+    std::string dir = genCore_TempDir("wc");
+    std::string name = dir + "/cog.log";
+    ASSERT_TRUE(genCore_WriteFile(name, std::string("old contents")));
+    platFileHandle h = platFile_Open(name.c_str(), "wc");
+    ASSERT_NE(h, 0);
+    EXPECT_EQ(platFile_Write(h, "new", 3), 3u);
+    platFile_Close(h);
+    EXPECT_EQ(ReadBack(name), "new");
+}
+
 TEST(platFile, TextModeReadsCrLfAsLf)
 {
     std::string dir = genCore_TempDir("text");

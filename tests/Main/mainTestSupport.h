@@ -1,0 +1,59 @@
+// What the game-layer tests share: a temporary working folder (the search
+// path looks for "resource" and "episode" beside the program), a settings
+// file of their own, and a record of the message boxes shown.
+#pragma once
+#include "Platform/platSettings.h"
+#include "Platform/platSystem.h"
+#include "genCore.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+struct mainTestBox {
+    std::string caption;
+    std::string text;
+    unsigned type;
+};
+inline std::vector<mainTestBox> gBoxes;
+
+inline void mainTest_RecordBox(const char* caption, const char* text, unsigned type)
+{
+    gBoxes.push_back({caption, text, type});
+}
+
+// A box in a child that is about to exit: written to standard error so a
+// death test can match it.
+inline void mainTest_PrintBox(const char* caption, const char* text, unsigned type)
+{
+    fprintf(stderr, "BOX[%s|%s|%u]\n", caption, text, type);
+    fflush(stderr);
+}
+
+// Runs the test in a fresh temporary folder with its own settings file and
+// a box recorder; everything is put back afterwards.
+struct mainTestFolder {
+    std::string root;
+    std::string oldCwd;
+    void Enter(const char* tag)
+    {
+        char cwd[4096];
+        oldCwd = getcwd(cwd, sizeof cwd) ? cwd : ".";
+        root = genCore_TempDir(tag);
+        ASSERT_FALSE(root.empty());
+        ASSERT_EQ(chdir(root.c_str()), 0);
+        platSettings_SetPath((root + "/settings.ini").c_str());
+        platSystem_SetMessageBoxHook(mainTest_RecordBox);
+        gBoxes.clear();
+    }
+    void Leave()
+    {
+        platSystem_SetMessageBoxHook(nullptr);
+        platSystem_SetDesktopBitsPerPixel(0);
+        if (!oldCwd.empty()) {
+            EXPECT_EQ(chdir(oldCwd.c_str()), 0);
+        }
+    }
+};
