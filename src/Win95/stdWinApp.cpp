@@ -39,12 +39,14 @@ static long stdWinApp_HeadlessTicks()
 }
 
 // Without a display nobody closes the window: after a bounded number of idle
-// ticks the loop closes it itself, which shuts the game down and posts the
-// quit message that ends the loop.
+// ticks of the program's run (its own loop or a menu pumping inside it) the
+// loop closes it itself, which shuts the game down and posts the quit message
+// that ends the loop. The count is armed only by stdWinApp_Main, so a pump
+// outside the program's run (a test driving a menu) never closes the window.
 static void stdWinApp_IdleTick()
 {
     stdWinApp_game.tick();
-    if (!platSystem_IsHeadless() && platWindow_GetSdlWindow())
+    if (stdWinApp_headlessTicksLeft <= 0 || (!platSystem_IsHeadless() && platWindow_GetSdlWindow()))
         return;
     if (--stdWinApp_headlessTicksLeft > 0)
         return;
@@ -118,8 +120,10 @@ int stdWinApp_Main(intptr_t instance, intptr_t, const char* commandLine, int sho
         platWindow_GetSystemMetrics(SM_CYMENU) + 2 * platWindow_GetSystemMetrics(SM_CXFRAME);
 
     stdWinApp_headlessTicksLeft = stdWinApp_HeadlessTicks();
-    if (!stdWinApp_game.startup(commandLine))
+    if (!stdWinApp_game.startup(commandLine)) {
+        stdWinApp_headlessTicksLeft = 0;
         return 0;
+    }
 
     stdWinApp_state.running = 1;
     int quitCode = 0;
@@ -132,6 +136,7 @@ int stdWinApp_Main(intptr_t instance, intptr_t, const char* commandLine, int sho
             stdWinApp_HandleMessage(&quitCode);
         while (stdWinApp_MessageWaits());
     }
+    stdWinApp_headlessTicksLeft = 0;
     return quitCode;
 }
 

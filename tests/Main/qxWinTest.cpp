@@ -278,9 +278,10 @@ TEST_F(WinFixture, StartupTakesTheDiscFolderAndInstallTypeFromTheRegistry)
     qxWin_Startup();
     EXPECT_STREQ(qxRes_state.discFolder, "\\QAVE");
     EXPECT_EQ(qxWin_installType, 9);
+    const int handlers = stdWinApp_state.handlerCount;
     EXPECT_EQ(platWindow_SendMessage(window, 20, 0, 0), 1) << "erase handler registered";
     qxWin_Shutdown();
-    EXPECT_EQ(platWindow_SendMessage(window, 20, 0, 0), 0);
+    EXPECT_EQ(stdWinApp_state.handlerCount, handlers - 1) << "erase handler removed";
 
     stdRegistry_Open(HKEY_LOCAL_MACHINE, "Software\\Quellmark\\Varkhollow\\Demo2", "0.1");
     stdRegistry_SetString("CD Path", "cdrom");
