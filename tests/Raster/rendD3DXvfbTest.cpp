@@ -38,7 +38,7 @@ constexpr uint16_t kBackground = 0xF81F;
 // counts pixels below kEdges[i] (and not below the edge before).
 constexpr std::array<int, 6> kEdges = {1, 9, 17, 33, 65, 256};
 
-// The tolerance. Measured with Mesa llvmpipe on both views: 84-85 % of the
+// The tolerance. Measured with Mesa llvmpipe on both views: 84-86 % of the
 // pixels within 16, 97.8-97.9 % within 64, mean 10.7-11.4. What differs is
 // light (64 light rows against continuous vertex colours) and texel seams
 // where the two sample a texel boundary a little apart; a missing or
