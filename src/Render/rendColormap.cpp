@@ -9,6 +9,7 @@
 #include "General/stdCore.h"
 #include "Platform/platFpu.h"
 #include "Render/rendCore.h"
+#include "Win95/std3D.h"
 
 const stdColorFormat rendColormap_colorFormat16 = {STDCOLOR_RGB, 16, 5, 6, 5, 11, 5, 0, 3, 2, 3, 0, 0, 0};
 
@@ -25,7 +26,7 @@ const size_t kTranslucencyBlockSize = RENDCOLORMAP_TRANSLUCENCY_SIZE + 256;
 const size_t kLargestFile = RENDCOLORMAP_HEADER_SIZE + 768 + RENDCOLORMAP_LIGHT_SIZE +
                             RENDCOLORMAP_TRANSLUCENCY_SIZE + 2 * RENDCOLORMAP_RGB_TO_INDEX_SIZE;
 
-rendColormap_SetPaletteFn rendColormap_pfnSetD3DPalette = nullptr;
+rendColormap_SetPaletteFn rendColormap_pfnSetD3DPalette = std3D_SetPalette;
 
 // Only a renderer drawing through Direct3D takes the palette there.
 void HandPaletteToDirect3D(const rendColormap* cmap)

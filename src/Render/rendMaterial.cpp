@@ -388,28 +388,17 @@ void rendMaterial_Free(rendMaterial* mat)
     FreeRecord(mat);
 }
 
-#if __has_include("Win95/std3D.h")
-static int LoadMipD3D(tVBuffer* frame, std3DCachedTexture* state, int keyed, int alpha)
-{
-    return std3D_LoadTexture(frame, state, keyed, alpha);
-}
-static void MarkUsedD3D(std3DCachedTexture* state) { std3D_MarkTextureUsed(state); }
-#else
-// Without a Direct3D texture layer nothing can be uploaded.
-static int LoadMipD3D(tVBuffer*, std3DCachedTexture*, int, int) { return 0; }
-static void MarkUsedD3D(std3DCachedTexture*) {}
-#endif
-
 int rendMaterial_UploadTextureD3D(rendMaterial* /*material*/, rendTexture* texture, int mipLevel, int alpha)
 {
     if (!texture || mipLevel < 0 || mipLevel >= texture->numMips || mipLevel >= RENDMATERIAL_MAX_MIPS)
         return 0;
     std3DCachedTexture* state = alpha ? &texture->aD3DAlphaStates[mipLevel] : &texture->aD3DStates[mipLevel];
     if (state->loaded) {
-        MarkUsedD3D(state);
+        std3D_MarkTextureUsed(state);
         return 1;
     }
-    return LoadMipD3D(texture->apMips[mipLevel], state, (int)(texture->flags & RENDTEXTURE_KEYED), alpha) ? 1 : 0;
+    return std3D_LoadTexture(texture->apMips[mipLevel], state, (int)(texture->flags & RENDTEXTURE_KEYED), alpha) ? 1
+                                                                                                               : 0;
 }
 
 void rendMaterial_ResetD3DTextures(rendMaterial* mat)
