@@ -4,6 +4,7 @@
 #include "Platform/platCd.h"
 
 #include "genWav.h"
+#include "testSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +16,11 @@ namespace {
 enum { kTrackFrames = 100 };
 
 // A disc of three short tracks; every sample of track n is n x 1000, so the
-// output tells which track is playing.
+// output tells which track is playing. The sound device moves only by the
+// frames each test runs: its clock stands still.
 class stdCdAudioTest : public ::testing::Test {
 protected:
+    FakeClock clock;
     std::string dir;
     void SetUp() override
     {

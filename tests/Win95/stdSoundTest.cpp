@@ -5,6 +5,7 @@
 #include "Platform/platSystem.h"
 
 #include "genWav.h"
+#include "testSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +15,11 @@
 
 namespace {
 
+// The headless device plays only the frames a test runs: its clock stands still.
 class stdSoundTest : public ::testing::Test {
 protected:
     static stdPlatformHooks hs;
+    FakeClock clock;
     void SetUp() override
     {
         stdCore_InitDefaultHooks(&hs);
