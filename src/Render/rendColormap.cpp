@@ -3,6 +3,7 @@
 // that the draw list stamps on faces and the display shows.
 #include "Render/rendColormap.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "General/stdByteIO.h"
@@ -367,17 +368,156 @@ int rendColormap_Build16BitLightTable(uint16_t* table, const uint8_t* palette, u
     return 1;
 }
 
+namespace {
+
+// The 16-bit-to-index table searched block by block. The colours of the
+// table form a grid of channel levels. For a box of neighbouring levels, an
+// entry whose least possible distance to the box exceeds the greatest
+// distance of the box's best entry (with a margin far above float rounding)
+// is nearest to none of its colours. Each colour of the box then takes the
+// plain search's own float distance to the entries left and keeps the first
+// least one in palette order, so the bytes equal the plain search's.
+enum { kBlockLevels = 4, kFirstEntry = 1, kEntries = 254 };
+constexpr double kRoundingMargin = 1e-5;
+// The weights of stdColor_FindClosestIndex; the bounds need them only closely.
+const double kWeight[3] = {0.299f, 0.587f, 0.114f};
+
+struct RgbGrid {
+    uint32_t mask[3];
+    int shift[3];
+    int loss[3];
+    uint32_t levels[3];
+};
+
+// The entries left for a box, in palette order, a channel per array.
+struct Candidates {
+    float red[kEntries];
+    float green[kEntries];
+    float blue[kEntries];
+    uint8_t index[kEntries];
+    int count;
+};
+
+RgbGrid GridOf(const stdColorFormat* format)
+{
+    RgbGrid g{};
+    const int32_t bits[3] = {format->redBits, format->greenBits, format->blueBits};
+    const int32_t shift[3] = {format->redShift, format->greenShift, format->blueShift};
+    const int32_t loss[3] = {format->redLoss, format->greenLoss, format->blueLoss};
+    for (int c = 0; c < 3; c++) {
+        g.mask[c] = (1u << bits[c]) - 1;
+        g.shift[c] = shift[c];
+        g.loss[c] = loss[c];
+        g.levels[c] = g.mask[c] + 1;
+    }
+    return g;
+}
+
+double AxisNear(int value, int lo, int hi) { return value < lo ? lo - value : value > hi ? value - hi : 0; }
+
+double AxisFar(int value, int lo, int hi) { return value - lo > hi - value ? value - lo : hi - value; }
+
+// The entries that may be nearest to a colour of the box lo..hi.
+void BlockCandidates(const uint8_t* palette, const int lo[3], const int hi[3], Candidates* out)
+{
+    double nearest[kEntries];
+    double bound = 1e300;
+    for (int e = 0; e < kEntries; e++) {
+        const uint8_t* rgb = palette + 3 * (kFirstEntry + e);
+        double near = 0, far = 0;
+        for (int c = 0; c < 3; c++) {
+            const double n = AxisNear(rgb[c], lo[c], hi[c]), f = AxisFar(rgb[c], lo[c], hi[c]);
+            near += kWeight[c] * n * n;
+            far += kWeight[c] * f * f;
+        }
+        nearest[e] = near;
+        if (far < bound)
+            bound = far;
+    }
+    bound *= 1.0 + kRoundingMargin;
+    out->count = 0;
+    for (int e = 0; e < kEntries; e++)
+        if (nearest[e] <= bound) {
+            const uint8_t* rgb = palette + 3 * (kFirstEntry + e);
+            out->red[out->count] = rgb[0];
+            out->green[out->count] = rgb[1];
+            out->blue[out->count] = rgb[2];
+            out->index[out->count] = (uint8_t)(kFirstEntry + e);
+            out->count++;
+        }
+}
+
+// NearestIndex over the candidates only.
+uint8_t NearestAmong(const Candidates& c, float red, float green, float blue)
+{
+    float distance[kEntries];
+    for (int k = 0; k < c.count; k++) {
+        const float dr = c.red[k] - red;
+        const float dg = c.green[k] - green;
+        const float db = c.blue[k] - blue;
+        distance[k] = 0.299f * dr * dr + 0.587f * dg * dg + 0.114f * db * db;
+    }
+    int best = 0;
+    for (int k = 1; k < c.count; k++)
+        if (distance[k] < distance[best])
+            best = k;
+    return c.index[best];
+}
+
+// The nearest entry of every grid colour, indexed (r x levels[1] + g) x levels[2] + b.
+void SearchGrid(uint8_t* nearest, const uint8_t* palette, const RgbGrid& g)
+{
+    Candidates candidates;
+    uint32_t first[3];
+    for (first[0] = 0; first[0] < g.levels[0]; first[0] += kBlockLevels)
+        for (first[1] = 0; first[1] < g.levels[1]; first[1] += kBlockLevels)
+            for (first[2] = 0; first[2] < g.levels[2]; first[2] += kBlockLevels) {
+                uint32_t last[3];
+                int lo[3], hi[3];
+                for (int c = 0; c < 3; c++) {
+                    last[c] = std::min<uint32_t>(first[c] + kBlockLevels, g.levels[c]) - 1;
+                    lo[c] = (int)(first[c] << g.loss[c]);
+                    hi[c] = (int)(last[c] << g.loss[c]);
+                }
+                BlockCandidates(palette, lo, hi, &candidates);
+                for (uint32_t r = first[0]; r <= last[0]; r++)
+                    for (uint32_t gr = first[1]; gr <= last[1]; gr++)
+                        for (uint32_t b = first[2]; b <= last[2]; b++)
+                            nearest[(r * g.levels[1] + gr) * g.levels[2] + b] = NearestAmong(
+                                candidates, (float)(r << g.loss[0]), (float)(gr << g.loss[1]), (float)(b << g.loss[2]));
+            }
+}
+
+// The table by the nearest search for each of its 65536 values.
+void BuildRgbToIndexPlain(uint8_t* table, const uint8_t* palette, const RgbGrid& g)
+{
+    for (uint32_t v = 0; v < 65536; v++) {
+        const uint32_t r = ((v >> g.shift[0]) & g.mask[0]) << g.loss[0];
+        const uint32_t gr = ((v >> g.shift[1]) & g.mask[1]) << g.loss[1];
+        const uint32_t b = ((v >> g.shift[2]) & g.mask[2]) << g.loss[2];
+        table[v] = NearestIndex(palette, (float)r, (float)gr, (float)b);
+    }
+}
+
+} // namespace
+
 int rendColormap_BuildRgbToIndex(uint8_t* table, const uint8_t* palette, const stdColorFormat* format)
 {
-    const uint32_t redMask = (1u << format->redBits) - 1;
-    const uint32_t greenMask = (1u << format->greenBits) - 1;
-    const uint32_t blueMask = (1u << format->blueBits) - 1;
-    for (uint32_t v = 0; v < 65536; v++) {
-        const uint32_t r = ((v >> format->redShift) & redMask) << format->redLoss;
-        const uint32_t g = ((v >> format->greenShift) & greenMask) << format->greenLoss;
-        const uint32_t b = ((v >> format->blueShift) & blueMask) << format->blueLoss;
-        table[v] = NearestIndex(palette, (float)r, (float)g, (float)b);
+    const RgbGrid g = GridOf(format);
+    const uint64_t colours = (uint64_t)g.levels[0] * g.levels[1] * g.levels[2];
+    uint8_t* nearest = colours <= 65536 ? (uint8_t*)stdPlatform_pHS->alloc((size_t)colours) : nullptr;
+    if (!nearest) {
+        BuildRgbToIndexPlain(table, palette, g);
+        return 1;
     }
+    SearchGrid(nearest, palette, g);
+    for (uint32_t v = 0; v < 65536; v++) {
+        const uint32_t r = (v >> g.shift[0]) & g.mask[0];
+        const uint32_t gr = (v >> g.shift[1]) & g.mask[1];
+        const uint32_t b = (v >> g.shift[2]) & g.mask[2];
+        table[v] = nearest[(r * g.levels[1] + gr) * g.levels[2] + b];
+    }
+    stdPlatform_pHS->free(nearest);
     return 1;
 }
 

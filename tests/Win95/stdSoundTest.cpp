@@ -220,6 +220,31 @@ TEST_F(stdSoundTest, ParseWavRefusesMalformedFiles)
     EXPECT_EQ(Parse(genBytes(), nullptr, nullptr, nullptr, nullptr), 0u);
 }
 
+// Mend: only a "RIFF" file of PCM data (format tag 1) is a WAV; an ADPCM or
+// float file would play as noise. The sample size still comes from the block
+// align, whatever the bits field says.
+TEST_F(stdSoundTest, ParseWavWantsRiffAndPcm)
+{
+    hs.printWarning = CaptureWarning;
+    const struct {
+        genWavFault fault;
+        const char* why;
+    } refused[] = {{genWavFault::NotRiff, "no RIFF header"}, {genWavFault::Adpcm, "not PCM"}, {genWavFault::Float, "not PCM"}};
+    for (const auto& c : refused) {
+        gWarnings.clear();
+        EXPECT_EQ(Parse(genWav_BuildFault(c.fault), nullptr, nullptr, nullptr, nullptr), 0u) << c.why;
+        EXPECT_NE(gWarnings.find(c.why), std::string::npos) << gWarnings;
+    }
+    genWavSpec s;
+    s.bits = 16;
+    s.data = genBytes(8, 0);
+    genBytes bytes = genWav_Build(s);
+    bytes[34] = 12; // bits per sample: 12, block align still 2
+    int bits = 0;
+    EXPECT_EQ(Parse(bytes, nullptr, &bits, nullptr, nullptr), 8u);
+    EXPECT_EQ(bits, 16);
+}
+
 // Mend: a data chunk claiming more than the file holds is cut to the file.
 TEST_F(stdSoundTest, ParseWavClampsDataToTheFile)
 {
