@@ -3,6 +3,8 @@
 // the screenshot code and the picture readers use.
 #include "General/stdBitmap.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "General/stdByteIO.h"
@@ -200,6 +202,11 @@ bool ReadScaledPixels(stdFile_t file, const stdBitmap* bitmap, tVBuffer* frame, 
 }
 
 int64_t ScaledSide(int side, int scale) { return (int64_t)side * scale / 1000; }
+
+int32_t ScaledPosition(int32_t position, int scale)
+{
+    return (int32_t)std::clamp<int64_t>((int64_t)position * scale / 1000, INT32_MIN, INT32_MAX);
+}
 
 bool ReadFrame(stdFile_t file, stdBitmap* bitmap, int index, int wantSurface, int allowVideoMemory, int xScale,
                int yScale)
@@ -415,9 +422,10 @@ int stdBitmap_Read(stdFile_t file, stdBitmap* bitmap, int wantSurface, int allow
     header.encoding = in.S32();
     header.flags = in.S32();
     const uint32_t numFrames = in.U32();
-    // Positions scale as unsigned values, as the format stores them.
-    header.xPos = (int32_t)((uint32_t)in.S32() * (uint32_t)xScale / 1000u);
-    header.yPos = (int32_t)((uint32_t)in.S32() * (uint32_t)yScale / 1000u);
+    // Positions are signed (a piece drawn left of or above its anchor): a
+    // negative one keeps its sign when scaled, truncated toward zero.
+    header.xPos = ScaledPosition(in.S32(), xScale);
+    header.yPos = ScaledPosition(in.S32(), yScale);
     header.transparentColor = in.U32();
     ReadColorFormat(in, &header.colorFormat);
 
