@@ -4,6 +4,7 @@
 #include "Render/rendColormap.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "General/stdByteIO.h"
@@ -205,7 +206,13 @@ int rendColormap_Read(const char* fileName, rendColormap* cmap)
     cmap->tintBlue = in.F32();
     in.Skip(40);
     const char* why = "has no colormap header";
-    bool ok = in.Ok() && memcmp(magic, kMagic, 4) == 0 && ParseBody(in, cmap, &why);
+    bool ok = in.Ok() && memcmp(magic, kMagic, 4) == 0;
+    // The tint multiplies colours that become integers: a nan or an infinity is refused.
+    if (ok && !(std::isfinite(cmap->tintRed) && std::isfinite(cmap->tintGreen) && std::isfinite(cmap->tintBlue))) {
+        why = "has a tint that is not a finite number";
+        ok = false;
+    }
+    ok = ok && ParseBody(in, cmap, &why);
     stdPlatform_pHS->free(data);
     if (!ok)
         return FallBackToGreyRamp(cmap, fileName, why);

@@ -159,6 +159,31 @@ TEST_F(ColormapFixture, WrongMagicOrShortFileFallsBackToTheGreyRamp)
     }
 }
 
+// Mend: a tint that is not a finite number refuses the file: the grey ramp
+// stands in for it, as for any damaged colormap, with a log line.
+TEST_F(ColormapFixture, NonFiniteTintFallsBackToTheGreyRamp)
+{
+    const struct {
+        const char* name;
+        int channel;
+        float value;
+    } cases[] = {{"red nan", 0, NAN}, {"green inf", 1, INFINITY}, {"blue -inf", 2, -INFINITY}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gLog.clear();
+        genColormapSpec spec = genColormap_Synthetic(5);
+        spec.tint[c.channel] = c.value;
+        genText_MemPut("misc\\cmp\\tint.cmp", Str(genColormap_Build(spec)));
+        ASSERT_EQ(rendColormap_Read("misc\\cmp\\tint.cmp", &cmap), 1);
+        EXPECT_STREQ(cmap.name, "GREYRAMP.CMP");
+        EXPECT_EQ(cmap.tintRed, 1.0f);
+        EXPECT_EQ(cmap.tintGreen, 1.0f);
+        EXPECT_EQ(cmap.tintBlue, 1.0f);
+        EXPECT_TRUE(Logged("not a finite number"));
+        rendColormap_FreeContents(&cmap);
+    }
+}
+
 TEST_F(ColormapFixture, MissingFileLeavesTheRecordAlone)
 {
     strcpy(cmap.name, "kept");
