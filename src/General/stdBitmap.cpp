@@ -58,22 +58,6 @@ void WriteColorFormat(stdByteWriter& out, const stdColorFormat* format)
         out.S32(fields[i]);
 }
 
-// Channel fields outside these bounds would make the pixel converters shift
-// by more than a word holds.
-bool ColorFormatUsable(const stdColorFormat* format)
-{
-    const int32_t bpp = format->bpp;
-    if (bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
-        return false;
-    if (format->colorMode < STDCOLOR_INDEXED || format->colorMode > STDCOLOR_RGBA)
-        return false;
-    const int32_t* channel = &format->redBits;
-    for (int i = 0; i < kFormatFields - 2; i++)
-        if (channel[i] < 0 || channel[i] > 32)
-            return false;
-    return format->redShift < 32 && format->greenShift < 32 && format->blueShift < 32 && format->alphaShift < 32;
-}
-
 // ---------------------------------------------------------------------------
 // Run-length frames.
 
@@ -265,7 +249,7 @@ bool HeaderUsable(const stdBitmap* header, uint32_t numFrames, int xScale, int y
         STD_ERROR("Error: Bad encoding %d in bitmap file.\n", header->encoding);
         return false;
     }
-    if (!ColorFormatUsable(&header->colorFormat)) {
+    if (!stdBitmap_IsColorFormatUsable(&header->colorFormat)) {
         STD_ERROR("Error: Bad colour format (%d bits per pixel) in bitmap file.\n", header->colorFormat.bpp);
         return false;
     }
@@ -403,6 +387,24 @@ tVBuffer* CopyOfBuffer(const tVBuffer* source, int wantSurface, int allowVideoMe
 }
 
 } // namespace
+
+// Channel fields outside these bounds would make the pixel converters shift
+// by more than a word holds.
+int stdBitmap_IsColorFormatUsable(const stdColorFormat* format)
+{
+    const int32_t bpp = format->bpp;
+    if (bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
+        return 0;
+    if (format->colorMode < STDCOLOR_INDEXED || format->colorMode > STDCOLOR_RGBA)
+        return 0;
+    const int32_t* channel = &format->redBits;
+    for (int i = 0; i < kFormatFields - 2; i++)
+        if (channel[i] < 0 || channel[i] > 32)
+            return 0;
+    const bool shiftsFit =
+        format->redShift < 32 && format->greenShift < 32 && format->blueShift < 32 && format->alphaShift < 32;
+    return shiftsFit ? 1 : 0;
+}
 
 // ---------------------------------------------------------------------------
 // Loading.
