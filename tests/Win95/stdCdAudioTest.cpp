@@ -98,6 +98,22 @@ TEST_F(stdCdAudioTest, ARangeMovesOnToItsNextTrack)
     EXPECT_EQ(stdCdAudio_IsPlaying(), 0);
 }
 
+// The headless device plays as far as its clock moves, and no further: a
+// track of 100 frames at 22050 Hz lasts 4.5 ms.
+TEST_F(stdCdAudioTest, TheDeviceClockMovesTheMusicOn)
+{
+    ASSERT_EQ(stdCdAudio_Open(), 1);
+    ASSERT_EQ(stdCdAudio_PlayTracks(1, 2), 1);
+    FakeClock::Advance(4);
+    EXPECT_EQ(stdCdAudio_IsPlaying(), 1);
+    EXPECT_EQ(platCd_CurrentTrack(), 1);
+    FakeClock::Advance(1);
+    EXPECT_EQ(stdCdAudio_IsPlaying(), 1);
+    EXPECT_EQ(platCd_CurrentTrack(), 2);
+    FakeClock::Advance(5);
+    EXPECT_EQ(stdCdAudio_IsPlaying(), 0);
+}
+
 TEST_F(stdCdAudioTest, TheLastTrackPlaysToTheEnd)
 {
     ASSERT_EQ(stdCdAudio_Open(), 1);
