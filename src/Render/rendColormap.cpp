@@ -377,17 +377,19 @@ int rendColormap_Build16BitLightTable(uint16_t* table, const uint8_t* palette, u
 
 namespace {
 
-// The 16-bit-to-index table searched block by block. The colours of the
-// table form a grid of channel levels. For a box of neighbouring levels, an
-// entry whose least possible distance to the box exceeds the greatest
-// distance of the box's best entry (with a margin far above float rounding)
-// is nearest to none of its colours. Each colour of the box then takes the
-// plain search's own float distance to the entries left and keeps the first
-// least one in palette order, so the bytes equal the plain search's.
+// The 16-bit-to-index table searched box by box. The colours of the table
+// form a grid of channel levels. For a box of levels, an entry whose least
+// possible distance to the box exceeds the greatest distance of the box's
+// best entry (with a margin far above float rounding) is nearest to none of
+// its colours. Boxes are halved from the whole grid down, each keeping what
+// its parent kept and passes this test; the colours of a small box then take
+// the plain search's own float distance to the entries left and keep the
+// first least one in palette order, so the bytes equal the plain search's.
 enum { kBlockLevels = 4, kFirstEntry = 1, kEntries = 254 };
-constexpr double kRoundingMargin = 1e-5;
-// The weights of stdColor_FindClosestIndex; the bounds need them only closely.
-const double kWeight[3] = {0.299f, 0.587f, 0.114f};
+// Bounds are widened by this factor, far beyond any float rounding of theirs.
+constexpr float kBoundSlack = 1.00001f;
+// The channel weights of stdColor_FindClosestIndex, whose distance is redone here.
+const float kWeight[3] = {0.299f, 0.587f, 0.114f};
 
 struct RgbGrid {
     uint32_t mask[3];
@@ -396,11 +398,9 @@ struct RgbGrid {
     uint32_t levels[3];
 };
 
-// The entries left for a box, in palette order, a channel per array.
+// Entries in palette order, a channel per array.
 struct Candidates {
-    float red[kEntries];
-    float green[kEntries];
-    float blue[kEntries];
+    float rgb[3][kEntries];
     uint8_t index[kEntries];
     int count;
 };
@@ -420,79 +420,125 @@ RgbGrid GridOf(const stdColorFormat* format)
     return g;
 }
 
-double AxisNear(int value, int lo, int hi) { return value < lo ? lo - value : value > hi ? value - hi : 0; }
-
-double AxisFar(int value, int lo, int hi) { return value - lo > hi - value ? value - lo : hi - value; }
-
-// The entries that may be nearest to a colour of the box lo..hi.
-void BlockCandidates(const uint8_t* palette, const int lo[3], const int hi[3], Candidates* out)
+void AllEntries(const uint8_t* palette, Candidates* out)
 {
-    double nearest[kEntries];
-    double bound = 1e300;
     for (int e = 0; e < kEntries; e++) {
-        const uint8_t* rgb = palette + 3 * (kFirstEntry + e);
-        double near = 0, far = 0;
-        for (int c = 0; c < 3; c++) {
-            const double n = AxisNear(rgb[c], lo[c], hi[c]), f = AxisFar(rgb[c], lo[c], hi[c]);
-            near += kWeight[c] * n * n;
-            far += kWeight[c] * f * f;
-        }
-        nearest[e] = near;
-        if (far < bound)
-            bound = far;
+        for (int c = 0; c < 3; c++)
+            out->rgb[c][e] = palette[3 * (kFirstEntry + e) + c];
+        out->index[e] = (uint8_t)(kFirstEntry + e);
     }
-    bound *= 1.0 + kRoundingMargin;
+    out->count = kEntries;
+}
+
+// The entries of `from` that may be nearest to a colour of the box lo..hi.
+// Channel values are small integers, exact in float; the bounds' own
+// rounding is far inside the margin.
+void BoxCandidates(const Candidates& from, const float lo[3], const float hi[3], Candidates* out)
+{
+    float nearest[kEntries], farthest[kEntries];
+    for (int k = 0; k < from.count; k++) {
+        nearest[k] = 0.0f;
+        farthest[k] = 0.0f;
+    }
+    for (int c = 0; c < 3; c++) {
+        const float w = kWeight[c];
+        for (int k = 0; k < from.count; k++) {
+            const float v = from.rgb[c][k];
+            const float n = std::max(std::max(lo[c] - v, v - hi[c]), 0.0f);
+            const float f = std::max(v - lo[c], hi[c] - v);
+            nearest[k] += w * n * n;
+            farthest[k] += w * f * f;
+        }
+    }
+    float bound = 3.4e38f;
+    for (int k = 0; k < from.count; k++)
+        bound = std::min(bound, farthest[k]);
+    bound *= kBoundSlack;
     out->count = 0;
-    for (int e = 0; e < kEntries; e++)
-        if (nearest[e] <= bound) {
-            const uint8_t* rgb = palette + 3 * (kFirstEntry + e);
-            out->red[out->count] = rgb[0];
-            out->green[out->count] = rgb[1];
-            out->blue[out->count] = rgb[2];
-            out->index[out->count] = (uint8_t)(kFirstEntry + e);
+    for (int k = 0; k < from.count; k++)
+        if (nearest[k] <= bound) {
+            for (int c = 0; c < 3; c++)
+                out->rgb[c][out->count] = from.rgb[c][k];
+            out->index[out->count] = from.index[k];
             out->count++;
         }
 }
 
-// NearestIndex over the candidates only.
-uint8_t NearestAmong(const Candidates& c, float red, float green, float blue)
+// The weighted square of each candidate's difference from each level of a
+// box along one channel: the terms of the plain search's distance, which adds
+// them red, green, blue as the plain search does.
+void ChannelTerms(const Candidates& c, int channel, uint32_t first, uint32_t last, int loss, float (*terms)[kEntries])
 {
-    float distance[kEntries];
-    for (int k = 0; k < c.count; k++) {
-        const float dr = c.red[k] - red;
-        const float dg = c.green[k] - green;
-        const float db = c.blue[k] - blue;
-        distance[k] = 0.299f * dr * dr + 0.587f * dg * dg + 0.114f * db * db;
+    for (uint32_t level = first; level <= last; level++) {
+        const float value = (float)(level << loss);
+        for (int k = 0; k < c.count; k++) {
+            const float d = c.rgb[channel][k] - value;
+            terms[level - first][k] = kWeight[channel] * d * d;
+        }
     }
-    int best = 0;
-    for (int k = 1; k < c.count; k++)
-        if (distance[k] < distance[best])
-            best = k;
-    return c.index[best];
 }
 
-// The nearest entry of every grid colour, indexed (r x levels[1] + g) x levels[2] + b.
+// NearestIndex over the candidates only: the first least distance.
+uint8_t NearestAmong(const Candidates& c, const float* red, const float* green, const float* blue)
+{
+    float distance[kEntries];
+    float least = 3.4e38f;
+    for (int k = 0; k < c.count; k++) {
+        distance[k] = red[k] + green[k] + blue[k];
+        least = std::min(least, distance[k]);
+    }
+    int k = 0;
+    while (distance[k] != least)
+        k++;
+    return c.index[k];
+}
+
+// The nearest entry of every colour of the box of `span` levels a side from
+// `first`, into nearest[(r x levels[1] + g) x levels[2] + b].
+void SearchBox(uint8_t* nearest, const RgbGrid& g, const Candidates& parent, const uint32_t first[3], uint32_t span)
+{
+    uint32_t last[3];
+    float lo[3], hi[3];
+    for (int c = 0; c < 3; c++) {
+        last[c] = std::min<uint32_t>(first[c] + span, g.levels[c]) - 1;
+        lo[c] = (float)(first[c] << g.loss[c]);
+        hi[c] = (float)(last[c] << g.loss[c]);
+    }
+    Candidates here;
+    BoxCandidates(parent, lo, hi, &here);
+    if (span <= kBlockLevels) {
+        float terms[3][kBlockLevels][kEntries];
+        for (int c = 0; c < 3; c++)
+            ChannelTerms(here, c, first[c], last[c], g.loss[c], terms[c]);
+        for (uint32_t r = first[0]; r <= last[0]; r++)
+            for (uint32_t gr = first[1]; gr <= last[1]; gr++)
+                for (uint32_t b = first[2]; b <= last[2]; b++)
+                    nearest[(r * g.levels[1] + gr) * g.levels[2] + b] =
+                        NearestAmong(here, terms[0][r - first[0]], terms[1][gr - first[1]], terms[2][b - first[2]]);
+        return;
+    }
+    const uint32_t half = span / 2;
+    for (int part = 0; part < 8; part++) {
+        uint32_t child[3];
+        bool inside = true;
+        for (int c = 0; c < 3; c++) {
+            child[c] = first[c] + ((part >> c) & 1 ? half : 0);
+            inside = inside && child[c] < g.levels[c];
+        }
+        if (inside)
+            SearchBox(nearest, g, here, child, half);
+    }
+}
+
 void SearchGrid(uint8_t* nearest, const uint8_t* palette, const RgbGrid& g)
 {
-    Candidates candidates;
-    uint32_t first[3];
-    for (first[0] = 0; first[0] < g.levels[0]; first[0] += kBlockLevels)
-        for (first[1] = 0; first[1] < g.levels[1]; first[1] += kBlockLevels)
-            for (first[2] = 0; first[2] < g.levels[2]; first[2] += kBlockLevels) {
-                uint32_t last[3];
-                int lo[3], hi[3];
-                for (int c = 0; c < 3; c++) {
-                    last[c] = std::min<uint32_t>(first[c] + kBlockLevels, g.levels[c]) - 1;
-                    lo[c] = (int)(first[c] << g.loss[c]);
-                    hi[c] = (int)(last[c] << g.loss[c]);
-                }
-                BlockCandidates(palette, lo, hi, &candidates);
-                for (uint32_t r = first[0]; r <= last[0]; r++)
-                    for (uint32_t gr = first[1]; gr <= last[1]; gr++)
-                        for (uint32_t b = first[2]; b <= last[2]; b++)
-                            nearest[(r * g.levels[1] + gr) * g.levels[2] + b] = NearestAmong(
-                                candidates, (float)(r << g.loss[0]), (float)(gr << g.loss[1]), (float)(b << g.loss[2]));
-            }
+    Candidates all;
+    AllEntries(palette, &all);
+    uint32_t span = kBlockLevels;
+    while (span < g.levels[0] || span < g.levels[1] || span < g.levels[2])
+        span *= 2;
+    const uint32_t origin[3] = {0, 0, 0};
+    SearchBox(nearest, g, all, origin, span);
 }
 
 // The table by the nearest search for each of its 65536 values.
