@@ -432,36 +432,41 @@ void AllEntries(const uint8_t* palette, Candidates* out)
 
 // The entries of `from` that may be nearest to a colour of the box lo..hi.
 // Channel values are small integers, exact in float; the bounds' own
-// rounding is far inside the margin.
+// rounding is far inside the margin. (The hot loops walk pointers: a bounds
+// check on every element would dominate the sanitizer builds.)
 void BoxCandidates(const Candidates& from, const float lo[3], const float hi[3], Candidates* out)
 {
-    float nearest[kEntries], farthest[kEntries];
-    for (int k = 0; k < from.count; k++) {
+    float nearestBlock[kEntries], farthestBlock[kEntries];
+    float* nearest = nearestBlock;
+    float* farthest = farthestBlock;
+    const int count = from.count;
+    for (int k = 0; k < count; k++) {
         nearest[k] = 0.0f;
         farthest[k] = 0.0f;
     }
     for (int c = 0; c < 3; c++) {
-        const float w = kWeight[c];
-        for (int k = 0; k < from.count; k++) {
-            const float v = from.rgb[c][k];
-            const float n = std::max(std::max(lo[c] - v, v - hi[c]), 0.0f);
-            const float f = std::max(v - lo[c], hi[c] - v);
+        const float w = kWeight[c], low = lo[c], high = hi[c];
+        const float* value = from.rgb[c];
+        for (int k = 0; k < count; k++) {
+            const float n = std::max(std::max(low - value[k], value[k] - high), 0.0f);
+            const float f = std::max(value[k] - low, high - value[k]);
             nearest[k] += w * n * n;
             farthest[k] += w * f * f;
         }
     }
     float bound = 3.4e38f;
-    for (int k = 0; k < from.count; k++)
+    for (int k = 0; k < count; k++)
         bound = std::min(bound, farthest[k]);
     bound *= kBoundSlack;
-    out->count = 0;
-    for (int k = 0; k < from.count; k++)
+    int kept = 0;
+    for (int k = 0; k < count; k++)
         if (nearest[k] <= bound) {
             for (int c = 0; c < 3; c++)
-                out->rgb[c][out->count] = from.rgb[c][k];
-            out->index[out->count] = from.index[k];
-            out->count++;
+                out->rgb[c][kept] = from.rgb[c][k];
+            out->index[kept] = from.index[k];
+            kept++;
         }
+    out->count = kept;
 }
 
 // The weighted square of each candidate's difference from each level of a
@@ -469,11 +474,14 @@ void BoxCandidates(const Candidates& from, const float lo[3], const float hi[3],
 // them red, green, blue as the plain search does.
 void ChannelTerms(const Candidates& c, int channel, uint32_t first, uint32_t last, int loss, float (*terms)[kEntries])
 {
+    const float w = kWeight[channel];
+    const float* entry = c.rgb[channel];
     for (uint32_t level = first; level <= last; level++) {
         const float value = (float)(level << loss);
+        float* term = terms[level - first];
         for (int k = 0; k < c.count; k++) {
-            const float d = c.rgb[channel][k] - value;
-            terms[level - first][k] = kWeight[channel] * d * d;
+            const float d = entry[k] - value;
+            term[k] = w * d * d;
         }
     }
 }
@@ -481,16 +489,17 @@ void ChannelTerms(const Candidates& c, int channel, uint32_t first, uint32_t las
 // NearestIndex over the candidates only: the first least distance.
 uint8_t NearestAmong(const Candidates& c, const float* red, const float* green, const float* blue)
 {
-    float distance[kEntries];
     float least = 3.4e38f;
-    for (int k = 0; k < c.count; k++) {
-        distance[k] = red[k] + green[k] + blue[k];
-        least = std::min(least, distance[k]);
+    int best = 0;
+    const int count = c.count;
+    for (int k = 0; k < count; k++) {
+        const float distance = red[k] + green[k] + blue[k];
+        if (distance < least) {
+            least = distance;
+            best = k;
+        }
     }
-    int k = 0;
-    while (distance[k] != least)
-        k++;
-    return c.index[k];
+    return c.index[best];
 }
 
 // The nearest entry of every colour of the box of `span` levels a side from
