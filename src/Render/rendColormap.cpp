@@ -432,13 +432,10 @@ void AllEntries(const uint8_t* palette, Candidates* out)
 
 // The entries of `from` that may be nearest to a colour of the box lo..hi.
 // Channel values are small integers, exact in float; the bounds' own
-// rounding is far inside the margin. (The hot loops walk pointers: a bounds
-// check on every element would dominate the sanitizer builds.)
+// rounding is far inside the margin.
 void BoxCandidates(const Candidates& from, const float lo[3], const float hi[3], Candidates* out)
 {
-    float nearestBlock[kEntries], farthestBlock[kEntries];
-    float* nearest = nearestBlock;
-    float* farthest = farthestBlock;
+    float nearest[kEntries], farthest[kEntries];
     const int count = from.count;
     for (int k = 0; k < count; k++) {
         nearest[k] = 0.0f;
