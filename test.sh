@@ -35,8 +35,10 @@ if command -v clang++ >/dev/null 2>&1 && ls fuzz/fuzz_*.cpp >/dev/null 2>&1; the
     mkdir -p "$corpus"
     [ -d "$seeds/$name" ] && cp -n "$seeds/$name"/* "$corpus"/ 2>/dev/null || true
     echo "fuzzing $name"
+    # Undefined behaviour aborts like a crash (the fuzz build does not recover);
+    # the input that caused it is kept under build/fuzz.
     ASAN_OPTIONS=detect_leaks=1 ./build/fuzz/fuzz/"$name" -max_total_time="${VK_FUZZ_SECONDS:-5}" \
-      -print_final_stats=0 "$corpus" 2>build/fuzz/"$name".log \
+      -print_final_stats=0 -artifact_prefix=build/fuzz/"$name"- "$corpus" 2>build/fuzz/"$name".log \
       || { tail -n 40 build/fuzz/"$name".log; echo "fuzzer $name failed"; exit 1; }
   done
 fi

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "General/stdBitmap.h"
 #include "General/stdByteIO.h"
 #include "General/stdCore.h"
 
@@ -223,6 +224,9 @@ int rendMaterial_ReadBytes(const uint8_t* data, size_t size, rendMaterial* mat, 
     ReadColorFormat(in, &mat->colorFormat);
     if (!in.Ok() || memcmp(magic, kMagic, 4) != 0 || version != RENDMATERIAL_FILE_VERSION)
         return 0;
+    // The texture surfaces and the Direct3D side convert through these fields.
+    if (!stdBitmap_IsColorFormatUsable(&mat->colorFormat))
+        return Refuse("the colour format's bits, shifts or losses are out of range");
     if (numCels < 0 || numCels > RENDMATERIAL_MAX_CELS)
         return Refuse("the cel count is outside 0..16");
     if (numTextures < 0 || (size_t)numTextures > in.Remaining() / RENDMATERIAL_TEXTURE_HEADER_SIZE)
