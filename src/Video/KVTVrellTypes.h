@@ -1,0 +1,16 @@
+// The slot tables the video player's modules hand out.
+#pragma once
+
+typedef int (*VrellModuleFn)();
+
+// Handed out by KVTVrell_Initialize and VrellDS_Initialize when asked for.
+struct VrellModuleTable {
+    int (*Initialize)(struct stdPlatformHooks* hooks, VrellModuleTable* table);
+    VrellModuleFn Shutdown;
+    VrellModuleFn SysStartup;
+    VrellModuleFn SysShutdown;
+    VrellModuleFn unused1;
+    VrellModuleFn unused2;
+    VrellModuleFn Pause;
+    VrellModuleFn Resume;
+};
