@@ -1,0 +1,224 @@
+// Codec 47 against a plain model written here: blocks addressed by (x, y),
+// glyphs drawn from the edge-point rule, buffers named by their role.
+#include "Video/VrellCodec47.h"
+#include "videoTestUtil.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+typedef std::vector<uint8_t> Pic;
+
+// --- the model -------------------------------------------------------------
+
+// Side of an edge point: 0 top, 1 bottom, 2 left, 3 right, 4 inner.
+int ModelSide(int x, int y, int n)
+{
+    return y == 0 ? 0 : y == n - 1 ? 1 : x == 0 ? 2 : x == n - 1 ? 3 : 4;
+}
+
+// The set cells of glyph g of size n, as a mask.
+std::vector<bool> ModelGlyph(int n, int g)
+{
+    // 'u' up, 'd' down, 'l' left, 'r' right, '.' only the point; row: end point, column: start point.
+    static const char* rule[5] = {"uruuu", "rdddd", "udlul", "udurr", "udlr."};
+    const int8_t(*edge)[2] = n == 4 ? VrellGlyphEdge4 : VrellGlyphEdge8;
+    int xi = edge[g / 16][0], yi = edge[g / 16][1], xj = edge[g % 16][0], yj = edge[g % 16][1];
+    char dir = rule[ModelSide(xi, yi, n)][ModelSide(xj, yj, n)];
+    std::vector<bool> set((size_t)n * n, false);
+    int t = std::max(std::abs(xi - xj), std::abs(yi - yj));
+    for (int k = 0; k <= t; k++) {
+        int x = t ? (xj * (t - k) + xi * k + t / 2) / t : xi;
+        int y = t ? (yj * (t - k) + yi * k + t / 2) / t : yi;
+        for (int yy = 0; yy < n; yy++)
+            for (int xx = 0; xx < n; xx++) {
+                bool on = (xx == x && yy == y) || (dir == 'u' && xx == x && yy <= y) ||
+                          (dir == 'd' && xx == x && yy >= y) || (dir == 'l' && yy == y && xx <= x) ||
+                          (dir == 'r' && yy == y && xx >= x);
+                if (on)
+                    set[(size_t)yy * n + xx] = true;
+            }
+    }
+    return set;
+}
+
+struct Model47 {
+    int w, h8;
+    Pic work, prev, older;
+    const uint8_t* fill;
+    const uint8_t* in;
+
+    uint8_t& At(Pic& p, int x, int y) { return p[(size_t)y * w + x]; }
+    void CopyFrom(Pic& src, int x, int y, int sx, int sy, int n)
+    {
+        for (int r = 0; r < n; r++)
+            for (int c = 0; c < n; c++)
+                At(work, x + c, y + r) = At(src, sx + c, sy + r);
+    }
+    void Fill(int x, int y, int n, uint8_t v)
+    {
+        for (int r = 0; r < n; r++)
+            for (int c = 0; c < n; c++)
+                At(work, x + c, y + r) = v;
+    }
+    void Block(int x, int y, int n)
+    {
+        uint8_t code = *in++;
+        bool motion = code <= 0xF7 || (n == 2 && code == 0xFD);
+        if (motion) {
+            CopyFrom(prev, x, y, x + VrellMotionVectors[code][0], y + VrellMotionVectors[code][1], n);
+        } else if (code >= 0xF8 && code <= 0xFB) {
+            Fill(x, y, n, fill[code - 0xF8]);
+        } else if (code == 0xFC) {
+            CopyFrom(older, x, y, x, y, n);
+        } else if (code == 0xFE) {
+            Fill(x, y, n, *in++);
+        } else if (code == 0xFD) {
+            std::vector<bool> set = ModelGlyph(n, in[0]);
+            for (int r = 0; r < n; r++)
+                for (int c = 0; c < n; c++)
+                    At(work, x + c, y + r) = set[(size_t)r * n + c] ? in[1] : in[2];
+            in += 3;
+        } else if (n == 2) {
+            At(work, x, y) = in[0];
+            At(work, x + 1, y) = in[1];
+            At(work, x, y + 1) = in[2];
+            At(work, x + 1, y + 1) = in[3];
+            in += 4;
+        } else {
+            int hn = n / 2;
+            Block(x, y, hn);
+            Block(x + hn, y, hn);
+            Block(x, y + hn, hn);
+            Block(x + hn, y + hn, hn);
+        }
+    }
+};
+
+// --- driving the codec -----------------------------------------------------
+
+Pic Pattern(int w, int h, int seed)
+{
+    Pic p((size_t)w * h);
+    for (size_t i = 0; i < p.size(); i++)
+        p[i] = (uint8_t)(i * 7 + seed * 37 + i / w * 3);
+    return p;
+}
+
+class Codec47Test : public testing::Test {
+protected:
+    VideoLogCapture log;
+    VrellCodecCall call{};
+
+    void SetUp() override
+    {
+        call.maxWidth = 160;
+        call.maxHeight = 120;
+        ASSERT_EQ(VrellCodec47(VRELLCODEC_OPEN, &call), 0);
+        VrellReader_display = VrellDisplayRegion{};
+    }
+    void TearDown() override { VrellCodec47(VRELLCODEC_CLOSE, &call); }
+
+    int Decode(int w, int h, const genSan47Header& hd, const genBytes& data, uint32_t flags = 0,
+               const genBytes* interp = nullptr)
+    {
+        genBytes obj = genSan_Object(47, 0, 0, (uint16_t)w, (uint16_t)h, genSan_Codec47(hd, interp, data));
+        VrellRect view{0, 0, 160, 120};
+        VrellCodecCall c{};
+        c.viewport = &view;
+        c.object = obj.data();
+        c.size = (uint32_t)obj.size();
+        c.flags = flags;
+        return VrellCodec47(VRELLCODEC_DECODE, &c);
+    }
+    // The shown picture (w x h) from the display region.
+    Pic Shown(int w, int h)
+    {
+        Pic p((size_t)w * h);
+        const VrellDisplayRegion& r = VrellReader_display;
+        EXPECT_TRUE(r.pixels);
+        if (r.pixels)
+            for (int y = 0; y < h; y++)
+                memcpy(&p[(size_t)y * w], r.pixels + (size_t)y * r.rowDistance, (size_t)w);
+        return p;
+    }
+    // Two raw frames: afterwards previous = b and older = a.
+    void Prime(int w, int h, const Pic& a, const Pic& b)
+    {
+        genSan47Header hd;
+        hd.type = 0;
+        ASSERT_EQ(Decode(w, h, hd, a), 0);
+        hd.sequence = 1;
+        ASSERT_EQ(Decode(w, h, hd, b), 0);
+    }
+};
+
+TEST_F(Codec47Test, GlyphTablesFollowTheEdgePointRule)
+{
+    VrellGlyph table[256];
+    for (int n : {4, 8}) {
+        VrellGlyph_Build(n, table);
+        for (int g = 0; g < 256; g++) {
+            std::vector<bool> set = ModelGlyph(n, g);
+            std::vector<int> wantSet, wantClear;
+            for (int c = n * n - 1; c >= 0; c--)
+                (set[(size_t)c] ? wantSet : wantClear).push_back(c);
+            std::vector<int> gotSet(table[g].cells[0], table[g].cells[0] + table[g].count[0]);
+            std::vector<int> gotClear(table[g].cells[1], table[g].cells[1] + table[g].count[1]);
+            ASSERT_EQ(gotSet, wantSet) << "n " << n << " glyph " << g;
+            ASSERT_EQ(gotClear, wantClear) << "n " << n << " glyph " << g;
+        }
+    }
+    // Two hand-checked glyphs: along the top row, and a 4 x 4 diagonal from
+    // the bottom-left corner (a bottom point) to the top-right (a top point),
+    // each point extended to the right.
+    VrellGlyph_Build(4, table);
+    EXPECT_EQ(std::vector<int>(table[3 * 16 + 0].cells[0], table[3 * 16 + 0].cells[0] + table[48].count[0]),
+              (std::vector<int>{3, 2, 1, 0}));
+    std::vector<int> diag(table[3 * 16 + 9].cells[0], table[3 * 16 + 9].cells[0] + table[3 * 16 + 9].count[0]);
+    EXPECT_EQ(diag, (std::vector<int>{15, 14, 13, 12, 11, 10, 9, 7, 6, 3}));
+}
+
+TEST_F(Codec47Test, MotionVectorsSpotChecked)
+{
+    const int want[][3] = {{0, 0, 0}, {1, -1, -43}, {42, 1, -14}, {127, 2, 0}, {200, 2, 10}, {251, 1, 43}, {254, 0, 0}};
+    for (const auto& v : want) {
+        EXPECT_EQ(VrellMotionVectors[v[0]][0], v[1]) << v[0];
+        EXPECT_EQ(VrellMotionVectors[v[0]][1], v[2]) << v[0];
+    }
+}
+
+TEST_F(Codec47Test, EveryBlockCodeMatchesTheModel)
+{
+    struct Case {
+        int w, h;
+        uint32_t seed;
+    };
+    for (const Case& c : {Case{128, 96, 1}, Case{160, 120, 2}, Case{64, 44, 3}, Case{128, 120, 4}}) {
+        SCOPED_TRACE(c.seed);
+        Pic a = Pattern(c.w, c.h, (int)c.seed), b = Pattern(c.w, c.h, (int)c.seed + 9);
+        Prime(c.w, c.h, a, b);
+        genSan47Header hd;
+        hd.sequence = 2;
+        hd.type = 2;
+        hd.fill[0] = 11, hd.fill[1] = 22, hd.fill[2] = 33, hd.fill[3] = 44;
+        genBytes data = genSan_AllCodes47(c.w, c.h, c.seed);
+        int h8 = (c.h + 7) & ~7;
+        Model47 m{c.w, h8, Pic((size_t)c.w * h8, 0), Pic((size_t)c.w * h8, 0), Pic((size_t)c.w * h8, 0), hd.fill,
+                  data.data()};
+        // Every block writes all its pixels, so the work buffer's old content does not matter;
+        // the rows below the picture hold the sequence-0 fill (0).
+        std::copy(a.begin(), a.end(), m.older.begin());
+        std::copy(b.begin(), b.end(), m.prev.begin());
+        ASSERT_EQ(Decode(c.w, c.h, hd, data), 0);
+        for (int y = 0; y < h8; y += 8)
+            for (int x = 0; x < c.w; x += 8)
+                m.Block(x, y, 8);
+        EXPECT_EQ(m.in, data.data() + data.size());
+        Pic want(m.work.begin(), m.work.begin() + (long)c.w * c.h);
+        ASSERT_EQ(Shown(c.w, c.h), want);
+    }
+}
+
+} // namespace
