@@ -221,4 +221,177 @@ TEST_F(Codec47Test, EveryBlockCodeMatchesTheModel)
     }
 }
 
+TEST_F(Codec47Test, SequenceGapLeavesThePictureUntilTheNextSequenceZero)
+{
+    const int w = 32, h = 16;
+    Pic a = Pattern(w, h, 1), b = Pattern(w, h, 2);
+    Prime(w, h, a, b);
+    genSan47Header hd;
+    hd.type = 2;
+    hd.sequence = 3; // 2 is missing
+    genBytes flat((size_t)(w / 8) * (h / 8) * 2);
+    for (size_t i = 0; i < flat.size(); i += 2)
+        flat[i] = 0xFE, flat[i + 1] = 77;
+    EXPECT_EQ(Decode(w, h, hd, flat), 0);
+    EXPECT_EQ(Shown(w, h), b); // the region of the frame before
+    hd.sequence = 4;
+    EXPECT_EQ(Decode(w, h, hd, flat), 0);
+    EXPECT_EQ(Shown(w, h), b);
+    hd.type = 0;
+    hd.sequence = 0;
+    EXPECT_EQ(Decode(w, h, hd, a), 0);
+    hd.type = 2;
+    hd.sequence = 1;
+    EXPECT_EQ(Decode(w, h, hd, flat), 0);
+    EXPECT_EQ(Shown(w, h), Pic((size_t)w * h, 77));
+}
+
+TEST_F(Codec47Test, LateFramesWithRotationZeroAreSkippedButCounted)
+{
+    const int w = 16, h = 16;
+    Pic a = Pattern(w, h, 1), b = Pattern(w, h, 2);
+    Prime(w, h, a, b);
+    genSan47Header hd;
+    hd.sequence = 2;
+    hd.type = 2;
+    hd.rotation = 0;
+    genBytes older(4, 0xFC); // every block from the older picture
+    EXPECT_EQ(Decode(w, h, hd, older, VRELLDECODE_LATE), 1);
+    EXPECT_EQ(Shown(w, h), b);
+    hd.sequence = 3;
+    hd.rotation = 2;
+    EXPECT_EQ(Decode(w, h, hd, older, VRELLDECODE_LATE), 0); // rotation 2 is never skipped
+    EXPECT_EQ(Shown(w, h), a);
+    // Types 3 and 4 follow the same rule.
+    for (uint8_t type : {3, 4}) {
+        hd.type = type;
+        hd.rotation = 0;
+        hd.sequence++;
+        EXPECT_EQ(Decode(w, h, hd, {}, VRELLDECODE_LATE), 1);
+    }
+}
+
+TEST_F(Codec47Test, RotationsGiveEachBufferItsRole)
+{
+    const int w = 16, h = 8;
+    Pic a = Pattern(w, h, 1), b = Pattern(w, h, 2), c = Pattern(w, h, 3);
+    Prime(w, h, a, b); // previous b, older a
+    genSan47Header hd;
+    // Rotation 1: c becomes the previous picture and the work buffer takes b's place.
+    hd.sequence = 2;
+    hd.rotation = 1;
+    EXPECT_EQ(Decode(w, h, hd, c), 0);
+    hd.sequence = 3;
+    hd.type = 3;
+    hd.rotation = 0;
+    EXPECT_EQ(Decode(w, h, hd, {}), 0);
+    EXPECT_EQ(Shown(w, h), c);
+    hd.sequence = 4;
+    hd.type = 4;
+    EXPECT_EQ(Decode(w, h, hd, {}), 0);
+    EXPECT_EQ(Shown(w, h), a);
+    // Rotation 0 keeps the buffers: the next type 3 still copies c.
+    hd.sequence = 5;
+    hd.type = 3;
+    EXPECT_EQ(Decode(w, h, hd, {}), 0);
+    EXPECT_EQ(Shown(w, h), c);
+}
+
+TEST_F(Codec47Test, InterpolatedRunLengthAndSequenceZeroFills)
+{
+    const int w = 8, h = 6;
+    genBytes table = genSan_InterpTable(genSan_Average);
+    genSan47Header hd;
+    hd.type = 1;
+    genBytes half{10, 20, 30, 40, 100, 0, 0, 100, 50, 60, 70, 80};
+    ASSERT_EQ(Decode(w, h, hd, half, 0, &table), 0);
+    Pic want = {10, 10, 15, 20, 25, 30, 35, 40,   10, 10, 15, 20, 25, 30, 35, 40,
+                55, 55, 32, 10, 12, 15, 42, 70,   100, 100, 50, 0, 0, 0, 50, 100,
+                75, 75, 52, 30, 32, 35, 62, 90,   50, 50, 55, 60, 65, 70, 75, 80};
+    EXPECT_EQ(Shown(w, h), want);
+    // The table stays for later frames without one.
+    hd.sequence = 1;
+    ASSERT_EQ(Decode(w, h, hd, half), 0);
+    EXPECT_EQ(Shown(w, h), want);
+
+    // A run-length frame stops at its byte count, even inside a run.
+    hd = genSan47Header{};
+    hd.type = 5;
+    hd.rleCount = 10;
+    hd.olderFill = 1;
+    hd.previousFill = 2;
+    hd.rotation = 0;
+    VrellCodec47_state.pWork[10] = 123;
+    ASSERT_EQ(Decode(w, h, hd, genBytes{(15 << 1) | 1, 9, 0, 5}), 0);
+    Pic shown = Shown(w, h);
+    EXPECT_EQ(Pic(shown.begin(), shown.begin() + 10), Pic(10, 9));
+    EXPECT_EQ(shown[10], 123); // untouched
+    // Sequence 0 filled the previous and older buffers.
+    hd.type = 3;
+    hd.sequence = 1;
+    hd.rotation = 0;
+    ASSERT_EQ(Decode(w, h, hd, {}), 0);
+    EXPECT_EQ(Shown(w, h), Pic((size_t)w * h, 2));
+}
+
+TEST_F(Codec47Test, TwoByTwoCodeFdIsAMotionCopyNotAGlyph)
+{
+    const int w = 8, h = 8;
+    Pic a = Pattern(w, h, 1), b = Pattern(w, h, 2);
+    Prime(w, h, a, b);
+    genSan47Header hd;
+    hd.sequence = 2;
+    hd.type = 2;
+    // 8 x 8 split, 4 x 4 split, four 2 x 2 0xFD; the other three 4 x 4 blocks fill.
+    genBytes data{0xFF, 0xFF, 0xFD, 0xFD, 0xFD, 0xFD, 0xFE, 1, 0xFE, 2, 0xFE, 3};
+    ASSERT_EQ(Decode(w, h, hd, data), 0);
+    Pic shown = Shown(w, h);
+    for (int y = 0; y < 4; y++)
+        for (int x = 0; x < 4; x++)
+            EXPECT_EQ(shown[(size_t)y * w + x], b[(size_t)y * w + x]);
+    EXPECT_EQ(shown[4], 1);
+}
+
+TEST_F(Codec47Test, RefusesWhatWouldLeaveItsBuffers)
+{
+    const int w = 16, h = 16;
+    Prime(w, h, Pattern(w, h, 1), Pattern(w, h, 2));
+    genSan47Header hd;
+    hd.sequence = 2;
+    hd.type = 2;
+    struct Case {
+        const char* what;
+        int w, h;
+        genBytes data;
+    };
+    const Case cases[] = {
+        {"wider than opened", 168, 16, genBytes(8, 0xFE)},
+        {"taller than opened", 16, 128, genBytes(8, 0xFE)},
+        {"motion above the picture", w, h, genBytes{1, 0xFC, 0xFC, 0xFC}},          // (-1, -43)
+        {"motion below the picture", w, h, genBytes{0xFC, 0xFC, 0xFC, 247}},        // (16, 40)
+        {"data cut inside a block", w, h, genBytes{0xFE, 1, 0xFE, 2, 0xFD, 0}},    // glyph needs 3 bytes
+        {"width not a multiple of 8", 12, h, genBytes(8, 0xFC)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        hd.sequence = (uint16_t)(VrellCodec47_state.lastSequence + 1);
+        EXPECT_EQ(Decode(c.w, c.h, hd, c.data), -1);
+    }
+    genBytes obj = genSan_Object(47, 0, 0, 16, 16, genBytes(10, 0)); // header cut short
+    VrellCodecCall shortCall{};
+    shortCall.object = obj.data();
+    shortCall.size = (uint32_t)obj.size();
+    EXPECT_EQ(VrellCodec47(VRELLCODEC_DECODE, &shortCall), -1);
+    // A width change without a sequence-0 frame never reaches past the buffers.
+    hd.sequence = 0;
+    hd.type = 0;
+    ASSERT_EQ(Decode(160, 8, hd, Pattern(160, 8, 1)), 0);
+    hd.sequence = 1;
+    hd.type = 2;
+    genBytes glyphs;
+    for (int i = 0; i < 8 * 15; i++)
+        glyphs.insert(glyphs.end(), {0xFD, 0x0F, 1, 2});
+    EXPECT_EQ(Decode(8, 120, hd, glyphs), 0);
+}
+
 } // namespace
