@@ -433,9 +433,11 @@ genBytes genSan_AudioBlock(const int16_t* pairs, int leftShift, int rightShift)
             body.U8((uint8_t)pairs[i]);
         }
     }
-    genBytes out{(uint8_t)(body.Size() >> 8), (uint8_t)body.Size()};
-    out.insert(out.end(), body.bytes.begin(), body.bytes.end());
-    return out;
+    stdByteWriter out;
+    out.U8((uint8_t)(body.Size() >> 8));
+    out.U8((uint8_t)body.Size());
+    out.Bytes(body.bytes.data(), body.Size());
+    return out.bytes;
 }
 
 std::vector<genBytes> genSan_SplitAudio(const genBytes& stream, const std::vector<size_t>& cuts)
