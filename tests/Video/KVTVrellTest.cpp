@@ -347,4 +347,43 @@ TEST(KVTVrellModule, SecondInitialiseAndStartUpAreReported)
     EXPECT_TRUE(Logged("KVTVrell_SysStartup: Attempt to restart Text system\n"));
 }
 
+TEST(KVTVrellDemo, IntroPlaysEveryFrameWithItsSound)
+{
+    VideoLogCapture log;
+    gFakeNow = 0;
+    platClock_SetSource(FakeTicks);
+    KVTVrell_SetSleep(FakeSleep);
+    KVTVrell_SetAudioDriver(nullptr);
+    ASSERT_TRUE(KVTVrell_Open(1000000, 640, 480));
+    std::string path = WriteVideo("intro.san", genSan_Build(genSan_DemoIntro()));
+    ASSERT_EQ(KVTVrell_Play(path.c_str(), 0), 0);
+    std::vector<uint8_t> screen(640 * 480, 0);
+    VrellBlitTarget target{screen.data(), 640};
+    VrellBlitRect rect{0, 0, 640, 480};
+    int frames = 0, finished = 0, subtitle = 0, mode = 0, ready = 0, fades = 0;
+    uint32_t palette[256];
+    for (int i = 0; i < 400 && !finished; i++, gFakeNow += 20) {
+        KVTVrell_Step(&ready, &finished, &subtitle, &mode, palette);
+        if (ready) {
+            frames++;
+            fades += mode == KVTVRELL_PALETTE_AFTER;
+            KVTVrell_Blit(&target, &rect);
+        }
+    }
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(frames, 36);
+    EXPECT_EQ(fades, 10);
+    EXPECT_FALSE(KVTVrell_state.bStopped); // ended, not broken
+    EXPECT_GT(KVTVrell_state.ring.writeOffset, 36u * 88200 / 12);
+    // The last picture: the bands and the first square at its last place.
+    EXPECT_EQ(screen[0], 0);
+    EXPECT_EQ(screen[(size_t)230 * 640 + 610], 230);
+    EXPECT_EQ(screen[(size_t)100 * 640 + 100], (100 / 16 + 100 / 16) & 0x7F);
+    EXPECT_TRUE(gLog.empty());
+    KVTVrell_Stop();
+    KVTVrell_Close();
+    KVTVrell_SetSleep(nullptr);
+    platClock_SetSource(nullptr);
+}
+
 } // namespace
