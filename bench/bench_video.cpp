@@ -141,7 +141,8 @@ void BM_Codec47RunLength(benchmark::State& state)
 }
 BENCHMARK(BM_Codec47RunLength)->Unit(benchmark::kMillisecond);
 
-void BM_Codec48EveryCode(benchmark::State& state)
+// Codec 48 block frames of the given data against a raw first frame, in sequence.
+void Run48(benchmark::State& state, const genBytes& data)
 {
     static Codecs codecs;
     genSan48Header hd;
@@ -152,7 +153,7 @@ void BM_Codec48EveryCode(benchmark::State& state)
     Decode(48, first);
     hd.type = 3;
     hd.sequence = 1;
-    genBytes obj = genSan_Object(48, 0, 0, kW, kH, genSan_Codec48(hd, nullptr, genSan_AllCodes48(kW, kH, 0, 3)));
+    genBytes obj = genSan_Object(48, 0, 0, kW, kH, genSan_Codec48(hd, nullptr, data));
     gRefused = 0;
     auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
@@ -165,18 +166,13 @@ void BM_Codec48EveryCode(benchmark::State& state)
     }
     Report(state, start);
 }
+
+void BM_Codec48EveryCode(benchmark::State& state) { Run48(state, genSan_AllCodes48(kW, kH, 0, 3)); }
 BENCHMARK(BM_Codec48EveryCode)->Unit(benchmark::kMillisecond);
 
 // A typical codec-48 mix: mostly motion copies, some raw and interpolated blocks.
 void BM_Codec48TypicalMix(benchmark::State& state)
 {
-    static Codecs codecs;
-    genSan48Header hd;
-    hd.type = 0;
-    hd.count = kW * kH;
-    genBytes table = genSan_InterpTable(genSan_Average);
-    genBytes first = genSan_Object(48, 0, 0, kW, kH, genSan_Codec48(hd, &table, genBytes((size_t)kW * kH, 3)));
-    Decode(48, first);
     genBytes data;
     for (int b = 0; b < (kW / 8) * (kH / 8); b++) {
         int k = b % 10;
@@ -196,20 +192,7 @@ void BM_Codec48TypicalMix(benchmark::State& state)
             data.insert(data.end(), {0xFC, 0, 0, 0, 0});
         }
     }
-    hd.type = 3;
-    hd.sequence = 1;
-    genBytes obj = genSan_Object(48, 0, 0, kW, kH, genSan_Codec48(hd, nullptr, data));
-    gRefused = 0;
-    auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        uint16_t seq = (uint16_t)(VrellCodec48_state.lastSequence + 1);
-        if (seq == 0)
-            seq = 1;
-        obj[16] = (uint8_t)seq;
-        obj[17] = (uint8_t)(seq >> 8);
-        benchmark::DoNotOptimize(Decode(48, obj));
-    }
-    Report(state, start);
+    Run48(state, data);
 }
 BENCHMARK(BM_Codec48TypicalMix)->Unit(benchmark::kMillisecond);
 

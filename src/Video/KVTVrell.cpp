@@ -231,14 +231,11 @@ void ResetPlayState(uint32_t playFlags)
 
 int KVTVrell_Initialize(stdPlatformHooks* hooks, VrellModuleTable* table)
 {
-    if (P.bInitialised) {
-        VrellLog_Error("KVTVrell_Initialize: Attempt to reinitialize KVTVrell system\n");
+    if (VrellModule_Initialize(&P.bInitialised, "KVTVrell_Initialize: Attempt to reinitialize KVTVrell system\n"))
         return 1;
-    }
     P.pHooks = hooks;
     if (hooks)
         VrellLog_pHooks = hooks;
-    P.bInitialised = 1;
     if (table)
         *table = VrellModuleTable{KVTVrell_Initialize, KVTVrell_Shutdown, KVTVrell_SysStartup, KVTVrell_SysShutdown,
                                   nullptr, nullptr, KVTVrell_Pause, KVTVrell_Resume};
@@ -253,14 +250,7 @@ int KVTVrell_Shutdown()
 
 int KVTVrell_SysStartup()
 {
-    if (!P.bInitialised)
-        return 1;
-    if (P.bStarted) {
-        VrellLog_Error("KVTVrell_SysStartup: Attempt to restart Text system\n");
-        return 1;
-    }
-    P.bStarted = 1;
-    return 0;
+    return VrellModule_SysStartup(P.bInitialised, &P.bStarted, "KVTVrell_SysStartup: Attempt to restart Text system\n");
 }
 
 int KVTVrell_SysShutdown()

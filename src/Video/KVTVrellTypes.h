@@ -14,3 +14,8 @@ struct VrellModuleTable {
     VrellModuleFn Pause;
     VrellModuleFn Resume;
 };
+
+// The initialise and start-up rules both modules share: a second call reports
+// its message and fails; start-up needs initialisation.
+int VrellModule_Initialize(int* bInitialised, const char* reinitialiseMessage);
+int VrellModule_SysStartup(int bInitialised, int* bStarted, const char* restartMessage);

@@ -138,6 +138,21 @@ void VrellGlyph_SetOffsets(int n, VrellGlyph* glyphs, int width)
             }
 }
 
+int VrellCodec_Dispatch(const VrellCodecOps& ops, int command, const VrellCodecCall* call)
+{
+    switch (command) {
+    case VRELLCODEC_OPEN:
+        return ops.open(call->maxWidth, call->maxHeight);
+    case VRELLCODEC_CLOSE:
+        ops.close();
+        return 0;
+    case VRELLCODEC_DECODE:
+        return ops.decode(call);
+    default:
+        return -1;
+    }
+}
+
 size_t VrellRle_Decode(uint8_t* dst, size_t count, const uint8_t* src, size_t srcSize)
 {
     size_t out = 0, in = 0;
@@ -453,15 +468,6 @@ int Decode(const VrellCodecCall* call)
 
 int VrellCodec47(int command, const VrellCodecCall* call)
 {
-    switch (command) {
-    case VRELLCODEC_OPEN:
-        return Open(call->maxWidth, call->maxHeight);
-    case VRELLCODEC_CLOSE:
-        Close();
-        return 0;
-    case VRELLCODEC_DECODE:
-        return Decode(call);
-    default:
-        return -1;
-    }
+    static const VrellCodecOps ops = {Open, Close, Decode};
+    return VrellCodec_Dispatch(ops, command, call);
 }

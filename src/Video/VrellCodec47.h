@@ -34,6 +34,14 @@ struct VrellGlyph {
 void VrellGlyph_Build(int n, VrellGlyph* glyphs);
 void VrellGlyph_SetOffsets(int n, VrellGlyph* glyphs, int width);
 
+// The command switch both codecs share.
+struct VrellCodecOps {
+    int (*open)(int maxWidth, int maxHeight);
+    void (*close)();
+    int (*decode)(const VrellCodecCall* call);
+};
+int VrellCodec_Dispatch(const VrellCodecOps& ops, int command, const VrellCodecCall* call);
+
 // Run-length decoding of `count` bytes (clamped to the input); the bytes written.
 size_t VrellRle_Decode(uint8_t* dst, size_t count, const uint8_t* src, size_t srcSize);
 // Reads the interpolation table; false when the input holds fewer bytes.

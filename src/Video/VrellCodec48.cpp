@@ -332,15 +332,6 @@ int Decode(const VrellCodecCall* call)
 
 int VrellCodec48(int command, const VrellCodecCall* call)
 {
-    switch (command) {
-    case VRELLCODEC_OPEN:
-        return Open(call->maxWidth, call->maxHeight);
-    case VRELLCODEC_CLOSE:
-        Close();
-        return 0;
-    case VRELLCODEC_DECODE:
-        return Decode(call);
-    default:
-        return -1;
-    }
+    static const VrellCodecOps ops = {Open, Close, Decode};
+    return VrellCodec_Dispatch(ops, command, call);
 }

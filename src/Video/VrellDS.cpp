@@ -59,13 +59,10 @@ void CopyFromRing(VrellAudioRing* ring, uint8_t* dst, uint32_t n)
 
 int VrellDS_Initialize(stdPlatformHooks* hooks, VrellModuleTable* table)
 {
-    if (V.bInitialised) {
-        VrellLog_Error("VrellDS_Initialize: Attempt to reinitialize VrellDS system\n");
+    if (VrellModule_Initialize(&V.bInitialised, "VrellDS_Initialize: Attempt to reinitialize VrellDS system\n"))
         return 1;
-    }
     if (hooks)
         VrellLog_pHooks = hooks;
-    V.bInitialised = 1;
     if (table)
         *table = VrellModuleTable{VrellDS_Initialize, VrellDS_Shutdown, VrellDS_SysStartup, VrellDS_SysShutdown,
                                   nullptr, nullptr, nullptr, nullptr};
@@ -80,14 +77,7 @@ int VrellDS_Shutdown()
 
 int VrellDS_SysStartup()
 {
-    if (!V.bInitialised)
-        return 1;
-    if (V.bStarted) {
-        VrellLog_Error("VrellDS_SysStartup: Attempt to restart Text system\n");
-        return 1;
-    }
-    V.bStarted = 1;
-    return 0;
+    return VrellModule_SysStartup(V.bInitialised, &V.bStarted, "VrellDS_SysStartup: Attempt to restart Text system\n");
 }
 
 int VrellDS_SysShutdown()

@@ -133,16 +133,7 @@ protected:
         return VrellCodec47(VRELLCODEC_DECODE, &c);
     }
     // The shown picture (w x h) from the display region.
-    Pic Shown(int w, int h)
-    {
-        Pic p((size_t)w * h);
-        const VrellDisplayRegion& r = VrellReader_display;
-        EXPECT_TRUE(r.pixels);
-        if (r.pixels)
-            for (int y = 0; y < h; y++)
-                memcpy(&p[(size_t)y * w], r.pixels + (size_t)y * r.rowDistance, (size_t)w);
-        return p;
-    }
+    Pic Shown(int w, int h) { return ShownPicture(w, h); }
     // Two raw frames: afterwards previous = b and older = a.
     void Prime(int w, int h, const Pic& a, const Pic& b)
     {

@@ -169,16 +169,7 @@ protected:
         c.flags = flags;
         return VrellCodec48(VRELLCODEC_DECODE, &c);
     }
-    Pic Shown(int w, int h)
-    {
-        Pic p((size_t)w * h);
-        const VrellDisplayRegion& r = VrellReader_display;
-        EXPECT_TRUE(r.pixels);
-        if (r.pixels)
-            for (int y = 0; y < h; y++)
-                memcpy(&p[(size_t)y * w], r.pixels + (size_t)y * r.rowDistance, (size_t)w);
-        return p;
-    }
+    Pic Shown(int w, int h) { return ShownPicture(w, h); }
     // A raw sequence-0 frame into the current buffer, loading the table.
     void Raw(int w, int h, const Pic& pic)
     {

@@ -5,13 +5,16 @@
 #include "General/stdCore.h"
 #include "Platform/platClock.h"
 #include "Video/VrellLog.h"
+#include "Video/VrellReader.h"
 #include "Video/VrellStreamer.h"
 #include "genVideo.h"
 #include "testSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 inline uint32_t gFakeNow;
 inline uint32_t FakeTicks() { return gFakeNow; }
@@ -46,4 +49,16 @@ inline void PumpStreamer()
         if (VrellStreamer_state.bAtEnd.load() || VrellStreamer_state.writePos.load() == before)
             break;
     }
+}
+
+// The picture (w x h) a codec registered for the blit.
+inline std::vector<uint8_t> ShownPicture(int w, int h)
+{
+    std::vector<uint8_t> p((size_t)w * h);
+    const VrellDisplayRegion& r = VrellReader_display;
+    EXPECT_TRUE(r.pixels);
+    if (r.pixels)
+        for (int y = 0; y < h; y++)
+            memcpy(&p[(size_t)y * w], r.pixels + (size_t)y * r.rowDistance, (size_t)w);
+    return p;
 }
