@@ -20,8 +20,9 @@ VrellDSState& V = VrellDS_state;
 constexpr uint32_t kKeepFree = 4096;  // bytes never written ahead of the cursor's loop
 constexpr uint32_t kRingHold = 1024;  // bytes of the ring left unread
 
-// Errors of the sound device are reported and otherwise ignored.
-void Report(const char* what) { VrellLog_Error("%s", what); }
+// The driver's error reporter: sound-device errors are not the video's
+// business, so the reports are dropped and playback goes on.
+void Report(const char*) {}
 
 // Volume 0..127 in hundredths of a decibel (127 is full volume).
 int32_t DeviceVolume(int volume) { return volume * 2000 / 127 - 2000; }

@@ -265,6 +265,7 @@ TEST_F(PlayerTest, SoundBlocksReachTheRingAndSubtitlesTheCaller)
     spec.frames[0].push_back({"IACT", genSan_Iact(0, genBytes(block.begin(), block.begin() + 100))});
     spec.frames[1].push_back({"IACT", genSan_Iact(0, genBytes(block.begin() + 100, block.end()))});
     spec.frames[1].push_back({"TRES", genSan_Tres(5)});
+    spec.frames[1].push_back({"IACT", genSan_Iact(3, genBytes(700, 1))}); // a fade without its whole palette
     Play(spec);
     Out o = Frame();
     EXPECT_EQ(o.subtitle, 0);
@@ -275,6 +276,8 @@ TEST_F(PlayerTest, SoundBlocksReachTheRingAndSubtitlesTheCaller)
     EXPECT_EQ(KVTVrell_state.ring.writeOffset, 4096u);
     EXPECT_EQ(KVTVrell_state.ring.readOffset, 4096u - 1024u);
     EXPECT_EQ(KVTVrell_state.audioFrame, 1);
+    EXPECT_EQ(KVTVrell_state.fade.remaining, 0);
+    EXPECT_TRUE(Logged("fade chunk of 718 bytes is too short"));
     gFakeNow += 90;
     o = Frame();
     EXPECT_EQ(o.subtitle, 0);

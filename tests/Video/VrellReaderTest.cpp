@@ -259,4 +259,25 @@ TEST_F(ReaderTest, ObjectsGhostsSubtitlesAudioAndHeaderRate)
     EXPECT_EQ(gRates, std::vector<int>{15}); // a version-1 header has no rate
 }
 
+TEST_F(ReaderTest, OverlayBufferKeepsAStoredObjectForFetches)
+{
+    // The player opens no overlay buffer; with one, "STOR" keeps the next
+    // object (decoding it at once) and "FTCH" decodes it again, moved.
+    VrellReader_CloseObjects();
+    ASSERT_EQ(VrellReader_OpenObjects(OnIact, 256, 0), 0);
+    genSanSpec spec;
+    genBytes ftchBig{0, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0, 6}; // size 12: big-endian offsets at +6 and +10
+    genBytes ftchSmall{0, 0, 0xFD, 0xFF, 2, 0};          // other sizes: little-endian at +2 and +4
+    spec.frames.push_back({{"STOR", {}}, Object(1, 1), {"FTCH", ftchBig}, {"FTCH", ftchSmall}});
+    Load(spec);
+    ReadAll();
+    ASSERT_EQ(gCalls.size(), 3u);
+    EXPECT_EQ(gCalls[0].x, 1);
+    EXPECT_EQ(gCalls[1].x, 6);
+    EXPECT_EQ(gCalls[1].y, 7);
+    EXPECT_EQ(gCalls[2].x, -2);
+    EXPECT_EQ(gCalls[2].y, 3);
+    EXPECT_EQ(gCalls[2].object, gCalls[0].object);
+}
+
 } // namespace
