@@ -1,6 +1,7 @@
 // The video player core (see KVTVrell.h).
 #include "Video/KVTVrell.h"
 
+#include "General/stdByteIO.h"
 #include "Platform/platClock.h"
 #include "Video/VrellCodec47.h"
 #include "Video/VrellCodec48.h"
@@ -54,9 +55,12 @@ void OnSubtitle(int id) { P.subtitleId = id; }
 void OnIact(const uint8_t* payload, uint32_t size, uint32_t)
 {
     enum { kDataAt = 18 };
-    if (size < kDataAt || (payload[0] | payload[1] << 8) != 8)
+    stdByteReader in(payload, size);
+    int code = in.U16();
+    in.Skip(4);
+    int sub = in.S16();
+    if (size < kDataAt || code != 8)
         return;
-    int sub = (int16_t)(payload[6] | payload[7] << 8);
     if (sub == 0) {
         VrellAudio_Decode(&P.ring, payload + kDataAt, size - kDataAt);
         P.audioFrame = P.decodedFrame;

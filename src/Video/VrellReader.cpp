@@ -17,7 +17,7 @@ namespace {
 VrellReaderState& R = VrellReader_state;
 
 enum { kStateHeader = 0, kStateFileHeader = 65, kStateFrame = 70, kStateEnd = 101 };
-enum { kObjectHeader = 14, kHeaderPaletteAt = 6, kHeaderRateAt = 774 };
+enum { kObjectHeader = 14 };
 
 uint32_t BigEndian32(const uint8_t* p) { return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3]; }
 int16_t BigEndian16(const uint8_t* p) { return (int16_t)(p[0] << 8 | p[1]); }
@@ -28,17 +28,20 @@ bool IsTagChar(uint8_t c) { return c >= '0' && c <= 'Z'; }
 // A frame object through the codec table, at the given position.
 void DecodeObject(const uint8_t* obj, uint32_t size, int x, int y, uint32_t flags)
 {
-    if (size < kObjectHeader) {
+    stdByteReader in(obj, size);
+    uint8_t number = in.U8();
+    in.Skip(1);
+    int objectX = in.S16(), objectY = in.S16(), width = in.U16(), height = in.U16();
+    if (!in.Ok() || size < kObjectHeader) {
         VrellLog_Error("KVTVrell: frame object of %lu bytes is too short\n", (unsigned long)size);
         return;
     }
-    VrellCodecFn codec = R.codecs[obj[0]];
+    VrellCodecFn codec = R.codecs[number];
     if (!codec)
         return;
-    int width = (uint16_t)Little16(obj + 6), height = (uint16_t)Little16(obj + 8);
     if (!(flags & VRELLDECODE_ABSOLUTE)) {
-        x += Little16(obj + 2);
-        y += Little16(obj + 4);
+        x += objectX;
+        y += objectY;
     }
     if (flags & VRELLDECODE_CENTRE) {
         x -= width / 2;
@@ -215,18 +218,22 @@ void DecodeFrame(const uint8_t* payload, uint32_t size, uint32_t lateFlag)
 
 bool ReadFileHeader(const uint8_t* p, uint32_t size)
 {
-    if (size < kHeaderRateAt) {
+    stdByteReader in(p, size);
+    uint8_t version = in.U8();
+    in.Skip(1);
+    int frameCount = in.U16();
+    in.Skip(2);
+    const uint8_t* palette = in.Span(VRELLREADER_PALETTE_BYTES);
+    if (!palette) {
         VrellLog_Error("KVTVrell: header chunk of %lu bytes is too short\n", (unsigned long)size);
         return false;
     }
-    memcpy(R.palette, p + kHeaderPaletteAt, VRELLREADER_PALETTE_BYTES);
+    memcpy(R.palette, palette, VRELLREADER_PALETTE_BYTES);
     R.paletteChange = 2;
-    R.frameCount = (uint16_t)Little16(p + 2);
-    if (p[0] >= 2 && size >= kHeaderRateAt + 2) {
-        int rate = (uint16_t)Little16(p + kHeaderRateAt);
-        if (rate && R.frameRate)
-            R.frameRate(rate);
-    }
+    R.frameCount = frameCount;
+    int rate = in.U16();
+    if (version >= 2 && in.Ok() && rate && R.frameRate)
+        R.frameRate(rate);
     if (R.pBitmap)
         R.viewport = VrellRect{0, 0, R.pBitmap->width, R.pBitmap->height};
     else
