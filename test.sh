@@ -14,7 +14,7 @@ cmake --build build/test -j "$jobs"
 # The video streamer's two threads under ThreadSanitizer: its test program alone.
 mkdir -p build/tsan
 g++ -std=c++20 -fsanitize=thread -g -O1 -DVK_TSAN_STANDALONE -Isrc tests/Video/VrellStreamerTest.cpp \
-  src/Video/VrellStreamer.cpp src/Video/VrellLog.cpp src/Platform/platClock.cpp \
+  src/Video/VrellStreamer.cpp src/Video/VrellLog.cpp src/Platform/platClock.cpp src/Platform/platFile.cpp \
   -lgtest -lgtest_main -pthread -o build/tsan/testVideoStreamer
 TSAN_OPTIONS=halt_on_error=1 build/tsan/testVideoStreamer --gtest_brief=1
 

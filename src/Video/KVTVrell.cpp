@@ -3,6 +3,7 @@
 
 #include "General/stdByteIO.h"
 #include "Platform/platClock.h"
+#include "Platform/platFile.h"
 #include "Video/VrellCodec47.h"
 #include "Video/VrellCodec48.h"
 #include "Video/VrellLog.h"
@@ -10,7 +11,6 @@
 #include "Video/VrellStreamer.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -296,10 +296,10 @@ KVTVrellState* KVTVrell_Open(uint32_t blockSize, int width, int height)
 int KVTVrell_Play(const char* fileName, uint32_t playFlags)
 {
     if (fileName) {
-        FILE* f = fopen(fileName, "rb");
+        platFileHandle f = platFile_Open(fileName, "rb");
         if (!f)
             return 1;
-        fclose(f);
+        platFile_Close(f);
     }
     VrellStreamer_StopThread();
     P.ring = VrellAudioRing{};

@@ -32,9 +32,9 @@ void IdleSleep()
 
 void CloseFile()
 {
-    if (S.pFile)
-        fclose(S.pFile);
-    S.pFile = nullptr;
+    if (S.file)
+        platFile_Close(S.file);
+    S.file = 0;
     S.fileSize = 0;
     S.filePos.store(0, std::memory_order_relaxed);
     S.bFileOpen.store(0, std::memory_order_release);
@@ -45,23 +45,23 @@ void CloseFile()
 bool Reposition()
 {
     if (S.bTargetHasName) {
-        FILE* f = fopen(S.targetName, "rb");
+        platFileHandle f = platFile_Open(S.targetName, "rb");
         if (!f) {
             VrellLog_Error("File Streamer:  Cannot open %s\n", S.targetName);
             S.bRepositionRequest.store(0, std::memory_order_release);
             return false;
         }
         CloseFile();
-        S.pFile = f;
-        fseek(f, 0, SEEK_END);
-        S.fileSize = std::max(ftell(f), 0L);
+        S.file = f;
+        platFile_Seek(f, 0, 2);
+        S.fileSize = std::max(platFile_Tell(f), 0L);
     }
-    if (!S.pFile) {
+    if (!S.file) {
         S.bRepositionRequest.store(0, std::memory_order_release);
         return false;
     }
     uint32_t rounded = RoundDownSector(S.targetOffset);
-    fseek(S.pFile, (long)rounded, SEEK_SET);
+    platFile_Seek(S.file, (long)rounded, 0);
     S.skip.store(S.targetOffset - rounded, std::memory_order_relaxed);
     S.filePos.store((long)rounded, std::memory_order_relaxed);
     S.bAtEnd.store(0, std::memory_order_relaxed);
@@ -159,7 +159,7 @@ void VrellStreamer_FillStep(uint32_t stepSize)
     if (S.bRepositionRequest.load(std::memory_order_acquire) && Reposition())
         limit = S.frameAreaSize;
     long filePos = S.filePos.load(std::memory_order_relaxed);
-    if (!S.pFile || filePos >= S.fileSize) {
+    if (!S.file || filePos >= S.fileSize) {
         IdleSleep();
         return;
     }
@@ -170,9 +170,9 @@ void VrellStreamer_FillStep(uint32_t stepSize)
     }
     uint32_t count = (uint32_t)std::min<long>(window, S.fileSize - filePos);
     uint32_t write = S.writePos.load(std::memory_order_relaxed);
-    size_t got = fread(S.pRingBase + write, 1, count, S.pFile);
+    size_t got = platFile_Read(S.file, S.pRingBase + write, count);
     if (got != count) {
-        fseek(S.pFile, filePos, SEEK_SET);
+        platFile_Seek(S.file, filePos, 0);
         return;
     }
     // Only the bytes really read are published, so a cut file never hands
@@ -182,8 +182,9 @@ void VrellStreamer_FillStep(uint32_t stepSize)
     if (write >= S.ringSize)
         write = 0;
     S.filePos.store(filePos, std::memory_order_relaxed);
-    S.bAtEnd.store(filePos >= S.fileSize, std::memory_order_relaxed);
     S.writePos.store(write, std::memory_order_release);
+    // Published after the write position: whoever sees the end sees every byte.
+    S.bAtEnd.store(filePos >= S.fileSize, std::memory_order_release);
     if (S.bRepositionDone.load(std::memory_order_relaxed))
         S.bReady.store(1, std::memory_order_release);
 }

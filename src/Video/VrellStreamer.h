@@ -1,12 +1,14 @@
-// The video streamer: a thread of its own reads the video file in large
+// The video streamer: a thread of its own reads the video file (a plain
+// file, never one inside an archive) in large
 // sector-aligned reads into a ring, and the frame reader takes whole chunks
 // from it as contiguous bytes (a chunk that crosses the ring's end is finished
 // in the frame area behind it). The two threads share only atomics: each side
 // publishes its position after it is done with the bytes.
 #pragma once
+#include "Platform/platFile.h"
+
 #include <atomic>
 #include <cstdint>
-#include <cstdio>
 #include <thread>
 
 enum {
@@ -35,7 +37,7 @@ struct VrellStreamerState {
     std::atomic<uint32_t> readPos;        // ring offset, main
     uint32_t pending;                     // main only
     bool bRequestInProgress;              // main only
-    FILE* pFile;                          // thread (main only while no thread runs)
+    platFileHandle file;                  // thread (main only while no thread runs)
     long fileSize;                        // thread
     std::atomic<long> filePos;            // thread
     std::atomic<int> bFileOpen;           // thread
