@@ -48,6 +48,7 @@ struct Model47 {
     Pic work, prev, older;
     const uint8_t* fill;
     const uint8_t* in;
+    std::vector<std::vector<bool>>* seen; // codes met at sizes 8, 4 and 2
 
     uint8_t& At(Pic& p, int x, int y) { return p[(size_t)y * w + x]; }
     void CopyFrom(Pic& src, int x, int y, int sx, int sy, int n)
@@ -65,6 +66,7 @@ struct Model47 {
     void Block(int x, int y, int n)
     {
         uint8_t code = *in++;
+        (*seen)[n == 8 ? 0 : n == 4 ? 1 : 2][code] = true;
         bool motion = code <= 0xF7 || (n == 2 && code == 0xFD);
         if (motion) {
             CopyFrom(prev, x, y, x + VrellMotionVectors[code][0], y + VrellMotionVectors[code][1], n);
@@ -113,8 +115,8 @@ protected:
 
     void SetUp() override
     {
-        call.maxWidth = 160;
-        call.maxHeight = 120;
+        call.maxWidth = 320;
+        call.maxHeight = 240;
         ASSERT_EQ(VrellCodec47(VRELLCODEC_OPEN, &call), 0);
         VrellReader_display = VrellDisplayRegion{};
     }
@@ -124,7 +126,7 @@ protected:
                const genBytes* interp = nullptr)
     {
         genBytes obj = genSan_Object(47, 0, 0, (uint16_t)w, (uint16_t)h, genSan_Codec47(hd, interp, data));
-        VrellRect view{0, 0, 160, 120};
+        VrellRect view{0, 0, 320, 240};
         VrellCodecCall c{};
         c.viewport = &view;
         c.object = obj.data();
@@ -186,7 +188,8 @@ TEST_F(Codec47Test, EveryBlockCodeMatchesTheModel)
         int w, h;
         uint32_t seed;
     };
-    for (const Case& c : {Case{128, 96, 1}, Case{160, 120, 2}, Case{64, 44, 3}, Case{128, 120, 4}}) {
+    std::vector<std::vector<bool>> seen(3, std::vector<bool>(256, false));
+    for (const Case& c : {Case{320, 240, 1}, Case{160, 120, 2}, Case{64, 44, 3}, Case{128, 120, 4}}) {
         SCOPED_TRACE(c.seed);
         Pic a = Pattern(c.w, c.h, (int)c.seed), b = Pattern(c.w, c.h, (int)c.seed + 9);
         Prime(c.w, c.h, a, b);
@@ -197,7 +200,7 @@ TEST_F(Codec47Test, EveryBlockCodeMatchesTheModel)
         genBytes data = genSan_AllCodes47(c.w, c.h, c.seed);
         int h8 = (c.h + 7) & ~7;
         Model47 m{c.w, h8, Pic((size_t)c.w * h8, 0), Pic((size_t)c.w * h8, 0), Pic((size_t)c.w * h8, 0), hd.fill,
-                  data.data()};
+                  data.data(), &seen};
         // Every block writes all its pixels, so the work buffer's old content does not matter;
         // the rows below the picture hold the sequence-0 fill (0).
         std::copy(a.begin(), a.end(), m.older.begin());
@@ -210,6 +213,9 @@ TEST_F(Codec47Test, EveryBlockCodeMatchesTheModel)
         Pic want(m.work.begin(), m.work.begin() + (long)c.w * c.h);
         ASSERT_EQ(Shown(c.w, c.h), want);
     }
+    for (int level = 0; level < 3; level++)
+        for (int code = 0; code < 256; code++)
+            EXPECT_TRUE(seen[(size_t)level][(size_t)code]) << "level " << level << " code " << code;
 }
 
 TEST_F(Codec47Test, SequenceGapLeavesThePictureUntilTheNextSequenceZero)
@@ -356,8 +362,8 @@ TEST_F(Codec47Test, RefusesWhatWouldLeaveItsBuffers)
         genBytes data;
     };
     const Case cases[] = {
-        {"wider than opened", 168, 16, genBytes(8, 0xFE)},
-        {"taller than opened", 16, 128, genBytes(8, 0xFE)},
+        {"wider than opened", 328, 16, genBytes(8, 0xFE)},
+        {"taller than opened", 16, 248, genBytes(8, 0xFE)},
         {"motion above the picture", w, h, genBytes{1, 0xFC, 0xFC, 0xFC}},          // (-1, -43)
         {"motion below the picture", w, h, genBytes{0xFC, 0xFC, 0xFC, 247}},        // (16, 40)
         {"data cut inside a block", w, h, genBytes{0xFE, 1, 0xFE, 2, 0xFD, 0}},    // glyph needs 3 bytes

@@ -16,6 +16,7 @@ struct Model48 {
     const uint8_t* T;
     const uint8_t* in;
     int selector;
+    std::vector<bool>* seen;
 
     uint8_t& At(Pic& p, int x, int y) { return p[(size_t)y * pitch + x]; }
     int16_t S16()
@@ -62,6 +63,7 @@ struct Model48 {
     void Block(int x, int y)
     {
         uint8_t code = *in++;
+        (*seen)[code] = true;
         if (code <= 0xF6) {
             CopyVector(x, y, 8, code);
         } else if (code == 0xF7) {
@@ -146,8 +148,8 @@ protected:
 
     void SetUp() override
     {
-        open.maxWidth = 96;
-        open.maxHeight = 64;
+        open.maxWidth = 320;
+        open.maxHeight = 160;
         ASSERT_EQ(VrellCodec48(VRELLCODEC_OPEN, &open), 0);
         bitmapStore.assign(sizeof(VrellRenderBitmap) + 96 * 64, 0);
         bitmap = reinterpret_cast<VrellRenderBitmap*>(bitmapStore.data());
@@ -186,7 +188,8 @@ TEST_F(Codec48Test, EveryBlockCodeMatchesTheModel)
         int w, h, selector;
         uint32_t seed;
     };
-    for (const Case& c : {Case{64, 32, 0, 1}, Case{96, 64, 1, 2}, Case{40, 24, 0, 3}, Case{90, 60, 1, 4}}) {
+    std::vector<bool> seen(256, false);
+    for (const Case& c : {Case{320, 160, 0, 1}, Case{320, 160, 1, 2}, Case{40, 24, 0, 3}, Case{90, 60, 1, 4}}) {
         SCOPED_TRACE(c.seed);
         int pitch = (c.w + 7) / 8 * 8, h8 = (c.h + 7) / 8 * 8;
         Pic ref = Pattern((size_t)pitch * h8, (int)c.seed);
@@ -199,7 +202,7 @@ TEST_F(Codec48Test, EveryBlockCodeMatchesTheModel)
         hd.selector = (uint8_t)c.selector;
         genBytes data = genSan_AllCodes48(c.w, c.h, c.selector, c.seed);
         ASSERT_EQ(Decode(c.w, c.h, hd, data), 0);
-        Model48 m{pitch, h8, before, Pic(ref.begin(), ref.end()), VrellCodec48_state.interp, data.data(), c.selector};
+        Model48 m{pitch, h8, before, Pic(ref.begin(), ref.end()), VrellCodec48_state.interp, data.data(), c.selector, &seen};
         for (int y = 0; y < h8; y += 8)
             for (int x = 0; x < pitch; x += 8)
                 m.Block(x, y);
@@ -209,6 +212,8 @@ TEST_F(Codec48Test, EveryBlockCodeMatchesTheModel)
             memcpy(&want[(size_t)y * c.w], &m.cur[(size_t)y * pitch], (size_t)c.w);
         ASSERT_EQ(Shown(c.w, c.h), want);
     }
+    for (int code = 0; code < 256; code++)
+        EXPECT_TRUE(seen[(size_t)code]) << "code " << code;
 }
 
 TEST_F(Codec48Test, SelectorOneVectors)
@@ -314,7 +319,7 @@ TEST_F(Codec48Test, RefusesWhatWouldLeaveItsBuffers)
         genBytes data;
     };
     const Case cases[] = {
-        {"wider than opened", 104, 8, genBytes(13, 0)},
+        {"wider than opened", 328, 8, genBytes(41, 0)},
         {"motion above the picture", 16, 16, genBytes{1, 0, 0, 0}},          // (-1, -43)
         {"explicit offset before the buffer", 16, 16, genBytes{0xFE, 0xF0, 0xFF}},
         {"explicit offset past the picture", 16, 16, genBytes{0, 0, 0, 0xFE, 0x10, 0}},

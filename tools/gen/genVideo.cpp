@@ -249,6 +249,12 @@ genBytes genSan_Encode47(const uint8_t* cur, const uint8_t* previous, const uint
     return e.out;
 }
 
+int genSan_CodeInTurn(int turn, int firstSpecial, int count)
+{
+    int k = turn % count, specials = count - firstSpecial;
+    return k < specials ? firstSpecial + k : k - specials;
+}
+
 namespace {
 
 struct AllCodes47 {
@@ -257,11 +263,14 @@ struct AllCodes47 {
     int count8 = 0, count4 = 0, count2 = 0;
     genBytes out;
 
-    // The next code of a level's cycle: every other one splits.
+    // The next code of a level's cycle: every third block splits; the others
+    // take the codes in turn, the special ones (0xF8 and up) first.
     int NextCode(int& counter)
     {
         int c = counter++;
-        return c % 2 == 0 ? 0xFF : (c / 2) % 256;
+        if (c % 3 == 0)
+            return 0xFF;
+        return genSan_CodeInTurn(c - c / 3 - 1, 0xF8, 255);
     }
     void Motion(int code, int x, int y, int n)
     {
@@ -269,7 +278,7 @@ struct AllCodes47 {
     }
     void Block2(int x, int y)
     {
-        int code = count2++ % 256;
+        int code = genSan_CodeInTurn(count2++, 0xF8, 256);
         if (code <= 0xF7 || code == 0xFD)
             Motion(code, x, y, 2);
         else if (code == 0xFE)
@@ -328,9 +337,10 @@ genBytes genSan_AllCodes48(int width, int height, int selector, uint32_t seed)
         }
         return (int16_t)0;
     };
-    int code = 0;
+    int turn = 0;
     for (int by = 0; by < down; by++) {
-        for (int bx = 0; bx < across; bx++, code = (code + 1) % 256) {
+        for (int bx = 0; bx < across; bx++) {
+            int code = genSan_CodeInTurn(turn++, 0xF7, 256);
             int x = bx * 8, y = by * 8;
             if (code <= 0xF6) {
                 out.U8(MotionInside(code, x, y, 8, w, h, selector) ? (uint8_t)code : 0xFE);

@@ -68,7 +68,10 @@ genBytes genSan_Encode47(const uint8_t* cur, const uint8_t* previous, const uint
 // motion codes are only used where the vector stays inside the picture.
 genBytes genSan_AllCodes47(int width, int height, uint32_t seed);
 // The same for codec 48 (every block code, offsets kept inside the picture).
+// Each needs about 800 blocks (320 x 160 pixels) to use every code.
 genBytes genSan_AllCodes48(int width, int height, int selector, uint32_t seed);
+// The turn-th of count codes, those from firstSpecial up coming first.
+int genSan_CodeInTurn(int turn, int firstSpecial, int count);
 
 // "IACT" payload: code, sub-code and data at +18.
 genBytes genSan_Iact(int16_t subCode, const genBytes& data, uint16_t code = 8);
