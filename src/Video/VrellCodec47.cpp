@@ -239,25 +239,29 @@ struct BlockDecode {
     }
     uint8_t Byte() { return Need(1) ? *in++ : 0; }
 
-    void Copy(size_t dst, const uint8_t* src, int n)
+    // Rows of a fixed size, so each is a word move or two.
+    template <int N>
+    void Copy(size_t dst, const uint8_t* src)
     {
-        for (int r = 0; r < n; r++)
-            memcpy(work + dst + (size_t)r * width, src + (size_t)r * width, (size_t)n);
+        for (int r = 0; r < N; r++)
+            memcpy(work + dst + (size_t)r * width, src + (size_t)r * width, N);
     }
-    void Fill(size_t dst, uint8_t colour, int n)
+    template <int N>
+    void Fill(size_t dst, uint8_t colour)
     {
-        for (int r = 0; r < n; r++)
-            memset(work + dst + (size_t)r * width, colour, (size_t)n);
+        for (int r = 0; r < N; r++)
+            memset(work + dst + (size_t)r * width, colour, N);
     }
     // A motion copy from the previous frame; refused when it leaves the picture.
-    void Motion(size_t dst, int code, int n)
+    template <int N>
+    void Motion(size_t dst, int code)
     {
         int64_t src = (int64_t)dst + C.motion[code];
-        if (src < 0 || (size_t)src + (size_t)(n - 1) * width + n > area) {
+        if (src < 0 || (size_t)src + (size_t)(N - 1) * width + N > area) {
             bFailed = true;
             return;
         }
-        Copy(dst, previous + src, n);
+        Copy<N>(dst, previous + src);
     }
     void Glyph(size_t dst, const VrellGlyph& g, uint8_t a, uint8_t b)
     {
@@ -274,13 +278,13 @@ struct BlockDecode {
         if (bFailed)
             return;
         if (code <= 0xF7 || code == 0xFD) {
-            Motion(dst, code, 2);
+            Motion<2>(dst, code);
         } else if (code <= 0xFB) {
-            Fill(dst, fill[code - 0xF8], 2);
+            Fill<2>(dst, fill[code - 0xF8]);
         } else if (code == 0xFC) {
-            Copy(dst, older + dst, 2);
+            Copy<2>(dst, older + dst);
         } else if (code == 0xFE) {
-            Fill(dst, Byte(), 2);
+            Fill<2>(dst, Byte());
         } else if (Need(4)) {
             work[dst] = in[0];
             work[dst + 1] = in[1];
@@ -290,31 +294,32 @@ struct BlockDecode {
         }
     }
 
-    // A block of n (8 or 4) pixels; 0xFF splits it into four of n / 2.
-    void Block(size_t dst, int n)
+    // A block of N (8 or 4) pixels; 0xFF splits it into four of N / 2.
+    template <int N>
+    void Block(size_t dst)
     {
         uint8_t code = Byte();
         if (bFailed)
             return;
         if (code <= 0xF7) {
-            Motion(dst, code, n);
+            Motion<N>(dst, code);
         } else if (code <= 0xFB) {
-            Fill(dst, fill[code - 0xF8], n);
+            Fill<N>(dst, fill[code - 0xF8]);
         } else if (code == 0xFC) {
-            Copy(dst, older + dst, n);
+            Copy<N>(dst, older + dst);
         } else if (code == 0xFD) {
             if (Need(3)) {
-                Glyph(dst, (n == 8 ? C.glyph8 : C.glyph4)[in[0]], in[1], in[2]);
+                Glyph(dst, (N == 8 ? C.glyph8 : C.glyph4)[in[0]], in[1], in[2]);
                 in += 3;
             }
         } else if (code == 0xFE) {
-            Fill(dst, Byte(), n);
+            Fill<N>(dst, Byte());
         } else {
-            int h = n / 2;
-            size_t quarters[4] = {dst, dst + h, dst + (size_t)h * width, dst + (size_t)h * width + h};
+            constexpr int h = N / 2;
+            const size_t quarters[4] = {dst, dst + h, dst + (size_t)h * width, dst + (size_t)h * width + h};
             for (size_t q : quarters) {
-                if (n == 8)
-                    Block(q, 4);
+                if constexpr (N == 8)
+                    Block<4>(q);
                 else
                     Block2(q);
                 if (bFailed)
@@ -436,7 +441,7 @@ int Decode(const VrellCodecCall* call)
         BlockDecode d{C.pWork, C.pPrevious, C.pOlder, width, area, in, end, hdr + 8, false};
         for (int by = 0; by < height && !d.bFailed; by += 8)
             for (int bx = 0; bx < width && !d.bFailed; bx += 8)
-                d.Block((size_t)by * width + bx, 8);
+                d.Block<8>((size_t)by * width + bx);
         if (d.bFailed)
             return Refuse("block data cut short or a motion copy leaves the picture");
         break;
