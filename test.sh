@@ -11,6 +11,13 @@ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVK_SANITIZE=ON -DVK
 cmake --build build/test -j "$jobs"
 (cd build/test && ctest --output-on-failure -j "$jobs" --timeout 300)
 
+# The video streamer's two threads under ThreadSanitizer: its test program alone.
+mkdir -p build/tsan
+g++ -std=c++20 -fsanitize=thread -g -O1 -DVK_TSAN_STANDALONE -Isrc tests/Video/VrellStreamerTest.cpp \
+  src/Video/VrellStreamer.cpp src/Video/VrellLog.cpp src/Platform/platClock.cpp src/Platform/platFile.cpp \
+  -lgtest -lgtest_main -pthread -o build/tsan/testVideoStreamer
+TSAN_OPTIONS=halt_on_error=1 build/tsan/testVideoStreamer --gtest_brief=1
+
 # The real SDL window path, on a virtual X display. Leak checking is off here:
 # the system's X, dbus and GL libraries keep allocations until exit.
 if command -v xvfb-run >/dev/null 2>&1; then
