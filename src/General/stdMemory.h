@@ -50,8 +50,16 @@ struct stdMemoryPage {
     int taken;                    // set once the entry has held a page
 };
 
+// Beside the table, two indexes that find an entry without walking it: a max
+// tree over the entries' largest free payloads (the first entry with room for
+// a request) and a bit per entry that holds a page (the first free entry).
+// Both are all zero for an empty pool.
+constexpr int stdMemory_kRoomLeaves = 2048; // power of two at or above the entry count
+static_assert(stdMemory_kRoomLeaves >= stdMemory_kNumPages);
 struct stdMemoryPool {
     stdMemoryPage pages[stdMemory_kNumPages];
+    uint16_t roomTree[2 * stdMemory_kRoomLeaves];          // node 1 is the root, leaves from kRoomLeaves
+    uint64_t heldBits[(stdMemory_kNumPages + 63) / 64]; // set while the entry holds a page
 };
 
 // The hook-table slots, on the program's one pool.
