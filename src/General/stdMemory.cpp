@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 // Under AddressSanitizer the payloads of free pool blocks are poisoned, so an
 // overrun or a use after free inside a page is reported like one on the heap.
@@ -269,18 +272,70 @@ static int stdMemory_EntryIndex(const stdMemoryPool* pool, const stdMemoryPage* 
     return static_cast<int>(entry - pool->pages);
 }
 
-// Records an entry's largest free payload in the room tree.
+// Room figures are below 32768, so signed 16-bit lanes order them rightly.
+static_assert(stdMemory_kPageBlocks < 0x8000 && stdMemory_kRoomGroup % 8 == 0);
+
+// The first of count figures (a multiple of 8) that is at least least, or -1.
+static int stdMemory_FirstRoom(const uint16_t* room, int count, uint16_t least)
+{
+#ifdef __SSE2__
+    const __m128i below = _mm_set1_epi16(static_cast<short>(least - 1));
+    for (int i = 0; i < count; i += 8) {
+        __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(room + i));
+        int mask = _mm_movemask_epi8(_mm_cmpgt_epi16(v, below));
+        if (mask)
+            return i + __builtin_ctz(static_cast<unsigned>(mask)) / 2;
+    }
+#else
+    for (int i = 0; i < count; i++)
+        if (room[i] >= least)
+            return i;
+#endif
+    return -1;
+}
+
+// Lane `lane` of eight figures replaced by `value`.
+#ifdef __SSE2__
+static __m128i stdMemory_PutLane(__m128i v, __m128i lanes, int lane, uint16_t value)
+{
+    __m128i here = _mm_cmpeq_epi16(lanes, _mm_set1_epi16(static_cast<short>(lane)));
+    return _mm_or_si128(_mm_andnot_si128(here, v), _mm_and_si128(here, _mm_set1_epi16(static_cast<short>(value))));
+}
+#endif
+
+// Records an entry's largest free payload, and its group's greatest. The
+// figures are written back as whole vectors: the next search loads them so,
+// and a narrow store under a wide load would stall it.
 static void stdMemory_SetRoom(stdMemoryPool* pool, const stdMemoryPage* entry)
 {
-    int node = stdMemory_kRoomLeaves + stdMemory_EntryIndex(pool, entry);
-    pool->roomTree[node] = static_cast<uint16_t>(entry->largestPayload);
-    for (node >>= 1; node; node >>= 1) {
-        uint16_t left = pool->roomTree[2 * node], right = pool->roomTree[2 * node + 1];
-        uint16_t room = left > right ? left : right;
-        if (pool->roomTree[node] == room)
-            break;
-        pool->roomTree[node] = room;
+    int i = stdMemory_EntryIndex(pool, entry);
+    int group = i / stdMemory_kRoomGroup;
+    uint16_t* room = pool->room + group * stdMemory_kRoomGroup;
+    uint16_t value = static_cast<uint16_t>(entry->largestPayload);
+#ifdef __SSE2__
+    const __m128i eight = _mm_set1_epi16(8);
+    __m128i lanes = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+    __m128i most = _mm_setzero_si128();
+    for (int k = 0; k < stdMemory_kRoomGroup; k += 8) {
+        __m128i* at = reinterpret_cast<__m128i*>(room + k);
+        __m128i v = stdMemory_PutLane(_mm_load_si128(at), lanes, i % stdMemory_kRoomGroup, value);
+        _mm_store_si128(at, v);
+        most = _mm_max_epi16(most, v);
+        lanes = _mm_add_epi16(lanes, eight);
     }
+    most = _mm_max_epi16(most, _mm_srli_si128(most, 8));
+    most = _mm_max_epi16(most, _mm_srli_si128(most, 4));
+    most = _mm_max_epi16(most, _mm_srli_si128(most, 2));
+    __m128i* groups = reinterpret_cast<__m128i*>(pool->groupRoom + group / 8 * 8);
+    _mm_store_si128(groups, stdMemory_PutLane(_mm_load_si128(groups), _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7), group % 8,
+                                              static_cast<uint16_t>(_mm_cvtsi128_si32(most))));
+#else
+    room[i % stdMemory_kRoomGroup] = value;
+    uint16_t most = 0;
+    for (int k = 0; k < stdMemory_kRoomGroup; k++)
+        most = room[k] > most ? room[k] : most;
+    pool->groupRoom[group] = most;
+#endif
 }
 
 // The first page with a free block of at least want bytes of payload. A page
@@ -289,12 +344,11 @@ static void stdMemory_SetRoom(stdMemoryPool* pool, const stdMemoryPage* entry)
 static stdMemoryPage* stdMemory_FindRoom(stdMemoryPool* pool, uint32_t want)
 {
     uint16_t least = static_cast<uint16_t>(want ? want : 1);
-    if (pool->roomTree[1] < least)
+    int group = stdMemory_FirstRoom(pool->groupRoom, static_cast<int>(std::size(pool->groupRoom)), least);
+    if (group < 0)
         return nullptr;
-    int node = 1;
-    while (node < stdMemory_kRoomLeaves)
-        node = pool->roomTree[2 * node] >= least ? 2 * node : 2 * node + 1;
-    return &pool->pages[node - stdMemory_kRoomLeaves];
+    int i = stdMemory_FirstRoom(pool->room + group * stdMemory_kRoomGroup, stdMemory_kRoomGroup, least);
+    return &pool->pages[group * stdMemory_kRoomGroup + i];
 }
 
 // The first entry that holds no page (never held one, or released it).
