@@ -406,7 +406,8 @@ static void stdMemory_FindLargest(stdMemoryPool* pool, stdMemoryPage* entry)
     entry->largestBlock = nullptr;
     entry->largestPayload = 0;
     if (c > stdMemory_kTinyClass) {
-        entry->largestBlock = c == stdMemory_kLargeClass ? stdMemory_PickLarge(entry, true) : stdMemory_FirstOfClass(entry, c);
+        entry->largestBlock =
+            c == stdMemory_kLargeClass ? stdMemory_PickLarge(entry, true) : stdMemory_FirstOfClass(entry, c);
         entry->largestPayload = stdMemory_SizeOf(entry->largestBlock) - stdMemory_kHeaderSize;
     }
     stdMemory_SetRoom(pool, entry);
@@ -417,7 +418,8 @@ static void stdMemory_FindLargest(stdMemoryPool* pool, stdMemoryPage* entry)
 static stdMemoryBlock* stdMemory_BestFit(stdMemoryPage* entry, uint32_t needed)
 {
     const stdMemoryPageIndex* index = stdMemory_IndexOf(entry);
-    int c = stdMemory_NextBit(index->classBits, static_cast<int>(std::size(index->classBits)), stdMemory_ClassOf(needed));
+    const int words = static_cast<int>(std::size(index->classBits));
+    int c = stdMemory_NextBit(index->classBits, words, stdMemory_ClassOf(needed));
     return c < 0 ? nullptr : stdMemory_FirstOfClass(entry, c);
 }
 

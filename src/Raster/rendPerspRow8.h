@@ -15,6 +15,10 @@
 #include "Raster/rendPerspRun.h"
 #include "Render/rendRasterTables.h"
 
+// Every piece is inlined into each filler member: a row is short, and a call
+// would pass the face through memory.
+#define RENDPERSPROW8_INLINE inline __attribute__((always_inline))
+
 enum rendPerspRow8_Light {
     RENDPERSPROW8_UNLIT,
     RENDPERSPROW8_FLAT,
@@ -32,10 +36,11 @@ struct rendPerspRow8_Face {
     __m128 d, d16;  // (1/z, u/z, v/z, 0) per pixel and per 16 pixels
 };
 
-inline rendPerspRow8_Face rendPerspRow8_MakeFace(const uint8_t* texels, const uint8_t* lightRow, uint32_t uMask,
-                                                 uint32_t vMask, int texShift, int mipLevel, int32_t uBias,
-                                                 int32_t vBias, float dz, float duz, float dvz, float dz16,
-                                                 float duz16, float dvz16)
+RENDPERSPROW8_INLINE rendPerspRow8_Face rendPerspRow8_MakeFace(const uint8_t* texels, const uint8_t* lightRow,
+                                                               uint32_t uMask, uint32_t vMask, int texShift,
+                                                               int mipLevel, int32_t uBias, int32_t vBias, float dz,
+                                                               float duz, float dvz, float dz16, float duz16,
+                                                               float dvz16)
 {
     rendPerspRow8_Face f;
     f.texels = texels;
@@ -57,7 +62,7 @@ struct rendPerspRow8_Run {
 };
 
 // u and v of level 0 at a sample (1/z, u/z, v/z): lanes 1 and 2.
-inline __m128 rendPerspRow8_Texture(__m128 sample)
+RENDPERSPROW8_INLINE __m128 rendPerspRow8_Texture(__m128 sample)
 {
     const __m128 z = _mm_div_ps(_mm_set1_ps(1.0f), _mm_shuffle_ps(sample, sample, 0));
     return _mm_mul_ps(z, sample);
@@ -66,7 +71,8 @@ inline __m128 rendPerspRow8_Texture(__m128 sample)
 // The run from texture position uv to uvEnd over the steps whose reciprocal
 // count is scale (already x 65536): start to the mip level and biased, steps
 // to the mip level.
-inline rendPerspRow8_Run rendPerspRow8_Setup(__m128 uv, __m128 uvEnd, float scale, const rendPerspRow8_Face& f)
+RENDPERSPROW8_INLINE rendPerspRow8_Run rendPerspRow8_Setup(__m128 uv, __m128 uvEnd, float scale,
+                                                           const rendPerspRow8_Face& f)
 {
     rendPerspRow8_Run r;
     const __m128i fixed = _mm_cvttps_epi32(_mm_mul_ps(uv, _mm_set1_ps(65536.0f)));
@@ -77,7 +83,7 @@ inline rendPerspRow8_Run rendPerspRow8_Setup(__m128 uv, __m128 uvEnd, float scal
 }
 
 // A single pixel at position uv, without a step.
-inline rendPerspRow8_Run rendPerspRow8_Point(__m128 uv, const rendPerspRow8_Face& f)
+RENDPERSPROW8_INLINE rendPerspRow8_Run rendPerspRow8_Point(__m128 uv, const rendPerspRow8_Face& f)
 {
     rendPerspRow8_Run r;
     const __m128i fixed = _mm_cvttps_epi32(_mm_mul_ps(uv, _mm_set1_ps(65536.0f)));
@@ -87,7 +93,7 @@ inline rendPerspRow8_Run rendPerspRow8_Point(__m128 uv, const rendPerspRow8_Face
 }
 
 // {0, d, 2d, 3d} of a vector of four equal d, wrapping like repeated adds.
-inline __m128i rendPerspRow8_Ramp(__m128i d)
+RENDPERSPROW8_INLINE __m128i rendPerspRow8_Ramp(__m128i d)
 {
     const __m128i a = _mm_and_si128(d, _mm_setr_epi32(0, -1, -1, -1));
     return _mm_add_epi32(_mm_add_epi32(a, _mm_slli_si128(a, 4)), _mm_slli_si128(a, 8));
@@ -96,7 +102,8 @@ inline __m128i rendPerspRow8_Ramp(__m128i d)
 // Texel offsets ((v >> vShift) & vMask) + ((u & uMask) >> 16) of the first
 // 4 x groups pixels of a run, pixel i at U + i dU.
 template <int kShift>
-inline void rendPerspRow8_Offsets(uint32_t* out, int groups, rendPerspRow8_Run r, const rendPerspRow8_Face& f)
+RENDPERSPROW8_INLINE void rendPerspRow8_Offsets(uint32_t* out, int groups, rendPerspRow8_Run r,
+                                                const rendPerspRow8_Face& f)
 {
     const __m128i du = _mm_shuffle_epi32(r.step, 0x55);
     const __m128i dv = _mm_shuffle_epi32(r.step, 0xaa);
@@ -115,7 +122,8 @@ inline void rendPerspRow8_Offsets(uint32_t* out, int groups, rendPerspRow8_Run r
 
 // Light-row offsets ((light >> 16) & 63) * 256 of 4 x groups pixels: lane i
 // of group k holds light + ramp[i] + k * step4.
-inline void rendPerspRow8_LightOffsets(uint32_t* out, int groups, uint32_t light, __m128i ramp, uint32_t step4)
+RENDPERSPROW8_INLINE void rendPerspRow8_LightOffsets(uint32_t* out, int groups, uint32_t light, __m128i ramp,
+                                                     uint32_t step4)
 {
     __m128i l = _mm_add_epi32(_mm_set1_epi32((int)light), ramp);
     const __m128i d4 = _mm_set1_epi32((int)step4);
@@ -127,7 +135,7 @@ inline void rendPerspRow8_LightOffsets(uint32_t* out, int groups, uint32_t light
 }
 
 // Per-pixel light offsets of n pixels from light, which moves past them.
-inline void rendPerspRow8_PixelLights(uint32_t* out, int n, uint32_t* light, uint32_t dLight)
+RENDPERSPROW8_INLINE void rendPerspRow8_PixelLights(uint32_t* out, int n, uint32_t* light, uint32_t dLight)
 {
     rendPerspRow8_LightOffsets(out, (n + 3) >> 2, *light, rendPerspRow8_Ramp(_mm_set1_epi32((int)dLight)),
                                4u * dLight);
@@ -137,14 +145,14 @@ inline void rendPerspRow8_PixelLights(uint32_t* out, int n, uint32_t* light, uin
 // The offsets are read back from memory one by one: the loads go to the load
 // ports, where taking lanes out of a register would queue on one ALU port.
 template <size_t n>
-inline void rendPerspRow8_FromMemory(uint32_t (&buffer)[n])
+RENDPERSPROW8_INLINE void rendPerspRow8_FromMemory(uint32_t (&buffer)[n])
 {
     __asm__("" : "+m"(buffer));
 }
 
 template <int kLight>
-inline void rendPerspRow8_Pixel(uint8_t* __restrict dst, int i, const uint32_t* offs, const uint32_t* lights,
-                                const rendPerspRow8_Face& f)
+RENDPERSPROW8_INLINE void rendPerspRow8_Pixel(uint8_t* __restrict dst, int i, const uint32_t* offs,
+                                              const uint32_t* lights, const rendPerspRow8_Face& f)
 {
     const uint8_t t = f.texels[offs[i]];
     if constexpr (kLight == RENDPERSPROW8_UNLIT)
@@ -157,8 +165,8 @@ inline void rendPerspRow8_Pixel(uint8_t* __restrict dst, int i, const uint32_t* 
 
 // Stores n (1..16) pixels in straight-line code entered at its count.
 template <int kLight>
-inline void rendPerspRow8_Store(uint8_t* __restrict dst, int n, const uint32_t* offs, const uint32_t* lights,
-                                const rendPerspRow8_Face& f)
+RENDPERSPROW8_INLINE void rendPerspRow8_Store(uint8_t* __restrict dst, int n, const uint32_t* offs,
+                                              const uint32_t* lights, const rendPerspRow8_Face& f)
 {
     switch (n) {
 #define RENDPERSPROW8_PIXEL_CASE(i)                                                                            \
@@ -189,8 +197,8 @@ inline void rendPerspRow8_Store(uint8_t* __restrict dst, int n, const uint32_t* 
 
 // A leading or last run of 1..16 pixels, the light (gouraud) taken pixel by pixel.
 template <int kLight, int kShift>
-inline uint8_t* rendPerspRow8_PartRun(uint8_t* __restrict dst, int n, rendPerspRow8_Run r, uint32_t* light,
-                                      uint32_t dLight, const rendPerspRow8_Face& f)
+RENDPERSPROW8_INLINE uint8_t* rendPerspRow8_PartRun(uint8_t* __restrict dst, int n, rendPerspRow8_Run r,
+                                                    uint32_t* light, uint32_t dLight, const rendPerspRow8_Face& f)
 {
     alignas(16) uint32_t offs[16];
     alignas(16) uint32_t lights[16];
@@ -204,8 +212,8 @@ inline uint8_t* rendPerspRow8_PartRun(uint8_t* __restrict dst, int n, rendPerspR
 
 // A full run of 16 pixels; gouraud light rows are worked out per pair.
 template <int kLight, int kShift>
-inline uint8_t* rendPerspRow8_FullRun(uint8_t* __restrict dst, rendPerspRow8_Run r, uint32_t* light, uint32_t dLight,
-                                      const rendPerspRow8_Face& f)
+RENDPERSPROW8_INLINE uint8_t* rendPerspRow8_FullRun(uint8_t* __restrict dst, rendPerspRow8_Run r, uint32_t* light,
+                                                    uint32_t dLight, const rendPerspRow8_Face& f)
 {
     alignas(16) uint32_t offs[16];
     alignas(16) uint32_t lights[16];
@@ -225,7 +233,7 @@ inline uint8_t* rendPerspRow8_FullRun(uint8_t* __restrict dst, rendPerspRow8_Run
 // The switch to the chop word with the row's float inputs held in registers:
 // the switch "rewrites" each of them, so nothing computed from them can be
 // moved before it.
-inline void rendPerspRow8_LoadChop(uint32_t csr, int32_t& sub, __m128& s, __m128& d, __m128& d16)
+RENDPERSPROW8_INLINE void rendPerspRow8_LoadChop(uint32_t csr, int32_t& sub, __m128& s, __m128& d, __m128& d16)
 {
     __asm__ __volatile__("ldmxcsr %4" : "+r"(sub), "+x"(s), "+x"(d), "+x"(d16) : "m"(csr) : "memory");
 }
@@ -233,8 +241,8 @@ inline void rendPerspRow8_LoadChop(uint32_t csr, int32_t& sub, __m128& s, __m128
 // A row of at most 16 pixels crossing at most one multiple of 16: both runs
 // put their offsets in one buffer and the row is stored in one go.
 template <int kLight, int kShift>
-inline void rendPerspRow8_Short(uint8_t* __restrict dst, rendPerspRunPlan plan, __m128 p, __m128 uv,
-                                uint32_t light, uint32_t dLight, const rendPerspRow8_Face& f)
+RENDPERSPROW8_INLINE void rendPerspRow8_Short(uint8_t* __restrict dst, rendPerspRunPlan plan, __m128 p, __m128 uv,
+                                              uint32_t light, uint32_t dLight, const rendPerspRow8_Face& f)
 {
     alignas(16) uint32_t offs[20];
     alignas(16) uint32_t lights[20];
@@ -276,8 +284,8 @@ inline void rendPerspRow8_Short(uint8_t* __restrict dst, rendPerspRunPlan plan, 
 // side, sub/65536 pixels left of the first pixel (direct path); else the terms
 // at the first pixel (span-buffer path). Ends with the default word loaded.
 template <int kLight, int kShift, bool kFromSide>
-inline void rendPerspRow8_Draw(uint8_t* __restrict dst, rendPerspRunPlan plan, int32_t sub, __m128 s,
-                               rendPerspRow8_Face f, uint32_t light, uint32_t dLight)
+RENDPERSPROW8_INLINE void rendPerspRow8_Draw(uint8_t* __restrict dst, rendPerspRunPlan plan, int32_t sub, __m128 s,
+                                             rendPerspRow8_Face f, uint32_t light, uint32_t dLight)
 {
     const rendPerspRun_CsrWords& words = rendPerspRun_Words();
     const uint32_t defaultCsr = words.defaultCsr;
