@@ -111,6 +111,7 @@ RENDPERSPROW8_INLINE void rendPerspRow8_Offsets(uint32_t* out, int groups, rendP
     __m128i v = _mm_add_epi32(_mm_shuffle_epi32(r.start, 0xaa), rendPerspRow8_Ramp(dv));
     const __m128i du4 = _mm_slli_epi32(du, 2);
     const __m128i dv4 = _mm_slli_epi32(dv, 2);
+#pragma GCC unroll 4
     for (int k = 0; k < groups; k++) {
         const __m128i vs = kShift ? _mm_srli_epi32(v, kShift) : _mm_srl_epi32(v, f.vShift);
         const __m128i iu = _mm_srli_epi32(_mm_and_si128(u, f.uMask), 16);
@@ -128,6 +129,7 @@ RENDPERSPROW8_INLINE void rendPerspRow8_LightOffsets(uint32_t* out, int groups, 
     __m128i l = _mm_add_epi32(_mm_set1_epi32((int)light), ramp);
     const __m128i d4 = _mm_set1_epi32((int)step4);
     const __m128i mask = _mm_set1_epi32(63 << 8);
+#pragma GCC unroll 4
     for (int k = 0; k < groups; k++) {
         _mm_storeu_si128((__m128i*)out + k, _mm_and_si128(_mm_srli_epi32(l, 8), mask));
         l = _mm_add_epi32(l, d4);
