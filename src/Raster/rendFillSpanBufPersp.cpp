@@ -230,12 +230,12 @@ void rendFillSpanBuf_Persp16(const rendSpan* span)
     void name##W256(const rendSpan* s) { rendFillSpanBuf_Persp8<light, 8>(s); }
 
 #define RENDFILLSPANBUF_PERSP16(name, light)                                                                   \
-    void name(const rendSpan* s) { rendFillSpanBuf_Persp16<light, 0, 0>(s); }                                \
-    void name##W8(const rendSpan* s) { rendFillSpanBuf_Persp16<light, 13, 0x70000u>(s); }                    \
-    void name##W16(const rendSpan* s) { rendFillSpanBuf_Persp16<light, 12, 0xf0000u>(s); }                   \
-    void name##W32(const rendSpan* s) { rendFillSpanBuf_Persp16<light, 11, 0x1f0000u>(s); }                  \
-    void name##W64(const rendSpan* s) { rendFillSpanBuf_Persp16<light, 10, 0x3f0000u>(s); }                  \
-    void name##W128(const rendSpan* s) { rendFillSpanBuf_Persp16<light, 9, 0x7f0000u>(s); }                  \
+    void name(const rendSpan* s) { rendFillSpanBuf_Persp16<light, 0, 0>(s); }                                  \
+    void name##W8(const rendSpan* s) { rendFillSpanBuf_Persp16<light, 13, 0x70000u>(s); }                      \
+    void name##W16(const rendSpan* s) { rendFillSpanBuf_Persp16<light, 12, 0xf0000u>(s); }                     \
+    void name##W32(const rendSpan* s) { rendFillSpanBuf_Persp16<light, 11, 0x1f0000u>(s); }                    \
+    void name##W64(const rendSpan* s) { rendFillSpanBuf_Persp16<light, 10, 0x3f0000u>(s); }                    \
+    void name##W128(const rendSpan* s) { rendFillSpanBuf_Persp16<light, 9, 0x7f0000u>(s); }                    \
     void name##W256(const rendSpan* s) { rendFillSpanBuf_Persp16<light, 8, 0xff0000u>(s); }
 
 RENDFILLSPANBUF_PERSP8(rendFillSpanBuf_Span8PerspUnlit, RENDFILLSPANBUF_UNLIT)

@@ -240,6 +240,27 @@ RENDPERSPROW8_INLINE void rendPerspRow8_LoadChop(uint32_t csr, int32_t& sub, __m
     __asm__ __volatile__("ldmxcsr %4" : "+r"(sub), "+x"(s), "+x"(d), "+x"(d16) : "m"(csr) : "memory");
 }
 
+// The leading run of first pixels from sample p (texture position uv); sets
+// uvEnd to the position at its end and next to the sample 16 pixels past it.
+RENDPERSPROW8_INLINE rendPerspRow8_Run rendPerspRow8_LeadRun(__m128 p, __m128 uv, int first,
+                                                            const rendPerspRow8_Face& f, __m128* uvEnd, __m128* next)
+{
+    const __m128 pEnd = _mm_add_ps(_mm_mul_ps(_mm_set1_ps((float)first), f.d), p);
+    *uvEnd = rendPerspRow8_Texture(pEnd);
+    *next = _mm_add_ps(pEnd, f.d16);
+    return rendPerspRow8_Setup(uv, *uvEnd, rendRasterTables_aRecip[first] * 65536.0f, f);
+}
+
+// The last run of tail (2..16) pixels from texture position uv, next being the
+// sample 16 pixels past the previous run's end.
+RENDPERSPROW8_INLINE rendPerspRow8_Run rendPerspRow8_LastRun(__m128 uv, __m128 next, int tail,
+                                                            const rendPerspRow8_Face& f)
+{
+    const int t = tail - 1;
+    const __m128 pEnd = _mm_add_ps(_mm_sub_ps(_mm_mul_ps(_mm_set1_ps((float)t), f.d), f.d16), next);
+    return rendPerspRow8_Setup(uv, rendPerspRow8_Texture(pEnd), rendRasterTables_aRecip[t] * 65536.0f, f);
+}
+
 // A row of at most 16 pixels crossing at most one multiple of 16: both runs
 // put their offsets in one buffer and the row is stored in one go.
 template <int kLight, int kShift>
@@ -250,16 +271,10 @@ RENDPERSPROW8_INLINE void rendPerspRow8_Short(uint8_t* __restrict dst, rendPersp
     alignas(16) uint32_t lights[20];
     int count = plan.first + plan.tail;
     if (plan.first > 0) {
-        const __m128 pEnd = _mm_add_ps(_mm_mul_ps(_mm_set1_ps((float)plan.first), f.d), p);
-        const __m128 uvEnd = rendPerspRow8_Texture(pEnd);
-        const rendPerspRow8_Run a =
-            rendPerspRow8_Setup(uv, uvEnd, rendRasterTables_aRecip[plan.first] * 65536.0f, f);
+        __m128 uvEnd, next;
+        const rendPerspRow8_Run a = rendPerspRow8_LeadRun(p, uv, plan.first, f, &uvEnd, &next);
         if (plan.tail >= 2) {
-            const int t = plan.tail - 1;
-            const __m128 next = _mm_add_ps(pEnd, f.d16);
-            const __m128 pTail = _mm_add_ps(_mm_sub_ps(_mm_mul_ps(_mm_set1_ps((float)t), f.d), f.d16), next);
-            const rendPerspRow8_Run b =
-                rendPerspRow8_Setup(uvEnd, rendPerspRow8_Texture(pTail), rendRasterTables_aRecip[t] * 65536.0f, f);
+            const rendPerspRow8_Run b = rendPerspRow8_LastRun(uvEnd, next, plan.tail, f);
             rendPerspRow8_Offsets<kShift>(offs, (plan.first + 3) >> 2, a, f);
             rendPerspRow8_Offsets<kShift>(offs + plan.first, (plan.tail + 3) >> 2, b, f);
         } else {
@@ -267,11 +282,7 @@ RENDPERSPROW8_INLINE void rendPerspRow8_Short(uint8_t* __restrict dst, rendPersp
             rendPerspRow8_Offsets<kShift>(offs, (count + 3) >> 2, a, f);
         }
     } else if (plan.tail >= 2) {
-        const int t = plan.tail - 1;
-        const __m128 next = _mm_add_ps(p, f.d16);
-        const __m128 pTail = _mm_add_ps(_mm_sub_ps(_mm_mul_ps(_mm_set1_ps((float)t), f.d), f.d16), next);
-        const rendPerspRow8_Run b =
-            rendPerspRow8_Setup(uv, rendPerspRow8_Texture(pTail), rendRasterTables_aRecip[t] * 65536.0f, f);
+        const rendPerspRow8_Run b = rendPerspRow8_LastRun(uv, _mm_add_ps(p, f.d16), plan.tail, f);
         rendPerspRow8_Offsets<kShift>(offs, (plan.tail + 3) >> 2, b, f);
     } else {
         rendPerspRow8_Offsets<kShift>(offs, 1, rendPerspRow8_Point(uv, f), f);
@@ -307,13 +318,10 @@ RENDPERSPROW8_INLINE void rendPerspRow8_Draw(uint8_t* __restrict dst, rendPerspR
 
     __m128 next;
     if (plan.first > 0) {
-        const __m128 pEnd = _mm_add_ps(_mm_mul_ps(_mm_set1_ps((float)plan.first), f.d), p);
-        const __m128 uvEnd = rendPerspRow8_Texture(pEnd);
-        const rendPerspRow8_Run r =
-            rendPerspRow8_Setup(uv, uvEnd, rendRasterTables_aRecip[plan.first] * 65536.0f, f);
+        __m128 uvEnd;
+        const rendPerspRow8_Run r = rendPerspRow8_LeadRun(p, uv, plan.first, f, &uvEnd, &next);
         dst = rendPerspRow8_PartRun<kLight, kShift>(dst, plan.first, r, &light, dLight, f);
         uv = uvEnd;
-        next = _mm_add_ps(pEnd, f.d16);
     } else {
         next = _mm_add_ps(p, f.d16);
     }
@@ -328,10 +336,7 @@ RENDPERSPROW8_INLINE void rendPerspRow8_Draw(uint8_t* __restrict dst, rendPerspR
     }
 
     if (plan.tail >= 2) {
-        const int t = plan.tail - 1;
-        const __m128 pTail = _mm_add_ps(_mm_sub_ps(_mm_mul_ps(_mm_set1_ps((float)t), f.d), f.d16), next);
-        const rendPerspRow8_Run r =
-            rendPerspRow8_Setup(uv, rendPerspRow8_Texture(pTail), rendRasterTables_aRecip[t] * 65536.0f, f);
+        const rendPerspRow8_Run r = rendPerspRow8_LastRun(uv, next, plan.tail, f);
         rendPerspRow8_PartRun<kLight, kShift>(dst, plan.tail, r, &light, dLight, f);
     } else if (plan.tail == 1) {
         // No division: the pixel continues the last full run's stepping.
