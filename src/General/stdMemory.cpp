@@ -1,7 +1,9 @@
 // The small-block pool: pages of 31744 bytes cut into blocks best-fit, each
-// page entry remembering its largest free block so full pages are skipped
-// without a walk. Requests above 4096 bytes, and those that find no room in
-// the page table, go straight to the C run-time heap.
+// page entry remembering its largest free block. The first page with room
+// and the best hole in it are found through indexes (the entries' room by
+// groups, each page's free blocks by size) instead of walking the table or the
+// page. Requests above 4096 bytes, and those that find no room in the page
+// table, go straight to the C run-time heap.
 #include "General/stdMemory.h"
 #include "General/stdCore.h"
 
