@@ -225,3 +225,23 @@ extern int drevCog_bWakeupRequested;
 extern drevCogRec* drevCog_pWakeupCog;
 extern int drevCog_bStarted;
 extern int drevCog_bLevelStarted;
+
+struct drevWorldRec;
+
+// What the engine asks of the script system at level start and end, every
+// tick and when a surface is damaged. Until delivery and the level sections
+// land, each is a slot with a harmless default (parsers that read nothing
+// and succeed, sends that deliver nothing, no answer) that the script
+// system or a test may replace.
+extern void (*drevCog_StartLevel)();
+extern void (*drevCog_EndLevel)();
+extern void (*drevCog_TickAll)();
+extern void (*drevCog_SendToAll)(int message, int senderType, int senderIndex, int sourceType, int sourceIndex);
+extern void (*drevCog_SendMessage)(drevCogRec* cog, int message, int senderType, int senderIndex, int sourceType,
+                                   int sourceIndex, int linkId);
+extern int (*drevCog_SendPlayerAction)(int event, int intArg, float flexArg);
+extern float (*drevCog_SendToSurfaceEx)(drevSurfaceRec* surface, drevThingRec* source, int message, float param0,
+                                        float param1, float param2, float param3);
+extern int (*drevCog_ReadScriptsSection)(drevWorldRec* world, int mode);
+extern int (*drevCog_ReadCogsSection)(drevWorldRec* world, int mode);
+extern void (*drevCog_FreeWorld)(drevWorldRec* world);

@@ -3,6 +3,7 @@
 // not in the program yet is an empty step under its own name.
 #include "Main/qxMain.h"
 
+#include "Engine/drevMain.h"
 #include "Gui/qxGUI.h"
 #include "Gui/qxGUIDialog.h"
 #include "Gui/qxGUIDisplay.h"
@@ -32,7 +33,6 @@ qxDisplaySettings qxMain_displaySettings;
 qxHostSettings qxMain_hostSettings;
 float qxMain_musicVolume;
 char qxMain_aExtraPath[QXMAIN_EXTRA_PATH_SIZE];
-int32_t qxMain_fixedFrameMs;
 stdFile_t qxMain_debugLog;
 stdFile_t qxMain_cogLog;
 
@@ -154,14 +154,14 @@ static int qxMain_OptVerbose(const char* arg)
 
 static int qxMain_OptRecord(const char*)
 {
-    qxMain_fixedFrameMs = QXMAIN_FIXED_FRAME_MS;
+    drevMain_SetFrameTimeLimits(QXMAIN_FIXED_FRAME_MS, QXMAIN_FIXED_FRAME_MS);
     qxMain_devOptions.record = 1;
     return 0;
 }
 
 static int qxMain_OptFixed(const char*)
 {
-    qxMain_fixedFrameMs = QXMAIN_FIXED_FRAME_MS;
+    drevMain_SetFrameTimeLimits(QXMAIN_FIXED_FRAME_MS, QXMAIN_FIXED_FRAME_MS);
     return 0;
 }
 
@@ -347,6 +347,10 @@ static int qxMain_StepSuspendResume()
 
 #define QXMAIN_EMPTY(name) {name, nullptr, 0}
 
+// The engine takes the game's hook table; its result is ignored like every
+// other step's but the colour check's.
+static int qxMain_StartEngine() { return drevMain_Startup(qxMain_pHooks); }
+
 qxMainStep qxMain_aStartupSteps[] = {
     {"stdCore_InitDefaultHooks", qxMain_StepInitHooks, 0},
     {"qxMain_SetDefaults", qxMain_Step<qxMain_SetDefaults>, 0},
@@ -389,7 +393,7 @@ qxMainStep qxMain_aStartupSteps[] = {
     QXMAIN_EMPTY("qxGUISaveLoad_Startup"),
     QXMAIN_EMPTY("qxGUIControlSets_Startup"),
     QXMAIN_EMPTY("qxVideo_Startup"),
-    QXMAIN_EMPTY("drevMain_Startup"),
+    {"drevMain_Startup", qxMain_StartEngine, 0},
     QXMAIN_EMPTY("qxAI_Startup"),
     {"qxCog_Startup", qxCog_Startup, 0},
     QXMAIN_EMPTY("qxBubble_Startup"),
@@ -435,7 +439,7 @@ qxMainStep qxMain_aShutdownSteps[] = {
     QXMAIN_EMPTY("qxGUITally_Shutdown"),
     {"stdMenu_Shutdown", qxMain_Step<stdMenu_Shutdown>, 0},
     {"qxCog_Shutdown", qxMain_Step<qxCog_Shutdown>, 0},
-    QXMAIN_EMPTY("drevMain_FreeStaticWorld"),
+    {"drevMain_FreeStaticWorld", qxMain_Step<drevMain_FreeStaticWorld>, 0},
     QXMAIN_EMPTY("qxCredits_Shutdown"),
     QXMAIN_EMPTY("qxCutscene_Shutdown"),
     QXMAIN_EMPTY("qxBlade_Shutdown"),
@@ -444,7 +448,7 @@ qxMainStep qxMain_aShutdownSteps[] = {
     QXMAIN_EMPTY("qxGame_Shutdown"),
     QXMAIN_EMPTY("qxGame_UnregisterSection"),
     QXMAIN_EMPTY("qxConsole_Shutdown"),
-    QXMAIN_EMPTY("drevMain_Shutdown"),
+    {"drevMain_Shutdown", qxMain_Step<drevMain_Shutdown>, 0},
     QXMAIN_EMPTY("qxVideo_Shutdown"),
     {"qxGUI_Shutdown", qxMain_Step<qxGUI_Shutdown>, 0},
     {"rendCore_Shutdown", qxMain_Step<rendCore_Shutdown>, 0},

@@ -93,7 +93,6 @@ extern qxHostSettings qxMain_hostSettings;
 extern float qxMain_musicVolume;
 extern char qxMain_aExtraPath[QXMAIN_EXTRA_PATH_SIZE]; // -path; the last byte stays 0
 // -fixed and -record: the frame time the engine is held to (0 = free).
-extern int32_t qxMain_fixedFrameMs;
 extern stdFile_t qxMain_debugLog; // "debug.log" while the log kind is open
 extern stdFile_t qxMain_cogLog;   // "cog.log" of -coglog, the script trace file
 

@@ -3,6 +3,7 @@
 // which keeps its own copy of those routines.
 #include "Main/qxRes.h"
 
+#include "Engine/drevMain.h"
 #include "General/stdDirectory.h"
 #include "General/stdUtil.h"
 #include "Main/qxMain.h"
@@ -194,7 +195,7 @@ void qxRes_SetDiscFolder(const char* folder)
 
 void qxRes_SetEpisode(const char* name)
 {
-    // The engine learns the episode name here once its main module exists.
+    drevMain_SetEpisodeName(name);
     qxResGroup* episode = &qxRes_state.groups[QXRES_GROUP_EPISODE];
     qxResGroup* discEpisode = &qxRes_state.groups[QXRES_GROUP_DISC_EPISODE];
     qxRes_FreeGroupArchives(episode);

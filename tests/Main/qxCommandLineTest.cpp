@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Engine/drevMain.h"
+
 #include <cstring>
 #include <string>
 
@@ -19,7 +21,7 @@ struct CommandLineFixture : ::testing::Test {
         folder.Enter("cmdline");
         stdCore_InitDefaultHooks(qxMain_pHooks);
         qxMain_SetDefaults();
-        qxMain_fixedFrameMs = 0;
+        drevMain_SetFrameTimeLimits(DREVCLOCK_MIN_FRAME_MS, DREVCLOCK_MAX_FRAME_MS);
     }
     void TearDown() override
     {
@@ -34,7 +36,7 @@ struct CommandLineFixture : ::testing::Test {
 struct OptionCase {
     const char* line;
     qxDevOptions dev;
-    int fixedMs;
+    int fixedMs; // 0: the clock keeps its own limits
 };
 
 bool SameOptions(const qxDevOptions& a, const qxDevOptions& b) { return memcmp(&a, &b, sizeof a) == 0; }
@@ -60,10 +62,11 @@ TEST_F(CommandLineFixture, TokensSetTheirOptions)
     };
     for (const OptionCase& c : cases) {
         qxMain_SetDefaults();
-        qxMain_fixedFrameMs = 0;
+        drevMain_SetFrameTimeLimits(DREVCLOCK_MIN_FRAME_MS, DREVCLOCK_MAX_FRAME_MS);
         qxMain_ParseCommandLine(c.line);
         EXPECT_TRUE(SameOptions(qxMain_devOptions, c.dev)) << c.line;
-        EXPECT_EQ(qxMain_fixedFrameMs, c.fixedMs) << c.line;
+        EXPECT_EQ(drevClock.minFrameMs, c.fixedMs ? (uint32_t)c.fixedMs : (uint32_t)DREVCLOCK_MIN_FRAME_MS) << c.line;
+        EXPECT_EQ(drevClock.maxFrameMs, c.fixedMs ? (uint32_t)c.fixedMs : (uint32_t)DREVCLOCK_MAX_FRAME_MS) << c.line;
     }
 }
 

@@ -1,0 +1,54 @@
+// The level loader over an in-memory level file, with the generator's
+// colormap, materials, models and sprites beside it; a level that loads is
+// walked to check what the loader promised about its indices and chains.
+#include "Engine/drevMain.h"
+#include "General/stdCore.h"
+#include "World/drevSector.h"
+#include "World/drevSurface.h"
+#include "World/drevWorld.h"
+#include "fuzzSupport.h"
+#include "genLevel.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+void CheckWorld(const drevWorldRec* world)
+{
+    for (int i = 0; i < world->numSurfaces; i++) {
+        const drevSurfaceRec& s = world->aSurfaces[i];
+        if (!s.sector || s.face.numVertices < 3 || s.face.numVertices > DREVSURFACE_MAX_VERTICES)
+            __builtin_trap();
+        for (int k = 0; k < s.face.numVertices; k++) {
+            if (s.face.aVertIdx[k] < 0 || s.face.aVertIdx[k] >= world->numVertices)
+                __builtin_trap();
+            if (s.face.aTexIdx && (s.face.aTexIdx[k] < 0 || s.face.aTexIdx[k] >= world->numTexVertices))
+                __builtin_trap();
+        }
+    }
+    for (int i = 0; i < world->numSectors; i++) {
+        int steps = 0;
+        for (const drevAdjoinRec* a = world->aSectors[i].firstAdjoin; a; a = a->next)
+            if (++steps > world->numAdjoins)
+                __builtin_trap(); // the chain loops
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const std::map<std::string, std::string> resources = (fuzzSupport_Start(), genLevel_Resources());
+    static bool bStarted = drevMain_Startup(stdPlatform_pHS) == 1;
+    if (!bStarted)
+        __builtin_trap();
+    fuzzSupport_PutInput("qxl\\fuzz.qxl", data, size);
+    for (const auto& f : resources)
+        genText_MemPut(f.first, f.second);
+    if (drevMain_OpenLevel("fuzz.qxl")) {
+        CheckWorld(drevMain_pCurrentWorld);
+        drevMain_CloseLevel();
+    }
+    return 0;
+}

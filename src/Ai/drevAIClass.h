@@ -1,0 +1,9 @@
+// AI classes of a world: the "aiclass" section and their release. Until the module lands, each
+// operation below is a slot with a harmless default that the module or a
+// test may replace.
+#pragma once
+
+struct drevWorldRec;
+
+extern int (*drevAIClass_ParseSection)(drevWorldRec* world, int mode);
+extern void (*drevAIClass_FreeAll)(drevWorldRec* world);

@@ -1,0 +1,8 @@
+// Animations of sectors, surfaces and things: per-level open, close and tick. Until the module lands, each
+// operation below is a slot with a harmless default that the module or a
+// test may replace.
+#pragma once
+
+extern void (*drevAnim_Open)();
+extern void (*drevAnim_Close)();
+extern void (*drevAnim_Tick)(float frameSecs);

@@ -1,0 +1,394 @@
+#include "Engine/drevMain.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "Ai/drevAI.h"
+#include "Ai/drevAIAwareness.h"
+#include "Cog/drevCog.h"
+#include "Engine/drevActor.h"
+#include "Engine/drevAnim.h"
+#include "Engine/drevEvent.h"
+#include "Engine/drevMusic.h"
+#include "Engine/drevRender.h"
+#include "Engine/drevSoundMixer.h"
+#include "General/stdPath.h"
+#include "Gameplay/drevConsole.h"
+#include "Gameplay/drevControl.h"
+#include "Gameplay/drevInventory.h"
+#include "Gameplay/drevPlayer.h"
+#include "Gameplay/drevWeapon.h"
+#include "Net/drevMulti.h"
+#include "Net/drevNetMsg.h"
+#include "Net/drevSaveGame.h"
+#include "World/drevMaterial.h"
+#include "World/drevModel.h"
+#include "World/drevSprite.h"
+#include "World/drevStrings.h"
+#include "World/drevThing.h"
+#include "World/drevWorld.h"
+
+drevMainModule drevMain_aModules[DREVMAIN_NUM_MODULES] = {
+    {"drevStrings", drevStrings_Startup, drevStrings_Shutdown},
+    {"drevEvent", drevEvent_Startup, drevEvent_Shutdown},
+    {"drevWorld", drevWorld_Startup, drevWorld_Shutdown},
+    {"drevRender", nullptr, nullptr},
+    {"drevCollide", nullptr, nullptr},
+    {"drevThing", nullptr, nullptr},
+    {"drevNetMsg", nullptr, nullptr},
+    {"drevMulti", nullptr, nullptr},
+    {"drevCog", nullptr, nullptr},
+    {"drevAI", nullptr, nullptr},
+    {"drevSprite", drevSprite_Startup, drevSprite_Shutdown},
+    {"drevParticle", nullptr, nullptr},
+    {"drevPuppet", nullptr, nullptr},
+    {"drevAIClass", nullptr, nullptr},
+    {"drevSoundClass", nullptr, nullptr},
+    {"drevMaterial", drevMaterial_Startup, drevMaterial_Shutdown},
+    {"drevTemplate", nullptr, nullptr},
+    {"drevModel", drevModel_Startup, drevModel_Shutdown},
+    {"drevAnim", nullptr, nullptr},
+};
+
+// Started after the others with their results ignored; the weapons have no
+// shut-down.
+drevMainModule drevMain_aUncheckedModules[DREVMAIN_NUM_UNCHECKED] = {
+    {"drevSound", nullptr, nullptr},
+    {"drevMusic", nullptr, nullptr},
+    {"drevWeapon", nullptr, nullptr},
+};
+
+stdPlatformHooks* drevMain_pPlatform = nullptr;
+int drevMain_bQuitRequested = 0;
+int drevMain_bStarted = 0;
+int drevMain_bLevelOpen = 0;
+drevWorldRec* drevMain_pStaticWorld = nullptr;
+drevWorldRec* drevMain_pCurrentWorld = nullptr;
+char drevMain_episodeName[DREVMAIN_NAME_SIZE];
+uint32_t drevMain_frameCount = 0;
+uint32_t drevMain_visitStamp = 0;
+uint32_t drevGameState[DREVGAME_NUM_WORDS];
+drevClockRec drevClock = {0, 0.0f, 0.0f, 0, 0.0f, 0, 0, 0, DREVCLOCK_MIN_FRAME_MS, DREVCLOCK_MAX_FRAME_MS};
+
+uint32_t drevMain_Now()
+{
+    stdPlatformHooks* hooks = drevMain_pPlatform ? drevMain_pPlatform : stdPlatform_pHS;
+    return hooks && hooks->getTicks ? hooks->getTicks() : 0;
+}
+
+// ---- Start-up and shut-down ------------------------------------------------
+
+int drevMain_Startup(stdPlatformHooks* platform)
+{
+    drevMain_pPlatform = platform;
+    // Each module must return exactly 1; all run even after a failure.
+    int result = 1;
+    for (const drevMainModule& module : drevMain_aModules)
+        result &= module.startup ? module.startup() : 1;
+    for (const drevMainModule& module : drevMain_aUncheckedModules)
+        if (module.startup)
+            module.startup();
+    memset(drevGameState, 0, sizeof drevGameState);
+    if (result == 0)
+        return 0;
+    drevMain_bStarted = 1;
+    return 1;
+}
+
+void drevMain_Shutdown()
+{
+    for (int i = DREVMAIN_NUM_UNCHECKED - 1; i >= 0; i--)
+        if (drevMain_aUncheckedModules[i].shutdown)
+            drevMain_aUncheckedModules[i].shutdown();
+    for (int i = DREVMAIN_NUM_MODULES - 1; i >= 0; i--)
+        if (drevMain_aModules[i].shutdown)
+            drevMain_aModules[i].shutdown();
+    drevMain_bStarted = 0;
+}
+
+// ---- Worlds and levels -------------------------------------------------------
+
+int drevMain_LoadStaticWorld(const char* fileName)
+{
+    drevWorldRec* world = drevWorld_New();
+    if (!world)
+        return 0;
+    world->flags |= DREVWORLD_STATIC;
+    drevMain_pStaticWorld = world;
+    if (drevWorld_Load(world, fileName))
+        return 1;
+    drevWorld_FreeBlock(world);
+    drevMain_pStaticWorld = nullptr;
+    return 0;
+}
+
+void drevMain_FreeStaticWorld()
+{
+    if (!drevMain_pStaticWorld)
+        return;
+    drevWorld_Free(drevMain_pStaticWorld);
+    drevWorld_FreeBlock(drevMain_pStaticWorld);
+    drevMain_pStaticWorld = nullptr;
+}
+
+enum : uint32_t {
+    OPEN_RESET_CLOCK = 0x1,   // the first clock reset
+    OPEN_PLAYERS = 0x2,       // the player set-up
+    OPEN_LAST_RESET = 0x4,    // the clock reset before the level runs
+    OPEN_MULTIPLAYER = 0x8,   // the multiplayer level set-up
+};
+
+static void drevMain_OpenLevelModules()
+{
+    drevEvent_Open();
+    drevAnim_Open();
+    drevAI_Open();
+    drevSoundMixer_Open(8);
+    drevCog_StartLevel();
+    drevControl_Open();
+    drevAIAwareness_Open();
+    drevRender_Open();
+    drevWeapon_ResetLevel();
+}
+
+static int drevMain_OpenLevelSteps(const char* fileName, uint32_t steps)
+{
+    drevWorldRec* world = drevWorld_New();
+    if (!world)
+        return 0;
+    drevMain_pCurrentWorld = world;
+    if (!drevWorld_Load(world, fileName)) {
+        // Nothing may keep pointing at a world that never loaded.
+        drevWorld_FreeBlock(world);
+        drevMain_pCurrentWorld = nullptr;
+        if (drevWorld_pLoading == world)
+            drevWorld_pLoading = nullptr;
+        return 0;
+    }
+    if (steps & OPEN_RESET_CLOCK)
+        drevMain_ResetClock();
+    if (steps & OPEN_PLAYERS)
+        drevWorld_SetupPlayers(world);
+    drevMain_frameCount = 0;
+    drevMain_visitStamp = 1;
+    drevWorld_ClearFrameMarks(world);
+    drevMain_OpenLevelModules();
+    drevMain_bLevelOpen = 1;
+    if (steps & OPEN_LAST_RESET)
+        drevMain_ResetClock();
+    if (steps & OPEN_MULTIPLAYER)
+        drevMulti_SetupLevel();
+    drevGameState[DREVGAME_STATE] = DREVGAME_RUNNING;
+    return 1;
+}
+
+int drevMain_OpenLevel(const char* fileName)
+{
+    return drevMain_OpenLevelSteps(fileName, OPEN_RESET_CLOCK | OPEN_PLAYERS | OPEN_LAST_RESET);
+}
+
+int drevMain_OpenLevelFromSave(const char* fileName) { return drevMain_OpenLevelSteps(fileName, OPEN_PLAYERS); }
+
+int drevMain_OpenMultiplayerLevel(const char* fileName)
+{
+    return drevMain_OpenLevelSteps(fileName, OPEN_LAST_RESET | OPEN_MULTIPLAYER);
+}
+
+static void drevMain_SendCreatedMessages(drevWorldRec* world)
+{
+    for (int i = 0; i < world->numThings; i++) {
+        drevThingRec* thing = &world->aThings[i];
+        if (thing->type == DREVTHING_FREE)
+            continue;
+        if (thing->classCog)
+            drevCog_SendMessage(thing->classCog, 15, DREVCOG_SENDER_THING, i, 0, 0, 0);
+        if (thing->type == DREVTHING_ACTOR)
+            drevActor_ScaleHealthForDifficulty(thing);
+    }
+}
+
+static void drevMain_RequestAutoSave(const drevWorldRec* world)
+{
+    char name[128];
+    snprintf(name, sizeof name, "_QXAUTO_%s", world->fileName);
+    stdPath_ChangeExtension(name, sizeof name, "qxs");
+    drevSaveGame_RequestSave(name, 1, 0, nullptr);
+}
+
+void drevMain_StartLevel()
+{
+    drevWorldRec* world = drevMain_pCurrentWorld;
+    drevMain_ResetClock();
+    drevInventory_LevelReset(drevPlayer_pLocalThing);
+    drevCog_SendToAll(3, 0, 0, 0, 0);
+    if (world)
+        drevMain_SendCreatedMessages(world);
+    if (drevGameState[DREVGAME_SESSION] & DREVGAME_MULTIPLAYER) {
+        drevPlayer_Respawn(drevPlayer_pLocalThing);
+        drevMulti_SendPlayerInfo(drevPlayer_localNum, 0, -1);
+        drevMulti_SendPlayerInfo(drevPlayer_localNum, 0, -1);
+    } else if (world) {
+        drevMain_RequestAutoSave(world);
+    }
+    drevMain_ResetClock();
+}
+
+void drevMain_CloseLevel()
+{
+    if (!drevMain_bLevelOpen)
+        return;
+    drevMusic_Stop();
+    drevRender_Close();
+    drevAIAwareness_Close();
+    drevControl_Close();
+    drevCog_EndLevel();
+    drevSoundMixer_Close();
+    drevWorld_FreeCurrent();
+    drevAI_Close();
+    drevAnim_Close();
+    drevEvent_Close();
+    drevPlayer_Close();
+    drevGameState[DREVGAME_STATE] = 0;
+    drevGameState[DREVGAME_SESSION] = 0;
+    drevMain_bLevelOpen = 0;
+}
+
+void drevMain_RequestQuit() { drevMain_bQuitRequested = 1; }
+
+void drevMain_EndLevel() { drevGameState[DREVGAME_STATE] = DREVGAME_ENDED; }
+
+void drevMain_NextVisitStamp()
+{
+    if (++drevMain_visitStamp != 0)
+        return;
+    if (drevMain_pCurrentWorld)
+        drevWorld_ClearFrameMarks(drevMain_pCurrentWorld);
+    drevMain_visitStamp = 1;
+}
+
+void drevMain_SetEpisodeName(const char* name)
+{
+    snprintf(drevMain_episodeName, sizeof drevMain_episodeName, "%s", name ? name : "");
+}
+
+// ---- The tick --------------------------------------------------------------
+
+static int drevMain_JoiningTick()
+{
+    drevMain_UpdateClock();
+    drevNetMsg_ProcessIncoming();
+    drevAnim_Tick(drevClock.frameSecs);
+    drevThing_Tick(drevClock.frameSecs, drevClock.frameMs);
+    drevConsole_CatchUp();
+    return 1;
+}
+
+int drevMain_Tick()
+{
+    if (drevGameState[DREVGAME_SESSION] & DREVGAME_JOINING)
+        return drevMain_JoiningTick();
+    drevMain_frameCount++;
+    drevMain_NextVisitStamp();
+    drevMusic_Tick(0);
+    drevMain_UpdateClock();
+    drevSoundMixer_Tick(drevClock.frameSecs);
+    drevEvent_Tick();
+    if (drevNetMsg_bSessionOpen)
+        drevNetMsg_ProcessIncoming();
+    if (!(drevGameState[DREVGAME_DEBUG] & DREVGAME_AI_OFF))
+        drevAI_Tick(drevClock.frameSecs);
+    drevAnim_Tick(drevClock.frameSecs);
+    if (drevGameState[DREVGAME_STATE] != DREVGAME_NO_CONTROLS)
+        drevControl_Tick(drevClock.frameSecs, drevClock.frameMs);
+    drevThing_Tick(drevClock.frameSecs, drevClock.frameMs);
+    drevCog_SendPlayerAction(31, 0, 0.0f);
+    drevCog_TickAll();
+    drevConsole_CatchUp();
+    drevMulti_Tick(drevClock.frameMs);
+    drevSaveGame_ProcessPending();
+    return 0;
+}
+
+// ---- The game clock --------------------------------------------------------
+
+static uint32_t drevMain_ClampFrame(uint32_t ms)
+{
+    if (ms < drevClock.minFrameMs)
+        return drevClock.minFrameMs;
+    if (ms > drevClock.maxFrameMs)
+        return drevClock.maxFrameMs;
+    return ms;
+}
+
+static void drevMain_AdvanceClock(uint32_t ms)
+{
+    drevClock.frameMs = ms;
+    drevClock.totalMs += ms;
+    drevClock.frameSecs = (float)(ms * 0.001);
+    // Limits of 0 ms can give an empty frame; its rate stays 0 rather than
+    // an infinity that would spread through every per-second step.
+    drevClock.invFrameSecs = drevClock.frameSecs > 0.0f ? 1.0f / drevClock.frameSecs : 0.0f;
+    drevClock.totalSecs = (float)(drevClock.totalMs * 0.001);
+}
+
+void drevMain_UpdateClock()
+{
+    uint32_t now = drevMain_Now();
+    uint32_t elapsed = drevMain_ClampFrame(now - drevClock.lastUpdateMs);
+    drevClock.lastUpdateMs = now;
+    if (drevGameState[DREVGAME_DEBUG] & DREVGAME_SLOW_MOTION)
+        elapsed = (uint32_t)std::floor(elapsed * 0.2);
+    drevMain_AdvanceClock(elapsed);
+}
+
+void drevMain_StepClock(uint32_t ms)
+{
+    drevClock.lastUpdateMs = drevMain_Now();
+    drevMain_AdvanceClock(drevMain_ClampFrame(ms));
+}
+
+void drevMain_ResetClock()
+{
+    drevClock.frameMs = 0;
+    drevClock.frameSecs = 0.0f;
+    drevClock.invFrameSecs = 0.0f;
+    drevClock.totalMs = 0;
+    drevClock.totalSecs = 0.0f;
+    drevClock.pauseStartMs = 0;
+    drevClock.lastUpdateMs = drevMain_Now();
+}
+
+void drevMain_SetGameTime(uint32_t totalMs)
+{
+    drevClock.frameMs = 0;
+    drevClock.frameSecs = 0.0f;
+    drevClock.invFrameSecs = 0.0f;
+    drevClock.totalMs = totalMs;
+    drevClock.totalSecs = (float)(totalMs * 0.001);
+    drevClock.lastUpdateMs = drevMain_Now();
+}
+
+void drevMain_PauseClock()
+{
+    if (drevClock.bPaused)
+        return;
+    drevClock.pauseStartMs = drevMain_Now();
+    drevClock.bPaused = 1;
+}
+
+void drevMain_ResumeClock()
+{
+    if (!drevClock.bPaused)
+        return;
+    drevClock.lastUpdateMs += drevMain_Now() - drevClock.pauseStartMs;
+    drevClock.bPaused = 0;
+}
+
+void drevMain_SetFrameTimeLimits(uint32_t minMs, uint32_t maxMs)
+{
+    if (maxMs < minMs)
+        return;
+    drevClock.minFrameMs = minMs;
+    drevClock.maxFrameMs = maxMs;
+}

@@ -1,0 +1,7 @@
+// Music: the keep-alive of the engine tick and the stop at level close. Until the module lands, each
+// operation below is a slot with a harmless default that the module or a
+// test may replace.
+#pragma once
+
+extern void (*drevMusic_Stop)();
+extern void (*drevMusic_Tick)(int bForce);

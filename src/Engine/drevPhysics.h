@@ -1,0 +1,8 @@
+// Physics: standing a thing on its floor when a level is prepared. Until the module lands, each
+// operation below is a slot with a harmless default that the module or a
+// test may replace.
+#pragma once
+
+struct drevThingRec;
+
+extern int (*drevPhysics_FindFloor)(drevThingRec* thing, int bAttach);

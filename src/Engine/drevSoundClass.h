@@ -1,0 +1,9 @@
+// Sound classes of a world. Until the module lands, each
+// operation below is a slot with a harmless default that the module or a
+// test may replace.
+#pragma once
+
+struct drevWorldRec;
+
+extern int (*drevSoundClass_LoadSection)(drevWorldRec* world, int mode);
+extern void (*drevSoundClass_FreeWorldClasses)(drevWorldRec* world);

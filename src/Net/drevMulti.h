@@ -1,0 +1,9 @@
+// The multiplayer layer: level set-up, tick and player announcements. Until the module lands, each
+// operation below is a slot with a harmless default that the module or a
+// test may replace.
+#pragma once
+#include <cstdint>
+
+extern void (*drevMulti_SetupLevel)();
+extern void (*drevMulti_Tick)(uint32_t frameMs);
+extern void (*drevMulti_SendPlayerInfo)(int playerNum, int netId, int destination);

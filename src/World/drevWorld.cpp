@@ -1,0 +1,835 @@
+#include "World/drevWorld.h"
+
+#include <cctype>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "Ai/drevAIClass.h"
+#include "Cog/drevCog.h"
+#include "Engine/drevMain.h"
+#include "Engine/drevParticle.h"
+#include "Engine/drevPhysics.h"
+#include "Engine/drevPuppet.h"
+#include "Engine/drevSound.h"
+#include "Engine/drevSoundClass.h"
+#include "General/stdTextFile.h"
+#include "General/stdUtil.h"
+#include "Gameplay/drevConsole.h"
+#include "Gameplay/drevPlayer.h"
+#include "Render/rendColormap.h"
+#include "Render/rendMaterial.h"
+#include "Render/rendModel.h"
+#include "Render/rendSprite.h"
+#include "World/drevArchLighting.h"
+#include "World/drevMaterial.h"
+#include "World/drevModel.h"
+#include "World/drevSector.h"
+#include "World/drevSprite.h"
+#include "World/drevSurface.h"
+#include "World/drevThing.h"
+
+drevSectionEntry drevWorld_aSections[DREVWORLD_MAX_SECTIONS];
+int drevWorld_numSections = 0;
+drevWorldRec* drevWorld_pLoading = nullptr;
+int drevWorld_bCopyrightMatched = 0;
+int drevWorld_bLevelLoaded = 0;
+
+static drevWorldProgressHook drevWorld_pfnProgress = nullptr;
+static drevWorldChecksumHook drevWorld_pfnChecksum = nullptr;
+// Bytes of the level file being read (0 when unknown): no count of lines
+// may exceed what the file can hold.
+static long drevWorld_fileBytes = 0;
+
+const char drevWorld_aCopyright[DREVWORLD_COPYRIGHT_ROWS][DREVWORLD_COPYRIGHT_COLS + 1] = {
+    "********************************",
+    "*                              *",
+    "*   varkhollow world engine    *",
+    "*                              *",
+    "*   level file picture mark    *",
+    "*                              *",
+    "*  ..........................  *",
+    "*  .  x   x    xxx   x   x  .  *",
+    "*  .  x   x   x   x  x  x   .  *",
+    "*  .  x   x   x   x  x x    .  *",
+    "*  .  x   x   xxxxx  xx     .  *",
+    "*  .   x x    x   x  x x    .  *",
+    "*  .   x x    x   x  x  x   .  *",
+    "*  .    x     x   x  x   x  .  *",
+    "*  .                        .  *",
+    "*  .  x   x   xxx   x    x  .  *",
+    "*  .  x   x  x   x  x    x  .  *",
+    "*  .  xxxxx  x   x  x    x  .  *",
+    "*  .  x   x  x   x  x    x  .  *",
+    "*  .  x   x   xxx   xxx  xxx.  *",
+    "*  .                        .  *",
+    "*  .   xxx   x   x   x   x  .  *",
+    "*  .  x   x  x   x   x   x  .  *",
+    "*  .  x   x  x x x   x x x  .  *",
+    "*  .  x   x  xx xx   xx xx  .  *",
+    "*  .   xxx   x   x   x   x  .  *",
+    "*  ..........................  *",
+    "*                              *",
+    "*   made by the varkhollow     *",
+    "*   project from its own code  *",
+    "*                              *",
+    "*   no level loads without it  *",
+    "*                              *",
+    "********************************",
+};
+
+// ---- Shared helpers of the section parsers -----------------------------------
+
+void* drevWorld_AllocArray(int64_t count, size_t size)
+{
+    if (count <= 0 || size == 0 || (uint64_t)count > SIZE_MAX / size)
+        return nullptr;
+    void* block = stdPlatform_pHS->alloc((size_t)count * size);
+    if (block)
+        memset(block, 0, (size_t)count * size);
+    return block;
+}
+
+void drevWorld_FreeBlock(void* block)
+{
+    if (block)
+        stdPlatform_pHS->free(block);
+}
+
+int drevWorld_NextLine() { return stdTextFile_ReadLine(); }
+
+const char* drevWorld_Line() { return stdTextFile_reader.lineBuffer ? stdTextFile_reader.lineBuffer : ""; }
+
+int drevWorld_LineNumber() { return stdTextFile_reader.lineNumber; }
+
+int drevWorld_ScanLine(int want, const char* pattern, ...)
+{
+    if (!drevWorld_NextLine())
+        return 0;
+    va_list args;
+    va_start(args, pattern);
+    int got = vsscanf(drevWorld_Line(), pattern, args);
+    va_end(args);
+    return got == want;
+}
+
+int drevWorld_CountFits(int64_t count, int32_t limit)
+{
+    // Every record takes at least one line of two bytes.
+    if (drevWorld_fileBytes > 0 && limit > drevWorld_fileBytes / 2)
+        limit = (int32_t)(drevWorld_fileBytes / 2);
+    if (count >= 0 && count <= limit)
+        return 1;
+    STD_ERROR("Count %lld out of range 0..%d, line %d.\n", (long long)count, (int)limit, drevWorld_LineNumber());
+    return 0;
+}
+
+int drevWorld_ReadCount(const char* pattern, int32_t limit, int32_t* out)
+{
+    int value = 0;
+    if (!drevWorld_ScanLine(1, pattern, &value) || !drevWorld_CountFits(value, limit))
+        return 0;
+    *out = value;
+    return 1;
+}
+
+bool drevWorld_IsPlainName(const char* name)
+{
+    return name && name[0] && !strpbrk(name, "/\\:") && strcmp(name, ".") != 0 && strcmp(name, "..") != 0;
+}
+
+int drevWorld_ReadWorldCountLine(const char* kind, int32_t limit, int32_t* out)
+{
+    if (!drevWorld_NextLine() || stdTextFile_TokenizeString(stdTextFile_reader.lineBuffer) != 3 ||
+        strcmp(stdTextFile_args.tokens[0].key, "world") != 0 || strcmp(stdTextFile_args.tokens[1].key, kind) != 0)
+        return 0;
+    int value = 0;
+    if (sscanf(stdTextFile_args.tokens[2].key, "%d", &value) != 1 || !drevWorld_CountFits(value, limit))
+        return 0;
+    *out = value;
+    return 1;
+}
+
+int drevWorld_NextEntryLine()
+{
+    if (!drevWorld_NextLine() || stdTextFile_TokenizeString(stdTextFile_reader.lineBuffer) < 1)
+        return 0;
+    return strcmp(stdTextFile_args.tokens[0].key, "end") != 0;
+}
+
+const drevWorldRec* drevWorld_OfSector(const drevSectorRec* sector)
+{
+    const drevWorldRec* worlds[] = {drevMain_pCurrentWorld, drevMain_pStaticWorld, drevWorld_pLoading};
+    for (const drevWorldRec* world : worlds)
+        if (world && world->aSectors && sector >= world->aSectors && sector < world->aSectors + world->numSectors)
+            return world;
+    return nullptr;
+}
+
+static void drevWorld_CopyName(char* out, size_t size, const char* name)
+{
+    snprintf(out, size, "%s", name ? name : "");
+}
+
+// ---- The section table -------------------------------------------------------
+
+int drevWorld_FindSection(const char* name)
+{
+    if (!name)
+        return -1;
+    for (int i = 0; i < drevWorld_numSections; i++)
+        if (strcasecmp(drevWorld_aSections[i].name, name) == 0)
+            return i;
+    return -1;
+}
+
+int drevWorld_RegisterSection(const char* name, drevSectionParser parser)
+{
+    if (!name)
+        return 0;
+    // The stored name is cut to the field, so a long name is found again by
+    // its kept part.
+    char kept[DREVWORLD_NAME_SIZE];
+    drevWorld_CopyName(kept, sizeof kept, name);
+    int index = drevWorld_FindSection(kept);
+    if (index < 0) {
+        if (drevWorld_numSections >= DREVWORLD_MAX_SECTIONS)
+            return 0;
+        index = drevWorld_numSections++;
+    }
+    memcpy(drevWorld_aSections[index].name, kept, sizeof kept);
+    drevWorld_aSections[index].parser = parser;
+    return 1;
+}
+
+int drevWorld_UnregisterSection(const char* name)
+{
+    int index = drevWorld_FindSection(name);
+    if (index < 0)
+        return 0;
+    memmove(&drevWorld_aSections[index], &drevWorld_aSections[index + 1],
+            (size_t)(drevWorld_numSections - index - 1) * sizeof drevWorld_aSections[0]);
+    drevWorld_numSections--;
+    memset(&drevWorld_aSections[drevWorld_numSections], 0, sizeof drevWorld_aSections[0]);
+    return 1;
+}
+
+// ---- Hooks -------------------------------------------------------------------
+
+void drevWorld_SetLoadProgressHook(drevWorldProgressHook hook) { drevWorld_pfnProgress = hook; }
+
+void drevWorld_ReportProgress(float percent)
+{
+    if (drevWorld_pfnProgress)
+        drevWorld_pfnProgress(percent);
+}
+
+void drevWorld_SetChecksumHook(drevWorldChecksumHook hook) { drevWorld_pfnChecksum = hook; }
+
+// ---- Sections of this module -----------------------------------------------------
+
+static int drevWorld_LoadHeaderSection(drevWorldRec* world, int mode)
+{
+    if (mode != 0)
+        return 0;
+    int version = 0;
+    if (!drevWorld_ScanLine(1, " version %d", &version) || version != DREVWORLD_HEADER_VERSION)
+        return 0;
+    // These lines must be there; a value that does not scan keeps what the
+    // world held.
+    struct Line {
+        const char* pattern;
+        float* a;
+        float* b;
+        float* c;
+        float* d;
+    } lines[] = {
+        {" world gravity %f", &world->worldGravity, nullptr, nullptr, nullptr},
+        {" ceiling sky z %f", &world->ceilingSkyZ, nullptr, nullptr, nullptr},
+        {" horizon distance %f", &world->horizonDistance, nullptr, nullptr, nullptr},
+        {" horizon pixels per rev %f", &world->horizonPixelsPerRev, nullptr, nullptr, nullptr},
+        {" horizon sky offset %f %f", &world->horizonSkyOffset.x, &world->horizonSkyOffset.y, nullptr, nullptr},
+        {" ceiling sky offset %f %f", &world->ceilingSkyOffset.x, &world->ceilingSkyOffset.y, nullptr, nullptr},
+        {" mipmap distances %f %f %f %f", &world->mipmapDistances[0], &world->mipmapDistances[1],
+         &world->mipmapDistances[2], &world->mipmapDistances[3]},
+        {" lod distances %f %f %f %f", &world->lodDistances[0], &world->lodDistances[1], &world->lodDistances[2],
+         &world->lodDistances[3]},
+        {" perspective distance %f", &world->perspectiveDistance, nullptr, nullptr, nullptr},
+        {" gouraud distance %f", &world->gouraudDistance, nullptr, nullptr, nullptr},
+    };
+    for (const Line& line : lines) {
+        if (!drevWorld_NextLine())
+            return 0;
+        float v[4];
+        float* out[4] = {line.a, line.b, line.c, line.d};
+        int got = sscanf(drevWorld_Line(), line.pattern, &v[0], &v[1], &v[2], &v[3]);
+        for (int i = 0; i < got && i < 4; i++)
+            if (out[i])
+                *out[i] = v[i];
+    }
+    return 1;
+}
+
+static int drevWorld_LoadCopyrightSection(drevWorldRec*, int mode)
+{
+    if (mode != 0)
+        return 0;
+    static char picture[DREVWORLD_COPYRIGHT_ROWS][DREVWORLD_COPYRIGHT_COLS];
+    memset(picture, 0, sizeof picture);
+    for (int row = 0; row < DREVWORLD_COPYRIGHT_ROWS; row++) {
+        if (!drevWorld_NextLine())
+            return 0;
+        strncpy(picture[row], drevWorld_Line(), DREVWORLD_COPYRIGHT_COLS);
+    }
+    for (int row = 0; row < DREVWORLD_COPYRIGHT_ROWS; row++) {
+        if (memcmp(picture[row], drevWorld_aCopyright[row], DREVWORLD_COPYRIGHT_COLS) != 0) {
+            drevWorld_bCopyrightMatched = 0;
+            return 0;
+        }
+    }
+    drevWorld_bCopyrightMatched = 1;
+    return 1;
+}
+
+static int drevWorld_LoadColormaps(drevWorldRec* world)
+{
+    int32_t count = 0;
+    if (!drevWorld_ReadCount(" world colormaps %d", DREVWORLD_MAX_COLORMAPS, &count))
+        return 0;
+    world->aColormaps = (rendColormap*)drevWorld_AllocArray(count, sizeof(rendColormap));
+    if (count > 0 && !world->aColormaps)
+        return 0;
+    for (int i = 0; i < count; i++) {
+        int number = 0;
+        char name[DREVWORLD_NAME_SIZE];
+        if (!drevWorld_ScanLine(2, " %d: %31s", &number, name) || !drevWorld_IsPlainName(name))
+            return 0;
+        char path[DREVWORLD_PATH_SIZE];
+        snprintf(path, sizeof path, "misc\\cmp\\%s", name);
+        if (!rendColormap_Read(path, &world->aColormaps[i]))
+            return 0;
+        world->numColormaps = i + 1;
+    }
+    return 1;
+}
+
+static int drevWorld_LoadVertices(drevWorldRec* world)
+{
+    int32_t count = 0;
+    if (!drevWorld_ReadCount(" world vertices %d", DREVWORLD_MAX_VERTICES, &count))
+        return 0;
+    world->aVertices = (rendVector3*)drevWorld_AllocArray(count, sizeof(rendVector3));
+    if (count > 0 && !world->aVertices)
+        return 0;
+    world->numVertices = count;
+    for (int i = 0; i < count; i++) {
+        int number = 0;
+        rendVector3* v = &world->aVertices[i];
+        if (!drevWorld_ScanLine(4, " %d: %f %f %f", &number, &v->x, &v->y, &v->z))
+            return 0;
+    }
+    return 1;
+}
+
+static int drevWorld_LoadTexVertices(drevWorldRec* world)
+{
+    int32_t count = 0;
+    if (!drevWorld_ReadCount(" world texture vertices %d", DREVWORLD_MAX_TEX_VERTICES, &count))
+        return 0;
+    world->aTexVertices = (rendVector2*)drevWorld_AllocArray(count, sizeof(rendVector2));
+    if (count > 0 && !world->aTexVertices)
+        return 0;
+    world->numTexVertices = count;
+    for (int i = 0; i < count; i++) {
+        int number = 0;
+        rendVector2* v = &world->aTexVertices[i];
+        if (!drevWorld_ScanLine(3, " %d: %f %f", &number, &v->x, &v->y))
+            return 0;
+    }
+    return 1;
+}
+
+static int drevWorld_LoadGeoresourceSection(drevWorldRec* world, int mode)
+{
+    if (mode != 0)
+        return 0;
+    drevWorld_ReportProgress(50.0f);
+    return drevWorld_LoadColormaps(world) && drevWorld_LoadVertices(world) && drevWorld_LoadTexVertices(world) &&
+           drevSurface_LoadAdjoinsAndSurfaces(world);
+}
+
+// ---- Start-up ------------------------------------------------------------------
+
+int drevWorld_Startup()
+{
+    drevWorld_numSections = 0;
+    memset(drevWorld_aSections, 0, sizeof drevWorld_aSections);
+    drevWorld_RegisterSection("georesource", drevWorld_LoadGeoresourceSection);
+    drevWorld_RegisterSection("copyright", drevWorld_LoadCopyrightSection);
+    drevWorld_RegisterSection("header", drevWorld_LoadHeaderSection);
+    drevWorld_RegisterSection("sectors", drevSector_LoadSectorsSection);
+    drevWorld_RegisterSection("models", drevModel_LoadModelsSection);
+    drevWorld_RegisterSection("sprites", drevSprite_LoadSpritesSection);
+    drevWorld_RegisterSection("things", [](drevWorldRec* w, int m) { return drevThing_LoadThingsSection(w, m); });
+    drevWorld_RegisterSection("templates",
+                              [](drevWorldRec* w, int m) { return drevTemplate_LoadTemplatesSection(w, m); });
+    drevWorld_RegisterSection("materials", drevMaterial_LoadMaterialsSection);
+    drevWorld_RegisterSection("sounds", [](drevWorldRec* w, int m) { return drevSound_LoadSoundsSection(w, m); });
+    drevWorld_RegisterSection("cogs", [](drevWorldRec* w, int m) { return drevCog_ReadCogsSection(w, m); });
+    drevWorld_RegisterSection("cogscripts", [](drevWorldRec* w, int m) { return drevCog_ReadScriptsSection(w, m); });
+    drevWorld_RegisterSection("keyframes",
+                              [](drevWorldRec* w, int m) { return drevPuppet_ParseKeyframesSection(w, m); });
+    drevWorld_RegisterSection("animclass",
+                              [](drevWorldRec* w, int m) { return drevPuppet_ParseAnimClassSection(w, m); });
+    drevWorld_RegisterSection("aiclass", [](drevWorldRec* w, int m) { return drevAIClass_ParseSection(w, m); });
+    drevWorld_RegisterSection("soundclass", [](drevWorldRec* w, int m) { return drevSoundClass_LoadSection(w, m); });
+    drevWorld_RegisterSection("archlighting", drevArchLighting_LoadSection);
+    return 1;
+}
+
+static void drevWorld_FreeWorldRecord(drevWorldRec* world)
+{
+    if (!world)
+        return;
+    drevWorld_Free(world);
+    drevWorld_FreeBlock(world);
+}
+
+void drevWorld_Shutdown()
+{
+    if (drevMain_pCurrentWorld && drevMain_pCurrentWorld != drevMain_pStaticWorld)
+        drevWorld_FreeWorldRecord(drevMain_pCurrentWorld);
+    drevWorld_FreeWorldRecord(drevMain_pStaticWorld);
+    drevMain_pCurrentWorld = nullptr;
+    drevMain_pStaticWorld = nullptr;
+    drevWorld_pLoading = nullptr;
+    drevWorld_bLevelLoaded = 0;
+}
+
+drevWorldRec* drevWorld_New()
+{
+    drevWorldRec* world = (drevWorldRec*)drevWorld_AllocArray(1, sizeof(drevWorldRec));
+    if (world)
+        world->lastThing = -1;
+    return world;
+}
+
+// ---- Reading a level file ------------------------------------------------------
+
+static int drevWorld_RunParser(drevWorldRec* world, int index, int mode)
+{
+    uint32_t start = drevMain_Now();
+    if (!drevWorld_aSections[index].parser || !drevWorld_aSections[index].parser(world, mode)) {
+        STD_ERROR("Section '%s' failed at line %d.\n", drevWorld_aSections[index].name, drevWorld_LineNumber());
+        return 0;
+    }
+    char text[128];
+    snprintf(text, sizeof text, "%f seconds to parse section %s.\n", (double)(drevMain_Now() - start) * 0.001,
+             drevWorld_aSections[index].name);
+    drevConsole_Print(text);
+    return 1;
+}
+
+// Reads every section of the open file; 0 when one fails.
+static int drevWorld_ReadSections(drevWorldRec* world, int mode)
+{
+    while (drevWorld_NextLine()) {
+        char name[DREVWORLD_NAME_SIZE];
+        if (sscanf(drevWorld_Line(), " section: %31s", name) != 1)
+            continue;
+        int index = drevWorld_FindSection(name);
+        if (index >= 0 && !drevWorld_RunParser(world, index, mode))
+            return 0;
+    }
+    return 1;
+}
+
+static int drevWorld_OpenLevelFile(const char* path)
+{
+    if (!stdTextFile_Open(path))
+        return 0;
+    drevWorld_fileBytes = stdPlatform_pHS->fileSize ? stdPlatform_pHS->fileSize(path) : 0;
+    if (drevWorld_fileBytes < 0)
+        drevWorld_fileBytes = 0;
+    return 1;
+}
+
+static void drevWorld_CloseLevelFile()
+{
+    stdTextFile_Close();
+    drevWorld_fileBytes = 0;
+    drevMaterial_ReleaseLoadTable();
+}
+
+static int drevWorld_LoadFailed(drevWorldRec* world, const char* path, int bOpen)
+{
+    if (bOpen)
+        drevWorld_CloseLevelFile();
+    STD_ERROR("Parse problem in file '%s'.\n", path);
+    drevWorld_Free(world);
+    return 0;
+}
+
+int drevWorld_Load(drevWorldRec* world, const char* fileName)
+{
+    if (!world)
+        return 0;
+    if (fileName) {
+        drevWorld_CopyName(world->fileName, sizeof world->fileName, fileName);
+        for (char* c = world->fileName; *c; c++)
+            *c = (char)tolower((unsigned char)*c);
+        drevWorld_CopyName(world->episodeName, sizeof world->episodeName, drevMain_episodeName);
+        drevWorld_pLoading = world;
+        char path[DREVWORLD_PATH_SIZE];
+        snprintf(path, sizeof path, "qxl\\%s", fileName);
+        drevWorld_bCopyrightMatched = 0;
+        if (!drevWorld_OpenLevelFile(path))
+            return drevWorld_LoadFailed(world, path, 0);
+        if (!drevWorld_ReadSections(world, 0))
+            return drevWorld_LoadFailed(world, path, 1);
+        drevWorld_ReportProgress(100.0f);
+        if (!drevWorld_bCopyrightMatched)
+            return drevWorld_LoadFailed(world, path, 1);
+        drevWorld_CloseLevelFile();
+    }
+    if (!drevWorld_Prepare(world)) {
+        drevWorld_Free(world);
+        return 0;
+    }
+    drevWorld_bLevelLoaded = 1;
+    return 1;
+}
+
+int drevWorld_ParseSection(drevWorldRec* world, const char* name, int mode)
+{
+    int index = drevWorld_FindSection(name);
+    if (index < 0)
+        return 1;
+    return drevWorld_RunParser(world, index, mode);
+}
+
+int drevWorld_LoadSections(drevWorldRec* world, const char* fileName, int mode)
+{
+    if (!world || !fileName)
+        return 0;
+    drevWorld_pLoading = world;
+    char path[DREVWORLD_PATH_SIZE];
+    snprintf(path, sizeof path, "qxl\\%s", fileName);
+    if (!drevWorld_OpenLevelFile(path)) {
+        STD_ERROR("Parse problem in file '%s'.\n", path);
+        return 0;
+    }
+    int ok = drevWorld_ReadSections(world, mode);
+    drevWorld_CloseLevelFile();
+    if (!ok)
+        STD_ERROR("Parse problem in file '%s'.\n", path);
+    return ok;
+}
+
+// ---- Preparing and checking a loaded world ---------------------------------------
+
+static int drevWorld_AllocVertexWork(drevWorldRec* world)
+{
+    int32_t n = world->numVertices;
+    world->aTransformedVertices = (rendVector3*)drevWorld_AllocArray(n, sizeof(rendVector3));
+    world->aVertexVisitStamps = (uint32_t*)drevWorld_AllocArray(n, sizeof(uint32_t));
+    world->aVertexLightStamps = (uint32_t*)drevWorld_AllocArray(n, sizeof(uint32_t));
+    world->aVertexMarks = (uint32_t*)drevWorld_AllocArray(n, sizeof(uint32_t));
+    return world->aTransformedVertices && world->aVertexVisitStamps && world->aVertexLightStamps &&
+           world->aVertexMarks;
+}
+
+// Links each sector's adjoins in surface order and points every adjoin at
+// the sector its mirror's surface belongs to.
+static void drevWorld_ChainAdjoins(drevWorldRec* world)
+{
+    drevSectorRec* sector = nullptr;
+    drevAdjoinRec* last = nullptr;
+    for (int i = 0; i < world->numSurfaces; i++) {
+        drevSurfaceRec* surface = &world->aSurfaces[i];
+        if (surface->sector != sector) {
+            sector = surface->sector;
+            last = nullptr;
+        }
+        drevAdjoinRec* adjoin = surface->adjoin;
+        if (!adjoin)
+            continue;
+        if (adjoin->mirror && adjoin->mirror->surface)
+            adjoin->sector = adjoin->mirror->surface->sector;
+        if (!sector)
+            continue;
+        adjoin->next = nullptr;
+        if (last)
+            last->next = adjoin;
+        else
+            sector->firstAdjoin = adjoin;
+        last = adjoin;
+    }
+}
+
+static void drevWorld_StandThingsOnFloors(drevWorldRec* world)
+{
+    for (int i = 0; i < world->numThings && world->aThings; i++) {
+        drevThingRec* thing = &world->aThings[i];
+        if (thing->type != DREVTHING_FREE && thing->moveType == DREVTHING_MOVE_PHYSICS &&
+            (thing->physicsFlags & DREVTHING_PHYS_FLOOR_STICK))
+            drevPhysics_FindFloor(thing, 1);
+    }
+}
+
+int drevWorld_Prepare(drevWorldRec* world)
+{
+    if (!world)
+        return 0;
+    if (world->flags & DREVWORLD_PREPARED)
+        return 1;
+    if (world->numVertices > 0) {
+        if (!drevWorld_AllocVertexWork(world))
+            return 0;
+        drevWorld_ChainAdjoins(world);
+        drevPlayer_InitFromWorld(world);
+        drevWorld_StandThingsOnFloors(world);
+        if (!drevWorld_Validate(world))
+            return 0;
+    }
+    world->flags |= DREVWORLD_PREPARED;
+    return 1;
+}
+
+int drevWorld_Validate(const drevWorldRec* world)
+{
+    if (world->numThings && !world->aThings) {
+        STD_ERROR("Problem with things array, should not be NULL.\n");
+        return 0;
+    }
+    if (world->numSprites && !world->aSprites) {
+        STD_ERROR("Problem with spriates array, should not be NULL.\n");
+        return 0;
+    }
+    if (world->numModels && !world->aModels) {
+        STD_ERROR("Problem with models array, should not be NULL.\n");
+        return 0;
+    }
+    if (!world->aSectors || !world->aSurfaces || !world->aVertices) {
+        STD_ERROR("A required geometry section is missing from the level file.\n");
+        return 0;
+    }
+    if (!drevSurface_CheckAll(world)) {
+        STD_ERROR("Surface resources did not pass validation.\n");
+        return 0;
+    }
+    return 1;
+}
+
+// ---- Freeing ---------------------------------------------------------------------
+
+template <typename T>
+static void drevWorld_FreeArray(T** array)
+{
+    drevWorld_FreeBlock((void*)*array);
+    *array = nullptr;
+}
+
+// Runs an owning module's free step, then makes sure nothing is left held.
+template <typename T>
+static void drevWorld_FreeKind(drevWorldRec* world, T** array, int32_t* count, void (*freeFn)(drevWorldRec*))
+{
+    if (!*array)
+        return;
+    freeFn(world);
+    drevWorld_FreeArray(array);
+    *count = 0;
+}
+
+static void drevWorld_FreeColormaps(drevWorldRec* world)
+{
+    if (!world->aColormaps)
+        return;
+    for (int i = 0; i < world->numColormaps; i++)
+        rendColormap_FreeContents(&world->aColormaps[i]);
+    drevWorld_FreeArray(&world->aColormaps);
+    world->numColormaps = 0;
+}
+
+void drevWorld_Free(drevWorldRec* world)
+{
+    if (!world)
+        return;
+    drevWorld_FreeColormaps(world);
+    drevWorld_FreeKind(world, &world->aThings, &world->numThings, drevThing_FreeWorldThings);
+    world->lastThing = -1;
+    drevWorld_FreeKind(world, &world->aSectors, &world->numSectors, drevSector_FreeWorldSectors);
+    drevWorld_FreeKind(world, &world->aModels, &world->numModels, drevModel_FreeWorldModels);
+    drevWorld_FreeKind(world, &world->aSprites, &world->numSprites, drevSprite_FreeWorldSprites);
+    drevWorld_FreeKind(world, &world->aParticles, &world->numParticles, drevParticle_FreeWorld);
+    drevWorld_FreeKind(world, &world->aKeyframes, &world->numKeyframes, drevPuppet_FreeKeyframes);
+    drevWorld_FreeKind(world, &world->aTemplates, &world->numTemplates, drevTemplate_FreeWorldTemplates);
+    drevWorld_FreeArray(&world->aVertices);
+    drevWorld_FreeArray(&world->aTransformedVertices);
+    drevWorld_FreeArray(&world->aVertexVisitStamps);
+    drevWorld_FreeArray(&world->aVertexLightStamps);
+    world->numVertices = 0;
+    drevWorld_FreeArray(&world->aTexVertices);
+    world->numTexVertices = 0;
+    if (world->aSurfaces || world->aAdjoins)
+        drevSurface_FreeWorldSurfaces(world);
+    drevWorld_FreeArray(&world->aVertexMarks);
+    drevWorld_FreeKind(world, &world->aMaterials, &world->numMaterials, drevMaterial_FreeWorldMaterials);
+    drevWorld_FreeArray(&world->aMaterialValues);
+    drevWorld_FreeKind(world, &world->aSounds, &world->numSounds, drevSound_FreeWorldSounds);
+    drevWorld_FreeKind(world, &world->aScripts, &world->numScripts, drevCog_FreeWorld);
+    drevWorld_FreeKind(world, &world->aCogs, &world->numCogs, drevCog_FreeWorld);
+    drevWorld_FreeKind(world, &world->aPuppets, &world->numPuppets, drevPuppet_FreeClasses);
+    drevWorld_FreeKind(world, &world->aAIClasses, &world->numAIClasses, drevAIClass_FreeAll);
+    drevWorld_FreeKind(world, &world->aSoundClasses, &world->numSoundClasses, drevSoundClass_FreeWorldClasses);
+    drevWorld_FreeKind(world, &world->aArchObjects, &world->numArchObjects, drevArchLighting_FreeWorld);
+    world->sizeModels = world->sizeMaterials = world->sizeSprites = world->sizeParticles = 0;
+    world->sizeAdjoins = world->sizeTemplates = world->sizeSounds = world->sizeSoundClasses = 0;
+    world->sizeScripts = world->sizeCogs = world->sizeAIClasses = world->sizeKeyframes = world->sizePuppets = 0;
+    world->flags &= ~DREVWORLD_PREPARED;
+}
+
+void drevWorld_FreeCurrent()
+{
+    if (!drevWorld_bLevelLoaded)
+        return;
+    drevWorldRec* world = drevMain_pCurrentWorld;
+    if (world && world != drevMain_pStaticWorld) {
+        drevWorld_Free(world);
+        drevWorld_FreeBlock(world);
+    }
+    if (drevWorld_pLoading == world)
+        drevWorld_pLoading = drevMain_pStaticWorld;
+    drevMain_pCurrentWorld = nullptr;
+    drevWorld_bLevelLoaded = 0;
+}
+
+// ---- Per-frame marks, dynamic state, players -------------------------------------
+
+void drevWorld_ClearFrameMarks(drevWorldRec* world)
+{
+    if (!world)
+        return;
+    if (world->aVertexVisitStamps)
+        memset(world->aVertexVisitStamps, 0, (size_t)world->numVertices * sizeof(uint32_t));
+    if (world->aVertexLightStamps)
+        memset(world->aVertexLightStamps, 0, (size_t)world->numVertices * sizeof(uint32_t));
+    for (int i = 0; i < world->numSectors && world->aSectors; i++) {
+        drevSectorRec* sector = &world->aSectors[i];
+        sector->visitStamp = 0;
+        for (int s = 0; s < sector->numSurfaces && sector->firstSurface; s++)
+            sector->firstSurface[s].visitStamp = 0;
+    }
+}
+
+void drevWorld_ResetDynamicState(drevWorldRec* world)
+{
+    if (!world)
+        return;
+    for (int i = 0; i < world->numMaterials && world->aMaterials; i++)
+        world->aMaterials[i].curCel = 0;
+    for (int i = 0; i < world->numSectors && world->aSectors; i++) {
+        world->aSectors[i].tint = rendVector3{0.0f, 0.0f, 0.0f};
+        world->aSectors[i].thrust = rendVector3{0.0f, 0.0f, 0.0f};
+    }
+    drevPlayer_ResetPaletteEffects();
+}
+
+int drevWorld_SetupPlayers(drevWorldRec*)
+{
+    for (int i = 1; i < drevPlayer_numPlayers; i++)
+        drevPlayer_FreeSlot(i);
+    drevPlayer_MakeLocal(0);
+    drevPlayer_ResetPaletteEffects();
+    return 1;
+}
+
+// ---- Checksum and memory report ------------------------------------------------------
+
+static uint32_t drevWorld_ChecksumScripts(const drevWorldRec* world, uint32_t sum)
+{
+    for (int i = 0; i < world->numScripts && world->aScripts; i++) {
+        const drevCogScriptRec* script = &world->aScripts[i];
+        if (script->code)
+            sum = stdUtil_Checksum(script->code, (size_t)script->codeLength * sizeof(uint32_t), sum);
+    }
+    return sum;
+}
+
+uint32_t drevWorld_Checksum(const drevWorldRec* world, uint32_t seed)
+{
+    uint32_t sum = seed;
+    if (world) {
+        sum = drevWorld_ChecksumScripts(world, sum);
+        if (world->aVertices)
+            sum = stdUtil_Checksum(world->aVertices, (size_t)world->numVertices * sizeof(rendVector3), sum);
+        for (int i = 0; i < world->numTemplates && world->aTemplates; i++)
+            sum = drevThing_Checksum(&world->aTemplates[i], sum);
+    }
+    if (drevMain_pStaticWorld)
+        sum = drevWorld_ChecksumScripts(drevMain_pStaticWorld, sum);
+    return drevWorld_pfnChecksum ? drevWorld_pfnChecksum(sum) : sum;
+}
+
+enum {
+    MEM_MATERIALS,
+    MEM_VERTICES,
+    MEM_TEX_VERTICES,
+    MEM_SURFACES,
+    MEM_ADJOINS,
+    MEM_SECTORS,
+    MEM_SOUNDS,
+    MEM_COGS,
+    MEM_SCRIPTS,
+    MEM_UNUSED1,
+    MEM_MODELS,
+    MEM_KEYFRAMES,
+    MEM_PUPPETS,
+    MEM_SPRITES,
+    MEM_TEMPLATES,
+    MEM_THINGS,
+};
+
+static uint32_t drevWorld_SurfaceBytes(const drevWorldRec* world)
+{
+    uint32_t bytes = 0;
+    for (int i = 0; i < world->numSurfaces && world->aSurfaces; i++) {
+        const drevSurfaceRec* s = &world->aSurfaces[i];
+        uint32_t perVertex = 12u * (uint32_t)s->face.numVertices;
+        bytes += 92u + ((s->flags & DREVSURFACE_RGB_LIGHT) ? 2u * perVertex : perVertex);
+    }
+    return bytes;
+}
+
+void drevWorld_GetMemoryStats(const drevWorldRec* world, drevWorldMemStats* sizes, drevWorldMemStats* counts)
+{
+    memset(sizes, 0, sizeof *sizes);
+    memset(counts, 0, sizeof *counts);
+    if (!world)
+        return;
+    auto put = [&](int k, int32_t count, uint64_t bytes) {
+        counts->words[k] = (uint32_t)count;
+        sizes->words[k] = (uint32_t)bytes;
+    };
+    put(MEM_MATERIALS, world->numMaterials, (uint64_t)world->numMaterials * sizeof(rendMaterial));
+    put(MEM_VERTICES, world->numVertices, (uint64_t)world->numVertices * 12u);
+    put(MEM_TEX_VERTICES, world->numTexVertices, (uint64_t)world->numTexVertices * 8u);
+    put(MEM_SURFACES, world->numSurfaces, drevWorld_SurfaceBytes(world));
+    put(MEM_ADJOINS, world->numAdjoins, (uint64_t)world->numAdjoins * sizeof(drevAdjoinRec));
+    uint64_t sectorBytes = 0;
+    for (int i = 0; i < world->numSectors && world->aSectors; i++)
+        sectorBytes += sizeof(drevSectorRec) + 4u * (uint64_t)world->aSectors[i].numVertices;
+    put(MEM_SECTORS, world->numSectors, sectorBytes);
+    put(MEM_SOUNDS, world->numSounds, 0);
+    put(MEM_COGS, world->numCogs, (uint64_t)world->numCogs * sizeof(drevCogRec));
+    uint64_t scriptBytes = 0;
+    for (int i = 0; i < world->numScripts && world->aScripts; i++)
+        scriptBytes += sizeof(drevCogScriptRec) + 4u * (uint64_t)world->aScripts[i].codeLength;
+    put(MEM_SCRIPTS, world->numScripts, scriptBytes);
+    put(MEM_MODELS, world->numModels, (uint64_t)world->numModels * sizeof(rendModel));
+    put(MEM_KEYFRAMES, world->numKeyframes, 0);
+    put(MEM_PUPPETS, world->numPuppets, 0);
+    put(MEM_SPRITES, world->numSprites, (uint64_t)world->numSprites * sizeof(rendSprite));
+    put(MEM_TEMPLATES, world->numTemplates, (uint64_t)world->numTemplates * sizeof(drevThingRec));
+    put(MEM_THINGS, world->numThings, (uint64_t)world->numThings * sizeof(drevThingRec));
+}

@@ -1,0 +1,440 @@
+// Engine start-up and shut-down order with the AND rule, the game clock on
+// a fake millisecond clock, the engine tick's order, and opening, starting
+// and closing levels.
+#include "Ai/drevAI.h"
+#include "Ai/drevAIAwareness.h"
+#include "Cog/drevCog.h"
+#include "Engine/drevAnim.h"
+#include "Engine/drevEvent.h"
+#include "Engine/drevMain.h"
+#include "Engine/drevMusic.h"
+#include "Engine/drevRender.h"
+#include "Engine/drevSoundMixer.h"
+#include "Gameplay/drevConsole.h"
+#include "Gameplay/drevControl.h"
+#include "Gameplay/drevInventory.h"
+#include "Gameplay/drevPlayer.h"
+#include "Gameplay/drevWeapon.h"
+#include "Net/drevMulti.h"
+#include "Net/drevNetMsg.h"
+#include "Net/drevSaveGame.h"
+#include "World/drevThing.h"
+#include "World/worldTestUtil.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> gCalls;
+void Call(const char* name) { gCalls.push_back(name); }
+
+// ---- Start-up with spy modules ---------------------------------------------
+
+struct StartupTest : ::testing::Test {
+    drevMainModule saved[DREVMAIN_NUM_MODULES];
+    drevMainModule savedUnchecked[DREVMAIN_NUM_UNCHECKED];
+    static int results[DREVMAIN_NUM_MODULES + DREVMAIN_NUM_UNCHECKED];
+    static std::vector<int> started;
+    static std::vector<int> stopped;
+
+    template <int I>
+    static int Start()
+    {
+        started.push_back(I);
+        return results[I];
+    }
+    template <int I>
+    static void Stop()
+    {
+        stopped.push_back(I);
+    }
+    static drevMainModule& Entry(int i)
+    {
+        return i < DREVMAIN_NUM_MODULES ? drevMain_aModules[i] : drevMain_aUncheckedModules[i - DREVMAIN_NUM_MODULES];
+    }
+    template <int... I>
+    void Install(std::integer_sequence<int, I...>)
+    {
+        ((Entry(I) = drevMainModule{"spy", Start<I>, Stop<I>}), ...);
+    }
+    void SetUp() override
+    {
+        std::copy(std::begin(drevMain_aModules), std::end(drevMain_aModules), saved);
+        std::copy(std::begin(drevMain_aUncheckedModules), std::end(drevMain_aUncheckedModules), savedUnchecked);
+        Install(std::make_integer_sequence<int, DREVMAIN_NUM_MODULES + DREVMAIN_NUM_UNCHECKED>());
+        Reset();
+    }
+    static void Reset()
+    {
+        for (int& r : results)
+            r = 1;
+        started.clear();
+        stopped.clear();
+        drevMain_bStarted = 0;
+    }
+    void TearDown() override
+    {
+        std::copy(std::begin(saved), std::end(saved), drevMain_aModules);
+        std::copy(std::begin(savedUnchecked), std::end(savedUnchecked), drevMain_aUncheckedModules);
+        drevMain_bStarted = 0;
+    }
+};
+int StartupTest::results[DREVMAIN_NUM_MODULES + DREVMAIN_NUM_UNCHECKED];
+std::vector<int> StartupTest::started;
+std::vector<int> StartupTest::stopped;
+
+TEST_F(StartupTest, TheTableHoldsTheModulesInTheirOrder)
+{
+    const char* want[] = {"drevStrings", "drevEvent", "drevWorld", "drevRender", "drevCollide", "drevThing",
+                          "drevNetMsg", "drevMulti", "drevCog", "drevAI", "drevSprite", "drevParticle",
+                          "drevPuppet", "drevAIClass", "drevSoundClass", "drevMaterial", "drevTemplate",
+                          "drevModel", "drevAnim"};
+    for (int i = 0; i < DREVMAIN_NUM_MODULES; i++)
+        EXPECT_STREQ(saved[i].name, want[i]) << i;
+    EXPECT_STREQ(savedUnchecked[0].name, "drevSound");
+    EXPECT_STREQ(savedUnchecked[1].name, "drevMusic");
+    EXPECT_STREQ(savedUnchecked[2].name, "drevWeapon");
+}
+
+TEST_F(StartupTest, ResultsAreAndedFromOneAndAllModulesRun)
+{
+    struct Case {
+        int module;
+        int result;
+        int want;
+    } cases[] = {{-1, 1, 1}, {0, 2, 0}, {18, 0, 0}, {7, 3, 1} /* odd: bit 0 set */, {9, -1, 1},
+                 {19, 0, 1} /* unchecked */, {21, 2, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.module);
+        Reset();
+        if (c.module >= 0)
+            results[c.module] = c.result;
+        drevGameState[DREVGAME_DIFFICULTY] = 2;
+        EXPECT_EQ(drevMain_Startup(nullptr), c.want);
+        EXPECT_EQ(drevMain_bStarted, c.want);
+        EXPECT_EQ(drevGameState[DREVGAME_DIFFICULTY], 0u);
+        // All 19 ran, in order, and then the three unchecked ones.
+        std::vector<int> order(DREVMAIN_NUM_MODULES + DREVMAIN_NUM_UNCHECKED);
+        for (int i = 0; i < (int)order.size(); i++)
+            order[i] = i;
+        EXPECT_EQ(started, order);
+    }
+}
+
+TEST_F(StartupTest, ShutdownRunsInReverse)
+{
+    ASSERT_EQ(drevMain_Startup(nullptr), 1);
+    drevMain_Shutdown();
+    EXPECT_EQ(drevMain_bStarted, 0);
+    std::vector<int> want;
+    for (int i = DREVMAIN_NUM_MODULES + DREVMAIN_NUM_UNCHECKED - 1; i >= 0; i--)
+        want.push_back(i);
+    EXPECT_EQ(stopped, want);
+}
+
+// ---- The game clock ----------------------------------------------------------------
+
+using ClockTest = EngineFixture;
+
+TEST_F(ClockTest, FixedFrameLimitsGiveExactly83Ms)
+{
+    drevMain_SetFrameTimeLimits(83, 83);
+    drevMain_ResetClock();
+    for (uint32_t step : {0u, 1u, 83u, 400u, 5000u}) {
+        gFakeTicks += step;
+        drevMain_UpdateClock();
+        EXPECT_EQ(drevClock.frameMs, 83u) << step;
+    }
+    EXPECT_EQ(drevClock.totalMs, 5u * 83u);
+    EXPECT_FLOAT_EQ(drevClock.frameSecs, 0.083f);
+    EXPECT_FLOAT_EQ(drevClock.invFrameSecs, 1.0f / 0.083f);
+    EXPECT_FLOAT_EQ(drevClock.totalSecs, 0.415f);
+}
+
+TEST_F(ClockTest, FrameTimesAreClampedAndSlowMotionFloors)
+{
+    struct Case {
+        uint32_t real;
+        bool bSlow;
+        uint32_t want;
+    } cases[] = {
+        {3, false, 10}, {10, false, 10}, {37, false, 37}, {500, false, 500}, {9000, false, 500},
+        {10, true, 2},  {14, true, 2},   {15, true, 3},   {500, true, 100},  {2000, true, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.real);
+        drevGameState[DREVGAME_DEBUG] = c.bSlow ? (uint32_t)DREVGAME_SLOW_MOTION : 0u;
+        drevMain_ResetClock();
+        gFakeTicks += c.real;
+        drevMain_UpdateClock();
+        EXPECT_EQ(drevClock.frameMs, c.want);
+        EXPECT_EQ(drevClock.totalMs, c.want);
+        EXPECT_EQ(drevClock.lastUpdateMs, gFakeTicks);
+    }
+}
+
+TEST_F(ClockTest, TheRealClockMayWrap)
+{
+    gFakeTicks = 0xfffffff0u;
+    drevMain_ResetClock();
+    gFakeTicks += 40; // wraps
+    drevMain_UpdateClock();
+    EXPECT_EQ(drevClock.frameMs, 40u);
+}
+
+TEST_F(ClockTest, PausedTimeDoesNotCount)
+{
+    drevMain_ResetClock();
+    gFakeTicks += 30;
+    drevMain_PauseClock();
+    gFakeTicks += 100000;
+    drevMain_PauseClock(); // a second pause keeps the first start
+    gFakeTicks += 5000;
+    drevMain_ResumeClock();
+    gFakeTicks += 20;
+    drevMain_UpdateClock();
+    EXPECT_EQ(drevClock.frameMs, 50u);
+    drevMain_ResumeClock(); // not paused: nothing
+    gFakeTicks += 20;
+    drevMain_UpdateClock();
+    EXPECT_EQ(drevClock.frameMs, 20u);
+}
+
+TEST_F(ClockTest, LimitsWithMinimumAboveMaximumAreIgnored)
+{
+    drevMain_SetFrameTimeLimits(20, 10);
+    EXPECT_EQ(drevClock.minFrameMs, DREVCLOCK_MIN_FRAME_MS);
+    EXPECT_EQ(drevClock.maxFrameMs, DREVCLOCK_MAX_FRAME_MS);
+    drevMain_SetFrameTimeLimits(0, 0);
+    drevMain_ResetClock();
+    drevMain_UpdateClock();
+    EXPECT_EQ(drevClock.frameMs, 0u);
+    EXPECT_EQ(drevClock.invFrameSecs, 0.0f);
+}
+
+TEST_F(ClockTest, StepSetAndReset)
+{
+    drevMain_ResetClock();
+    drevMain_StepClock(3);
+    EXPECT_EQ(drevClock.frameMs, 10u);
+    drevMain_StepClock(700);
+    EXPECT_EQ(drevClock.frameMs, 500u);
+    drevGameState[DREVGAME_DEBUG] = DREVGAME_SLOW_MOTION; // not applied to steps
+    drevMain_StepClock(50);
+    EXPECT_EQ(drevClock.frameMs, 50u);
+    EXPECT_EQ(drevClock.totalMs, 560u);
+    drevMain_SetGameTime(123456);
+    EXPECT_EQ(drevClock.totalMs, 123456u);
+    EXPECT_EQ(drevClock.frameMs, 0u);
+    EXPECT_FLOAT_EQ(drevClock.totalSecs, 123.456f);
+    EXPECT_EQ(drevClock.lastUpdateMs, gFakeTicks);
+    drevMain_ResetClock();
+    EXPECT_EQ(drevClock.totalMs, 0u);
+}
+
+// ---- The tick with spy modules ---------------------------------------------------------
+
+struct TickTest : EngineFixture {
+    // Every slot the tick, open and close call, saved and replaced by a spy.
+    template <typename F>
+    struct Slot {
+        F* slot;
+        F saved;
+    };
+    std::vector<std::function<void()>> restore;
+
+    template <typename F>
+    void Spy(F* slot, F spy)
+    {
+        F saved = *slot;
+        restore.push_back([slot, saved] { *slot = saved; });
+        *slot = spy;
+    }
+    void SetUp() override
+    {
+        EngineFixture::SetUp();
+        gCalls.clear();
+        Spy(&drevMusic_Tick, +[](int force) { Call(force ? "music!" : "music"); });
+        Spy(&drevSoundMixer_Tick, +[](float) { Call("mixer"); });
+        Spy(&drevNetMsg_ProcessIncoming, +[] { Call("netmsg"); });
+        Spy(&drevAI_Tick, +[](float) { Call("ai"); });
+        Spy(&drevAnim_Tick, +[](float) { Call("anim"); });
+        Spy(&drevControl_Tick, +[](float, uint32_t) { Call("control"); });
+        Spy(&drevThing_Tick, +[](float, uint32_t) { Call("thing"); });
+        Spy(&drevCog_SendPlayerAction, +[](int event, int, float) {
+            Call(event == 31 ? "action31" : "action");
+            return 1;
+        });
+        Spy(&drevCog_TickAll, +[] { Call("cogs"); });
+        Spy(&drevConsole_CatchUp, +[] { Call("console"); });
+        Spy(&drevMulti_Tick, +[](uint32_t) { Call("multi"); });
+        Spy(&drevSaveGame_ProcessPending, +[] { Call("save"); });
+        // The timer pass shows where the event tick runs.
+        drevEvent_RegisterType(1, [](uint32_t, uint32_t*) { Call("event"); return 1; }, 0, DREVEVENT_PERIODIC);
+    }
+    void TearDown() override
+    {
+        for (auto& r : restore)
+            r();
+        drevEvent_RegisterType(1, nullptr, 0, DREVEVENT_OFF);
+        drevNetMsg_bSessionOpen = 0;
+        EngineFixture::TearDown();
+    }
+};
+
+TEST_F(TickTest, OrderOfTheFullTick)
+{
+    gFakeTicks += 20;
+    drevMain_frameCount = 7;
+    drevMain_visitStamp = 3;
+    drevNetMsg_bSessionOpen = 1;
+    EXPECT_EQ(drevMain_Tick(), 0);
+    std::vector<std::string> want = {"music", "mixer", "event", "netmsg", "ai", "anim", "control",
+                                     "thing", "action31", "cogs", "console", "multi", "save"};
+    EXPECT_EQ(gCalls, want);
+    EXPECT_EQ(drevMain_frameCount, 8u);
+    EXPECT_EQ(drevMain_visitStamp, 4u);
+}
+
+TEST_F(TickTest, SwitchedOffSteps)
+{
+    drevGameState[DREVGAME_DEBUG] = DREVGAME_AI_OFF;
+    drevGameState[DREVGAME_STATE] = DREVGAME_NO_CONTROLS;
+    gFakeTicks += 20;
+    drevMain_Tick();
+    std::vector<std::string> want = {"music", "mixer", "event", "anim", "thing",
+                                     "action31", "cogs", "console", "multi", "save"};
+    EXPECT_EQ(gCalls, want);
+}
+
+TEST_F(TickTest, JoiningTickRunsOnlyItsFew)
+{
+    drevGameState[DREVGAME_SESSION] = DREVGAME_JOINING;
+    drevMain_frameCount = 7;
+    drevMain_visitStamp = 3;
+    drevMain_ResetClock();
+    gFakeTicks += 40;
+    EXPECT_EQ(drevMain_Tick(), 1);
+    std::vector<std::string> want = {"netmsg", "anim", "thing", "console"};
+    EXPECT_EQ(gCalls, want);
+    EXPECT_EQ(drevMain_frameCount, 7u);
+    EXPECT_EQ(drevMain_visitStamp, 3u);
+    EXPECT_EQ(drevClock.frameMs, 40u);
+}
+
+TEST_F(TickTest, OpenStartAndCloseCallTheLevelModulesInOrder)
+{
+    Spy(&drevAnim_Open, +[] { Call("anim open"); });
+    Spy(&drevAI_Open, +[] { Call("ai open"); });
+    Spy(&drevSoundMixer_Open, +[](int channels) { Call(channels == 8 ? "mixer open 8" : "mixer open"); });
+    Spy(&drevCog_StartLevel, +[] { Call("cog start"); });
+    Spy(&drevControl_Open, +[] { Call("control open"); });
+    Spy(&drevAIAwareness_Open, +[] { Call("awareness open"); });
+    Spy(&drevRender_Open, +[] { Call("render open"); });
+    Spy(&drevWeapon_ResetLevel, +[] { Call("weapon reset"); });
+    Spy(&drevPlayer_MakeLocal, +[](int n) { Call(n == 0 ? "make local 0" : "make local"); });
+    Spy(&drevMusic_Stop, +[] { Call("music stop"); });
+    Spy(&drevRender_Close, +[] { Call("render close"); });
+    Spy(&drevAIAwareness_Close, +[] { Call("awareness close"); });
+    Spy(&drevControl_Close, +[] { Call("control close"); });
+    Spy(&drevCog_EndLevel, +[] { Call("cog end"); });
+    Spy(&drevSoundMixer_Close, +[] { Call("mixer close"); });
+    Spy(&drevAI_Close, +[] { Call("ai close"); });
+    Spy(&drevAnim_Close, +[] { Call("anim close"); });
+    Spy(&drevPlayer_Close, +[] { Call("player close"); });
+    Spy(&drevCog_SendToAll, +[](int message, int, int, int, int) { Call(message == 3 ? "startup" : "message"); });
+    Spy(&drevInventory_LevelReset, +[](drevThingRec*) { Call("inventory reset"); });
+    static std::string autoSave;
+    Spy(&drevSaveGame_RequestSave, +[](const char* name, int overwrite, int announce, const char16_t*) {
+        autoSave = std::string(name) + (overwrite ? " overwrite" : "") + (announce ? " announce" : "");
+        Call("autosave");
+        return 1;
+    });
+    gFakeTicks += 5000;
+    ASSERT_NE(Load(genLevel_BoxRoom(), "Box.qxl"), nullptr) << (gLog.empty() ? "" : gLog.front());
+    std::vector<std::string> want = {"make local 0", "anim open", "ai open", "mixer open 8", "cog start",
+                                     "control open", "awareness open", "render open", "weapon reset"};
+    EXPECT_EQ(gCalls, want);
+    EXPECT_EQ(drevClock.totalMs, 0u);
+    EXPECT_EQ(drevClock.lastUpdateMs, gFakeTicks);
+
+    gCalls.clear();
+    drevMain_StartLevel();
+    want = {"inventory reset", "startup", "autosave"};
+    EXPECT_EQ(gCalls, want);
+    EXPECT_EQ(autoSave, "_QXAUTO_box.qxs overwrite");
+
+    gCalls.clear();
+    drevMain_EndLevel();
+    EXPECT_EQ(drevGameState[DREVGAME_STATE], DREVGAME_ENDED);
+    drevMain_CloseLevel();
+    want = {"music stop",  "render close", "awareness close", "control close", "cog end",
+            "mixer close", "ai close",     "anim close",      "player close"};
+    EXPECT_EQ(gCalls, want);
+    EXPECT_EQ(drevGameState[DREVGAME_STATE], 0u);
+    EXPECT_EQ(drevMain_bLevelOpen, 0);
+    EXPECT_EQ(drevMain_pCurrentWorld, nullptr);
+    gCalls.clear();
+    drevMain_CloseLevel();
+    EXPECT_TRUE(gCalls.empty());
+}
+
+TEST_F(TickTest, MultiplayerOpenAndStart)
+{
+    Spy(&drevMulti_SetupLevel, +[] { Call("multi setup"); });
+    Spy(&drevPlayer_MakeLocal, +[](int) { Call("make local"); });
+    Spy(&drevPlayer_Respawn, +[](drevThingRec*) { Call("respawn"); });
+    Spy(&drevMulti_SendPlayerInfo, +[](int, int, int destination) { Call(destination == -1 ? "info all" : "info"); });
+    Spy(&drevSaveGame_RequestSave, +[](const char*, int, int, const char16_t*) {
+        Call("autosave");
+        return 1;
+    });
+    genLevel_MemPut("mp.qxl", genLevel_Text(genLevel_TwoRooms()));
+    ASSERT_EQ(drevMain_OpenMultiplayerLevel("mp.qxl"), 1);
+    EXPECT_EQ(gCalls, std::vector<std::string>{"multi setup"});
+    gCalls.clear();
+    drevGameState[DREVGAME_SESSION] = DREVGAME_MULTIPLAYER;
+    drevMain_StartLevel();
+    std::vector<std::string> want = {"respawn", "info all", "info all"};
+    EXPECT_EQ(gCalls, want);
+}
+
+TEST_F(TickTest, FailedOpenLeavesNoWorldAndNoLevel)
+{
+    ClearLog();
+    EXPECT_EQ(drevMain_OpenLevel("absent.qxl"), 0);
+    EXPECT_TRUE(Logged("Parse problem in file 'qxl\\absent.qxl'."));
+    // The empty record is freed, not left current.
+    EXPECT_EQ(drevMain_pCurrentWorld, nullptr);
+    EXPECT_EQ(drevWorld_pLoading, nullptr);
+    EXPECT_EQ(drevMain_bLevelOpen, 0);
+    EXPECT_EQ(drevMain_OpenLevelFromSave("absent.qxl"), 0);
+    EXPECT_EQ(drevMain_pCurrentWorld, nullptr);
+    drevMain_CloseLevel();
+    EXPECT_EQ(drevGameState[DREVGAME_STATE], 0u);
+    // A static world that does not load is not kept either.
+    EXPECT_EQ(drevMain_LoadStaticWorld("absent.qxl"), 0);
+    EXPECT_EQ(drevMain_pStaticWorld, nullptr);
+}
+
+TEST_F(TickTest, OpenFromSaveKeepsTheClock)
+{
+    genLevel_MemPut("save.qxl", genLevel_Text(genLevel_BoxRoom()));
+    drevMain_SetGameTime(9000);
+    ASSERT_EQ(drevMain_OpenLevelFromSave("save.qxl"), 1);
+    EXPECT_EQ(drevClock.totalMs, 9000u);
+    EXPECT_EQ(drevGameState[DREVGAME_STATE], DREVGAME_RUNNING);
+}
+
+TEST_F(TickTest, QuitAndEpisodeName)
+{
+    drevMain_RequestQuit();
+    EXPECT_EQ(drevMain_bQuitRequested, 1);
+    drevMain_bQuitRequested = 0;
+    drevMain_SetEpisodeName("0123456789012345678901234567890123456789");
+    EXPECT_EQ(std::string(drevMain_episodeName), "0123456789012345678901234567890");
+}
+
+} // namespace

@@ -1,0 +1,62 @@
+// What the world and engine tests share: the engine started over in-memory
+// files with a fake millisecond clock and a captured error log, and loading
+// a generated level by name.
+#pragma once
+#include "Engine/drevMain.h"
+#include "General/stdCore.h"
+#include "General/stdTextFile.h"
+#include "World/drevWorld.h"
+#include "genLevel.h"
+#include "genText.h"
+#include "testSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+inline uint32_t gFakeTicks;
+inline uint32_t FakeTicks() { return gFakeTicks; }
+
+struct EngineFixture : ::testing::Test {
+    stdPlatformHooks hooks{};
+    void SetUp() override
+    {
+        stdCore_InitDefaultHooks(&hooks);
+        genText_MemInstall(&hooks);
+        hooks.printError = CaptureLog;
+        hooks.printWarning = CaptureLog;
+        hooks.getTicks = FakeTicks;
+        gFakeTicks = 1000;
+        stdCore_Startup(&hooks);
+        genText_MemClear();
+        ClearLog();
+        ASSERT_EQ(drevMain_Startup(&hooks), 1);
+    }
+    void TearDown() override
+    {
+        drevMain_CloseLevel();
+        drevMain_FreeStaticWorld();
+        drevMain_Shutdown();
+        while (stdTextFile_reader.bOpen)
+            stdTextFile_Close();
+        EXPECT_EQ(genText_MemOpenCount(), 0);
+        genText_MemClear();
+        drevMain_SetFrameTimeLimits(DREVCLOCK_MIN_FRAME_MS, DREVCLOCK_MAX_FRAME_MS);
+        drevMain_SetEpisodeName("");
+        stdCore_Shutdown();
+    }
+
+    // Loads a generated level as the current world (the open of a level
+    // without its per-level modules); null when the load fails.
+    drevWorldRec* Load(const genLevel& level, const std::string& name = "test.qxl")
+    {
+        return LoadText(genLevel_Text(level), name);
+    }
+    drevWorldRec* LoadText(const std::string& text, const std::string& name = "test.qxl")
+    {
+        genLevel_MemPut(name, text);
+        if (!drevMain_OpenLevel(name.c_str()))
+            return nullptr;
+        return drevMain_pCurrentWorld;
+    }
+};

@@ -1,0 +1,348 @@
+#include "genLevel.h"
+
+#include "genRender.h"
+#include "genText.h"
+#include "World/drevWorld.h"
+
+#include <cstdio>
+
+namespace {
+
+std::string Num(float v)
+{
+    char buf[32];
+    snprintf(buf, sizeof buf, "%g", (double)v);
+    return buf;
+}
+
+std::string Hex(uint32_t v)
+{
+    char buf[16];
+    snprintf(buf, sizeof buf, "0x%x", v);
+    return buf;
+}
+
+void Header(std::string* out, const genLevel& level)
+{
+    *out += "section: header\n";
+    *out += "version " + std::to_string(level.version) + "\n";
+    *out += "world gravity " + Num(level.gravity) + "\n";
+    *out += "ceiling sky z 15\nhorizon distance 200\nhorizon pixels per rev 768\n";
+    *out += "horizon sky offset 0 0\nceiling sky offset 0 0\n";
+    *out += "mipmap distances 1 2 3 4\nlod distances 0.3 0.6 0.9 1.2\n";
+    *out += "perspective distance 2\ngouraud distance 4\n\n";
+}
+
+void Copyright(std::string* out, const genLevel& level)
+{
+    *out += "section: copyright\n";
+    if (!level.copyrightRows.empty()) {
+        for (const std::string& row : level.copyrightRows)
+            *out += row + "\n";
+    } else {
+        for (const char* row : drevWorld_aCopyright)
+            *out += std::string(row) + "\n";
+    }
+    *out += "\n";
+}
+
+void Materials(std::string* out, const genLevel& level)
+{
+    int count = level.materialsCount >= 0 ? level.materialsCount : (int)level.materials.size();
+    *out += "section: materials\nworld materials " + std::to_string(count) + "\n";
+    for (size_t i = 0; i < level.materials.size(); i++)
+        *out += std::to_string(i) + ": " + level.materials[i] + " 1 1\n";
+    *out += "end\n\n";
+}
+
+void SurfaceLine(std::string* out, size_t i, const genLevelSurface& s)
+{
+    *out += std::to_string(i) + ": " + std::to_string(s.material) + " " + Hex(s.flags) + " " + Hex(s.faceType) + " " +
+            std::to_string(s.geometry) + " " + std::to_string(s.lighting) + " " + std::to_string(s.texture) + " " +
+            std::to_string(s.adjoin) + " " + Num(s.extraLight) + " " + std::to_string(s.corners.size());
+    for (const auto& c : s.corners)
+        *out += " " + std::to_string(c.first) + "," + std::to_string(c.second);
+    for (size_t k = 0; k < s.corners.size(); k++) {
+        std::array<float, 4> l = k < s.light.size() ? s.light[k] : std::array<float, 4>{0.5f, 0.5f, 0.5f, 0.0f};
+        for (float v : l)
+            *out += " " + Num(v);
+    }
+    *out += "\n";
+}
+
+void Georesource(std::string* out, const genLevel& level)
+{
+    *out += "section: georesource\n";
+    *out += "world colormaps " + std::to_string(level.colormaps.size()) + "\n";
+    for (size_t i = 0; i < level.colormaps.size(); i++)
+        *out += std::to_string(i) + ": " + level.colormaps[i] + "\n";
+    *out += "world vertices " + std::to_string(level.vertices.size()) + "\n";
+    for (size_t i = 0; i < level.vertices.size(); i++)
+        *out += std::to_string(i) + ": " + Num(level.vertices[i][0]) + " " + Num(level.vertices[i][1]) + " " +
+                Num(level.vertices[i][2]) + "\n";
+    *out += "world texture vertices " + std::to_string(level.texVertices.size()) + "\n";
+    for (size_t i = 0; i < level.texVertices.size(); i++)
+        *out += std::to_string(i) + ": " + Num(level.texVertices[i][0]) + " " + Num(level.texVertices[i][1]) + "\n";
+    *out += "world adjoins " + std::to_string(level.adjoins.size()) + "\n";
+    for (size_t i = 0; i < level.adjoins.size(); i++)
+        *out += std::to_string(i) + ": " + Hex(level.adjoins[i].flags) + " " + std::to_string(level.adjoins[i].mirror) +
+                " " + Num(level.adjoins[i].distance) + "\n";
+    *out += "world surfaces " + std::to_string(level.surfaces.size()) + "\n";
+    for (size_t i = 0; i < level.surfaces.size(); i++)
+        SurfaceLine(out, i, level.surfaces[i]);
+    for (size_t i = 0; i < level.surfaces.size(); i++) {
+        const auto& n = level.surfaces[i].normal;
+        *out += std::to_string(i) + ": " + Num(n[0]) + " " + Num(n[1]) + " " + Num(n[2]) + "\n";
+    }
+    *out += "\n";
+}
+
+std::string Six(const std::array<float, 6>& v)
+{
+    std::string s;
+    for (float f : v)
+        s += " " + Num(f);
+    return s;
+}
+
+void Sectors(std::string* out, const genLevel& level)
+{
+    *out += "section: sectors\nworld sectors " + std::to_string(level.sectors.size()) + "\n";
+    for (size_t i = 0; i < level.sectors.size(); i++) {
+        const genLevelSector& s = level.sectors[i];
+        *out += "sector " + std::to_string(i) + "\nflags " + Hex(s.flags) + "\nambient light";
+        for (int k = 0; k < s.ambientValues; k++)
+            *out += " " + Num(k == 0 ? s.ambientLight : 0.25f);
+        *out += "\nextra light " + Num(s.extraLight) + "\ncolormap " + std::to_string(s.colormap) + "\n";
+        if (s.bTint)
+            *out += "tint " + Num(s.tint[0]) + " " + Num(s.tint[1]) + " " + Num(s.tint[2]) + "\n";
+        *out += "boundbox" + Six(s.boundBox) + "\n";
+        if (s.bCollideBox)
+            *out += "collidebox" + Six(s.collideBox) + "\n";
+        if (!s.sound.empty())
+            *out += "sound " + s.sound + " " + Num(s.soundVolume) + "\n";
+        *out += "center " + Num(s.center[0]) + " " + Num(s.center[1]) + " " + Num(s.center[2]) + "\n";
+        *out += "radius " + Num(s.radius) + "\nvertices " + std::to_string(s.vertices.size()) + "\n";
+        for (size_t k = 0; k < s.vertices.size(); k++)
+            *out += std::to_string(k) + ": " + std::to_string(s.vertices[k]) + "\n";
+        *out += "surfaces " + std::to_string(s.firstSurface) + " " + std::to_string(s.numSurfaces) + "\n\n";
+    }
+    *out += "end\n\n";
+}
+
+void NameList(std::string* out, const char* kind, const std::vector<std::string>& names)
+{
+    if (names.empty())
+        return;
+    *out += std::string("section: ") + kind + "\nworld " + kind + " " + std::to_string(names.size()) + "\n";
+    for (size_t i = 0; i < names.size(); i++)
+        *out += std::to_string(i) + ": " + names[i] + "\n";
+    *out += "end\n\n";
+}
+
+void ArchLighting(std::string* out, const genLevel& level)
+{
+    if (!level.bArchLighting)
+        return;
+    *out += "section: archlighting\nnum archobjects " + std::to_string(level.archObjects.size()) + "\n";
+    for (size_t o = 0; o < level.archObjects.size(); o++) {
+        const genLevelArchObject& object = level.archObjects[o];
+        *out += std::to_string(o) + "\n";
+        *out += (object.bLabel ? "nummeshes: " : "meshes: ") + std::to_string(object.meshes.size()) + "\n";
+        if (!object.bLabel)
+            continue;
+        for (size_t m = 0; m < object.meshes.size(); m++) {
+            const genLevelArchMesh& mesh = object.meshes[m];
+            *out += std::to_string(m) + "\n";
+            *out += (mesh.bLabel ? "numvertices: " : "vertices: ") + std::to_string(mesh.vertices.size()) + "\n";
+            if (!mesh.bLabel)
+                continue;
+            for (size_t v = 0; v < mesh.vertices.size(); v++)
+                *out += std::to_string(v) + " " + Num(mesh.vertices[v][0]) + " " + Num(mesh.vertices[v][1]) + " " +
+                        Num(mesh.vertices[v][2]) + " " + Num(mesh.vertices[v][3]) + "\n";
+        }
+    }
+    *out += "\n";
+}
+
+void Things(std::string* out, const genLevel& level)
+{
+    if (level.thingSlots < 0)
+        return;
+    *out += "section: things\nworld things " + std::to_string(level.thingSlots) + "\n";
+    // Slot, template, name, position, pitch, yaw, roll, sector, arch-lighting object.
+    *out += "0: walkplayer player 1 1 0.5 0 0 0 0 -1\nend\n\n";
+}
+
+} // namespace
+
+std::string genLevel_Text(const genLevel& level)
+{
+    std::string out = "; level written by the varkhollow data generator\n\n";
+    Header(&out, level);
+    if (level.bCopyright)
+        Copyright(&out, level);
+    Materials(&out, level);
+    Georesource(&out, level);
+    Sectors(&out, level);
+    NameList(&out, "models", level.models);
+    NameList(&out, "sprites", level.sprites);
+    ArchLighting(&out, level);
+    Things(&out, level);
+    out += level.extra;
+    return out;
+}
+
+int genLevel_AddBox(genLevel* level, const std::array<float, 3>& lo, const std::array<float, 3>& hi)
+{
+    if (level->texVertices.empty())
+        level->texVertices = {{0.0f, 0.0f}, {64.0f, 0.0f}, {64.0f, 64.0f}, {0.0f, 64.0f}};
+    int v0 = (int)level->vertices.size();
+    for (int i = 0; i < 8; i++)
+        level->vertices.push_back({(i & 1) ? hi[0] : lo[0], (i & 2) ? hi[1] : lo[1], (i & 4) ? hi[2] : lo[2]});
+    // Corners of each face and the normal into the room: -x, +x, -y, +y, -z, +z.
+    static const int kFaces[6][4] = {{0, 4, 6, 2}, {1, 3, 7, 5}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 2, 3, 1}, {4, 5, 7, 6}};
+    static const float kNormals[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    genLevelSector sector;
+    sector.firstSurface = (int)level->surfaces.size();
+    sector.numSurfaces = 6;
+    for (int f = 0; f < 6; f++) {
+        genLevelSurface surface;
+        surface.flags = f == 4 ? 0x5 : 0x4;
+        for (int k = 0; k < 4; k++)
+            surface.corners.push_back({v0 + kFaces[f][k], k});
+        surface.normal = {kNormals[f][0], kNormals[f][1], kNormals[f][2]};
+        level->surfaces.push_back(surface);
+    }
+    for (int i = 0; i < 8; i++)
+        sector.vertices.push_back(v0 + i);
+    sector.boundBox = {lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]};
+    sector.center = {(lo[0] + hi[0]) * 0.5f, (lo[1] + hi[1]) * 0.5f, (lo[2] + hi[2]) * 0.5f};
+    sector.radius = (hi[0] - lo[0]) + (hi[1] - lo[1]) + (hi[2] - lo[2]);
+    level->sectors.push_back(sector);
+    return (int)level->sectors.size() - 1;
+}
+
+void genLevel_JoinAlongX(genLevel* level, int sectorA, int sectorB)
+{
+    // Face 1 of a box is its +x side, face 0 its -x side.
+    genLevelSurface& a = level->surfaces[level->sectors[sectorA].firstSurface + 1];
+    genLevelSurface& b = level->surfaces[level->sectors[sectorB].firstSurface + 0];
+    int ia = (int)level->adjoins.size();
+    level->adjoins.push_back({0x3, ia + 1, 0.0f});
+    level->adjoins.push_back({0x3, ia, 0.0f});
+    a.adjoin = ia;
+    b.adjoin = ia + 1;
+    // An open doorway: no material, nothing drawn, not solid.
+    for (genLevelSurface* s : {&a, &b}) {
+        s->material = -1;
+        s->flags = 0;
+    }
+}
+
+genLevel genLevel_BoxRoom()
+{
+    genLevel level;
+    genLevel_AddBox(&level, {0.0f, 0.0f, 0.0f}, {2.0f, 2.0f, 2.0f});
+    return level;
+}
+
+genLevel genLevel_TwoRooms() { return genLevel_Chain(2); }
+
+genLevel genLevel_Chain(int rooms)
+{
+    genLevel level;
+    for (int i = 0; i < rooms; i++) {
+        genLevel_AddBox(&level, {2.0f * (float)i, 0.0f, 0.0f}, {2.0f * (float)(i + 1), 2.0f, 2.0f});
+        if (i > 0)
+            genLevel_JoinAlongX(&level, i - 1, i);
+    }
+    return level;
+}
+
+genLevel genLevel_FewThings(int slots)
+{
+    genLevel level = genLevel_BoxRoom();
+    level.thingSlots = slots;
+    return level;
+}
+
+genLevel genLevel_Surfaces(int surfaces) { return genLevel_Chain((surfaces + 5) / 6); }
+
+genLevel genLevel_Full()
+{
+    genLevel full = genLevel_TwoRooms();
+    full.materials = {"wall.mat", "solid.mat", "keyed.mat"};
+    full.models = {"crate.3do", "missing.3do"};
+    full.sprites = {"torch.spr"};
+    full.bArchLighting = true;
+    full.archObjects = {{true, {{true, {{1, 1, 1, 1}, {0.5f, 0.2f, 0.3f, 0.4f}}}}}, {false, {}}};
+    full.sectors[0].bTint = true;
+    full.sectors[0].tint = {0.1f, 0.2f, 0.3f};
+    full.sectors[1].bCollideBox = true;
+    full.sectors[1].collideBox = {2.1f, 0.1f, 0.1f, 3.9f, 1.9f, 1.9f};
+    full.sectors[1].ambientValues = 4;
+    full.surfaces[2].material = 1;
+    full.surfaces[3].light = {{1, 0.5f, 0.25f, 0}, {1, 1, 1, 0}, {1, 1, 1, 0}, {1, 1, 1, 0}};
+    return full;
+}
+
+std::map<std::string, std::string> genLevel_Resources()
+{
+    auto text = [](const genBytes& b) { return std::string(b.begin(), b.end()); };
+    std::map<std::string, std::string> files;
+    files["misc\\cmp\\level.cmp"] = text(genColormap_Build(genColormap_Synthetic(0)));
+    files["mat\\wall.mat"] = text(genMaterial_Build(genMaterial_Textured(16, 16, 1, false)));
+    files["mat\\dflt.mat"] = text(genMaterial_Build(genMaterial_Textured(8, 8, 1, false)));
+    files["mat\\solid.mat"] = text(genMaterial_Build(genMaterial_Solid({7, 9})));
+    files["mat\\keyed.mat"] = text(genMaterial_Build(genMaterial_Textured(8, 8, 1, true)));
+    files["3do\\dflt.3do"] = genModel_Text(genModel_Cube("dflt.mat", 0.1f));
+    files["3do\\crate.3do"] = genModel_Text(genModel_Cube("wall.mat", 0.5f));
+    files["misc\\spr\\default.spr"] = "dflt.mat 0 0.1 0.1 4 0 0 0 0 0 0\n";
+    files["misc\\spr\\torch.spr"] = "wall.mat 2 0.25 0.5 4 3 0 0.5 0 0 0.1\n";
+    return files;
+}
+
+void genLevel_MemPut(const std::string& name, const std::string& text)
+{
+    for (const auto& f : genLevel_Resources())
+        genText_MemPut(f.first, f.second);
+    genText_MemPut("qxl\\" + name, text);
+}
+
+namespace {
+
+std::string HostPath(const std::string& enginePath)
+{
+    std::string p = enginePath;
+    for (char& c : p)
+        if (c == '\\')
+            c = '/';
+    return p;
+}
+
+bool WriteLevelSeeds(const std::string& folder)
+{
+    bool ok = true;
+    ok &= genCore_WriteFile(folder + "/box.qxl", genLevel_Text(genLevel_BoxRoom()));
+    ok &= genCore_WriteFile(folder + "/two.qxl", genLevel_Text(genLevel_TwoRooms()));
+    ok &= genCore_WriteFile(folder + "/chain5.qxl", genLevel_Text(genLevel_Chain(5)));
+    ok &= genCore_WriteFile(folder + "/full.qxl", genLevel_Text(genLevel_Full()));
+    return ok;
+}
+GEN_SEEDS("fuzz_level", WriteLevelSeeds);
+
+bool WriteDemoLevels(const std::string& folder)
+{
+    bool ok = true;
+    for (const auto& f : genLevel_Resources())
+        if (f.first.rfind("misc\\cmp\\", 0) == 0 || f.first.rfind("misc\\spr\\", 0) == 0 || f.first == "mat\\wall.mat")
+            ok &= genCore_WriteFile(folder + "/" + HostPath(f.first), f.second);
+    ok &= genCore_WriteFile(folder + "/qxl/box.qxl", genLevel_Text(genLevel_BoxRoom()));
+    ok &= genCore_WriteFile(folder + "/qxl/tworooms.qxl", genLevel_Text(genLevel_TwoRooms()));
+    ok &= genCore_WriteFile(folder + "/qxl/chain.qxl", genLevel_Text(genLevel_Chain(130)));
+    return ok;
+}
+GEN_DEMO("levels", 60, WriteDemoLevels);
+
+} // namespace

@@ -1,0 +1,105 @@
+// The level-file writer and its scenes: every section the engine's world
+// loader reads ("header", "copyright", "georesource", "sectors", "materials",
+// "models", "sprites", "archlighting"), written as the text reader wants it
+// (lower case, no "#", short tokens and lines), plus the resource files the
+// scenes name.
+#pragma once
+#include "genCore.h"
+
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+struct genLevelAdjoin {
+    uint32_t flags = 0x3; // visible, passable
+    int mirror = 0;
+    float distance = 0.0f;
+};
+
+struct genLevelSurface {
+    int material = 0;
+    uint32_t flags = 0x4; // solid
+    uint32_t faceType = 0;
+    int geometry = 4, lighting = 3, texture = 1;
+    int adjoin = -1;
+    float extraLight = 0.0f;
+    std::vector<std::pair<int, int>> corners; // vertex, texture vertex
+    std::vector<std::array<float, 4>> light;  // per corner; empty: 0.5 grey
+    std::array<float, 3> normal{0.0f, 0.0f, 1.0f};
+};
+
+struct genLevelSector {
+    uint32_t flags = 0;
+    float ambientLight = 0.5f;
+    int ambientValues = 1; // 1 or 4 numbers on the line (others make it fail)
+    float extraLight = 0.0f;
+    int colormap = 0;
+    bool bTint = false;
+    std::array<float, 3> tint{};
+    std::array<float, 6> boundBox{};
+    bool bCollideBox = false;
+    std::array<float, 6> collideBox{};
+    std::string sound; // empty: no sound line
+    float soundVolume = 1.0f;
+    std::array<float, 3> center{};
+    float radius = 1.0f;
+    std::vector<int> vertices;
+    int firstSurface = 0;
+    int numSurfaces = 0;
+};
+
+struct genLevelArchMesh {
+    bool bLabel = true;
+    std::vector<std::array<float, 4>> vertices;
+};
+struct genLevelArchObject {
+    bool bLabel = true;
+    std::vector<genLevelArchMesh> meshes;
+};
+
+struct genLevel {
+    int version = 4;
+    float gravity = 4.0f;
+    bool bCopyright = true;
+    std::vector<std::string> copyrightRows; // empty: the program's own picture
+    std::vector<std::string> colormaps{"level.cmp"};
+    std::vector<std::array<float, 3>> vertices;
+    std::vector<std::array<float, 2>> texVertices;
+    std::vector<genLevelAdjoin> adjoins;
+    std::vector<genLevelSurface> surfaces;
+    std::vector<genLevelSector> sectors;
+    std::vector<std::string> materials{"wall.mat"};
+    int materialsCount = -1; // written instead of the entry count unless -1
+    std::vector<std::string> models;
+    std::vector<std::string> sprites;
+    std::vector<genLevelArchObject> archObjects;
+    bool bArchLighting = false;
+    int thingSlots = -1; // a "things" section with that many slots unless -1
+    std::string extra;   // raw text appended at the end (more sections)
+};
+
+std::string genLevel_Text(const genLevel& level);
+
+// Appends an axis-aligned box room (8 vertices, 6 faces facing inward, 4
+// texture vertices shared) as a new sector; returns its sector index.
+int genLevel_AddBox(genLevel* level, const std::array<float, 3>& lo, const std::array<float, 3>& hi);
+// Joins two box rooms that touch along x (a's +x face is b's -x face) by a
+// pair of mirrored adjoins on those faces.
+void genLevel_JoinAlongX(genLevel* level, int sectorA, int sectorB);
+
+// Scenes.
+genLevel genLevel_BoxRoom();
+genLevel genLevel_TwoRooms();
+genLevel genLevel_Chain(int rooms);
+genLevel genLevel_FewThings(int slots);
+// Two rooms with every optional part: several materials, models (one
+// missing), a sprite, arch lighting, tint, collide box, coloured light.
+genLevel genLevel_Full();
+// Rooms in a chain until the level holds at least this many surfaces.
+genLevel genLevel_Surfaces(int surfaces);
+
+// The resource files the scenes name, by the engine's path ("mat\wall.mat").
+std::map<std::string, std::string> genLevel_Resources();
+// Puts the resources and the level as "qxl\<name>" into the in-memory files.
+void genLevel_MemPut(const std::string& name, const std::string& text);
