@@ -24,7 +24,9 @@ enum : int {
     QXGUIDISPLAY_MAX_VIEW_SIZE = 10,
     QXGUIDISPLAY_DEFAULT_VIEW_SIZE = 5,
     QXGUIDISPLAY_MAX_GAMMA = 9,
-    QXGUIDISPLAY_RENDER_DEPTH_16 = 0x4,  // render-depth bit of 16 bits per pixel
+    // Rendering into 16-bit pixels (the render depths keep 1, 2, 4, 8, 16,
+    // 24 and 32 bits per pixel in bits 0-6): the depth of every accelerated mode.
+    QXGUIDISPLAY_RENDER_DEPTH_16 = 0x10,
     QXGUIDISPLAY_ZCOMPARE_NEEDED = 0x10,
 };
 

@@ -41,7 +41,7 @@ enum : int {
 
 enum : int {
     QXGUIDISPLAY_ROW_CHARS = 256,
-    QXGUIDISPLAY_RENDER_DEPTH_16_BIT = 0x4,
+    QXGUIDISPLAY_RENDER_DEPTH_16_BIT = 0x10, // as the hardware search reads the render depths
     QXGUIDISPLAY_ZCOMPARE_BIT = 0x10,
 };
 

@@ -30,7 +30,7 @@ qxGUIDisplay3DCaps Hardware3D(uint8_t guid, bool alpha)
     qxGUIDisplay3DCaps d {};
     d.bHardware = d.bPerspective = d.bZBuffer = 1;
     d.bAlphaTextures = alpha;
-    d.renderDepths = 0x4 | 0x8;
+    d.renderDepths = 0x10 | 0x8; // 16 and 8 bits per pixel
     d.zCompare = 0x10 | 0x1;
     d.guid[0] = guid;
     return d;
@@ -193,7 +193,7 @@ TEST_F(QxGuiDisplayTest, TheHardwareSearchTakesAddOnCardsWithAlphaFirstThenAnyDe
     } faults[] = {
         {"no perspective", [](qxGUIDisplay3DCaps* d) { d->bPerspective = 0; }},
         {"no z-buffer", [](qxGUIDisplay3DCaps* d) { d->bZBuffer = 0; }},
-        {"no 16-bit rendering", [](qxGUIDisplay3DCaps* d) { d->renderDepths = 0x8; }},
+        {"no 16-bit rendering", [](qxGUIDisplay3DCaps* d) { d->renderDepths = 0x8 | 0x4; }},
         {"no z-compare 0x10", [](qxGUIDisplay3DCaps* d) { d->zCompare = 0x1; }},
     };
     for (const auto& f : faults) {
@@ -307,6 +307,11 @@ TEST_F(QxGuiDisplayTest, TheStandInsOwnDevicesStartWithoutAFatalBox)
     EXPECT_EQ(mode.width, 320);
     EXPECT_EQ(mode.height, 200);
     EXPECT_EQ(mode.colorFormat.bpp, 8);
+    // The stand-in's 3D device (the recorder when headless) passes the
+    // hardware search on the full-screen display.
+    EXPECT_EQ(e.num3DDevices, 1);
+    EXPECT_EQ(qxGUIDisplay_state.bHardware3D, 1);
+    EXPECT_EQ(qxGUIDisplay_state.hardwareDevice, qxGUIDisplay_state.defaultDevice);
 }
 
 } // namespace
