@@ -11,10 +11,7 @@
 #include <cmath>
 #include <cstring>
 
-#if __has_include("Win95/std3D.h")
 #include "Win95/std3D.h"
-#define QXGUIDISPLAY_HAVE_3D 1
-#endif
 
 const uint8_t qxGUIDisplay_aSoftwareGuid[16] = {'V', 'K', '-', 'S', 'O', 'F', 'T', 'W',
                                                 'A', 'R', 'E', '-', 'R', 'E', 'N', 'D'};
@@ -116,7 +113,6 @@ static void qxGUIDisplay_PrepareMenus()
 
 static int qxGUIDisplay_Read3DDefault(const stdDisplayDeviceEntry* entry, int index, qxGUIDisplay3DCaps* out)
 {
-#ifdef QXGUIDISPLAY_HAVE_3D
     if (!entry || index < 0 || index >= entry->num3DDevices || !entry->a3DDevices)
         return 0;
     const std3DDevice& d = entry->a3DDevices[index];
@@ -133,19 +129,12 @@ static int qxGUIDisplay_Read3DDefault(const stdDisplayDeviceEntry* entry, int in
     memcpy(out->name, d.name, sizeof out->name);
     out->name[sizeof out->name - 1] = 0;
     return 1;
-#else
-    // Without a Direct3D layer in the build no device lists a 3D device.
-    (void)entry;
-    (void)index;
-    (void)out;
-    return 0;
-#endif
 }
 
 static qxGUIDisplay3DReader qxGUIDisplay_read3D = qxGUIDisplay_Read3DDefault;
 
-// A 3D layer that starts and lists no device: without a Direct3D layer (or
-// when it fails to start) full-screen devices still list their modes.
+// A 3D layer that starts and lists no device: when the Direct3D layer
+// cannot list its devices, full-screen devices still list their modes.
 static int qxGUIDisplay_No3DStartup() { return 1; }
 static void qxGUIDisplay_No3DShutdown() {}
 static int qxGUIDisplay_No3DCount() { return 0; }
@@ -163,11 +152,9 @@ static stdDisplayDeviceList* qxGUIDisplay_BuildListWithout3D()
 
 static stdDisplayDeviceList* qxGUIDisplay_BuildListDefault()
 {
-#ifdef QXGUIDISPLAY_HAVE_3D
     if (stdDisplayDeviceList* list = stdCore_BuildDisplayDeviceList())
         return list;
     STD_WARNING("No 3D devices could be listed; the display devices are listed without them.\n");
-#endif
     return qxGUIDisplay_BuildListWithout3D();
 }
 

@@ -4,6 +4,7 @@
 // the hardware search, stored values out of range, the view-size table, and
 // the values written at shut-down.
 #include "Gui/qxGUIDisplay.h"
+#include "Platform/plat3D.h"
 #include "qxGUITestSupport.h"
 
 #include <cstring>
@@ -312,6 +313,20 @@ TEST_F(QxGuiDisplayTest, TheStandInsOwnDevicesStartWithoutAFatalBox)
     EXPECT_EQ(e.num3DDevices, 1);
     EXPECT_EQ(qxGUIDisplay_state.bHardware3D, 1);
     EXPECT_EQ(qxGUIDisplay_state.hardwareDevice, qxGUIDisplay_state.defaultDevice);
+}
+
+TEST_F(QxGuiDisplayTest, WhenThe3DLayerCannotListDevicesTheDisplaysAreListedWithoutThem)
+{
+    qxGUIDisplay_SetListBuilder(nullptr);
+    qxGUIDisplay_Set3DReader(nullptr);
+    static const plat3DDeviceInfo none[1] = {};
+    plat3DRecord_SetDevices(none, 0);
+    Restart();
+    plat3DRecord_Reset();
+    ASSERT_NE(qxGUIDisplay_state.list, nullptr);
+    EXPECT_TRUE(Logged("No 3D devices could be listed"));
+    EXPECT_GT(qxGUIDisplay_state.list->aDevices[qxGUIDisplay_state.defaultDevice].numModes, 0);
+    EXPECT_EQ(qxGUIDisplay_state.bHardware3D, 0);
 }
 
 } // namespace
