@@ -16,6 +16,8 @@
 
 #include <unistd.h>
 
+#include <filesystem>
+
 namespace guiTest {
 
 using namespace menuTest;
@@ -108,6 +110,8 @@ protected:
         platSystem_SetMessageBoxHook(nullptr);
         qxMain_devOptions = {};
         EXPECT_EQ(chdir(oldCwd.c_str()), 0);
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored); // a megabyte of pictures per test
         EXPECT_EQ(gAsserts, 0);
         stdCore_Shutdown();
     }

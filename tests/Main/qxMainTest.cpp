@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -91,6 +92,8 @@ struct MainFixture : ::testing::Test {
         stdWinApp_SetGameCalls(nullptr);
         unsetenv("VARKHOLLOW_TICKS");
         folder.Leave();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder.root, ignored); // the demo data of the headless run
     }
 };
 
