@@ -244,14 +244,8 @@ void drevThing_FreeOwnedParts(drevThingRec* thing)
 static void drevThing_UnhookQuietly(drevThingRec* thing)
 {
     drevThingRec* parent = thing->attach.parent;
-    if ((thing->attach.flags & (DREVTHING_ATTACH_FACE | DREVTHING_ATTACH_THING)) && parent) {
-        if (thing->prevSibling)
-            thing->prevSibling->nextSibling = thing->nextSibling;
-        else if (parent->firstChild == thing)
-            parent->firstChild = thing->nextSibling;
-        if (thing->nextSibling)
-            thing->nextSibling->prevSibling = thing->prevSibling;
-    }
+    if ((thing->attach.flags & (DREVTHING_ATTACH_FACE | DREVTHING_ATTACH_THING)) && parent)
+        drevThing_UnlinkChild(thing, parent);
     for (drevThingRec* child = thing->firstChild; child;) {
         drevThingRec* next = child->nextSibling;
         memset(&child->attach, 0, sizeof child->attach);

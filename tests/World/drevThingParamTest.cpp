@@ -183,10 +183,7 @@ TEST_F(ParamTest, EveryParameterByTypeSignHexAndVector)
     Spy(&drevParticle_Load, +[](const char*) { return &gCloud; });
     bool seen[DREVTHING_NUM_PARAMS + 1] = {};
     for (const Row& row : kRows) {
-        drevThingRec t;
-        memset((void*)&t, 0, sizeof t);
-        drevThing_Reset(&t);
-        t.type = row.type;
+        drevThingRec t = Fresh(row.type);
         t.moveType = row.move;
         std::string key = row.key, value = row.value;
         stdTextFileArg token{key.data(), value.data()};
@@ -203,10 +200,7 @@ TEST_F(ParamTest, EveryParameterByTypeSignHexAndVector)
 
 TEST_F(ParamTest, MalformedValuesAreLoggedAndChangeNothing)
 {
-    drevThingRec t;
-    memset((void*)&t, 0, sizeof t);
-    drevThing_Reset(&t);
-    t.type = DREVTHING_ACTOR;
+    drevThingRec t = Fresh(DREVTHING_ACTOR);
     t.actor.health = 7.0f;
     std::string key = "health", value = "-1";
     stdTextFileArg token{key.data(), value.data()};
@@ -227,10 +221,7 @@ TEST_F(ParamTest, MalformedValuesAreLoggedAndChangeNothing)
 
 TEST_F(ParamTest, HealthRaisesMaxHealthOnlyAbove)
 {
-    drevThingRec t;
-    memset((void*)&t, 0, sizeof t);
-    drevThing_Reset(&t);
-    t.type = DREVTHING_ACTOR;
+    drevThingRec t = Fresh(DREVTHING_ACTOR);
     t.actor.maxHealth = 100.0f;
     std::string key = "health", fifty = "50", more = "150";
     stdTextFileArg a{key.data(), fifty.data()}, b{key.data(), more.data()};

@@ -25,9 +25,7 @@ TEST_F(PoolTest, LowestIndexFirstAndTheHighestFollowsRemovals)
     EXPECT_EQ(drevThing_NumFree(), 8);
     EXPECT_EQ(world->lastThing, -1);
     drevThingRec* cog = Template(DREVTHING_COG);
-    std::vector<drevThingRec*> made;
-    for (int i = 0; i < 4; i++)
-        made.push_back(Create(cog));
+    std::vector<drevThingRec*> made = CreateMany(cog, 4);
     for (int i = 0; i < 4; i++) {
         ASSERT_NE(made[i], nullptr);
         EXPECT_EQ(made[i]->index, i);
@@ -75,9 +73,7 @@ TEST_F(PoolTest, CollectionWhenFull)
 {
     MakeSlots(20);
     drevThingRec* cog = Template(DREVTHING_COG);
-    std::vector<drevThingRec*> made;
-    for (int i = 0; i < 20; i++)
-        made.push_back(Create(cog));
+    std::vector<drevThingRec*> made = CreateMany(cog, 20);
     ASSERT_EQ(drevThing_NumFree(), 0);
     // Removed beyond the first twelve slots: not collected.
     made[15]->flags |= DREVTHING_REMOVED;
@@ -346,9 +342,7 @@ TEST_F(PoolTest, ChangeQueueMergesCapsAndFlushesInOrder)
 {
     MakeSlots(20);
     drevThingRec* cog = Template(DREVTHING_COG);
-    std::vector<drevThingRec*> made;
-    for (int i = 0; i < 20; i++)
-        made.push_back(Create(cog));
+    std::vector<drevThingRec*> made = CreateMany(cog, 20);
     // No network output: nothing is queued.
     drevNetMsg_outputMask = 0;
     drevThing_QueueSync(made[0], DREVTHING_SYNC_POS);

@@ -14,17 +14,8 @@
 inline std::vector<std::string> gThingCalls;
 inline void ThingCall(const std::string& what) { gThingCalls.push_back(what); }
 
-struct ThingFixture : EngineFixture {
+struct ThingFixture : EngineFixture, SlotSpies {
     drevWorldRec* world = nullptr;
-    std::vector<std::function<void()>> restore;
-
-    template <typename F>
-    void Spy(F* slot, F spy)
-    {
-        F saved = *slot;
-        restore.push_back([slot, saved] { *slot = saved; });
-        *slot = spy;
-    }
     void SetUp() override
     {
         EngineFixture::SetUp();
@@ -34,8 +25,7 @@ struct ThingFixture : EngineFixture {
     }
     void TearDown() override
     {
-        for (auto it = restore.rbegin(); it != restore.rend(); ++it)
-            (*it)();
+        RestoreSpies();
         drevThing_hook = nullptr;
         if (world) {
             if (drevMain_pCurrentWorld == world)
@@ -58,6 +48,22 @@ struct ThingFixture : EngineFixture {
         t->type = type;
         t->moveType = moveType;
         return t;
+    }
+    // A cleared record of that type, as a template line starts from.
+    static drevThingRec Fresh(int type)
+    {
+        drevThingRec t;
+        memset((void*)&t, 0, sizeof t);
+        drevThing_Reset(&t);
+        t.type = type;
+        return t;
+    }
+    std::vector<drevThingRec*> CreateMany(drevThingRec* templateThing, int n)
+    {
+        std::vector<drevThingRec*> made;
+        for (int i = 0; i < n; i++)
+            made.push_back(Create(templateThing));
+        return made;
     }
     drevThingRec* Create(drevThingRec* templateThing, drevSectorRec* sector = nullptr)
     {
