@@ -338,6 +338,27 @@ TEST_F(ParamTest, TemplateLinesAndTheirRules)
     EXPECT_NE(drevTemplate_LoadByName("guard"), nullptr);
 }
 
+TEST_F(ParamTest, AStaticTemplateWinsOverTheLevelsOfThatName)
+{
+    drevMain_CloseLevel();
+    genLevel statics = genLevel_BoxRoom();
+    statics.templates = {"filler none type=ghost", "guard none type=ghost light=0.5"};
+    genLevel_MemPut("static.qxl", genLevel_Text(statics));
+    ASSERT_EQ(drevMain_LoadStaticWorld("static.qxl"), 1);
+    drevWorldRec* w = Load(genLevel_Demo());
+    ASSERT_NE(w, nullptr);
+    const drevThingRec* guard = drevTemplate_LoadByName("guard");
+    ASSERT_NE(guard, nullptr);
+    EXPECT_EQ(guard->type, DREVTHING_GHOST);
+    EXPECT_EQ(guard->index, 1 | DREVWORLD_STATIC_INDEX);
+    EXPECT_EQ(drevTemplate_GetByIndex(1 | DREVWORLD_STATIC_INDEX), guard);
+    EXPECT_EQ(w->numTemplates, 7); // the level's own "guard" line was ignored
+    EXPECT_EQ(drevThing_GetByIndex(3)->type, DREVTHING_GHOST);
+    drevMain_CloseLevel();
+    EXPECT_EQ(drevTemplate_LoadByName("guard"), guard);
+    EXPECT_EQ(drevTemplate_LoadByName("door"), nullptr);
+}
+
 // ---- The "things" section -------------------------------------------------------------
 
 genLevel FilterLevel()
