@@ -425,6 +425,27 @@ TEST_F(PoolTest, ChangeQueueMergesCapsAndFlushesInOrder)
     EXPECT_EQ(drevThing_NumQueued(), 0);
 }
 
+TEST_F(PoolTest, RemoveAllKeepsTheArrayAndFreeingTheWorldDropsItsQueue)
+{
+    MakeSlots(4);
+    CreateMany(Template(DREVTHING_COG), 3);
+    drevThingRec* slots = world->aThings;
+    drevThing_RemoveAll(world);
+    EXPECT_EQ(world->aThings, slots);
+    EXPECT_EQ(world->lastThing, -1);
+    EXPECT_EQ(drevThing_NumFree(), 4);
+    EXPECT_EQ(Create(Template(DREVTHING_COG))->index, 0);
+    drevNetMsg_outputMask = DREVNETMSG_OUT_NETWORK;
+    drevThing_QueueSync(&world->aThings[0], DREVTHING_SYNC_POS);
+    drevNetMsg_outputMask = 0;
+    drevThing_FreeWorldThings(world);
+    EXPECT_EQ(world->aThings, nullptr);
+    EXPECT_EQ(world->numThings, 0);
+    EXPECT_EQ(drevThing_NumQueued(), 0);
+    EXPECT_EQ(drevThing_NumFree(), 0);
+    EXPECT_EQ(drevThing_AllocIndex(DREVTHING_COG), nullptr);
+}
+
 TEST_F(PoolTest, RemovedLevelThingsAreRecordedOnTheHost)
 {
     MakeSlots(2);
