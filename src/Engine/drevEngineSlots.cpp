@@ -1,11 +1,11 @@
-// Harmless defaults of the engine modules' slots that the world and the
-// engine main call before those modules exist.
+// Harmless defaults of the engine modules' slots that the world, the things
+// and the engine main call before those modules exist.
 #include "Engine/drevAnim.h"
 #include "Engine/drevCamera.h"
 #include "Engine/drevCollide.h"
 #include "Engine/drevParticle.h"
-#include "Engine/drevPhysics.h"
 #include "Engine/drevPathMove.h"
+#include "Engine/drevPhysics.h"
 #include "Engine/drevPuppet.h"
 #include "Engine/drevRender.h"
 #include "Render/rendVector.h"

@@ -18,43 +18,19 @@
 
 namespace {
 
-// A sound class whose modes each play a sound of their own on the thing
-// (looping, so no camera is needed), so the channels name the modes played.
-struct ModeClass {
-    drevSoundRec sounds[96]{};
-    drevSoundClassEntry entries[96]{};
-    drevSoundClassRec soundClass{};
-    ModeClass()
-    {
-        for (int m = 1; m < 96; m++) {
-            snprintf(sounds[m].name, sizeof sounds[m].name, "mode%d", m);
-            entries[m] = drevSoundClassEntry{&sounds[m], 0x81, 1.0f, 1.0f, 5.0f, 1, nullptr};
-            soundClass.aModes[m] = &entries[m];
-        }
-    }
-    // The modes the thing's channels play, in slot order.
-    std::vector<int> Playing(const drevThingRec* thing) const
-    {
-        std::vector<int> modes;
-        for (const drevSoundChannel& c : drevSoundMixer_aChannels)
-            if (c.sound && c.thing == thing)
-                modes.push_back((int)(c.sound - sounds));
-        return modes;
-    }
-};
-
 inline std::vector<int> gSubmodes;
 inline std::vector<std::pair<int, drevThingRec*>> gMessages;
 
 struct ActorTest : ThingFixture {
-    ModeClass modes;
+    ThingSoundModes modes;
     drevSectorRec water{};
     drevSectorRec dry{};
     void SetUp() override
     {
         ThingFixture::SetUp();
         MakeSlots(16);
-        ASSERT_EQ(drevSoundMixer_Open(0), 1);
+        modes.Open();
+        ASSERT_EQ(drevSoundMixer_bOpen, 1);
         water.flags = DREVSECTOR_UNDERWATER;
         gSubmodes.clear();
         gMessages.clear();
@@ -68,7 +44,7 @@ struct ActorTest : ThingFixture {
     }
     void TearDown() override
     {
-        drevSoundMixer_Close();
+        modes.Close();
         ThingFixture::TearDown();
     }
     drevThingRec* Actor(float health, int moveType = DREVTHING_MOVE_NONE)

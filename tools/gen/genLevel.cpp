@@ -182,7 +182,7 @@ void Templates(std::string* out, const genLevel& level)
 {
     if (level.templates.empty())
         return;
-    int count = level.templatesCount >= 0 ? level.templatesCount : (int)level.templates.size();
+    int count = level.templatesCount != -1 ? level.templatesCount : (int)level.templates.size();
     *out += "section: templates\nworld templates " + std::to_string(count) + "\n";
     for (const std::string& line : level.templates)
         *out += line + "\n";
@@ -191,9 +191,9 @@ void Templates(std::string* out, const genLevel& level)
 
 void Things(std::string* out, const genLevel& level)
 {
-    if (level.thingSlots < 0 && level.things.empty())
+    if (level.thingSlots == -1 && level.things.empty())
         return;
-    int slots = level.thingSlots >= 0 ? level.thingSlots : (int)level.things.size();
+    int slots = level.thingSlots != -1 ? level.thingSlots : (int)level.things.size();
     *out += "section: things\nworld things " + std::to_string(slots) + "\n";
     for (const genLevelThing& t : level.things) {
         *out += std::to_string(t.slot) + ": " + t.templateName + " " + t.name;
@@ -309,6 +309,7 @@ genLevel genLevel_Demo()
 {
     genLevel level = genLevel_TwoRooms();
     level.models = {"crate.3do"};
+    level.sprites = {"torch.spr"};
     level.templates = {
         "_walkplayer none type=player collide=1 move=physics size=0.2 mass=150 physflags=0x4a4f height=0.18 "
         "health=100 maxhealth=100 maxthrust=2 maxrotthrust=180 jumpspeed=1.5 eyeoffset=(0/0/0.05)",
