@@ -1,0 +1,295 @@
+// The hit search and the collision move: search flags across three rooms,
+// face contacts handed out before edge contacts at the same distance, the
+// caps of hits, sectors and nested searches, then the responses (a bouncing
+// ball, a corner crease, a move that needs a fifth pass, a door crushing a
+// crate, sight through visible and passable adjoins) and carried moves over
+// an attachment loop.
+#include "collideTestUtil.h"
+
+#include "Engine/drevPathMove.h"
+#include "Platform/platRandom.h"
+
+#include <cmath>
+
+namespace {
+
+using CollideTest = CollideFixture;
+
+struct HitRec {
+    uint32_t flags;
+    float distance;
+    drevSurfaceRec* surface;
+};
+
+std::vector<HitRec> SearchAll(drevSectorRec* sector, rendVector3 start, rendVector3 dir, float dist, float r,
+                              uint32_t flags, drevThingRec* mover = nullptr)
+{
+    std::vector<HitRec> hits;
+    drevCollide_Search(sector, mover, &start, &dir, dist, r, flags);
+    while (drevCollideHit* hit = drevCollide_NextHit())
+        hits.push_back({hit->flags, hit->distance, hit->surface});
+    drevCollide_EndSearch();
+    return hits;
+}
+
+std::string Describe(const std::vector<HitRec>& hits)
+{
+    std::string out;
+    char buf[48];
+    for (const HitRec& h : hits) {
+        snprintf(buf, sizeof buf, "%x@%.2f ", h.flags, h.distance);
+        out += buf;
+    }
+    return out;
+}
+
+TEST_F(CollideTest, SearchFlagsAcrossThreeRooms)
+{
+    // Rooms of 2 units along x; the second adjoin (x = 4) is set per case.
+    struct Case {
+        const char* name;
+        uint32_t adjoinFlags;
+        uint32_t searchFlags;
+        float dist;
+        const char* expect;
+    } cases[] = {
+        {"crossings through open adjoins", 0x3, 0x1, 5.0f, "20@1.50 20@3.50 "},
+        {"no crossings reported", 0x3, 0x3, 5.0f, ""},
+        {"the far wall once the sphere reaches it", 0x3, 0x1, 6.0f, "20@1.50 20@3.50 6@5.40 "},
+        {"a visible but closed adjoin is a wall", 0x1, 0x1, 5.0f, "20@1.50 6@3.40 "},
+        {"sight mode opens a visible adjoin", 0x1, 0x101, 5.0f, "20@1.50 20@3.50 "},
+        {"visible-only still wants it passable", 0x1, 0x1001, 5.0f, "20@1.50 6@3.40 "},
+        {"visible-only with a visible passage", 0x3, 0x1001, 5.0f, "20@1.50 20@3.50 "},
+        {"visible-only keeps an invisible passage shut", 0x2, 0x1001, 5.0f, "20@1.50 6@3.40 "},
+        {"players are kept out of a no-player adjoin", 0x13, 0x201, 5.0f, "20@1.50 6@3.40 "},
+        {"unless it is a sight search", 0x13, 0x301, 5.0f, "20@1.50 20@3.50 "},
+        {"no walls: everything open, nothing solid", 0x0, 0x5, 6.0f, "20@1.50 20@3.50 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        genLevel level = genLevel_Chain(3);
+        level.adjoins[2].flags = c.adjoinFlags;
+        level.adjoins[3].flags = c.adjoinFlags;
+        Open(level);
+        auto hits = SearchAll(Sector(0), V3(0.5f, 1, 1), V3(1, 0, 0), c.dist, 0.1f, c.searchFlags);
+        EXPECT_EQ(Describe(hits), c.expect);
+        EXPECT_EQ(drevCollide_SearchDepth(), 0);
+        drevMain_CloseLevel();
+    }
+}
+
+TEST_F(CollideTest, FaceContactBeforeEdgeContactAtTheSameDistance)
+{
+    genLevel level;
+    genLevel_AddBox(&level, {0, 0, 0}, {2, 2, 2});
+    // The floor split at x = 1 into two halves, the right half listed first,
+    // so its edge contact is found before the left half's face contact.
+    level.vertices.push_back({1, 0, 0});
+    level.vertices.push_back({1, 2, 0});
+    genLevelSurface right = level.surfaces[4], left = level.surfaces[4];
+    right.corners = {{8, 0}, {1, 1}, {3, 2}, {9, 3}};
+    left.corners = {{0, 0}, {8, 1}, {9, 2}, {2, 3}};
+    level.surfaces[4] = right;
+    level.surfaces.push_back(left);
+    level.sectors[0].numSurfaces = 7;
+    level.sectors[0].vertices.push_back(8);
+    level.sectors[0].vertices.push_back(9);
+    Open(level);
+    auto hits = SearchAll(Sector(0), V3(0.99f, 1, 1), V3(0, 0, -1), 2.0f, 0.2f, DREVSEARCH_SURFACES_ONLY);
+    ASSERT_EQ(hits.size(), 2u) << Describe(hits);
+    EXPECT_EQ(hits[0].flags, DREVHIT_SURFACE | DREVHIT_FACE);
+    EXPECT_EQ(hits[0].surface, Surface(0, 6));
+    EXPECT_EQ(hits[1].flags, DREVHIT_SURFACE | DREVHIT_EDGE);
+    EXPECT_FLOAT_EQ(hits[0].distance, hits[1].distance);
+}
+
+TEST_F(CollideTest, HitAndSectorListsStopAtTheirCaps)
+{
+    Open(genLevel_BoxRoom(), 200);
+    platRandom_Seed(7);
+    for (int i = 0; i < 150; i++) {
+        float x = 1.0f + 0.8f * (float)platRandom_Rand() / 32767.0f;
+        ASSERT_NE(Spawn(DREVTHING_DEBRIS, DREVTHING_MOVE_NONE, V3(x, 1.0f, 1.0f), 0, 0.05f), nullptr);
+    }
+    // A wide sphere overlapping every thing ahead of it: the list keeps the first 128.
+    auto hits = SearchAll(Sector(0), V3(1, 1, 1), V3(1, 0, 0), 0.01f, 1.5f, 0);
+    EXPECT_EQ(hits.size(), (size_t)DREVCOLLIDE_MAX_HITS);
+    drevMain_CloseLevel();
+
+    // Seventy rooms in a row: the search spreads into 64 sectors and no further.
+    Open(genLevel_Chain(70));
+    hits = SearchAll(Sector(0), V3(0.5f, 1, 1), V3(1, 0, 0), 139.0f, 0.1f, DREVSEARCH_SURFACES_ONLY);
+    ASSERT_EQ(hits.size(), (size_t)DREVCOLLIDE_MAX_SECTORS) << Describe(hits);
+    EXPECT_FLOAT_EQ(hits.back().distance, 127.5f);
+}
+
+TEST_F(CollideTest, AFifthNestedSearchIsRefusedAndTheMoveBlocked)
+{
+    Open(genLevel_BoxRoom());
+    drevThingRec* ball = Spawn(DREVTHING_DEBRIS, DREVTHING_MOVE_PHYSICS, V3(1, 1, 1), 0);
+    rendVector3 p = V3(1, 1, 1), x = V3(1, 0, 0);
+    for (int i = 0; i < DREVCOLLIDE_MAX_LEVELS; i++)
+        drevCollide_Search(Sector(0), nullptr, &p, &x, 1.5f, 0.1f, 0);
+    EXPECT_EQ(drevCollide_SearchRefused(), 0);
+    // A fifth level would write past the stack: it is refused and finds nothing.
+    EXPECT_EQ(drevCollide_Search(Sector(0), nullptr, &p, &x, 1.5f, 0.1f, 0), 0.0f);
+    EXPECT_EQ(drevCollide_SearchRefused(), 1);
+    EXPECT_EQ(drevCollide_NextHit(), nullptr);
+    drevCollide_EndSearch();
+    EXPECT_EQ(drevCollide_SearchRefused(), 0);
+    // A move that needs a search now is blocked where it stands.
+    EXPECT_EQ(drevCollide_MoveThing(ball, &x, 0.5f, 0), 0.0f);
+    EXPECT_FLOAT_EQ(ball->position.x, 1.0f);
+    for (int i = 0; i < DREVCOLLIDE_MAX_LEVELS; i++)
+        drevCollide_EndSearch();
+    EXPECT_EQ(drevCollide_SearchDepth(), 0);
+    EXPECT_FLOAT_EQ(drevCollide_MoveThing(ball, &x, 0.5f, 0), 0.5f);
+    EXPECT_FLOAT_EQ(ball->position.x, 1.5f);
+}
+
+TEST_F(CollideTest, BouncingBallReflectsAndHurtsUnlessTheFloorSaysNot)
+{
+    struct Case {
+        const char* name;
+        uint32_t floorFlags;
+        float speed;
+        float damage;
+    } cases[] = {
+        {"hard floor at speed 3", 0x5, 3.0f, 45.0f * 0.25f},
+        {"no-damage floor at speed 3", 0x85, 3.0f, 0.0f},
+        {"hard floor at speed 2.5", 0x5, 2.5f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        genLevel level = genLevel_BoxRoom();
+        level.surfaces[4].flags = c.floorFlags;
+        Open(level);
+        drevThingRec* ball = Spawn(DREVTHING_DEBRIS, DREVTHING_MOVE_PHYSICS, V3(1, 1, 0.5f), 0);
+        ball->flags |= DREVTHING_HAS_SCRIPTS;
+        ball->physics.physflags = DREVPHYS_BOUNCY;
+        ball->physics.mass = 1.0f;
+        ball->physics.vel = V3(0, 0, -c.speed);
+        rendVector3 down = V3(0, 0, -1);
+        float moved = drevCollide_MoveThing(ball, &down, 0.5f, 0);
+        // Down 0.3 to the floor, then back up by 1.9 of the 0.2 left over, less the 0.2 itself.
+        EXPECT_NEAR(ball->physics.vel.z, 1.9f * c.speed - c.speed, 1e-4f);
+        EXPECT_NEAR(ball->position.z, 0.2f + 0.2f * 0.9f, 1e-4f);
+        EXPECT_NEAR(moved, 0.3f + 0.18f, 1e-4f);
+        EXPECT_NEAR(DamageTo(ball), c.damage, 1e-3f);
+        drevMain_CloseLevel();
+    }
+}
+
+TEST_F(CollideTest, CornerKeepsOnlyTheVelocityAlongTheCrease)
+{
+    Open(genLevel_BoxRoom());
+    drevThingRec* box = Spawn(DREVTHING_DEBRIS, DREVTHING_MOVE_PHYSICS, V3(0.19f, 0.19f, 1), 0);
+    box->physics.mass = 1.0f;
+    box->physics.vel = V3(-1, -1, -0.5f);
+    rendVector3 dir = box->physics.vel;
+    float len = rendVector_Normalize3InPlace(&dir);
+    drevCollide_MoveThing(box, &dir, len * 0.1f, 0);
+    EXPECT_NEAR(box->physics.vel.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(box->physics.vel.y, 0.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(box->physics.vel.z, -0.5f);
+    EXPECT_NEAR(box->position.z, 1.0f - 0.05f, 1e-3f);
+    EXPECT_GE(box->position.x, 0.19f - 1e-4f);
+    EXPECT_GE(box->position.y, 0.19f - 1e-4f);
+}
+
+TEST_F(CollideTest, AMoveThatNeedsAFifthPassStopsAndLosesItsMotion)
+{
+    Open(genLevel_BoxRoom());
+    drevThingRec* box = Spawn(DREVTHING_DEBRIS, DREVTHING_MOVE_PHYSICS, V3(1, 1, 1), 0);
+    box->physics.mass = 1.0f;
+    box->physics.vel = V3(-3, 0, 0);
+    rendVector3 west = V3(-1, 0, 0);
+    // A wall response that stops every pass but leaves the rest of the move.
+    drevCollide_RegisterSurfaceHandler(DREVTHING_DEBRIS, [](drevThingRec*, drevSurfaceRec*, drevCollideHit*) { return 1; });
+    drevCollide_MoveThing(box, &west, 1.5f, 0);
+    EXPECT_FLOAT_EQ(box->position.x, 0.2f);
+    EXPECT_EQ(box->physics.vel.x, 0.0f);
+    EXPECT_EQ(box->moveVector.x, 0.0f);
+
+    // The default response slides off in one more pass and keeps moving.
+    drevCollide_RegisterSurfaceHandler(DREVTHING_DEBRIS, nullptr);
+    box->position = V3(1, 1, 1);
+    box->physics.vel = V3(-3, 0, 0);
+    drevCollide_MoveThing(box, &west, 1.5f, 0);
+    EXPECT_NE(box->physics.vel.x, 0.0f);
+}
+
+TEST_F(CollideTest, DoorCrushesACrateAndSaysBlockedFromTheThirdTick)
+{
+    Open(genLevel_BoxRoom());
+    // Doors (script things) push crates once a module registers the pair.
+    ASSERT_EQ(drevCollide_RegisterHandler(DREVTHING_COG, DREVTHING_DEBRIS, drevCollide_DefaultThingResponse, nullptr), 1);
+    drevThingRec* crate = Spawn(DREVTHING_DEBRIS, DREVTHING_MOVE_PHYSICS, V3(0.2f, 1, 1), 0);
+    crate->physics.mass = 1.0f;
+    crate->flags |= DREVTHING_HAS_SCRIPTS;
+    drevThingRec* door = Spawn(DREVTHING_COG, DREVTHING_MOVE_PATH, V3(1.2f, 1, 1), 0, 0.3f);
+    door->flags |= DREVTHING_HAS_SCRIPTS;
+    drevPathFrame frames[2] = {{V3(1.2f, 1, 1), V3(0, 0, 0)}, {V3(0.3f, 1, 1), V3(0, 0, 0)}};
+    door->path.aFrames = frames;
+    door->path.capacity = door->path.numFrames = 2;
+    ASSERT_EQ(drevPathMove_MoveToFrame(door, 1, 1.0f), 1);
+    // Five ticks to touch the crate, then held back.
+    std::vector<int> blockedByTick;
+    for (int tick = 0; tick < 10; tick++) {
+        drevPathMove_Tick(door, 0.1f);
+        blockedByTick.push_back(CountEvents(door, 5));
+    }
+    EXPECT_NEAR(door->position.x, 0.7f, 1e-3f);
+    EXPECT_NEAR(crate->position.x, 0.2f, 1e-3f);
+    EXPECT_GT(DamageTo(crate), 0.0f);
+    EXPECT_EQ(door->path.blockedCount, 5u);
+    EXPECT_EQ(blockedByTick, (std::vector<int>{0, 0, 0, 0, 0, 0, 0, 1, 2, 3}));
+    EXPECT_EQ(CountEvents(door, 11), 0);
+    drevPathMove_Stop(door);
+    EXPECT_EQ(CountEvents(door, 11), 1);
+    door->path.aFrames = nullptr;
+}
+
+TEST_F(CollideTest, SightLooksThroughVisibleAdjoinsMovementNeedsPassable)
+{
+    genLevel level = genLevel_TwoRooms();
+    level.adjoins[0].flags = 0x1;
+    level.adjoins[1].flags = 0x1;
+    Open(level);
+    drevThingRec* a = Spawn(DREVTHING_ACTOR, DREVTHING_MOVE_NONE, V3(1, 1, 1), 0);
+    drevThingRec* b = Spawn(DREVTHING_ACTOR, DREVTHING_MOVE_NONE, V3(3, 1, 1), 1);
+    EXPECT_EQ(drevCollide_HasLineOfSight(a, b, 0), 1);
+    EXPECT_EQ(drevCollide_HasLineOfSight(a, b, 1), 0);
+    // A script thing in between blocks both.
+    Spawn(DREVTHING_COG, DREVTHING_MOVE_NONE, V3(2.5f, 1, 1), 1);
+    EXPECT_EQ(drevCollide_HasLineOfSight(a, b, 0), 0);
+}
+
+TEST_F(CollideTest, AttachmentLoopsEndMovesAndTurns)
+{
+    Open(genLevel_BoxRoom());
+    drevThingRec* a = Spawn(DREVTHING_DEBRIS, DREVTHING_MOVE_PHYSICS, V3(1, 1, 1), 0);
+    drevThingRec* b = Spawn(DREVTHING_DEBRIS, DREVTHING_MOVE_PHYSICS, V3(1, 1, 1.5f), 0);
+    drevThing_AttachToThing(b, a);
+    EXPECT_EQ(drevCollide_WouldLoop(a, b), 1) << "a hanging from b, which hangs from a";
+    EXPECT_EQ(drevCollide_WouldLoop(a, a), 1);
+    EXPECT_EQ(drevCollide_WouldLoop(b, a), 0);
+    // A loop made behind the attach operations' back still ends.
+    a->attach.flags = DREVTHING_ATTACH_THING;
+    a->attach.parent = b;
+    b->firstChild = a;
+    rendVector3 up = V3(0, 0, 1);
+    drevCollide_MoveThing(a, &up, 0.1f, 0);
+    rendMatrix34 turn;
+    rendVector3 angles = V3(0, 10, 0);
+    rendMatrix_BuildRotate(&turn, &angles);
+    drevCollide_RotateThing(a, &turn);
+    drevCollide_SetThingOrient(a, &turn);
+    // The loop holds the move back instead of recursing without end.
+    EXPECT_FLOAT_EQ(a->position.z, 1.0f);
+    a->attach.flags = 0;
+    a->attach.parent = nullptr;
+    b->firstChild = nullptr;
+}
+
+} // namespace
