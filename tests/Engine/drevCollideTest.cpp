@@ -6,7 +6,10 @@
 // an attachment loop.
 #include "collideTestUtil.h"
 
+#include "Engine/drevIntersect.h"
 #include "Engine/drevPathMove.h"
+#include "Render/rendModel.h"
+#include "Render/rendThing.h"
 #include "Platform/platRandom.h"
 
 #include <cmath>
@@ -290,6 +293,102 @@ TEST_F(CollideTest, AttachmentLoopsEndMovesAndTurns)
     a->attach.flags = 0;
     a->attach.parent = nullptr;
     b->firstChild = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+// A one-face model: a 1 x 1 square at z = 0 of its own frame, facing +z.
+struct SquareModel {
+    rendVector3 aVerts[4] = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
+    int aIdx[4] = {0, 1, 2, 3};
+    rendFace face{};
+    rendMesh mesh{};
+    rendModel model{};
+    SquareModel()
+    {
+        face.numVertices = 4;
+        face.aVertIdx = aIdx;
+        face.normal = {0, 0, 1};
+        mesh.aVertices = aVerts;
+        mesh.numVertices = 4;
+        mesh.aFaces = &face;
+        mesh.numFaces = 1;
+        model.numGeosets = 1;
+        model.aGeosets[0].numMeshes = 1;
+        model.aGeosets[0].aMeshes = &mesh;
+    }
+    void Give(drevThingRec* thing)
+    {
+        thing->collideType = 3;
+        thing->collideSize = 1.0f;
+        thing->renderObj.type = RENDTHING_MODEL;
+        thing->renderObj.model = &model;
+        thing->renderObj.geoset = 0;
+    }
+    static void Take(drevThingRec* thing) { thing->renderObj.type = RENDTHING_NONE; }
+};
+
+TEST_F(CollideTest, ThingsByTheirModelFacesAndBySphere)
+{
+    Open(genLevel_BoxRoom());
+    SquareModel square;
+    drevThingRec* slab = Spawn(DREVTHING_COG, DREVTHING_MOVE_NONE, V3(1, 1, 0.5f), 0);
+    square.Give(slab);
+    rendVector3 start = V3(1.2f, 1, 1.7f), down = V3(0, 0, -1), n;
+    struct Case {
+        const char* name;
+        float yaw;
+        uint32_t flags;
+        int kind;
+        float t;
+    } cases[] = {
+        {"the face, in face mode", 0, 0, 5, 1.0f},
+        {"the face of a turned model", 90, 0, 5, 1.0f},
+        {"the bounding sphere only", 0, DREVSEARCH_SPHERES_ONLY, 1, 1.2f - std::sqrt(1.44f - 0.04f)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rendVector3 angles = V3(0, c.yaw, 0);
+        rendMatrix_BuildRotate(&slab->orient, &angles);
+        float t = -1;
+        rendMesh* mesh = nullptr;
+        rendFace* face = nullptr;
+        EXPECT_EQ(drevIntersect_SweepSphereThing(nullptr, &start, &down, 2.0f, 0.2f, slab, c.flags, &t, &mesh, &face, &n),
+                  c.kind);
+        EXPECT_NEAR(t, c.t, 1e-4f);
+        EXPECT_EQ(face, c.kind == 5 ? &square.face : nullptr);
+        if (c.kind == 5) {
+            EXPECT_NEAR(n.z, 1.0f, 1e-5f);
+        }
+    }
+    SquareModel::Take(slab);
+}
+
+TEST_F(CollideTest, FloorSearchDoesNotStandOnWhatItCarries)
+{
+    Open(genLevel_BoxRoom());
+    SquareModel square;
+    drevThingRec* carrier = Spawn(DREVTHING_DEBRIS, DREVTHING_MOVE_PHYSICS, V3(1, 1, 1.0f), 0);
+    carrier->physics.height = 1.0f;
+    // Floors among things are script things (a platform, a lift).
+    drevThingRec* hanging = Spawn(DREVTHING_COG, DREVTHING_MOVE_PHYSICS, V3(1, 1, 0.5f), 0);
+    square.Give(hanging);
+    hanging->flags |= DREVTHING_IS_FLOOR;
+    // Without the carrying the face below is the floor found first.
+    EXPECT_EQ(drevPhysics_FindFloor(carrier, 1), 1);
+    EXPECT_EQ(carrier->attach.flags, DREVTHING_ATTACH_FACE);
+    EXPECT_EQ(carrier->attach.parent, hanging);
+    drevThing_Detach(carrier);
+    // Carrying it, standing on it would close a loop: the room's floor is taken.
+    drevThing_AttachToThing(hanging, carrier);
+    EXPECT_EQ(drevPhysics_FindFloor(carrier, 1), 1);
+    EXPECT_EQ(carrier->attach.flags, DREVTHING_ATTACH_SURFACE);
+    EXPECT_EQ(carrier->attach.surface, Surface(0, 4));
+    EXPECT_EQ(hanging->attach.parent, carrier);
+    drevThing_Detach(hanging);
+    SquareModel::Take(hanging);
 }
 
 } // namespace

@@ -224,11 +224,12 @@ int genLevel_AddBox(genLevel* level, const std::array<float, 3>& lo, const std::
     return (int)level->sectors.size() - 1;
 }
 
-void genLevel_JoinAlongX(genLevel* level, int sectorA, int sectorB)
+// Joins face fa of sector a with face fb of sector b by a pair of mirrored
+// adjoins, the two faces becoming an open doorway.
+static void genLevel_JoinFaces(genLevel* level, int sectorA, int fa, int sectorB, int fb)
 {
-    // Face 1 of a box is its +x side, face 0 its -x side.
-    genLevelSurface& a = level->surfaces[level->sectors[sectorA].firstSurface + 1];
-    genLevelSurface& b = level->surfaces[level->sectors[sectorB].firstSurface + 0];
+    genLevelSurface& a = level->surfaces[level->sectors[sectorA].firstSurface + fa];
+    genLevelSurface& b = level->surfaces[level->sectors[sectorB].firstSurface + fb];
     int ia = (int)level->adjoins.size();
     level->adjoins.push_back({0x3, ia + 1, 0.0f});
     level->adjoins.push_back({0x3, ia, 0.0f});
@@ -239,6 +240,27 @@ void genLevel_JoinAlongX(genLevel* level, int sectorA, int sectorB)
         s->material = -1;
         s->flags = 0;
     }
+}
+
+// Face 1 of a box is its +x side, face 0 its -x side; 3 and 2 the same along y.
+void genLevel_JoinAlongX(genLevel* level, int sectorA, int sectorB) { genLevel_JoinFaces(level, sectorA, 1, sectorB, 0); }
+
+void genLevel_JoinAlongY(genLevel* level, int sectorA, int sectorB) { genLevel_JoinFaces(level, sectorA, 3, sectorB, 2); }
+
+genLevel genLevel_Grid(int cols, int rows)
+{
+    genLevel level;
+    for (int r = 0; r < rows; r++) {
+        for (int c = 0; c < cols; c++) {
+            float x = 2.0f * (float)c, y = 2.0f * (float)r;
+            int s = genLevel_AddBox(&level, {x, y, 0.0f}, {x + 2.0f, y + 2.0f, 3.0f});
+            if (c > 0)
+                genLevel_JoinAlongX(&level, s - 1, s);
+            if (r > 0)
+                genLevel_JoinAlongY(&level, s - cols, s);
+        }
+    }
+    return level;
 }
 
 genLevel genLevel_BoxRoom()
@@ -342,6 +364,7 @@ bool WriteDemoLevels(const std::string& folder)
     ok &= genCore_WriteFile(folder + "/qxl/box.qxl", genLevel_Text(genLevel_BoxRoom()));
     ok &= genCore_WriteFile(folder + "/qxl/tworooms.qxl", genLevel_Text(genLevel_TwoRooms()));
     ok &= genCore_WriteFile(folder + "/qxl/chain.qxl", genLevel_Text(genLevel_Chain(130)));
+    ok &= genCore_WriteFile(folder + "/qxl/grid.qxl", genLevel_Text(genLevel_Grid(20, 10)));
     return ok;
 }
 GEN_DEMO("levels", 60, WriteDemoLevels);
