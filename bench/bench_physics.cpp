@@ -65,7 +65,7 @@ void Populate(drevWorldRec* world)
         t->position = {sector->boundBoxMin.x + 0.3f + 1.4f * Rand01(), sector->boundBoxMin.y + 0.3f + 1.4f * Rand01(),
                        0.5f + 2.0f * Rand01()};
         drevThingPhysics& ph = t->physics;
-        ph.physflags = DREVPHYS_GRAVITY | DREVPHYS_FLOOR_AFTER_MOVE | ((i & 1) ? DREVPHYS_BOUNCY : 0);
+        ph.physflags = DREVPHYS_GRAVITY | DREVPHYS_FLOOR_AFTER_MOVE | ((i & 1) ? (uint32_t)DREVPHYS_BOUNCY : 0u);
         ph.mass = 1.0f;
         ph.surfdrag = 0.5f;
         ph.airdrag = 0.05f;
@@ -105,7 +105,7 @@ float BruteSweep(drevWorldRec* world, drevThingRec* mover, const rendVector3& di
 void BM_drevPhysics_640ThingsIn200Rooms(benchmark::State& state)
 {
     double tickSecs = 0.0, bruteSecs = 0.0;
-    long moves = 0, ticks = 0, bruteMoves = 0;
+    long moves = 0, ticks = 0, bruteMoves = 0, attached = 0, outside = 0;
     for (auto _ : state) {
         drevWorldRec* world = OpenGrid();
         if (!world) {
@@ -144,12 +144,23 @@ void BM_drevPhysics_640ThingsIn200Rooms(benchmark::State& state)
                     moves++;
             }
         }
+        attached = outside = 0;
+        for (int i = 0; i <= world->lastThing; i++) {
+            drevThingRec* t = &world->aThings[i];
+            if (t->type == DREVTHING_FREE)
+                continue;
+            attached += t->attach.flags != 0;
+            outside += !t->sector || !drevIntersect_IsSphereInSector(&t->position, 0.0f, t->sector);
+        }
         drevMain_CloseLevel();
     }
     state.counters["us_per_tick"] = tickSecs * 1e6 / (double)ticks;
     state.counters["us_per_move"] = moves ? tickSecs * 1e6 / (double)moves : 0.0;
     state.counters["brute_us_per_move"] = bruteMoves ? bruteSecs * 1e6 / (double)bruteMoves : 0.0;
     state.counters["moves_per_tick"] = (double)moves / (double)ticks;
+    // At the end: things standing on a floor, and any that left their sector.
+    state.counters["attached_at_end"] = (double)attached;
+    state.counters["outside_at_end"] = (double)outside;
 }
 BENCHMARK(BM_drevPhysics_640ThingsIn200Rooms)->Unit(benchmark::kMillisecond)->Iterations(1);
 

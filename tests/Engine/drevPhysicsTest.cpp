@@ -6,7 +6,9 @@
 #include "General/stdTextFile.h"
 
 #include <cmath>
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -229,6 +231,49 @@ TEST_F(PhysicsTest, Parameters)
     EXPECT_FLOAT_EQ(t->physics.buoyancy, -0.5f);
     EXPECT_EQ(t->physics.physflags, 0x20au);
     EXPECT_FLOAT_EQ(t->physics.mass, 0.0f);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PhysicsTest, ThroughTheThingTickABallBouncesAndACrateComesToRest)
+{
+    Open(genLevel_BoxRoom());
+    drevThingRec* ball = Spawn(DREVTHING_DEBRIS, DREVTHING_MOVE_PHYSICS, V3(0.5f, 1, 1.5f), 0);
+    drevThingRec* crate = Spawn(DREVTHING_DEBRIS, DREVTHING_MOVE_PHYSICS, V3(1.5f, 1, 1.5f), 0);
+    for (drevThingRec* t : {ball, crate}) {
+        t->physics.physflags = DREVPHYS_GRAVITY | DREVPHYS_FLOOR_AFTER_MOVE;
+        t->physics.mass = 1.0f;
+        t->physics.height = 0.25f;
+        t->physics.surfdrag = 3.0f;
+        t->physics.staticdrag = 0.3f;
+    }
+    ball->physics.physflags |= DREVPHYS_BOUNCY;
+    crate->physics.vel = V3(0.5f, 0, 0);
+    drevClock.frameSecs = 0.02f;
+    float lowest = 10.0f, lastVz = 0.0f;
+    std::vector<float> peaks;
+    for (int tick = 0; tick < 300; tick++) {
+        drevThing_Tick(0.02f, 20);
+        drevMain_frameCount++;
+        if (lastVz > 0.0f && ball->physics.vel.z <= 0.0f)
+            peaks.push_back(ball->position.z);
+        lastVz = ball->physics.vel.z;
+        lowest = std::min({lowest, ball->position.z, crate->position.z});
+    }
+    EXPECT_GE(lowest, 0.2f - 1e-3f) << "never through the floor";
+    // Each bounce gives back 0.9 of the speed, so peaks fall but the ball keeps going.
+    ASSERT_GE(peaks.size(), 3u);
+    for (size_t i = 1; i < peaks.size(); i++)
+        EXPECT_LT(peaks[i], peaks[i - 1]);
+    EXPECT_EQ(ball->attach.flags, 0u);
+    // The crate lands, stands at its height and slides to the wall at most.
+    EXPECT_EQ(crate->attach.flags, DREVTHING_ATTACH_SURFACE);
+    EXPECT_EQ(crate->attach.surface, Surface(0, 4));
+    EXPECT_NEAR(crate->position.z, 0.25f, 0.01f);
+    EXPECT_LE(crate->position.x, 2.0f - 0.2f + 1e-3f);
+    EXPECT_EQ(crate->physics.vel.x, 0.0f);
 }
 
 } // namespace
