@@ -8,6 +8,7 @@
 
 #include "Engine/drevIntersect.h"
 #include "Engine/drevPathMove.h"
+#include "Render/rendCore.h"
 #include "Render/rendModel.h"
 #include "Render/rendThing.h"
 #include "Platform/platRandom.h"
@@ -364,6 +365,37 @@ TEST_F(CollideTest, ThingsByTheirModelFacesAndBySphere)
         }
     }
     SquareModel::Take(slab);
+}
+
+TEST_F(CollideTest, TreeModeSweepsTheNodeSpheres)
+{
+    Open(genLevel_BoxRoom());
+    SquareModel square;
+    square.mesh.radius = 0.4f;
+    rendHierarchyNode root{};
+    root.meshIndex = 0;
+    square.model.numNodes = 1;
+    square.model.aNodes = &root;
+    drevThingRec* tree = Spawn(DREVTHING_COG, DREVTHING_MOVE_NONE, V3(1, 1, 0.5f), 0);
+    square.Give(tree);
+    tree->collideType = 2;
+    tree->treeSize = 1.0f;
+    // The node's frame as the puppet left it this frame: 0.3 units to the side.
+    rendMatrix34 nodeMatrix = rendMatrix_identity34;
+    nodeMatrix.pos = V3(1.3f, 1, 0.5f);
+    tree->renderObj.aNodeMatrices = &nodeMatrix;
+    tree->renderObj.frame = rendCore_frameNumber;
+    rendVector3 start = V3(1.3f, 1, 1.5f), down = V3(0, 0, -1), n;
+    float t = -1;
+    // A node sphere of 0.75 of the mesh radius: contact at 1 - (0.2 + 0.3).
+    EXPECT_EQ(drevIntersect_SweepSphereThing(nullptr, &start, &down, 2.0f, 0.2f, tree, 0, &t, nullptr, nullptr, &n), 1);
+    EXPECT_NEAR(t, 0.5f, 1e-5f);
+    EXPECT_NEAR(n.z, 1.0f, 1e-5f);
+    // Beside the node but inside the tree size: no contact.
+    start = V3(0.7f, 1, 1.5f);
+    EXPECT_EQ(drevIntersect_SweepSphereThing(nullptr, &start, &down, 2.0f, 0.2f, tree, 0, &t, nullptr, nullptr, &n), 0);
+    tree->renderObj.aNodeMatrices = nullptr;
+    SquareModel::Take(tree);
 }
 
 TEST_F(CollideTest, FloorSearchDoesNotStandOnWhatItCarries)
