@@ -222,13 +222,9 @@ void drevCollide_CollectSurfaces(drevSectorRec* sector, const rendVector3* start
     if (!world || !sector->firstSurface)
         return;
     rendVector3 end = AddScaled(*start, *dir, dist);
-    if (sector->flags & DREVSECTOR_HAS_COLLIDE_BOX) {
-        const rendVector3& lo = sector->collideBoxMin;
-        const rendVector3& hi = sector->collideBoxMax;
-        if (end.x - radius > lo.x && end.x + radius < hi.x && end.y - radius > lo.y && end.y + radius < hi.y &&
-            end.z - radius > lo.z && end.z + radius < hi.z)
-            return;
-    }
+    // Well inside its collide box, the move cannot reach any of its surfaces.
+    if (drevIntersect_IsSphereInCollideBox(&end, radius, sector))
+        return;
     const rendVector3* aVerts = world->aVertices;
     for (int i = 0; i < sector->numSurfaces; i++) {
         drevSurfaceRec* surface = &sector->firstSurface[i];

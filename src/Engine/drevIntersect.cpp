@@ -11,10 +11,10 @@
 
 using namespace drevVec;
 
-static bool drevIntersect_InsideCollideBox(const rendVector3* p, float r, const drevSectorRec* sector)
+int drevIntersect_IsSphereInCollideBox(const rendVector3* p, float r, const drevSectorRec* sector)
 {
     if (!(sector->flags & DREVSECTOR_HAS_COLLIDE_BOX))
-        return false;
+        return 0;
     const rendVector3& lo = sector->collideBoxMin;
     const rendVector3& hi = sector->collideBoxMax;
     return p->x - r > lo.x && p->x + r < hi.x && p->y - r > lo.y && p->y + r < hi.y && p->z - r > lo.z &&
@@ -25,7 +25,7 @@ int drevIntersect_IsSphereInSector(const rendVector3* p, float r, const drevSect
 {
     if (!p || !sector)
         return 0;
-    if (drevIntersect_InsideCollideBox(p, r, sector))
+    if (drevIntersect_IsSphereInCollideBox(p, r, sector))
         return 1;
     const drevWorldRec* world = drevWorld_OfSector(sector);
     if (!world || !sector->firstSurface)

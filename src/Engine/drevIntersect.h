@@ -37,6 +37,8 @@ enum : uint32_t {
 // 1 when a sphere of radius r at p lies inside the sector's solid and
 // passable surfaces (or strictly inside its collide box), else 0.
 int drevIntersect_IsSphereInSector(const rendVector3* p, float r, const drevSectorRec* sector);
+// 1 when the sector has a collide box and the sphere lies strictly inside it.
+int drevIntersect_IsSphereInCollideBox(const rendVector3* p, float r, const drevSectorRec* sector);
 
 // Sphere against the plane through v with unit normal n; on contact *t is
 // the distance along dir at which the sphere first touches it.

@@ -82,6 +82,33 @@ TEST_F(CollideTest, SearchFlagsAcrossThreeRooms)
     }
 }
 
+TEST_F(CollideTest, NeighbourThingsAndTheCollideBox)
+{
+    Open(genLevel_TwoRooms());
+    drevThingRec* across = Spawn(DREVTHING_DEBRIS, DREVTHING_MOVE_NONE, V3(2.1f, 1, 1), 1, 0.3f);
+    // The sphere stops 0.1 short of the doorway but touches the thing beyond it.
+    auto hits = SearchAll(Sector(0), V3(1, 1, 1), V3(1, 0, 0), 0.7f, 0.2f, 0);
+    EXPECT_EQ(Describe(hits), "");
+    hits = SearchAll(Sector(0), V3(1, 1, 1), V3(1, 0, 0), 0.7f, 0.2f, DREVSEARCH_NEIGHBOURS);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].flags, DREVHIT_THING);
+    EXPECT_NEAR(hits[0].distance, 0.6f, 1e-5f);
+    (void)across;
+    drevMain_CloseLevel();
+
+    // Ending deep inside the collide box, the room's walls are not looked at.
+    genLevel level = genLevel_BoxRoom();
+    Open(level);
+    hits = SearchAll(Sector(0), V3(1, 1, 1), V3(1, 0, 0), 1.0f, 0.2f, DREVSEARCH_SURFACES_ONLY);
+    EXPECT_EQ(Describe(hits), "6@0.80 ");
+    drevMain_CloseLevel();
+    level.sectors[0].bCollideBox = true;
+    level.sectors[0].collideBox = {-5, -5, -5, 10, 10, 10};
+    Open(level);
+    hits = SearchAll(Sector(0), V3(1, 1, 1), V3(1, 0, 0), 1.0f, 0.2f, DREVSEARCH_SURFACES_ONLY);
+    EXPECT_EQ(Describe(hits), "");
+}
+
 TEST_F(CollideTest, FaceContactBeforeEdgeContactAtTheSameDistance)
 {
     genLevel level;
