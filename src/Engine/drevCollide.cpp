@@ -208,7 +208,7 @@ int drevCollide_WouldLoop(const drevThingRec* child, const drevThingRec* parent)
 
 // ---- The collision move ----------------------------------------------------------------
 
-float drevCollide_MoveThing(drevThingRec* thing, const rendVector3* dirIn, float dist, int moveFlags)
+static float drevCollide_DoMoveThing(drevThingRec* thing, const rendVector3* dirIn, float dist, int moveFlags)
 {
     if (!thing || !dirIn || !(dist > 0.0f))
         return 0.0f;
@@ -349,11 +349,14 @@ int drevCollide_ReflectMotion(drevThingRec* thing, const rendVector3* normal, fl
     return 1;
 }
 
-void drevCollide_FallDamage(drevThingRec* thing, float impact)
+static void drevCollide_DoFallDamage(drevThingRec* thing, float impact)
 {
     if (thing)
         HurtByImpact(thing, impact);
 }
+
+float (*drevCollide_MoveThing)(drevThingRec*, const rendVector3*, float, int) = drevCollide_DoMoveThing;
+void (*drevCollide_FallDamage)(drevThingRec*, float) = drevCollide_DoFallDamage;
 
 int drevCollide_DefaultSurfaceResponse(drevThingRec* thing, drevSurfaceRec* surface, drevCollideHit* hit)
 {

@@ -96,7 +96,11 @@ float drevCollide_CollectThings(drevSectorRec* sector, drevThingRec* mover, cons
                                 const rendVector3* dir, float dist, float radius, uint32_t flags);
 void drevCollide_CollectSurfaces(drevSectorRec* sector, const rendVector3* start, const rendVector3* dir, float dist,
                                  float radius, uint32_t flags);
-drevSectorRec* drevCollide_TraceSector(drevSectorRec* sector, const rendVector3* from, rendVector3* to, float radius);
+// The sector reached by a straight move; shortens to at a wall. (A slot, as
+// are the move and fall damage below: the thing module calls them through
+// these, and its tests may stand in for them; the defaults are the real ones.)
+extern drevSectorRec* (*drevCollide_TraceSector)(drevSectorRec* sector, const rendVector3* from, rendVector3* to,
+                                                 float radius);
 // Kept for tools: the nearest hit within 100 units of a screen point.
 void* drevCollide_PickFromCamera(int x, int y, uint32_t* hitFlags);
 void* drevCollide_FirstHit(drevSectorRec* sector, const rendVector3* start, const rendVector3* dir, float dist,
@@ -104,14 +108,14 @@ void* drevCollide_FirstHit(drevSectorRec* sector, const rendVector3* start, cons
 int drevCollide_IsPathClear(drevSectorRec* sector, const rendVector3* from, const rendVector3* to, float radius);
 
 // ---- The collision move and its responses ---------------------------------------------
-float drevCollide_MoveThing(drevThingRec* thing, const rendVector3* dir, float dist, int moveFlags);
+extern float (*drevCollide_MoveThing)(drevThingRec* thing, const rendVector3* dir, float dist, int moveFlags);
 void drevCollide_RotateThing(drevThingRec* thing, const rendMatrix34* rotation);
 void drevCollide_SetThingOrient(drevThingRec* thing, const rendMatrix34* orient);
 int drevCollide_HasLineOfSight(drevThingRec* a, drevThingRec* b, int bMovement);
 int drevCollide_DefaultSurfaceResponse(drevThingRec* thing, drevSurfaceRec* surface, drevCollideHit* hit);
 int drevCollide_DefaultThingResponse(drevThingRec* a, drevThingRec* b, drevCollideHit* hit, int bReversed);
 int drevCollide_ReflectMotion(drevThingRec* thing, const rendVector3* normal, float hitDist, int bNoDamage);
-void drevCollide_FallDamage(drevThingRec* thing, float impact);
+extern void (*drevCollide_FallDamage)(drevThingRec* thing, float impact);
 int drevCollide_DebrisHitThing(drevThingRec* debris, drevThingRec* thing, drevCollideHit* hit, int bReversed);
 // 1 when making child hang from parent would close a loop (the parent is the
 // child itself or carried by it, at any depth).

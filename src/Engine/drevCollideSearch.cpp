@@ -240,7 +240,8 @@ void drevCollide_CollectSurfaces(drevSectorRec* sector, const rendVector3* start
     }
 }
 
-drevSectorRec* drevCollide_TraceSector(drevSectorRec* sector, const rendVector3* from, rendVector3* to, float radius)
+static drevSectorRec* drevCollide_DoTraceSector(drevSectorRec* sector, const rendVector3* from, rendVector3* to,
+                                                float radius)
 {
     if (!sector || !from || !to)
         return sector;
@@ -261,6 +262,9 @@ drevSectorRec* drevCollide_TraceSector(drevSectorRec* sector, const rendVector3*
     drevCollide_EndSearch();
     return sector;
 }
+
+drevSectorRec* (*drevCollide_TraceSector)(drevSectorRec*, const rendVector3*, rendVector3*,
+                                          float) = drevCollide_DoTraceSector;
 
 void* drevCollide_FirstHit(drevSectorRec* sector, const rendVector3* start, const rendVector3* dir, float dist,
                            float radius, uint32_t* hitFlags)

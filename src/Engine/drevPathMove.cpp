@@ -358,20 +358,21 @@ void drevPathMove_SendBlocked(drevThingRec* thing)
         drevCog_SendToThing(thing, nullptr, kMsgBlocked);
 }
 
-int drevPathMove_CopyFramesOffset(drevThingRec* thing, const drevThingRec* templateThing, const rendVector3* offset)
+static void drevPathMove_DoCopyFramesOffset(drevThingRec* thing, const drevThingRec* templateThing,
+                                            const rendVector3* offset)
 {
     if (!thing || !templateThing || !offset)
-        return 0;
+        return;
     const drevThingPathMove& from = templateThing->path;
     drevThingPathMove& pm = thing->path;
     if (!from.aFrames || from.numFrames > from.capacity) {
         STD_WARNING("drevPathMove: template frames out of range; none copied\n");
-        return 0;
+        return;
     }
     drevPathFrame* frames = AllocFrames(from.capacity);
     if (!frames) {
         STD_WARNING("drevPathMove: no room for %u path frames\n", from.capacity);
-        return 0;
+        return;
     }
     std::memcpy(frames, from.aFrames, (size_t)from.capacity * sizeof(drevPathFrame));
     for (uint32_t i = 0; i < from.numFrames; i++) {
@@ -382,8 +383,10 @@ int drevPathMove_CopyFramesOffset(drevThingRec* thing, const drevThingRec* templ
     pm.capacity = from.capacity;
     pm.numFrames = from.numFrames;
     pm.aFrames = frames;
-    return 1;
 }
+
+void (*drevPathMove_CopyFramesOffset)(drevThingRec*, const drevThingRec*,
+                                      const rendVector3*) = drevPathMove_DoCopyFramesOffset;
 
 float drevPathMove_HeadFor(drevThingRec* thing, const rendVector3* point)
 {

@@ -35,8 +35,11 @@ void drevPathMove_Stop(drevThingRec* thing);
 int drevPathMove_Pause(drevThingRec* thing);
 int drevPathMove_Resume(drevThingRec* thing);
 void drevPathMove_SendBlocked(drevThingRec* thing);
-// 1 when the frames were copied; 0 (the thing keeps no frames) when the
-// template's sizes are out of range or the allocation fails.
-int drevPathMove_CopyFramesOffset(drevThingRec* thing, const drevThingRec* templateThing, const rendVector3* offset);
+// Gives a new thing its template's frames moved by an offset; when the
+// template's sizes are out of range or the allocation fails the thing keeps
+// no frames. A slot (the thing module calls it through this and its tests may
+// stand in for it) whose default is the real one.
+extern void (*drevPathMove_CopyFramesOffset)(drevThingRec* thing, const drevThingRec* templateThing,
+                                             const rendVector3* offset);
 float drevPathMove_HeadFor(drevThingRec* thing, const rendVector3* point);
 int drevPathMove_ParseParam(const stdTextFileArg* token, drevThingRec* thing, int paramId);

@@ -255,7 +255,7 @@ void drevPhysics_AlignUpVector(drevThingRec* thing, const rendVector3* target, f
     thing->physics.physflags |= DREVPHYS_UP_ALIGNED;
 }
 
-void drevPhysics_Tick(drevThingRec* thing, float dt)
+static void drevPhysics_DoTick(drevThingRec* thing, float dt)
 {
     if (!thing || !thing->sector)
         return;
@@ -273,6 +273,8 @@ void drevPhysics_Tick(drevThingRec* thing, float dt)
     else
         drevPhysics_TickFree(thing, dt);
 }
+
+void (*drevPhysics_Tick)(drevThingRec*, float) = drevPhysics_DoTick;
 
 void drevPhysics_TickFree(drevThingRec* thing, float dt)
 {

@@ -34,7 +34,9 @@ enum : uint32_t {
 
 constexpr float DREVPHYS_PLAYER_STEP = 0.02f;
 
-void drevPhysics_Tick(drevThingRec* thing, float dt);
+// The per-tick integration: a slot (the thing tick calls it through this and
+// its tests may stand in for it) whose default is the real one.
+extern void (*drevPhysics_Tick)(drevThingRec* thing, float dt);
 void drevPhysics_TickAttached(drevThingRec* thing, float dt);
 void drevPhysics_TickInWater(drevThingRec* thing, float dt);
 void drevPhysics_TickPlayer(drevThingRec* thing, float dt);

@@ -239,12 +239,34 @@ void drevThing_FreeOwnedParts(drevThingRec* thing)
     rendThing_FreeContents(&thing->renderObj);
 }
 
+// Without messages: the thing leaves its parent's list, its children and
+// its sector as they stand.
+static void drevThing_UnhookQuietly(drevThingRec* thing)
+{
+    drevThingRec* parent = thing->attach.parent;
+    if ((thing->attach.flags & (DREVTHING_ATTACH_FACE | DREVTHING_ATTACH_THING)) && parent)
+        drevThing_UnlinkChild(thing, parent);
+    for (drevThingRec* child = thing->firstChild; child;) {
+        drevThingRec* next = child->nextSibling;
+        memset(&child->attach, 0, sizeof child->attach);
+        child->nextSibling = child->prevSibling = nullptr;
+        child = next;
+    }
+    drevThing_ClearLinks(thing);
+}
+
 static void drevThing_Unhook(drevThingRec* thing, int bQuiet)
 {
+    if (bQuiet) {
+        if (thing->sector)
+            drevThing_UnlinkFromSector(thing);
+        drevThing_UnhookQuietly(thing);
+        return;
+    }
     if (thing->attach.flags)
         drevThing_Detach(thing);
     drevThing_DetachChildren(thing);
-    if (thing->sector && !bQuiet)
+    if (thing->sector)
         drevThing_LeaveSector(thing);
     // A script may have moved it into another sector on its way out; a
     // removed thing must be in no list at all.

@@ -23,3 +23,5 @@ uint32_t drevThing_TakeSerial();
 void drevThing_FreePartsQuiet(drevThingRec* thing);
 // Applies the current line's parameter tokens from the given one on.
 void drevThing_ParseParams(drevThingRec* thing, int firstToken);
+// Takes the thing out of its parent's list of attached things.
+void drevThing_UnlinkChild(drevThingRec* thing, drevThingRec* parent);

@@ -458,7 +458,15 @@ static int drevThing_PlaceLine(drevWorldRec* world, drevWorldRec* target, uint32
     if (stdTextFile_args.numTokens < DREVTHING_LINE_FIELDS)
         return drevThing_SkipLine("fewer than 11 fields");
     int32_t slot = 0, sectorIndex = 0, archIndex = -1;
-    if (!drevThing_ScanInt(tok[0].key, 0, target->numThings - 1, &slot))
+    // The slot is written "n:" like the other sections' entry numbers.
+    char slotText[16];
+    if (strlen(tok[0].key) >= sizeof slotText)
+        return drevThing_SkipLine("slot out of range");
+    snprintf(slotText, sizeof slotText, "%s", tok[0].key);
+    size_t len = strlen(slotText);
+    if (len > 0 && slotText[len - 1] == ':')
+        slotText[len - 1] = '\0';
+    if (!drevThing_ScanInt(slotText, 0, target->numThings - 1, &slot))
         return drevThing_SkipLine("slot out of range");
     if (!drevThing_ScanInt(tok[9].key, 0, world->numSectors - 1, &sectorIndex) || !world->aSectors)
         return drevThing_SkipLine("sector out of range");

@@ -283,7 +283,7 @@ static void drevThing_LinkChild(drevThingRec* thing, drevThingRec* parent)
     parent->firstChild = thing;
 }
 
-static void drevThing_UnlinkChild(drevThingRec* thing, drevThingRec* parent)
+void drevThing_UnlinkChild(drevThingRec* thing, drevThingRec* parent)
 {
     if (thing->prevSibling)
         thing->prevSibling->nextSibling = thing->nextSibling;

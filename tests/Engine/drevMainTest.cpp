@@ -236,22 +236,8 @@ TEST_F(ClockTest, StepSetAndReset)
 
 // ---- The tick with spy modules ---------------------------------------------------------
 
-struct TickTest : EngineFixture {
-    // Every slot the tick, open and close call, saved and replaced by a spy.
-    template <typename F>
-    struct Slot {
-        F* slot;
-        F saved;
-    };
-    std::vector<std::function<void()>> restore;
-
-    template <typename F>
-    void Spy(F* slot, F spy)
-    {
-        F saved = *slot;
-        restore.push_back([slot, saved] { *slot = saved; });
-        *slot = spy;
-    }
+// Every slot the tick, open and close call, saved and replaced by a spy.
+struct TickTest : EngineFixture, SlotSpies {
     void SetUp() override
     {
         EngineFixture::SetUp();
@@ -295,8 +281,7 @@ struct TickTest : EngineFixture {
             drevWorld_Free(thingWorld);
             drevWorld_FreeBlock(thingWorld);
         }
-        for (auto& r : restore)
-            r();
+        RestoreSpies();
         drevEvent_RegisterType(1, nullptr, 0, DREVEVENT_OFF);
         drevNetMsg_bSessionOpen = 0;
         EngineFixture::TearDown();

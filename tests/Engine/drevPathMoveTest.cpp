@@ -189,7 +189,7 @@ TEST_F(PathMoveTest, ParametersAndCheckedFrameSizes)
     drevThingRec* copy = Spawn(DREVTHING_COG, DREVTHING_MOVE_PATH, V3(1, 1, 1), 0);
     rendVector3 offset = V3(1, 0, 0), turned;
     rendVector_Rotate3(&turned, &offset, &t->path.aFrames[0].angles);
-    EXPECT_EQ(drevPathMove_CopyFramesOffset(copy, t, &offset), 1);
+    drevPathMove_CopyFramesOffset(copy, t, &offset);
     ASSERT_NE(copy->path.aFrames, nullptr);
     EXPECT_NEAR(copy->path.aFrames[0].pos.x, 1.0f + turned.x, 1e-5f);
     EXPECT_NEAR(copy->path.aFrames[0].pos.y, 2.0f + turned.y, 1e-5f);
@@ -197,11 +197,13 @@ TEST_F(PathMoveTest, ParametersAndCheckedFrameSizes)
 
     drevThingRec* other = Spawn(DREVTHING_COG, DREVTHING_MOVE_PATH, V3(1, 1, 1), 0);
     stdPlatform_pHS->alloc = FailingAlloc;
-    EXPECT_EQ(drevPathMove_CopyFramesOffset(other, t, &offset), 0);
+    drevPathMove_CopyFramesOffset(other, t, &offset);
     stdPlatform_pHS->alloc = savedAlloc;
     EXPECT_EQ(other->path.aFrames, nullptr);
     t->path.numFrames = 3; // more filled than allocated: refused
-    EXPECT_EQ(drevPathMove_CopyFramesOffset(other, t, &offset), 0);
+    drevPathMove_CopyFramesOffset(other, t, &offset);
+    EXPECT_EQ(other->path.aFrames, nullptr);
+    EXPECT_EQ(other->path.capacity, 0u);
     t->path.numFrames = 2;
 }
 
