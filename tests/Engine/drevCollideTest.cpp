@@ -281,6 +281,44 @@ TEST_F(CollideTest, DoorCrushesACrateAndSaysBlockedFromTheThirdTick)
     door->path.aFrames = nullptr;
 }
 
+struct HandlerCall {
+    drevThingRec* a;
+    drevThingRec* b;
+    int bReversed;
+};
+std::vector<HandlerCall> gHandlerCalls;
+
+TEST_F(CollideTest, LateRegisteredPairsAreCalledTheRightWayRound)
+{
+    Open(genLevel_BoxRoom());
+    EXPECT_EQ(drevCollide_RegisterHandler(12, 0, drevCollide_DefaultThingResponse, nullptr), 0);
+    EXPECT_EQ(drevCollide_Startup(), 0) << "already started";
+    // As an item module would: touching an item never stops the toucher.
+    gHandlerCalls.clear();
+    ASSERT_EQ(drevCollide_RegisterHandler(DREVTHING_ITEM, DREVTHING_PLAYER,
+                                          [](drevThingRec* a, drevThingRec* b, drevCollideHit*, int bReversed) {
+                                              gHandlerCalls.push_back({a, b, bReversed});
+                                              return 0;
+                                          },
+                                          nullptr),
+              1);
+    EXPECT_EQ(drevCollide_GetHandler(DREVTHING_PLAYER, DREVTHING_ITEM)->bReversed, 1);
+    EXPECT_EQ(drevCollide_GetHandler(DREVTHING_ITEM, DREVTHING_PLAYER)->bReversed, 0);
+    drevThingRec* player = Spawn(DREVTHING_PLAYER, DREVTHING_MOVE_PHYSICS, V3(0.5f, 1, 1), 0);
+    drevThingRec* item = Spawn(DREVTHING_ITEM, DREVTHING_MOVE_NONE, V3(1.0f, 1, 1), 0);
+    drevThingRec* ghost = Spawn(DREVTHING_GHOST, DREVTHING_MOVE_NONE, V3(1.0f, 1.5f, 1), 0);
+    rendVector3 east = V3(1, 0, 0);
+    EXPECT_FLOAT_EQ(drevCollide_MoveThing(player, &east, 1.0f, 0), 1.0f);
+    ASSERT_EQ(gHandlerCalls.size(), 1u);
+    EXPECT_EQ(gHandlerCalls[0].a, item) << "the registered pair's first type comes first";
+    EXPECT_EQ(gHandlerCalls[0].b, player);
+    EXPECT_EQ(gHandlerCalls[0].bReversed, 1);
+    // A pair nobody registered never collides: the player passes the ghost.
+    player->position = V3(0.5f, 1.5f, 1);
+    EXPECT_FLOAT_EQ(drevCollide_MoveThing(player, &east, 1.0f, 0), 1.0f);
+    (void)ghost;
+}
+
 TEST_F(CollideTest, SightLooksThroughVisibleAdjoinsMovementNeedsPassable)
 {
     genLevel level = genLevel_TwoRooms();
