@@ -24,29 +24,12 @@ void (*drevPuppet_FreeClasses)(drevWorldRec*) = [](drevWorldRec*) {};
 
 void (*drevParticle_FreeWorld)(drevWorldRec*) = [](drevWorldRec*) {};
 
-int (*drevPhysics_FindFloor)(drevThingRec*, int) = [](drevThingRec*, int) { return 0; };
-
 drevCameraRec drevCamera_aCameras[DREVCAMERA_NUM_SLOTS];
 drevCameraRec* drevCamera_pCurrent = nullptr;
 int (*drevCamera_SetCurrent)(drevCameraRec*) = [](drevCameraRec*) { return 0; };
 
 // What the thing module calls; the parameter readers' defaults live with the
 // thing module (drevThingParts.cpp), since they fill its records.
-
-void (*drevPhysics_Tick)(drevThingRec*, float) = [](drevThingRec*, float) {};
-
-void (*drevPathMove_Tick)(drevThingRec*, float) = [](drevThingRec*, float) {};
-void (*drevPathMove_CopyFramesOffset)(drevThingRec*, const drevThingRec*,
-                                      const rendVector3*) = [](drevThingRec*, const drevThingRec*, const rendVector3*) {
-};
-
-drevSectorRec* (*drevCollide_TraceSector)(drevSectorRec*, const rendVector3*, rendVector3*,
-                                          float) = [](drevSectorRec* sector, const rendVector3*, rendVector3*, float) {
-    return sector;
-};
-float (*drevCollide_MoveThing)(drevThingRec*, const rendVector3*, float, int) = [](drevThingRec*, const rendVector3*,
-                                                                                   float, int) { return 0.0f; };
-void (*drevCollide_FallDamage)(drevThingRec*, float) = [](drevThingRec*, float) {};
 
 rendParticle* (*drevParticle_Load)(const char*) = [](const char*) -> rendParticle* { return nullptr; };
 void (*drevParticle_Create)(drevThingRec*) = [](drevThingRec*) {};
@@ -67,22 +50,6 @@ void (*drevAnim_GetSurfaceSlide)(const drevSurfaceRec*, rendVector3* out) = [](c
         *out = rendVector3{0.0f, 0.0f, 0.0f};
 };
 
-float (*drevCollide_Search)(drevSectorRec*, drevThingRec*, const rendVector3*, const rendVector3*, float, float,
-                            int) = [](drevSectorRec*, drevThingRec*, const rendVector3*, const rendVector3*, float dist,
-                                      float, int) { return dist; };
-drevCollideHit* (*drevCollide_NextHit)() = []() -> drevCollideHit* { return nullptr; };
-void (*drevCollide_EndSearch)() = [] {};
-int (*drevCollide_HasLineOfSight)(drevThingRec*, drevThingRec*, int) = [](drevThingRec*, drevThingRec*, int) {
-    return 1;
-};
-int (*drevCollide_DefaultThingResponse)(drevThingRec*, drevThingRec*, drevCollideHit*,
-                                        int) = [](drevThingRec*, drevThingRec*, drevCollideHit*, int) { return 0; };
-int (*drevCollide_DefaultSurfaceResponse)(drevThingRec*, drevSurfaceRec*,
-                                          drevCollideHit*) = [](drevThingRec*, drevSurfaceRec*, drevCollideHit*) {
-    return 0;
-};
-
-void (*drevPhysics_ApplyImpulse)(drevThingRec*, const rendVector3*) = [](drevThingRec*, const rendVector3*) {};
 void (*drevPuppet_Reset)(drevThingRec*) = [](drevThingRec*) {};
 int (*drevPuppet_GetJointNode)(const drevThingRec*, int) = [](const drevThingRec*, int) { return -1; };
 int (*drevAnim_StartThingAnim)(drevThingRec*, float, uint32_t) = [](drevThingRec*, float, uint32_t) { return 0; };

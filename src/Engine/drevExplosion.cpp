@@ -122,12 +122,12 @@ void drevExplosion_Blast(drevThingRec* thing)
     if (e->range > 0.0f && (e->damage > 0.0f || e->force > 0.0f)) {
         drevAIAwareness_PostEvent(thing->sector, &thing->position, DREVAIAWARENESS_BLAST, BLAST_NOISE, thing);
         const rendVector3 none = {0.0f, 0.0f, 0.0f};
-        drevCollide_Search(thing->sector, thing, &thing->position, &none, 0.0f, e->range, DREVEXPLOSION_SEARCH_FLAGS);
+        drevCollide_Search(thing->sector, nullptr, &thing->position, &none, 0.0f, e->range, DREVEXPLOSION_SEARCH_FLAGS);
         while (drevCollideHit* hit = drevCollide_NextHit()) {
             float f = drevExplosion_Falloff(hit->distance, e->range);
-            if (hit->flags & DREVCOLLIDE_HIT_SURFACE)
+            if (hit->flags & DREVHIT_SURFACE)
                 drevSurface_Damage(hit->surface, thing, f * e->damage, (int)e->damageClass);
-            else if (hit->flags & DREVCOLLIDE_HIT_THING)
+            else if (hit->flags & DREVHIT_THING)
                 drevExplosion_HitThing(thing, hit, f);
         }
         drevCollide_EndSearch();

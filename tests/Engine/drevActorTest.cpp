@@ -292,7 +292,6 @@ TEST_F(ActorTest, DeflectionNeedsChanceConeAndConsent)
     Spy(&drevCog_SendToThingEx, +[](drevThingRec*, drevThingRec*, int message, float, float, float, float) {
         return message == 41 ? consent : 0.0f;
     });
-    Spy(&drevCollide_DefaultThingResponse, +[](drevThingRec*, drevThingRec*, drevCollideHit*, int) { return 1; });
     drevThingRec* actor = Actor(100.0f);
     actor->actor.deflectChance = 1.0f;
     actor->actor.deflectCone = 0.5f;

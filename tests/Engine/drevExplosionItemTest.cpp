@@ -17,67 +17,51 @@
 #include "Render/rendSprite.h"
 #include "World/drevSector.h"
 #include "World/drevSurface.h"
+#include "collideTestUtil.h"
 #include "World/thingTestUtil.h"
 
 #include <cmath>
 
 namespace {
 
-// The hits a faked collision search hands out, and what it was asked.
-inline std::vector<drevCollideHit> gHits;
-inline size_t gNextHit;
-inline float gSearchRadius;
-inline int gSearchFlags;
-inline bool gSearchOpen;
-inline std::vector<const drevThingRec*> gHidden; // behind walls
+// A closed door: the adjoins of the sector let nothing through and show nothing.
+void CloseAdjoins(drevSectorRec* sector)
+{
+    for (drevAdjoinRec* adjoin = sector->firstAdjoin; adjoin; adjoin = adjoin->next)
+        adjoin->flags &= ~(DREVADJOIN_PASSABLE | DREVADJOIN_VISIBLE);
+}
 
-struct ExplosionTest : ThingFixture {
+// Explosions in the generated rooms (2 units a side, joined along x), with
+// the collision module's own search and sight.
+struct ExplosionTest : CollideFixture, SlotSpies {
     void SetUp() override
     {
-        ThingFixture::SetUp();
-        MakeSlots(16);
-        gHits.clear();
-        gNextHit = 0;
-        gHidden.clear();
-        gSearchOpen = false;
-        Spy(&drevCollide_Search, +[](drevSectorRec*, drevThingRec*, const rendVector3*, const rendVector3*, float dist,
-                                     float radius, int flags) {
-            gSearchRadius = radius;
-            gSearchFlags = flags;
-            gSearchOpen = true;
-            return dist;
-        });
-        Spy(&drevCollide_NextHit, +[]() -> drevCollideHit* { return gNextHit < gHits.size() ? &gHits[gNextHit++] : nullptr; });
-        Spy(&drevCollide_EndSearch, +[] { gSearchOpen = false; });
-        Spy(&drevCollide_HasLineOfSight, +[](drevThingRec*, drevThingRec* b, int) {
-            return std::find(gHidden.begin(), gHidden.end(), b) == gHidden.end() ? 1 : 0;
-        });
+        CollideFixture::SetUp();
+        Open(genLevel_TwoRooms(), 32);
     }
-    drevThingRec* Explosion(float range, float damage, float force)
+    void TearDown() override
     {
-        drevThingRec* t = Template(DREVTHING_EXPLOSION);
+        RestoreSpies();
+        CollideFixture::TearDown();
+    }
+    drevThingRec* Explosion(float range, float damage, float force, rendVector3 at = V3(1.0f, 1.0f, 1.0f))
+    {
+        drevThingRec* t = Spawn(DREVTHING_EXPLOSION, DREVTHING_MOVE_NONE, at, 0, 0.0f);
+        t->collideType = 0;
         t->explosion.range = range;
         t->explosion.damage = damage;
         t->explosion.force = force;
         t->explosion.damageClass = DREVDAMAGE_FIRE;
         t->explosion.typeFlags = DREVEXPLOSION_BLAST;
-        return Create(t);
-    }
-    drevThingRec* Target(float health)
-    {
-        drevThingRec* t = Create(Template(DREVTHING_ACTOR, DREVTHING_MOVE_PHYSICS));
-        t->actor.health = health;
-        t->physics.physflags = 0x4000;
         return t;
     }
-    static drevCollideHit ThingHit(drevThingRec* t, float distance)
+    drevThingRec* Target(rendVector3 at, int sector = 0)
     {
-        drevCollideHit h{};
-        h.flags = DREVCOLLIDE_HIT_THING;
-        h.thing = t;
-        h.distance = distance;
-        h.normal = {1.0f, 0.0f, 0.0f};
-        return h;
+        drevThingRec* t = Spawn(DREVTHING_ACTOR, DREVTHING_MOVE_PHYSICS, at, sector, 0.1f);
+        t->actor.health = 100.0f;
+        t->physics.physflags = DREVPHYS_BLAST_PUSH;
+        t->physics.mass = 1.0f;
+        return t;
     }
 };
 
@@ -92,9 +76,6 @@ TEST(ExplosionFalloff, ShareOfTheBlastByDistance)
 
 TEST_F(ExplosionTest, TheBlastHurtsAndPushesWhatItSees)
 {
-    static std::vector<float> pushes;
-    pushes.clear();
-    Spy(&drevPhysics_ApplyImpulse, +[](drevThingRec*, const rendVector3* impulse) { pushes.push_back(impulse->x); });
     static std::vector<float> surfaceDamage;
     surfaceDamage.clear();
     Spy(&drevCog_SendToSurfaceEx, +[](drevSurfaceRec*, drevThingRec*, int message, float amount, float, float, float) {
@@ -107,46 +88,52 @@ TEST_F(ExplosionTest, TheBlastHurtsAndPushesWhatItSees)
     Spy(&drevAIAwareness_PostEvent, +[](drevSectorRec*, const rendVector3*, int kind, float loudness, drevThingRec*) {
         noises += kind == DREVAIAWARENESS_BLAST && loudness == 3.0f;
     });
-    drevThingRec* boom = Explosion(10.0f, 40.0f, 2.0f);
-    drevThingRec* near = Target(100.0f);
-    drevThingRec* far = Target(100.0f);
-    drevThingRec* shielded = Target(100.0f);
-    drevThingRec* creator = Target(100.0f);
-    drevSurfaceRec wall{};
-    wall.flags = DREVSURFACE_COG_LINKED;
-    drevCollideHit surfaceHit{};
-    surfaceHit.flags = DREVCOLLIDE_HIT_SURFACE;
-    surfaceHit.surface = &wall;
-    surfaceHit.distance = 5.0f;
-    gHits = {ThingHit(near, 5.0f), ThingHit(far, 9.0f), ThingHit(shielded, 2.0f), surfaceHit,
-             ThingHit(creator, 1.0f)};
-    gHidden = {shielded};
-    creator->actor.typeFlags = DREVACTOR_UNSCALED_DAMAGE; // the blast counts as the creator's own
+    drevThingRec* boom = Explosion(1.8f, 40.0f, 2.0f, V3(1.5f, 1.0f, 1.0f));
+    drevThingRec* near = Target(V3(1.5f + 0.9f, 1.0f, 1.0f), 1); // half the range, through the open adjoin
+    drevThingRec* far = Target(V3(1.5f - 1.62f + 0.1f, 1.0f, 1.0f)); // 0.9 of the range: outside the room
+    drevThingRec* creator = Target(V3(1.5f, 1.5f, 1.0f));
+    far->position = V3(0.1f, 1.0f, 1.0f); // at 1.4: share 1 - (1.4/1.8)^2
+    creator->actor.typeFlags = DREVACTOR_UNSCALED_DAMAGE;
     boom->creator = creator;
     boom->creatorSerial = creator->serial;
     boom->explosion.typeFlags |= DREVEXPLOSION_SPARE_CREATOR;
+    Surface(0, 1)->flags |= DREVSURFACE_COG_LINKED; // the +x wall holds the adjoin; the -x wall:
+    Surface(0, 0)->flags |= DREVSURFACE_COG_LINKED;
     boom->lifetimeMs = 0; // no lifetime and blast time 0: the first tick blasts
     drevExplosion_Tick(boom);
     EXPECT_EQ(noises, 1);
-    EXPECT_FLOAT_EQ(gSearchRadius, 10.0f);
-    EXPECT_EQ(gSearchFlags, 0x482);
-    EXPECT_FALSE(gSearchOpen);
+    EXPECT_EQ(drevCollide_SearchDepth(), 0);
     EXPECT_EQ(boom->explosion.typeFlags & DREVEXPLOSION_BLAST, 0u);
-    EXPECT_FLOAT_EQ(near->actor.health, 70.0f);  // 0.75 of the damage at half the range
-    EXPECT_FLOAT_EQ(far->actor.health, 90.0f);   // the floor of 0.25
-    EXPECT_FLOAT_EQ(shielded->actor.health, 100.0f);
+    float nearShare = drevExplosion_Falloff(0.9f, 1.8f), farShare = drevExplosion_Falloff(1.4f, 1.8f);
+    EXPECT_NEAR(100.0f - near->actor.health, 40.0f * nearShare, 0.5f);
+    EXPECT_NEAR(100.0f - far->actor.health, 40.0f * farShare, 0.5f);
     EXPECT_FLOAT_EQ(creator->actor.health, 100.0f);
-    EXPECT_EQ(pushes, (std::vector<float>{-1.5f, -0.5f}));
-    EXPECT_EQ(surfaceDamage, std::vector<float>{30.0f}); // surfaces need no sight
+    EXPECT_GT(near->physics.vel.x, 0.0f); // pushed away from the blast
+    EXPECT_LT(far->physics.vel.x, 0.0f);
+    EXPECT_FLOAT_EQ(creator->physics.vel.y, 0.0f);
+    EXPECT_FALSE(surfaceDamage.empty()); // surfaces need no sight
+    for (float d : surfaceDamage)
+        EXPECT_LE(d, 40.0f);
     // Once only.
-    gNextHit = 0;
+    float health = near->actor.health;
     drevExplosion_Tick(boom);
-    EXPECT_FLOAT_EQ(near->actor.health, 70.0f);
+    EXPECT_FLOAT_EQ(near->actor.health, health);
+}
+
+TEST_F(ExplosionTest, AClosedAdjoinShieldsTheRoomBeyond)
+{
+    drevThingRec* boom = Explosion(1.8f, 40.0f, 2.0f, V3(1.5f, 1.0f, 1.0f));
+    drevThingRec* beyond = Target(V3(2.4f, 1.0f, 1.0f), 1);
+    CloseAdjoins(Sector(0));
+    CloseAdjoins(Sector(1));
+    drevExplosion_Blast(boom);
+    EXPECT_FLOAT_EQ(beyond->actor.health, 100.0f);
+    EXPECT_FLOAT_EQ(beyond->physics.vel.x, 0.0f);
 }
 
 TEST_F(ExplosionTest, BlastTimeAgainstTheRemainingLifetime)
 {
-    drevThingRec* boom = Explosion(10.0f, 10.0f, 0.0f);
+    drevThingRec* boom = Explosion(1.0f, 10.0f, 0.0f);
     boom->explosion.blastTime = 500;
     boom->lifetimeMs = 1000;
     drevExplosion_Tick(boom);
@@ -155,7 +142,7 @@ TEST_F(ExplosionTest, BlastTimeAgainstTheRemainingLifetime)
     drevExplosion_Tick(boom);
     EXPECT_EQ(boom->explosion.typeFlags & DREVEXPLOSION_BLAST, 0u);
     // A blast time of 0 never comes while a lifetime is left to tick.
-    drevThingRec* late = Explosion(10.0f, 10.0f, 0.0f);
+    drevThingRec* late = Explosion(1.0f, 10.0f, 0.0f);
     late->lifetimeMs = 1;
     drevExplosion_Tick(late);
     EXPECT_NE(late->explosion.typeFlags & DREVEXPLOSION_BLAST, 0u);
@@ -213,23 +200,27 @@ TEST_F(ExplosionTest, TheLightRampNeverDividesByZero)
 
 TEST_F(ExplosionTest, DebrisIsThrownEvenWithoutDamage)
 {
-    drevThingRec* bit = Template(DREVTHING_DEBRIS);
+    static drevThingRec bit{};
+    drevThing_Reset(&bit);
+    bit.type = DREVTHING_DEBRIS;
     drevThingRec* boom = Explosion(0.0f, 0.0f, 0.0f);
-    boom->explosion.aDebris[0] = bit;
-    boom->explosion.aDebris[2] = bit;
+    boom->explosion.aDebris[0] = &bit;
+    boom->explosion.aDebris[2] = &bit;
     int before = drevThing_NumFree();
-    gSearchRadius = -1.0f;
     drevExplosion_Blast(boom);
     EXPECT_EQ(drevThing_NumFree(), before - 2);
-    EXPECT_FLOAT_EQ(gSearchRadius, -1.0f); // no search without a range
 }
 
 TEST_F(ExplosionTest, InitRecordsTheClockAndDropsAnAnimationWithoutCels)
 {
-    drevThingRec* t = Template(DREVTHING_EXPLOSION);
-    t->lifetimeMs = 1500;
-    t->explosion.typeFlags = DREVEXPLOSION_ANIMATE;
-    drevThingRec* boom = Create(t);
+    drevThingRec t{};
+    drevThing_Reset(&t);
+    t.type = DREVTHING_EXPLOSION;
+    t.lifetimeMs = 1500;
+    t.explosion.typeFlags = DREVEXPLOSION_ANIMATE;
+    rendVector3 at = V3(1.0f, 1.0f, 1.0f);
+    drevThingRec* boom = drevThing_Create(&t, &at, &rendMatrix_identity34, Sector(0), nullptr);
+    ASSERT_NE(boom, nullptr);
     EXPECT_EQ(boom->explosion.blastClock, 1500u);
     EXPECT_EQ(boom->explosion.typeFlags & DREVEXPLOSION_ANIMATE, 0u); // no sprite: no cels to run
 }
@@ -294,39 +285,42 @@ struct ItemTest : ThingFixture {
     }
 };
 
-TEST_F(ItemTest, TouchedAtMostEveryHalfSecond)
+using ItemTouchTest = CollideFixture;
+
+TEST_F(ItemTouchTest, TouchedAtMostEveryHalfSecond)
 {
-    drevThingRec* item = Item(0, 0.0f);
-    drevThingRec* player = Create(Template(DREVTHING_PLAYER));
-    EXPECT_FLOAT_EQ(item->item.respawnFactor, 0.9f);
+    Open(genLevel_TwoRooms(), 8);
+    drevThingRec* item = Spawn(DREVTHING_ITEM, DREVTHING_MOVE_NONE, V3(1.0f, 1.0f, 0.2f), 0, 0.1f);
+    drevThingRec* player = Spawn(DREVTHING_PLAYER, DREVTHING_MOVE_NONE, V3(1.3f, 1.0f, 0.2f), 0, 0.2f);
+    item->flags |= DREVTHING_HAS_SCRIPTS;
     const struct {
         uint32_t now;
-        bool touched;
-    } steps[] = {{1000, true}, {1200, false}, {1500, false}, {1501, true}, {1700, false}, {2100, true}};
-    for (const auto& s : steps) {
-        gItemMessages.clear();
-        drevClock.totalMs = s.now;
+        int touches;
+    } steps[] = {{1000, 1}, {1200, 1}, {1500, 1}, {1501, 2}, {1700, 2}, {2100, 3}};
+    for (const auto& st : steps) {
+        drevClock.totalMs = st.now;
         EXPECT_EQ(drevItem_Touched(item, player, nullptr, 0), 0); // the player walks on
-        EXPECT_EQ(gItemMessages.size(), s.touched ? 1u : 0u) << s.now;
-        if (s.touched) {
-            EXPECT_EQ(gItemMessages[0], (std::pair<int, drevThingRec*>{14, player}));
-        }
+        EXPECT_EQ(CountEvents(item, 14), st.touches) << st.now;
     }
-    // Players that take no items, and items out of sight, hear nothing.
+    // Players that take no items hear nothing; nor does one out of sight.
     drevClock.totalMs = 5000;
-    gItemMessages.clear();
     player->actor.typeFlags = 0x40000;
     drevItem_Touched(item, player, nullptr, 0);
     player->actor.typeFlags = 0;
-    Spy(&drevCollide_HasLineOfSight, +[](drevThingRec*, drevThingRec*, int) { return 0; });
-    drevItem_Touched(item, player, nullptr, 0);
-    EXPECT_TRUE(gItemMessages.empty());
+    drevThingRec* away = Spawn(DREVTHING_ITEM, DREVTHING_MOVE_NONE, V3(3.0f, 1.0f, 0.2f), 1, 0.1f);
+    CloseAdjoins(Sector(0));
+    CloseAdjoins(Sector(1));
+    drevItem_Touched(away, player, nullptr, 0);
+    EXPECT_EQ(CountEvents(item, 14), 3);
+    EXPECT_EQ(CountEvents(away, 14), 0);
+    drevClock.totalMs = 0;
 }
 
 TEST_F(ItemTest, TakenForGoodOrUntilItRespawnsInItsWindow)
 {
     drevThingRec* player = Create(Template(DREVTHING_PLAYER));
     drevPlayer_pLocalThing = player;
+    EXPECT_FLOAT_EQ(Item(0, 0.0f)->item.respawnFactor, 0.9f);
     // No respawn in this kind of game: gone.
     drevThingRec* once = Item(DREVITEM_RESPAWN_MULTI, 10.0f);
     drevItem_Take(once, player, 0);
