@@ -5,6 +5,7 @@
 #include "Cog/drevCog.h"
 #include "Engine/drevActor.h"
 #include "Engine/drevCollide.h"
+#include "Engine/drevItem.h"
 #include "Engine/drevPuppet.h"
 #include "Engine/drevSound.h"
 #include "Engine/drevSoundClass.h"
@@ -327,6 +328,28 @@ TEST_F(ActorTest, DeflectionNeedsChanceConeAndConsent)
         } else {
             EXPECT_EQ(weapon->creator, nullptr);
         }
+    }
+}
+
+TEST_F(ActorTest, CollisionStartUpRegistersTheActorAndItemHandlers)
+{
+    struct {
+        int a, b;
+        drevCollideThingFn want;
+        int bReversed;
+    } cases[] = {
+        {DREVTHING_ACTOR, DREVTHING_ACTOR, drevActor_CollideThing, 0},
+        {DREVTHING_ACTOR, DREVTHING_PLAYER, drevActor_CollideThing, 0},
+        {DREVTHING_PLAYER, DREVTHING_ACTOR, drevActor_CollideThing, 1},
+        {DREVTHING_COG, DREVTHING_ACTOR, drevActor_CollideThing, 1},
+        {DREVTHING_ITEM, DREVTHING_PLAYER, drevItem_Touched, 0},
+        {DREVTHING_PLAYER, DREVTHING_ITEM, drevItem_Touched, 1},
+    };
+    for (const auto& c : cases) {
+        const drevCollideHandler* h = drevCollide_GetHandler(c.a, c.b);
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(h->handler, c.want) << c.a << " " << c.b;
+        EXPECT_EQ(h->bReversed, c.bReversed) << c.a << " " << c.b;
     }
 }
 
