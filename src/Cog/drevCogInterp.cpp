@@ -88,14 +88,28 @@ drevWorldRec* WorldOfIndex(int32_t* index, bool staticAllowed)
     return drevMain_pCurrentWorld;
 }
 
-void TraceLine(const char* format, const char* a, const char* b)
+void TraceText(const char* text, int n)
+{
+    if (n > 0 && stdPlatform_pHS && stdPlatform_pHS->fileWrite)
+        stdPlatform_pHS->fileWrite(drevCogInterp_traceFile, text, (size_t)n);
+}
+
+void TraceBegin(const drevCogRec* cog)
 {
     if (!drevCogInterp_traceFile)
         return;
-    char text[160];
-    int n = snprintf(text, sizeof(text), format, a, b);
-    if (n > 0)
-        stdCore_FileWrite(drevCogInterp_traceFile, text, (size_t)n < sizeof(text) ? (size_t)n : sizeof(text) - 1);
+    char text[128];
+    int n = snprintf(text, sizeof(text), "Begin: %s (msg=%s)\n", cog->name, drevCogInterp_MessageName(cog->messageId));
+    TraceText(text, n < (int)sizeof(text) ? n : (int)sizeof(text) - 1);
+}
+
+void TraceEnd(const drevCogRec* cog)
+{
+    if (!drevCogInterp_traceFile)
+        return;
+    char text[64];
+    int n = snprintf(text, sizeof(text), "  End: %s\n", cog->name);
+    TraceText(text, n < (int)sizeof(text) ? n : (int)sizeof(text) - 1);
 }
 
 } // namespace
@@ -510,7 +524,7 @@ struct Machine {
 
 int drevCogInterp_Execute(drevCogRec* cog)
 {
-    TraceLine("Begin: %s (msg=%s)\n", cog->name, drevCogInterp_MessageName(cog->messageId));
+    TraceBegin(cog);
     cog->runState = DREVCOG_RUNNING;
     Machine m;
     m.cog = cog;
@@ -612,7 +626,7 @@ int drevCogInterp_Execute(drevCogRec* cog)
         }
     }
     m.Store();
-    TraceLine("  End: %s\n%s", cog->name, "");
+    TraceEnd(cog);
     return 1;
 }
 
