@@ -397,9 +397,39 @@ struct Machine {
     uint32_t pos;
     uint32_t sp;
     drevCogValue* stack;
+    // The two tables a reference can name; neither moves while a cog runs.
+    drevCogSymbol* ownSymbols;
+    uint32_t ownCount;
+    drevCogSymbol* globalSymbols;
+    uint32_t globalCount;
+
+    void LoadTables()
+    {
+        const drevCogSymbolTable* own = cog->symbolTable;
+        ownSymbols = own ? own->symbols : nullptr;
+        ownCount = own ? own->count : 0;
+        const drevCogSymbolTable* global = drevCog_pSymbolTable;
+        globalSymbols = global ? global->symbols : nullptr;
+        globalCount = global ? global->count : 0;
+    }
+    drevCogSymbol* Symbol(uint32_t id) const
+    {
+        if (id < DREVCOG_GLOBAL_ID_BASE)
+            return id < ownCount ? &ownSymbols[id] : nullptr;
+        id -= DREVCOG_GLOBAL_ID_BASE;
+        return id < globalCount ? &globalSymbols[id] : nullptr;
+    }
+    const drevCogValue* Resolved(const drevCogValue* v) const
+    {
+        if (v->type != DREVCOG_VALUE_SYMBOL)
+            return v;
+        const drevCogSymbol* symbol = Symbol(v->symbolId);
+        return symbol ? &symbol->value : &kZeroValue;
+    }
 
     void Load()
     {
+        LoadTables();
         const drevCogScriptRec* script = cog->script;
         code = script ? script->code : nullptr;
         last = code && script->codeLength ? script->codeLength - 1 : 0;
@@ -418,12 +448,12 @@ struct Machine {
     float PopFlex()
     {
         const drevCogValue* v = Pop();
-        return v ? ValueFlex(Resolve(cog, v)) : 0.0f;
+        return v ? ValueFlex(Resolved(v)) : 0.0f;
     }
     int32_t PopInt()
     {
         const drevCogValue* v = Pop();
-        return v ? ValueInt(Resolve(cog, v)) : -1;
+        return v ? ValueInt(Resolved(v)) : -1;
     }
     drevCogValue* PushSlot()
     {
@@ -461,7 +491,7 @@ struct Machine {
         const drevCogValue* callee = Pop();
         if (!callee || callee->type != DREVCOG_VALUE_SYMBOL)
             return;
-        const drevCogSymbol* symbol = drevCogInterp_GetSymbol(cog, callee->symbolId);
+        const drevCogSymbol* symbol = Symbol(callee->symbolId);
         if (!symbol || symbol->value.type != DREVCOG_VALUE_VERB || !symbol->value.verb)
             return;
         Store();
@@ -473,7 +503,7 @@ struct Machine {
         const drevCogValue* v = Pop();
         if (!v)
             return;
-        drevCogValue value = *Resolve(cog, v);
+        drevCogValue value = *Resolved(v);
         const drevCogValue* target = Pop();
         if (!target || target->type != DREVCOG_VALUE_SYMBOL)
             return;
@@ -481,7 +511,7 @@ struct Machine {
         // goes with its world; the global table outlives every world.
         if (value.type == DREVCOG_VALUE_STRING && target->symbolId >= DREVCOG_GLOBAL_ID_BASE)
             return;
-        drevCogSymbol* symbol = drevCogInterp_GetSymbol(cog, target->symbolId);
+        drevCogSymbol* symbol = Symbol(target->symbolId);
         if (symbol)
             symbol->value = value;
     }

@@ -231,6 +231,44 @@ TEST_F(CogMessage, WaitingForAThingEndsWhenItsPathStops)
     current.aCogs = nullptr;
 }
 
+TEST_F(CogMessage, ThingPulseAndTimer)
+{
+    Compiled c;
+    Compile(c, "pulse: logsender(); return;\ntimer: note(4); return;\n", "message pulse\nmessage timer\n");
+    ASSERT_TRUE(c.ok);
+    Instance in(&c.script);
+    drevThingRec* thing = &things[2];
+    thing->classCog = &in.cog;
+    static uint32_t words[3]; // timer due, pulse due, pulse period
+    words[0] = 300;
+    words[1] = 100;
+    words[2] = 50;
+    auto saved = drevCogThing_GetTimes;
+    drevCogThing_GetTimes = [](drevThingRec*, drevCogThingTimes* out) {
+        *out = {&words[0], &words[1], &words[2]};
+        return 1;
+    };
+    thing->flags |= DREVCOG_THING_PULSE | DREVCOG_THING_TIMER;
+    drevClock.totalMs = 99;
+    drevCog_ThingTick(thing);
+    EXPECT_TRUE(verbLog.empty());
+    drevClock.totalMs = 100;
+    drevCog_ThingTick(thing);
+    EXPECT_EQ(verbLog, std::vector<std::string>{"sender 3 2 source 0 -1 link 0"});
+    EXPECT_EQ(words[1], 150u);
+    drevClock.totalMs = 300;
+    drevCog_ThingTick(thing);
+    EXPECT_EQ(verbLog.back(), "4");
+    EXPECT_FALSE(thing->flags & DREVCOG_THING_TIMER);
+    EXPECT_EQ(verbLog.size(), 3u); // the pulse was due at 150 as well
+    EXPECT_EQ(words[1], 350u);
+    drevClock.totalMs = 350;
+    drevCog_ThingTick(thing); // the pulse again, the timer no more
+    EXPECT_EQ(verbLog.size(), 4u);
+    drevCogThing_GetTimes = saved;
+    thing->classCog = nullptr;
+}
+
 // The answers: "damaged" passes the damage from script to script, every
 // other message sums; no answer is left out.
 TEST_F(CogMessage, DamagedAnswersPassOnAndOthersSum)
