@@ -80,6 +80,23 @@ TEST_F(CogMessage, AMessageToARunningCogRunsNestedAndTheOuterHandlerGoesOn)
     EXPECT_EQ(in.cog.callDepth, 0u);
 }
 
+// With all four frames in use the nested handler saves nothing, and its
+// return resumes the position kept in the fourth frame.
+TEST_F(CogMessage, AMessageWithEveryFrameInUse)
+{
+    Compiled c;
+    Compile(c,
+            "startup: call f1; return;\nf1: call f2; return;\nf2: call f3; return;\n"
+            "f3: call f4; note(3); return;\nf4: sendself(user0); note(4); return;\nuser0: note(9); return;\n",
+            kFlowSymbols);
+    ASSERT_TRUE(c.ok) << c.log;
+    Instance in(&c.script);
+    in.Send(3);
+    EXPECT_EQ(verbLog, (std::vector<std::string>{"9", "3"}));
+    EXPECT_EQ(in.cog.runState, DREVCOG_STOPPED);
+    EXPECT_EQ(in.cog.callDepth, 0u);
+}
+
 TEST_F(CogMessage, SleepingCogsAndTheWakeupRequest)
 {
     Compiled c;
