@@ -8,13 +8,13 @@
 #include "Cog/drevCogInterp.h"
 #include "Cog/drevCogParse.h"
 #include "General/stdCore.h"
+#include "benchMemFiles.h"
 #include "benchSupport.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <string>
 
 #ifdef VK_HAVE_LUA
@@ -28,52 +28,6 @@ extern "C" {
 namespace {
 
 constexpr int kTurns = 20000;
-
-int QuietPrint(const char*, ...) { return 0; }
-
-std::map<std::string, std::string> files;
-struct MemFile {
-    const std::string* text;
-    size_t pos;
-};
-stdFile_t MemOpen(const char* path, const char*)
-{
-    auto it = files.find(path);
-    return it == files.end() ? 0 : (stdFile_t) new MemFile{&it->second, 0};
-}
-int MemClose(stdFile_t h)
-{
-    delete (MemFile*)h;
-    return 0;
-}
-size_t MemRead(stdFile_t h, void* buffer, size_t size)
-{
-    MemFile* f = (MemFile*)h;
-    size_t n = std::min(size, f->text->size() - f->pos);
-    memcpy(buffer, f->text->data() + f->pos, n);
-    f->pos += n;
-    return n;
-}
-char* MemGets(stdFile_t h, char* buffer, int size)
-{
-    MemFile* f = (MemFile*)h;
-    if (f->pos >= f->text->size() || size <= 1)
-        return nullptr;
-    int n = 0;
-    while (n < size - 1 && f->pos < f->text->size()) {
-        char c = (*f->text)[f->pos++];
-        buffer[n++] = c;
-        if (c == '\n')
-            break;
-    }
-    buffer[n] = 0;
-    return buffer;
-}
-int MemEof(stdFile_t h)
-{
-    MemFile* f = (MemFile*)h;
-    return f->pos >= f->text->size();
-}
 
 void VerbTwice(drevCogRec* cog) { drevCogInterp_PushFlex(cog, drevCogInterp_PopFlex(cog) * 2.0f); }
 
@@ -98,15 +52,7 @@ void StartScripts()
     static bool bReady = false;
     if (bReady)
         return;
-    static stdPlatformHooks hooks;
-    stdCore_InitDefaultHooks(&hooks);
-    hooks.fileOpen = MemOpen;
-    hooks.fileClose = MemClose;
-    hooks.fileRead = MemRead;
-    hooks.fileGets = MemGets;
-    hooks.fileEof = MemEof;
-    hooks.printError = QuietPrint;
-    stdCore_Startup(&hooks);
+    benchMemFiles_Start();
     drevCog_Startup();
     drevCog_RegisterVerb(drevCog_pSymbolTable, VerbTwice, "twice");
     bReady = true;
@@ -159,7 +105,7 @@ struct CogLoop {
     {
         StartScripts();
         std::string path = std::string("bench_") + loop.name + ".cog";
-        files[path] = std::string("symbols\nmessage startup\nint n=") + std::to_string(kTurns) +
+        benchMemFiles[path] = std::string("symbols\nmessage startup\nint n=") + std::to_string(kTurns) +
                       " local\nflex x=0 local\nflex i=0 local\nend\ncode\n" + loop.cogBody + "\nend\n";
         if (!drevCogParse_ParseFile(path.c_str(), &script, 0))
             return;

@@ -135,14 +135,7 @@ int32_t drevCogInterp_FloorToInt(float value)
 
 drevCogSymbol* drevCogInterp_GetSymbol(const drevCogRec* cog, uint32_t id)
 {
-    const drevCogSymbolTable* table = cog->symbolTable;
-    if (id >= DREVCOG_GLOBAL_ID_BASE) {
-        table = drevCog_pSymbolTable;
-        id -= DREVCOG_GLOBAL_ID_BASE;
-    }
-    if (!table || id >= table->count)
-        return nullptr;
-    return &table->symbols[id];
+    return drevCogParse_GetSymbol(cog->symbolTable, id);
 }
 
 // ---------------------------------------------------------------- pushes and pops
@@ -559,7 +552,9 @@ int drevCogInterp_Execute(drevCogRec* cog)
     Machine m;
     m.cog = cog;
     m.Load();
-    while (cog->runState == DREVCOG_RUNNING) {
+    // Only verbs and returns change the run state, so only they are
+    // followed by a test of it.
+    for (bool running = true; running;) {
         uint32_t op = m.Fetch();
         switch (op) {
         case DREVCOG_OP_NOP: break;
@@ -573,7 +568,10 @@ int drevCogInterp_Execute(drevCogRec* cog)
         }
         case DREVCOG_OP_PUSHSYM: m.PushSymbol(m.Fetch()); break;
         case DREVCOG_OP_INDEX: m.Index(); break;
-        case DREVCOG_OP_CALLV: m.CallVerb(); break;
+        case DREVCOG_OP_CALLV:
+            m.CallVerb();
+            running = cog->runState == DREVCOG_RUNNING;
+            break;
         case DREVCOG_OP_ASSIGN: m.Assign(); break;
         case DREVCOG_OP_PUSHVEC: m.PushVector(); break;
         case DREVCOG_OP_ADD:
@@ -647,7 +645,10 @@ int drevCogInterp_Execute(drevCogRec* cog)
             break;
         }
         case DREVCOG_OP_JMP: m.pos = m.Fetch(); break;
-        case DREVCOG_OP_RET: m.Return(); break;
+        case DREVCOG_OP_RET:
+            m.Return();
+            running = cog->runState == DREVCOG_RUNNING;
+            break;
         case DREVCOG_OP_CALL: m.Call(); break;
         default:
             m.PopFlex();

@@ -68,33 +68,31 @@ public:
 // A script whose handlers note what they run.
 const char* kFlowSymbols = "message startup\nmessage user0\nmessage user1\nmessage pulse\nmessage timer\n";
 
-TEST_F(CogMessage, AMessageToARunningCogRunsNestedAndTheOuterHandlerGoesOn)
+// A message to a running cog runs nested and the outer handler goes on; with
+// all four frames in use the nested handler saves nothing, and its return
+// resumes the position kept in the fourth frame.
+TEST_F(CogMessage, MessagesToARunningCog)
 {
-    Compiled c;
-    Compile(c, "startup: note(1); sendself(user0); note(3); return;\nuser0: note(2); return;\n", kFlowSymbols);
-    ASSERT_TRUE(c.ok) << c.log;
-    Instance in(&c.script);
-    in.Send(3);
-    EXPECT_EQ(verbLog, (std::vector<std::string>{"1", "2", "3"}));
-    EXPECT_EQ(in.cog.runState, DREVCOG_STOPPED);
-    EXPECT_EQ(in.cog.callDepth, 0u);
-}
-
-// With all four frames in use the nested handler saves nothing, and its
-// return resumes the position kept in the fourth frame.
-TEST_F(CogMessage, AMessageWithEveryFrameInUse)
-{
-    Compiled c;
-    Compile(c,
-            "startup: call f1; return;\nf1: call f2; return;\nf2: call f3; return;\n"
-            "f3: call f4; note(3); return;\nf4: sendself(user0); note(4); return;\nuser0: note(9); return;\n",
-            kFlowSymbols);
-    ASSERT_TRUE(c.ok) << c.log;
-    Instance in(&c.script);
-    in.Send(3);
-    EXPECT_EQ(verbLog, (std::vector<std::string>{"9", "3"}));
-    EXPECT_EQ(in.cog.runState, DREVCOG_STOPPED);
-    EXPECT_EQ(in.cog.callDepth, 0u);
+    struct Case {
+        const char* body;
+        std::vector<std::string> notes;
+    } cases[] = {
+        {"startup: note(1); sendself(user0); note(3); return;\nuser0: note(2); return;\n", {"1", "2", "3"}},
+        {"startup: call f1; return;\nf1: call f2; return;\nf2: call f3; return;\n"
+         "f3: call f4; note(3); return;\nf4: sendself(user0); note(4); return;\nuser0: note(9); return;\n",
+         {"9", "3"}},
+    };
+    for (const Case& k : cases) {
+        Compiled c;
+        Compile(c, k.body, kFlowSymbols);
+        ASSERT_TRUE(c.ok) << c.log;
+        Instance in(&c.script);
+        verbLog.clear();
+        in.Send(3);
+        EXPECT_EQ(verbLog, k.notes) << k.body;
+        EXPECT_EQ(in.cog.runState, DREVCOG_STOPPED);
+        EXPECT_EQ(in.cog.callDepth, 0u);
+    }
 }
 
 TEST_F(CogMessage, SleepingCogsAndTheWakeupRequest)
