@@ -3,6 +3,7 @@
 #include "Net/drevMulti.h"
 #include "Net/drevNetCog.h"
 #include "Net/drevNetMsg.h"
+#include "Net/drevNetThing.h"
 #include "Net/drevNetWorld.h"
 #include "Net/drevSaveGame.h"
 
@@ -24,3 +25,9 @@ void (*drevNetCog_SendMessage)(drevCogRec*, int, int, int, int, int, int, float,
 void (*drevSaveGame_ProcessPending)() = [] {};
 int (*drevSaveGame_RequestSave)(const char*, int, int, const char16_t*) = [](const char*, int, int,
                                                                             const char16_t*) { return 0; };
+
+int drevMulti_bHost = 0;
+void (*drevMulti_AddRemovedThing)(uint32_t) = [](uint32_t) {};
+void (*drevNetThing_SendFullThing)(drevThingRec*, int, uint32_t) = [](drevThingRec*, int, uint32_t) {};
+void (*drevNetThing_SendState)(drevThingRec*, int, uint32_t) = [](drevThingRec*, int, uint32_t) {};
+void (*drevNetThing_SendPos)(drevThingRec*, int, int) = [](drevThingRec*, int, int) {};

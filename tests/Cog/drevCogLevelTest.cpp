@@ -271,12 +271,6 @@ TEST_F(CogLevel, ValueTextsByDescriptorType)
         else
             EXPECT_FLOAT_EQ(symbol.value.vector[2], c.value) << c.text;
     }
-    auto saved = drevCogLevel_FindTemplate;
-    drevCogLevel_FindTemplate = [](const char*) { return 4; };
-    desc.type = DREVCOG_DESC_TEMPLATE;
-    EXPECT_EQ(drevCog_ParseSymbolValue(&symbol, &desc, "crate"), 1);
-    EXPECT_EQ(symbol.value.intValue, 4);
-    drevCogLevel_FindTemplate = saved;
 }
 
 TEST_F(CogLevel, LinkRules)

@@ -6,34 +6,23 @@
 #include "Win95/stdNet.h"
 #include "cogExecUtil.h"
 
-#include <map>
 
 using namespace cogtest;
 
 namespace {
 
-std::map<const drevThingRec*, uint32_t> serials;
-std::map<const drevThingRec*, drevCogRec*> captureCogs;
 std::vector<std::string> forwarded;
 
 class CogMessage : public ExecTest {
 public:
-    decltype(drevCogThing_GetSerial) savedSerial = nullptr;
-    decltype(drevCogThing_GetCaptureCog) savedCapture = nullptr;
     decltype(drevNetCog_SendMessage) savedForward = nullptr;
     drevThingRec things[4]{};
 
     void SetUp() override
     {
         ExecTest::SetUp();
-        serials.clear();
-        captureCogs.clear();
         forwarded.clear();
-        savedSerial = drevCogThing_GetSerial;
-        savedCapture = drevCogThing_GetCaptureCog;
         savedForward = drevNetCog_SendMessage;
-        drevCogThing_GetSerial = [](const drevThingRec* t) { return serials[t]; };
-        drevCogThing_GetCaptureCog = [](const drevThingRec* t) { return captureCogs[t]; };
         drevNetCog_SendMessage = [](drevCogRec*, int message, int, int, int, int, int, float, float, float, float) {
             forwarded.push_back(std::to_string(message));
         };
@@ -48,8 +37,6 @@ public:
     }
     void TearDown() override
     {
-        drevCogThing_GetSerial = savedSerial;
-        drevCogThing_GetCaptureCog = savedCapture;
         drevNetCog_SendMessage = savedForward;
         stdNet_bIsHost = 0;
         ExecTest::TearDown();
@@ -61,7 +48,7 @@ public:
     }
     void Link(drevCogRec* cog, drevThingRec* thing, int32_t linkId = 0, uint32_t mask = DREVCOG_DEFAULT_MASK)
     {
-        drevCog_aThingLinks[drevCog_numThingLinks++] = {thing, serials[thing], cog, linkId, mask};
+        drevCog_aThingLinks[drevCog_numThingLinks++] = {thing, thing->serial, cog, linkId, mask};
     }
 };
 
@@ -232,17 +219,14 @@ TEST_F(CogMessage, WaitingForAThingEndsWhenItsPathStops)
     Instance in(&c.script);
     current.aCogs = &in.cog;
     current.numCogs = 1;
-    auto saved = drevCogThing_IsPathMoving;
-    static bool moving;
-    moving = true;
-    drevCogThing_IsPathMoving = [](const drevThingRec*) { return moving ? 1 : 0; };
+    things[2].moveType = DREVTHING_MOVE_PATH;
+    things[2].path.pathFlags = 0x2; // still rotating
     in.Send(3);
     Tick(10);
     EXPECT_TRUE(verbLog.empty());
-    moving = false;
+    things[2].path.pathFlags = 0;
     Tick(20);
     EXPECT_EQ(verbLog, std::vector<std::string>{"1"});
-    drevCogThing_IsPathMoving = saved;
     current.aCogs = nullptr;
 }
 
@@ -254,15 +238,9 @@ TEST_F(CogMessage, ThingPulseAndTimer)
     Instance in(&c.script);
     drevThingRec* thing = &things[2];
     thing->classCog = &in.cog;
-    static uint32_t words[3]; // timer due, pulse due, pulse period
-    words[0] = 300;
-    words[1] = 100;
-    words[2] = 50;
-    auto saved = drevCogThing_GetTimes;
-    drevCogThing_GetTimes = [](drevThingRec*, drevCogThingTimes* out) {
-        *out = {&words[0], &words[1], &words[2]};
-        return 1;
-    };
+    thing->timerDueMs = 300;
+    thing->pulseDueMs = 100;
+    thing->pulsePeriodMs = 50;
     thing->flags |= DREVCOG_THING_PULSE | DREVCOG_THING_TIMER;
     drevClock.totalMs = 99;
     drevCog_ThingTick(thing);
@@ -270,17 +248,16 @@ TEST_F(CogMessage, ThingPulseAndTimer)
     drevClock.totalMs = 100;
     drevCog_ThingTick(thing);
     EXPECT_EQ(verbLog, std::vector<std::string>{"sender 3 2 source 0 -1 link 0"});
-    EXPECT_EQ(words[1], 150u);
+    EXPECT_EQ(thing->pulseDueMs, 150u);
     drevClock.totalMs = 300;
     drevCog_ThingTick(thing);
     EXPECT_EQ(verbLog.back(), "4");
     EXPECT_FALSE(thing->flags & DREVCOG_THING_TIMER);
     EXPECT_EQ(verbLog.size(), 3u); // the pulse was due at 150 as well
-    EXPECT_EQ(words[1], 350u);
+    EXPECT_EQ(thing->pulseDueMs, 350u);
     drevClock.totalMs = 350;
     drevCog_ThingTick(thing); // the pulse again, the timer no more
     EXPECT_EQ(verbLog.size(), 4u);
-    drevCogThing_GetTimes = saved;
     thing->classCog = nullptr;
 }
 
@@ -297,7 +274,7 @@ TEST_F(CogMessage, DamagedAnswersPassOnAndOthersSum)
     Instance a(&ten.script), b(&none.script), d(&four.script);
     drevThingRec* thing = &things[1];
     thing->classCog = &a.cog;
-    captureCogs[thing] = &b.cog;
+    thing->captureCog = &b.cog;
     Link(&d.cog, thing);
     EXPECT_FLOAT_EQ(drevCog_SendToThingEx(thing, nullptr, 10, 25.0f, 0, 0, 0), 4.0f);
     EXPECT_EQ(verbLog, (std::vector<std::string>{"25", "10", "10"}));
@@ -307,6 +284,7 @@ TEST_F(CogMessage, DamagedAnswersPassOnAndOthersSum)
     EXPECT_FLOAT_EQ(drevCog_SendToThingEx(&things[2], nullptr, 10, 7.5f, 0, 0, 0), 7.5f);
     EXPECT_FLOAT_EQ(drevCog_SendToThingEx(&things[2], nullptr, 14, 7.5f, 0, 0, 0), 0.0f);
     thing->classCog = nullptr;
+    thing->captureCog = nullptr;
 }
 
 TEST_F(CogMessage, SectorAndSurfaceAnswers)
@@ -348,7 +326,7 @@ TEST_F(CogMessage, LinkMasksAndSerialsChooseTheReceivers)
     ASSERT_TRUE(c.ok);
     Instance in(&c.script);
     drevThingRec* thing = &things[0];
-    serials[thing] = 5;
+    thing->serial = 5;
     Link(&in.cog, thing, 3, 0x401);          // hears no source and the player
     Link(&in.cog, thing, 4, 1u << 2);        // hears actors only
     struct Case {
@@ -365,7 +343,7 @@ TEST_F(CogMessage, LinkMasksAndSerialsChooseTheReceivers)
         EXPECT_EQ(verbLog, k.heard);
     }
     // The slot was reused by another thing: the old links hear nothing.
-    serials[thing] = 6;
+    thing->serial = 6;
     verbLog.clear();
     EXPECT_FLOAT_EQ(drevCog_SendToThingEx(thing, nullptr, 14, 0, 0, 0, 0), 0.0f);
     EXPECT_TRUE(verbLog.empty());
