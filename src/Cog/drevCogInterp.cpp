@@ -62,6 +62,19 @@ inline int32_t ValueInt(const drevCogValue* v)
     return -1;
 }
 
+// Copies only the payload words the type uses: a value just pushed was
+// written word by word, and reading it back whole would stall the copy.
+inline void CopyValue(drevCogValue* out, const drevCogValue* in)
+{
+    out->type = in->type;
+    switch (in->type) {
+    case DREVCOG_VALUE_VERB: out->verb = in->verb; break;
+    case DREVCOG_VALUE_STRING: out->text = in->text; break;
+    case DREVCOG_VALUE_VECTOR: memcpy(out->vector, in->vector, sizeof(out->vector)); break;
+    default: out->intValue = in->intValue; break;
+    }
+}
+
 // Pops from the record's stack, null when it is empty.
 inline const drevCogValue* PopTop(drevCogRec* cog)
 {
@@ -496,17 +509,18 @@ struct Machine {
         const drevCogValue* v = Pop();
         if (!v)
             return;
-        drevCogValue value = *Resolved(v);
+        // The popped slot stays intact below the next push.
+        const drevCogValue* value = Resolved(v);
         const drevCogValue* target = Pop();
         if (!target || target->type != DREVCOG_VALUE_SYMBOL)
             return;
         // A string's text belongs to the script table that holds it, which
         // goes with its world; the global table outlives every world.
-        if (value.type == DREVCOG_VALUE_STRING && target->symbolId >= DREVCOG_GLOBAL_ID_BASE)
+        if (value->type == DREVCOG_VALUE_STRING && target->symbolId >= DREVCOG_GLOBAL_ID_BASE)
             return;
         drevCogSymbol* symbol = Symbol(target->symbolId);
         if (symbol)
-            symbol->value = value;
+            CopyValue(&symbol->value, value);
     }
     void PushVector()
     {
