@@ -82,6 +82,19 @@ TEST_F(CogMessage, MessagesToARunningCog)
     }
 }
 
+// A handler on a stopped cog starts from an empty stack; one nested in a
+// running handler leaves the outer values below its own.
+TEST_F(CogMessage, NestedHandlersShareTheStack)
+{
+    Compiled c;
+    Compile(c, "startup: notestack(); 1; 2; sendself(user0); return;\nuser0: notestack(); return;\n", kFlowSymbols);
+    ASSERT_TRUE(c.ok) << c.log;
+    Instance in(&c.script);
+    in.cog.stackCount = 5;
+    in.Send(3);
+    EXPECT_EQ(verbLog, (std::vector<std::string>{"stack 0", "stack 2"}));
+}
+
 TEST_F(CogMessage, SleepingCogsAndTheWakeupRequest)
 {
     Compiled c;
