@@ -171,6 +171,11 @@ void BindLevel(drevCogRec* cog)
 
 int drevCog_AllocScripts(drevWorldRec* world, int32_t n)
 {
+    // A second array would orphan the first, whose scripts the index holds.
+    if (world->aScripts) {
+        STD_ERROR("COG scripts of this world were already read.\n");
+        return 0;
+    }
     world->aScripts = (drevCogScriptRec*)drevWorld_AllocArray(n, sizeof(drevCogScriptRec));
     if (!world->aScripts) {
         STD_ERROR("Memory alloc failure initializing COG scripts.\n");
@@ -183,6 +188,10 @@ int drevCog_AllocScripts(drevWorldRec* world, int32_t n)
 
 int drevCog_AllocCogs(drevWorldRec* world, int32_t n)
 {
+    if (world->aCogs) {
+        STD_ERROR("COGs of this world were already read.\n");
+        return 0;
+    }
     world->aCogs = (drevCogRec*)drevWorld_AllocArray(n, sizeof(drevCogRec));
     if (!world->aCogs) {
         STD_ERROR("Memory alloc failure initializing COGs.\n");
