@@ -11,11 +11,21 @@ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVK_SANITIZE=ON -DVK
 cmake --build build/test -j "$jobs"
 (cd build/test && ctest --output-on-failure -j "$jobs" --timeout 300)
 
+# The video streamer's two threads under ThreadSanitizer: its test program alone.
+mkdir -p build/tsan
+g++ -std=c++20 -fsanitize=thread -g -O1 -DVK_TSAN_STANDALONE -Isrc tests/Video/VrellStreamerTest.cpp \
+  src/Video/VrellStreamer.cpp src/Video/VrellLog.cpp src/Platform/platClock.cpp src/Platform/platFile.cpp \
+  -lgtest -lgtest_main -pthread -o build/tsan/testVideoStreamer
+TSAN_OPTIONS=halt_on_error=1 build/tsan/testVideoStreamer --gtest_brief=1
+
 # The real SDL window path, on a virtual X display. Leak checking is off here:
 # the system's X, dbus and GL libraries keep allocations until exit.
 if command -v xvfb-run >/dev/null 2>&1; then
   xvfb-run -a env -u VARKHOLLOW_HEADLESS ASAN_OPTIONS=detect_leaks=0 \
     build/test/tests/testWin95 --gtest_filter='stdDisplayXvfbTest.*' --gtest_brief=1
+  # The Direct3D path through OpenGL (Mesa) against the software frame.
+  xvfb-run -a env -u VARKHOLLOW_HEADLESS ASAN_OPTIONS=detect_leaks=0 \
+    build/test/tests/testRaster --gtest_filter='rendD3DXvfbTest.*' --gtest_brief=1
   xvfb-run -a env -u VARKHOLLOW_HEADLESS ASAN_OPTIONS=detect_leaks=0 \
     build/test/tests/testGui --gtest_filter='stdMenuXvfbTest.*' --gtest_brief=1
 fi
@@ -32,8 +42,10 @@ if command -v clang++ >/dev/null 2>&1 && ls fuzz/fuzz_*.cpp >/dev/null 2>&1; the
     mkdir -p "$corpus"
     [ -d "$seeds/$name" ] && cp -n "$seeds/$name"/* "$corpus"/ 2>/dev/null || true
     echo "fuzzing $name"
+    # Undefined behaviour aborts like a crash (the fuzz build does not recover);
+    # the input that caused it is kept under build/fuzz.
     ASAN_OPTIONS=detect_leaks=1 ./build/fuzz/fuzz/"$name" -max_total_time="${VK_FUZZ_SECONDS:-5}" \
-      -print_final_stats=0 "$corpus" 2>build/fuzz/"$name".log \
+      -print_final_stats=0 -artifact_prefix=build/fuzz/"$name"- "$corpus" 2>build/fuzz/"$name".log \
       || { tail -n 40 build/fuzz/"$name".log; echo "fuzzer $name failed"; exit 1; }
   done
 fi

@@ -3,8 +3,9 @@
 // spans of 16, 40 and 320 pixels, timed in the same run as a memset / uint16
 // fill of the same pixels, an indexed-gather loop (texel then light-row lookups
 // over precomputed indices, the ceiling of a lookup-bound loop) and the generic
-// member. Ratios are speeds: baseline time / filler time (the W64 member aims
-// at 0.5 or more of the gather loop and at least 1.0 of the generic member).
+// member. Ratios are speeds: baseline time / filler time (the 8-bit unlit W64
+// member aims at 0.5 or more of the gather loop at 40 and 320 pixels and 0.3
+// at 16, and at least 1.0 of the generic member).
 #include <benchmark/benchmark.h>
 
 #include <chrono>

@@ -4,7 +4,9 @@
 // memset / uint16 fill of the same pixels, an indexed-gather loop (texel then
 // light-row lookups over precomputed indices, the ceiling of a lookup-bound
 // loop) and the generic member; the depth writers beside a uint16 fill of the
-// same cells. Ratios are speeds: baseline time / filler time.
+// same cells. Ratios are speeds: baseline time / filler time (the 8-bit
+// perspective unlit W64 member aims at 0.5 or more of the gather loop at 40
+// and 320 pixels and 0.3 at 16).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 // A global table like a started script system's: message names and a verb.
 static void SetGlobalSymbols()
@@ -26,6 +27,21 @@ static void SetGlobalSymbols()
     }
     drevCogParse_AddSymbol(global, "print");
     drevCog_pSymbolTable = global;
+}
+
+// Inputs up to 64 KiB, four times the scanner's buffer, so that tokens past
+// the buffer, closing quotes beyond it and refills across blocks are reached.
+// Put before the given flags: a -max_len given on the command line still wins.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    static char maxLen[] = "-max_len=65536";
+    static std::vector<char*> args;
+    args.assign(*argv, *argv + *argc);
+    args.insert(args.begin() + (*argc > 0 ? 1 : 0), maxLen);
+    args.push_back(nullptr);
+    *argc = (int)args.size() - 1;
+    *argv = args.data();
+    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

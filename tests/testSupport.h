@@ -1,7 +1,10 @@
 // What several test programs share: a log that keeps each line the modules
 // print through the hook table's print slots, and a count of the asserts
-// they raise, so a test can say which message a fault was reported with.
+// they raise, so a test can say which message a fault was reported with;
+// and a clock that moves only when the test moves it.
 #pragma once
+
+#include "Platform/platClock.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -44,3 +47,24 @@ inline void ClearLog()
     gLog.clear();
     gAsserts = 0;
 }
+
+// Installs a millisecond clock that stands still until Advance, for the life
+// of the scope, so that nothing a test checks depends on how fast it runs
+// (the headless sound device, input stamps and waits all read this clock).
+class FakeClock {
+public:
+    explicit FakeClock(uint32_t start = 1000)
+    {
+        now = start;
+        platClock_SetSource(Read);
+    }
+    ~FakeClock() { platClock_SetSource(nullptr); }
+    FakeClock(const FakeClock&) = delete;
+    FakeClock& operator=(const FakeClock&) = delete;
+    static void Advance(uint32_t ms) { now += ms; }
+    static uint32_t Now() { return now; }
+
+private:
+    static uint32_t Read() { return now; }
+    static inline uint32_t now;
+};

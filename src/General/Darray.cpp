@@ -28,7 +28,11 @@ void Darray_Free(Darray* array)
 {
     if (array->data)
         stdPlatform_pHS->free(array->data);
+    // Nothing held any more: a later entry grows a new block instead of
+    // writing through the freed one.
     array->data = nullptr;
+    array->count = 0;
+    array->capacity = 0;
 }
 
 static void Darray_FailGrowth(Darray* array)

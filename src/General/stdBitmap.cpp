@@ -3,6 +3,8 @@
 // the screenshot code and the picture readers use.
 #include "General/stdBitmap.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "General/stdByteIO.h"
@@ -54,22 +56,6 @@ void WriteColorFormat(stdByteWriter& out, const stdColorFormat* format)
     const int32_t* fields = &format->colorMode;
     for (int i = 0; i < kFormatFields; i++)
         out.S32(fields[i]);
-}
-
-// Channel fields outside these bounds would make the pixel converters shift
-// by more than a word holds.
-bool ColorFormatUsable(const stdColorFormat* format)
-{
-    const int32_t bpp = format->bpp;
-    if (bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
-        return false;
-    if (format->colorMode < STDCOLOR_INDEXED || format->colorMode > STDCOLOR_RGBA)
-        return false;
-    const int32_t* channel = &format->redBits;
-    for (int i = 0; i < kFormatFields - 2; i++)
-        if (channel[i] < 0 || channel[i] > 32)
-            return false;
-    return format->redShift < 32 && format->greenShift < 32 && format->blueShift < 32 && format->alphaShift < 32;
 }
 
 // ---------------------------------------------------------------------------
@@ -201,6 +187,11 @@ bool ReadScaledPixels(stdFile_t file, const stdBitmap* bitmap, tVBuffer* frame, 
 
 int64_t ScaledSide(int side, int scale) { return (int64_t)side * scale / 1000; }
 
+int32_t ScaledPosition(int32_t position, int scale)
+{
+    return (int32_t)std::clamp<int64_t>((int64_t)position * scale / 1000, INT32_MIN, INT32_MAX);
+}
+
 bool ReadFrame(stdFile_t file, stdBitmap* bitmap, int index, int wantSurface, int allowVideoMemory, int xScale,
                int yScale)
 {
@@ -258,7 +249,7 @@ bool HeaderUsable(const stdBitmap* header, uint32_t numFrames, int xScale, int y
         STD_ERROR("Error: Bad encoding %d in bitmap file.\n", header->encoding);
         return false;
     }
-    if (!ColorFormatUsable(&header->colorFormat)) {
+    if (!stdBitmap_IsColorFormatUsable(&header->colorFormat)) {
         STD_ERROR("Error: Bad colour format (%d bits per pixel) in bitmap file.\n", header->colorFormat.bpp);
         return false;
     }
@@ -397,6 +388,24 @@ tVBuffer* CopyOfBuffer(const tVBuffer* source, int wantSurface, int allowVideoMe
 
 } // namespace
 
+// Channel fields outside these bounds would make the pixel converters shift
+// by more than a word holds.
+int stdBitmap_IsColorFormatUsable(const stdColorFormat* format)
+{
+    const int32_t bpp = format->bpp;
+    if (bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
+        return 0;
+    if (format->colorMode < STDCOLOR_INDEXED || format->colorMode > STDCOLOR_RGBA)
+        return 0;
+    const int32_t* channel = &format->redBits;
+    for (int i = 0; i < kFormatFields - 2; i++)
+        if (channel[i] < 0 || channel[i] > 32)
+            return 0;
+    const bool shiftsFit =
+        format->redShift < 32 && format->greenShift < 32 && format->blueShift < 32 && format->alphaShift < 32;
+    return shiftsFit ? 1 : 0;
+}
+
 // ---------------------------------------------------------------------------
 // Loading.
 
@@ -415,9 +424,10 @@ int stdBitmap_Read(stdFile_t file, stdBitmap* bitmap, int wantSurface, int allow
     header.encoding = in.S32();
     header.flags = in.S32();
     const uint32_t numFrames = in.U32();
-    // Positions scale as unsigned values, as the format stores them.
-    header.xPos = (int32_t)((uint32_t)in.S32() * (uint32_t)xScale / 1000u);
-    header.yPos = (int32_t)((uint32_t)in.S32() * (uint32_t)yScale / 1000u);
+    // Positions are signed (a piece drawn left of or above its anchor): a
+    // negative one keeps its sign when scaled, truncated toward zero.
+    header.xPos = ScaledPosition(in.S32(), xScale);
+    header.yPos = ScaledPosition(in.S32(), yScale);
     header.transparentColor = in.U32();
     ReadColorFormat(in, &header.colorFormat);
 

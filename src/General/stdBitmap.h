@@ -53,6 +53,11 @@ int stdBitmap_Read(stdFile_t file, stdBitmap* bitmap, int wantSurface, int allow
 void stdBitmap_Free(stdBitmap* bitmap);
 void stdBitmap_FreeElements(stdBitmap* bitmap);
 
+// 1 when a colour format read from a file is one the pixel converters can
+// take: 8, 16, 24 or 32 bits, a known mode, channel fields 0 ... 32, shifts
+// below 32 (materials hold the same fields).
+int stdBitmap_IsColorFormatUsable(const stdColorFormat* format);
+
 int stdBitmap_WriteFile(stdFile_t file, const stdBitmap* bitmap);
 int stdBitmap_Write(const char* path, const stdBitmap* bitmap);
 

@@ -305,6 +305,21 @@ bool GlyphsInsideStrip(const stdFontRec* font, int xScale)
     return true;
 }
 
+// Bytes from the file position to its end; -1 when the file cannot tell.
+int64_t BytesLeft(stdFile_t file)
+{
+    const long at = stdPlatform_pHS->fileTell(file);
+    if (at < 0 || stdPlatform_pHS->fileSeek(file, 0, 2) != 0)
+        return -1;
+    const long end = stdPlatform_pHS->fileTell(file);
+    if (stdPlatform_pHS->fileSeek(file, at, 0) != 0 || end < at)
+        return -1;
+    return end - at;
+}
+
+// Each range takes its 4-byte header and at least one 8-byte entry.
+const int64_t kSmallestRange = 12;
+
 stdFontRec* ReadFont(stdFile_t file, int wantSurface, int allowVideoMemory, int xScale, int yScale)
 {
     uint8_t head[STDFONT_HEADER_SIZE];
@@ -331,6 +346,12 @@ stdFontRec* ReadFont(stdFile_t file, int wantSurface, int allowVideoMemory, int 
                   spaceWidth);
         return nullptr;
     }
+    const int64_t left = BytesLeft(file);
+    if (left >= 0 && numRanges > left / kSmallestRange) {
+        STD_ERROR("Error: Font file of %lld bytes after its header cannot hold %u ranges.\n", (long long)left,
+                  numRanges);
+        return nullptr;
+    }
 
     uint16_t first, last;
     if (!ReadRangeHeader(file, &first, &last))
@@ -342,11 +363,13 @@ stdFontRec* ReadFont(stdFile_t file, int wantSurface, int allowVideoMemory, int 
     font->spaceWidth = (int32_t)ScaleValue(spaceWidth, xScale);
     font->defaultChar = defaultChar;
     bool ok = ReadGlyphs(file, font->range.glyphs, last - first + 1, xScale);
+    stdFontRange* tail = &font->range; // appending at the tail keeps many ranges linear
     for (uint32_t i = 1; ok && i < numRanges; i++) {
         stdFontRange* range = nullptr;
         ok = ReadRangeHeader(file, &first, &last) && (range = NewRange(first, last)) != nullptr;
         if (ok) {
-            AppendRange(font, range);
+            tail->next = range;
+            tail = range;
             ok = ReadGlyphs(file, range->glyphs, last - first + 1, xScale);
         }
     }
@@ -412,12 +435,17 @@ int stdFont_Write(const char* path, const stdFontRec* font)
     out.U16(0);
     out.U32(numRanges);
     out.Zeros(16);
+    // A font loaded at a scale may hold a glyph one pixel past its strip,
+    // which drawing cuts; the file gets the glyph as drawn, so that it loads again.
+    const tVBuffer* frame = font->strip->numFrames > 0 ? font->strip->frames[0] : nullptr;
+    const int64_t stripWidth = frame ? frame->format.width : INT32_MAX;
     for (const stdFontRange* r = &font->range; r; r = r->next) {
         out.U16(r->first);
         out.U16(r->last);
         for (int i = 0; i <= r->last - r->first; i++) {
-            out.S32(r->glyphs[i].xOffset);
-            out.S32(r->glyphs[i].width);
+            const int32_t offset = r->glyphs[i].xOffset;
+            out.S32(offset);
+            out.S32((int32_t)std::min<int64_t>(r->glyphs[i].width, std::max<int64_t>(stripWidth - offset, 0)));
         }
     }
     int ok = stdPlatform_pHS->fileWrite(file, out.bytes.data(), out.Size()) == out.Size();

@@ -50,8 +50,17 @@ struct stdMemoryPage {
     int taken;                    // set once the entry has held a page
 };
 
+// Beside the table, two indexes that find an entry without walking it: every
+// entry's largest free payload, with the greatest of each group of 32 (the
+// first entry with room for a request), and a bit per entry that holds a page
+// (the first free entry). Both are all zero for an empty pool.
+constexpr int stdMemory_kRoomGroup = 32;
+constexpr int stdMemory_kRoomGroups = (stdMemory_kNumPages + stdMemory_kRoomGroup - 1) / stdMemory_kRoomGroup;
 struct stdMemoryPool {
     stdMemoryPage pages[stdMemory_kNumPages];
+    alignas(16) uint16_t room[stdMemory_kRoomGroups * stdMemory_kRoomGroup];
+    alignas(16) uint16_t groupRoom[(stdMemory_kRoomGroups + 7) / 8 * 8];
+    uint64_t heldBits[(stdMemory_kNumPages + 63) / 64]; // set while the entry holds a page
 };
 
 // The hook-table slots, on the program's one pool.

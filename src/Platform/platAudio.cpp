@@ -484,6 +484,8 @@ bool platAudio_ParseWav(const platWavSource* src, platWavInfo* out, const char**
     uint8_t head[36];
     if (!ReadAt(src, 0, head, sizeof head))
         return Fail(whyNot, "too short");
+    if (memcmp(head, "RIFF", 4) != 0)
+        return Fail(whyNot, "no RIFF header");
     if (memcmp(head + 8, "WAVE", 4) != 0)
         return Fail(whyNot, "no WAVE form");
     if (memcmp(head + 12, "fmt ", 4) != 0)
@@ -493,7 +495,9 @@ bool platAudio_ParseWav(const platWavSource* src, platWavInfo* out, const char**
     uint32_t fmtSize = fields.U32();
     if (fmtSize < 16)
         return Fail(whyNot, "format chunk too small");
-    fields.Seek(22);
+    // Only plain PCM mixes as it stands; ADPCM or float data would play as noise.
+    if (fields.U16() != 1)
+        return Fail(whyNot, "not PCM");
     int channels = fields.U16();
     uint32_t rate = fields.U32();
     fields.Seek(32);

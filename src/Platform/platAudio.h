@@ -75,7 +75,8 @@ void platAudio_HeadlessAdvance(uint32_t frames, int16_t* out);
 
 // ---------------------------------------------------------------------------
 // WAV files. The parser reads through a positional reader and accepts only
-// PCM layouts the mixer plays: unsigned sizes, "fmt " first with at least 16
+// PCM layouts the mixer plays: a "RIFF" "WAVE" file, format tag 1 (the sample
+// size still from the block align), unsigned sizes, "fmt " first with at least 16
 // bytes, 1-2 channels, 8 or 16 bits, 1000 ... 200000 Hz, chunks padded to even
 // sizes, the walk stopping at the end of the file, data clamped to the file.
 struct platWavInfo {

@@ -13,6 +13,10 @@
 
 namespace {
 
+uint32_t (*gSdlClock)() = nullptr;
+
+uint32_t SdlNow() { return gSdlClock ? gSdlClock() : SDL_GetTicks(); }
+
 struct EventQueue {
     platInputEvent events[PLAT_INPUT_BUFFER_SIZE];
     int count = 0;
@@ -126,7 +130,7 @@ void HandleSdlEvent(const SDL_Event* e, uint32_t sdlNow, uint32_t platNow)
 }
 
 // The window layer's pump hands us every SDL event it reads.
-void OnSdlEvent(const SDL_Event* e) { HandleSdlEvent(e, SDL_GetTicks(), platClock_GetTicks()); }
+void OnSdlEvent(const SDL_Event* e) { HandleSdlEvent(e, SdlNow(), platClock_GetTicks()); }
 
 // Without an SDL window of the window layer nobody pumps: take the input
 // events waiting in the SDL queue (pushed ones, in tests) ourselves.
@@ -134,7 +138,7 @@ void DrainSdlQueue()
 {
     if (!gIn.sdl || !SDL_WasInit(SDL_INIT_VIDEO) || platWindow_GetSdlWindow())
         return;
-    uint32_t sdlNow = SDL_GetTicks(), platNow = platClock_GetTicks();
+    uint32_t sdlNow = SdlNow(), platNow = platClock_GetTicks();
     SDL_Event batch[64];
     for (;;) {
         int n = SDL_PeepEvents(batch, 64, SDL_GETEVENT, SDL_KEYDOWN, SDL_KEYUP);
@@ -201,6 +205,8 @@ void ReadSdlJoystick(Joystick& joy)
 // The window layer keeps the one SDL-to-scan-code table (it also puts the
 // scan code into its key messages).
 int platInput_ScanFromSdl(int sdlScancode) { return platWindow_ScanFromSdlScancode(sdlScancode); }
+
+void platInput_SetSdlClock(uint32_t (*fn)()) { gSdlClock = fn; }
 
 uint32_t platInput_StampFromSdl(uint32_t sdlTimestamp, uint32_t sdlNow, uint32_t platNow)
 {

@@ -78,6 +78,9 @@ bool platInput_JoystickRead(int index, platJoyPos* out);
 int platInput_ScanFromSdl(int sdlScancode);
 // Turns an SDL event timestamp into platform clock milliseconds.
 uint32_t platInput_StampFromSdl(uint32_t sdlTimestamp, uint32_t sdlNow, uint32_t platNow);
+// Replaces SDL's own millisecond clock, the one its event stamps are in
+// (null restores it), so that tests choose the stamps' age.
+void platInput_SetSdlClock(uint32_t (*fn)());
 
 // ---------------------------------------------------------------------------
 // Scripting (tests, and the path the SDL backend feeds).

@@ -1,11 +1,12 @@
 // Perspective span fillers of the span-buffer path: the span's 1/z, u/z and
 // v/z at its first pixel, one division at each screen x multiple of 16 (and at
 // the span's last pixel), u and v stepped in 16.16 in between. The 8-bit
-// members compute the whole span under the chop word and truncate; the 16-bit
-// members compute under the chop word only up to their first conversion, then
-// under the default word, and every conversion floors.
+// members compute the whole span under the chop word and truncate (the row the
+// direct path's fillers draw, from the span's first pixel); the 16-bit members
+// compute under the chop word only up to their first conversion, then under
+// the default word, and every conversion floors.
 #include "Raster/rendFillSpanBuf.h"
-#include "Raster/rendPerspRun.h"
+#include "Raster/rendPerspRow8.h"
 #include "Render/rendCamera.h"
 #include "Render/rendCanvas.h"
 #include "Render/rendRasterTables.h"
@@ -14,9 +15,9 @@
 namespace {
 
 enum rendFillSpanBuf_Light {
-    RENDFILLSPANBUF_UNLIT,
-    RENDFILLSPANBUF_FLAT,
-    RENDFILLSPANBUF_GOURAUD,
+    RENDFILLSPANBUF_UNLIT = RENDPERSPROW8_UNLIT,
+    RENDFILLSPANBUF_FLAT = RENDPERSPROW8_FLAT,
+    RENDFILLSPANBUF_GOURAUD = RENDPERSPROW8_GOURAUD,
 };
 
 // Every float a span computes with lives here, so that a switch of the
@@ -32,13 +33,12 @@ struct rendFillSpanBuf_PerspFloats {
     float argDu;                 // the first conversion's argument
 };
 
-// What the pixels of a run need; fixed for the whole span.
+// What the pixels of a 16-bit run need; fixed for the whole span.
 struct rendFillSpanBuf_PerspSpan {
     const uint8_t* texels;
     uint32_t uMask, vMask;
     int mipLevel;
     int32_t uBias, vBias;
-    const uint8_t* lightRow8;
     const uint16_t* lightRow16;
     uint32_t light; // gouraud accumulator, stepped across the whole span
     uint32_t dLight;
@@ -48,39 +48,6 @@ template <int kShift>
 inline int rendFillSpanBuf_VShift()
 {
     return kShift ? kShift : 16 - rendRasterSpanBuf_faceState.mipWidthShift;
-}
-
-template <int kLight, int kShift>
-inline void rendFillSpanBuf_Run8(uint8_t* d, int n, uint32_t u, uint32_t v, int32_t du, int32_t dv, bool fullRun,
-                                 rendFillSpanBuf_PerspSpan& s)
-{
-    const int vShift = rendFillSpanBuf_VShift<kShift>();
-    if (kLight == RENDFILLSPANBUF_GOURAUD && fullRun) {
-        // Eight light rows per full run: pixels 2k and 2k + 1 share one.
-        const uint8_t* aRows[8];
-        for (int k = 0; k < 8; k++)
-            aRows[k] = s.lightRow8 + (((s.light + (uint32_t)(2 * k) * s.dLight) & 0x3f0000u) >> 8);
-        s.light += 16u * s.dLight;
-        for (int i = 0; i < 16; i++) {
-            d[i] = aRows[i >> 1][rendPerspRun_Texel(s.texels, u, v, vShift, s.uMask, s.vMask)];
-            u += (uint32_t)du;
-            v += (uint32_t)dv;
-        }
-        return;
-    }
-    for (int i = 0; i < n; i++) {
-        const uint8_t t = rendPerspRun_Texel(s.texels, u, v, vShift, s.uMask, s.vMask);
-        if constexpr (kLight == RENDFILLSPANBUF_UNLIT) {
-            d[i] = t;
-        } else if constexpr (kLight == RENDFILLSPANBUF_FLAT) {
-            d[i] = s.lightRow8[t];
-        } else {
-            d[i] = s.lightRow8[((s.light & 0x3f0000u) >> 8) + t];
-            s.light += s.dLight;
-        }
-        u += (uint32_t)du;
-        v += (uint32_t)dv;
-    }
 }
 
 // 16-bit runs write their rightmost pixel first; pixel i takes U + i dU.
@@ -108,33 +75,37 @@ inline void rendFillSpanBuf_Run16(uint16_t* d, int n, uint32_t u, uint32_t v, in
     s.light += (uint32_t)n * s.dLight;
 }
 
-// 16.16 start of a run from a float coordinate of level 0: to the mip level, biased.
-template <int kBpp>
-inline uint32_t rendFillSpanBuf_Start(float c, int mipLevel, int32_t bias)
+// 16.16 start of a run from a float coordinate of level 0: to the mip level,
+// biased (16-bit members: floored).
+inline uint32_t rendFillSpanBuf_Start16(float c, int mipLevel, int32_t bias)
 {
     const float scaled = c * 65536.0f; // exact: a power of two
-    const int32_t fixed = kBpp == 8 ? rendPerspRun_Trunc(scaled) : rendFillSpanBuf_Floor(scaled);
-    return (uint32_t)(fixed >> mipLevel) + (uint32_t)bias;
+    return (uint32_t)(rendFillSpanBuf_Floor(scaled) >> mipLevel) + (uint32_t)bias;
 }
 
-template <int kBpp>
-inline int32_t rendFillSpanBuf_Convert(float f)
+template <int kLight, int kShift>
+void rendFillSpanBuf_Persp8(const rendSpan* span)
 {
-    return kBpp == 8 ? rendPerspRun_Trunc(f) : rendFillSpanBuf_Floor(f);
+    const rendSpanBufFaceState& fs = rendRasterSpanBuf_faceState;
+    const tVBuffer* vb = rendCamera_pCurrent->canvas->colorBuffer;
+    uint8_t* dst = vb->pixels + (intptr_t)span->y * vb->format.pitch + span->x;
+    const rendPerspRow8_Face face = rendPerspRow8_MakeFace(fs.texels, fs.lightRow8, fs.uMask, fs.vMask,
+                                                           fs.mipWidthShift, fs.mipLevel, fs.uBias, fs.vBias,
+                                                           fs.dInvZdx, fs.dUZdx, fs.dVZdx, fs.invZdx16, fs.uZdx16,
+                                                           fs.vZdx16);
+    const uint32_t dLight = kLight == RENDFILLSPANBUF_GOURAUD ? (uint32_t)span->lightStep : 0u;
+    rendPerspRow8_Draw<kLight, kShift, false>(dst, rendPerspRun_Plan(span->x, span->count), 0,
+                                              _mm_setr_ps(span->invZ, span->uOverZ, span->vOverZ, 0.0f), face,
+                                              (uint32_t)span->light, dLight);
 }
 
-template <int kBpp, int kLight, int kShift, uint32_t kUMask>
-void rendFillSpanBuf_Persp(const rendSpan* span)
+template <int kLight, int kShift, uint32_t kUMask>
+void rendFillSpanBuf_Persp16(const rendSpan* span)
 {
     const rendSpanBufFaceState& fs = rendRasterSpanBuf_faceState;
     const tVBuffer* vb = rendCamera_pCurrent->canvas->colorBuffer;
     const int32_t x0 = span->x;
-    uint8_t* d8 = nullptr;
-    uint16_t* d16 = nullptr;
-    if constexpr (kBpp == 8)
-        d8 = vb->pixels + (intptr_t)span->y * vb->format.pitch + x0;
-    else
-        d16 = (uint16_t*)vb->pixels + (intptr_t)span->y * (vb->format.pitch / 2) + x0;
+    uint16_t* d16 = (uint16_t*)vb->pixels + (intptr_t)span->y * (vb->format.pitch / 2) + x0;
 
     rendFillSpanBuf_PerspSpan s;
     s.texels = fs.texels;
@@ -143,7 +114,6 @@ void rendFillSpanBuf_Persp(const rendSpan* span)
     s.mipLevel = fs.mipLevel;
     s.uBias = fs.uBias;
     s.vBias = fs.vBias;
-    s.lightRow8 = fs.lightRow8;
     s.lightRow16 = fs.lightRow16;
     s.light = (uint32_t)span->light;
     s.dLight = kLight == RENDFILLSPANBUF_GOURAUD ? (uint32_t)span->lightStep : 0u;
@@ -160,9 +130,10 @@ void rendFillSpanBuf_Persp(const rendSpan* span)
     f.dw16 = fs.invZdx16;
     f.duz16 = fs.uZdx16;
     f.dvz16 = fs.vZdx16;
-    const uint32_t defaultCsr = rendPerspRun_Csr(stdFpuDefault);
-    rendPerspRun_LoadCsrWith(rendPerspRun_Csr(stdFpuChop), f);
-    bool chopped = true; // 16-bit: until the first conversion
+    const rendPerspRun_CsrWords& words = rendPerspRun_Words();
+    const uint32_t defaultCsr = words.defaultCsr;
+    rendPerspRun_LoadCsrWith(words.chopCsr, f);
+    bool chopped = true; // until the first conversion
 
     {
         const float z = 1.0f / f.w;
@@ -192,32 +163,19 @@ void rendFillSpanBuf_Persp(const rendSpan* span)
         const float zEnd = 1.0f / f.endW;
         f.uEnd = zEnd * f.endUz;
         f.vEnd = zEnd * f.endVz;
-        if constexpr (kBpp == 8) {
-            const float r = rScale * 65536.0f;
-            runU = rendFillSpanBuf_Start<8>(f.u, mip, s.uBias);
-            runV = rendFillSpanBuf_Start<8>(f.v, mip, s.vBias);
-            runDu = rendPerspRun_Trunc((f.uEnd - f.u) * r) >> mip;
-            runDv = rendPerspRun_Trunc((f.vEnd - f.v) * r) >> mip;
-        } else {
-            f.argDu = (f.uEnd - f.u) * rScale * 65536.0f;
-            if (chopped) {
-                rendPerspRun_LoadCsrWith(defaultCsr, f);
-                chopped = false;
-            }
-            runDu = rendFillSpanBuf_Floor(f.argDu) >> mip;
-            runDv = rendFillSpanBuf_Floor((f.vEnd - f.v) * rScale * 65536.0f) >> mip;
-            runU = rendFillSpanBuf_Start<16>(f.u, mip, s.uBias);
-            runV = rendFillSpanBuf_Start<16>(f.v, mip, s.vBias);
+        f.argDu = (f.uEnd - f.u) * rScale * 65536.0f;
+        if (chopped) {
+            rendPerspRun_LoadCsrWith(defaultCsr, f);
+            chopped = false;
         }
+        runDu = rendFillSpanBuf_Floor(f.argDu) >> mip;
+        runDv = rendFillSpanBuf_Floor((f.vEnd - f.v) * rScale * 65536.0f) >> mip;
+        runU = rendFillSpanBuf_Start16(f.u, mip, s.uBias);
+        runV = rendFillSpanBuf_Start16(f.v, mip, s.vBias);
     };
-    auto drawRun = [&](int n, bool fullRun) {
-        if constexpr (kBpp == 8) {
-            rendFillSpanBuf_Run8<kLight, kShift>(d8, n, runU, runV, runDu, runDv, fullRun, s);
-            d8 += n;
-        } else {
-            rendFillSpanBuf_Run16<kLight, kShift, kUMask>(d16, n, runU, runV, runDu, runDv, s);
-            d16 += n;
-        }
+    auto drawRun = [&](int n) {
+        rendFillSpanBuf_Run16<kLight, kShift, kUMask>(d16, n, runU, runV, runDu, runDv, s);
+        d16 += n;
         handU = runU + (uint32_t)n * (uint32_t)runDu;
         handV = runV + (uint32_t)n * (uint32_t)runDv;
         f.u = f.uEnd;
@@ -227,7 +185,7 @@ void rendFillSpanBuf_Persp(const rendSpan* span)
     bool haveRun = false;
     if (plan.first > 0) {
         setupRun(rendRasterTables_aRecip[plan.first]);
-        drawRun(plan.first, false);
+        drawRun(plan.first);
         haveRun = true;
     }
     for (int b = 0; b < plan.blocks; b++) {
@@ -235,7 +193,7 @@ void rendFillSpanBuf_Persp(const rendSpan* span)
         f.endUz = f.runUz;
         f.endVz = f.runVz;
         setupRun(0.0625f);
-        drawRun(16, true);
+        drawRun(16);
         f.runW = f.runW + f.dw16;
         f.runUz = f.runUz + f.duz16;
         f.runVz = f.runVz + f.dvz16;
@@ -248,17 +206,14 @@ void rendFillSpanBuf_Persp(const rendSpan* span)
         f.endUz = (fk * f.duz - f.duz16) + f.runUz;
         f.endVz = (fk * f.dvz - f.dvz16) + f.runVz;
         setupRun(rendRasterTables_aRecip[k]);
-        drawRun(plan.tail, false);
+        drawRun(plan.tail);
     } else if (plan.tail == 1) {
         // No division: the pixel continues the previous run's stepping.
         if (!haveRun) {
-            handU = rendFillSpanBuf_Start<kBpp>(f.u, mip, s.uBias);
-            handV = rendFillSpanBuf_Start<kBpp>(f.v, mip, s.vBias);
+            handU = rendFillSpanBuf_Start16(f.u, mip, s.uBias);
+            handV = rendFillSpanBuf_Start16(f.v, mip, s.vBias);
         }
-        if constexpr (kBpp == 8)
-            rendFillSpanBuf_Run8<kLight, kShift>(d8, 1, handU, handV, 0, 0, false, s);
-        else
-            rendFillSpanBuf_Run16<kLight, kShift, kUMask>(d16, 1, handU, handV, 0, 0, s);
+        rendFillSpanBuf_Run16<kLight, kShift, kUMask>(d16, 1, handU, handV, 0, 0, s);
     }
     rendPerspRun_LoadCsr(defaultCsr);
 }
@@ -266,22 +221,22 @@ void rendFillSpanBuf_Persp(const rendSpan* span)
 } // namespace
 
 #define RENDFILLSPANBUF_PERSP8(name, light)                                                                    \
-    void name(const rendSpan* s) { rendFillSpanBuf_Persp<8, light, 0, 0>(s); }                                 \
-    void name##W8(const rendSpan* s) { rendFillSpanBuf_Persp<8, light, 13, 0>(s); }                            \
-    void name##W16(const rendSpan* s) { rendFillSpanBuf_Persp<8, light, 12, 0>(s); }                           \
-    void name##W32(const rendSpan* s) { rendFillSpanBuf_Persp<8, light, 11, 0>(s); }                           \
-    void name##W64(const rendSpan* s) { rendFillSpanBuf_Persp<8, light, 10, 0>(s); }                           \
-    void name##W128(const rendSpan* s) { rendFillSpanBuf_Persp<8, light, 9, 0>(s); }                           \
-    void name##W256(const rendSpan* s) { rendFillSpanBuf_Persp<8, light, 8, 0>(s); }
+    void name(const rendSpan* s) { rendFillSpanBuf_Persp8<light, 0>(s); }                                      \
+    void name##W8(const rendSpan* s) { rendFillSpanBuf_Persp8<light, 13>(s); }                                 \
+    void name##W16(const rendSpan* s) { rendFillSpanBuf_Persp8<light, 12>(s); }                                \
+    void name##W32(const rendSpan* s) { rendFillSpanBuf_Persp8<light, 11>(s); }                                \
+    void name##W64(const rendSpan* s) { rendFillSpanBuf_Persp8<light, 10>(s); }                                \
+    void name##W128(const rendSpan* s) { rendFillSpanBuf_Persp8<light, 9>(s); }                                \
+    void name##W256(const rendSpan* s) { rendFillSpanBuf_Persp8<light, 8>(s); }
 
 #define RENDFILLSPANBUF_PERSP16(name, light)                                                                   \
-    void name(const rendSpan* s) { rendFillSpanBuf_Persp<16, light, 0, 0>(s); }                                \
-    void name##W8(const rendSpan* s) { rendFillSpanBuf_Persp<16, light, 13, 0x70000u>(s); }                    \
-    void name##W16(const rendSpan* s) { rendFillSpanBuf_Persp<16, light, 12, 0xf0000u>(s); }                   \
-    void name##W32(const rendSpan* s) { rendFillSpanBuf_Persp<16, light, 11, 0x1f0000u>(s); }                  \
-    void name##W64(const rendSpan* s) { rendFillSpanBuf_Persp<16, light, 10, 0x3f0000u>(s); }                  \
-    void name##W128(const rendSpan* s) { rendFillSpanBuf_Persp<16, light, 9, 0x7f0000u>(s); }                  \
-    void name##W256(const rendSpan* s) { rendFillSpanBuf_Persp<16, light, 8, 0xff0000u>(s); }
+    void name(const rendSpan* s) { rendFillSpanBuf_Persp16<light, 0, 0>(s); }                                  \
+    void name##W8(const rendSpan* s) { rendFillSpanBuf_Persp16<light, 13, 0x70000u>(s); }                      \
+    void name##W16(const rendSpan* s) { rendFillSpanBuf_Persp16<light, 12, 0xf0000u>(s); }                     \
+    void name##W32(const rendSpan* s) { rendFillSpanBuf_Persp16<light, 11, 0x1f0000u>(s); }                    \
+    void name##W64(const rendSpan* s) { rendFillSpanBuf_Persp16<light, 10, 0x3f0000u>(s); }                    \
+    void name##W128(const rendSpan* s) { rendFillSpanBuf_Persp16<light, 9, 0x7f0000u>(s); }                    \
+    void name##W256(const rendSpan* s) { rendFillSpanBuf_Persp16<light, 8, 0xff0000u>(s); }
 
 RENDFILLSPANBUF_PERSP8(rendFillSpanBuf_Span8PerspUnlit, RENDFILLSPANBUF_UNLIT)
 RENDFILLSPANBUF_PERSP8(rendFillSpanBuf_Span8PerspFlat, RENDFILLSPANBUF_FLAT)

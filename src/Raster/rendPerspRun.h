@@ -52,6 +52,28 @@ inline void rendPerspRun_LoadCsrWith(uint32_t csr, T& state)
 }
 inline void rendPerspRun_LoadCsr(uint32_t csr) { __asm__ __volatile__("ldmxcsr %0" : : "m"(csr) : "memory"); }
 
+// The MXCSR values of the chop and default words, worked out on a row's first
+// use and again only when stdCore loads other words, so that a row switches
+// rounding without reading MXCSR. The exception flags are left out.
+struct rendPerspRun_CsrWords {
+    uint16_t chopWord, defaultWord;
+    uint32_t chopCsr, defaultCsr; // 0 until worked out
+};
+inline rendPerspRun_CsrWords rendPerspRun_csrWords;
+
+inline const rendPerspRun_CsrWords& rendPerspRun_Words()
+{
+    rendPerspRun_CsrWords& w = rendPerspRun_csrWords;
+    if (w.chopCsr == 0 || w.chopWord != stdFpuChop || w.defaultWord != stdFpuDefault) [[unlikely]] {
+        const uint32_t base = _mm_getcsr() & ~((3u << 13) | 0x3fu);
+        w.chopWord = stdFpuChop;
+        w.defaultWord = stdFpuDefault;
+        w.chopCsr = base | ((uint32_t)platFpu_RoundingOf(stdFpuChop) << 13);
+        w.defaultCsr = base | ((uint32_t)platFpu_RoundingOf(stdFpuDefault) << 13);
+    }
+    return w;
+}
+
 // MXCSR with its rounding field cleared, and the rounding field of a word, for
 // rows that read MXCSR once and build both of their words from it.
 inline uint32_t rendPerspRun_CsrBase() { return _mm_getcsr() & ~(3u << 13); }

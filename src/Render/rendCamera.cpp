@@ -8,13 +8,7 @@
 #include "Render/rendCanvas.h"
 #include "Render/rendCore.h"
 #include "Render/rendLight.h"
-
-#if __has_include("Win95/std3D.h")
 #include "Win95/std3D.h"
-#define RENDCAMERA_HAVE_STD3D 1
-#else
-#define RENDCAMERA_HAVE_STD3D 0
-#endif
 
 rendCamera* rendCamera_pCurrent = nullptr;
 int rendCamera_mipScale = 1;
@@ -335,9 +329,7 @@ void rendCamera_ClearCanvas()
         return;
     const rendCanvas* canvas = cam->canvas;
     if (rendCore_hardware > 0) {
-#if RENDCAMERA_HAVE_STD3D
         std3D_ClearZBuffer();
-#endif
         return;
     }
     if (!canvas->zBuffer)

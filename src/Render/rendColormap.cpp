@@ -3,12 +3,15 @@
 // that the draw list stamps on faces and the display shows.
 #include "Render/rendColormap.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "General/stdByteIO.h"
 #include "General/stdCore.h"
 #include "Platform/platFpu.h"
 #include "Render/rendCore.h"
+#include "Win95/std3D.h"
 
 const stdColorFormat rendColormap_colorFormat16 = {STDCOLOR_RGB, 16, 5, 6, 5, 11, 5, 0, 3, 2, 3, 0, 0, 0};
 
@@ -25,7 +28,7 @@ const size_t kTranslucencyBlockSize = RENDCOLORMAP_TRANSLUCENCY_SIZE + 256;
 const size_t kLargestFile = RENDCOLORMAP_HEADER_SIZE + 768 + RENDCOLORMAP_LIGHT_SIZE +
                             RENDCOLORMAP_TRANSLUCENCY_SIZE + 2 * RENDCOLORMAP_RGB_TO_INDEX_SIZE;
 
-rendColormap_SetPaletteFn rendColormap_pfnSetD3DPalette = nullptr;
+rendColormap_SetPaletteFn rendColormap_pfnSetD3DPalette = std3D_SetPalette;
 
 // Only a renderer drawing through Direct3D takes the palette there.
 void HandPaletteToDirect3D(const rendColormap* cmap)
@@ -204,7 +207,13 @@ int rendColormap_Read(const char* fileName, rendColormap* cmap)
     cmap->tintBlue = in.F32();
     in.Skip(40);
     const char* why = "has no colormap header";
-    bool ok = in.Ok() && memcmp(magic, kMagic, 4) == 0 && ParseBody(in, cmap, &why);
+    bool ok = in.Ok() && memcmp(magic, kMagic, 4) == 0;
+    // The tint multiplies colours that become integers: a nan or an infinity is refused.
+    if (ok && !(std::isfinite(cmap->tintRed) && std::isfinite(cmap->tintGreen) && std::isfinite(cmap->tintBlue))) {
+        why = "has a tint that is not a finite number";
+        ok = false;
+    }
+    ok = ok && ParseBody(in, cmap, &why);
     stdPlatform_pHS->free(data);
     if (!ok)
         return FallBackToGreyRamp(cmap, fileName, why);
@@ -367,17 +376,208 @@ int rendColormap_Build16BitLightTable(uint16_t* table, const uint8_t* palette, u
     return 1;
 }
 
+namespace {
+
+// The 16-bit-to-index table searched box by box. The colours of the table
+// form a grid of channel levels. For a box of levels, an entry whose least
+// possible distance to the box exceeds the greatest distance of the box's
+// best entry (with a margin far above float rounding) is nearest to none of
+// its colours. Boxes are halved from the whole grid down, each keeping what
+// its parent kept and passes this test; the colours of a small box then take
+// the plain search's own float distance to the entries left and keep the
+// first least one in palette order, so the bytes equal the plain search's.
+enum { kBlockLevels = 4, kFirstEntry = 1, kEntries = 254 };
+// Bounds are widened by this factor, far beyond any float rounding of theirs.
+constexpr float kBoundSlack = 1.00001f;
+// The channel weights of stdColor_FindClosestIndex, whose distance is redone here.
+const float kWeight[3] = {0.299f, 0.587f, 0.114f};
+
+struct RgbGrid {
+    uint32_t mask[3];
+    int shift[3];
+    int loss[3];
+    uint32_t levels[3];
+};
+
+// Entries in palette order, a channel per array.
+struct Candidates {
+    float rgb[3][kEntries];
+    uint8_t index[kEntries];
+    int count;
+};
+
+RgbGrid GridOf(const stdColorFormat* format)
+{
+    RgbGrid g{};
+    const int32_t bits[3] = {format->redBits, format->greenBits, format->blueBits};
+    const int32_t shift[3] = {format->redShift, format->greenShift, format->blueShift};
+    const int32_t loss[3] = {format->redLoss, format->greenLoss, format->blueLoss};
+    for (int c = 0; c < 3; c++) {
+        g.mask[c] = (1u << bits[c]) - 1;
+        g.shift[c] = shift[c];
+        g.loss[c] = loss[c];
+        g.levels[c] = g.mask[c] + 1;
+    }
+    return g;
+}
+
+void AllEntries(const uint8_t* palette, Candidates* out)
+{
+    for (int e = 0; e < kEntries; e++) {
+        for (int c = 0; c < 3; c++)
+            out->rgb[c][e] = palette[3 * (kFirstEntry + e) + c];
+        out->index[e] = (uint8_t)(kFirstEntry + e);
+    }
+    out->count = kEntries;
+}
+
+// The entries of `from` that may be nearest to a colour of the box lo..hi.
+// Channel values are small integers, exact in float; the bounds' own
+// rounding is far inside the margin.
+void BoxCandidates(const Candidates& from, const float lo[3], const float hi[3], Candidates* out)
+{
+    float nearest[kEntries], farthest[kEntries];
+    const int count = from.count;
+    for (int k = 0; k < count; k++) {
+        nearest[k] = 0.0f;
+        farthest[k] = 0.0f;
+    }
+    for (int c = 0; c < 3; c++) {
+        const float w = kWeight[c], low = lo[c], high = hi[c];
+        const float* value = from.rgb[c];
+        for (int k = 0; k < count; k++) {
+            const float n = std::max(std::max(low - value[k], value[k] - high), 0.0f);
+            const float f = std::max(value[k] - low, high - value[k]);
+            nearest[k] += w * n * n;
+            farthest[k] += w * f * f;
+        }
+    }
+    float bound = 3.4e38f;
+    for (int k = 0; k < count; k++)
+        bound = std::min(bound, farthest[k]);
+    bound *= kBoundSlack;
+    int kept = 0;
+    for (int k = 0; k < count; k++)
+        if (nearest[k] <= bound) {
+            for (int c = 0; c < 3; c++)
+                out->rgb[c][kept] = from.rgb[c][k];
+            out->index[kept] = from.index[k];
+            kept++;
+        }
+    out->count = kept;
+}
+
+// The weighted square of each candidate's difference from each level of a
+// box along one channel: the terms of the plain search's distance, which adds
+// them red, green, blue as the plain search does.
+void ChannelTerms(const Candidates& c, int channel, uint32_t first, uint32_t last, int loss, float (*terms)[kEntries])
+{
+    const float w = kWeight[channel];
+    const float* entry = c.rgb[channel];
+    for (uint32_t level = first; level <= last; level++) {
+        const float value = (float)(level << loss);
+        float* term = terms[level - first];
+        for (int k = 0; k < c.count; k++) {
+            const float d = entry[k] - value;
+            term[k] = w * d * d;
+        }
+    }
+}
+
+// NearestIndex over the candidates only: the first least distance.
+uint8_t NearestAmong(const Candidates& c, const float* red, const float* green, const float* blue)
+{
+    float least = 3.4e38f;
+    int best = 0;
+    const int count = c.count;
+    for (int k = 0; k < count; k++) {
+        const float distance = red[k] + green[k] + blue[k];
+        if (distance < least) {
+            least = distance;
+            best = k;
+        }
+    }
+    return c.index[best];
+}
+
+// The nearest entry of every colour of the box of `span` levels a side from
+// `first`, into nearest[(r x levels[1] + g) x levels[2] + b].
+void SearchBox(uint8_t* nearest, const RgbGrid& g, const Candidates& parent, const uint32_t first[3], uint32_t span)
+{
+    uint32_t last[3];
+    float lo[3], hi[3];
+    for (int c = 0; c < 3; c++) {
+        last[c] = std::min<uint32_t>(first[c] + span, g.levels[c]) - 1;
+        lo[c] = (float)(first[c] << g.loss[c]);
+        hi[c] = (float)(last[c] << g.loss[c]);
+    }
+    Candidates here;
+    BoxCandidates(parent, lo, hi, &here);
+    if (span <= kBlockLevels) {
+        float terms[3][kBlockLevels][kEntries];
+        for (int c = 0; c < 3; c++)
+            ChannelTerms(here, c, first[c], last[c], g.loss[c], terms[c]);
+        for (uint32_t r = first[0]; r <= last[0]; r++)
+            for (uint32_t gr = first[1]; gr <= last[1]; gr++)
+                for (uint32_t b = first[2]; b <= last[2]; b++)
+                    nearest[(r * g.levels[1] + gr) * g.levels[2] + b] =
+                        NearestAmong(here, terms[0][r - first[0]], terms[1][gr - first[1]], terms[2][b - first[2]]);
+        return;
+    }
+    const uint32_t half = span / 2;
+    for (int part = 0; part < 8; part++) {
+        uint32_t child[3];
+        bool inside = true;
+        for (int c = 0; c < 3; c++) {
+            child[c] = first[c] + ((part >> c) & 1 ? half : 0);
+            inside = inside && child[c] < g.levels[c];
+        }
+        if (inside)
+            SearchBox(nearest, g, here, child, half);
+    }
+}
+
+void SearchGrid(uint8_t* nearest, const uint8_t* palette, const RgbGrid& g)
+{
+    Candidates all;
+    AllEntries(palette, &all);
+    uint32_t span = kBlockLevels;
+    while (span < g.levels[0] || span < g.levels[1] || span < g.levels[2])
+        span *= 2;
+    const uint32_t origin[3] = {0, 0, 0};
+    SearchBox(nearest, g, all, origin, span);
+}
+
+// The table by the nearest search for each of its 65536 values.
+void BuildRgbToIndexPlain(uint8_t* table, const uint8_t* palette, const RgbGrid& g)
+{
+    for (uint32_t v = 0; v < 65536; v++) {
+        const uint32_t r = ((v >> g.shift[0]) & g.mask[0]) << g.loss[0];
+        const uint32_t gr = ((v >> g.shift[1]) & g.mask[1]) << g.loss[1];
+        const uint32_t b = ((v >> g.shift[2]) & g.mask[2]) << g.loss[2];
+        table[v] = NearestIndex(palette, (float)r, (float)gr, (float)b);
+    }
+}
+
+} // namespace
+
 int rendColormap_BuildRgbToIndex(uint8_t* table, const uint8_t* palette, const stdColorFormat* format)
 {
-    const uint32_t redMask = (1u << format->redBits) - 1;
-    const uint32_t greenMask = (1u << format->greenBits) - 1;
-    const uint32_t blueMask = (1u << format->blueBits) - 1;
-    for (uint32_t v = 0; v < 65536; v++) {
-        const uint32_t r = ((v >> format->redShift) & redMask) << format->redLoss;
-        const uint32_t g = ((v >> format->greenShift) & greenMask) << format->greenLoss;
-        const uint32_t b = ((v >> format->blueShift) & blueMask) << format->blueLoss;
-        table[v] = NearestIndex(palette, (float)r, (float)g, (float)b);
+    const RgbGrid g = GridOf(format);
+    const uint64_t colours = (uint64_t)g.levels[0] * g.levels[1] * g.levels[2];
+    uint8_t* nearest = colours <= 65536 ? (uint8_t*)stdPlatform_pHS->alloc((size_t)colours) : nullptr;
+    if (!nearest) {
+        BuildRgbToIndexPlain(table, palette, g);
+        return 1;
     }
+    SearchGrid(nearest, palette, g);
+    for (uint32_t v = 0; v < 65536; v++) {
+        const uint32_t r = (v >> g.shift[0]) & g.mask[0];
+        const uint32_t gr = (v >> g.shift[1]) & g.mask[1];
+        const uint32_t b = (v >> g.shift[2]) & g.mask[2];
+        table[v] = nearest[(r * g.levels[1] + gr) * g.levels[2] + b];
+    }
+    stdPlatform_pHS->free(nearest);
     return 1;
 }
 

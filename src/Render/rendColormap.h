@@ -57,6 +57,6 @@ int rendColormap_BuildTranslucency(uint8_t* table, const uint8_t* palette, float
 
 // Tells the module whether the renderer is open on the Direct3D path, so that
 // a new palette colormap hands its palette to the texture layer; and the
-// routine that takes it (installed by the Direct3D side, none by default).
+// routine that takes it (std3D_SetPalette unless replaced).
 typedef int (*rendColormap_SetPaletteFn)(const uint8_t* palette768, uint8_t alpha);
 rendColormap_SetPaletteFn rendColormap_SetD3DPaletteHook(rendColormap_SetPaletteFn fn);

@@ -8,8 +8,9 @@
 #include "Render/rendDrawList.h"
 #include "Render/rendModel.h"
 #include "Render/rendRasterTables.h"
+#include "Win95/std3D.h"
 
-rendCoreHardwareHooks rendCore_hardwareHooks = {nullptr, nullptr, nullptr};
+rendCoreHardwareHooks rendCore_hardwareHooks = {std3D_BeginScene, std3D_EndScene, rendDrawList_FlushD3D};
 
 stdPlatformHooks* rendCore_pPlatform = nullptr;
 int rendCore_hardware = 0;

@@ -25,9 +25,9 @@ enum {
     RENDCORE_SORT_DEPTH = 2, // rendCore_sortMode: farthest face first
 };
 
-// The Direct3D side plugs in here; until it does, every slot is null and a
-// renderer opened with the hardware switch begins and ends no scene and
-// flushes its faces nowhere.
+// The Direct3D side: std3D's scene brackets and the Direct3D flush of the
+// draw list. Tests may put their own routines in the slots; a null slot does
+// nothing.
 struct rendCoreHardwareHooks {
     int (*beginScene)();
     int (*endScene)();

@@ -55,6 +55,8 @@ struct rendDrawList_Prepared {
     float light; // L for lighting modes 1 and 2, else 0
 };
 
+} // namespace
+
 // The cel a face draws with: its number (or the material's current cel)
 // limited to the material's cels. A material without cels gives none.
 rendCel* rendDrawList_PickCel(const rendDrawFace* face)
@@ -86,6 +88,8 @@ float rendDrawList_LimitLight(float x, float extra)
     const float c = x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x);
     return c > extra ? c : extra;
 }
+
+namespace {
 
 // Steps 1 to 4 of every dispatcher; false when the capped geometry is 0.
 bool rendDrawList_Prepare(rendDrawFace* face, rendDrawList_Prepared* out)

@@ -91,6 +91,23 @@ void rendDrawList_EndScene();
 // The flush's depth sort on its own: the queued faces, farthest first.
 void rendDrawList_SortByDepth();
 
+// What the dispatchers and the Direct3D flush share: the face's cel (its
+// number or the material's current one, limited to the material's cels;
+// null without a material), whether a cel is textured or keyed, and a light
+// limited to 0..1 then raised to at least the extra light.
+rendCel* rendDrawList_PickCel(const rendDrawFace* face);
+bool rendDrawList_CelIsTextured(const rendCel* cel);
+bool rendDrawList_CelIsKeyed(const rendCel* cel);
+float rendDrawList_LimitLight(float x, float extra);
+
+// The Direct3D flush (rendDrawListD3D.cpp): the whole queue as batches of
+// transformed-and-lit vertices; 0 when a texture could not be made available.
+struct std3DTriangle;
+int rendDrawList_FlushD3D();
+int rendDrawList_BeginBatchD3D();
+void rendDrawList_SubmitBatchD3D();
+int rendDrawList_CompareBatchTextures(const std3DTriangle* a, const std3DTriangle* b);
+
 // The heads of one software family, as the dispatchers index them. Variant
 // index of a solid head: [translucent]; of a textured head: [keyed * 2 +
 // translucent] (opaque, translucent, keyed, keyed translucent). The tables

@@ -2,6 +2,7 @@
 // their settable hooks. The puppet mixer plays what is read here.
 #include "Render/rendKeyframe.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -27,6 +28,17 @@ bool ReadSection(char* name, size_t size)
     return NextLine() && sscanf(Line(), format, name) == 1;
 }
 
+bool Finite3(const rendVector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// A nan or an infinity in a rate, a frame or a pose would reach the puppet
+// mixer's frame arithmetic and the node matrices.
+bool RefuseNotFinite(const rendKeyframe* key, bool finite, const char* what)
+{
+    if (!finite)
+        STD_WARNING("Keyframe '%s': %s is not a finite number.\n", key->name, what);
+    return finite;
+}
+
 bool ReadHeader(rendKeyframe* key)
 {
     char name[64];
@@ -43,7 +55,8 @@ bool ReadHeader(rendKeyframe* key)
     if (!NextLine() || sscanf(Line(), " frames %d", &frames) != 1 || frames <= 0)
         return false;
     key->numFrames = (uint32_t)frames;
-    if (!NextLine() || sscanf(Line(), " fps %f", &key->fps) != 1)
+    if (!NextLine() || sscanf(Line(), " fps %f", &key->fps) != 1 ||
+        !RefuseNotFinite(key, std::isfinite(key->fps), "the rate"))
         return false;
     int joints = 0;
     if (!NextLine() || sscanf(Line(), " joints %d", &joints) != 1 || joints < 0 || joints > kMaxJoints)
@@ -65,21 +78,27 @@ bool ReadMarkers(rendKeyframe* key)
     if (!NextLine() || sscanf(Line(), " markers %d", &count) != 1 || count < 0 || count > RENDKEYFRAME_MAX_MARKERS)
         return false;
     for (int i = 0; i < count; i++) {
-        if (!NextLine() || sscanf(Line(), "%f %d", &key->aMarkerFrames[i], &key->aMarkerTypes[i]) != 2)
+        if (!NextLine() || sscanf(Line(), "%f %d", &key->aMarkerFrames[i], &key->aMarkerTypes[i]) != 2 ||
+            !RefuseNotFinite(key, std::isfinite(key->aMarkerFrames[i]), "a marker frame"))
             return false;
         key->numMarkers = i + 1;
     }
     return true;
 }
 
-bool ReadEntry(rendKeyframeEntry* e)
+bool ReadEntry(const rendKeyframe* key, rendKeyframeEntry* e)
 {
     int number;
     if (!NextLine() || sscanf(Line(), " %d: %f %x %f %f %f %f %f %f", &number, &e->frame, &e->flags, &e->position.x,
                               &e->position.y, &e->position.z, &e->angles.x, &e->angles.y, &e->angles.z) != 9)
         return false;
-    return NextLine() && sscanf(Line(), " %f %f %f %f %f %f", &e->dPosition.x, &e->dPosition.y, &e->dPosition.z,
-                                &e->dAngles.x, &e->dAngles.y, &e->dAngles.z) == 6;
+    if (!NextLine() || sscanf(Line(), " %f %f %f %f %f %f", &e->dPosition.x, &e->dPosition.y, &e->dPosition.z,
+                              &e->dAngles.x, &e->dAngles.y, &e->dAngles.z) != 6)
+        return false;
+    return RefuseNotFinite(key,
+                           std::isfinite(e->frame) && Finite3(e->position) && Finite3(e->angles) &&
+                               Finite3(e->dPosition) && Finite3(e->dAngles),
+                           "an entry's frame or pose");
 }
 
 bool ReadNode(rendKeyframe* key)
@@ -109,7 +128,7 @@ bool ReadNode(rendKeyframe* key)
     memset(node->aEntries, 0, sizeof(rendKeyframeEntry) * (size_t)count);
     node->numEntries = count;
     for (int i = 0; i < count; i++)
-        if (!ReadEntry(&node->aEntries[i]))
+        if (!ReadEntry(key, &node->aEntries[i]))
             return false;
     return true;
 }

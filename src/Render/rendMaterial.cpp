@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "General/stdBitmap.h"
 #include "General/stdByteIO.h"
 #include "General/stdCore.h"
 
@@ -223,6 +224,9 @@ int rendMaterial_ReadBytes(const uint8_t* data, size_t size, rendMaterial* mat, 
     ReadColorFormat(in, &mat->colorFormat);
     if (!in.Ok() || memcmp(magic, kMagic, 4) != 0 || version != RENDMATERIAL_FILE_VERSION)
         return 0;
+    // The texture surfaces and the Direct3D side convert through these fields.
+    if (!stdBitmap_IsColorFormatUsable(&mat->colorFormat))
+        return Refuse("the colour format's bits, shifts or losses are out of range");
     if (numCels < 0 || numCels > RENDMATERIAL_MAX_CELS)
         return Refuse("the cel count is outside 0..16");
     if (numTextures < 0 || (size_t)numTextures > in.Remaining() / RENDMATERIAL_TEXTURE_HEADER_SIZE)
@@ -388,28 +392,17 @@ void rendMaterial_Free(rendMaterial* mat)
     FreeRecord(mat);
 }
 
-#if __has_include("Win95/std3D.h")
-static int LoadMipD3D(tVBuffer* frame, std3DCachedTexture* state, int keyed, int alpha)
-{
-    return std3D_LoadTexture(frame, state, keyed, alpha);
-}
-static void MarkUsedD3D(std3DCachedTexture* state) { std3D_MarkTextureUsed(state); }
-#else
-// Without a Direct3D texture layer nothing can be uploaded.
-static int LoadMipD3D(tVBuffer*, std3DCachedTexture*, int, int) { return 0; }
-static void MarkUsedD3D(std3DCachedTexture*) {}
-#endif
-
 int rendMaterial_UploadTextureD3D(rendMaterial* /*material*/, rendTexture* texture, int mipLevel, int alpha)
 {
     if (!texture || mipLevel < 0 || mipLevel >= texture->numMips || mipLevel >= RENDMATERIAL_MAX_MIPS)
         return 0;
     std3DCachedTexture* state = alpha ? &texture->aD3DAlphaStates[mipLevel] : &texture->aD3DStates[mipLevel];
     if (state->loaded) {
-        MarkUsedD3D(state);
+        std3D_MarkTextureUsed(state);
         return 1;
     }
-    return LoadMipD3D(texture->apMips[mipLevel], state, (int)(texture->flags & RENDTEXTURE_KEYED), alpha) ? 1 : 0;
+    return std3D_LoadTexture(texture->apMips[mipLevel], state, (int)(texture->flags & RENDTEXTURE_KEYED), alpha) ? 1
+                                                                                                               : 0;
 }
 
 void rendMaterial_ResetD3DTextures(rendMaterial* mat)

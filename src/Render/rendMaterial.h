@@ -8,26 +8,7 @@
 #include "General/stdColor.h"
 #include "Win95/stdDisplay.h"
 
-#if __has_include("Win95/std3D.h")
-#include "Win95/std3D.h"
-#else
-// One Direct3D cache entry, kept inside its owner (a texture's mip level);
-// the texture layer links it into its cache.
-struct std3DCachedTexture {
-    void* pTexture;
-    void* pSurface;
-    platSurfaceDesc surfaceDesc;
-    uint32_t handle;
-    int32_t loaded;
-    int32_t alpha;
-    int32_t width;
-    int32_t height;
-    int32_t pixelCount;
-    uint32_t lastBatch;
-    std3DCachedTexture* pPrev;
-    std3DCachedTexture* pNext;
-};
-#endif
+#include "Win95/std3D.h" // std3DCachedTexture
 
 enum {
     RENDMATERIAL_MAX_CELS = 16,

@@ -329,6 +329,43 @@ bool ChildLinksAgree(const rendModel* model)
     return true;
 }
 
+// Every number of the model is finite: a nan or an infinity would reach the
+// radii, transforms and the rasterisers' float-to-integer conversions.
+bool Finite3(const rendVector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+bool MeshNumbersFinite(const rendMesh* mesh)
+{
+    if (!std::isfinite(mesh->radius))
+        return false;
+    for (int i = 0; i < mesh->numVertices; i++)
+        if (!Finite3(mesh->aVertices[i]) || !std::isfinite(mesh->aBaseIntensities[i]) ||
+            (mesh->aVertexNormals && !Finite3(mesh->aVertexNormals[i])))
+            return false;
+    for (int i = 0; i < mesh->numTexVertices; i++)
+        if (!std::isfinite(mesh->aTexVertices[i].x) || !std::isfinite(mesh->aTexVertices[i].y))
+            return false;
+    for (int f = 0; f < mesh->numFaces; f++)
+        if (!std::isfinite(mesh->aFaces[f].extraLight) || !Finite3(mesh->aFaces[f].normal))
+            return false;
+    return true;
+}
+
+bool NumbersFinite(const rendModel* model)
+{
+    if (!std::isfinite(model->radius) || !Finite3(model->insertOffset))
+        return false;
+    for (int g = 0; g < model->numGeosets; g++)
+        for (int m = 0; m < model->aGeosets[g].numMeshes; m++)
+            if (!MeshNumbersFinite(&model->aGeosets[g].aMeshes[m]))
+                return false;
+    for (int i = 0; i < model->numNodes; i++) {
+        const rendHierarchyNode* node = &model->aNodes[i];
+        if (!Finite3(node->position) || !Finite3(node->angles) || !Finite3(node->pivot))
+            return false;
+    }
+    return true;
+}
+
 void SetName(rendModel* model, const char* fileName)
 {
     strncpy(model->name, stdCore_FileNameFromPath(fileName), sizeof model->name - 1);
@@ -353,6 +390,10 @@ bool ReadBody(rendModel* model)
         return false;
     if (!ReadSection() || !ReadNodes(model))
         return false;
+    if (!NumbersFinite(model)) {
+        STD_WARNING("Model '%s': a number is not finite.\n", model->name);
+        return false;
+    }
     if (!rendModel_CalcNodeDepths(model)) {
         STD_WARNING("Model '%s': the hierarchy loops.\n", model->name);
         return false;

@@ -2,6 +2,7 @@
 // a settable hook, and drawing one solid camera-facing square per particle.
 #include "Render/rendParticle.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -36,6 +37,20 @@ bool rendParticle_NextLine()
     return stdTextFile_ReadLine() != 0;
 }
 
+// A nan or an infinity in a size, radius or position would reach the
+// projection and the rasteriser's float-to-integer conversions.
+bool rendParticle_Finite(const rendParticle* cloud, bool finite, const char* what)
+{
+    if (!finite)
+        STD_WARNING("Particles '%s': %s is not a finite number.\n", cloud->name, what);
+    return finite;
+}
+
+bool rendParticle_Finite3(const rendVector3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
 // Reads the body of a ".par" file from the open text reader.
 int rendParticle_ReadBody(rendParticle* cloud)
 {
@@ -48,7 +63,8 @@ int rendParticle_ReadBody(rendParticle* cloud)
         return 0;
     if (!rendParticle_NextLine()) // the version line is not tested
         return 0;
-    if (!rendParticle_NextLine() || sscanf(line, " size %f", &size) != 1)
+    if (!rendParticle_NextLine() || sscanf(line, " size %f", &size) != 1 ||
+        !rendParticle_Finite(cloud, std::isfinite(size), "the size"))
         return 0;
     if (!rendParticle_NextLine() || sscanf(line, " material %31s", materialName) != 1)
         return 0;
@@ -64,10 +80,12 @@ int rendParticle_ReadBody(rendParticle* cloud)
     float radius;
     rendVector3 offset;
     int count;
-    if (!rendParticle_NextLine() || sscanf(line, " radius %f", &radius) != 1)
+    if (!rendParticle_NextLine() || sscanf(line, " radius %f", &radius) != 1 ||
+        !rendParticle_Finite(cloud, std::isfinite(radius), "the radius"))
         return 0;
     if (!rendParticle_NextLine() ||
-        sscanf(line, " insert offset %f %f %f", &offset.x, &offset.y, &offset.z) != 3)
+        sscanf(line, " insert offset %f %f %f", &offset.x, &offset.y, &offset.z) != 3 ||
+        !rendParticle_Finite(cloud, rendParticle_Finite3(offset), "the insert offset"))
         return 0;
     if (!rendParticle_NextLine() || sscanf(line, " vertices %d", &count) != 1)
         return 0;
@@ -80,7 +98,8 @@ int rendParticle_ReadBody(rendParticle* cloud)
     for (int i = 0; i < count; i++) {
         int number, cel;
         rendVector3* p = &cloud->aPositions[i];
-        if (!rendParticle_NextLine() || sscanf(line, " %d: %f %f %f %d", &number, &p->x, &p->y, &p->z, &cel) != 5)
+        if (!rendParticle_NextLine() || sscanf(line, " %d: %f %f %f %d", &number, &p->x, &p->y, &p->z, &cel) != 5 ||
+            !rendParticle_Finite(cloud, rendParticle_Finite3(*p), "a position"))
             return 0;
         if (cel >= material->numCels)
             return 0;

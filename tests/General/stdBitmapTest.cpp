@@ -260,6 +260,32 @@ TEST_F(BitmapFixture, ScalingTable)
     }
 }
 
+// Mend: the stored position is signed; scaled, it keeps its sign (truncated
+// toward zero) and a product past 32 bits stops at the largest position.
+TEST_F(BitmapFixture, ScaledPositionKeepsItsSign)
+{
+    const struct {
+        int32_t x, y;
+        int xScale, yScale;
+        int32_t wantX, wantY;
+    } cases[] = {
+        {-3, -5, 1000, 1000, -3, -5},
+        {-3, -5, 500, 500, -1, -2},
+        {-7, 9, 1500, 2000, -10, 18},
+        {2000000000, -2000000000, 2000, 2000, INT32_MAX, INT32_MIN},
+    };
+    for (const auto& c : cases) {
+        genBitmapSpec spec = genBitmap_Sample(8, 0, 1, 4, 4, 0);
+        spec.xPos = c.x;
+        spec.yPos = c.y;
+        stdBitmap* bm = LoadBytes(genBitmap_Build(spec), c.xScale, c.yScale);
+        ASSERT_NE(bm, nullptr) << c.x << " " << c.y;
+        EXPECT_EQ(bm->xPos, c.wantX) << c.x << " at " << c.xScale;
+        EXPECT_EQ(bm->yPos, c.wantY) << c.y << " at " << c.yScale;
+        stdBitmap_Free(bm);
+    }
+}
+
 TEST_F(BitmapFixture, HalfScaleOfLargeRunLengthFrames)
 {
     // 64 x 32 at 500/500: every second pixel of every second row, from the

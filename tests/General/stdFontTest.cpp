@@ -208,6 +208,38 @@ TEST_F(FontFixture, DamagedFilesAreRefused)
     }
 }
 
+// Mend: a range count the file cannot hold (each range takes at least 12
+// bytes) is refused before any range is read; a file that does hold many
+// ranges loads them all, appended at the tail.
+TEST_F(FontFixture, RangeCountIsCappedByTheFileAndManyRangesLoad)
+{
+    const genBytes good = genFont_Build(genFont_TestFont(8));
+    const uint32_t counts[] = {0xFFFFFFFFu, 0x10000000u, (uint32_t)(good.size() - 40) / 12 + 1};
+    for (uint32_t count : counts) {
+        SCOPED_TRACE(count);
+        genBytes b = good;
+        for (int i = 0; i < 4; i++)
+            b[20 + i] = (uint8_t)(count >> (8 * i));
+        gLog.clear();
+        genText_MemPut("bad.sft", std::string(b.begin(), b.end()));
+        EXPECT_EQ(stdFont_Load("bad.sft", 0, 0), nullptr);
+        EXPECT_TRUE(Logged("cannot hold")) << (gLog.empty() ? "" : gLog.back());
+    }
+
+    genFontSpec many = genFont_TestFont(8);
+    const auto glyph = many.ranges[0].glyphs[0];
+    many.ranges.clear();
+    for (int ch = 0x100; ch < 0x100 + 30000; ch++)
+        many.ranges.push_back(genFontRange{(uint16_t)ch, (uint16_t)ch, {glyph}});
+    font = LoadSpec(many);
+    ASSERT_NE(font, nullptr);
+    int ranges = 0;
+    for (const stdFontRange* r = &font->range; r; r = r->next)
+        ranges++;
+    EXPECT_EQ(ranges, 30000);
+    EXPECT_EQ(stdFont_HasChar(font, (char16_t)(0x100 + 29999)), 1);
+}
+
 TEST_F(FontFixture, GlyphRectanglesAreCheckedAgainstTheStrip)
 {
     // One pixel past the strip is refused; exactly at its edge loads.
@@ -264,6 +296,51 @@ TEST_F(FontFixture, ScaledGlyphPastTheStripIsCutWhenDrawn)
     p.Glyph(font, u'B', 1, 1, false);
     EXPECT_TRUE(Matches(buffer, p));
     EXPECT_EQ(PixelAt(buffer, 5, 1), kBackground); // the fifth column is past the strip
+}
+
+// Mend: a font loaded at a scale and written back loads again, with the
+// spacing and strip it had and each glyph as it draws (one rounded a pixel
+// past the strip is cut there).
+TEST_F(FontFixture, ScaledFontWrittenBackLoadsAgain)
+{
+    genFontSpec past = genFont_TestFont(8, 2); // a glyph one past the strip once scaled
+    past.ranges.resize(1);
+    past.ranges[0] = genFontRange{'B', 'B', {{0, 3}}};
+    past.strip.frames[0].width = 3;
+    past.strip.frames[0].pixels = {1, 2, 3, 4, 5, 6};
+    past.strip.encoding = 0;
+    const struct {
+        const char* name;
+        genFontSpec spec;
+        int xScale, yScale;
+    } cases[] = {{"test font 750 x 500", genFont_TestFont(8), 750, 500},
+                 {"test font 16-bit 1250 x 2000", genFont_TestFont(16), 1250, 2000},
+                 {"glyph past the strip 1500 x 1000", past, 1500, 1000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        stdFontRec* scaled = LoadSpec(c.spec, c.xScale, c.yScale);
+        ASSERT_NE(scaled, nullptr);
+        ASSERT_EQ(stdFont_Write("again.sft", scaled), 1);
+        stdFontRec* again = stdFont_Load("again.sft", 0, 0);
+        EXPECT_NE(again, nullptr) << (gLog.empty() ? "" : gLog.back());
+        if (again) {
+            EXPECT_EQ(again->extraSpacing, scaled->extraSpacing);
+            EXPECT_EQ(again->spaceWidth, scaled->spaceWidth);
+            const tVBuffer* a = again->strip->frames[0];
+            const tVBuffer* b = scaled->strip->frames[0];
+            EXPECT_EQ(a->format.width, b->format.width);
+            EXPECT_EQ(a->format.height, b->format.height);
+            for (const stdFontRange *r = &again->range, *s = &scaled->range; r && s; r = r->next, s = s->next)
+                for (int i = 0; i <= r->last - r->first; i++) {
+                    EXPECT_EQ(r->glyphs[i].xOffset, s->glyphs[i].xOffset) << r->first + i;
+                    EXPECT_EQ(r->glyphs[i].width,
+                              std::min(s->glyphs[i].width, b->format.width - s->glyphs[i].xOffset))
+                        << r->first + i;
+                }
+        }
+        stdFont_Free(again);
+        stdFont_Free(scaled);
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -301,6 +301,26 @@ TEST_F(ContainerFixture, DarrayStartsWithCapacity)
     Darray_Free(&array);
 }
 
+// Mend: a freed array holds nothing, so an entry added after Free grows a
+// new block instead of landing in the freed one.
+TEST_F(ContainerFixture, DarrayFreeEmptiesTheArray)
+{
+    Darray array;
+    ASSERT_EQ(Darray_Init(&array, sizeof(int), 8), 1);
+    for (int i = 0; i < 5; i++)
+        ASSERT_NE(Darray_NewEntry(&array), nullptr);
+    Darray_Free(&array);
+    EXPECT_EQ(array.data, nullptr);
+    EXPECT_EQ(array.count, 0);
+    EXPECT_EQ(array.capacity, 0);
+    int* entry = static_cast<int*>(Darray_NewEntry(&array));
+    ASSERT_NE(entry, nullptr);
+    *entry = 42;
+    EXPECT_EQ(array.count, 1);
+    EXPECT_EQ(*static_cast<int*>(Darray_GetEntry(&array, 0)), 42);
+    Darray_Free(&array);
+}
+
 TEST_F(ContainerFixture, DarrayOutOfMemory)
 {
     hooks.alloc = FailingAlloc;

@@ -487,6 +487,266 @@ TEST_F(MemoryFixture, FullPageTableFallsBackToTheHeap)
     EXPECT_TRUE(gWarnings.empty());
 }
 
+// ---- The pool's choices against a plain reference ---------------------------
+
+// The allocator as first written: every request scans the page table from its
+// start and walks the chosen page's block chain. Slow but plainly right, it
+// is the rule the indexed pool must follow to the byte.
+struct ReferencePool {
+    std::vector<stdMemoryPage> pages = std::vector<stdMemoryPage>(stdMemory_kNumPages);
+
+    static stdMemoryBlock* At(uint8_t* p) { return reinterpret_cast<stdMemoryBlock*>(p); }
+    static stdMemoryBlock* Next(stdMemoryBlock* b) { return At(reinterpret_cast<uint8_t*>(b) + Size(b)); }
+    static uint32_t Size(const stdMemoryBlock* b) { return b->pool.size & stdMemory_kSizeMask; }
+    static bool Used(const stdMemoryBlock* b) { return (b->pool.size & stdMemory_kUsedBit) != 0; }
+
+    ~ReferencePool()
+    {
+        for (stdMemoryPage& e : pages)
+            free(e.base);
+    }
+    stdMemoryPage* FindRoom(uint32_t want)
+    {
+        for (stdMemoryPage& e : pages) {
+            if (!e.taken)
+                return nullptr;
+            if (e.base && e.largestBlock && e.largestPayload >= want)
+                return &e;
+        }
+        return nullptr;
+    }
+    stdMemoryPage* StartPage()
+    {
+        for (stdMemoryPage& e : pages) {
+            if (e.taken && e.base)
+                continue;
+            e.base = static_cast<uint8_t*>(malloc(stdMemory_kPageSize));
+            stdMemoryBlock* first = At(e.base);
+            *first = {};
+            first->pool.size = stdMemory_kPageBlocks;
+            first->page = &e;
+            stdMemoryBlock* end = At(e.base + stdMemory_kPageBlocks);
+            *end = {};
+            end->pool.prevSize = stdMemory_kPageBlocks;
+            end->page = &e;
+            e.largestBlock = first;
+            e.largestPayload = stdMemory_kPageBlocks - 16;
+            e.taken = 1;
+            return &e;
+        }
+        return nullptr;
+    }
+    static void FindLargest(stdMemoryPage* e)
+    {
+        e->largestBlock = nullptr;
+        e->largestPayload = 0;
+        uint32_t largest = 16;
+        for (stdMemoryBlock* b = At(e->base); b->pool.size; b = Next(b))
+            if (!Used(b) && Size(b) > largest) {
+                largest = Size(b);
+                e->largestBlock = b;
+            }
+        if (e->largestBlock)
+            e->largestPayload = largest - 16;
+    }
+    static void* Take(stdMemoryPage* e, uint32_t needed)
+    {
+        stdMemoryBlock* best = nullptr;
+        uint32_t bestRest = stdMemory_kPageSize;
+        for (stdMemoryBlock* b = At(e->base); b->pool.size; b = Next(b)) {
+            uint16_t rest = static_cast<uint16_t>(Size(b) - needed);
+            if (!Used(b) && rest < bestRest) {
+                bestRest = rest;
+                best = b;
+            }
+        }
+        uint32_t size = Size(best);
+        best->pool.size = static_cast<uint16_t>(needed | stdMemory_kUsedBit);
+        if (size > needed) {
+            stdMemoryBlock* rest = At(reinterpret_cast<uint8_t*>(best) + needed);
+            rest->pool.size = static_cast<uint16_t>(size - needed);
+            rest->pool.prevSize = static_cast<uint16_t>(needed);
+            rest->page = e;
+            Next(rest)->pool.prevSize = rest->pool.size;
+        }
+        best->page = e;
+        if (best == e->largestBlock)
+            FindLargest(e);
+        return reinterpret_cast<uint8_t*>(best) + 16;
+    }
+    // Heap blocks carry a header with a null page, as the pool's do.
+    static void* HeapAlloc(size_t size)
+    {
+        stdMemoryBlock* b = At(static_cast<uint8_t*>(malloc(size + 16)));
+        *b = {};
+        return reinterpret_cast<uint8_t*>(b) + 16;
+    }
+    void* Alloc(size_t size)
+    {
+        if (size > stdMemory_kMaxSmall)
+            return HeapAlloc(size);
+        uint32_t want = (static_cast<uint32_t>(size) + 15) & ~15u;
+        stdMemoryPage* e = FindRoom(want);
+        if (!e)
+            e = StartPage();
+        return e ? Take(e, want + 16) : HeapAlloc(want);
+    }
+    // Only blocks this pool handed out, each once.
+    static void Free(void* p)
+    {
+        stdMemoryBlock* b = At(static_cast<uint8_t*>(p) - 16);
+        if (!b->page) {
+            free(b);
+            return;
+        }
+        stdMemoryPage* e = b->page;
+        uint32_t size = Size(b);
+        b->pool.size = static_cast<uint16_t>(size);
+        stdMemoryBlock* start = b;
+        uint32_t merged = size;
+        if (Next(b)->pool.size && !Used(Next(b)))
+            merged += Size(Next(b));
+        if (b->pool.prevSize && !Used(At(reinterpret_cast<uint8_t*>(b) - b->pool.prevSize))) {
+            start = At(reinterpret_cast<uint8_t*>(b) - b->pool.prevSize);
+            merged += Size(start);
+        }
+        start->pool.size = static_cast<uint16_t>(merged);
+        Next(start)->pool.prevSize = static_cast<uint16_t>(merged);
+        if (merged - 16 <= e->largestPayload)
+            return;
+        if (merged == stdMemory_kPageBlocks) {
+            free(e->base);
+            e->base = nullptr;
+            e->largestBlock = nullptr;
+            e->largestPayload = 0;
+        } else {
+            e->largestBlock = start;
+            e->largestPayload = merged - 16;
+        }
+    }
+};
+
+// Where a block lies, comparable across two pools: the heap, or an entry and
+// an offset in its page.
+struct Place {
+    int entry; // -1: heap
+    size_t offset;
+    bool operator==(const Place&) const = default;
+};
+
+Place PlaceOf(const stdMemoryPage* table, void* p)
+{
+    const stdMemoryBlock* h = stdMemory_HeaderOf(p);
+    if (!h->page)
+        return {-1, 0};
+    return {static_cast<int>(h->page - table),
+            static_cast<size_t>(reinterpret_cast<const uint8_t*>(h) - h->page->base)};
+}
+
+// An entry's page state, comparable across two pools.
+struct EntryState {
+    bool held;
+    int taken;
+    ptrdiff_t largestAt; // offset of the largest block, -1 when none
+    uint32_t largestPayload;
+    bool operator==(const EntryState&) const = default;
+};
+
+EntryState StateOf(const stdMemoryPage& e)
+{
+    return {e.base != nullptr, e.taken, e.largestBlock ? reinterpret_cast<uint8_t*>(e.largestBlock) - e.base : -1,
+            e.largestPayload};
+}
+
+TEST_F(MemoryFixture, IndexedSearchMakesTheReferenceChoices)
+{
+    // A long seeded churn over every size class, the heap sizes and zero, whose
+    // live set swells and shrinks: pages fill, empty, are released and reused,
+    // and at its peak the table is full and requests fall back to the heap.
+    ReferencePool ref;
+    uint64_t seed = 0x9E3779B97F4A7C15ull;
+    auto next = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return static_cast<uint32_t>(seed >> 32);
+    };
+    auto drawSize = [&]() -> size_t {
+        uint32_t kind = next() % 100;
+        if (kind < 12)
+            return next() % 17; // 0 and the 16- and 32-byte classes
+        if (kind < 50)
+            return 17 + next() % 240;
+        if (kind < 92)
+            return 257 + next() % 3840;
+        if (kind < 96)
+            return 4080 + next() % 17; // the top classes
+        return 4097 + next() % 4000;   // the heap
+    };
+    struct Live {
+        void* mine;
+        void* theirs;
+    };
+    std::vector<Live> live;
+    size_t liveBytes = 0;
+    std::vector<size_t> sizes;
+    bool sawHeapFallback = false;
+    auto check = [&](void* mine, void* theirs, size_t size, long step) {
+        Place m = PlaceOf(pool->pages, mine), t = PlaceOf(ref.pages.data(), theirs);
+        ASSERT_EQ(m, t) << "step " << step << " size " << size << ": entry " << m.entry << "+" << m.offset
+                        << " against " << t.entry << "+" << t.offset;
+        if (m.entry >= 0) {
+            ASSERT_EQ(StateOf(pool->pages[m.entry]), StateOf(ref.pages[m.entry])) << "step " << step;
+        } else if (size <= stdMemory_kMaxSmall) {
+            sawHeapFallback = true;
+        }
+    };
+    auto release = [&](size_t k, long step) {
+        Live l = live[k];
+        Place m = PlaceOf(pool->pages, l.mine);
+        liveBytes -= sizes[k];
+        live[k] = live.back();
+        live.pop_back();
+        sizes[k] = sizes.back();
+        sizes.pop_back();
+        Free(l.mine);
+        ReferencePool::Free(l.theirs);
+        if (m.entry >= 0) {
+            ASSERT_EQ(StateOf(pool->pages[m.entry]), StateOf(ref.pages[m.entry])) << "free at step " << step;
+        }
+    };
+    const size_t targets[] = {200000, 3000000, 40000000, 500000, 12000000, 0};
+    long step = 0;
+    for (size_t target : targets) {
+        bool growing = liveBytes < target;
+        for (int i = 0; i < 60000; i++, step++) {
+            bool take = growing ? next() % 4 != 0 : next() % 4 == 0;
+            if (take || live.empty()) {
+                size_t size = drawSize();
+                void* mine = Alloc(size);
+                void* theirs = ref.Alloc(size);
+                check(mine, theirs, size, step);
+                live.push_back({mine, theirs});
+                sizes.push_back(size);
+                liveBytes += size;
+            } else {
+                release(next() % live.size(), step);
+            }
+            if (HasFatalFailure())
+                return;
+            if (growing != (liveBytes < target) && i > 1000)
+                break;
+        }
+    }
+    while (!live.empty() && !HasFatalFailure())
+        release(live.size() - 1, step++);
+    for (int i = 0; i < stdMemory_kNumPages; i++) {
+        EXPECT_EQ(StateOf(pool->pages[i]), StateOf(ref.pages[i])) << i;
+    }
+    EXPECT_TRUE(sawHeapFallback);
+    EXPECT_TRUE(gWarnings.empty());
+}
+
 TEST_F(MemoryFixture, ProgramPoolBlocksAreAlignedAndHookedIn)
 {
     EXPECT_EQ(hooks.alloc, &stdMemory_Alloc);

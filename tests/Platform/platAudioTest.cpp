@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -207,10 +208,11 @@ TEST(platAudioSdl, DiskDriverWritesTheMix)
     platAudio_BufferPlay(b, false);
     EXPECT_EQ(platAudio_BufferStatus(a, nullptr), 1);
     platAudio_UnlockMixer();
-    for (int i = 0; i < 500 && (platAudio_BufferStatus(a, nullptr) == 1 || platAudio_BufferStatus(b, nullptr) == 1); i++)
-        platClock_Sleep(10);
-    EXPECT_EQ(platAudio_BufferStatus(a, nullptr), 0);
-    platClock_Sleep(50);
+    // SDL's thread plays at its own pace; wait for the state, never for a time.
+    // The block holding the end is written before the thread looks for the
+    // close, and closing joins it.
+    while (platAudio_BufferStatus(a, nullptr) == 1 || platAudio_BufferStatus(b, nullptr) == 1)
+        std::this_thread::yield();
     platAudio_Close();
     platAudio_BufferRelease(a);
     platAudio_BufferRelease(b);

@@ -292,6 +292,30 @@ TEST_F(rendFillNoZPerspTest, RoundingWordAfterARow)
     }
 }
 
+// The words a row switches between are worked out once, and again whenever
+// stdCore holds other words: after the default word changes, a row leaves the
+// new one loaded.
+TEST_F(rendFillNoZPerspTest, RowsFollowANewDefaultWord)
+{
+    UseTarget(64, 2, 8);
+    UseLevel(4, 4, 0);
+    UseGradients(0.001f, 0.2f, 0.1f);
+    rendWalkEdge l = Edge(3 << 16, 0, 0.5f, 1.0f, 1.0f, 0);
+    rendWalkEdge r = Edge(40 << 16, 0, 0, 0, 0, 0);
+    const uint16_t saved = stdFpuDefault;
+    for (int light = UNLIT; light <= GOURAUD; light++) {
+        UseLight(light);
+        rendFillPerspTest_Group(light)[0](&l, &r);
+        for (uint16_t word : {stdFpuRoundUp, stdFpuRoundDown, saved}) {
+            stdFpuDefault = word;
+            rendFillPerspTest_Group(light)[0](&l, &r);
+            EXPECT_EQ((_mm_getcsr() >> 13) & 3u, platFpu_RoundingOf(word)) << light;
+        }
+    }
+    stdFpuDefault = saved;
+    stdCore_LoadFpuWord(stdFpuDefault);
+}
+
 // The canvas pitch exceeds its width: the bytes past each row stay untouched,
 // and a row reaching past the buffer is cut at its edge.
 TEST_F(rendFillNoZPerspTest, RowsStayInsideTheColourBuffer)

@@ -279,6 +279,25 @@ TEST_F(rendFillSpanBufTest, PerspectiveMembersLeaveTheDefaultRounding)
     _mm_setcsr(saved);
 }
 
+// After stdCore's default word changes, a span leaves the new word loaded.
+TEST_F(rendFillSpanBufTest, PerspectiveMembersFollowANewDefaultWord)
+{
+    const uint16_t saved = stdFpuDefault;
+    for (const Group& g : kPerspGroups) {
+        UseCanvas(160, 2, g.bpp);
+        UseLevel(5, 5, 2, g.lighting, g.bpp);
+        const rendSpan sp = RandomPerspSpan(160, 2);
+        g.members[0](&sp);
+        for (uint16_t word : {stdFpuRoundUp, stdFpuRoundDown, saved}) {
+            stdFpuDefault = word;
+            g.members[0](&sp);
+            EXPECT_EQ((_mm_getcsr() >> 13) & 3u, platFpu_RoundingOf(word)) << g.name;
+        }
+    }
+    stdFpuDefault = saved;
+    stdCore_LoadFpuWord(stdFpuDefault);
+}
+
 // ---------------------------------------------------------------------------
 // Choice of member and depth writers.
 

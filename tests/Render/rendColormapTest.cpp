@@ -1,6 +1,7 @@
 // Colormaps: ".cmp" round trips for every table combination, the grey-ramp
 // fallback, table alignment, the builders and the current/palette choice;
 // files live in memory behind the hook table's file slots.
+#include "General/stdColor.h"
 #include "General/stdCore.h"
 #include "Render/rendColormap.h"
 #include "Render/rendCore.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -157,6 +159,31 @@ TEST_F(ColormapFixture, WrongMagicOrShortFileFallsBackToTheGreyRamp)
     }
 }
 
+// Mend: a tint that is not a finite number refuses the file: the grey ramp
+// stands in for it, as for any damaged colormap, with a log line.
+TEST_F(ColormapFixture, NonFiniteTintFallsBackToTheGreyRamp)
+{
+    const struct {
+        const char* name;
+        int channel;
+        float value;
+    } cases[] = {{"red nan", 0, NAN}, {"green inf", 1, INFINITY}, {"blue -inf", 2, -INFINITY}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gLog.clear();
+        genColormapSpec spec = genColormap_Synthetic(5);
+        spec.tint[c.channel] = c.value;
+        genText_MemPut("misc\\cmp\\tint.cmp", Str(genColormap_Build(spec)));
+        ASSERT_EQ(rendColormap_Read("misc\\cmp\\tint.cmp", &cmap), 1);
+        EXPECT_STREQ(cmap.name, "GREYRAMP.CMP");
+        EXPECT_EQ(cmap.tintRed, 1.0f);
+        EXPECT_EQ(cmap.tintGreen, 1.0f);
+        EXPECT_EQ(cmap.tintBlue, 1.0f);
+        EXPECT_TRUE(Logged("not a finite number"));
+        rendColormap_FreeContents(&cmap);
+    }
+}
+
 TEST_F(ColormapFixture, MissingFileLeavesTheRecordAlone)
 {
     strcpy(cmap.name, "kept");
@@ -286,6 +313,61 @@ TEST_F(ColormapFixture, RgbToIndexAndTranslucencyUseTheNearestSearchableEntry)
     rendColormap_BuildTranslucency(blend.data(), grey.data(), 1.0f);
     EXPECT_EQ(blend[100 * 256 + 3], 100);
     EXPECT_EQ(blend[255 * 256 + 3], 254);
+}
+
+// The 16-bit-to-index table as the plain search makes it: every value's
+// nearest entry among 1..254 over the whole palette.
+std::vector<uint8_t> PlainRgbToIndex(const uint8_t* palette, const stdColorFormat& f)
+{
+    std::vector<uint8_t> table(65536);
+    for (uint32_t v = 0; v < 65536; v++) {
+        const uint32_t r = ((v >> f.redShift) & ((1u << f.redBits) - 1)) << f.redLoss;
+        const uint32_t g = ((v >> f.greenShift) & ((1u << f.greenBits) - 1)) << f.greenLoss;
+        const uint32_t b = ((v >> f.blueShift) & ((1u << f.blueBits) - 1)) << f.blueLoss;
+        table[v] = (uint8_t)(stdColor_FindClosestIndex(palette + 3, 254, (float)r, (float)g, (float)b) + 1);
+    }
+    return table;
+}
+
+TEST_F(ColormapFixture, RgbToIndexEqualsThePlainSearchByteForByte)
+{
+    const stdColorFormat f555 = {STDCOLOR_RGB, 16, 5, 5, 5, 10, 5, 0, 3, 3, 3, 0, 0, 0};
+    std::array<uint8_t, 768> noisy{}, ties{}, sparse{};
+    uint32_t seed = 12345;
+    for (uint8_t& c : noisy) {
+        seed = seed * 1103515245u + 12345u;
+        c = (uint8_t)(seed >> 16);
+    }
+    // Many entries share a colour (the first must win) and others differ
+    // by one step, where rounding decides.
+    for (int i = 0; i < 256; i++)
+        for (int c = 0; c < 3; c++)
+            ties[3 * i + c] = (uint8_t)((i / 4) * 16 + (i % 4 == 3 ? c : 0));
+    // Three colours only: every block keeps many candidates.
+    for (int i = 0; i < 256; i++)
+        for (int c = 0; c < 3; c++)
+            sparse[3 * i + c] = (uint8_t)(i % 3 == c ? 200 : 40);
+    const struct {
+        const char* name;
+        std::array<uint8_t, 768> palette;
+        const stdColorFormat* format;
+    } cases[] = {
+        {"demo 565", genColormap_DemoPalette(), &rendColormap_colorFormat16},
+        {"noisy 565", noisy, &rendColormap_colorFormat16},
+        {"ties 565", ties, &rendColormap_colorFormat16},
+        {"sparse 565", sparse, &rendColormap_colorFormat16},
+        {"demo 555", genColormap_DemoPalette(), &f555},
+    };
+    std::vector<uint8_t> table(65536);
+    for (const auto& c : cases) {
+        rendColormap_BuildRgbToIndex(table.data(), c.palette.data(), c.format);
+        const std::vector<uint8_t> want = PlainRgbToIndex(c.palette.data(), *c.format);
+        size_t v = 0;
+        while (v < 65536 && table[v] == want[v])
+            v++;
+        EXPECT_EQ(v, 65536u) << c.name << ": value 0x" << std::hex << v << " gives " << std::dec
+                             << (v < 65536 ? (int)table[v] : 0) << ", the plain search " << (v < 65536 ? (int)want[v] : 0);
+    }
 }
 
 TEST_F(ColormapFixture, SyntheticRecordEncodesItsInputs)

@@ -4,9 +4,11 @@
 #include "Render/rendKeyframe.h"
 #include "genRender.h"
 #include "genText.h"
+#include "testSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -148,6 +150,39 @@ TEST_F(KeyframeFixture, RefusedFiles)
     genText_MemPut("cut.key", text);
     rendKeyframe_FreeContents(&key);
     EXPECT_EQ(rendKeyframe_Read("cut.key", &key), 0);
+}
+
+// Mend: a nan or an infinity in the rate, a marker frame, an entry's frame or
+// its pose refuses the file, with a log line.
+TEST_F(KeyframeFixture, NonFiniteNumbersAreRefused)
+{
+    struct Case {
+        const char* name;
+        void (*damage)(genKeyframeSpec&);
+    };
+    const Case cases[] = {
+        {"rate nan", [](genKeyframeSpec& s) { s.fps = NAN; }},
+        {"rate inf", [](genKeyframeSpec& s) { s.fps = INFINITY; }},
+        {"marker frame inf", [](genKeyframeSpec& s) {
+             s.markersSection = true;
+             s.markers = {{1.0f, 0}, {INFINITY, 1}};
+         }},
+        {"entry frame nan", [](genKeyframeSpec& s) { s.nodes[1].entries[1].frame = NAN; }},
+        {"entry position -inf", [](genKeyframeSpec& s) { s.nodes[0].entries[0].position[2] = -INFINITY; }},
+        {"entry angle nan", [](genKeyframeSpec& s) { s.nodes[0].entries[1].angles[1] = NAN; }},
+        {"entry speed inf", [](genKeyframeSpec& s) { s.nodes[1].entries[0].dPosition[0] = INFINITY; }},
+        {"entry turn nan", [](genKeyframeSpec& s) { s.nodes[1].entries[0].dAngles[2] = NAN; }},
+    };
+    hooks.printWarning = CaptureLog;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        genKeyframeSpec spec = genKeyframe_Wave(2, 0);
+        c.damage(spec);
+        ClearLog();
+        EXPECT_EQ(ReadSpec(spec), 0);
+        EXPECT_TRUE(Logged("not a finite number"));
+    }
+    EXPECT_EQ(ReadSpec(genKeyframe_Wave(2, 0)), 1);
 }
 
 rendKeyframe* gHookKey;

@@ -5,6 +5,7 @@
 #include "Render/rendMaterial.h"
 #include "genRender.h"
 #include "genText.h"
+#include "testSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +134,26 @@ TEST_F(MaterialFixture, RefusedFilesReadNothingAndFreeCleanly)
         rendMaterial_FreeContents(&mat);
         EXPECT_EQ(rendMaterial_Load("bad.mat", 0, 0), nullptr);
     }
+}
+
+// Mend: the colour format's fields are range-checked as a bitmap's are, so
+// that no converter shifts by more than a word; a solid material too.
+TEST_F(MaterialFixture, ColourFormatOutOfRangeIsRefusedWithALogLine)
+{
+    const genMaterialFault faults[] = {genMaterialFault::FormatBpp12, genMaterialFault::FormatMode3,
+                                       genMaterialFault::FormatBits33, genMaterialFault::FormatShift32,
+                                       genMaterialFault::FormatLossNegative};
+    hooks.printWarning = CaptureLog;
+    for (genMaterialFault fault : faults) {
+        SCOPED_TRACE((int)fault);
+        ClearLog();
+        genText_MemPut("format.mat", Str(genMaterial_BuildFaulty(fault)));
+        EXPECT_EQ(rendMaterial_Read("format.mat", &mat, 0, 0), 0);
+        EXPECT_TRUE(Logged("colour format"));
+        rendMaterial_FreeContents(&mat);
+    }
+    Put("solid.mat", genMaterial_Solid({5, 6})); // the same material, undamaged
+    EXPECT_EQ(rendMaterial_Read("solid.mat", &mat, 0, 0), 1);
 }
 
 TEST_F(MaterialFixture, SixteenCelsAndFourMipsAreTheLimits)

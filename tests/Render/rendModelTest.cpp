@@ -7,6 +7,7 @@
 #include "Render/rendModel.h"
 #include "genRender.h"
 #include "genText.h"
+#include "testSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -226,6 +227,42 @@ TEST_F(ModelFixture, RefusedCountsIndicesAndLinks)
         rendModel_FreeContents(&model);
         EXPECT_EQ(rendModel_Read("bad.3do", &model), 0);
     }
+}
+
+// Mend: a nan or an infinity anywhere in a model refuses it, with a log line;
+// a float too large for its type reads as an infinity too.
+TEST_F(ModelFixture, NonFiniteNumbersAreRefused)
+{
+    const BadModelCase cases[] = {
+        {"vertex x nan", [](genModelSpec& s) { s.geosets[0][0].vertices[2][0] = NAN; }},
+        {"vertex intensity inf", [](genModelSpec& s) { s.geosets[0][0].vertices[5][3] = INFINITY; }},
+        {"model radius inf", [](genModelSpec& s) { s.radius = INFINITY; }},
+        {"mesh radius -inf", [](genModelSpec& s) { s.geosets[0][0].radius = -INFINITY; }},
+        {"insert offset nan", [](genModelSpec& s) { s.insertOffset[1] = NAN; }},
+        {"texture vertex nan", [](genModelSpec& s) { s.geosets[0][0].texVertices[3][1] = NAN; }},
+        {"vertex normal inf", [](genModelSpec& s) { s.geosets[0][0].vertexNormals.assign(8, {0, 0, INFINITY}); }},
+        {"face light nan", [](genModelSpec& s) { s.geosets[0][0].faces[4].extraLight = NAN; }},
+        {"face normal nan", [](genModelSpec& s) { s.geosets[0][0].faces[5].normal[0] = NAN; }},
+        {"node pivot inf", [](genModelSpec& s) { s.nodes[0].pivot[2] = INFINITY; }},
+        {"node angle nan", [](genModelSpec& s) { s.nodes[0].angles[0] = NAN; }},
+    };
+    hooks.printWarning = CaptureLog;
+    for (const BadModelCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        genModelSpec spec = genModel_Cube("tex.mat", 1.0f);
+        c.damage(spec);
+        ClearLog();
+        EXPECT_EQ(ReadSpec(spec), 0);
+        EXPECT_TRUE(Logged("not finite"));
+    }
+    std::string text = genModel_Text(genModel_Cube("tex.mat", 1.0f));
+    const size_t radius = text.find("RADIUS");
+    ASSERT_NE(radius, std::string::npos);
+    text.replace(radius, text.find('\n', radius) - radius, "RADIUS 1e39");
+    genText_MemPut("huge.3do", text);
+    rendModel_FreeContents(&model);
+    EXPECT_EQ(rendModel_Read("huge.3do", &model), 0);
+    EXPECT_EQ(ReadSpec(genModel_Cube("tex.mat", 1.0f)), 1); // the undamaged cube reads
 }
 
 TEST_F(ModelFixture, NegativeFaceAndMeshCountsAreRefused)

@@ -3,6 +3,7 @@
 // solid squares per particle and the lighting chosen by the ambient light.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "General/stdTextFile.h"
@@ -10,6 +11,7 @@
 #include "genParticle.h"
 #include "genRender.h"
 #include "genText.h"
+#include "testSupport.h"
 #include "rendCoreTestUtil.h"
 #include "rendThingTestUtil.h"
 
@@ -132,6 +134,38 @@ TEST_F(ParticleFileTest, GoodAndBadFiles)
         rendParticle_FreeContents(&cloud);
         EXPECT_EQ(genText_MemOpenCount(), 0);
     }
+}
+
+// Mend: a nan or an infinity in the size, radius, insert offset or a position
+// refuses the file, with a log line.
+TEST_F(ParticleFileTest, NonFiniteNumbersAreRefused)
+{
+    struct Case {
+        const char* name;
+        void (*damage)(genParticleSpec&);
+    };
+    const Case cases[] = {
+        {"size nan", [](genParticleSpec& s) { s.size = NAN; }},
+        {"size inf", [](genParticleSpec& s) { s.size = INFINITY; }},
+        {"radius -inf", [](genParticleSpec& s) { s.radius = -INFINITY; }},
+        {"insert offset nan", [](genParticleSpec& s) { s.insertOffset[2] = NAN; }},
+        {"position inf", [](genParticleSpec& s) { s.positions[2][1] = INFINITY; }},
+    };
+    stdPlatform_pHS->printWarning = CaptureLog;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        genParticleSpec spec = genParticle_Ring(4, 3, "solid.mat");
+        c.damage(spec);
+        ClearLog();
+        rendParticle cloud{};
+        EXPECT_EQ(ReadText(genParticle_Text(spec), &cloud), 0);
+        EXPECT_TRUE(Logged("not a finite number"));
+        rendParticle_FreeContents(&cloud);
+        EXPECT_EQ(genText_MemOpenCount(), 0);
+    }
+    rendParticle cloud{};
+    EXPECT_EQ(ReadText(genParticle_Text(genParticle_Ring(4, 3, "solid.mat")), &cloud), 1);
+    rendParticle_FreeContents(&cloud);
 }
 
 rendParticle* gHookResult = nullptr;

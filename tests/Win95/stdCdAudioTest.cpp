@@ -4,6 +4,7 @@
 #include "Platform/platCd.h"
 
 #include "genWav.h"
+#include "testSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +16,11 @@ namespace {
 enum { kTrackFrames = 100 };
 
 // A disc of three short tracks; every sample of track n is n x 1000, so the
-// output tells which track is playing.
+// output tells which track is playing. The sound device moves only by the
+// frames each test runs: its clock stands still.
 class stdCdAudioTest : public ::testing::Test {
 protected:
+    FakeClock clock;
     std::string dir;
     void SetUp() override
     {
@@ -92,6 +95,22 @@ TEST_F(stdCdAudioTest, ARangeMovesOnToItsNextTrack)
     EXPECT_EQ(platCd_CurrentTrack(), 2);
     EXPECT_EQ(Run(1)[0], 2000);
     Run(kTrackFrames);
+    EXPECT_EQ(stdCdAudio_IsPlaying(), 0);
+}
+
+// The headless device plays as far as its clock moves, and no further: a
+// track of 100 frames at 22050 Hz lasts 4.5 ms.
+TEST_F(stdCdAudioTest, TheDeviceClockMovesTheMusicOn)
+{
+    ASSERT_EQ(stdCdAudio_Open(), 1);
+    ASSERT_EQ(stdCdAudio_PlayTracks(1, 2), 1);
+    FakeClock::Advance(4);
+    EXPECT_EQ(stdCdAudio_IsPlaying(), 1);
+    EXPECT_EQ(platCd_CurrentTrack(), 1);
+    FakeClock::Advance(1);
+    EXPECT_EQ(stdCdAudio_IsPlaying(), 1);
+    EXPECT_EQ(platCd_CurrentTrack(), 2);
+    FakeClock::Advance(5);
     EXPECT_EQ(stdCdAudio_IsPlaying(), 0);
 }
 

@@ -15,6 +15,9 @@ namespace {
 
 uint32_t gNow;
 uint32_t FakeTicks() { return gNow; }
+// SDL's clock, which stamps the events, stands still too.
+uint32_t gSdlNow;
+uint32_t FakeSdlTicks() { return gSdlNow; }
 
 void AddKey(SDL_Scancode code, bool down, uint32_t timestamp)
 {
@@ -36,13 +39,15 @@ TEST(stdInputSdl, PushedKeyEventsArriveWithScanCodesAndStamps)
     hs.getTicks = platClock_GetTicks;
     stdCore_Startup(&hs);
     platClock_SetSource(FakeTicks);
+    platInput_SetSdlClock(FakeSdlTicks);
     gNow = 100000;
+    gSdlNow = 7000;
     ASSERT_TRUE(platInput_Create(PLAT_INPUT_SDL));
     stdInput_Startup();
     stdInput_Open();
     stdInput_Poll();
 
-    uint32_t t = SDL_GetTicks() - 100; // stamps a little in the past
+    uint32_t t = gSdlNow - 100; // stamps a little in the past
     AddKey(SDL_SCANCODE_UP, true, t);
     AddKey(SDL_SCANCODE_RCTRL, true, t + 5);
     AddKey(SDL_SCANCODE_UP, false, t + 20);
@@ -58,12 +63,12 @@ TEST(stdInputSdl, PushedKeyEventsArriveWithScanCodesAndStamps)
     EXPECT_EQ(stdInput_aKeyHeld[30], 3);
     EXPECT_EQ(stdInput_GetKeyDown(157, nullptr), 1);
     // Held from its stamp to the poll: the stamp is in the poll's clock.
-    EXPECT_GE(stdInput_aKeyHeld[157], 0);
-    EXPECT_LE(stdInput_aKeyHeld[157], 1000);
+    EXPECT_EQ(stdInput_aKeyHeld[157], 95);
 
     stdInput_Close();
     stdInput_Shutdown();
     platClock_SetSource(nullptr);
+    platInput_SetSdlClock(nullptr);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 

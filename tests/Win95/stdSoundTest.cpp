@@ -5,6 +5,7 @@
 #include "Platform/platSystem.h"
 
 #include "genWav.h"
+#include "testSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +15,11 @@
 
 namespace {
 
+// The headless device plays only the frames a test runs: its clock stands still.
 class stdSoundTest : public ::testing::Test {
 protected:
     static stdPlatformHooks hs;
+    FakeClock clock;
     void SetUp() override
     {
         stdCore_InitDefaultHooks(&hs);
@@ -215,6 +218,31 @@ TEST_F(stdSoundTest, ParseWavRefusesMalformedFiles)
         EXPECT_EQ(gWarnings.back(), '\n') << f.second;
     }
     EXPECT_EQ(Parse(genBytes(), nullptr, nullptr, nullptr, nullptr), 0u);
+}
+
+// Mend: only a "RIFF" file of PCM data (format tag 1) is a WAV; an ADPCM or
+// float file would play as noise. The sample size still comes from the block
+// align, whatever the bits field says.
+TEST_F(stdSoundTest, ParseWavWantsRiffAndPcm)
+{
+    hs.printWarning = CaptureWarning;
+    const struct {
+        genWavFault fault;
+        const char* why;
+    } refused[] = {{genWavFault::NotRiff, "no RIFF header"}, {genWavFault::Adpcm, "not PCM"}, {genWavFault::Float, "not PCM"}};
+    for (const auto& c : refused) {
+        gWarnings.clear();
+        EXPECT_EQ(Parse(genWav_BuildFault(c.fault), nullptr, nullptr, nullptr, nullptr), 0u) << c.why;
+        EXPECT_NE(gWarnings.find(c.why), std::string::npos) << gWarnings;
+    }
+    genWavSpec s;
+    s.bits = 16;
+    s.data = genBytes(8, 0);
+    genBytes bytes = genWav_Build(s);
+    bytes[34] = 12; // bits per sample: 12, block align still 2
+    int bits = 0;
+    EXPECT_EQ(Parse(bytes, nullptr, &bits, nullptr, nullptr), 8u);
+    EXPECT_EQ(bits, 16);
 }
 
 // Mend: a data chunk claiming more than the file holds is cut to the file.

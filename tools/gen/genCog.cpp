@@ -140,12 +140,55 @@ std::vector<std::pair<std::string, std::string>> genCog_SampleScripts()
 
 namespace {
 
+// The fuzz target reads up to this much; the scanner's buffer holds a quarter.
+enum { kSeedMax = 65536 };
+
+// A script whose body reaches about `bytes` bytes, kept under the fuzz limit.
+std::string SizedScript(size_t bytes, uint32_t seed)
+{
+    int lines = 64;
+    std::string text = genCog_LargeScript(lines, seed);
+    while (text.size() < bytes) {
+        lines = (int)((double)lines * (double)bytes / (double)text.size()) + 1;
+        text = genCog_LargeScript(lines, seed);
+    }
+    while (text.size() > kSeedMax) {
+        lines = lines * 9 / 10;
+        text = genCog_LargeScript(lines, seed);
+    }
+    return text;
+}
+
+// Tokens and comments longer than a block or than the whole scanner buffer.
+std::vector<std::pair<std::string, std::string>> LongTokenScripts()
+{
+    const std::vector<std::string> decls = {"message startup"};
+    const std::string lines16k(16400, 'x');
+    std::string comments;
+    for (int i = 0; comments.size() < 20000; i++)
+        comments += "  // note " + std::to_string(i) + std::string(60, '-') + "\n";
+    return {
+        {"string_12k.cog", genCog_File("", decls, "startup:\n  print(\"" + std::string(12000, 's') + "\");\n")},
+        {"string_over_buffer.cog", genCog_File("", decls, "startup:\n  print(\"" + lines16k + "\");\n")},
+        {"string_unclosed.cog", genCog_File("", decls, "startup:\n  print(\"" + std::string(30000, 'u') + "\n")},
+        {"vector_over_buffer.cog", genCog_File("", decls, "startup:\n  v = '" + lines16k + "';\n")},
+        {"name_over_block.cog", genCog_File("", decls, "startup:\n  " + std::string(9000, 'n') + " = 1;\n")},
+        {"comments.cog", genCog_File("", decls, "startup:\n" + comments + "  return;\n")},
+    };
+}
+
 bool WriteSeeds(const std::string& folder)
 {
     bool ok = true;
     for (const auto& s : genCog_SampleScripts())
         ok &= genCore_WriteFile(folder + "/" + s.first, s.second);
     ok &= genCore_WriteFile(folder + "/large.cog", genCog_LargeScript(200, 11));
+    const size_t sizes[] = {20000, 40000, 63000};
+    for (size_t i = 0; i < 3; i++)
+        ok &= genCore_WriteFile(folder + "/large_" + std::to_string(sizes[i] / 1000) + "k.cog",
+                                SizedScript(sizes[i], 31 + (uint32_t)i));
+    for (const auto& s : LongTokenScripts())
+        ok &= genCore_WriteFile(folder + "/" + s.first, s.second);
     return ok;
 }
 GEN_SEEDS("fuzz_cog", WriteSeeds);

@@ -277,6 +277,11 @@ const std::vector<genMaterialFaultInfo>& genMaterial_Faults()
         {genMaterialFault::Texels16Bit, "texels16"},
         {genMaterialFault::TexelsShort, "texels_short"},
         {genMaterialFault::PaletteShort, "palette_short"},
+        {genMaterialFault::FormatBpp12, "format_bpp12"},
+        {genMaterialFault::FormatMode3, "format_mode3"},
+        {genMaterialFault::FormatBits33, "format_bits33"},
+        {genMaterialFault::FormatShift32, "format_shift32"},
+        {genMaterialFault::FormatLossNegative, "format_loss_negative"},
     };
     return kFaults;
 }
@@ -343,6 +348,26 @@ genBytes genMaterial_BuildFaulty(genMaterialFault fault)
         cut = genMaterial_Build(spec);
         cut.resize(cut.size() - 100);
         return cut;
+    case genMaterialFault::FormatBpp12:
+    case genMaterialFault::FormatMode3:
+    case genMaterialFault::FormatBits33:
+    case genMaterialFault::FormatShift32:
+    case genMaterialFault::FormatLossNegative: {
+        // The colour format's fields start at byte 20: mode, bpp, bits, shifts, losses.
+        const struct {
+            genMaterialFault fault;
+            size_t at;
+            int32_t value;
+        } patches[] = {{genMaterialFault::FormatBpp12, 24, 12},   {genMaterialFault::FormatMode3, 20, 3},
+                       {genMaterialFault::FormatBits33, 32, 33},  {genMaterialFault::FormatShift32, 40, 32},
+                       {genMaterialFault::FormatLossNegative, 60, -1}};
+        cut = genMaterial_Build(genMaterial_Solid({5, 6}));
+        for (const auto& p : patches)
+            if (p.fault == fault)
+                for (int i = 0; i < 4; i++)
+                    cut[p.at + (size_t)i] = (uint8_t)((uint32_t)p.value >> (8 * i));
+        return cut;
+    }
     }
     return genMaterial_Build(spec);
 }

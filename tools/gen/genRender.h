@@ -104,6 +104,12 @@ enum class genMaterialFault {
     Texels16Bit,       // 16 bits per pixel
     TexelsShort,       // cut inside the texels
     PaletteShort,      // type bit 0 without the full palette
+    // Colour formats of a solid material (no texels to refuse it otherwise):
+    FormatBpp12,       // 12 bits per pixel
+    FormatMode3,       // colour mode 3
+    FormatBits33,      // 33 green bits
+    FormatShift32,     // red shifted by 32
+    FormatLossNegative, // blue loss -1
 };
 struct genMaterialFaultInfo {
     genMaterialFault fault;

@@ -160,6 +160,21 @@ genBytes genWav_BuildFault(genWavFault fault)
         b = genWav_Build(s);
         patch32(40, 0xFFFFFFFFu);
         break;
+    case genWavFault::NotRiff:
+        b = genWav_Build(s);
+        b[3] = 'X';
+        break;
+    case genWavFault::Adpcm:
+        b = genWav_Build(s);
+        patch16(20, 2);
+        break;
+    case genWavFault::Float:
+        s.channels = 2;
+        s.bits = 16;
+        b = genWav_Build(s);
+        patch16(20, 3);
+        patch16(34, 32);
+        break;
     }
     return b;
 }
@@ -173,6 +188,8 @@ std::vector<std::pair<genWavFault, const char*>> genWav_AllFaults()
         {genWavFault::Bits24, "bits_24"},            {genWavFault::Bits4, "bits_4"},
         {genWavFault::LowRate, "low_rate"},  {genWavFault::HugeRate, "huge_rate"},          {genWavFault::NoData, "no_data"},
         {genWavFault::ChunkPastEnd, "chunk_past_end"}, {genWavFault::HugeChunk, "huge_chunk"},
+        {genWavFault::NotRiff, "not_riff"},           {genWavFault::Adpcm, "adpcm"},
+        {genWavFault::Float, "float"},
     };
 }
 

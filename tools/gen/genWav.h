@@ -43,6 +43,9 @@ enum class genWavFault {
     NoData,           // chunks end without "data"
     ChunkPastEnd,     // a chunk before "data" claims more than the file
     HugeChunk,        // a chunk of size 0xffffffff before "data"
+    NotRiff,          // "RIFX" (big-endian RIFF) at offset 0
+    Adpcm,            // format tag 2, block align 1 as 8-bit mono
+    Float,            // format tag 3, 32-bit float stereo of block align 4 as 16-bit stereo
 };
 genBytes genWav_BuildFault(genWavFault fault);
 // Every fault, with a short name for each.
