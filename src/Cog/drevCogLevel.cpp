@@ -54,8 +54,15 @@ drevCogScriptRec* CompileInto(drevWorldRec* world, const char* name, int bKeepDe
     return script;
 }
 
-drevCogScriptRec* FindOrCompile(drevWorldRec* world, const char* name, int bKeepDescriptions)
+// Scripts are indexed by their lower-case file name; names from data may
+// come in any case.
+drevCogScriptRec* FindOrCompile(drevWorldRec* world, const char* anyCaseName, int bKeepDescriptions)
 {
+    char name[STDTEXTFILE_LINE_SIZE];
+    snprintf(name, sizeof(name), "%s", anyCaseName ? anyCaseName : "");
+    for (char* p = name; *p; p++)
+        if (*p >= 'A' && *p <= 'Z')
+            *p = (char)(*p + ('a' - 'A'));
     if (drevCog_pScriptIndex)
         if (drevCogScriptRec* found = (drevCogScriptRec*)stdHashTable_Find(drevCog_pScriptIndex, name))
             return found;

@@ -239,6 +239,7 @@ TEST_F(CogLevel, CreateFromScriptUsesTheWorldBeingLoaded)
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->index, 0u);
     EXPECT_EQ(drevCog_LoadScript("door.cog", 0), a->script);
+    EXPECT_EQ(drevCog_LoadScript("DOOR.Cog", 0), a->script);
     EXPECT_EQ(drevCog_CreateFromScript("lift.cog"), nullptr); // script array full
     EXPECT_NE(drevCog_CreateFromScript("door.cog"), nullptr);
     EXPECT_EQ(drevCog_CreateFromScript("door.cog"), nullptr); // cog array full
