@@ -45,7 +45,7 @@ drevMainModule drevMain_aModules[DREVMAIN_NUM_MODULES] = {
     {"drevThing", drevThing_Startup, drevThing_Shutdown},
     {"drevNetMsg", nullptr, nullptr},
     {"drevMulti", nullptr, nullptr},
-    {"drevCog", nullptr, nullptr},
+    {"drevCog", drevCog_Startup, drevCog_Shutdown},
     {"drevAI", nullptr, nullptr},
     {"drevSprite", drevSprite_Startup, drevSprite_Shutdown},
     {"drevParticle", nullptr, nullptr},
