@@ -8,6 +8,8 @@
 #include "Engine/drevItem.h"
 #include "Engine/drevPuppet.h"
 #include "Engine/drevSound.h"
+#include "Gameplay/drevPlayer.h"
+#include "Net/drevMulti.h"
 #include "Engine/drevSoundClass.h"
 #include "Engine/drevSoundMixer.h"
 #include "Platform/platRandom.h"
@@ -208,6 +210,58 @@ TEST_F(ActorTest, SilentKillsScriptsAndExplodingBodies)
     gSubmodes.clear();
     drevActor_Kill(c, nullptr, DREVDAMAGE_IMPACT);
     EXPECT_TRUE(gSubmodes.empty());
+}
+
+TEST_F(ActorTest, ScriptsHearTheDeathAndWhatHangsOnTheBodyToo)
+{
+    static std::vector<std::pair<int, float>> exMessages;
+    exMessages.clear();
+    Spy(&drevCog_SendToThingEx, +[](drevThingRec*, drevThingRec*, int message, float p0, float, float, float) {
+        exMessages.push_back({message, p0});
+        return 0.0f;
+    });
+    drevThingRec* killer = Actor(50.0f);
+    drevThingRec* a = Actor(5.0f);
+    drevThingRec* rider = Actor(5.0f);
+    a->flags |= DREVTHING_HAS_SCRIPTS;
+    a->firstChild = rider;
+    drevActor_Damage(a, nullptr, 10.0f, DREVDAMAGE_IMPACT);
+    a->firstChild = nullptr;
+    EXPECT_EQ(gMessages, (std::vector<std::pair<int, drevThingRec*>>{{12, nullptr}}));
+    EXPECT_EQ(exMessages, (std::vector<std::pair<int, float>>{{43, (float)a->index}}));
+    // Without listening scripts neither is sent.
+    gMessages.clear();
+    exMessages.clear();
+    drevActor_Kill(killer, a, DREVDAMAGE_IMPACT);
+    EXPECT_TRUE(gMessages.empty());
+    EXPECT_TRUE(exMessages.empty());
+}
+
+TEST_F(ActorTest, TeamMatesSpareEachOtherWhenTheSessionSaysSo)
+{
+    static int sameTeam;
+    Spy(&drevPlayer_SameTeam, +[](const drevThingRec*, const drevThingRec*) { return sameTeam; });
+    drevThingRec* a = Create(Template(DREVTHING_PLAYER));
+    drevThingRec* b = Create(Template(DREVTHING_PLAYER));
+    a->actor.health = b->actor.health = 100.0f;
+    struct {
+        uint32_t session, modeFlags;
+        int same;
+        float want;
+    } cases[] = {
+        {DREVGAME_MULTIPLAYER, 0x2, 1, 0.0f},
+        {DREVGAME_MULTIPLAYER, 0x2, 0, 10.0f},
+        {DREVGAME_MULTIPLAYER, 0x0, 1, 10.0f},
+        {0, 0x2, 1, 10.0f},
+    };
+    for (const auto& c : cases) {
+        drevGameState[DREVGAME_SESSION] = c.session;
+        drevMulti_modeFlags = c.modeFlags;
+        sameTeam = c.same;
+        EXPECT_FLOAT_EQ(drevActor_Damage(a, b, 10.0f, DREVDAMAGE_IMPACT), c.want) << c.session << c.modeFlags << c.same;
+    }
+    drevGameState[DREVGAME_SESSION] = 0;
+    drevMulti_modeFlags = 0;
 }
 
 TEST_F(ActorTest, DyingBodiesAndCorpses)
