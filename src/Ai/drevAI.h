@@ -24,3 +24,10 @@ extern void (*drevAI_SetActorClass)(drevAIActor* actor, drevAIClassRec* aiClass)
 
 // Delivers an AI event (1 damaged, 4 touched, 512 surface) to an actor.
 extern void (*drevAI_SendEvent)(drevAIActor* actor, uint32_t events, void* arg);
+
+struct drevSectorRec;
+struct rendMatrix34;
+// The things of the masked types seen from the frame, starting in the
+// sector; at most maxResults; the number found.
+extern int (*drevAI_FindThingsInView)(drevSectorRec* sector, const rendMatrix34* frame, float fovX, float fovY,
+                                      int maxResults, drevThingRec** results, uint32_t typeMask, float range);

@@ -13,6 +13,7 @@
 #include "Engine/drevMain.h"
 #include "Engine/drevPhysics.h"
 #include "Engine/drevSoundClass.h"
+#include "Gameplay/drevWeapon.h"
 #include "General/stdCore.h"
 #include "World/drevSector.h"
 #include "World/drevSurface.h"
@@ -168,8 +169,11 @@ int drevCollide_Startup()
     drevCollide_RegisterHandler(DREVTHING_ACTOR, DREVTHING_COG, drevActor_CollideThing, nullptr);
     drevCollide_RegisterHandler(DREVTHING_ITEM, DREVTHING_PLAYER, drevItem_Touched, nullptr);
     drevCollide_RegisterSurfaceHandler(DREVTHING_ACTOR, drevActor_CollideSurface);
-    // The weapon pairs are registered by the weapon module when it starts
-    // (drevCollide_RegisterHandler).
+    static const int aWeaponTargets[] = {DREVTHING_ACTOR, DREVTHING_PLAYER, DREVTHING_DEBRIS, DREVTHING_ITEM,
+                                         DREVTHING_COG};
+    for (int type : aWeaponTargets)
+        drevCollide_RegisterHandler(DREVTHING_WEAPON, type, drevWeapon_HitThing, nullptr);
+    drevCollide_RegisterSurfaceHandler(DREVTHING_WEAPON, drevWeapon_HitSurface);
     return 1;
 }
 

@@ -2,11 +2,41 @@
 // and its palette effects. Until the module lands, each operation below is a
 // slot with a harmless default that the module or a test may replace.
 #pragma once
+#include <cstdint>
 
+#include "Gameplay/drevInventory.h"
+#include "Render/rendMatrix.h"
+
+struct drevSectorRec;
 struct drevThingRec;
 struct drevWorldRec;
 
 constexpr int DREVPLAYER_MAX = 32;
+constexpr int DREVPLAYER_NAME_SIZE = 32;
+
+// A player slot: the inventory's bin states and current bins live here.
+struct drevPlayerRec {
+    char16_t name[DREVPLAYER_NAME_SIZE];
+    char16_t sessionName[DREVPLAYER_NAME_SIZE];
+    uint32_t flags;
+    int32_t netId;
+    drevBinState aBins[DREVINVENTORY_NUM_BINS];
+    int32_t curItem;
+    int32_t curWeapon;
+    int32_t curSkill;
+    drevThingRec* thing;
+    rendMatrix34 spawnFrame;
+    drevSectorRec* spawnSector;
+    uint32_t respawnMask;
+    int32_t feedbackEffect;
+    int32_t tintEffect;
+    int32_t team;
+    int32_t kills;
+    int32_t killed;
+    int32_t suicides;
+    int32_t score;
+    uint32_t lastMessageMs;
+};
 
 // Slots taken from the world's player things, the local slot and its thing.
 extern int drevPlayer_numPlayers;

@@ -1,15 +1,129 @@
-// Weapons: the per-level reset. Until the module lands, each
-// operation below is a slot with a harmless default that the module or a
-// test may replace.
+// Weapons: the weapon things (rays resolved at once, projectiles flying
+// under physics, their hits, bounces, sticking and explosions), how a
+// shooter fires, and the local player's weapon selection, firing state and
+// weapon settings with the weapon control handler.
 #pragma once
+#include <cstdint>
 
-extern void (*drevWeapon_ResetLevel)();
-
+struct drevCogRec;
+struct drevCollideHit;
+struct drevSoundRec;
+struct drevSurfaceRec;
 struct drevThingRec;
 struct stdTextFileArg;
+struct rendMatrix34;
+struct rendVector3;
 
-// What the thing module asks of weapons.
-extern void (*drevWeapon_Tick)(drevThingRec* thing, float frameSecs);
-extern void (*drevWeapon_Expire)(drevThingRec* thing);
-extern void (*drevWeapon_Damaged)(drevThingRec* thing, drevThingRec* source, float damage);
-extern int (*drevWeapon_ParseParam)(const stdTextFileArg* token, drevThingRec* thing, int paramId);
+// drevThingWeapon::typeFlags.
+enum : uint32_t {
+    DREVWEAPON_FRESH = 0x1,
+    DREVWEAPON_EXPLODE_ON_IMPACT = 0x4,
+    DREVWEAPON_FLESH_HIT = 0x8,
+    DREVWEAPON_STICKY = 0x80,
+    DREVWEAPON_EXPLODE_ON_EXPIRY = 0x100,
+    DREVWEAPON_EXPLODE_WHEN_DAMAGED = 0x200,
+    DREVWEAPON_DEFLECTABLE = 0x400,
+    DREVWEAPON_STICK_TO_FLESH = 0x800,
+    DREVWEAPON_PRIMED = 0x1000,
+    DREVWEAPON_RAY = 0x2000,
+    DREVWEAPON_DECAYS = 0x4000,
+    DREVWEAPON_TRAIL = 0x8000,
+    DREVWEAPON_WANDERING_RAY = 0x10000,
+    DREVWEAPON_NOISY = 0x40000,
+    DREVWEAPON_BOUNCES = 0x80000,
+    DREVWEAPON_WARNS = 0x200000,
+    DREVWEAPON_FLOOR_EXPLODES = 0x400000,
+};
+
+// Fire flags.
+enum : uint32_t {
+    DREVFIRE_SCALE_VELOCITY = 0x1,
+    DREVFIRE_SCALE_DAMAGE = 0x2,
+    DREVFIRE_SCALE_DAMAGE2 = 0x4,
+    DREVFIRE_SCALE_RESERVED = 0x8,
+    DREVFIRE_RAPID = 0x10,
+    DREVFIRE_AUTOAIM = 0x20,
+    DREVFIRE_AUTOAIM_MULTI = 0x40,
+};
+
+// The local player's firing state.
+struct drevWeaponFiringState {
+    int32_t pendingWeapon;
+    int32_t pendingMark;
+    int32_t aModeHeld[2];
+    float mountWaitEnd;
+    float aActivationTime[2];
+    float nextFireTime;
+    float fireWait;
+    float lastFireTime;
+    int32_t bActivateAfterMount;
+    int32_t curMode;
+    int32_t curWeaponNum;
+    int32_t aSlotMemory[10];
+};
+
+struct drevWeaponSettings {
+    uint32_t autoPickup;
+    uint32_t autoSwitch;
+    uint32_t autoReload;
+    uint32_t multiAutoPickup;
+    uint32_t multiAutoSwitch;
+    uint32_t multiAutoReload;
+    uint32_t autoAim;
+};
+
+struct drevWeaponAutoAimConsts {
+    float minDistance;
+    float searchDistance;
+    float easyFactor;
+    float hardFactor;
+    float chaseFactor;
+};
+
+extern drevWeaponFiringState drevWeapon_state;
+extern drevWeaponSettings drevWeapon_settings;
+extern drevWeaponAutoAimConsts drevWeapon_autoAim;
+
+// ---- Weapon things and firing ----------------------------------------------------------
+int drevWeapon_ParseParam(const stdTextFileArg* token, drevThingRec* thing, int paramId);
+void drevWeapon_FireRay(drevThingRec* weapon);
+void drevWeapon_FireWanderingRay(drevThingRec* weapon);
+int drevWeapon_HitThing(drevThingRec* weapon, drevThingRec* other, drevCollideHit* hit, int bReverse);
+int drevWeapon_HitSurface(drevThingRec* weapon, drevSurfaceRec* surface, drevCollideHit* hit);
+// The thing module calls these three through slots (its tests watch the calls).
+extern void (*drevWeapon_Tick)(drevThingRec* weapon, float frameSecs);
+extern void (*drevWeapon_Expire)(drevThingRec* weapon);
+extern void (*drevWeapon_Damaged)(drevThingRec* weapon, drevThingRec* source, float damage);
+drevThingRec* drevWeapon_CreateProjectile(drevThingRec* shooter, drevThingRec* projectileTemplate,
+                                          const rendVector3* direction, const rendVector3* firePos,
+                                          drevSoundRec* fireSound, int submode, float scale, uint32_t fireFlags,
+                                          float leadSecs, float userData);
+drevThingRec* drevWeapon_FireSimple(drevThingRec* shooter, drevThingRec* projectileTemplate,
+                                    const rendVector3* direction, const rendVector3* firePos, drevSoundRec* fireSound,
+                                    int submode, float scale, uint32_t fireFlags, float leadSecs);
+drevThingRec* drevWeapon_FireProjectile(drevThingRec* shooter, drevThingRec* projectileTemplate, drevSoundRec* sound,
+                                        int submode, const rendVector3* offset, const rendVector3* errorAngles,
+                                        float scale, uint32_t fireFlags, float angleH, float angleV, float userData);
+rendMatrix34* drevWeapon_AutoAim(rendMatrix34* out, drevThingRec* shooter, const rendMatrix34* frame,
+                                 const rendVector3* firePos, float angleH, float angleV);
+
+// ---- Selection, firing state and settings ----------------------------------------------
+void drevWeapon_SetDefaults();
+int drevWeapon_WriteSettings();
+int drevWeapon_ReadSettings();
+// The engine's level open calls it through this slot (its tests watch the call).
+extern void (*drevWeapon_ResetLevel)();
+int drevWeapon_Select(drevThingRec* thing, int bin, int mark);
+void drevWeapon_PlayerTick(drevThingRec* thing, float frameSecs);
+void drevWeapon_Activate(drevThingRec* thing, drevCogRec* cog, float fireWait, int mode);
+float drevWeapon_Deactivate(drevThingRec* thing, drevCogRec* cog, int mode);
+void drevWeapon_SetFireWait(drevThingRec* thing, float seconds);
+void drevWeapon_SetMountWait(drevThingRec* thing, float seconds);
+void drevWeapon_SetFireRate(drevThingRec* thing, float seconds);
+int drevWeapon_AutoSelect(drevThingRec* thing, int value);
+float drevWeapon_GetPriority(drevThingRec* thing, int bin, int value);
+int drevWeapon_GetCurMode();
+void drevWeapon_DeactivateCurMode(drevThingRec* thing);
+void drevWeapon_NextWeapon(drevThingRec* thing);
+void drevWeapon_PrevWeapon(drevThingRec* thing);
+int drevWeapon_InputHandler(drevThingRec* thing, float frameSecs);

@@ -39,3 +39,6 @@ void (*drevNetThing_SendFullThing)(drevThingRec*, int, uint32_t) = [](drevThingR
 void (*drevNetThing_SendState)(drevThingRec*, int, uint32_t) = [](drevThingRec*, int, uint32_t) {};
 void (*drevNetThing_SendPos)(drevThingRec*, int, int) = [](drevThingRec*, int, int) {};
 uint32_t drevMulti_modeFlags = 0;
+void (*drevNetThing_SendFire)(drevThingRec*, drevThingRec*, drevThingRec*, drevSoundRec*, int, float, uint32_t,
+                              float) = [](drevThingRec*, drevThingRec*, drevThingRec*, drevSoundRec*, int, float,
+                                          uint32_t, float) {};

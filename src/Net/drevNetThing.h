@@ -18,3 +18,6 @@ extern void (*drevNetThing_SendPlaySound)(drevThingRec* thing, const rendVector3
 extern void (*drevNetThing_SendDeath)(drevThingRec* thing, drevThingRec* source, int unused, int target,
                                       uint32_t outputs);
 extern void (*drevNetThing_SendTakeItem)(drevThingRec* item, drevThingRec* taker, uint32_t outputs);
+// A shot fired by a shooter (the projectile's template, frame and flags), to every machine.
+extern void (*drevNetThing_SendFire)(drevThingRec* shooter, drevThingRec* projectile, drevThingRec* projectileTemplate,
+                                     drevSoundRec* sound, int submode, float scale, uint32_t fireFlags, float leadSecs);
