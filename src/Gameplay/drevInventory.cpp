@@ -403,7 +403,7 @@ float drevInventory_FilterDamage(drevThingRec* thing, int sourceType, int source
         float answer = drevInventory_AskCog(def->cog, message, SOURCE_THING, thing->index, sourceType, sourceIndex, -1,
                                             damage, (float)damageType, 0.0f, 0.0f);
         // A script that sets no return value leaves the damage as it was.
-        if (answer != DREVINV_NO_ANSWER)
+        if (answer != DREVCOG_NO_ANSWER)
             damage = answer;
     }
     return damage;

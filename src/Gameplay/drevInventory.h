@@ -50,9 +50,6 @@ enum : int {
     DREVINV_MSG_FIRE = 36,
 };
 
-// The script machine's mark for a handler that set no return value.
-constexpr float DREVINV_NO_ANSWER = -9999.987f;
-
 struct drevBinDef {
     uint32_t flags;
     char name[128];
