@@ -1,0 +1,362 @@
+// Weapon things in generated rooms: rays with trails, decay and adjoins,
+// bounces, priming, rapid fire, auto-aim, the surface log and the backpack.
+#include "Engine/collideTestUtil.h"
+#include "Gameplay/drevConsole.h"
+#include "Gameplay/drevInventory.h"
+#include "Gameplay/drevPlayer.h"
+#include "Gameplay/drevWeapon.h"
+#include "Ai/drevAI.h"
+#include "Net/drevNetMsg.h"
+#include "Net/drevNetThing.h"
+#include "World/drevTemplate.h"
+#include "genWeapons.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+inline std::vector<float> gFireLeads;
+inline std::string gConsole;
+
+struct WeaponThingTest : CollideFixture {
+    decltype(drevNetThing_SendFire) savedFire = nullptr;
+    decltype(drevConsole_Print) savedPrint = nullptr;
+    decltype(drevAI_FindThingsInView) savedView = nullptr;
+    void SetUp() override
+    {
+        CollideFixture::SetUp();
+        gFireLeads.clear();
+        gConsole.clear();
+        savedFire = drevNetThing_SendFire;
+        drevNetThing_SendFire = [](drevThingRec*, drevThingRec*, drevThingRec*, drevSoundRec*, int, float, uint32_t,
+                                   float lead) { gFireLeads.push_back(lead); };
+        savedPrint = drevConsole_Print;
+        drevConsole_Print = [](const char* text) { gConsole += text; };
+        savedView = drevAI_FindThingsInView;
+    }
+    void TearDown() override
+    {
+        drevNetThing_SendFire = savedFire;
+        drevConsole_Print = savedPrint;
+        drevAI_FindThingsInView = savedView;
+        drevNetMsg_outputMask = 0;
+        drevGameState[DREVGAME_DEBUG] = 0;
+        drevGameState[DREVGAME_SESSION] = 0;
+        drevPlayer_pLocalThing = nullptr;
+        CollideFixture::TearDown();
+    }
+    drevThingRec* Templ(const char* name)
+    {
+        drevThingRec* t = drevTemplate_LoadByName(name);
+        EXPECT_NE(t, nullptr) << name;
+        return t;
+    }
+    // A weapon made from the template at the point, looking along +x.
+    drevThingRec* Shoot(const char* name, rendVector3 at, int sector)
+    {
+        rendMatrix34 orient;
+        rendVector3 look = V3(1, 0, 0);
+        rendMatrix_BuildFromLook(&orient, &look);
+        orient.pos = V3(0, 0, 0);
+        return drevThing_Create(Templ(name), &at, &orient, Sector(sector), nullptr);
+    }
+    std::vector<drevThingRec*> Made(const char* name)
+    {
+        std::vector<drevThingRec*> out;
+        drevThingRec* templ = drevTemplate_LoadByName(name);
+        for (int i = 0; i < world->numThings; i++) {
+            drevThingRec* t = &world->aThings[i];
+            if (t->type != DREVTHING_FREE && !(t->flags & DREVTHING_REMOVED) && t->templateThing == templ)
+                out.push_back(t);
+        }
+        return out;
+    }
+    int SectorOf(const drevThingRec* t) const { return (int)(t->sector - world->aSectors); }
+};
+
+TEST_F(WeaponThingTest, RayWithoutAHitLaysItsTrailBelowTheRangeAndEnds)
+{
+    Open(genWeapons_Range(6), 100);
+    drevThingRec* ray = Shoot("+ray", V3(0.5f, 1, 1), 0);
+    ASSERT_NE(ray, nullptr);
+    drevWeapon_Tick(ray, 0.02f);
+    EXPECT_TRUE(ray->flags & DREVTHING_REMOVED);
+    std::vector<drevThingRec*> trail = Made("+trail");
+    ASSERT_EQ(trail.size(), 9u);
+    for (size_t i = 0; i < trail.size(); i++) {
+        EXPECT_NEAR(trail[i]->position.x, 0.5f + (float)(i + 1), 1e-4f);
+        // Each lies in the room it is in, past the adjoins crossed.
+        EXPECT_EQ(SectorOf(trail[i]), (int)(trail[i]->position.x / 2.0f)) << i;
+    }
+    EXPECT_TRUE(Made("+boom").empty());
+}
+
+TEST_F(WeaponThingTest, RayDamageDecaysWithDistanceDownToTheMinimum)
+{
+    struct Case {
+        float targetX;
+        float damage;
+    } cases[] = {{30.5f, 10.0f}, {5.7f, 50.0f - 2.0f * 5.0f}};
+    Open(genWeapons_Range(16), 100);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.targetX);
+        gEvents.clear();
+        drevThingRec* target = Spawn(DREVTHING_DEBRIS, DREVTHING_MOVE_NONE, V3(c.targetX, 1, 1),
+                                     (int)(c.targetX / 2.0f), 0.2f);
+        target->flags |= DREVTHING_HAS_SCRIPTS;
+        drevThingRec* ray = Shoot("+ray", V3(0.5f, 1, 1), 0);
+        ray->weapon.range = 40.0f;
+        drevWeapon_Tick(ray, 0.02f);
+        EXPECT_NEAR(DamageTo(target), c.damage, 1e-3f);
+        // The explosion is made where the ray ended, in that room.
+        std::vector<drevThingRec*> booms = Made("+boom");
+        ASSERT_FALSE(booms.empty());
+        EXPECT_EQ(SectorOf(booms.back()), (int)(c.targetX / 2.0f));
+        drevThing_Destroy(target);
+        for (drevThingRec* b : booms)
+            drevThing_Destroy(b);
+    }
+}
+
+// A spacing that never moves the trail on lays nothing and the ray still ends.
+TEST_F(WeaponThingTest, TrailWithoutAUsableSpacingLaysNothing)
+{
+    Open(genWeapons_Range(3), 100);
+    for (float size : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+        for (const char* name : {"+ray", "+wander"}) {
+            drevThingRec* ray = Shoot(name, V3(0.5f, 1, 1), 0);
+            ray->weapon.elementSize = size;
+            drevWeapon_Tick(ray, 0.02f);
+            EXPECT_TRUE(ray->flags & DREVTHING_REMOVED);
+        }
+    }
+    EXPECT_TRUE(Made("+trail").empty());
+}
+
+TEST_F(WeaponThingTest, WanderingTrailStaysNearTheRayAndMovesOn)
+{
+    Open(genWeapons_Range(4), 200);
+    drevThingRec* ray = Shoot("+wander", V3(0.5f, 1, 1), 0);
+    drevWeapon_Tick(ray, 0.02f);
+    std::vector<drevThingRec*> trail = Made("+trail");
+    ASSERT_GE(trail.size(), 6u);
+    EXPECT_NEAR(trail[0]->position.x, 0.5f, 1e-4f);
+    for (drevThingRec* t : trail) {
+        EXPECT_LT(t->position.x, 6.5f + 0.5f);
+        EXPECT_LT(std::fabs(t->position.y - 1.0f), 1.0f);
+    }
+}
+
+TEST_F(WeaponThingTest, GrenadeBouncesTwiceAndExplodesOnTheThirdContact)
+{
+    Open(genWeapons_Range(1), 50);
+    drevThingRec* shot = Shoot("+grenade", V3(1, 1, 0.5f), 0);
+    shot->soundClass = &modes.soundClass;
+    shot->physics.vel = V3(0, 0, -2);
+    drevSurfaceRec* floor = nullptr;
+    for (int f = 0; f < Sector(0)->numSurfaces; f++)
+        if (Surface(0, f)->flags & DREVSURFACE_FLOOR)
+            floor = Surface(0, f);
+    ASSERT_NE(floor, nullptr);
+    drevCollideHit hit{};
+    hit.flags = DREVHIT_SURFACE;
+    hit.surface = floor;
+    hit.normal = V3(0, 0, 1);
+    for (int contact = 1; contact <= 2; contact++) {
+        SCOPED_TRACE(contact);
+        // Within a collision move heading down onto the floor.
+        shot->physics.vel = V3(0, 0, -2);
+        shot->moveVector = V3(0, 0, -0.1f);
+        hit.distance = 0.05f;
+        EXPECT_EQ(drevWeapon_HitSurface(shot, floor, &hit), 1);
+        EXPECT_FALSE(shot->flags & DREVTHING_REMOVED);
+        EXPECT_EQ(shot->weapon.bounceCount, (uint32_t)contact);
+        EXPECT_GT(shot->physics.vel.z, 0.0f);
+    }
+    // The bounce sound after each contact's own hit sound.
+    EXPECT_EQ(SoundModes(), std::vector<int>({46, 49, 46, 49}));
+    EXPECT_EQ(drevWeapon_HitSurface(shot, floor, &hit), 1);
+    EXPECT_TRUE(shot->flags & DREVTHING_REMOVED);
+    EXPECT_EQ(Made("+boom").size(), 1u);
+}
+
+TEST_F(WeaponThingTest, PrimedWeaponArmsOnTouchAndExplodesThroughItsLifetime)
+{
+    Open(genWeapons_Range(1), 50);
+    drevThingRec* shot = Shoot("+primed", V3(0.5f, 1, 1), 0);
+    shot->soundClass = &modes.soundClass;
+    drevThingRec* crate = Spawn(DREVTHING_DEBRIS, DREVTHING_MOVE_NONE, V3(1.0f, 1, 1), 0);
+    drevCollideHit hit{};
+    hit.flags = DREVHIT_THING;
+    hit.thing = crate;
+    hit.normal = V3(-1, 0, 0);
+    EXPECT_EQ(drevWeapon_HitThing(shot, crate, &hit, 0), 0);
+    EXPECT_EQ(shot->weapon.typeFlags & (DREVWEAPON_PRIMED | DREVWEAPON_EXPLODE_ON_EXPIRY),
+              DREVWEAPON_EXPLODE_ON_EXPIRY);
+    EXPECT_EQ(shot->lifetimeMs, 550u);
+    EXPECT_EQ(shot->moveSize, 0.0f);
+    EXPECT_EQ(SoundModes(), std::vector<int>({2}));
+    drevWeapon_Expire(shot);
+    EXPECT_TRUE(shot->flags & DREVTHING_REMOVED);
+    EXPECT_EQ(Made("+boom").size(), 1u);
+}
+
+TEST_F(WeaponThingTest, DamagedWeaponFusesAt250Ms)
+{
+    Open(genWeapons_Range(1), 50);
+    drevThingRec* shot = Shoot("+grenade", V3(0.5f, 1, 1), 0);
+    shot->weapon.typeFlags |= DREVWEAPON_EXPLODE_WHEN_DAMAGED;
+    struct Case {
+        uint32_t lifetime;
+        float damage;
+        uint32_t want;
+    } cases[] = {{0, 1.0f, 0}, {0, 1.5f, 250}, {100, 5.0f, 100}, {5000, 5.0f, 250}};
+    for (const Case& c : cases) {
+        shot->lifetimeMs = c.lifetime;
+        drevWeapon_Damaged(shot, nullptr, c.damage);
+        EXPECT_EQ(shot->lifetimeMs, c.want);
+    }
+}
+
+TEST_F(WeaponThingTest, RapidFireCatchesUpWithLeads)
+{
+    Open(genWeapons_Range(2), 60);
+    drevThingRec* shooter = Spawn(DREVTHING_ACTOR, DREVTHING_MOVE_NONE, V3(0.5f, 1, 1), 0);
+    drevNetMsg_outputMask = DREVNETMSG_OUT_NETWORK;
+    drevClock.totalSecs = 10.35f;
+    drevWeapon_state.fireWait = 0.1f;
+    drevWeapon_state.lastFireTime = 10.0f;
+    ASSERT_NE(drevWeapon_FireProjectile(shooter, Templ("+grenade"), nullptr, -1, nullptr, nullptr, 1.0f,
+                                        DREVFIRE_RAPID, 0.0f, 0.0f, 0.0f),
+              nullptr);
+    ASSERT_EQ(gFireLeads.size(), 3u);
+    EXPECT_NEAR(gFireLeads[0], 0.15f, 1e-4f);
+    EXPECT_NEAR(gFireLeads[1], 0.05f, 1e-4f);
+    EXPECT_NEAR(gFireLeads[2], 0.05f, 1e-4f);
+    EXPECT_EQ(drevWeapon_state.lastFireTime, 10.35f);
+    // Without rapid fire the last fire time is forgotten and there is no lead.
+    gFireLeads.clear();
+    drevWeapon_FireProjectile(shooter, Templ("+grenade"), nullptr, -1, nullptr, nullptr, 1.0f, 0, 0.0f, 0.0f, 0.0f);
+    EXPECT_EQ(gFireLeads, std::vector<float>({0.0f}));
+    EXPECT_EQ(drevWeapon_state.lastFireTime, -1.0f);
+    drevClock.totalSecs = 0.0f;
+    drevWeapon_ResetLevel();
+}
+
+// An old last fire time with a tiny wait would ask for millions of shots in
+// one frame; the catch-up ends at the first shot the pool cannot take.
+TEST_F(WeaponThingTest, RapidFireCatchUpStopsWhenThePoolIsFull)
+{
+    Open(genWeapons_Range(2), 30);
+    drevThingRec* shooter = Spawn(DREVTHING_ACTOR, DREVTHING_MOVE_NONE, V3(0.5f, 1, 1), 0);
+    drevNetMsg_outputMask = DREVNETMSG_OUT_NETWORK;
+    drevClock.totalSecs = 5000.0f;
+    drevWeapon_state.fireWait = 0.0001f;
+    drevWeapon_state.lastFireTime = 1.0f;
+    drevWeapon_FireProjectile(shooter, Templ("+grenade"), nullptr, -1, nullptr, nullptr, 1.0f, DREVFIRE_RAPID, 0.0f,
+                              0.0f, 0.0f);
+    EXPECT_LE(gFireLeads.size(), 30u);
+    EXPECT_GT(gFireLeads.size(), 0u);
+    drevClock.totalSecs = 0.0f;
+    drevWeapon_ResetLevel();
+}
+
+TEST_F(WeaponThingTest, AutoAimWithBothAnglesZeroLeavesTheAim)
+{
+    Open(genWeapons_Range(2), 30);
+    drevThingRec* shooter = Spawn(DREVTHING_PLAYER, DREVTHING_MOVE_NONE, V3(0.5f, 1, 1), 0);
+    drevThingRec* target = Spawn(DREVTHING_ACTOR, DREVTHING_MOVE_NONE, V3(2.5f, 1.5f, 1), 1);
+    static drevThingRec* sTarget;
+    static int calls;
+    sTarget = target;
+    calls = 0;
+    drevAI_FindThingsInView = [](drevSectorRec*, const rendMatrix34*, float, float, int, drevThingRec** out, uint32_t,
+                                 float) {
+        calls++;
+        out[0] = sTarget;
+        return 1;
+    };
+    rendMatrix34 frame;
+    rendVector3 look = V3(1, 0, 0);
+    rendMatrix_BuildFromLook(&frame, &look);
+    frame.pos = V3(0, 0, 0);
+    rendMatrix34 out;
+    drevWeapon_AutoAim(&out, shooter, &frame, &shooter->position, 0.0f, 0.0f);
+    EXPECT_EQ(memcmp(&out, &frame, sizeof out), 0);
+    EXPECT_EQ(calls, 0);
+    drevWeapon_AutoAim(&out, shooter, &frame, &shooter->position, 10.0f, 10.0f);
+    EXPECT_EQ(calls, 1);
+    rendVector3 want = {2.0f, 0.5f, 0.0f};
+    float len = std::sqrt(want.x * want.x + want.y * want.y);
+    EXPECT_NEAR(out.look.x, want.x / len, 1e-3f);
+    EXPECT_NEAR(out.look.y, want.y / len, 1e-3f);
+}
+
+TEST_F(WeaponThingTest, TrackShotsLogsTheSurfaceWithMaterialNone)
+{
+    Open(genWeapons_Range(1), 30);
+    drevThingRec* shot = Shoot("+floorboom", V3(1, 1, 0.5f), 0);
+    drevSurfaceRec* floor = nullptr;
+    for (int f = 0; f < Sector(0)->numSurfaces; f++)
+        if (Surface(0, f)->flags & DREVSURFACE_FLOOR)
+            floor = Surface(0, f);
+    ASSERT_NE(floor, nullptr);
+    floor->face.material = nullptr;
+    drevGameState[DREVGAME_DEBUG] = 0x40;
+    gConsole.clear();
+    drevCollideHit hit{};
+    hit.flags = DREVHIT_SURFACE;
+    hit.surface = floor;
+    hit.normal = V3(0, 0, 1);
+    EXPECT_EQ(drevWeapon_HitSurface(shot, floor, &hit), 1);
+    char want[128];
+    snprintf(want, sizeof want, "Weapon hit surface %d, sector 0, material 'none'.\n", (int)floor->index);
+    EXPECT_EQ(gConsole, want);
+    // The floor explodes it.
+    EXPECT_TRUE(shot->flags & DREVTHING_REMOVED);
+    EXPECT_EQ(Made("+boom").size(), 1u);
+}
+
+TEST_F(WeaponThingTest, BackpackCarriesTheFirst16InItsOrder)
+{
+    Open(genWeapons_Range(1), 30);
+    drevPlayerRec player{};
+    drevThingRec* owner = Spawn(DREVTHING_PLAYER, DREVTHING_MOVE_NONE, V3(1, 1, 1), 0);
+    owner->actor.player = &player;
+    memset(drevInventory_aBinDefs, 0, sizeof drevInventory_aBinDefs);
+    std::vector<int> flagged = {5,   11,  60,  119, 120, 121, 122, 123, 124, 125,
+                                126, 127, 128, 129, 130, 131, 140, 141, 150, 199};
+    for (int bin : flagged) {
+        drevInventory_DefineBin(bin, nullptr, "bin", 0.0f, 100.0f, DREVBIN_BACKPACK);
+        player.aBins[bin].amount = (float)bin;
+    }
+    EXPECT_EQ(drevInventory_CreateBackpack(owner), nullptr); // single player
+    drevGameState[DREVGAME_SESSION] = DREVGAME_MULTIPLAYER;
+    drevThingRec* pack = drevInventory_CreateBackpack(owner);
+    ASSERT_NE(pack, nullptr);
+    std::vector<int> want = {120, 121, 122, 123, 124, 125, 126, 127, 128, 129, 130, 131, 140, 11, 60, 119};
+    std::vector<int> got;
+    for (int n = 0; n < drevInventory_NumBackpackItems(pack); n++) {
+        got.push_back(drevInventory_NthBackpackBin(pack, n));
+        EXPECT_EQ(drevInventory_NthBackpackValue(pack, n), (float)got.back());
+    }
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(drevInventory_NthBackpackBin(pack, 16), -1);
+    EXPECT_EQ(drevInventory_NthBackpackValue(pack, -1), -1.0f);
+
+    // A count from a peer past the 16 entries reads 16, never beyond.
+    drevBackpack* contents = drevInventory_GetBackpack(pack);
+    contents->count = 30000;
+    EXPECT_EQ(drevInventory_NumBackpackItems(pack), 16);
+    EXPECT_EQ(drevInventory_NthBackpackBin(pack, 16), -1);
+    for (drevBinState& s : player.aBins)
+        s.amount = 0.0f;
+    drevInventory_PickupBackpack(owner, pack);
+    EXPECT_EQ(player.aBins[140].amount, 100.0f); // clamped to max
+    EXPECT_EQ(player.aBins[11].amount, 11.0f);
+    EXPECT_EQ(player.aBins[141].amount, 0.0f);
+    memset(drevInventory_aBinDefs, 0, sizeof drevInventory_aBinDefs);
+}
+
+} // namespace
