@@ -1,22 +1,11 @@
 // Harmless defaults of the engine modules' slots that the world and the
 // engine main call before those modules exist.
 #include "Engine/drevActor.h"
-#include "Engine/drevAnim.h"
 #include "Engine/drevMusic.h"
-#include "Engine/drevParticle.h"
 #include "Engine/drevPhysics.h"
-#include "Engine/drevPuppet.h"
-#include "Engine/drevRender.h"
 #include "Engine/drevSound.h"
 #include "Engine/drevSoundClass.h"
 #include "Engine/drevSoundMixer.h"
-
-void (*drevRender_Open)() = [] {};
-void (*drevRender_Close)() = [] {};
-
-void (*drevAnim_Open)() = [] {};
-void (*drevAnim_Close)() = [] {};
-void (*drevAnim_Tick)(float) = [](float) {};
 
 void (*drevSoundMixer_Open)(int) = [](int) {};
 void (*drevSoundMixer_Close)() = [] {};
@@ -31,13 +20,6 @@ void (*drevSound_FreeWorldSounds)(drevWorldRec*) = [](drevWorldRec*) {};
 
 int (*drevSoundClass_LoadSection)(drevWorldRec*, int) = [](drevWorldRec*, int) { return 1; };
 void (*drevSoundClass_FreeWorldClasses)(drevWorldRec*) = [](drevWorldRec*) {};
-
-int (*drevPuppet_ParseAnimClassSection)(drevWorldRec*, int) = [](drevWorldRec*, int) { return 1; };
-int (*drevPuppet_ParseKeyframesSection)(drevWorldRec*, int) = [](drevWorldRec*, int) { return 1; };
-void (*drevPuppet_FreeKeyframes)(drevWorldRec*) = [](drevWorldRec*) {};
-void (*drevPuppet_FreeClasses)(drevWorldRec*) = [](drevWorldRec*) {};
-
-void (*drevParticle_FreeWorld)(drevWorldRec*) = [](drevWorldRec*) {};
 
 int (*drevPhysics_FindFloor)(drevThingRec*, int) = [](drevThingRec*, int) { return 0; };
 
