@@ -261,8 +261,12 @@ void drevRender_DrawSectors()
         rendCore_SetZMode(RENDCORE_Z_TEST_WRITE);
         rendCore_SetRgbLighting((drevRender_flags & DREVRENDER_RGB_3D) ? 1 : 0);
     } else {
-        rendCore_SetZMode(RENDCORE_Z_WRITE);
-        rendCore_SetSpanBufferMode((drevRender_flags & DREVRENDER_NO_SPANBUF) ? 0 : 1);
+        // The span buffer writes depth for the passes after it; without it
+        // the faces are drawn one by one, which only the z-buffered path
+        // does here.
+        const bool spanBuffer = !(drevRender_flags & DREVRENDER_NO_SPANBUF);
+        rendCore_SetZMode(spanBuffer ? RENDCORE_Z_WRITE : RENDCORE_Z_TEST_WRITE);
+        rendCore_SetSpanBufferMode(spanBuffer ? 1 : 0);
         rendCore_SetRgbLighting(0);
     }
     rendCore_SetSortMode(0);
