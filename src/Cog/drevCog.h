@@ -245,3 +245,13 @@ extern float (*drevCog_SendToSurfaceEx)(drevSurfaceRec* surface, drevThingRec* s
 extern int (*drevCog_ReadScriptsSection)(drevWorldRec* world, int mode);
 extern int (*drevCog_ReadCogsSection)(drevWorldRec* world, int mode);
 extern void (*drevCog_FreeWorld)(drevWorldRec* world);
+
+// What the thing module asks of the script system: delivery to a thing, a
+// sector or a surface, a thing's pulse and timer, and class scripts.
+extern void (*drevCog_SendToThing)(drevThingRec* thing, drevThingRec* source, int message);
+extern float (*drevCog_SendToThingEx)(drevThingRec* thing, drevThingRec* source, int message, float param0,
+                                      float param1, float param2, float param3);
+extern void (*drevCog_SendToSector)(drevSectorRec* sector, drevThingRec* source, int message);
+extern void (*drevCog_SendToSurface)(drevSurfaceRec* surface, drevThingRec* source, int message);
+extern void (*drevCog_ThingTick)(drevThingRec* thing);
+extern drevCogRec* (*drevCog_CreateFromScript)(const char* scriptName);

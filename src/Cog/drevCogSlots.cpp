@@ -15,3 +15,13 @@ float (*drevCog_SendToSurfaceEx)(drevSurfaceRec*, drevThingRec*, int, float, flo
 int (*drevCog_ReadScriptsSection)(drevWorldRec*, int) = [](drevWorldRec*, int) { return 1; };
 int (*drevCog_ReadCogsSection)(drevWorldRec*, int) = [](drevWorldRec*, int) { return 1; };
 void (*drevCog_FreeWorld)(drevWorldRec*) = [](drevWorldRec*) {};
+
+void (*drevCog_SendToThing)(drevThingRec*, drevThingRec*, int) = [](drevThingRec*, drevThingRec*, int) {};
+float (*drevCog_SendToThingEx)(drevThingRec*, drevThingRec*, int, float, float, float,
+                               float) = [](drevThingRec*, drevThingRec*, int, float, float, float, float) {
+    return DREVCOG_NO_ANSWER;
+};
+void (*drevCog_SendToSector)(drevSectorRec*, drevThingRec*, int) = [](drevSectorRec*, drevThingRec*, int) {};
+void (*drevCog_SendToSurface)(drevSurfaceRec*, drevThingRec*, int) = [](drevSurfaceRec*, drevThingRec*, int) {};
+void (*drevCog_ThingTick)(drevThingRec*) = [](drevThingRec*) {};
+drevCogRec* (*drevCog_CreateFromScript)(const char*) = [](const char*) -> drevCogRec* { return nullptr; };

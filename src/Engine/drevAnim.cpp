@@ -339,11 +339,13 @@ int drevAnim_GetSurfaceAnimSlot(const drevSurfaceRec* surface)
     return slot ? drevAnim_SlotNumber(slot) : -1;
 }
 
-void drevAnim_GetSurfaceSlide(const drevSurfaceRec* surface, rendVector3* out)
+static void drevAnim_DoGetSurfaceSlide(const drevSurfaceRec* surface, rendVector3* out)
 {
     const drevAnimSlot* slot = drevAnim_FindSurfaceAnim(surface);
     *out = slot ? slot->velocity : rendVector3{0.0f, 0.0f, 0.0f};
 }
+
+void (*drevAnim_GetSurfaceSlide)(const drevSurfaceRec*, rendVector3*) = drevAnim_DoGetSurfaceSlide;
 
 drevAnimSlot* drevAnim_SlideSurface(drevSurfaceRec* surface, const rendVector3* velocity)
 {

@@ -75,7 +75,8 @@ int drevAnim_Stop(drevAnimSlot* slot);
 drevAnimSlot* drevAnim_GetById(uint32_t id);
 drevAnimSlot* drevAnim_FindSurfaceAnim(const drevSurfaceRec* surface);
 int drevAnim_GetSurfaceAnimSlot(const drevSurfaceRec* surface);
-void drevAnim_GetSurfaceSlide(const drevSurfaceRec* surface, rendVector3* out);
+// A slot so that the thing module's tests may watch it.
+extern void (*drevAnim_GetSurfaceSlide)(const drevSurfaceRec* surface, rendVector3* out);
 drevAnimSlot* drevAnim_SlideSurface(drevSurfaceRec* surface, const rendVector3* velocity);
 drevAnimSlot* drevAnim_SlideSky(int which, float speedU, float speedV);
 drevAnimSlot* drevAnim_StartThingAnim(drevThingRec* thing, float fps, uint32_t playFlags);

@@ -28,6 +28,7 @@
 #include "World/drevModel.h"
 #include "World/drevSprite.h"
 #include "World/drevStrings.h"
+#include "World/drevTemplate.h"
 #include "World/drevThing.h"
 #include "World/drevWorld.h"
 
@@ -37,7 +38,7 @@ drevMainModule drevMain_aModules[DREVMAIN_NUM_MODULES] = {
     {"drevWorld", drevWorld_Startup, drevWorld_Shutdown},
     {"drevRender", drevRender_Startup, drevRender_Shutdown},
     {"drevCollide", nullptr, nullptr},
-    {"drevThing", nullptr, nullptr},
+    {"drevThing", drevThing_Startup, drevThing_Shutdown},
     {"drevNetMsg", nullptr, nullptr},
     {"drevMulti", nullptr, nullptr},
     {"drevCog", nullptr, nullptr},
@@ -48,7 +49,7 @@ drevMainModule drevMain_aModules[DREVMAIN_NUM_MODULES] = {
     {"drevAIClass", nullptr, nullptr},
     {"drevSoundClass", nullptr, nullptr},
     {"drevMaterial", drevMaterial_Startup, drevMaterial_Shutdown},
-    {"drevTemplate", nullptr, nullptr},
+    {"drevTemplate", drevTemplate_Startup, drevTemplate_Shutdown},
     {"drevModel", drevModel_Startup, drevModel_Shutdown},
     {"drevAnim", drevAnim_Startup, drevAnim_Shutdown},
 };

@@ -58,7 +58,7 @@ int drevParticle_AllocClouds(drevWorldRec* world, int count)
     return 1;
 }
 
-rendParticle* drevParticle_Load(const char* fileName)
+static rendParticle* drevParticle_DoLoad(const char* fileName)
 {
     drevWorldRec* world = drevWorld_pLoading;
     if (!drevParticle_pTable || !fileName || !world)
@@ -82,6 +82,8 @@ rendParticle* drevParticle_Load(const char* fileName)
     world->numParticles++;
     return cloud;
 }
+
+rendParticle* (*drevParticle_Load)(const char*) = drevParticle_DoLoad;
 
 float drevParticle_Random() { return (float)platRandom_Rand() * 0.00003051851f; }
 

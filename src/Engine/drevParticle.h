@@ -33,19 +33,21 @@ struct drevParticleSpread {
 
 int drevParticle_Startup();
 void drevParticle_Shutdown();
-rendParticle* drevParticle_Load(const char* fileName);
 int drevParticle_AllocClouds(drevWorldRec* world, int count);
 // Slot the world calls when it is freed (tests may replace it).
 extern void (*drevParticle_FreeWorld)(drevWorldRec* world);
+
+// Per-thing operations (drevParticleThing.cpp); slots so that the thing
+// module's tests may watch them (the parameter reader's default lives with
+// the thing module's parameter readers).
+extern rendParticle* (*drevParticle_Load)(const char* fileName);
+extern void (*drevParticle_Create)(drevThingRec* thing);
+extern void (*drevParticle_Free)(drevThingRec* thing);
+extern void (*drevParticle_Expire)(drevThingRec* thing);
+extern void (*drevParticle_Tick)(drevThingRec* thing, float frameSecs);
+extern int (*drevParticle_ParseParam)(const stdTextFileArg* token, drevThingRec* thing, int paramId);
 
 // A random number 0..1 inclusive from the program's generator.
 float drevParticle_Random();
 // Scatters a cloud's particles by the spread (and picks random cels).
 void drevParticle_Scatter(rendParticle* cloud, const drevParticleSpread& spread);
-
-// Per-thing operations (drevParticleThing.cpp).
-int drevParticle_ParseParam(const stdTextFileArg* arg, drevThingRec* thing, int paramId);
-void drevParticle_Create(drevThingRec* thing);
-void drevParticle_Tick(drevThingRec* thing, float frameSecs);
-void drevParticle_Expire(drevThingRec* thing);
-void drevParticle_Free(drevThingRec* thing);

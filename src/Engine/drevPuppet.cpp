@@ -238,7 +238,7 @@ int drevPuppet_FindSubmode(const char* name)
     return (int)(intptr_t)stdHashTable_Find(drevPuppet_pSubmodeTable, name);
 }
 
-drevPuppetClass* drevPuppet_LoadClass(const char* fileName)
+static drevPuppetClass* drevPuppet_DoLoadClass(const char* fileName)
 {
     if (!drevPuppet_pClassTable || !fileName)
         return nullptr;
@@ -246,6 +246,8 @@ drevPuppetClass* drevPuppet_LoadClass(const char* fileName)
         return known;
     return drevPuppet_LoadInto(drevWorld_pLoading, fileName);
 }
+
+drevPuppetClass* (*drevPuppet_LoadClass)(const char*) = drevPuppet_DoLoadClass;
 
 int drevPuppet_ReadClass(drevPuppetClass* c, const char* path)
 {

@@ -92,7 +92,6 @@ extern void (*drevPuppet_FreeClasses)(drevWorldRec* world);
 
 // The index of a submode name, 0 when it names none.
 int drevPuppet_FindSubmode(const char* name);
-drevPuppetClass* drevPuppet_LoadClass(const char* fileName);
 int drevPuppet_ReadClass(drevPuppetClass* puppetClass, const char* path);
 int drevPuppet_AllocClasses(drevWorldRec* world, int count);
 int drevPuppet_AllocKeyframes(drevWorldRec* world, int count);
@@ -103,14 +102,18 @@ int drevPuppet_PlayKey(rendPuppet* puppet, rendKeyframe* keyframe, int lowPriori
                        drevPuppet_MarkerFn callback);
 int drevPuppet_StopKey(rendPuppet* puppet, int track, float fadeTime);
 
+// What the thing module calls; slots so that its tests may watch them. The
+// marker callback of PlayMode is a drevPuppet_MarkerFn, or null.
+extern drevPuppetClass* (*drevPuppet_LoadClass)(const char* fileName);
+extern void (*drevPuppet_New)(drevThingRec* thing);
+extern void (*drevPuppet_Free)(drevThingRec* thing);
+extern void (*drevPuppet_SetWaterMode)(drevThingRec* thing, int water);
+extern int (*drevPuppet_PlayMode)(drevThingRec* thing, int submode, void* markerCallback);
+extern void (*drevPuppet_Tick)(drevThingRec* thing, float frameSecs);
+
 // Per-thing operations (drevPuppetThing.cpp).
-void drevPuppet_New(drevThingRec* thing);
-void drevPuppet_Free(drevThingRec* thing);
 void drevPuppet_Reset(drevThingRec* thing);
-void drevPuppet_SetWaterMode(drevThingRec* thing, int water);
 void drevPuppet_SetArmedMode(drevThingRec* thing, int armed);
-int drevPuppet_PlayMode(drevThingRec* thing, int submode, drevPuppet_MarkerFn callback);
 float drevPuppet_ChooseSubmode(drevThingRec* thing);
 void drevPuppet_SetSubmode(drevThingRec* thing, drevPuppetSubmode* entry);
-void drevPuppet_Tick(drevThingRec* thing, float frameSecs);
 void drevPuppet_MarkerCallback(void* owner, int track, int markerType);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Cog/drevCog.h"
 #include "Engine/drevCamera.h"
 #include "Engine/drevMain.h"
 #include "Engine/drevPuppet.h"
@@ -148,10 +149,7 @@ void drevRender_LookThrough(drevSectorRec* sector, drevAdjoinRec* adjoin, const 
     drevRender_WalkSector(adjoin->sector, &beyond, beyondDistance);
 }
 
-void drevRender_SendSighted(drevSectorRec* sector)
-{
-    (void)sector;
-}
+void drevRender_SendSighted(drevSectorRec* sector) { drevCog_SendToSector(sector, nullptr, DREVRENDER_MSG_SIGHTED); }
 
 void drevRender_SetupFrameCore(drevCameraRec* camera)
 {

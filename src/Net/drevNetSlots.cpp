@@ -2,6 +2,7 @@
 // before those modules exist.
 #include "Net/drevMulti.h"
 #include "Net/drevNetMsg.h"
+#include "Net/drevNetThing.h"
 #include "Net/drevNetWorld.h"
 #include "Net/drevSaveGame.h"
 
@@ -20,3 +21,9 @@ void (*drevNetWorld_SendSurface)(drevSurfaceRec*, int, uint32_t) = [](drevSurfac
 void (*drevSaveGame_ProcessPending)() = [] {};
 int (*drevSaveGame_RequestSave)(const char*, int, int, const char16_t*) = [](const char*, int, int,
                                                                             const char16_t*) { return 0; };
+
+int drevMulti_bHost = 0;
+void (*drevMulti_AddRemovedThing)(uint32_t) = [](uint32_t) {};
+void (*drevNetThing_SendFullThing)(drevThingRec*, int, uint32_t) = [](drevThingRec*, int, uint32_t) {};
+void (*drevNetThing_SendState)(drevThingRec*, int, uint32_t) = [](drevThingRec*, int, uint32_t) {};
+void (*drevNetThing_SendPos)(drevThingRec*, int, int) = [](drevThingRec*, int, int) {};

@@ -384,7 +384,7 @@ uint32_t PixelOf(const genSceneImage& img, int x, int y)
 
 TEST_F(RenderFixture, DemoFramesMatchTheGoldenFrames)
 {
-    ASSERT_NE(Load(genLevel_Demo(), "demo.qxl"), nullptr);
+    ASSERT_NE(Load(genLevel_Halls(), "demo.qxl"), nullptr);
     const std::string dir = std::string(VK_TESTS_SOURCE_DIR) + "/Raster/golden";
     for (int depth : {8, 16}) {
         MakeTarget(depth);

@@ -84,7 +84,7 @@ bool genWorldFrame_WriteGoldens(const std::string& folder)
     rendCore_Open(0);
     rendCore_hardwareHooks = {nullptr, nullptr, nullptr};
     bool ok = drevMain_Startup(&hooks) == 1 && drevCamera_Startup() == 1;
-    genLevel_MemPut("demo.qxl", genLevel_Text(genLevel_Demo()));
+    genLevel_MemPut("demo.qxl", genLevel_Text(genLevel_Halls()));
     ok = ok && drevMain_OpenLevel("demo.qxl");
     if (!ok)
         fprintf(stderr, "vkgen: the demo level did not open\n");
