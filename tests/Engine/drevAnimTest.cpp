@@ -15,7 +15,7 @@
 
 namespace {
 
-struct AnimFixture : EngineFixture {
+struct EngineAnimTest : EngineFixture {
     rendMaterial material{};
     void SetUp() override
     {
@@ -47,7 +47,7 @@ struct AnimFixture : EngineFixture {
     }
 };
 
-TEST_F(AnimFixture, FrameAnimationsStepOnTheirPeriodAndLoopFromTheirFirstLoopedCel)
+TEST_F(EngineAnimTest, FrameAnimationsStepOnTheirPeriodAndLoopFromTheirFirstLoopedCel)
 {
     struct Case {
         uint32_t flags;
@@ -72,7 +72,7 @@ TEST_F(AnimFixture, FrameAnimationsStepOnTheirPeriodAndLoopFromTheirFirstLoopedC
     }
 }
 
-TEST_F(AnimFixture, LateFramesAreCaughtUpAtOnce)
+TEST_F(EngineAnimTest, LateFramesAreCaughtUpAtOnce)
 {
     material.numCels = 16;
     drevAnimSlot* slot = drevAnim_StartMaterialAnim(&material, 10.0f, 0x1);
@@ -83,7 +83,7 @@ TEST_F(AnimFixture, LateFramesAreCaughtUpAtOnce)
     EXPECT_EQ(slot->nextFrameMs, drevClock.totalMs + 50);
 }
 
-TEST_F(AnimFixture, LoopRangeWithoutCelsHoldsTheLastCel)
+TEST_F(EngineAnimTest, LoopRangeWithoutCelsHoldsTheLastCel)
 {
     // Looping from cel 2 of a two-cel material leaves nothing to loop over.
     material.numCels = 2;
@@ -95,7 +95,7 @@ TEST_F(AnimFixture, LoopRangeWithoutCelsHoldsTheLastCel)
     EXPECT_EQ(material.curCel, 0);
 }
 
-TEST_F(AnimFixture, LoopingLightRampGoesBackAndForth)
+TEST_F(EngineAnimTest, LoopingLightRampGoesBackAndForth)
 {
     drevSectorRec sector{};
     sector.extraLight = 0.2f;
@@ -120,7 +120,7 @@ TEST_F(AnimFixture, LoopingLightRampGoesBackAndForth)
     EXPECT_EQ(drevAnim_numFree, freeBefore);
 }
 
-TEST_F(AnimFixture, SlotsComeOffTheStackInOrderAndCarryThePlayer)
+TEST_F(EngineAnimTest, SlotsComeOffTheStackInOrderAndCarryThePlayer)
 {
     drevPlayer_localNum = 2;
     drevAnimSlot* a = drevAnim_SlideSky(512, 1.0f, 0.0f);
@@ -141,7 +141,7 @@ TEST_F(AnimFixture, SlotsComeOffTheStackInOrderAndCarryThePlayer)
     EXPECT_EQ(drevAnim_Alloc(), nullptr);
 }
 
-TEST_F(AnimFixture, SkySlidesMoveTheWorldsOffsets)
+TEST_F(EngineAnimTest, SkySlidesMoveTheWorldsOffsets)
 {
     ASSERT_NE(Load(genLevel_BoxRoom()), nullptr);
     drevAnim_SlideSky(512, 10.0f, -4.0f);
@@ -152,7 +152,7 @@ TEST_F(AnimFixture, SkySlidesMoveTheWorldsOffsets)
     EXPECT_FLOAT_EQ(drevMain_pCurrentWorld->ceilingSkyOffset.y, 1.0f);
 }
 
-TEST_F(AnimFixture, SurfaceSlideScrollsAlongItsTextureAxes)
+TEST_F(EngineAnimTest, SurfaceSlideScrollsAlongItsTextureAxes)
 {
     // The floor of a box: texture u runs along +x at 32 texels per unit.
     ASSERT_NE(Load(genLevel_BoxRoom()), nullptr);

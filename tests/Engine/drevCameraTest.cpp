@@ -15,7 +15,7 @@
 
 namespace {
 
-struct CameraFixture : EngineFixture {
+struct EngineCameraTest : EngineFixture {
     genSceneTarget target;
     void SetUp() override
     {
@@ -38,7 +38,7 @@ struct CameraFixture : EngineFixture {
     drevCameraRec* Slot(int i) { return drevCamera_GetSlot(i); }
 };
 
-TEST_F(CameraFixture, ZoomAtOnceOrStepwiseTowardTheTargetFieldOfView)
+TEST_F(EngineCameraTest, ZoomAtOnceOrStepwiseTowardTheTargetFieldOfView)
 {
     drevCameraRec* eye = Slot(DREVCAMERA_SLOT_EYE);
     drevCamera_SetZoom(eye, 2.0f, 0.0f);
@@ -77,7 +77,7 @@ TEST_F(CameraFixture, ZoomAtOnceOrStepwiseTowardTheTargetFieldOfView)
     drevCamera_FreeContents(&loose);
 }
 
-TEST_F(CameraFixture, ShakeDecaysInEveryUpdateWithoutCrossingZero)
+TEST_F(EngineCameraTest, ShakeDecaysInEveryUpdateWithoutCrossingZero)
 {
     const rendVector3 pos = {0.0f, -0.1f, 0.0f}, angles = {10.0f, 0.0f, -4.0f};
     drevCamera_SetPovShake(&pos, &angles, 0.1f, 20.0f);
@@ -92,7 +92,7 @@ TEST_F(CameraFixture, ShakeDecaysInEveryUpdateWithoutCrossingZero)
     EXPECT_FLOAT_EQ(drevCamera_povShake.angleOffset.x, 0.0f);
 }
 
-TEST_F(CameraFixture, PriorityCyclingAndTheSlotTable)
+TEST_F(EngineCameraTest, PriorityCyclingAndTheSlotTable)
 {
     drevCameraRec* eye = Slot(DREVCAMERA_SLOT_EYE);
     drevCameraRec* chase = Slot(DREVCAMERA_SLOT_CHASE);
@@ -128,7 +128,7 @@ TEST_F(CameraFixture, PriorityCyclingAndTheSlotTable)
     EXPECT_EQ(drevCamera_Open(target.canvas, 1.0f), 0);
 }
 
-TEST_F(CameraFixture, HorizonSkyTurnsWithTheCameraByItsPixelsPerRevolution)
+TEST_F(EngineCameraTest, HorizonSkyTurnsWithTheCameraByItsPixelsPerRevolution)
 {
     drevSky_Open(768.0f, 200.0f, 15.0f);
     drevCameraRec* cam = Slot(DREVCAMERA_SLOT_FREE);
@@ -156,7 +156,7 @@ TEST_F(CameraFixture, HorizonSkyTurnsWithTheCameraByItsPixelsPerRevolution)
     EXPECT_EQ(df.lightingMode, 0);
 }
 
-TEST_F(CameraFixture, CeilingSkyLiesOnItsPlaneOrFarAwayWhenOutOfReach)
+TEST_F(EngineCameraTest, CeilingSkyLiesOnItsPlaneOrFarAwayWhenOutOfReach)
 {
     drevSky_Open(768.0f, 200.0f, 15.0f);
     drevCameraRec* cam = Slot(DREVCAMERA_SLOT_FREE);

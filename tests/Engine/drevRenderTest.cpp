@@ -37,7 +37,7 @@ void CaptureSpanFaces()
 
 const rendVector3 kLookAlongX = {0.0f, -90.0f, 0.0f};
 
-struct RenderFixture : EngineFixture {
+struct WorldRenderTest : EngineFixture {
     genSceneTarget target;
     int bpp = 16;
     void SetUp() override
@@ -117,7 +117,7 @@ void ExpectSameFrustum(const rendFrustum& a, const rendFrustum& b)
     EXPECT_FLOAT_EQ(a.bottomSlope, b.bottomSlope);
 }
 
-TEST_F(RenderFixture, WalkListsTheSectorsInTheOrderReachedEachInsideItsOpening)
+TEST_F(WorldRenderTest, WalkListsTheSectorsInTheOrderReachedEachInsideItsOpening)
 {
     ASSERT_NE(Load(genLevel_Chain(5)), nullptr);
     Look(0, {0.5f, 1.0f, 1.0f}, kLookAlongX);
@@ -134,7 +134,7 @@ TEST_F(RenderFixture, WalkListsTheSectorsInTheOrderReachedEachInsideItsOpening)
     EXPECT_EQ(VisibleIndices(), (std::vector<int>{2}));
 }
 
-TEST_F(RenderFixture, VisibleListHoldsAtMost128SectorsAndStopsTheWalkThere)
+TEST_F(WorldRenderTest, VisibleListHoldsAtMost128SectorsAndStopsTheWalkThere)
 {
     ASSERT_NE(Load(genLevel_Slices(200, 0.25f)), nullptr);
     Look(0, {0.1f, 1.0f, 1.0f}, kLookAlongX);
@@ -145,7 +145,7 @@ TEST_F(RenderFixture, VisibleListHoldsAtMost128SectorsAndStopsTheWalkThere)
     EXPECT_NE(Sector(129)->visitStamp, drevMain_visitStamp);
 }
 
-TEST_F(RenderFixture, PortalCutByTheNearPlaneIsWalkedWithTheWholeParentFrustum)
+TEST_F(WorldRenderTest, PortalCutByTheNearPlaneIsWalkedWithTheWholeParentFrustum)
 {
     genLevel level = genLevel_Chain(2);
     genLevel_DressPortal(&level, 0, 1, 0, 0); // opaque wall texture
@@ -158,7 +158,7 @@ TEST_F(RenderFixture, PortalCutByTheNearPlaneIsWalkedWithTheWholeParentFrustum)
     ExpectSameFrustum(*Sector(1)->clipFrustum, *drevCamera_pCurrent->camera3D.frustum);
 }
 
-TEST_F(RenderFixture, OnlyAnOpaqueUnkeyedTexturedPortalBlocksTheView)
+TEST_F(WorldRenderTest, OnlyAnOpaqueUnkeyedTexturedPortalBlocksTheView)
 {
     struct Case {
         const char* what;
@@ -189,7 +189,7 @@ TEST_F(RenderFixture, OnlyAnOpaqueUnkeyedTexturedPortalBlocksTheView)
     }
 }
 
-TEST_F(RenderFixture, SectorReachedAgainIsListedOnceAndClippedAgainstTheWholeView)
+TEST_F(WorldRenderTest, SectorReachedAgainIsListedOnceAndClippedAgainstTheWholeView)
 {
     // Four rooms in a square: the far corner is seen past both neighbours.
     genLevel level;
@@ -210,7 +210,7 @@ TEST_F(RenderFixture, SectorReachedAgainIsListedOnceAndClippedAgainstTheWholeVie
     EXPECT_NE(Sector(b)->clipFrustum, drevCamera_pCurrent->camera3D.frustum);
 }
 
-TEST_F(RenderFixture, PortalDistanceLimitAtItsStartValueKeepsTheViewInTheCamerasSector)
+TEST_F(WorldRenderTest, PortalDistanceLimitAtItsStartValueKeepsTheViewInTheCamerasSector)
 {
     ASSERT_NE(Load(genLevel_Chain(3)), nullptr);
     Look(0, {0.5f, 1.0f, 1.0f}, kLookAlongX, DREVRENDER_PORTAL_LIMIT);
@@ -220,7 +220,7 @@ TEST_F(RenderFixture, PortalDistanceLimitAtItsStartValueKeepsTheViewInTheCameras
     EXPECT_EQ(VisibleIndices(), (std::vector<int>{0, 1, 2}));
 }
 
-TEST_F(RenderFixture, VertexLightAddsEachLightInRangeUntilFull)
+TEST_F(WorldRenderTest, VertexLightAddsEachLightInRangeUntilFull)
 {
     ASSERT_NE(Load(genLevel_BoxRoom()), nullptr);
     ASSERT_TRUE(genWorldFrame_Place({"t", 0, {1, 1, 1}, {0, 0, 0}}));
@@ -258,7 +258,7 @@ TEST_F(RenderFixture, VertexLightAddsEachLightInRangeUntilFull)
     EXPECT_EQ(drevRender_aVertexIntensities[0], before);
 }
 
-TEST_F(RenderFixture, FlashDecaysTowardZeroAndEndsWhereItWouldCross)
+TEST_F(WorldRenderTest, FlashDecaysTowardZeroAndEndsWhereItWouldCross)
 {
     drevRender_WorldFlash(-0.5f, 1.0f);
     ASSERT_TRUE(drevRender_flash.bActive);
@@ -279,7 +279,7 @@ TEST_F(RenderFixture, FlashDecaysTowardZeroAndEndsWhereItWouldCross)
     EXPECT_FALSE(drevRender_irMode.bOn);
 }
 
-TEST_F(RenderFixture, EvenlyLitSurfacesDropPerVertexLight)
+TEST_F(WorldRenderTest, EvenlyLitSurfacesDropPerVertexLight)
 {
     // A long room seen from one end: the far wall and the four sides, each
     // tagged by its own extra light.
@@ -316,7 +316,7 @@ TEST_F(RenderFixture, EvenlyLitSurfacesDropPerVertexLight)
     }
 }
 
-TEST_F(RenderFixture, PassesSetTheFaceLightBeforeTestingIt)
+TEST_F(WorldRenderTest, PassesSetTheFaceLightBeforeTestingIt)
 {
     // A flat-lit wall must not inherit the light a draw-list slot kept from
     // an earlier face.
@@ -334,7 +334,7 @@ TEST_F(RenderFixture, PassesSetTheFaceLightBeforeTestingIt)
     EXPECT_EQ(f[0].light, 0.0f);
 }
 
-TEST_F(RenderFixture, TriangulatedSurfacesKeepTheirCorners)
+TEST_F(WorldRenderTest, TriangulatedSurfacesKeepTheirCorners)
 {
     genLevel level;
     genLevel_AddBox(&level, {0, 0, 0}, {4, 2, 2});
@@ -382,7 +382,7 @@ uint32_t PixelOf(const genSceneImage& img, int x, int y)
     return (uint32_t)img.pixels[2 * i] | ((uint32_t)img.pixels[2 * i + 1] << 8);
 }
 
-TEST_F(RenderFixture, DemoFramesMatchTheGoldenFrames)
+TEST_F(WorldRenderTest, DemoFramesMatchTheGoldenFrames)
 {
     ASSERT_NE(Load(genLevel_Halls(), "demo.qxl"), nullptr);
     const std::string dir = std::string(VK_TESTS_SOURCE_DIR) + "/Raster/golden";
