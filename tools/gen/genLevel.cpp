@@ -396,6 +396,22 @@ genLevel genLevel_Halls()
     level.sectors[c].ambientLight = 0.8f;
     level.sectors[d].ambientLight = 0.3f;
     level.sectors[d].extraLight = 0.2f;
+    // Things: crates drawn with their room and in the thing pass, a lamp
+    // sprite that gives light, and a cloud of sparks.
+    level.models = {"crate.3do"};
+    level.sprites = {"torch.spr"};
+    level.templates = {
+        "crate none type=cog move=none model3d=crate.3do",
+        "lamp none type=cog move=none sprite=torch.spr light=0.8 thingflags=0x1",
+        "sparks none type=particle move=none material=keyed.mat count=24 elementsize=0.03 range=0.3 minsize=0.1",
+    };
+    level.things = {
+        {0, "crate", "crate1", {3.2f, 0.6f, 0.25f}, {0.0f, 20.0f, 0.0f}, b, -1, "thingflags=0x8"},
+        {1, "crate", "crate2", {0.3f, 1.7f, 0.25f}, {0.0f, -30.0f, 0.0f}, a, -1, ""},
+        {2, "lamp", "lamp1", {5.0f, 1.0f, 0.9f}, {}, c, -1, ""},
+        {3, "lamp", "lamp2", {1.0f, 3.2f, 1.0f}, {}, d, -1, ""},
+        {4, "sparks", "sparks1", {3.0f, 1.4f, 0.9f}, {}, b, -1, ""},
+    };
     return level;
 }
 
