@@ -12,6 +12,7 @@
 
 #include "Engine/drevCamera.h"
 #include "Engine/drevRender.h"
+#include "Platform/platRandom.h"
 #include "Render/rendCanvas.h"
 #include "Render/rendClip.h"
 #include "Render/rendCore.h"
@@ -384,6 +385,7 @@ uint32_t PixelOf(const genSceneImage& img, int x, int y)
 
 TEST_F(WorldRenderTest, DemoFramesMatchTheGoldenFrames)
 {
+    platRandom_Seed(GENWORLDFRAME_SEED);
     ASSERT_NE(Load(genLevel_Halls(), "demo.qxl"), nullptr);
     const std::string dir = std::string(VK_TESTS_SOURCE_DIR) + "/Raster/golden";
     for (int depth : {8, 16}) {

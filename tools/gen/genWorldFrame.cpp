@@ -6,6 +6,7 @@
 #include "Engine/drevMain.h"
 #include "Engine/drevRender.h"
 #include "General/stdCore.h"
+#include "Platform/platRandom.h"
 #include "Render/rendCore.h"
 #include "Render/rendDrawList.h"
 #include "Win95/stdDisplay.h"
@@ -85,6 +86,8 @@ bool genWorldFrame_WriteGoldens(const std::string& folder)
     rendCore_hardwareHooks = {nullptr, nullptr, nullptr};
     bool ok = drevMain_Startup(&hooks) == 1 && drevCamera_Startup() == 1;
     genLevel_MemPut("demo.qxl", genLevel_Text(genLevel_Halls()));
+    // The sparks are scattered at random when the level's things are made.
+    platRandom_Seed(GENWORLDFRAME_SEED);
     ok = ok && drevMain_OpenLevel("demo.qxl");
     if (!ok)
         fprintf(stderr, "vkgen: the demo level did not open\n");

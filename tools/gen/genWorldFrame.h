@@ -24,6 +24,10 @@ struct genWorldPath {
     uint32_t flags;
 };
 
+// The random seed the halls level is loaded with (its sparks are scattered
+// at random).
+constexpr uint32_t GENWORLDFRAME_SEED = 1;
+
 // The views and paths of the demo level's golden frames.
 const std::vector<genWorldView>& genWorldFrame_Views();
 const std::vector<genWorldPath>& genWorldFrame_Paths();
