@@ -415,6 +415,28 @@ genLevel genLevel_Halls()
     return level;
 }
 
+genLevel genLevel_WorldBench()
+{
+    const int rooms = 500, things = 640, lights = 32;
+    const float depth = 0.25f;
+    genLevel level = genLevel_Slices(rooms, depth);
+    level.models = {"dflt.3do"};
+    level.templates = {
+        "box none type=cog move=none model3d=dflt.3do",
+        "lamp none type=cog move=none model3d=dflt.3do light=0.6 thingflags=0x1",
+    };
+    for (int i = 0; i < things; i++) {
+        const int room = i % rooms;
+        const bool lamp = i < lights;
+        const int at = lamp ? i * 3 : room;
+        const float side = (i / rooms) % 2 == 0 ? 0.5f : 1.5f;
+        level.things.push_back({i, lamp ? "lamp" : "box", "t" + std::to_string(i),
+                                {depth * ((float)at + 0.5f), lamp ? 1.0f : side, lamp ? 1.6f : 0.2f},
+                                {0.0f, 15.0f * (float)(i % 6), 0.0f}, at, -1, ""});
+    }
+    return level;
+}
+
 genLevel genLevel_Full()
 {
     genLevel full = genLevel_TwoRooms();

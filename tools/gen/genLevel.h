@@ -138,6 +138,10 @@ genLevel genLevel_Slices(int count, float depth);
 // differently, some walls with per-corner light. Rooms that meet share whole
 // faces, so no wall has a corner in the middle of another's edge.
 genLevel genLevel_Halls();
+// The world renderer's benchmark: 500 thin rooms in a row seen down its
+// length (so that 128 are visible), 640 small crates spread over them, 32 of
+// them giving light in the first rooms.
+genLevel genLevel_WorldBench();
 
 // The resource files the scenes name, by the engine's path ("mat\wall.mat").
 std::map<std::string, std::string> genLevel_Resources();

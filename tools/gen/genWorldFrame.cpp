@@ -74,7 +74,7 @@ std::string genWorldFrame_GoldenName(const genWorldView& view, const genWorldPat
     return std::string("world_") + view.name + "_" + path.name + "_" + std::to_string(bpp) + ".vkf";
 }
 
-bool genWorldFrame_WriteGoldens(const std::string& folder)
+bool genWorldFrame_StartEngine()
 {
     static stdPlatformHooks hooks;
     stdCore_InitDefaultHooks(&hooks);
@@ -84,13 +84,28 @@ bool genWorldFrame_WriteGoldens(const std::string& folder)
     rendCore_Close();
     rendCore_Open(0);
     rendCore_hardwareHooks = {nullptr, nullptr, nullptr};
-    bool ok = drevMain_Startup(&hooks) == 1 && drevCamera_Startup() == 1;
-    genLevel_MemPut("demo.qxl", genLevel_Text(genLevel_Halls()));
-    // The sparks are scattered at random when the level's things are made.
+    return drevMain_Startup(&hooks) == 1 && drevCamera_Startup() == 1;
+}
+
+bool genWorldFrame_OpenLevel(const genLevel& level, const std::string& name)
+{
+    genLevel_MemPut(name, genLevel_Text(level));
     platRandom_Seed(GENWORLDFRAME_SEED);
-    ok = ok && drevMain_OpenLevel("demo.qxl");
+    return drevMain_OpenLevel(name.c_str()) != 0;
+}
+
+void genWorldFrame_StopEngine()
+{
+    drevMain_CloseLevel();
+    drevCamera_Shutdown();
+    drevMain_Shutdown();
+}
+
+bool genWorldFrame_WriteGoldens(const std::string& folder)
+{
+    bool ok = genWorldFrame_StartEngine() && genWorldFrame_OpenLevel(genLevel_Halls(), "demo.qxl");
     if (!ok)
-        fprintf(stderr, "vkgen: the demo level did not open\n");
+        fprintf(stderr, "vkgen: the halls level did not open\n");
     for (int bpp : {8, 16}) {
         genSceneTarget target;
         if (!ok || !genScene_NewTarget(&target, GENSCENE_GOLDEN_WIDTH, GENSCENE_GOLDEN_HEIGHT, bpp)) {
@@ -112,9 +127,7 @@ bool genWorldFrame_WriteGoldens(const std::string& folder)
         drevCamera_Close();
         genScene_FreeTarget(&target);
     }
-    drevMain_CloseLevel();
-    drevCamera_Shutdown();
-    drevMain_Shutdown();
+    genWorldFrame_StopEngine();
     return ok;
 }
 

@@ -41,7 +41,14 @@ bool genWorldFrame_Place(const genWorldView& view);
 // filled with `background`, then the renderer's frame with the render flags.
 void genWorldFrame_Draw(genSceneTarget* target, uint32_t renderFlags, uint32_t background);
 
+// Starts what the engine needs over in-memory files (a software renderer,
+// the engine modules and the cameras); opens a generated level as the
+// current world with the fixed seed; stops it all again.
+bool genWorldFrame_StartEngine();
+struct genLevel;
+bool genWorldFrame_OpenLevel(const genLevel& level, const std::string& name);
+void genWorldFrame_StopEngine();
+
 std::string genWorldFrame_GoldenName(const genWorldView& view, const genWorldPath& path, int bpp);
-// Starts what the engine needs over in-memory files, loads the demo level
-// and writes every golden frame into the folder.
+// Loads the halls level and writes every golden frame into the folder.
 bool genWorldFrame_WriteGoldens(const std::string& folder);
