@@ -455,6 +455,20 @@ genLevel genLevel_Full()
     return full;
 }
 
+std::string genLevel_PuppetSections(const std::string& puppetFile)
+{
+    return "section: keyframes\nworld keyframes 4\n0: stand.key\nend\n\n"
+           "section: animclass\nworld puppets 1\n0: " +
+           puppetFile + "\nend\n\n";
+}
+
+std::string genLevel_PuppetText()
+{
+    return "mode=0\nstand stand.key 0 1 2\nwalk walk.key 1 2\nrun run.key 1 2 3\nfall none\n"
+           "mode=2 basedon=0\nrun walk.key 11 4 5\nmode=3\nstand stand.key 10\n"
+           "joints\n0=5\n9=3\nend\n";
+}
+
 std::map<std::string, std::string> genLevel_Resources()
 {
     auto text = [](const genBytes& b) { return std::string(b.begin(), b.end()); };
@@ -468,6 +482,10 @@ std::map<std::string, std::string> genLevel_Resources()
     files["3do\\crate.3do"] = genModel_Text(genModel_Cube("wall.mat", 0.5f));
     files["misc\\spr\\default.spr"] = "dflt.mat 0 0.1 0.1 4 0 0 0 0 0 0\n";
     files["misc\\spr\\torch.spr"] = "wall.mat 2 0.25 0.5 4 3 0 0.5 0 0 0.1\n";
+    const std::string key = genKeyframe_Text(genKeyframe_Wave(1, 1));
+    for (const char* name : {"stand.key", "walk.key", "run.key"})
+        files[std::string("3do\\key\\") + name] = key;
+    files["misc\\pup\\walker.pup"] = genLevel_PuppetText();
     return files;
 }
 
@@ -500,6 +518,15 @@ bool WriteLevelSeeds(const std::string& folder)
     return ok;
 }
 GEN_SEEDS("fuzz_level", WriteLevelSeeds);
+
+bool WritePuppetSeeds(const std::string& folder)
+{
+    bool ok = genCore_WriteFile(folder + "/walker.pup", genLevel_PuppetText());
+    ok &= genCore_WriteFile(folder + "/refused.pup", "mode=9 basedon=-3\nstand stand.key 0\nmode=1 basedon=7\n"
+                                                     "joints\n77=1\n-1=2\nend\n");
+    return ok;
+}
+GEN_SEEDS("fuzz_pup", WritePuppetSeeds);
 
 bool WriteDemoLevels(const std::string& folder)
 {

@@ -143,6 +143,12 @@ genLevel genLevel_Halls();
 // them giving light in the first rooms.
 genLevel genLevel_WorldBench();
 
+// A "keyframes" section naming the generator's walk keyframes and an
+// "animclass" section naming one puppet file (for level.extra); and the
+// text of a puppet file over those keyframes.
+std::string genLevel_PuppetSections(const std::string& puppetFile);
+std::string genLevel_PuppetText();
+
 // The resource files the scenes name, by the engine's path ("mat\wall.mat").
 std::map<std::string, std::string> genLevel_Resources();
 // Puts the resources and the level as "qxl\<name>" into the in-memory files.
