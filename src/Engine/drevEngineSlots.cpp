@@ -1,12 +1,12 @@
-// Harmless defaults of the engine modules' slots that the world and the
-// engine main call before those modules exist.
-#include "Engine/drevCollide.h"
+// Harmless defaults of the engine modules' slots that the world, the things
+// and the engine main call before those modules exist.
 #include "Engine/drevActor.h"
+#include "Engine/drevCollide.h"
 #include "Engine/drevExplosion.h"
 #include "Engine/drevItem.h"
 #include "Engine/drevMusic.h"
-#include "Engine/drevPhysics.h"
 #include "Engine/drevPathMove.h"
+#include "Engine/drevPhysics.h"
 #include "Engine/drevSound.h"
 #include "Engine/drevSoundClass.h"
 #include "Engine/drevSoundMixer.h"
@@ -26,14 +26,10 @@ void (*drevSound_FreeWorldSounds)(drevWorldRec*) = [](drevWorldRec*) {};
 int (*drevSoundClass_LoadSection)(drevWorldRec*, int) = [](drevWorldRec*, int) { return 1; };
 void (*drevSoundClass_FreeWorldClasses)(drevWorldRec*) = [](drevWorldRec*) {};
 
-int (*drevPhysics_FindFloor)(drevThingRec*, int) = [](drevThingRec*, int) { return 0; };
-
 void (*drevActor_ScaleHealthForDifficulty)(drevThingRec*) = [](drevThingRec*) {};
 
 // What the thing module calls; the parameter readers' defaults live with the
 // thing module (drevThingParts.cpp), since they fill its records.
-
-void (*drevPhysics_Tick)(drevThingRec*, float) = [](drevThingRec*, float) {};
 
 float (*drevActor_Damage)(drevThingRec*, drevThingRec*, float, uint32_t) = [](drevThingRec*, drevThingRec*, float,
                                                                               uint32_t) { return 0.0f; };
@@ -46,19 +42,12 @@ void (*drevItem_Respawn)(drevThingRec*) = [](drevThingRec*) {};
 void (*drevExplosion_Init)(drevThingRec*) = [](drevThingRec*) {};
 void (*drevExplosion_Tick)(drevThingRec*) = [](drevThingRec*) {};
 
-void (*drevPathMove_Tick)(drevThingRec*, float) = [](drevThingRec*, float) {};
-void (*drevPathMove_CopyFramesOffset)(drevThingRec*, const drevThingRec*,
-                                      const rendVector3*) = [](drevThingRec*, const drevThingRec*, const rendVector3*) {
-};
-
-drevSectorRec* (*drevCollide_TraceSector)(drevSectorRec*, const rendVector3*, rendVector3*,
-                                          float) = [](drevSectorRec* sector, const rendVector3*, rendVector3*, float) {
-    return sector;
-};
-float (*drevCollide_MoveThing)(drevThingRec*, const rendVector3*, float, int) = [](drevThingRec*, const rendVector3*,
-                                                                                   float, int) { return 0.0f; };
-void (*drevCollide_FallDamage)(drevThingRec*, float) = [](drevThingRec*, float) {};
-
 drevSoundClassRec* (*drevSoundClass_Load)(const char*) = [](const char*) -> drevSoundClassRec* { return nullptr; };
 void* (*drevSoundClass_PlayModeRandom)(drevThingRec*, int) = [](drevThingRec*, int) -> void* { return nullptr; };
+void* (*drevSoundClass_PlayModeFirst)(drevThingRec*, int) = [](drevThingRec*, int) -> void* { return nullptr; };
+void* (*drevSoundClass_PlayModeScaled)(drevThingRec*, int, float) = [](drevThingRec*, int, float) -> void* {
+    return nullptr;
+};
+void (*drevSoundClass_StopMode)(drevThingRec*, int) = [](drevThingRec*, int) {};
 void (*drevSoundMixer_StopThing)(drevThingRec*) = [](drevThingRec*) {};
+

@@ -11,6 +11,7 @@
 #include "Engine/drevAnim.h"
 #include "Engine/drevParticle.h"
 #include "Engine/drevPuppet.h"
+#include "Engine/drevCollide.h"
 #include "Engine/drevEvent.h"
 #include "Engine/drevMusic.h"
 #include "Engine/drevRender.h"
@@ -37,7 +38,7 @@ drevMainModule drevMain_aModules[DREVMAIN_NUM_MODULES] = {
     {"drevEvent", drevEvent_Startup, drevEvent_Shutdown},
     {"drevWorld", drevWorld_Startup, drevWorld_Shutdown},
     {"drevRender", drevRender_Startup, drevRender_Shutdown},
-    {"drevCollide", nullptr, nullptr},
+    {"drevCollide", drevCollide_Startup, drevCollide_Shutdown},
     {"drevThing", drevThing_Startup, drevThing_Shutdown},
     {"drevNetMsg", nullptr, nullptr},
     {"drevMulti", nullptr, nullptr},

@@ -10,6 +10,8 @@
 #include "Render/rendCore.h"
 #include "Render/rendDrawList.h"
 #include "Render/rendFace.h"
+#include "World/drevSector.h"
+#include "World/drevThing.h"
 #include "World/worldTestUtil.h"
 #include "genScene.h"
 
@@ -187,6 +189,37 @@ TEST_F(EngineCameraTest, CeilingSkyLiesOnItsPlaneOrFarAwayWhenOutOfReach)
     place({0.0f, 0.0f, 20.0f});
     drevSky_SetupCeilingFace(&df, &face, &up45, 1);
     EXPECT_NEAR(aVerts[0].z, 1000.0f / sqrtf(2.0f), 1e-2f);
+}
+
+TEST_F(EngineCameraTest, ChaseCameraIsPulledInFrontOfTheWallBehindItsFocus)
+{
+    ASSERT_NE(Load(genLevel_BoxRoom()), nullptr);
+    drevThingRec thing{};
+    thing.type = DREVTHING_ACTOR;
+    thing.sector = &drevMain_pCurrentWorld->aSectors[0];
+    thing.orient = rendMatrix_identity34; // looking along +y, the wall y = 0 behind
+    thing.position = {1.0f, 0.1f, 1.0f};
+    thing.actor.eyeOffset = {0.0f, 0.0f, 0.05f};
+    drevCameraRec* chase = Slot(DREVCAMERA_SLOT_CHASE);
+    drevCamera_SetFocus(chase, &thing, nullptr);
+    drevCamera_Update(chase);
+    EXPECT_GT(chase->position.y, 0.0f);
+    EXPECT_LT(chase->position.y, 0.1f);
+    EXPECT_EQ(chase->sector, thing.sector);
+    // With room behind, the eye keeps its offset.
+    thing.position.y = 1.5f;
+    drevCamera_Update(chase);
+    EXPECT_NEAR(chase->position.y, 1.3f, 1e-4f);
+
+    // The eye camera sits at the eye offset and leans into a sideways move.
+    drevCameraRec* eye = Slot(DREVCAMERA_SLOT_EYE);
+    drevCamera_SetFocus(eye, &thing, nullptr);
+    thing.moveType = DREVTHING_MOVE_PHYSICS;
+    thing.physics.vel = {1.0f, 0.0f, 0.0f};
+    drevCamera_Update(eye);
+    EXPECT_NEAR(eye->position.z, 1.05f, 1e-3f); // the offset leans with the roll
+    EXPECT_NEAR(fabsf(eye->angles.z), 5.0f, 1e-3f);
+    drevMain_CloseLevel();
 }
 
 } // namespace

@@ -148,9 +148,14 @@ TEST_F(EnginePuppetTest, PlayingModesAndKeysOnThePuppet)
     EXPECT_EQ(drevPuppet_StopKey(thing.renderObj.puppet, track, 0.0f), 0);
 }
 
+int gFallingSounds;
 TEST_F(EnginePuppetTest, SubmodeFollowsTheMovement)
 {
     LoadPuppetLevel();
+    Spy(&drevSoundClass_PlayModeFirst, +[](drevThingRec*, int mode) -> void* {
+        gFallingSounds += mode == 54;
+        return nullptr;
+    });
     struct Case {
         const char* what;
         int type;
@@ -174,10 +179,15 @@ TEST_F(EnginePuppetTest, SubmodeFollowsTheMovement)
         MakeThing(c.type);
         thing.attach.flags = c.attach;
         thing.physics.vel = c.vel;
+        gFallingSounds = 0;
         drevPuppet_ChooseSubmode(&thing);
+        EXPECT_EQ(gFallingSounds, c.submode == DREVPUPPET_FALL ? 1 : 0);
         EXPECT_EQ(thing.puppetState->submode, c.submode);
         EXPECT_EQ(thing.puppetState->current, &pup->modes[0][c.submode]);
+        gFallingSounds = 0;
+        drevPuppet_ChooseSubmode(&thing); // once more: still the same submode
         EXPECT_EQ((thing.actor.typeFlags & 0x10000) != 0, c.submode == DREVPUPPET_FALL);
+        EXPECT_EQ(gFallingSounds, 0);
         rendPuppet_Free(thing.renderObj.puppet);
         thing.renderObj.puppet = nullptr;
         drevPuppet_Free(&thing);

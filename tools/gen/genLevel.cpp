@@ -223,9 +223,8 @@ int genLevel_AddBox(genLevel* level, const std::array<float, 3>& lo, const std::
     int v0 = (int)level->vertices.size();
     for (int i = 0; i < 8; i++)
         level->vertices.push_back({(i & 1) ? hi[0] : lo[0], (i & 2) ? hi[1] : lo[1], (i & 4) ? hi[2] : lo[2]});
-    // Corners of each face, counter-clockwise seen from inside the room (the
-    // way the renderer wants faces that face it), and the normal into the
-    // room: -x, +x, -y, +y, -z, +z.
+    // Corners of each face and the normal into the room: -x, +x, -y, +y, -z, +z. Seen from inside the room the
+    // corners run counter-clockwise, the winding the collision polygon tests take as the front.
     static const int kFaces[6][4] = {{0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 6, 7, 5}};
     static const float kNormals[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
     genLevelSector sector;
@@ -248,11 +247,12 @@ int genLevel_AddBox(genLevel* level, const std::array<float, 3>& lo, const std::
     return (int)level->sectors.size() - 1;
 }
 
-void genLevel_JoinAlongX(genLevel* level, int sectorA, int sectorB)
+// Joins face fa of sector a with face fb of sector b by a pair of mirrored
+// adjoins, the two faces becoming an open doorway.
+static void genLevel_JoinFaces(genLevel* level, int sectorA, int fa, int sectorB, int fb)
 {
-    // Face 1 of a box is its +x side, face 0 its -x side.
-    genLevelSurface& a = level->surfaces[level->sectors[sectorA].firstSurface + 1];
-    genLevelSurface& b = level->surfaces[level->sectors[sectorB].firstSurface + 0];
+    genLevelSurface& a = level->surfaces[level->sectors[sectorA].firstSurface + fa];
+    genLevelSurface& b = level->surfaces[level->sectors[sectorB].firstSurface + fb];
     int ia = (int)level->adjoins.size();
     level->adjoins.push_back({0x3, ia + 1, 0.0f});
     level->adjoins.push_back({0x3, ia, 0.0f});
@@ -261,23 +261,6 @@ void genLevel_JoinAlongX(genLevel* level, int sectorA, int sectorB)
     // An open doorway: no material, nothing drawn, not solid.
     for (genLevelSurface* s : {&a, &b}) {
         s->material = -1;
-        s->flags = 0;
-    }
-}
-
-void genLevel_JoinAlongY(genLevel* level, int sectorA, int sectorB, int material, uint32_t faceType)
-{
-    // Face 3 of a box is its +y side, face 2 its -y side.
-    genLevelSurface& a = level->surfaces[level->sectors[sectorA].firstSurface + 3];
-    genLevelSurface& b = level->surfaces[level->sectors[sectorB].firstSurface + 2];
-    int ia = (int)level->adjoins.size();
-    level->adjoins.push_back({0x3, ia + 1, 0.0f});
-    level->adjoins.push_back({0x3, ia, 0.0f});
-    a.adjoin = ia;
-    b.adjoin = ia + 1;
-    for (genLevelSurface* s : {&a, &b}) {
-        s->material = material;
-        s->faceType = faceType;
         s->flags = 0;
     }
 }
@@ -294,6 +277,29 @@ void genLevel_DressPortal(genLevel* level, int sectorA, int face, int material, 
             s.faceType = faceType;
         }
     }
+}
+
+// Face 1 of a box is its +x side, face 0 its -x side; 3 and 2 the same along y.
+void genLevel_JoinAlongX(genLevel* level, int sectorA, int sectorB) { genLevel_JoinFaces(level, sectorA, 1, sectorB, 0); }
+
+void genLevel_JoinAlongY(genLevel* level, int sectorA, int sectorB) { genLevel_JoinFaces(level, sectorA, 3, sectorB, 2); }
+
+void genLevel_JoinAlongZ(genLevel* level, int sectorA, int sectorB) { genLevel_JoinFaces(level, sectorA, 5, sectorB, 4); }
+
+genLevel genLevel_Grid(int cols, int rows)
+{
+    genLevel level;
+    for (int r = 0; r < rows; r++) {
+        for (int c = 0; c < cols; c++) {
+            float x = 2.0f * (float)c, y = 2.0f * (float)r;
+            int s = genLevel_AddBox(&level, {x, y, 0.0f}, {x + 2.0f, y + 2.0f, 3.0f});
+            if (c > 0)
+                genLevel_JoinAlongX(&level, s - 1, s);
+            if (r > 0)
+                genLevel_JoinAlongY(&level, s - cols, s);
+        }
+    }
+    return level;
 }
 
 genLevel genLevel_BoxRoom()
@@ -376,7 +382,8 @@ genLevel genLevel_Halls()
     genLevel_JoinAlongX(&level, a, b);
     genLevel_JoinAlongX(&level, b, c);
     genLevel_DressPortal(&level, b, 1, 2, 0);
-    genLevel_JoinAlongY(&level, a, d, 0, 0x2);
+    genLevel_JoinAlongY(&level, a, d);
+    genLevel_DressPortal(&level, a, 3, 0, 0x2);
     auto face = [&](int sector, int f) -> genLevelSurface& {
         return level.surfaces[level.sectors[sector].firstSurface + f];
     };
@@ -538,6 +545,7 @@ bool WriteDemoLevels(const std::string& folder)
     ok &= genCore_WriteFile(folder + "/qxl/box.qxl", genLevel_Text(genLevel_BoxRoom()));
     ok &= genCore_WriteFile(folder + "/qxl/tworooms.qxl", genLevel_Text(genLevel_TwoRooms()));
     ok &= genCore_WriteFile(folder + "/qxl/chain.qxl", genLevel_Text(genLevel_Chain(130)));
+    ok &= genCore_WriteFile(folder + "/qxl/grid.qxl", genLevel_Text(genLevel_Grid(20, 10)));
     ok &= genCore_WriteFile(folder + "/qxl/demo.qxl", genLevel_Text(genLevel_Demo()));
     return ok;
 }

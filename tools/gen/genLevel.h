@@ -108,16 +108,19 @@ int genLevel_AddBox(genLevel* level, const std::array<float, 3>& lo, const std::
 // pair of mirrored adjoins on those faces.
 void genLevel_JoinAlongX(genLevel* level, int sectorA, int sectorB);
 
-// Joins two box rooms that touch along y (a's +y face is b's -y face) by
-// mirrored adjoins; the two faces stay drawn with the given material and
-// face type (a keyed grating, a translucent pane) when material is not -1.
-void genLevel_JoinAlongY(genLevel* level, int sectorA, int sectorB, int material = -1, uint32_t faceType = 0);
+// The same along y: a's +y face is b's -y face.
+void genLevel_JoinAlongY(genLevel* level, int sectorA, int sectorB);
+// And along z: a's ceiling is b's floor.
+void genLevel_JoinAlongZ(genLevel* level, int sectorA, int sectorB);
 // Gives both faces of the adjoin on sector a's face (0..5 as genLevel_AddBox
 // orders them) a material and face type, so that the opening is drawn.
 void genLevel_DressPortal(genLevel* level, int sectorA, int face, int material, uint32_t faceType);
 
 // Scenes.
 genLevel genLevel_BoxRoom();
+// cols x rows rooms of 2 x 2 x 3 units on a floor at z = 0, each joined to
+// its neighbours along x and y (sector index = row * cols + col).
+genLevel genLevel_Grid(int cols, int rows);
 genLevel genLevel_TwoRooms();
 genLevel genLevel_Chain(int rooms);
 genLevel genLevel_FewThings(int slots);
