@@ -19,6 +19,9 @@
 #include "Render/rendDrawList.h"
 #include "Render/rendLight.h"
 #include "Render/rendMaterial.h"
+#include "Render/rendModel.h"
+#include "World/drevArchLighting.h"
+#include "World/drevThing.h"
 #include "World/drevSector.h"
 #include "World/drevSurface.h"
 #include "World/worldTestUtil.h"
@@ -357,6 +360,54 @@ TEST_F(WorldRenderTest, TriangulatedSurfacesKeepTheirCorners)
             EXPECT_FLOAT_EQ(tris[t].aVertices[k].x, corners[want[t][k]].x);
             EXPECT_FLOAT_EQ(tris[t].aVertices[k].y, corners[want[t][k]].y);
         }
+    }
+}
+
+// The intensities the model's mesh draws with, seen from the draw hook.
+const float* gDrawnIntensities;
+const float* gOwnIntensities;
+
+TEST_F(WorldRenderTest, ArchLightingIsUsedOnlyWhenItMatchesTheModel)
+{
+    genLevel level;
+    genLevel_AddBox(&level, {0, 0, 0}, {4, 2, 2});
+    level.models = {"crate.3do"};
+    level.bArchLighting = true;
+    const std::array<float, 4> lit = {0.9f, 0.1f, 0.2f, 0.3f};
+    level.archObjects = {{true, {{true, std::vector<std::array<float, 4>>(8, lit)}}},
+                         {true, {{true, std::vector<std::array<float, 4>>(3, lit)}}},
+                         {true, {{true, std::vector<std::array<float, 4>>(8, lit)}, {true, {lit}}}}};
+    level.templates = {"crate none type=cog move=none model3d=crate.3do thingflags=0x200008"};
+    for (int i = 0; i < 3; i++)
+        level.things.push_back({i, "crate", "c" + std::to_string(i), {3.0f, 1.0f, 1.0f}, {}, 0, i, ""});
+    ASSERT_NE(Load(level), nullptr);
+    drevWorldRec* w = World();
+    ASSERT_EQ(w->numArchObjects, 3);
+    struct Case {
+        int object;
+        bool archLit;
+    };
+    for (const Case c : {Case{0, true}, Case{1, false}, Case{2, false}}) {
+        SCOPED_TRACE(c.object);
+        // Only the thing with this object stands in the room.
+        for (int i = 0; i < 3; i++)
+            w->aThings[i].flags = i == c.object ? (w->aThings[i].flags & ~DREVTHING_HIDDEN)
+                                                : (w->aThings[i].flags | DREVTHING_HIDDEN);
+        const rendModel* model = w->aThings[c.object].renderObj.model;
+        ASSERT_NE(model, nullptr);
+        gOwnIntensities = model->aGeosets[0].aMeshes[0].aBaseIntensities;
+        gDrawnIntensities = nullptr;
+        drevRender_SetDrawHook(+[](drevThingRec* t) {
+            gDrawnIntensities = t->renderObj.model->aGeosets[0].aMeshes[0].aBaseIntensities;
+        });
+        Look(0, {0.2f, 1.0f, 1.0f}, kLookAlongX, 0);
+        drevRender_SetDrawHook(nullptr);
+        EXPECT_EQ(drevRender_numSectorThingsDrawn, 1);
+        if (c.archLit)
+            EXPECT_EQ(gDrawnIntensities, w->aArchObjects[c.object].aMeshes[0].aIntensity);
+        else
+            EXPECT_EQ(gDrawnIntensities, gOwnIntensities);
+        EXPECT_EQ(model->aGeosets[0].aMeshes[0].aBaseIntensities, gOwnIntensities);
     }
 }
 
