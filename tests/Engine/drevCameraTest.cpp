@@ -17,6 +17,18 @@
 
 namespace {
 
+// A draw-list face of one vertex for the sky's set-ups.
+struct OneVertexFace {
+    rendVector3 vertex{};
+    rendVector2 tex{};
+    rendDrawFace face{};
+    OneVertexFace()
+    {
+        face.aVertices = &vertex;
+        face.aTexVertices = &tex;
+    }
+};
+
 struct EngineCameraTest : EngineFixture {
     genSceneTarget target;
     void SetUp() override
@@ -136,11 +148,10 @@ TEST_F(EngineCameraTest, HorizonSkyTurnsWithTheCameraByItsPixelsPerRevolution)
     drevCameraRec* cam = Slot(DREVCAMERA_SLOT_FREE);
     drevCamera_SetCurrent(cam);
     rendCamera_SetCurrent(&cam->camera3D);
-    rendVector3 aVerts[1];
-    rendVector2 aTex[1];
-    rendDrawFace df = {};
-    df.aVertices = aVerts;
-    df.aTexVertices = aTex;
+    OneVertexFace one;
+    rendVector3* aVerts = &one.vertex;
+    rendVector2* aTex = &one.tex;
+    rendDrawFace& df = one.face;
     rendFace face = {};
     face.texOffset = {3.0f, 4.0f};
     auto uAt = [&](float yaw, float pitch) {
@@ -168,11 +179,10 @@ TEST_F(EngineCameraTest, CeilingSkyLiesOnItsPlaneOrFarAwayWhenOutOfReach)
         m.pos = eye;
         rendCamera_SetEyeMatrix(&m);
     };
-    rendVector3 aVerts[1];
-    rendVector2 aTex[1];
-    rendDrawFace df = {};
-    df.aVertices = aVerts;
-    df.aTexVertices = aTex;
+    OneVertexFace one;
+    rendVector3* aVerts = &one.vertex;
+    rendVector2* aTex = &one.tex;
+    rendDrawFace& df = one.face;
     rendFace face = {};
     // Looking ahead and up at 45 degrees from the origin (camera space: x
     // right, y ahead, z up): the plane z = 15 is met at (0, 15, 15).

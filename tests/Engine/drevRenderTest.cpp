@@ -12,6 +12,7 @@
 
 #include "Engine/drevCamera.h"
 #include "Engine/drevRender.h"
+#include "Platform/platFile.h"
 #include "Platform/platRandom.h"
 #include "Render/rendCanvas.h"
 #include "Render/rendClip.h"
@@ -413,19 +414,6 @@ TEST_F(WorldRenderTest, ArchLightingIsUsedOnlyWhenItMatchesTheModel)
 
 // ---- Whole frames -------------------------------------------------------------
 
-bool ReadFile(const std::string& path, genBytes* out)
-{
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f)
-        return false;
-    uint8_t buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-        out->insert(out->end(), buf, buf + n);
-    fclose(f);
-    return true;
-}
-
 uint32_t PixelOf(const genSceneImage& img, int x, int y)
 {
     const size_t i = (size_t)y * (size_t)img.width + (size_t)x;
@@ -452,10 +440,11 @@ TEST_F(WorldRenderTest, DemoFramesMatchTheGoldenFrames)
                 const uint32_t canary = depth == 8 ? 0u : 0xF81Fu;
                 genWorldFrame_Draw(&target, path.flags, canary);
                 const genSceneImage drawn = genScene_Capture(target.color);
-                genBytes bytes;
-                ASSERT_TRUE(ReadFile(dir + "/" + name, &bytes)) << "missing golden (vkgen goldens <folder>)";
+                std::string text;
+                ASSERT_TRUE(platFile_ReadAll((dir + "/" + name).c_str(), text))
+                    << "missing golden (vkgen goldens <folder>)";
                 genSceneImage golden;
-                ASSERT_TRUE(genScene_DecodeImage(bytes, &golden));
+                ASSERT_TRUE(genScene_DecodeImage(genBytes(text.begin(), text.end()), &golden));
                 ASSERT_EQ(golden.width, drawn.width);
                 ASSERT_EQ(golden.height, drawn.height);
                 int differing = 0, unwritten = 0;
