@@ -201,6 +201,28 @@ TEST_F(EngineCameraTest, CeilingSkyLiesOnItsPlaneOrFarAwayWhenOutOfReach)
     EXPECT_NEAR(aVerts[0].z, 1000.0f / sqrtf(2.0f), 1e-2f);
 }
 
+TEST_F(EngineCameraTest, LevelResetFocusesTheViewThingAndMakesTheEyeCurrent)
+{
+    ASSERT_NE(Load(genLevel_Demo()), nullptr);
+    // The player module names the local player's thing; here the start.
+    drevThingRec* view = &drevMain_pCurrentWorld->aThings[0];
+    drevMain_pCurrentWorld->viewThing = view;
+    drevCamera_SetCurrent(Slot(DREVCAMERA_SLOT_EXTERNAL));
+    drevCamera_stateFlags = 0x3;
+    drevCamera_ResetForLevel();
+    EXPECT_EQ(drevCamera_pCurrent, Slot(DREVCAMERA_SLOT_EYE));
+    EXPECT_EQ(drevCamera_stateFlags, 0x2u);
+    for (int i = 0; i < DREVCAMERA_NUM_SLOTS; i++) {
+        if (!Slot(i))
+            continue;
+        EXPECT_EQ(Slot(i)->primaryFocus, view) << i;
+        EXPECT_EQ(Slot(i)->secondaryFocus, i <= DREVCAMERA_SLOT_CHASE ? nullptr : view) << i;
+    }
+    // The eye follows its focus into the focus's sector.
+    EXPECT_EQ(drevCamera_pCurrent->sector, view->sector);
+    drevMain_CloseLevel();
+}
+
 TEST_F(EngineCameraTest, ChaseCameraIsPulledInFrontOfTheWallBehindItsFocus)
 {
     ASSERT_NE(Load(genLevel_BoxRoom()), nullptr);

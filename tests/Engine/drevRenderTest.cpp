@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Cog/drevCog.h"
 #include "Engine/drevCamera.h"
 #include "Engine/drevRender.h"
 #include "Platform/platFile.h"
@@ -42,7 +43,7 @@ void CaptureSpanFaces()
 
 const rendVector3 kLookAlongX = {0.0f, -90.0f, 0.0f};
 
-struct WorldRenderTest : EngineFixture {
+struct WorldRenderTest : EngineFixture, SlotSpies {
     genSceneTarget target;
     int bpp = 16;
     void SetUp() override
@@ -61,6 +62,7 @@ struct WorldRenderTest : EngineFixture {
     void TearDown() override
     {
         rendDrawList_spanBuf.drawFaces = gRealSpanDraw;
+        RestoreSpies();
         drevCamera_Close();
         drevCamera_Shutdown();
         genScene_FreeTarget(&target);
@@ -410,6 +412,39 @@ TEST_F(WorldRenderTest, ArchLightingIsUsedOnlyWhenItMatchesTheModel)
             EXPECT_EQ(gDrawnIntensities, gOwnIntensities);
         EXPECT_EQ(model->aGeosets[0].aMeshes[0].aBaseIntensities, gOwnIntensities);
     }
+}
+
+int gSightedSectors, gSightedThings;
+TEST_F(WorldRenderTest, ThingPassDrawsEightSpritesAtMostAndTheDeferredThingLast)
+{
+    genLevel level;
+    genLevel_AddBox(&level, {0, 0, 0}, {4, 2, 2});
+    level.sectors[0].flags = DREVSECTOR_COG_LINKED;
+    level.sprites = {"torch.spr"};
+    level.models = {"crate.3do"};
+    level.templates = {"lamp none type=cog move=none sprite=torch.spr light=0.5 thingflags=0x401",
+                       "crate none type=cog move=none model3d=crate.3do"};
+    for (int i = 0; i < 10; i++)
+        level.things.push_back({i, "lamp", "l" + std::to_string(i), {3.0f, 0.2f + 0.18f * (float)i, 1.0f}, {}, 0, -1, ""});
+    level.things.push_back({10, "crate", "first", {3.5f, 0.5f, 0.5f}, {}, 0, -1, "thingflags=0x80000000"});
+    level.things.push_back({11, "crate", "second", {3.5f, 1.5f, 0.5f}, {}, 0, -1, "thingflags=0x80000000"});
+    ASSERT_NE(Load(level), nullptr);
+    Spy(&drevCog_SendToSector, +[](drevSectorRec*, drevThingRec*, int message) { gSightedSectors += message == 9; });
+    Spy(&drevCog_SendToThing, +[](drevThingRec*, drevThingRec*, int message) { gSightedThings += message == 9; });
+    gSightedSectors = gSightedThings = 0;
+    for (int frame = 0; frame < 2; frame++)
+        Look(0, {0.2f, 1.0f, 1.0f}, kLookAlongX, DREVRENDER_VERTEX_LIGHT);
+    EXPECT_EQ(drevRender_numSprites, 10);
+    // Eight sprites and the one deferred crate; the other crate gave way.
+    EXPECT_EQ(drevRender_numThingsDrawn, 9);
+    EXPECT_EQ(World()->aThings[11].lastDrawnFrame, (int32_t)drevMain_frameCount);
+    EXPECT_NE(World()->aThings[10].flags & DREVTHING_SEEN, 0u);
+    // Lights of the frame: every lamp, sprite or not.
+    EXPECT_EQ(drevRender_numLights, 10);
+    // The room and the eight lamps drawn are sighted once each.
+    EXPECT_EQ(gSightedSectors, 1);
+    EXPECT_EQ(gSightedThings, 8);
+    RestoreSpies();
 }
 
 // ---- Whole frames -------------------------------------------------------------
