@@ -227,6 +227,25 @@ TEST_F(WorldRenderTest, PortalDistanceLimitAtItsStartValueKeepsTheViewInTheCamer
     EXPECT_EQ(VisibleIndices(), (std::vector<int>{0, 1, 2}));
 }
 
+TEST_F(WorldRenderTest, NearbyRoomsBehindTheEyeLendTheirThingsByDistance)
+{
+    // Looking down the row from room 2: rooms 1 and 0 lie behind the eye.
+    for (auto [half, listed] : {std::pair{0.2f, true}, {0.5f, false}}) {
+        SCOPED_TRACE(half);
+        genLevel level = genLevel_Chain(4);
+        level.adjoins[0].distance = level.adjoins[1].distance = half; // rooms 0 and 1
+        ASSERT_NE(Load(level), nullptr);
+        Look(2, {4.1f, 1.0f, 1.0f}, kLookAlongX);
+        EXPECT_EQ(VisibleIndices(), (std::vector<int>{2, 3}));
+        std::vector<int> things;
+        for (int i = 0; i < drevRender_numThingSectors; i++)
+            things.push_back((int)drevRender_aThingSectors[i]->index);
+        EXPECT_EQ(things, listed ? (std::vector<int>{2, 3, 1, 0}) : (std::vector<int>{2, 3, 1}));
+        EXPECT_EQ(Sector(0)->visitStamp, drevMain_visitStamp); // visited either way
+        drevMain_CloseLevel();
+    }
+}
+
 TEST_F(WorldRenderTest, VertexLightAddsEachLightInRangeUntilFull)
 {
     ASSERT_NE(Load(genLevel_BoxRoom()), nullptr);
