@@ -254,4 +254,40 @@ TEST_F(EngineCameraTest, ChaseCameraIsPulledInFrontOfTheWallBehindItsFocus)
     drevMain_CloseLevel();
 }
 
+TEST_F(EngineCameraTest, OrbitTurnsEightDegreesASecondAndExternalLooksDownFromBehind)
+{
+    ASSERT_NE(Load(genLevel_Grid(3, 3)), nullptr);
+    drevThingRec thing{};
+    thing.type = DREVTHING_ACTOR;
+    thing.sector = &drevMain_pCurrentWorld->aSectors[4];
+    thing.orient = rendMatrix_identity34;
+    thing.position = {3.0f, 3.0f, 1.0f};
+    drevCameraRec* orbit = Slot(DREVCAMERA_SLOT_ORBIT);
+    drevCameraRec* external = Slot(DREVCAMERA_SLOT_EXTERNAL);
+    drevCamera_SetFocus(orbit, &thing, nullptr);
+    drevCamera_SetFocus(external, &thing, nullptr);
+    drevClock.frameSecs = 0.0f;
+    ASSERT_EQ(drevCamera_SetCurrent(orbit), 1);
+    // 0.2 from the focus's head point, turned 45 degrees off its own look.
+    const rendVector3 head = {3.0f, 3.0f, 1.05f};
+    auto bearing = [&] {
+        return atan2f(orbit->position.y - head.y, orbit->position.x - head.x) * 57.29578f;
+    };
+    EXPECT_NEAR(hypotf(orbit->position.x - head.x, orbit->position.y - head.y), 0.2f, 1e-4f);
+    const float before = bearing();
+    drevClock.frameSecs = 1.0f;
+    drevCamera_Update(orbit); // places, then turns the orbit for the next update
+    drevCamera_Update(orbit);
+    EXPECT_NEAR(fabsf(bearing() - before), 8.0f, 0.05f);
+
+    drevCamera_Update(external);
+    const float k = 0.2f / sqrtf(2.0f);
+    EXPECT_NEAR(external->position.y, 3.0f + k, 1e-4f);
+    EXPECT_NEAR(external->position.z, 1.0f + k, 1e-4f);
+    EXPECT_NEAR(external->eyeMatrix.look.y, -1.0f / sqrtf(2.0f), 1e-4f);
+    EXPECT_NEAR(external->eyeMatrix.look.z, -1.0f / sqrtf(2.0f), 1e-4f);
+    EXPECT_EQ(external->sector, thing.sector);
+    drevMain_CloseLevel();
+}
+
 } // namespace
