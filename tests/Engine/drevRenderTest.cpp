@@ -305,6 +305,39 @@ TEST_F(WorldRenderTest, FlashDecaysTowardZeroAndEndsWhereItWouldCross)
     EXPECT_FALSE(drevRender_irMode.bOn);
 }
 
+TEST_F(WorldRenderTest, InfraRedViewAndFlashSetTheSurfacesExtraLight)
+{
+    genLevel level;
+    genLevel_AddBox(&level, {0, 0, 0}, {4, 2, 2});
+    level.sectors[0].extraLight = 0.1f;
+    for (genLevelSurface& s : level.surfaces)
+        s.light = {{0.2f, 0, 0, 0}, {0.6f, 0, 0, 0}, {0.2f, 0, 0, 0}, {0.6f, 0, 0, 0}};
+    ASSERT_NE(Load(level), nullptr);
+    drevRender_EnableIRMode(0.3f, 0.7f);
+    Look(0, {0.2f, 1.0f, 1.0f}, kLookAlongX);
+    ASSERT_FALSE(gSpanFaces.empty());
+    for (const rendDrawFace& f : gSpanFaces) {
+        EXPECT_FLOAT_EQ(f.extraLight, 0.3f);
+        EXPECT_LE(f.lightingMode, 2);
+        EXPECT_EQ(f.light, 0.0f);
+    }
+    drevRender_DisableIRMode();
+    // A flash adds to the room's extra light until it has decayed.
+    drevRender_WorldFlash(0.5f, 0.1f);
+    Look(0, {0.2f, 1.0f, 1.0f}, kLookAlongX);
+    for (const rendDrawFace& f : gSpanFaces) {
+        EXPECT_NEAR(f.extraLight, 0.6f, 1e-5f);
+        EXPECT_EQ(f.lightingMode, 3);
+    }
+    drevRender_WorldFlash(2.0f, 0.1f);
+    Look(0, {0.2f, 1.0f, 1.0f}, kLookAlongX);
+    for (const rendDrawFace& f : gSpanFaces) {
+        EXPECT_EQ(f.extraLight, 1.0f);
+        EXPECT_EQ(f.lightingMode, 0); // full light on the default colormap
+    }
+    drevRender_flash = {};
+}
+
 TEST_F(WorldRenderTest, EvenlyLitSurfacesDropPerVertexLight)
 {
     // A long room seen from one end: the far wall and the four sides, each
