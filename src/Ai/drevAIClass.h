@@ -4,6 +4,18 @@
 #pragma once
 
 struct drevWorldRec;
+struct drevThingRec;
 
 extern int (*drevAIClass_ParseSection)(drevWorldRec* world, int mode);
 extern void (*drevAIClass_FreeAll)(drevWorldRec* world);
+
+#include <cstdint>
+
+// The fields of an AI class that the script verbs use; the alignment is
+// shared by every actor of the class.
+struct drevAIClassRec {
+    float alignment;
+    int32_t numInstincts;
+};
+// Gives the thing and its actor block the class.
+extern void (*drevAIClass_SetThingClass)(drevThingRec* thing, drevAIClassRec* aiClass);

@@ -6,3 +6,5 @@
 struct drevThingRec;
 
 extern void (*drevActor_ScaleHealthForDifficulty)(drevThingRec* thing);
+
+extern void (*drevActor_Kill)(drevThingRec* thing, drevThingRec* killer, int damageType);

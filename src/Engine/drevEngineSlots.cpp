@@ -42,3 +42,65 @@ void (*drevParticle_FreeWorld)(drevWorldRec*) = [](drevWorldRec*) {};
 int (*drevPhysics_FindFloor)(drevThingRec*, int) = [](drevThingRec*, int) { return 0; };
 
 void (*drevActor_ScaleHealthForDifficulty)(drevThingRec*) = [](drevThingRec*) {};
+
+#include "Engine/drevCamera.h"
+
+int (*drevAnim_StartSurfaceAnim)(drevSurfaceRec*, float, unsigned) = [](drevSurfaceRec*, float, unsigned) { return -1; };
+int (*drevAnim_StartMaterialAnim)(rendMaterial*, float, unsigned) = [](rendMaterial*, float, unsigned) { return -1; };
+drevAnimSlot* (*drevAnim_GetById)(int) = [](int) -> drevAnimSlot* { return nullptr; };
+void (*drevAnim_Stop)(drevAnimSlot*) = [](drevAnimSlot*) {};
+drevAnimSlot* (*drevAnim_FindSurfaceAnim)(drevSurfaceRec*) = [](drevSurfaceRec*) -> drevAnimSlot* { return nullptr; };
+int (*drevAnim_GetSurfaceAnimSlot)(drevSurfaceRec*) = [](drevSurfaceRec*) { return -1; };
+int (*drevAnim_RampSectorLight)(drevSectorRec*, float, float) = [](drevSectorRec*, float, float) { return -1; };
+int (*drevAnim_RampSurfaceLight)(drevSurfaceRec*, float, float, unsigned) = [](drevSurfaceRec*, float, float,
+                                                                                 unsigned) { return -1; };
+int (*drevAnim_SlideSky)(int, float, float) = [](int, float, float) { return -1; };
+int (*drevAnim_SlideSurface)(drevSurfaceRec*, const rendVector3*) = [](drevSurfaceRec*, const rendVector3*) {
+    return -1;
+};
+
+void (*drevRender_WorldFlash)(float, float) = [](float, float) {};
+void (*drevRender_EnableIRMode)(float, float) = [](float, float) {};
+void (*drevRender_DisableIRMode)() = [] {};
+
+int (*drevPuppet_LoadKeyframe)(const char*) = [](const char*) { return -1; };
+int (*drevPuppet_PlayMode)(drevThingRec*, int) = [](drevThingRec*, int) { return -1; };
+
+void (*drevActor_Kill)(drevThingRec*, drevThingRec*, int) = [](drevThingRec*, drevThingRec*, int) {};
+
+int (*drevMusic_Play)(int, int, int, int) = [](int, int, int, int) { return 0; };
+void (*drevMusic_SetScriptVolume)(float) = [](float) {};
+
+int32_t (*drevSound_GetIndex)(const drevSoundRec*) = [](const drevSoundRec*) -> int32_t { return -1; };
+uint32_t (*drevSound_GetLengthMs)(const drevSoundRec*) = [](const drevSoundRec*) -> uint32_t { return 0; };
+
+int (*drevSoundMixer_PlaySound)(drevSoundRec*, float, float, uint32_t) = [](drevSoundRec*, float, float, uint32_t) {
+    return -1;
+};
+int (*drevSoundMixer_PlaySoundThing)(drevSoundRec*, drevThingRec*, float, float, float,
+                                     uint32_t) = [](drevSoundRec*, drevThingRec*, float, float, float, uint32_t) {
+    return -1;
+};
+int (*drevSoundMixer_PlaySoundPos)(drevSoundRec*, const rendVector3*, drevSectorRec*, float, float, float,
+                                   uint32_t) = [](drevSoundRec*, const rendVector3*, drevSectorRec*, float, float,
+                                                  float, uint32_t) { return -1; };
+drevSoundChannel* (*drevSoundMixer_GetChannelById)(int) = [](int) -> drevSoundChannel* { return nullptr; };
+void (*drevSoundMixer_StopChannel)(drevSoundChannel*) = [](drevSoundChannel*) {};
+void (*drevSoundMixer_ChangeVolume)(drevSoundChannel*, float, float) = [](drevSoundChannel*, float, float) {};
+void (*drevSoundMixer_ChangePitch)(drevSoundChannel*, float, float) = [](drevSoundChannel*, float, float) {};
+void (*drevSoundMixer_StopAtFadeEnd)(drevSoundChannel*) = [](drevSoundChannel*) {};
+void (*drevSoundMixer_SetSectorAmbient)(drevSectorRec*, drevSoundRec*, float) = [](drevSectorRec*, drevSoundRec*,
+                                                                                 float) {};
+
+int (*drevSoundClass_PlayModeRandom)(drevThingRec*, int) = [](drevThingRec*, int) { return -1; };
+
+uint32_t drevCamera_stateFlags = 0;
+void (*drevCamera_SetFocus)(int, drevThingRec*, drevThingRec*) = [](int, drevThingRec*, drevThingRec*) {};
+drevThingRec* (*drevCamera_GetFocus)(int, int) = [](int, int) -> drevThingRec* { return nullptr; };
+void (*drevCamera_SetCurrent)(int) = [](int) {};
+int (*drevCamera_GetCurrentNum)() = [] { return -1; };
+void (*drevCamera_CycleCamera)() = [] {};
+void (*drevCamera_SetPovShake)(const rendVector3*, const rendVector3*, float, float) = [](const rendVector3*,
+                                                                                      const rendVector3*, float,
+                                                                                      float) {};
+void (*drevCamera_SetZoom)(int, float, float) = [](int, float, float) {};

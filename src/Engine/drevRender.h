@@ -7,3 +7,7 @@ struct drevWorldRec;
 
 extern void (*drevRender_Open)();
 extern void (*drevRender_Close)();
+
+extern void (*drevRender_WorldFlash)(float level, float rate);
+extern void (*drevRender_EnableIRMode)(float sectorLevel, float thingLevel);
+extern void (*drevRender_DisableIRMode)();

@@ -19,3 +19,8 @@ extern void (*drevPlayer_FreeSlot)(int playerNum);
 extern void (*drevPlayer_MakeLocal)(int playerNum);
 extern void (*drevPlayer_ResetPaletteEffects)();
 extern void (*drevPlayer_Respawn)(drevThingRec* playerThing);
+
+extern void (*drevPlayer_AddDynamicTint)(float red, float green, float blue);
+extern void (*drevPlayer_AddDynamicAdd)(int red, int green, int blue);
+// Makes an actor or player thing jump with the strength.
+extern void (*drevPlayerAction_Jump)(drevThingRec* thing, float strength);

@@ -7,3 +7,11 @@
 extern void (*drevMulti_SetupLevel)();
 extern void (*drevMulti_Tick)(uint32_t frameMs);
 extern void (*drevMulti_SendPlayerInfo)(int playerNum, int netId, int destination);
+
+// Settings of the session the script verbs read and write.
+extern uint32_t drevMulti_modeFlags;
+extern int32_t drevMulti_scoreLimit;
+extern int32_t drevMulti_aTeamScores[5]; // teams 0..4
+extern uint32_t drevMulti_timeLimitMs;
+// Marks the player list changed: the host sends it to everybody next tick.
+extern void (*drevMulti_RequestPlayerList)();

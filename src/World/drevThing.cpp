@@ -7,3 +7,5 @@ uint32_t (*drevThing_Checksum)(const drevThingRec*, uint32_t) = [](const drevThi
 
 int (*drevTemplate_LoadTemplatesSection)(drevWorldRec*, int) = [](drevWorldRec*, int) { return 1; };
 void (*drevTemplate_FreeWorldTemplates)(drevWorldRec*) = [](drevWorldRec*) {};
+
+int32_t (*drevTemplate_LoadByName)(const char*) = [](const char*) -> int32_t { return -1; };

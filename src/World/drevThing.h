@@ -61,3 +61,7 @@ extern uint32_t (*drevThing_Checksum)(const drevThingRec* thing, uint32_t seed);
 
 extern int (*drevTemplate_LoadTemplatesSection)(drevWorldRec* world, int mode);
 extern void (*drevTemplate_FreeWorldTemplates)(drevWorldRec* world);
+
+// Index of the template of that name, loading it when the world has none
+// yet; -1 when there is none.
+extern int32_t (*drevTemplate_LoadByName)(const char* name);

@@ -1,0 +1,18 @@
+// Thing messages to the other machines that the script verbs send. Until
+// the module lands, each operation below is a slot with a harmless default
+// that the module or a test may replace.
+#pragma once
+#include <cstdint>
+
+struct drevThingRec;
+struct drevSoundRec;
+struct rendVector3;
+
+// Message 10: flags 0x80 carry the thing, 0x40 the position.
+extern void (*drevNetThing_SendPlaySound)(drevThingRec* thing, const rendVector3* pos, drevSoundRec* sound,
+                                          float value1, float value2, uint32_t flags, int channelId, int target,
+                                          uint32_t outputs);
+// Message 28, reliable.
+extern void (*drevNetThing_SendStopSound)(int channelId, float seconds, int target, uint32_t outputs);
+// Message 37: a negative selector lets the receivers choose at random.
+extern void (*drevNetThing_SendPlaySoundClass)(drevThingRec* thing, int mode, int channelId, float selector);
