@@ -9,6 +9,8 @@ struct drevThingRec;
 extern int (*drevAIClass_ParseSection)(drevWorldRec* world, int mode);
 extern void (*drevAIClass_FreeAll)(drevWorldRec* world);
 
+struct drevAIClassRec;
+extern drevAIClassRec* (*drevAIClass_Load)(const char* name);
 #include <cstdint>
 
 // The fields of an AI class that the script verbs use; the alignment is

@@ -16,17 +16,14 @@ int (*drevCog_ReadScriptsSection)(drevWorldRec*, int) = drevCogLevel_ReadScripts
 int (*drevCog_ReadCogsSection)(drevWorldRec*, int) = drevCogLevel_ReadCogsSection;
 void (*drevCog_FreeWorld)(drevWorldRec*) = drevCogLevel_FreeWorld;
 
-uint32_t (*drevCogThing_GetSerial)(const drevThingRec*) = [](const drevThingRec*) -> uint32_t { return 0; };
-drevCogRec* (*drevCogThing_GetCaptureCog)(const drevThingRec*) = [](const drevThingRec*) -> drevCogRec* {
-    return nullptr;
-};
-int (*drevCogThing_IsLive)(const drevThingRec*) = [](const drevThingRec* thing) {
-    return thing && thing->type != DREVTHING_FREE ? 1 : 0;
-};
-int (*drevCogThing_IsPathMoving)(const drevThingRec*) = [](const drevThingRec*) { return 0; };
-int (*drevCogThing_GetTimes)(drevThingRec*, drevCogThingTimes*) = [](drevThingRec*, drevCogThingTimes*) { return 0; };
+void (*drevCog_SendToThing)(drevThingRec*, drevThingRec*, int) = drevCogMessage_SendToThing;
+float (*drevCog_SendToThingEx)(drevThingRec*, drevThingRec*, int, float, float, float,
+                               float) = drevCogMessage_SendToThingEx;
+void (*drevCog_SendToSector)(drevSectorRec*, drevThingRec*, int) = drevCogMessage_SendToSector;
+void (*drevCog_SendToSurface)(drevSurfaceRec*, drevThingRec*, int) = drevCogMessage_SendToSurface;
+void (*drevCog_ThingTick)(drevThingRec*) = drevCogMessage_ThingTick;
+drevCogRec* (*drevCog_CreateFromScript)(const char*) = drevCogLevel_CreateFromScript;
 
-int32_t (*drevCogLevel_FindTemplate)(const char*) = [](const char*) { return -1; };
 int32_t (*drevCogLevel_FindKeyframe)(const char*) = [](const char*) { return -1; };
 int32_t (*drevCogLevel_FindSound)(const char*) = [](const char*) { return -1; };
 int32_t (*drevCogLevel_FindAIClass)(const char*) = [](const char*) { return -1; };

@@ -112,7 +112,7 @@ void Jump(drevCogRec* cog)
         return;
     actor->moveSpeed = kJumpSpeed;
     actor->movePos = pos;
-    if (drevPuppet_PlayMode(thing, kJumpSubmode) < 0)
+    if (drevPuppet_PlayMode(thing, kJumpSubmode, nullptr) < 0)
         drevPlayerAction_Jump(thing, strength);
     actor->jumpLockMs = drevClock.totalMs + kJumpLockMs;
     actor->mode |= DREVAI_MODE_MOVING;

@@ -27,8 +27,15 @@ constexpr uint32_t kMaskPlayers = 0x400;
 
 uint32_t GameMs() { return drevClock.totalMs; }
 
-// Seconds from a script as whole ms, truncated as the game clock counts them.
-uint32_t SecondsToMs(float seconds) { return (uint32_t)(int64_t)(seconds * 1000.0f); }
+// Seconds from a script as whole ms, truncated as the game clock counts
+// them; out-of-range and NaN values saturate instead of converting wildly.
+uint32_t SecondsToMs(float seconds)
+{
+    float ms = seconds * 1000.0f;
+    if (!(ms > 0.0f))
+        return 0;
+    return ms >= 4294967295.0f ? 0xffffffffu : (uint32_t)ms;
+}
 
 bool ValidMessage(int message) { return message >= 0 && message <= kMaxMessage; }
 

@@ -16,6 +16,7 @@
 #include "Render/rendKeyframe.h"
 #include "Render/rendModel.h"
 #include "World/drevModel.h"
+#include "World/drevTemplate.h"
 #include "World/drevThing.h"
 #include "World/drevWorld.h"
 
@@ -247,7 +248,8 @@ void ClearMapModeFlags(drevCogRec* cog) { ClearWord(cog, DREVGAME_MAP); }
 void LoadTemplate(drevCogRec* cog)
 {
     const char* name = drevCogInterp_PopString(cog);
-    drevCogInterp_PushInt(cog, name ? drevTemplate_LoadByName(name) : -1);
+    drevThingRec* tmpl = name ? drevTemplate_LoadByName(name) : nullptr;
+    drevCogInterp_PushInt(cog, tmpl ? (int32_t)tmpl->index : -1);
 }
 
 void LoadKeyframe(drevCogRec* cog)

@@ -177,8 +177,10 @@ void GetTimeLimit(drevCogRec* cog) { drevCogInterp_PushFlex(cog, (float)drevMult
 void SetTimeLimit(drevCogRec* cog)
 {
     float minutes = drevCogInterp_PopFlex(cog);
-    if (minutes >= 0.0f)
-        drevMulti_timeLimitMs = (uint32_t)(int64_t)(minutes * kMsPerMinute);
+    if (!(minutes >= 0.0f))
+        return;
+    float ms = minutes * kMsPerMinute;
+    drevMulti_timeLimitMs = ms >= 4294967295.0f ? 0xffffffffu : (uint32_t)ms;
 }
 
 void GetScoreLimit(drevCogRec* cog) { drevCogInterp_PushInt(cog, drevMulti_scoreLimit); }

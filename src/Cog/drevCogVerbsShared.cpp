@@ -3,6 +3,7 @@
 
 #include "Cog/drevCogInterp.h"
 #include "Engine/drevMain.h"
+#include "General/stdMath.h"
 #include "Gameplay/drevPlayer.h"
 #include "Net/drevNetMsg.h"
 #include "Win95/stdNet.h"
@@ -18,22 +19,43 @@ drevCogPlayerFields* (*drevCogPlayer_GetSlot)(int) = [](int playerNum) -> drevCo
     return playerNum >= 0 && playerNum < 32 ? &drevCogPlayer_aStandIn[playerNum] : nullptr;
 };
 int (*drevCogThing_GetPlayerSlot)(const drevThingRec*) = [](const drevThingRec*) { return -1; };
-int (*drevCogThing_GetPos)(const drevThingRec*, rendVector3*) = [](const drevThingRec*, rendVector3* out) {
-    *out = rendVector3{0.0f, 0.0f, 0.0f};
-    return 0;
+int (*drevCogThing_GetPos)(const drevThingRec*, rendVector3*) = [](const drevThingRec* thing, rendVector3* out) {
+    *out = thing->position;
+    return 1;
 };
-drevThingRec* (*drevCogThing_GetTemplate)(const drevThingRec*) = [](const drevThingRec*) -> drevThingRec* {
-    return nullptr;
+drevThingRec* (*drevCogThing_GetTemplate)(const drevThingRec*) = [](const drevThingRec* thing) {
+    return thing->templateThing;
 };
-uint32_t (*drevCogThing_GetAttachFlags)(const drevThingRec*) = [](const drevThingRec*) -> uint32_t { return 0; };
-uint32_t (*drevCogThing_GetItemFlags)(const drevThingRec*) = [](const drevThingRec*) -> uint32_t { return 0; };
-int (*drevCogThing_GetViewFrame)(const drevThingRec*, rendMatrix34*) = [](const drevThingRec*, rendMatrix34* out) {
-    *out = rendMatrix_identity34;
-    return 0;
+uint32_t (*drevCogThing_GetAttachFlags)(const drevThingRec*) = [](const drevThingRec* thing) {
+    return thing->attach.flags;
 };
-drevAIActor* (*drevCogThing_GetAIActor)(const drevThingRec*) = [](const drevThingRec*) -> drevAIActor* {
-    return nullptr;
+uint32_t (*drevCogThing_GetItemFlags)(const drevThingRec*) = [](const drevThingRec* thing) -> uint32_t {
+    return thing->type == DREVTHING_ITEM ? thing->item.typeFlags : 0;
 };
+int (*drevCogThing_GetViewFrame)(const drevThingRec*, rendMatrix34*) = drevCogVerbs_ViewFrame;
+drevAIActor* (*drevCogThing_GetAIActor)(const drevThingRec*) = [](const drevThingRec* thing) -> drevAIActor* {
+    return thing->controlType == DREVTHING_CONTROL_AI ? thing->aiActor : nullptr;
+};
+
+int drevCogVerbs_ViewFrame(const drevThingRec* thing, rendMatrix34* out)
+{
+    *out = thing->orient;
+    out->pos = thing->position;
+    if (thing->type != DREVTHING_ACTOR && thing->type != DREVTHING_PLAYER)
+        return 1;
+    // The head pitch turns look and up about the right axis; the eyes sit at
+    // the eye offset in the turned frame.
+    float s, c;
+    stdMath_SinCos(thing->actor.headAngles.x, &s, &c);
+    rendVector3 look = out->look, up = out->up;
+    out->look = rendVector3{look.x * c + up.x * s, look.y * c + up.y * s, look.z * c + up.z * s};
+    out->up = rendVector3{up.x * c - look.x * s, up.y * c - look.y * s, up.z * c - look.z * s};
+    const rendVector3& e = thing->actor.eyeOffset;
+    out->pos.x += out->right.x * e.x + out->look.x * e.y + out->up.x * e.z;
+    out->pos.y += out->right.y * e.x + out->look.y * e.y + out->up.y * e.z;
+    out->pos.z += out->right.z * e.x + out->look.z * e.y + out->up.z * e.z;
+    return 1;
+}
 
 int drevCogVerbs_RegisterTable(drevCogSymbolTable* table, const drevCogVerbEntry* entries, int count)
 {

@@ -40,7 +40,8 @@ drevThingRec* drevCogVerbs_LocalPlayerThing();
 
 // ---- Player records ---------------------------------------------------------
 
-// The fields of a player slot the verbs read and write.
+// The fields of a player slot the verbs read and write (the player module's
+// record is not here yet: the slots below stand in for it).
 struct drevCogPlayerFields {
     uint32_t flags; // 0x1 slot in use
     int32_t netId;
@@ -74,3 +75,5 @@ extern uint32_t (*drevCogThing_GetItemFlags)(const drevThingRec* thing);
 extern int (*drevCogThing_GetViewFrame)(const drevThingRec* thing, rendMatrix34* out);
 // The AI actor block of a thing under AI control (control type 2), or null.
 extern drevAIActor* (*drevCogThing_GetAIActor)(const drevThingRec* thing);
+// The default of drevCogThing_GetViewFrame.
+int drevCogVerbs_ViewFrame(const drevThingRec* thing, rendMatrix34* out);

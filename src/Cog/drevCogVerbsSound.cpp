@@ -162,7 +162,8 @@ void PlaySoundClass(drevCogRec* cog)
 {
     int32_t mode = drevCogInterp_PopInt(cog);
     drevThingRec* thing = drevCogInterp_PopThing(cog);
-    int id = thing ? drevSoundClass_PlayModeRandom(thing, mode) : -1;
+    void* channel = thing ? drevSoundClass_PlayModeRandom(thing, mode) : nullptr;
+    int id = channel ? drevSoundMixer_GetChannelId((const drevSoundChannel*)channel) : -1;
     if (id != -1 && drevCogVerbs_MaySync(cog))
         drevNetThing_SendPlaySoundClass(thing, mode, id, -1.0f);
     drevCogInterp_PushInt(cog, id);

@@ -7,6 +7,9 @@ extern void (*drevAnim_Open)();
 extern void (*drevAnim_Close)();
 extern void (*drevAnim_Tick)(float frameSecs);
 
+struct drevSurfaceRec;
+struct rendVector3;
+extern void (*drevAnim_GetSurfaceSlide)(const drevSurfaceRec* surface, rendVector3* out);
 // What the script verbs start and stop. Starters give the new animation's
 // id (local player number + 1 in the high 16 bits), -1 when none started.
 struct drevAnimSlot;

@@ -26,6 +26,7 @@
 #include "World/drevModel.h"
 #include "World/drevSprite.h"
 #include "World/drevStrings.h"
+#include "World/drevTemplate.h"
 #include "World/drevThing.h"
 #include "World/drevWorld.h"
 
@@ -35,7 +36,7 @@ drevMainModule drevMain_aModules[DREVMAIN_NUM_MODULES] = {
     {"drevWorld", drevWorld_Startup, drevWorld_Shutdown},
     {"drevRender", nullptr, nullptr},
     {"drevCollide", nullptr, nullptr},
-    {"drevThing", nullptr, nullptr},
+    {"drevThing", drevThing_Startup, drevThing_Shutdown},
     {"drevNetMsg", nullptr, nullptr},
     {"drevMulti", nullptr, nullptr},
     {"drevCog", drevCog_Startup, drevCog_Shutdown},
@@ -46,7 +47,7 @@ drevMainModule drevMain_aModules[DREVMAIN_NUM_MODULES] = {
     {"drevAIClass", nullptr, nullptr},
     {"drevSoundClass", nullptr, nullptr},
     {"drevMaterial", drevMaterial_Startup, drevMaterial_Shutdown},
-    {"drevTemplate", nullptr, nullptr},
+    {"drevTemplate", drevTemplate_Startup, drevTemplate_Shutdown},
     {"drevModel", drevModel_Startup, drevModel_Shutdown},
     {"drevAnim", nullptr, nullptr},
 };

@@ -11,8 +11,14 @@ extern void (*drevPuppet_FreeKeyframes)(drevWorldRec* world);
 extern void (*drevPuppet_FreeClasses)(drevWorldRec* world);
 
 struct drevThingRec;
+struct drevPuppetClass;
+
+// What the thing module asks of puppets.
+extern drevPuppetClass* (*drevPuppet_LoadClass)(const char* fileName);
+extern void (*drevPuppet_New)(drevThingRec* thing);
+extern void (*drevPuppet_Free)(drevThingRec* thing);
+extern void (*drevPuppet_SetWaterMode)(drevThingRec* thing, int bWater);
+extern int (*drevPuppet_PlayMode)(drevThingRec* thing, int submode, void* markerCallback);
+extern void (*drevPuppet_Tick)(drevThingRec* thing, float frameSecs);
 // Index of the keyframe of that name, loaded once per world; -1 when none.
 extern int (*drevPuppet_LoadKeyframe)(const char* name);
-// Plays a submode of the thing's puppet: its track, -1 when the puppet has
-// no such submode.
-extern int (*drevPuppet_PlayMode)(drevThingRec* thing, int submode);

@@ -9,6 +9,8 @@ extern int (*drevSoundClass_LoadSection)(drevWorldRec* world, int mode);
 extern void (*drevSoundClass_FreeWorldClasses)(drevWorldRec* world);
 
 struct drevThingRec;
-// Plays a random sound of the mode of the thing's sound class: the channel
-// id, -1 without a class, mode sound or channel.
-extern int (*drevSoundClass_PlayModeRandom)(drevThingRec* thing, int mode);
+struct drevSoundClassRec;
+
+// What the thing module asks of sound classes.
+extern drevSoundClassRec* (*drevSoundClass_Load)(const char* fileName);
+extern void* (*drevSoundClass_PlayModeRandom)(drevThingRec* thing, int mode);

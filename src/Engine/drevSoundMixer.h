@@ -7,6 +7,8 @@ extern void (*drevSoundMixer_Open)(int numChannels);
 extern void (*drevSoundMixer_Close)();
 extern void (*drevSoundMixer_Tick)(float frameSecs);
 
+struct drevThingRec;
+extern void (*drevSoundMixer_StopThing)(drevThingRec* thing);
 #include <cstdint>
 struct drevSoundRec;
 struct drevSoundChannel;
@@ -24,6 +26,7 @@ extern drevSoundChannel* (*drevSoundMixer_GetChannelById)(int id);
 extern void (*drevSoundMixer_StopChannel)(drevSoundChannel* channel);
 extern void (*drevSoundMixer_ChangeVolume)(drevSoundChannel* channel, float volume, float seconds);
 extern void (*drevSoundMixer_ChangePitch)(drevSoundChannel* channel, float pitch, float seconds);
+extern int (*drevSoundMixer_GetChannelId)(const drevSoundChannel* channel);
 // Sets channel flag 0x2: the channel stops when its fade reaches volume 0.
 extern void (*drevSoundMixer_StopAtFadeEnd)(drevSoundChannel* channel);
 extern void (*drevSoundMixer_SetSectorAmbient)(drevSectorRec* sector, drevSoundRec* sound, float volume);

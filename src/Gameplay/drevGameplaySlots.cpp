@@ -28,6 +28,10 @@ void (*drevPlayer_MakeLocal)(int) = [](int) {};
 void (*drevPlayer_ResetPaletteEffects)() = [] {};
 void (*drevPlayer_Respawn)(drevThingRec*) = [](drevThingRec*) {};
 
+void (*drevWeapon_Tick)(drevThingRec*, float) = [](drevThingRec*, float) {};
+void (*drevWeapon_Expire)(drevThingRec*) = [](drevThingRec*) {};
+void (*drevWeapon_Damaged)(drevThingRec*, drevThingRec*, float) = [](drevThingRec*, drevThingRec*, float) {};
+void (*drevPlayer_Tick)(drevPlayerRec*, float) = [](drevPlayerRec*, float) {};
 void (*drevInventory_SetActivated)(drevThingRec*, int, int) = [](drevThingRec*, int, int) {};
 void (*drevInventory_SetAvailable)(drevThingRec*, int, int) = [](drevThingRec*, int, int) {};
 int (*drevInventory_IsActivated)(drevThingRec*, int) = [](drevThingRec*, int) { return 0; };

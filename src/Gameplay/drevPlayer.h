@@ -20,6 +20,8 @@ extern void (*drevPlayer_MakeLocal)(int playerNum);
 extern void (*drevPlayer_ResetPaletteEffects)();
 extern void (*drevPlayer_Respawn)(drevThingRec* playerThing);
 
+struct drevPlayerRec;
+extern void (*drevPlayer_Tick)(drevPlayerRec* player, float frameSecs);
 extern void (*drevPlayer_AddDynamicTint)(float red, float green, float blue);
 extern void (*drevPlayer_AddDynamicAdd)(int red, int green, int blue);
 // Makes an actor or player thing jump with the strength.

@@ -3,6 +3,7 @@
 #include "Net/drevMulti.h"
 #include "Net/drevNetCog.h"
 #include "Net/drevNetMsg.h"
+#include "Net/drevNetThing.h"
 #include "Net/drevNetWorld.h"
 #include "Net/drevSaveGame.h"
 
@@ -25,6 +26,11 @@ void (*drevSaveGame_ProcessPending)() = [] {};
 int (*drevSaveGame_RequestSave)(const char*, int, int, const char16_t*) = [](const char*, int, int,
                                                                             const char16_t*) { return 0; };
 
+int drevMulti_bHost = 0;
+void (*drevMulti_AddRemovedThing)(uint32_t) = [](uint32_t) {};
+void (*drevNetThing_SendFullThing)(drevThingRec*, int, uint32_t) = [](drevThingRec*, int, uint32_t) {};
+void (*drevNetThing_SendState)(drevThingRec*, int, uint32_t) = [](drevThingRec*, int, uint32_t) {};
+void (*drevNetThing_SendPos)(drevThingRec*, int, int) = [](drevThingRec*, int, int) {};
 #include "Net/drevNetThing.h"
 
 uint32_t drevMulti_modeFlags = 0;

@@ -196,7 +196,7 @@ TEST_F(AIVerbTest, JumpNeedsAFootholdAndLocksTheMove)
     EXPECT_TRUE(VecEq(gActors[1].movePos, 5, 5, 5));
     EXPECT_EQ(gActors[1].jumpLockMs, 2500u);
     EXPECT_TRUE(gActors[1].mode & DREVAI_MODE_MOVING);
-    Override(drevPuppet_PlayMode, +[](drevThingRec*, int submode) { return submode == 27 ? 3 : -1; });
+    Override(drevPuppet_PlayMode, +[](drevThingRec*, int submode, void*) { return submode == 27 ? 3 : -1; });
     Call("aijump", {2, Vec(5, 5, 5), 1.0f});
     EXPECT_EQ(jumps, 1) << "the puppet jumps instead";
 }

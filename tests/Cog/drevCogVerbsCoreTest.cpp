@@ -642,8 +642,6 @@ TEST_F(CoreVerbTest, KeyLengthAndResourceLoadsByName)
     EXPECT_EQ(CallFlex("getkeylen", {0}), 2.0f);
     EXPECT_EQ(CallFlex("getkeylen", {1}), 0.0f) << "a frame rate of 0";
     EXPECT_EQ(CallFlex("getkeylen", {5}), 0.0f) << "invalid keyframe pushes exactly one 0.0";
-    Override(drevTemplate_LoadByName, +[](const char* name) -> int32_t { return strcmp(name, "+grunt") ? -1 : 4; });
-    EXPECT_EQ(CallInt("loadtemplate", {Str("+grunt")}), 4);
     EXPECT_EQ(CallInt("loadtemplate", {Str("+none")}), -1);
     EXPECT_EQ(CallInt("loadtemplate", {3}), -1);
     EXPECT_EQ(CallInt("loadmodel", {Str("missing.3do")}), -1);

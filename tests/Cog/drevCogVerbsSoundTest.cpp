@@ -221,7 +221,10 @@ TEST_F(SoundVerbTest, StopChangeAndClassVerbs)
     EXPECT_EQ(gEchoes[1].v1, 2.0f);
     gEchoes.clear();
     Thing(2, DREVTHING_ACTOR);
-    Override(drevSoundClass_PlayModeRandom, +[](drevThingRec*, int mode) { return mode == 5 ? 0x10003 : -1; });
+    Override(drevSoundClass_PlayModeRandom,
+             +[](drevThingRec*, int mode) -> void* { return mode == 5 ? (void*)&gSoundBytes[1] : nullptr; });
+    Override(drevSoundMixer_GetChannelId,
+             +[](const drevSoundChannel* c) { return c == (const drevSoundChannel*)&gSoundBytes[1] ? 0x10003 : -1; });
     EXPECT_EQ(CallInt("playsoundclass", {2, 4}), -1);
     EXPECT_TRUE(gEchoes.empty());
     EXPECT_EQ(CallInt("playsoundclass", {2, 5}), 0x10003);
