@@ -19,5 +19,3 @@ struct drevAIClassRec {
     float alignment;
     int32_t numInstincts;
 };
-// Gives the thing and its actor block the class.
-extern void (*drevAIClass_SetThingClass)(drevThingRec* thing, drevAIClassRec* aiClass);

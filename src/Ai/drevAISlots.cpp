@@ -33,4 +33,3 @@ int (*drevAI_FindThingsInView)(drevSectorRec*, const rendMatrix34*, float, float
 int (*drevAI_FindThingsInCone)(drevSectorRec*, const rendMatrix34*, float, float, int, drevThingRec**, uint32_t,
                                float) = [](drevSectorRec*, const rendMatrix34*, float, float, int, drevThingRec**,
                                            uint32_t, float) { return 0; };
-void (*drevAIClass_SetThingClass)(drevThingRec*, drevAIClassRec*) = [](drevThingRec*, drevAIClassRec*) {};

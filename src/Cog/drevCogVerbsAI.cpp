@@ -311,7 +311,7 @@ void SetClass(drevCogRec* cog)
     drevAIActor* actor = PopActor(cog, &thing);
     if (!actor || !aiClass)
         return;
-    drevAIClass_SetThingClass(thing, aiClass);
+    thing->aiClass = aiClass;
     actor->aiClass = aiClass;
     actor->numInstincts = aiClass->numInstincts;
 }

@@ -223,10 +223,8 @@ TEST_F(AIVerbTest, AlignmentInterestSightAndClass)
     EXPECT_EQ(CallInt("isaitargetinsight", {2}), 0);
     EXPECT_EQ(CallInt("isaitargetinsight", {3}), 0);
 
-    static drevAIClassRec* given;
-    Override(drevAIClass_SetThingClass, +[](drevThingRec*, drevAIClassRec* c) { given = c; });
     Call("aisetclass", {1, 1});
-    EXPECT_EQ(given, &classes[1]);
+    EXPECT_EQ(things[1].aiClass, &classes[1]);
     EXPECT_EQ(gActors[1].aiClass, &classes[1]);
     EXPECT_EQ(gActors[1].numInstincts, 6);
 }
@@ -259,6 +257,27 @@ TEST_F(AIVerbTest, ViewQueryIteratorRunsOutAndStaysOut)
     gViewCount = 0;
     EXPECT_EQ(CallInt("firstthinginview", {1, 90.0f, 5.0f, 0x4}), -1);
     EXPECT_EQ(CallInt("firstthinginview", {-1, 90.0f, 5.0f, 0x4}), -1);
+}
+
+TEST_F(AIVerbTest, TheViewerFrameOfAnActorIsTurnedByItsHeadPitchAndMovedToItsEyes)
+{
+    drevThingRec* actor = Thing(5, DREVTHING_ACTOR);
+    rendMatrix_Identity34(&actor->orient);
+    actor->position = rendVector3{10, 0, 0};
+    actor->actor.headAngles = rendVector3{90, 0, 0};
+    actor->actor.eyeOffset = rendVector3{0, 0, 0.5f};
+    rendMatrix34 frame;
+    drevCogVerbs_ViewFrame(actor, &frame);
+    EXPECT_NEAR(frame.look.z, 1.0f, 1e-4) << "pitched up: looking along +z";
+    EXPECT_NEAR(frame.look.y, 0.0f, 1e-4);
+    EXPECT_NEAR(frame.up.y, -1.0f, 1e-4);
+    EXPECT_NEAR(frame.pos.x, 10.0f, 1e-4);
+    EXPECT_NEAR(frame.pos.y, -0.5f, 1e-4) << "the eye offset along the turned up axis";
+    drevThingRec* item = Thing(6, DREVTHING_ITEM);
+    rendMatrix_Identity34(&item->orient);
+    item->actor.headAngles = rendVector3{90, 0, 0}; // not an actor: no head
+    drevCogVerbs_ViewFrame(item, &frame);
+    EXPECT_EQ(frame.look.y, 1.0f);
 }
 
 TEST_F(AIVerbTest, ThingViewDotLooksAlongTheViewerFrame)
