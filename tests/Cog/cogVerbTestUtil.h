@@ -178,6 +178,17 @@ protected:
         return std::vector<drevCogValue>(c->stack, c->stack + c->stackCount);
     }
 
+    // Each verb run on an empty stack leaves `pushes` values.
+    struct PushRow {
+        const char* name;
+        size_t pushes;
+    };
+    template <size_t N> void ExpectPushes(const PushRow (&rows)[N])
+    {
+        for (const PushRow& row : rows)
+            EXPECT_EQ(Call(row.name).size(), row.pushes) << row.name;
+    }
+
     int32_t CallInt(const char* name, std::initializer_list<Arg> args = {})
     {
         auto out = Call(name, args);

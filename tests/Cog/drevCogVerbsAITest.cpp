@@ -69,11 +69,7 @@ protected:
 
 TEST_F(AIVerbTest, EveryAIVerbOnAnEmptyStackPushesWhatItsRowSays)
 {
-    struct Row {
-        const char* name;
-        size_t pushes;
-    };
-    const Row rows[] = {
+    const PushRow rows[] = {
         {"aisetmovespeed", 0},   {"aisetdistractor", 0},  {"aiaddalignmentpriority", 1},
         {"airemovealignmentpriority", 0}, {"aisetmovepos", 0}, {"aijump", 0}, {"aisetmoveframe", 0},
         {"aisetmovething", 0},   {"aisetlookpos", 0},     {"aisetlookframe", 0}, {"aigetmovepos", 0},
@@ -83,8 +79,7 @@ TEST_F(AIVerbTest, EveryAIVerbOnAnEmptyStackPushesWhatItsRowSays)
         {"aisetfiretarget", 0},  {"isaitargetinsight", 1}, {"aiflee", 0},      {"aisetclass", 0},
     };
     EXPECT_EQ(sizeof(rows) / sizeof(rows[0]), 27u);
-    for (const Row& row : rows)
-        EXPECT_EQ(Call(row.name).size(), row.pushes) << row.name;
+    ExpectPushes(rows);
 }
 
 TEST_F(AIVerbTest, MoveSpeedIsClampedTo0To2)

@@ -105,11 +105,7 @@ TEST_F(CoreVerbTest, EveryNameOfTheLibrariesIsRegisteredWithTheirHandlerCounts)
 // Every verb run on an empty stack in an empty world: the count it pushes.
 TEST_F(CoreVerbTest, EveryCoreVerbOnAnEmptyStackPushesWhatItsRowSays)
 {
-    struct Row {
-        const char* name;
-        size_t pushes;
-    };
-    const Row rows[] = {
+    const PushRow rows[] = {
         {"sleep", 0}, {"wakeup", 0}, {"reset", 0}, {"setpulse", 0}, {"settimer", 0}, {"settimerex", 0},
         {"killtimerex", 0}, {"getsenderid", 1}, {"getsenderref", 1}, {"getsendertype", 1}, {"getsourceref", 1},
         {"getsourcetype", 1}, {"sendmessage", 0}, {"sendmessageex", 0}, {"sendmessageexradius", 0},
@@ -146,8 +142,7 @@ TEST_F(CoreVerbTest, EveryCoreVerbOnAnEmptyStackPushesWhatItsRowSays)
     };
     EXPECT_EQ(sizeof(rows) / sizeof(rows[0]), 136u);
     drevMain_pCurrentWorld = nullptr;
-    for (const Row& row : rows)
-        EXPECT_EQ(Call(row.name).size(), row.pushes) << row.name;
+    ExpectPushes(rows);
 }
 
 // ---- flow and timing

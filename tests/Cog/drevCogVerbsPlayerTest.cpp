@@ -52,11 +52,7 @@ protected:
 
 TEST_F(PlayerVerbTest, EveryPlayerVerbOnAnEmptyStackPushesWhatItsRowSays)
 {
-    struct Row {
-        const char* name;
-        size_t pushes;
-    };
-    const Row rows[] = {
+    const PushRow rows[] = {
         {"setinvactivated", 0},   {"setinvavailable", 0},       {"isinvactivated", 0},   {"isinvavailable", 0},
         {"setgoalflags", 0},      {"cleargoalflags", 0},        {"getnumplayers", 1},    {"getmaxplayers", 1},
         {"getabsolutemaxplayers", 1}, {"getlocalplayerthing", 1}, {"getplayerthing", 1}, {"getplayernum", 1},
@@ -71,8 +67,7 @@ TEST_F(PlayerVerbTest, EveryPlayerVerbOnAnEmptyStackPushesWhatItsRowSays)
     };
     EXPECT_EQ(sizeof(rows) / sizeof(rows[0]), 42u);
     drevPlayer_pLocalThing = nullptr;
-    for (const Row& row : rows)
-        EXPECT_EQ(Call(row.name).size(), row.pushes) << row.name;
+    ExpectPushes(rows);
 }
 
 TEST_F(PlayerVerbTest, GoalFlagsLiveInBins100To199AndRefuseGoalsOutside0To99)

@@ -93,11 +93,7 @@ protected:
 
 TEST_F(SoundVerbTest, EverySoundVerbOnAnEmptyStackPushesWhatItsRowSays)
 {
-    struct Row {
-        const char* name;
-        size_t pushes;
-    };
-    const Row rows[] = {
+    const PushRow rows[] = {
         {"playsong", 0},         {"playsoundthing", 1},   {"playsoundthinglocal", 1}, {"playsoundpos", 1},
         {"playsoundposlocal", 1}, {"playsoundlocal", 1},  {"playsoundglobal", 1},     {"playvoicething", 1},
         {"playvoicepos", 1},     {"playvoicelocal", 1},   {"playvoiceglobal", 1},     {"stopsound", 0},
@@ -105,8 +101,7 @@ TEST_F(SoundVerbTest, EverySoundVerbOnAnEmptyStackPushesWhatItsRowSays)
         {"sectorsound", 0},      {"setmusicvol", 0},      {"getsoundlen", 1},
     };
     EXPECT_EQ(sizeof(rows) / sizeof(rows[0]), 19u);
-    for (const Row& row : rows)
-        EXPECT_EQ(Call(row.name).size(), row.pushes) << row.name;
+    ExpectPushes(rows);
     EXPECT_TRUE(gPlayed.empty());
 }
 

@@ -116,11 +116,7 @@ protected:
 
 TEST_F(WorldVerbTest, EverySectorAndSurfaceVerbOnAnEmptyStackPushesWhatItsRowSays)
 {
-    struct Row {
-        const char* name;
-        size_t pushes;
-    };
-    const Row rows[] = {
+    const PushRow rows[] = {
         {"getsectortint", 1}, {"setsectortint", 0}, {"getsectorlight", 1}, {"setsectorlight", 0},
         {"sectorlight", 0}, {"getsectorambientlight", 1}, {"setsectorambientlight", 0}, {"setsectoradjoins", 0},
         {"sectoradjoins", 0}, {"getcolormap", 1}, {"getsectorcolormap", 1}, {"setcolormap", 0},
@@ -146,11 +142,9 @@ TEST_F(WorldVerbTest, EverySectorAndSurfaceVerbOnAnEmptyStackPushesWhatItsRowSay
         {"syncsurface", 0},
     };
     EXPECT_EQ(sizeof(rows) / sizeof(rows[0]), 33u + 46u);
-    for (const Row& row : rows)
-        EXPECT_EQ(Call(row.name).size(), row.pushes) << row.name;
+    ExpectPushes(rows);
     drevMain_pCurrentWorld = nullptr;
-    for (const Row& row : rows)
-        EXPECT_EQ(Call(row.name).size(), row.pushes) << row.name << " without a world";
+    ExpectPushes(rows);
 }
 
 // ---- sectors
