@@ -347,8 +347,8 @@ TEST_F(CoreVerbTest, SendTriggerForwardsToAnotherPlayerAndDeliversLocallyForTheL
     drevThingRec* other = Thing(2, DREVTHING_PLAYER);
     (void)other;
     drevPlayer_pLocalThing = local;
-    drevCogPlayer_aStandIn[0] = {DREVCOG_PLAYER_IN_USE, 100, local};
-    drevCogPlayer_aStandIn[1] = {DREVCOG_PLAYER_IN_USE, 200, other};
+    drevCogPlayer_aStandIn[0] = {DREVCOG_PLAYER_IN_USE, 100, local, 0, 0, 0, 0, 0, 0};
+    drevCogPlayer_aStandIn[1] = {DREVCOG_PLAYER_IN_USE, 200, other, 0, 0, 0, 0, 0, 0};
     cogs[3].flags |= DREVCOG_FLAG_TRACE;
 
     Call("sendtrigger", {2, 55, 1.0f, 2.0f, 3.0f, 4.0f});

@@ -60,8 +60,12 @@ protected:
         surfaces[0].sector = &sectors[0];
         surfaces[1].sector = &sectors[0];
         surfaces[2].sector = &sectors[1];
-        adjoins[0] = drevAdjoinRec{DREVADJOIN_VISIBLE | DREVADJOIN_PASSABLE, &sectors[1], &surfaces[0], &adjoins[1]};
-        adjoins[1] = drevAdjoinRec{DREVADJOIN_VISIBLE | DREVADJOIN_PASSABLE, &sectors[0], &surfaces[2], &adjoins[0]};
+        for (int i = 0; i < 2; i++) {
+            adjoins[i].flags = DREVADJOIN_VISIBLE | DREVADJOIN_PASSABLE;
+            adjoins[i].sector = &sectors[1 - i];
+            adjoins[i].surface = &surfaces[2 * i];
+            adjoins[i].mirror = &adjoins[1 - i];
+        }
         surfaces[0].adjoin = &adjoins[0];
         surfaces[2].adjoin = &adjoins[1];
         surfaces[0].flags = DREVSURFACE_RGB_LIGHT;
