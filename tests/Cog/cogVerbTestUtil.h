@@ -87,7 +87,7 @@ protected:
         drevCogVerbsSound_RegisterAll(drevCog_pSymbolTable);
         drevCogVerbsSector_RegisterAll(drevCog_pSymbolTable);
         drevCogVerbsPlayer_RegisterAll(drevCog_pSymbolTable);
-        for (auto m : {std::pair<const char*, int>{"startup", 3}, {"timer", 4}, {"pulse", 13}})
+        for (auto m : {std::pair<const char*, int>{"startup", 3}, {"timer", 4}, {"pulse", 13}, {"user0", 27}})
             drevCog_AddIntSymbol(drevCog_pSymbolTable, m.second, m.first);
 
         things.assign(kThings, drevThingRec{});

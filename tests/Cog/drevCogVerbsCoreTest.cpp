@@ -2,6 +2,7 @@
 // heap, printing, values and maths, world state, effects, cameras and the
 // weapon and multiplayer verbs.
 #include <cmath>
+#include <memory>
 #include <set>
 
 #include "Engine/drevAnim.h"
@@ -24,8 +25,8 @@ namespace {
 
 class CoreVerbTest : public VerbTest {
 protected:
-    cogtest::Compiled compiled;
-    bool compiledUsed = false;
+    std::vector<std::unique_ptr<cogtest::Compiled>> compiled;
+    std::vector<drevCogRec*> loaded;
 
     void SetUp() override
     {
@@ -45,24 +46,27 @@ protected:
 
     void TearDown() override
     {
-        if (compiledUsed) {
-            drevCogParse_FreeSymbolTable(cog->symbolTable);
-            cog->symbolTable = nullptr;
-            cog->script = nullptr;
+        for (drevCogRec* c : loaded) {
+            drevCogParse_FreeSymbolTable(c->symbolTable);
+            c->symbolTable = nullptr;
+            c->script = nullptr;
         }
         VerbTest::TearDown();
         drevCogParse_FreeNodePool();
     }
 
-    // Gives the test's cog a compiled script with the body as its code.
-    void Load(const std::string& body, const std::string& symbols = "")
+    // Gives a cog (the test's by default) a compiled script with the body
+    // as its code.
+    void Load(const std::string& body, const std::string& symbols = "", drevCogRec* c = nullptr)
     {
+        c = c ? c : cog;
+        compiled.push_back(std::make_unique<cogtest::Compiled>());
         cogtest::files["t.cog"] = "symbols\n" + symbols + "end\ncode\n" + body;
-        ASSERT_TRUE(drevCogParse_ParseFile("t.cog", &compiled.script, 0)) << cogtest::errorLog;
-        cog->script = &compiled.script;
-        cog->symbolTable = drevCogParse_CopySymbolTable(compiled.script.symbolTable);
-        cog->runState = DREVCOG_STOPPED;
-        compiledUsed = true;
+        ASSERT_TRUE(drevCogParse_ParseFile("t.cog", &compiled.back()->script, 0)) << cogtest::errorLog;
+        c->script = &compiled.back()->script;
+        c->symbolTable = drevCogParse_CopySymbolTable(c->script->symbolTable);
+        c->runState = DREVCOG_STOPPED;
+        loaded.push_back(c);
     }
 
     void Tick(uint32_t toMs)
@@ -99,7 +103,7 @@ TEST_F(CoreVerbTest, EveryNameOfTheLibrariesIsRegisteredWithTheirHandlerCounts)
         drevCogParse_FreeSymbolTable(table);
     }
     // No name of one library shadows another's.
-    EXPECT_EQ(drevCog_pSymbolTable->count, 136u + 42 + 33 + 19 + 46 + 27 + 3) << "the three message names of the fixture";
+    EXPECT_EQ(drevCog_pSymbolTable->count, 136u + 42 + 33 + 19 + 46 + 27 + 4) << "the four message names of the fixture";
 }
 
 // Every verb run on an empty stack in an empty world: the count it pushes.
@@ -287,6 +291,19 @@ TEST_F(CoreVerbTest, SendMessageExAnswersForAValidCogAndPushesNothingOtherwise)
     EXPECT_NE(ConsoleText().find("Message 44 delivered, senderType=9, senderIndex=0, sourceType=3, sourceIndex=6"),
               std::string::npos)
         << ConsoleText();
+}
+
+TEST_F(CoreVerbTest, ScriptsAnswerEachOtherThroughSendMessageExAndReturnEx)
+{
+    Load("user0:\n  returnex(getparam(0) * 2 + getsenderref());\n  return;\nend\n", "message user0\n", &cogs[1]);
+    Load("startup:\n  heapnew(2);\n  heapset(1, sendmessageex(1, user0, 20, 0, 0, 0));\n"
+         "  printflex(heapget(1));\n  heapfree();\n  printint(heapget(1));\n  stop;\nend\n",
+         "message startup\n");
+    drevCogInterp_RunHandler(cog, 0);
+    ASSERT_EQ(gConsole.size(), 2u) << cogtest::errorLog;
+    EXPECT_EQ(gConsole[0], "40.000000") << "20 * 2 + the sender, cog 0";
+    EXPECT_EQ(gConsole[1], "0") << "a freed heap reads as 0";
+    EXPECT_EQ(cog->heap, nullptr);
 }
 
 TEST_F(CoreVerbTest, SendMessageExRadiusPicksThingsByTypeFlagsPlayersAndDistanceFromTheTopDown)
