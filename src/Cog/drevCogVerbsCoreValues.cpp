@@ -255,7 +255,8 @@ void LoadTemplate(drevCogRec* cog)
 void LoadKeyframe(drevCogRec* cog)
 {
     const char* name = drevCogInterp_PopString(cog);
-    drevCogInterp_PushInt(cog, name ? drevPuppet_LoadKeyframe(name) : -1);
+    rendKeyframe* key = name ? drevPuppet_LoadKeyframe(name) : nullptr;
+    drevCogInterp_PushInt(cog, key ? key->index : -1);
 }
 
 void LoadModel(drevCogRec* cog)

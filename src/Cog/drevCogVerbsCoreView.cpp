@@ -33,8 +33,8 @@ void SurfaceAnim(drevCogRec* cog)
     drevSurfaceRec* surface = drevCogInterp_PopSurface(cog);
     if (rate <= 0.0f)
         rate = kDefaultFrameRate;
-    int32_t id = surface ? drevAnim_StartSurfaceAnim(surface, rate, (uint32_t)flags & 0xffff) : -1;
-    drevCogInterp_PushInt(cog, id);
+    drevAnimSlot* slot = surface ? drevAnim_StartSurfaceAnim(surface, rate, (uint32_t)flags & 0xffff) : nullptr;
+    drevCogInterp_PushInt(cog, drevCogVerbs_AnimId(slot));
 }
 
 void MaterialAnim(drevCogRec* cog)
@@ -44,8 +44,8 @@ void MaterialAnim(drevCogRec* cog)
     rendMaterial* material = drevCogInterp_PopMaterial(cog);
     if (rate <= 0.0f)
         rate = kDefaultFrameRate;
-    int32_t id = material ? drevAnim_StartMaterialAnim(material, rate, (uint32_t)flags & 0xffff) : -1;
-    drevCogInterp_PushInt(cog, id);
+    drevAnimSlot* slot = material ? drevAnim_StartMaterialAnim(material, rate, (uint32_t)flags & 0xffff) : nullptr;
+    drevCogInterp_PushInt(cog, drevCogVerbs_AnimId(slot));
 }
 
 void StopAndSend(drevAnimSlot* slot)
@@ -57,7 +57,7 @@ void StopAndSend(drevAnimSlot* slot)
         drevNetWorld_SendAnim(slot, -1, kOutputsAll);
 }
 
-void StopAnim(drevCogRec* cog) { StopAndSend(drevAnim_GetById(drevCogInterp_PopInt(cog))); }
+void StopAnim(drevCogRec* cog) { StopAndSend(drevAnim_GetById((uint32_t)drevCogInterp_PopInt(cog))); }
 
 void StopSurfaceAnim(drevCogRec* cog)
 {
@@ -184,32 +184,45 @@ void DisableIRMode(drevCogRec*) { drevRender_DisableIRMode(); }
 
 // ---- cameras
 
+// The camera of a script's number; numbers outside 0..6 name none.
+drevCameraRec* PopCamera(drevCogRec* cog)
+{
+    int32_t n = drevCogInterp_PopInt(cog);
+    return ValidCamera(n) ? drevCamera_GetSlot(n) : nullptr;
+}
+
 void SetCameraFocus(drevCogRec* cog)
 {
     drevThingRec* thing = drevCogInterp_PopThing(cog);
-    int32_t camera = drevCogInterp_PopInt(cog);
-    if (ValidCamera(camera) && thing)
+    drevCameraRec* camera = PopCamera(cog);
+    if (camera && thing)
         drevCamera_SetFocus(camera, thing, nullptr);
 }
 
-void PushFocus(drevCogRec* cog, int which)
+void PushFocus(drevCogRec* cog, drevThingRec* (*focus)(const drevCameraRec*))
 {
-    int32_t camera = drevCogInterp_PopInt(cog);
-    drevThingRec* thing = ValidCamera(camera) ? drevCamera_GetFocus(camera, which) : nullptr;
+    drevCameraRec* camera = PopCamera(cog);
+    drevThingRec* thing = camera ? focus(camera) : nullptr;
     drevCogInterp_PushInt(cog, thing ? (int32_t)thing->index : -1);
 }
 
-void GetPrimaryFocus(drevCogRec* cog) { PushFocus(cog, 0); }
-void GetSecondaryFocus(drevCogRec* cog) { PushFocus(cog, 1); }
+void GetPrimaryFocus(drevCogRec* cog) { PushFocus(cog, drevCamera_GetPrimaryFocus); }
+void GetSecondaryFocus(drevCogRec* cog) { PushFocus(cog, drevCamera_GetSecondaryFocus); }
 
 void SetCurrentCamera(drevCogRec* cog)
 {
-    int32_t camera = drevCogInterp_PopInt(cog);
-    if (ValidCamera(camera))
+    if (drevCameraRec* camera = PopCamera(cog))
         drevCamera_SetCurrent(camera);
 }
 
-void GetCurrentCamera(drevCogRec* cog) { drevCogInterp_PushInt(cog, drevCamera_GetCurrentNum()); }
+void GetCurrentCamera(drevCogRec* cog)
+{
+    int32_t n = -1;
+    for (int i = 0; i < kNumCameras && n < 0; i++)
+        if (drevCamera_pCurrent && drevCamera_aCameras[i] == drevCamera_pCurrent)
+            n = i;
+    drevCogInterp_PushInt(cog, n);
+}
 
 void CycleCamera(drevCogRec*) { drevCamera_CycleCamera(); }
 
@@ -224,15 +237,14 @@ void SetPovShake(drevCogRec* cog)
         drevCamera_SetPovShake(&offset, &angles, offsetRate, angleRate);
 }
 
-void SetCameraStateFlags(drevCogRec* cog) { drevCamera_stateFlags = (uint32_t)drevCogInterp_PopInt(cog); }
-void GetCameraStateFlags(drevCogRec* cog) { drevCogInterp_PushInt(cog, (int32_t)drevCamera_stateFlags); }
+void SetCameraStateFlags(drevCogRec* cog) { drevCamera_SetStateFlags((uint32_t)drevCogInterp_PopInt(cog)); }
+void GetCameraStateFlags(drevCogRec* cog) { drevCogInterp_PushInt(cog, (int32_t)drevCamera_GetStateFlags()); }
 
 void SetCameraZoom(drevCogRec* cog)
 {
     float rate = drevCogInterp_PopFlex(cog);
     float zoom = drevCogInterp_PopFlex(cog);
-    int32_t camera = drevCogInterp_PopInt(cog);
-    if (ValidCamera(camera))
+    if (drevCameraRec* camera = PopCamera(cog))
         drevCamera_SetZoom(camera, zoom, rate);
 }
 

@@ -59,7 +59,7 @@ void SetSectorLight(drevCogRec* cog)
         return;
     if (seconds != 0.0f) {
         if (sector->extraLight != light)
-            drevAnim_RampSectorLight(sector, light, seconds);
+            drevAnim_RampSectorLight(sector, light, seconds, 0);
         return;
     }
     sector->extraLight = light;

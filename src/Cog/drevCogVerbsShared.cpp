@@ -2,6 +2,7 @@
 #include "Cog/drevCogVerbsShared.h"
 
 #include "Cog/drevCogInterp.h"
+#include "Engine/drevAnim.h"
 #include "Engine/drevMain.h"
 #include "General/stdMath.h"
 #include "Gameplay/drevPlayer.h"
@@ -85,6 +86,8 @@ bool drevCogVerbs_PopVec(drevCogRec* cog, rendVector3* out)
 }
 
 void drevCogVerbs_PushVec(drevCogRec* cog, const rendVector3& v) { drevCogInterp_PushVector(cog, v.x, v.y, v.z); }
+
+int32_t drevCogVerbs_AnimId(const drevAnimSlot* slot) { return slot ? (int32_t)slot->id : -1; }
 
 drevThingRec* drevCogVerbs_LocalPlayerThing() { return drevPlayer_pLocalThing; }
 

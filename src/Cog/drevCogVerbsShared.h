@@ -35,6 +35,10 @@ bool drevCogVerbs_IsHost();
 bool drevCogVerbs_PopVec(drevCogRec* cog, rendVector3* out);
 void drevCogVerbs_PushVec(drevCogRec* cog, const rendVector3& v);
 
+// An animation's id for a script, -1 for none.
+struct drevAnimSlot;
+int32_t drevCogVerbs_AnimId(const drevAnimSlot* slot);
+
 // The local player's thing, or null.
 drevThingRec* drevCogVerbs_LocalPlayerThing();
 

@@ -14,7 +14,6 @@ namespace {
 const rendVector3 kZero{0.0f, 0.0f, 0.0f};
 constexpr int kSkyHorizon = 512;
 constexpr int kSkyCeiling = 1024;
-constexpr unsigned kRampLoop = 0x1;
 constexpr int kGeoTextured = 4;
 constexpr int kGeoLit = 3;
 constexpr float kSlideScale = 0.1f;
@@ -149,7 +148,7 @@ void SlideSky(drevCogRec* cog, int kind)
 {
     float y = drevCogInterp_PopFlex(cog);
     float x = drevCogInterp_PopFlex(cog);
-    drevCogInterp_PushInt(cog, drevAnim_SlideSky(kind, x, y));
+    drevCogInterp_PushInt(cog, drevCogVerbs_AnimId(drevAnim_SlideSky(kind, x, y)));
 }
 
 void SlideHorizonSky(drevCogRec* cog) { SlideSky(cog, kSkyHorizon); }
@@ -166,7 +165,12 @@ void SurfaceLightAnim(drevCogRec* cog)
     int32_t id = -1;
     if (surface && end >= start && seconds > 0.0f) {
         surface->face.extraLight = start;
-        id = drevAnim_RampSurfaceLight(surface, end, seconds * 0.5f, kRampLoop);
+        drevAnimSlot* slot = drevAnim_RampSurfaceLight(surface, end, seconds * 0.5f);
+        if (slot) {
+            slot->flags |= DREVANIM_LOOP;
+            slot->lightStart = start; // the light keeps going between the two values
+        }
+        id = drevCogVerbs_AnimId(slot);
     }
     drevCogInterp_PushInt(cog, id);
 }
@@ -181,7 +185,7 @@ void SlideWall(drevCogRec* cog)
     if (surface && surface->face.material && isVector) {
         float k = speed * kSlideScale;
         rendVector3 velocity{dir.x * k, dir.y * k, dir.z * k};
-        id = drevAnim_SlideSurface(surface, &velocity);
+        id = drevCogVerbs_AnimId(drevAnim_SlideSurface(surface, &velocity));
         if (id != -1)
             Sync(cog, surface);
     }
@@ -355,7 +359,7 @@ void SetSurfaceLight(drevCogRec* cog)
     if (!surface || light < 0.0f)
         return;
     if (seconds != 0.0f) {
-        drevAnim_RampSurfaceLight(surface, light, seconds, 0);
+        drevAnim_RampSurfaceLight(surface, light, seconds);
         return;
     }
     surface->face.extraLight = light;

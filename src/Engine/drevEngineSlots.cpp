@@ -2,26 +2,15 @@
 // engine main call before those modules exist.
 #include "Engine/drevCollide.h"
 #include "Engine/drevActor.h"
-#include "Engine/drevAnim.h"
 #include "Engine/drevExplosion.h"
 #include "Engine/drevItem.h"
 #include "Engine/drevMusic.h"
-#include "Engine/drevParticle.h"
 #include "Engine/drevPhysics.h"
 #include "Engine/drevPathMove.h"
-#include "Engine/drevPuppet.h"
-#include "Engine/drevRender.h"
 #include "Engine/drevSound.h"
 #include "Engine/drevSoundClass.h"
 #include "Engine/drevSoundMixer.h"
 #include "Render/rendVector.h"
-
-void (*drevRender_Open)() = [] {};
-void (*drevRender_Close)() = [] {};
-
-void (*drevAnim_Open)() = [] {};
-void (*drevAnim_Close)() = [] {};
-void (*drevAnim_Tick)(float) = [](float) {};
 
 void (*drevSoundMixer_Open)(int) = [](int) {};
 void (*drevSoundMixer_Close)() = [] {};
@@ -36,13 +25,6 @@ void (*drevSound_FreeWorldSounds)(drevWorldRec*) = [](drevWorldRec*) {};
 
 int (*drevSoundClass_LoadSection)(drevWorldRec*, int) = [](drevWorldRec*, int) { return 1; };
 void (*drevSoundClass_FreeWorldClasses)(drevWorldRec*) = [](drevWorldRec*) {};
-
-int (*drevPuppet_ParseAnimClassSection)(drevWorldRec*, int) = [](drevWorldRec*, int) { return 1; };
-int (*drevPuppet_ParseKeyframesSection)(drevWorldRec*, int) = [](drevWorldRec*, int) { return 1; };
-void (*drevPuppet_FreeKeyframes)(drevWorldRec*) = [](drevWorldRec*) {};
-void (*drevPuppet_FreeClasses)(drevWorldRec*) = [](drevWorldRec*) {};
-
-void (*drevParticle_FreeWorld)(drevWorldRec*) = [](drevWorldRec*) {};
 
 int (*drevPhysics_FindFloor)(drevThingRec*, int) = [](drevThingRec*, int) { return 0; };
 
@@ -77,50 +59,9 @@ float (*drevCollide_MoveThing)(drevThingRec*, const rendVector3*, float, int) = 
                                                                                    float, int) { return 0.0f; };
 void (*drevCollide_FallDamage)(drevThingRec*, float) = [](drevThingRec*, float) {};
 
-rendParticle* (*drevParticle_Load)(const char*) = [](const char*) -> rendParticle* { return nullptr; };
-void (*drevParticle_Create)(drevThingRec*) = [](drevThingRec*) {};
-void (*drevParticle_Free)(drevThingRec*) = [](drevThingRec*) {};
-void (*drevParticle_Expire)(drevThingRec*) = [](drevThingRec*) {};
-void (*drevParticle_Tick)(drevThingRec*, float) = [](drevThingRec*, float) {};
-
-drevPuppetClass* (*drevPuppet_LoadClass)(const char*) = [](const char*) -> drevPuppetClass* { return nullptr; };
-void (*drevPuppet_New)(drevThingRec*) = [](drevThingRec*) {};
-void (*drevPuppet_Free)(drevThingRec*) = [](drevThingRec*) {};
-void (*drevPuppet_SetWaterMode)(drevThingRec*, int) = [](drevThingRec*, int) {};
-int (*drevPuppet_PlayMode)(drevThingRec*, int, void*) = [](drevThingRec*, int, void*) { return -1; };
-void (*drevPuppet_Tick)(drevThingRec*, float) = [](drevThingRec*, float) {};
-
 drevSoundClassRec* (*drevSoundClass_Load)(const char*) = [](const char*) -> drevSoundClassRec* { return nullptr; };
 void* (*drevSoundClass_PlayModeRandom)(drevThingRec*, int) = [](drevThingRec*, int) -> void* { return nullptr; };
 void (*drevSoundMixer_StopThing)(drevThingRec*) = [](drevThingRec*) {};
-
-void (*drevAnim_GetSurfaceSlide)(const drevSurfaceRec*, rendVector3* out) = [](const drevSurfaceRec*,
-                                                                               rendVector3* out) {
-    if (out)
-        *out = rendVector3{0.0f, 0.0f, 0.0f};
-};
-#include "Engine/drevCamera.h"
-
-int (*drevAnim_StartSurfaceAnim)(drevSurfaceRec*, float, unsigned) = [](drevSurfaceRec*, float, unsigned) { return -1; };
-int (*drevAnim_StartMaterialAnim)(rendMaterial*, float, unsigned) = [](rendMaterial*, float, unsigned) { return -1; };
-drevAnimSlot* (*drevAnim_GetById)(int) = [](int) -> drevAnimSlot* { return nullptr; };
-void (*drevAnim_Stop)(drevAnimSlot*) = [](drevAnimSlot*) {};
-drevAnimSlot* (*drevAnim_FindSurfaceAnim)(drevSurfaceRec*) = [](drevSurfaceRec*) -> drevAnimSlot* { return nullptr; };
-int (*drevAnim_GetSurfaceAnimSlot)(drevSurfaceRec*) = [](drevSurfaceRec*) { return -1; };
-int (*drevAnim_RampSectorLight)(drevSectorRec*, float, float) = [](drevSectorRec*, float, float) { return -1; };
-int (*drevAnim_RampSurfaceLight)(drevSurfaceRec*, float, float, unsigned) = [](drevSurfaceRec*, float, float,
-                                                                                 unsigned) { return -1; };
-int (*drevAnim_SlideSky)(int, float, float) = [](int, float, float) { return -1; };
-int (*drevAnim_SlideSurface)(drevSurfaceRec*, const rendVector3*) = [](drevSurfaceRec*, const rendVector3*) {
-    return -1;
-};
-
-void (*drevRender_WorldFlash)(float, float) = [](float, float) {};
-void (*drevRender_EnableIRMode)(float, float) = [](float, float) {};
-void (*drevRender_DisableIRMode)() = [] {};
-
-int (*drevPuppet_LoadKeyframe)(const char*) = [](const char*) { return -1; };
-
 void (*drevActor_Kill)(drevThingRec*, drevThingRec*, int) = [](drevThingRec*, drevThingRec*, int) {};
 
 int (*drevMusic_Play)(int, int, int, int) = [](int, int, int, int) { return 0; };
@@ -148,14 +89,3 @@ void (*drevSoundMixer_StopAtFadeEnd)(drevSoundChannel*) = [](drevSoundChannel*) 
 void (*drevSoundMixer_SetSectorAmbient)(drevSectorRec*, drevSoundRec*, float) = [](drevSectorRec*, drevSoundRec*,
                                                                                  float) {};
 
-
-uint32_t drevCamera_stateFlags = 0;
-void (*drevCamera_SetFocus)(int, drevThingRec*, drevThingRec*) = [](int, drevThingRec*, drevThingRec*) {};
-drevThingRec* (*drevCamera_GetFocus)(int, int) = [](int, int) -> drevThingRec* { return nullptr; };
-void (*drevCamera_SetCurrent)(int) = [](int) {};
-int (*drevCamera_GetCurrentNum)() = [] { return -1; };
-void (*drevCamera_CycleCamera)() = [] {};
-void (*drevCamera_SetPovShake)(const rendVector3*, const rendVector3*, float, float) = [](const rendVector3*,
-                                                                                      const rendVector3*, float,
-                                                                                      float) {};
-void (*drevCamera_SetZoom)(int, float, float) = [](int, float, float) {};

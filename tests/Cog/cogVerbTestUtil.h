@@ -15,6 +15,7 @@
 #include "Cog/drevCogInterp.h"
 #include "Cog/drevCogParse.h"
 #include "Cog/drevCogVerbsCore.h"
+#include "Engine/drevAnim.h"
 #include "Engine/drevEvent.h"
 #include "Engine/drevMain.h"
 #include "Gameplay/drevConsole.h"
@@ -120,6 +121,7 @@ protected:
         drevPlayer_pLocalThing = nullptr;
         memset(drevCogPlayer_aStandIn, 0, sizeof(drevCogPlayer_aStandIn));
         drevEvent_Reset();
+        drevAnim_Reset();
         gConsole.clear();
         Override(drevConsole_Print, +[](const char* text) { gConsole.push_back(text); });
         Override(drevCogThing_GetPos, +[](const drevThingRec* thing, rendVector3* out) {
@@ -139,6 +141,7 @@ protected:
         for (auto it = restore.rbegin(); it != restore.rend(); ++it)
             (*it)();
         drevEvent_Reset();
+        drevAnim_Reset();
         drevMain_pCurrentWorld = nullptr;
         drevCogParse_FreeSymbolTable(drevCog_pSymbolTable);
         drevCog_pSymbolTable = nullptr;
@@ -244,6 +247,9 @@ protected:
         drevCogParse_FreeSymbolTable(table);
     }
 };
+
+// The animation slot of a script's id.
+inline drevAnimSlot* AnimOf(int32_t id) { return id < 0 ? nullptr : &drevAnim_aSlots[id & 0xffff]; }
 
 inline bool VecEq(const rendVector3& a, float x, float y, float z) { return a.x == x && a.y == y && a.z == z; }
 

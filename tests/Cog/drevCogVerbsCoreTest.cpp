@@ -7,6 +7,7 @@
 
 #include "Engine/drevAnim.h"
 #include "Engine/drevCamera.h"
+#include "Engine/drevRender.h"
 #include "Gameplay/drevInventory.h"
 #include "Gameplay/drevWeapon.h"
 #include "General/stdPalEffects.h"
@@ -692,45 +693,47 @@ TEST_F(CoreVerbTest, The32EffectSlotsAreHandedOutAndFreedThroughTheVerbs)
     stdPalEffects_Close();
 }
 
-int gCurrentCamera;
-int gFocusCamera;
-drevThingRec* gFocus;
-
 TEST_F(CoreVerbTest, CameraNumbersOutside0To6AreIgnored)
 {
-    gCurrentCamera = -1;
-    gFocusCamera = -1;
-    Override(drevCamera_SetCurrent, +[](int n) { gCurrentCamera = n; });
-    Override(drevCamera_GetCurrentNum, +[] { return gCurrentCamera; });
-    Override(drevCamera_SetFocus, +[](int n, drevThingRec* primary, drevThingRec* secondary) {
-        gFocusCamera = n;
-        gFocus = primary;
-        EXPECT_EQ(secondary, nullptr);
-    });
-    Override(drevCamera_GetFocus, +[](int n, int which) { return n == gFocusCamera && which == 0 ? gFocus : nullptr; });
+    drevCameraRec* savedSlots[DREVCAMERA_NUM_SLOTS];
+    memcpy(savedSlots, drevCamera_aCameras, sizeof(savedSlots));
+    drevCameraRec* savedCurrent = drevCamera_pCurrent;
+    drevCameraRec cams[DREVCAMERA_NUM_SLOTS]{};
+    for (int i = 0; i < DREVCAMERA_NUM_SLOTS; i++)
+        drevCamera_aCameras[i] = i == DREVCAMERA_EMPTY_SLOT ? nullptr : &cams[i];
+    drevCamera_pCurrent = nullptr;
     Thing(3, DREVTHING_ACTOR);
+
     EXPECT_EQ(CallInt("getcurrentcamera"), -1);
-    for (int n : {-1, 7, 100})
+    for (int n : {-1, 7, 100, 3})
         Call("setcurrentcamera", {n});
-    EXPECT_EQ(gCurrentCamera, -1);
+    EXPECT_EQ(drevCamera_pCurrent, nullptr);
     Call("setcurrentcamera", {2});
     EXPECT_EQ(CallInt("getcurrentcamera"), 2);
+    cams[6].priority = 5;
     Call("setcurrentcamera", {6});
     EXPECT_EQ(CallInt("getcurrentcamera"), 6);
+    Call("setcurrentcamera", {2});
+    EXPECT_EQ(CallInt("getcurrentcamera"), 6) << "a camera of higher priority is current";
 
     Call("setcamerafocus", {7, 3});
-    Call("setcamerafocus", {1, 6}); // free thing
-    EXPECT_EQ(gFocusCamera, -1);
+    Call("setcamerafocus", {1, 6}); // a free thing
+    EXPECT_EQ(cams[1].primaryFocus, nullptr);
+    cams[0].secondaryFocus = &things[0];
     Call("setcamerafocus", {0, 3});
-    EXPECT_EQ(gFocusCamera, 0);
+    EXPECT_EQ(cams[0].primaryFocus, &things[3]);
+    EXPECT_EQ(cams[0].secondaryFocus, nullptr) << "no secondary focus";
     EXPECT_EQ(CallInt("getprimaryfocus", {0}), 3);
     EXPECT_EQ(CallInt("getsecondaryfocus", {0}), -1);
     EXPECT_EQ(CallInt("getprimaryfocus", {7}), -1);
+    EXPECT_EQ(CallInt("getprimaryfocus", {3}), -1);
 
     Call("setcamerastateflags", {0x4});
     Call("setcamerastateflags", {0x1});
     EXPECT_EQ(CallInt("getcamerastateflags"), 0x1) << "replaced, not OR-ed";
-    drevCamera_stateFlags = 0;
+    Call("setcamerastateflags", {0});
+    memcpy(drevCamera_aCameras, savedSlots, sizeof(savedSlots));
+    drevCamera_pCurrent = savedCurrent;
 }
 
 TEST_F(CoreVerbTest, MaterialCelsAndSurfaceAnimationRates)
@@ -745,17 +748,15 @@ TEST_F(CoreVerbTest, MaterialCelsAndSurfaceAnimationRates)
     EXPECT_EQ(mats[0].curCel, 3);
     EXPECT_EQ(CallInt("setmaterialcel", {0, 4}), -1);
     EXPECT_EQ(mats[0].curCel, 3);
-    static float rate;
-    static unsigned flags;
-    Override(drevAnim_StartMaterialAnim, +[](rendMaterial*, float r, unsigned f) {
-        rate = r;
-        flags = f;
-        return 0x10002;
-    });
-    EXPECT_EQ(CallInt("materialanim", {0, 0.0f, 0x12345}), 0x10002);
-    EXPECT_EQ(rate, 15.0f);
-    EXPECT_EQ(flags, 0x2345u);
+    int32_t id = CallInt("materialanim", {0, 0.0f, 0x12341});
+    ASSERT_NE(id, -1);
+    EXPECT_EQ(id >> 16, drevPlayer_localNum + 1) << "the local player's number + 1 above the slot";
+    drevAnimSlot* slot = AnimOf(id);
+    EXPECT_EQ(slot->periodMs, 66u) << "a rate of 0 animates at 15 frames per second";
+    EXPECT_EQ(slot->flags & 0xffff, 0x2341u) << "the low 16 bits of the flags";
     EXPECT_EQ(CallInt("materialanim", {3, 8.0f, 0}), -1);
+    Call("stopanim", {id});
+    EXPECT_EQ(slot->flags, 0u) << "stopped";
 }
 
 // ---- weapons and multiplayer

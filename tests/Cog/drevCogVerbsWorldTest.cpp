@@ -14,12 +14,6 @@ using namespace verbtest;
 
 namespace {
 
-struct AnimCall {
-    int kind;
-    float a, b, c;
-    unsigned flags;
-};
-std::vector<AnimCall> gAnims;
 
 class WorldVerbTest : public VerbTest {
 protected:
@@ -35,11 +29,11 @@ protected:
     int32_t sectorVerts[3] = {0, 2, 4};
     rendColormap colormaps[2]{};
     rendMaterial materials[2]{};
+    rendVector2 texVertices[4] = {{0, 0}, {64, 0}, {64, 64}, {0, 64}};
 
     void SetUp() override
     {
         VerbTest::SetUp();
-        gAnims.clear();
         for (int i = 0; i < 2; i++) {
             sectors[i].index = (uint32_t)i;
             materials[i].numCels = 4;
@@ -90,22 +84,19 @@ protected:
         world.aColormaps = colormaps;
         world.numMaterials = 2;
         world.aMaterials = materials;
-        Override(drevAnim_RampSectorLight, +[](drevSectorRec*, float target, float secs) {
-            gAnims.push_back({1, target, secs, 0, 0});
-            return 5;
-        });
-        Override(drevAnim_RampSurfaceLight, +[](drevSurfaceRec*, float target, float secs, unsigned flags) {
-            gAnims.push_back({2, target, secs, 0, flags});
-            return 6;
-        });
-        Override(drevAnim_SlideSurface, +[](drevSurfaceRec*, const rendVector3* v) {
-            gAnims.push_back({3, v->x, v->y, v->z, 0});
-            return 7;
-        });
-        Override(drevAnim_SlideSky, +[](int kind, float x, float y) {
-            gAnims.push_back({kind, x, y, 0, 0});
-            return 8;
-        });
+        world.numTexVertices = 4;
+        world.aTexVertices = texVertices;
+        materials[0].type = RENDMATERIAL_TEXTURED;
+    }
+
+    // Animation slots in use, lowest first.
+    static std::vector<drevAnimSlot*> Anims()
+    {
+        std::vector<drevAnimSlot*> out;
+        for (drevAnimSlot& slot : drevAnim_aSlots)
+            if (slot.flags)
+                out.push_back(&slot);
+        return out;
     }
 
     void TearDown() override
@@ -164,11 +155,12 @@ TEST_F(WorldVerbTest, SectorTintLightAndAmbient)
     Call("setsectorlight", {0, -1.0f, 0.0f});
     EXPECT_EQ(sectors[0].extraLight, 0.5f);
     Call("sectorlight", {0, 0.5f, 2.0f});
-    EXPECT_TRUE(gAnims.empty()) << "no ramp when the value is already reached";
+    EXPECT_TRUE(Anims().empty()) << "no ramp when the value is already reached";
     Call("setsectorlight", {0, 0.8f, 2.0f});
-    ASSERT_EQ(gAnims.size(), 1u);
-    EXPECT_EQ(gAnims[0].a, 0.8f);
-    EXPECT_EQ(gAnims[0].b, 2.0f);
+    ASSERT_EQ(Anims().size(), 1u);
+    EXPECT_EQ(Anims()[0]->sector, &sectors[0]);
+    EXPECT_EQ(Anims()[0]->lightTarget, 0.8f);
+    EXPECT_FLOAT_EQ(Anims()[0]->lightRate, 0.15f) << "over 2 seconds";
     EXPECT_EQ(sectors[0].extraLight, 0.5f) << "the ramp changes it, not the verb";
     Call("setsectorlight", {0, 0.75f, 0.0f});
     EXPECT_EQ(CallFlex("getsectorlight", {0}), 0.75f);
@@ -314,8 +306,9 @@ TEST_F(WorldVerbTest, SurfaceAdjoinsSectorsVerticesAndLight)
     Call("surfacelight", {0, 0.6f, 0.0f});
     EXPECT_EQ(CallFlex("getsurfacelight", {0}), 0.6f);
     Call("surfacelight", {0, 0.9f, 2.0f});
-    ASSERT_EQ(gAnims.size(), 1u);
-    EXPECT_EQ(gAnims[0].flags, 0u) << "no loop";
+    ASSERT_EQ(Anims().size(), 1u);
+    EXPECT_EQ(Anims()[0]->lightTarget, 0.9f);
+    EXPECT_FALSE(Anims()[0]->flags & DREVANIM_LOOP) << "no loop";
 
     EXPECT_TRUE(VecEq(CallVec("getsurfacenormal", {0}), 0, 0, 1));
     EXPECT_EQ(CallInt("getsurfacecount"), 3);
@@ -327,26 +320,31 @@ TEST_F(WorldVerbTest, SurfaceLightAnimAndSlides)
     EXPECT_EQ(CallInt("surfacelightanim", {0, 1.0f, 0.5f, 2.0f}), -1);
     EXPECT_EQ(surfaces[0].face.extraLight, 0.3f);
     EXPECT_EQ(CallInt("surfacelightanim", {0, 0.2f, 0.8f, 0.0f}), -1);
-    EXPECT_EQ(CallInt("surfacelightanim", {0, 0.2f, 0.8f, 2.0f}), 6);
+    int32_t id = CallInt("surfacelightanim", {0, 0.2f, 0.8f, 2.0f});
+    ASSERT_NE(id, -1);
     EXPECT_EQ(surfaces[0].face.extraLight, 0.2f);
-    ASSERT_EQ(gAnims.size(), 1u);
-    EXPECT_EQ(gAnims[0].a, 0.8f);
-    EXPECT_EQ(gAnims[0].b, 1.0f) << "half the time";
-    EXPECT_EQ(gAnims[0].flags, 1u) << "loops";
+    drevAnimSlot* ramp = AnimOf(id);
+    EXPECT_EQ(ramp->lightTarget, 0.8f);
+    EXPECT_EQ(ramp->lightStart, 0.2f);
+    EXPECT_FLOAT_EQ(ramp->lightRate, 0.6f) << "over half the time";
+    EXPECT_TRUE(ramp->flags & DREVANIM_LOOP) << "loops";
+    drevAnim_Reset();
 
-    gAnims.clear();
-    EXPECT_EQ(CallInt("slidewall", {0, Vec(1, 0, 0), 10.0f}), 7);
-    ASSERT_EQ(gAnims.size(), 1u);
-    EXPECT_EQ(gAnims[0].a, 1.0f) << "speed 10 slides one world unit per second";
+    drevNetMsg_outputMask = DREVNETMSG_OUT_NETWORK;
+    id = CallInt("slidewall", {0, Vec(1, 0, 0), 10.0f});
+    ASSERT_NE(id, -1);
+    EXPECT_TRUE(VecEq(AnimOf(id)->velocity, 1, 0, 0)) << "speed 10 slides one world unit per second";
+    EXPECT_EQ(drevSurface_NumQueued(), 1) << "a slide is synced";
     surfaces[1].face.material = nullptr;
     EXPECT_EQ(CallInt("slidesurface", {1, Vec(1, 0, 0), 10.0f}), -1);
     EXPECT_EQ(CallInt("slidesurface", {0, 3, 10.0f}), -1) << "needs a vector";
 
-    EXPECT_EQ(CallInt("slidehorizonsky", {1.0f, 2.0f}), 8);
-    EXPECT_EQ(CallInt("slideceilingsky", {3.0f, 4.0f}), 8);
-    EXPECT_EQ(gAnims[1].kind, 512);
-    EXPECT_EQ(gAnims[2].kind, 1024);
-    EXPECT_EQ(gAnims[2].b, 4.0f);
+    drevAnimSlot* horizon = AnimOf(CallInt("slidehorizonsky", {1.0f, 2.0f}));
+    drevAnimSlot* ceiling = AnimOf(CallInt("slideceilingsky", {3.0f, 4.0f}));
+    ASSERT_TRUE(horizon && ceiling);
+    EXPECT_TRUE(horizon->flags & DREVANIM_HORIZON_SKY);
+    EXPECT_TRUE(ceiling->flags & DREVANIM_CEILING_SKY);
+    EXPECT_EQ(ceiling->speedV, 4.0f);
     Call("sethorizonskyoffset", {Vec(5, 6, 7)});
     Call("setceilingskyoffset", {Vec(8, 9, 10)});
     EXPECT_TRUE(VecEq(CallVec("gethorizonskyoffset"), 5, 6, 0));

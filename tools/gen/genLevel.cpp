@@ -223,8 +223,10 @@ int genLevel_AddBox(genLevel* level, const std::array<float, 3>& lo, const std::
     int v0 = (int)level->vertices.size();
     for (int i = 0; i < 8; i++)
         level->vertices.push_back({(i & 1) ? hi[0] : lo[0], (i & 2) ? hi[1] : lo[1], (i & 4) ? hi[2] : lo[2]});
-    // Corners of each face and the normal into the room: -x, +x, -y, +y, -z, +z.
-    static const int kFaces[6][4] = {{0, 4, 6, 2}, {1, 3, 7, 5}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 2, 3, 1}, {4, 5, 7, 6}};
+    // Corners of each face, counter-clockwise seen from inside the room (the
+    // way the renderer wants faces that face it), and the normal into the
+    // room: -x, +x, -y, +y, -z, +z.
+    static const int kFaces[6][4] = {{0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 6, 7, 5}};
     static const float kNormals[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
     genLevelSector sector;
     sector.firstSurface = (int)level->surfaces.size();
@@ -260,6 +262,37 @@ void genLevel_JoinAlongX(genLevel* level, int sectorA, int sectorB)
     for (genLevelSurface* s : {&a, &b}) {
         s->material = -1;
         s->flags = 0;
+    }
+}
+
+void genLevel_JoinAlongY(genLevel* level, int sectorA, int sectorB, int material, uint32_t faceType)
+{
+    // Face 3 of a box is its +y side, face 2 its -y side.
+    genLevelSurface& a = level->surfaces[level->sectors[sectorA].firstSurface + 3];
+    genLevelSurface& b = level->surfaces[level->sectors[sectorB].firstSurface + 2];
+    int ia = (int)level->adjoins.size();
+    level->adjoins.push_back({0x3, ia + 1, 0.0f});
+    level->adjoins.push_back({0x3, ia, 0.0f});
+    a.adjoin = ia;
+    b.adjoin = ia + 1;
+    for (genLevelSurface* s : {&a, &b}) {
+        s->material = material;
+        s->faceType = faceType;
+        s->flags = 0;
+    }
+}
+
+void genLevel_DressPortal(genLevel* level, int sectorA, int face, int material, uint32_t faceType)
+{
+    genLevelSurface& a = level->surfaces[level->sectors[sectorA].firstSurface + face];
+    if (a.adjoin < 0)
+        return;
+    const int mirror = level->adjoins[a.adjoin].mirror;
+    for (genLevelSurface& s : level->surfaces) {
+        if (&s == &a || s.adjoin == mirror) {
+            s.material = material;
+            s.faceType = faceType;
+        }
     }
 }
 
@@ -319,6 +352,68 @@ genLevel genLevel_Demo()
 }
 
 genLevel genLevel_Surfaces(int surfaces) { return genLevel_Chain((surfaces + 5) / 6); }
+
+genLevel genLevel_Slices(int count, float depth)
+{
+    genLevel level;
+    for (int i = 0; i < count; i++) {
+        genLevel_AddBox(&level, {depth * (float)i, 0.0f, 0.0f}, {depth * (float)(i + 1), 2.0f, 2.0f});
+        if (i > 0)
+            genLevel_JoinAlongX(&level, i - 1, i);
+    }
+    return level;
+}
+
+genLevel genLevel_Halls()
+{
+    genLevel level;
+    level.materials = {"wall.mat", "solid.mat", "keyed.mat", "dflt.mat"};
+    const float h = 1.5f;
+    const int a = genLevel_AddBox(&level, {0.0f, 0.0f, 0.0f}, {2.0f, 2.0f, h});
+    const int b = genLevel_AddBox(&level, {2.0f, 0.0f, 0.0f}, {4.0f, 2.0f, h});
+    const int c = genLevel_AddBox(&level, {4.0f, 0.0f, 0.0f}, {6.0f, 2.0f, h});
+    const int d = genLevel_AddBox(&level, {0.0f, 2.0f, 0.0f}, {2.0f, 4.0f, h});
+    genLevel_JoinAlongX(&level, a, b);
+    genLevel_JoinAlongX(&level, b, c);
+    genLevel_DressPortal(&level, b, 1, 2, 0);
+    genLevel_JoinAlongY(&level, a, d, 0, 0x2);
+    auto face = [&](int sector, int f) -> genLevelSurface& {
+        return level.surfaces[level.sectors[sector].firstSurface + f];
+    };
+    for (int sector : {a, b, c, d})
+        face(sector, 4).material = 3; // floors
+    face(a, 2).material = 1;          // a plain wall
+    face(a, 2).lighting = 2;
+    face(c, 5).flags |= 0x400;        // ceiling sky
+    face(d, 3).flags |= 0x200;        // horizon sky
+    // Light falling off along the hall's walls.
+    face(b, 2).light = {{0.9f, 0, 0, 0}, {0.2f, 0, 0, 0}, {0.2f, 0, 0, 0}, {0.9f, 0, 0, 0}};
+    face(b, 3).light = {{0.3f, 0, 0, 0}, {0.3f, 0, 0, 0}, {1.0f, 0, 0, 0}, {1.0f, 0, 0, 0}};
+    face(c, 1).light = {{0.7f, 0, 0, 0}, {0.7f, 0, 0, 0}, {0.7f, 0, 0, 0}, {0.7f, 0, 0, 0}};
+    level.sectors[a].ambientLight = 0.4f;
+    level.sectors[b].ambientLight = 0.6f;
+    level.sectors[b].extraLight = 0.1f;
+    level.sectors[c].ambientLight = 0.8f;
+    level.sectors[d].ambientLight = 0.3f;
+    level.sectors[d].extraLight = 0.2f;
+    // Things: crates drawn with their room and in the thing pass, a lamp
+    // sprite that gives light, and a cloud of sparks.
+    level.models = {"crate.3do"};
+    level.sprites = {"torch.spr"};
+    level.templates = {
+        "crate none type=cog move=none model3d=crate.3do",
+        "lamp none type=cog move=none sprite=torch.spr light=0.8 thingflags=0x1",
+        "sparks none type=particle move=none material=keyed.mat count=24 elementsize=0.03 range=0.3 minsize=0.1",
+    };
+    level.things = {
+        {0, "crate", "crate1", {3.2f, 0.6f, 0.25f}, {0.0f, 20.0f, 0.0f}, b, -1, "thingflags=0x8"},
+        {1, "crate", "crate2", {0.3f, 1.7f, 0.25f}, {0.0f, -30.0f, 0.0f}, a, -1, ""},
+        {2, "lamp", "lamp1", {5.0f, 1.0f, 0.9f}, {}, c, -1, ""},
+        {3, "lamp", "lamp2", {1.0f, 3.2f, 1.0f}, {}, d, -1, ""},
+        {4, "sparks", "sparks1", {3.0f, 1.4f, 0.9f}, {}, b, -1, ""},
+    };
+    return level;
+}
 
 genLevel genLevel_Full()
 {
