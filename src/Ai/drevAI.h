@@ -70,11 +70,11 @@ extern drevAIAlignmentPriority drevAI_aAlignmentPriorities[DREVAI_NUM_PRIORITIES
 extern void (*drevAI_SetDistractor)(drevThingRec* thing);
 extern void (*drevAI_SetMovePos)(drevAIActor* actor, const rendVector3* pos, float speed);
 extern void (*drevAI_SetLookPos)(drevAIActor* actor, const rendVector3* pos);
-extern void (*drevAI_SendEvent)(drevAIActor* actor, uint32_t event, int32_t argument);
+extern void (*drevAI_SendEvent)(drevAIActor* actor, int event, intptr_t argument);
 extern void (*drevAI_SetPlayerAlignment)(float alignment);
 // The things of the masked types seen from the frame, starting in the
 // sector; at most maxResults; the number found.
 extern int (*drevAI_FindThingsInView)(drevSectorRec* sector, const rendMatrix34* frame, float fovX, float fovY,
                                       int maxResults, drevThingRec** results, uint32_t typeMask, float range);
-extern int (*drevAI_FindThingsInCone)(drevSectorRec* sector, const rendMatrix34* frame, float fovX, float fovY,
-                                      int maxResults, drevThingRec** results, uint32_t typeMask, float range);
+extern int (*drevAI_FindThingsInCone)(const rendMatrix34* frame, float fovX, float fovY, int maxResults,
+                                      drevThingRec** results, uint32_t typeMask, float range);

@@ -25,11 +25,10 @@ drevAIAlignmentPriority drevAI_aAlignmentPriorities[DREVAI_NUM_PRIORITIES] = {};
 void (*drevAI_SetDistractor)(drevThingRec*) = [](drevThingRec*) {};
 void (*drevAI_SetMovePos)(drevAIActor*, const rendVector3*, float) = [](drevAIActor*, const rendVector3*, float) {};
 void (*drevAI_SetLookPos)(drevAIActor*, const rendVector3*) = [](drevAIActor*, const rendVector3*) {};
-void (*drevAI_SendEvent)(drevAIActor*, uint32_t, int32_t) = [](drevAIActor*, uint32_t, int32_t) {};
+void (*drevAI_SendEvent)(drevAIActor*, int, intptr_t) = [](drevAIActor*, int, intptr_t) {};
 void (*drevAI_SetPlayerAlignment)(float) = [](float) {};
 int (*drevAI_FindThingsInView)(drevSectorRec*, const rendMatrix34*, float, float, int, drevThingRec**, uint32_t,
                                float) = [](drevSectorRec*, const rendMatrix34*, float, float, int, drevThingRec**,
                                            uint32_t, float) { return 0; };
-int (*drevAI_FindThingsInCone)(drevSectorRec*, const rendMatrix34*, float, float, int, drevThingRec**, uint32_t,
-                               float) = [](drevSectorRec*, const rendMatrix34*, float, float, int, drevThingRec**,
-                                           uint32_t, float) { return 0; };
+int (*drevAI_FindThingsInCone)(const rendMatrix34*, float, float, int, drevThingRec**, uint32_t, float) =
+    [](const rendMatrix34*, float, float, int, drevThingRec**, uint32_t, float) { return 0; };

@@ -40,7 +40,7 @@ void ChangeMode(drevAIActor* actor, uint32_t mode)
     if (mode == old)
         return;
     actor->mode = mode;
-    drevAI_SendEvent(actor, DREVAI_EVENT_MODE_CHANGED, (int32_t)old);
+    drevAI_SendEvent(actor, (int)DREVAI_EVENT_MODE_CHANGED, (intptr_t)old);
 }
 
 // ---- the player alignment priorities
@@ -224,6 +224,13 @@ void GetInterest(drevCogRec* cog)
 
 // ---- what a thing sees
 
+// The cone search starts from no sector.
+int FindInCone(drevSectorRec*, const rendMatrix34* frame, float fovX, float fovY, int max, drevThingRec** out,
+               uint32_t mask, float range)
+{
+    return drevAI_FindThingsInCone(frame, fovX, fovY, max, out, mask, range);
+}
+
 typedef int (*FindFn)(drevSectorRec*, const rendMatrix34*, float, float, int, drevThingRec**, uint32_t, float);
 
 void ViewQuery(drevCogRec* cog, FindFn find)
@@ -245,7 +252,7 @@ void ViewQuery(drevCogRec* cog, FindFn find)
 }
 
 void FirstThingInView(drevCogRec* cog) { ViewQuery(cog, drevAI_FindThingsInView); }
-void FirstThingInCone(drevCogRec* cog) { ViewQuery(cog, drevAI_FindThingsInCone); }
+void FirstThingInCone(drevCogRec* cog) { ViewQuery(cog, FindInCone); }
 
 void NextThingInView(drevCogRec* cog)
 {

@@ -28,7 +28,7 @@ constexpr int32_t DREVCOG_MAX_HEAP = 4096;
 
 // The firing verbs' shared body.
 // data: null for none.
-void drevCogVerbsCore_FireProjectile(drevCogRec* cog, const int32_t* data);
+void drevCogVerbsCore_FireProjectile(drevCogRec* cog, int32_t* data);
 
 // "_QXAUTO_" and the plain file name of the level, extension "qxs".
 void drevCogVerbs_AutoSaveName(const char* levelFile, char* out, size_t size);

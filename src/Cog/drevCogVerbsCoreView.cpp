@@ -159,9 +159,9 @@ void AddDynamicTint(drevCogRec* cog)
 
 void AddDynamicAdd(drevCogRec* cog)
 {
-    int32_t b = drevCogInterp_PopInt(cog);
-    int32_t g = drevCogInterp_PopInt(cog);
-    int32_t r = drevCogInterp_PopInt(cog);
+    uint32_t b = (uint32_t)drevCogInterp_PopInt(cog);
+    uint32_t g = (uint32_t)drevCogInterp_PopInt(cog);
+    uint32_t r = (uint32_t)drevCogInterp_PopInt(cog);
     if (IsLocalPlayerThing(drevCogInterp_PopThing(cog)))
         drevPlayer_AddDynamicAdd(r, g, b);
 }

@@ -102,7 +102,7 @@ void AutoSelectWeapon(drevCogRec* cog)
     drevThingRec* thing = drevCogInterp_PopThing(cog);
     int32_t weapon = -1;
     if (HasPlayerRecord(thing) && mode >= 0 && mode <= 2)
-        weapon = drevInventory_BinToWeapon(drevWeapon_AutoSelect(thing, mode));
+        weapon = drevInventory_BinToWeapon(drevWeapon_AutoSelect(thing, (float)mode));
     drevCogInterp_PushInt(cog, weapon);
 }
 
@@ -116,7 +116,7 @@ void GetWeaponPriority(drevCogRec* cog)
         return;
     }
     bool ok = IsPlayerThing(thing) && bin >= 0 && bin < kNumBins;
-    drevCogInterp_PushFlex(cog, ok ? drevWeapon_GetPriority(thing, bin, mode) : -1.0f);
+    drevCogInterp_PushFlex(cog, ok ? drevWeapon_GetPriority(thing, bin, (float)mode) : -1.0f);
 }
 
 void SetCurWeapon(drevCogRec* cog)
@@ -145,7 +145,7 @@ void SetInvFlags(drevCogRec* cog)
     int32_t bin = WeaponOrBin(drevCogInterp_PopInt(cog));
     drevThingRec* thing = drevCogInterp_PopThing(cog);
     if (HasPlayerRecord(thing) && bin >= 0 && bin < kNumBins)
-        drevInventory_SetBinFlags(thing, bin, flags);
+        drevInventory_AddBinFlags(thing, bin, flags);
 }
 
 // ---- multiplayer settings
@@ -188,7 +188,7 @@ void SetScoreLimit(drevCogRec* cog) { drevMulti_scoreLimit = drevCogInterp_PopIn
 
 } // namespace
 
-void drevCogVerbsCore_FireProjectile(drevCogRec* cog, const int32_t* data)
+void drevCogVerbsCore_FireProjectile(drevCogRec* cog, int32_t* data)
 {
     float aimDistance = drevCogInterp_PopFlex(cog);
     float aimAngle = drevCogInterp_PopFlex(cog);
@@ -204,7 +204,7 @@ void drevCogVerbsCore_FireProjectile(drevCogRec* cog, const int32_t* data)
     drevThingRec* projectile = nullptr;
     if (thing)
         projectile = drevWeapon_FireProjectile(thing, tmpl, sound, submode, &offset, &error, scale, flags, aimAngle,
-                                               aimDistance, data);
+                                               aimDistance, (void*)data);
     drevCogInterp_PushInt(cog, projectile ? (int32_t)projectile->index : -1);
 }
 

@@ -37,6 +37,8 @@ Distances ConvertDistances(float minDist, float maxDist)
     return d;
 }
 
+int IdOf(const drevSoundChannel* channel) { return channel ? drevSoundMixer_GetChannelId(channel) : -1; }
+
 void PlaySong(drevCogRec* cog)
 {
     int32_t loopFrom = drevCogInterp_PopInt(cog);
@@ -45,7 +47,7 @@ void PlaySong(drevCogRec* cog)
     if (start <= 0)
         drevMusic_Stop();
     else
-        drevMusic_Play(loopFrom, last, start, 1);
+        drevMusic_Play((uint32_t)loopFrom, (uint32_t)last, (uint32_t)start, 1);
 }
 
 void PlayOnThing(drevCogRec* cog, bool echo)
@@ -62,26 +64,29 @@ void PlayOnThing(drevCogRec* cog, bool echo)
     }
     Distances d = ConvertDistances(minDist, maxDist);
     volume = Clamp(volume, 0.0f, kMaxVolume);
-    int id;
+    drevSoundChannel* channel;
     if (thing) {
         rendVector3 pos;
         drevCogThing_GetPos(thing, &pos);
         if (flags & kFlagThing) {
             flags &= ~kFlagPos;
-            id = drevSoundMixer_PlaySoundThing(sound, thing, volume, d.min, d.max, flags);
+            channel = drevSoundMixer_PlaySoundThing(sound, thing, volume, d.min, d.max, flags);
         } else {
             flags |= kFlagPos;
-            id = drevSoundMixer_PlaySoundPos(sound, &pos, thing->sector, volume, d.min, d.max, flags);
+            channel = drevSoundMixer_PlaySoundPos(sound, &pos, thing->sector, volume, d.min, d.max, flags);
         }
+        int id = IdOf(channel);
+        drevCogInterp_PushInt(cog, id);
         if (echo && drevCogVerbs_MaySync(cog))
             drevNetThing_SendPlaySound(thing, &pos, sound, d.min, d.max, flags, id, -1, kOutputsAll);
     } else {
         flags &= ~(kFlagPos | kFlagThing);
-        id = drevSoundMixer_PlaySound(sound, volume, 0.0f, flags);
+        channel = drevSoundMixer_PlaySound(sound, volume, 0.0f, flags);
+        int id = IdOf(channel);
+        drevCogInterp_PushInt(cog, id);
         if (echo && drevCogVerbs_MaySync(cog))
             drevNetThing_SendPlaySound(nullptr, nullptr, sound, volume, 0.0f, flags, id, -1, kOutputsAll);
     }
-    drevCogInterp_PushInt(cog, id);
 }
 
 void PlaySoundThing(drevCogRec* cog) { PlayOnThing(cog, true); }
@@ -103,7 +108,7 @@ void PlayAtPos(drevCogRec* cog, bool echo)
     Distances d = ConvertDistances(minDist, maxDist);
     volume = Clamp(volume, 0.0f, kMaxVolume);
     flags |= kFlagPos;
-    int id = drevSoundMixer_PlaySoundPos(sound, &pos, nullptr, volume, d.min, d.max, flags);
+    int id = IdOf(drevSoundMixer_PlaySoundPos(sound, &pos, nullptr, volume, d.min, d.max, flags));
     if (echo && drevCogVerbs_MaySync(cog))
         drevNetThing_SendPlaySound(nullptr, &pos, sound, d.min, d.max, flags, id, -1, kOutputsAll);
     drevCogInterp_PushInt(cog, id);
@@ -125,7 +130,7 @@ void PlayFlat(drevCogRec* cog, bool echo)
     pan = Clamp(pan, -1.0f, 1.0f);
     volume = Clamp(volume, 0.0f, kMaxVolume);
     flags &= ~(kFlagPos | kFlagThing);
-    int id = drevSoundMixer_PlaySound(sound, volume, pan, flags);
+    int id = IdOf(drevSoundMixer_PlaySound(sound, volume, pan, flags));
     if (echo && id != -1 && drevCogVerbs_MaySync(cog))
         drevNetThing_SendPlaySound(nullptr, nullptr, sound, volume, pan, flags, id, -1, kOutputsAll);
     drevCogInterp_PushInt(cog, id);
@@ -138,11 +143,11 @@ void StopSound(drevCogRec* cog)
 {
     float seconds = drevCogInterp_PopFlex(cog);
     int32_t id = drevCogInterp_PopInt(cog);
-    drevSoundChannel* channel = drevSoundMixer_GetChannelById(id);
+    drevSoundChannel* channel = drevSoundMixer_GetChannelById((uint32_t)id);
     if (!channel)
         return;
     if (drevCogVerbs_MaySync(cog))
-        drevNetThing_SendStopSound(id, seconds, -1, kOutputsAll);
+        drevNetThing_SendStopSound(channel, seconds, -1, kOutputsAll);
     if (seconds <= 0.0f) {
         drevSoundMixer_StopChannel(channel);
     } else {
@@ -163,9 +168,9 @@ void PlaySoundClass(drevCogRec* cog)
     int32_t mode = drevCogInterp_PopInt(cog);
     drevThingRec* thing = drevCogInterp_PopThing(cog);
     void* channel = thing ? drevSoundClass_PlayModeRandom(thing, mode) : nullptr;
-    int id = channel ? drevSoundMixer_GetChannelId((const drevSoundChannel*)channel) : -1;
+    int id = IdOf((const drevSoundChannel*)channel);
     if (id != -1 && drevCogVerbs_MaySync(cog))
-        drevNetThing_SendPlaySoundClass(thing, mode, id, -1.0f);
+        drevNetThing_SendPlaySoundMode(thing, mode, id, -1.0f);
     drevCogInterp_PushInt(cog, id);
 }
 
@@ -173,7 +178,7 @@ void ChangeSoundVol(drevCogRec* cog)
 {
     float seconds = drevCogInterp_PopFlex(cog);
     float volume = drevCogInterp_PopFlex(cog);
-    drevSoundChannel* channel = drevSoundMixer_GetChannelById(drevCogInterp_PopInt(cog));
+    drevSoundChannel* channel = drevSoundMixer_GetChannelById((uint32_t)drevCogInterp_PopInt(cog));
     if (channel && seconds > 0.0f)
         drevSoundMixer_ChangeVolume(channel, Clamp(volume, 0.0f, kMaxVolume), seconds);
 }
@@ -182,7 +187,7 @@ void ChangeSoundPitch(drevCogRec* cog)
 {
     float seconds = drevCogInterp_PopFlex(cog);
     float pitch = drevCogInterp_PopFlex(cog);
-    drevSoundChannel* channel = drevSoundMixer_GetChannelById(drevCogInterp_PopInt(cog));
+    drevSoundChannel* channel = drevSoundMixer_GetChannelById((uint32_t)drevCogInterp_PopInt(cog));
     if (channel && pitch > 0.0f && seconds > 0.0f)
         drevSoundMixer_ChangePitch(channel, pitch, seconds);
 }

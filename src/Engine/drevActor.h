@@ -17,4 +17,4 @@ extern void (*drevActor_TickDrowning)(drevThingRec* thing, uint32_t frameMs);
 extern void (*drevActor_BecomeCorpse)(drevThingRec* thing);
 extern void (*drevActor_CorpseExpire)(drevThingRec* thing);
 extern int (*drevActor_ParseParam)(const stdTextFileArg* token, drevThingRec* thing, int paramId);
-extern void (*drevActor_Kill)(drevThingRec* thing, drevThingRec* killer, int damageType);
+extern void (*drevActor_Kill)(drevThingRec* thing, drevThingRec* killer, uint32_t damageType);

@@ -62,25 +62,24 @@ void (*drevCollide_FallDamage)(drevThingRec*, float) = [](drevThingRec*, float) 
 drevSoundClassRec* (*drevSoundClass_Load)(const char*) = [](const char*) -> drevSoundClassRec* { return nullptr; };
 void* (*drevSoundClass_PlayModeRandom)(drevThingRec*, int) = [](drevThingRec*, int) -> void* { return nullptr; };
 void (*drevSoundMixer_StopThing)(drevThingRec*) = [](drevThingRec*) {};
-void (*drevActor_Kill)(drevThingRec*, drevThingRec*, int) = [](drevThingRec*, drevThingRec*, int) {};
+void (*drevActor_Kill)(drevThingRec*, drevThingRec*, uint32_t) = [](drevThingRec*, drevThingRec*, uint32_t) {};
 
-int (*drevMusic_Play)(int, int, int, int) = [](int, int, int, int) { return 0; };
+int (*drevMusic_Play)(uint32_t, uint32_t, uint32_t, int) = [](uint32_t, uint32_t, uint32_t, int) { return 0; };
 void (*drevMusic_SetScriptVolume)(float) = [](float) {};
 
 int32_t (*drevSound_GetIndex)(const drevSoundRec*) = [](const drevSoundRec*) -> int32_t { return -1; };
 uint32_t (*drevSound_GetLengthMs)(const drevSoundRec*) = [](const drevSoundRec*) -> uint32_t { return 0; };
 
-int (*drevSoundMixer_PlaySound)(drevSoundRec*, float, float, uint32_t) = [](drevSoundRec*, float, float, uint32_t) {
-    return -1;
+drevSoundChannel* (*drevSoundMixer_PlaySound)(drevSoundRec*, float, float, uint32_t) =
+    [](drevSoundRec*, float, float, uint32_t) -> drevSoundChannel* { return nullptr; };
+drevSoundChannel* (*drevSoundMixer_PlaySoundThing)(drevSoundRec*, drevThingRec*, float, float, float, uint32_t) =
+    [](drevSoundRec*, drevThingRec*, float, float, float, uint32_t) -> drevSoundChannel* { return nullptr; };
+drevSoundChannel* (*drevSoundMixer_PlaySoundPos)(drevSoundRec*, const rendVector3*, drevSectorRec*, float, float,
+                                                 float, uint32_t) =
+    [](drevSoundRec*, const rendVector3*, drevSectorRec*, float, float, float, uint32_t) -> drevSoundChannel* {
+    return nullptr;
 };
-int (*drevSoundMixer_PlaySoundThing)(drevSoundRec*, drevThingRec*, float, float, float,
-                                     uint32_t) = [](drevSoundRec*, drevThingRec*, float, float, float, uint32_t) {
-    return -1;
-};
-int (*drevSoundMixer_PlaySoundPos)(drevSoundRec*, const rendVector3*, drevSectorRec*, float, float, float,
-                                   uint32_t) = [](drevSoundRec*, const rendVector3*, drevSectorRec*, float, float,
-                                                  float, uint32_t) { return -1; };
-drevSoundChannel* (*drevSoundMixer_GetChannelById)(int) = [](int) -> drevSoundChannel* { return nullptr; };
+drevSoundChannel* (*drevSoundMixer_GetChannelById)(uint32_t) = [](uint32_t) -> drevSoundChannel* { return nullptr; };
 void (*drevSoundMixer_StopChannel)(drevSoundChannel*) = [](drevSoundChannel*) {};
 void (*drevSoundMixer_ChangeVolume)(drevSoundChannel*, float, float) = [](drevSoundChannel*, float, float) {};
 void (*drevSoundMixer_ChangePitch)(drevSoundChannel*, float, float) = [](drevSoundChannel*, float, float) {};

@@ -2,10 +2,11 @@
 // operation below is a slot with a harmless default that the module or a
 // test may replace.
 #pragma once
+#include <cstdint>
 
 extern void (*drevMusic_Stop)();
 extern void (*drevMusic_Tick)(int bForce);
 
 // Plays the disc from the start track to the last, then loops first..last.
-extern int (*drevMusic_Play)(int firstTrack, int lastTrack, int startTrack, int bLoop);
+extern int (*drevMusic_Play)(uint32_t firstTrack, uint32_t lastTrack, uint32_t startTrack, int bLoop);
 extern void (*drevMusic_SetScriptVolume)(float factor);

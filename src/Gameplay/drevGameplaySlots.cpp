@@ -43,8 +43,8 @@ drevThingRec* (*drevInventory_CreateBackpack)(drevThingRec*) = [](drevThingRec*)
 int (*drevInventory_NthBackpackBin)(drevThingRec*, int) = [](drevThingRec*, int) { return -1; };
 float (*drevInventory_NthBackpackValue)(drevThingRec*, int) = [](drevThingRec*, int) { return -1.0f; };
 int (*drevInventory_NumBackpackItems)(drevThingRec*) = [](drevThingRec*) { return 0; };
-void (*drevInventory_ActivateBin)(drevThingRec*, drevCogRec*, float, int) = [](drevThingRec*, drevCogRec*, float,
-                                                                               int) {};
+int (*drevInventory_ActivateBin)(drevThingRec*, drevCogRec*, float, int) = [](drevThingRec*, drevCogRec*, float,
+                                                                              int) { return 0; };
 float (*drevInventory_DeactivateBin)(drevThingRec*, drevCogRec*, int) = [](drevThingRec*, drevCogRec*, int) {
     return 0.0f;
 };
@@ -53,15 +53,13 @@ int (*drevInventory_WeaponToBin)(int) = [](int) { return -1; };
 int (*drevInventory_BinToWeapon)(int) = [](int) { return -1; };
 void (*drevInventory_SetCurWeapon)(drevThingRec*, int) = [](drevThingRec*, int) {};
 int (*drevInventory_GetCurWeapon)(drevThingRec*) = [](drevThingRec*) { return -1; };
-void (*drevInventory_SetBinFlags)(drevThingRec*, int, uint32_t) = [](drevThingRec*, int, uint32_t) {};
+void (*drevInventory_AddBinFlags)(drevThingRec*, int, uint32_t) = [](drevThingRec*, int, uint32_t) {};
 
 int32_t drevWeapon_aAutoSettings[2][3] = {};
 drevThingRec* (*drevWeapon_FireProjectile)(drevThingRec*, drevThingRec*, drevSoundRec*, int, const rendVector3*,
-                                           const rendVector3*, float, uint32_t, float, float,
-                                           const int32_t*) = [](drevThingRec*, drevThingRec*, drevSoundRec*, int,
-                                                                const rendVector3*, const rendVector3*, float,
-                                                                uint32_t, float, float,
-                                                                const int32_t*) -> drevThingRec* { return nullptr; };
+                                           const rendVector3*, float, uint32_t, float, float, void*) =
+    [](drevThingRec*, drevThingRec*, drevSoundRec*, int, const rendVector3*, const rendVector3*, float, uint32_t, float,
+       float, void*) -> drevThingRec* { return nullptr; };
 void (*drevWeapon_Activate)(drevThingRec*, drevCogRec*, float, int) = [](drevThingRec*, drevCogRec*, float, int) {};
 float (*drevWeapon_Deactivate)(drevThingRec*, drevCogRec*, int) = [](drevThingRec*, drevCogRec*, int) {
     return 0.0f;
@@ -69,11 +67,11 @@ float (*drevWeapon_Deactivate)(drevThingRec*, drevCogRec*, int) = [](drevThingRe
 void (*drevWeapon_SetMountWait)(drevThingRec*, float) = [](drevThingRec*, float) {};
 void (*drevWeapon_SetFireWait)(drevThingRec*, float) = [](drevThingRec*, float) {};
 void (*drevWeapon_SetFireRate)(drevThingRec*, float) = [](drevThingRec*, float) {};
-void (*drevWeapon_Select)(drevThingRec*, int, int) = [](drevThingRec*, int, int) {};
-int (*drevWeapon_AutoSelect)(drevThingRec*, int) = [](drevThingRec*, int) { return -1; };
-float (*drevWeapon_GetPriority)(drevThingRec*, int, int) = [](drevThingRec*, int, int) { return -1.0f; };
+int (*drevWeapon_Select)(drevThingRec*, int, int) = [](drevThingRec*, int, int) { return 0; };
+int (*drevWeapon_AutoSelect)(drevThingRec*, float) = [](drevThingRec*, float) { return -1; };
+float (*drevWeapon_GetPriority)(drevThingRec*, int, float) = [](drevThingRec*, int, float) { return -1.0f; };
 int (*drevWeapon_GetCurMode)() = [] { return -1; };
 
 void (*drevPlayer_AddDynamicTint)(float, float, float) = [](float, float, float) {};
-void (*drevPlayer_AddDynamicAdd)(int, int, int) = [](int, int, int) {};
+void (*drevPlayer_AddDynamicAdd)(uint32_t, uint32_t, uint32_t) = [](uint32_t, uint32_t, uint32_t) {};
 void (*drevPlayerAction_Jump)(drevThingRec*, float) = [](drevThingRec*, float) {};

@@ -23,6 +23,6 @@ extern void (*drevPlayer_Respawn)(drevThingRec* playerThing);
 struct drevPlayerRec;
 extern void (*drevPlayer_Tick)(drevPlayerRec* player, float frameSecs);
 extern void (*drevPlayer_AddDynamicTint)(float red, float green, float blue);
-extern void (*drevPlayer_AddDynamicAdd)(int red, int green, int blue);
+extern void (*drevPlayer_AddDynamicAdd)(uint32_t red, uint32_t green, uint32_t blue);
 // Makes an actor or player thing jump with the strength.
 extern void (*drevPlayerAction_Jump)(drevThingRec* thing, float strength);

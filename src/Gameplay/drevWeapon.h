@@ -23,17 +23,18 @@ struct rendVector3;
 enum { DREVWEAPON_AUTO_SWITCH = 0, DREVWEAPON_AUTO_PICKUP = 1, DREVWEAPON_AUTO_RELOAD = 2 };
 extern int32_t drevWeapon_aAutoSettings[2][3];
 
-// data: null for none. The projectile, or null when none was made.
+// userData: the script's data value (an int32_t), null for none. The
+// projectile, or null when none was made.
 extern drevThingRec* (*drevWeapon_FireProjectile)(drevThingRec* firer, drevThingRec* projectileTemplate,
                                                   drevSoundRec* sound, int submode, const rendVector3* offset,
                                                   const rendVector3* errorAngles, float scale, uint32_t flags,
-                                                  float aimAngle, float aimDistance, const int32_t* data);
+                                                  float autoAimH, float autoAimV, void* userData);
 extern void (*drevWeapon_Activate)(drevThingRec* thing, drevCogRec* cog, float fireWait, int mode);
 extern float (*drevWeapon_Deactivate)(drevThingRec* thing, drevCogRec* cog, int mode);
 extern void (*drevWeapon_SetMountWait)(drevThingRec* thing, float delay);
 extern void (*drevWeapon_SetFireWait)(drevThingRec* thing, float delay);
 extern void (*drevWeapon_SetFireRate)(drevThingRec* thing, float fireWait);
-extern void (*drevWeapon_Select)(drevThingRec* thing, int bin, int flag);
-extern int (*drevWeapon_AutoSelect)(drevThingRec* thing, int mode);
-extern float (*drevWeapon_GetPriority)(drevThingRec* thing, int bin, int mode);
+extern int (*drevWeapon_Select)(drevThingRec* thing, int bin, int mark);
+extern int (*drevWeapon_AutoSelect)(drevThingRec* thing, float value);
+extern float (*drevWeapon_GetPriority)(drevThingRec* thing, int bin, float value);
 extern int (*drevWeapon_GetCurMode)();

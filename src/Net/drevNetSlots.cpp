@@ -44,5 +44,5 @@ void (*drevNetWorld_SendAnim)(drevAnimSlot*, int, uint32_t) = [](drevAnimSlot*, 
 void (*drevNetThing_SendPlaySound)(drevThingRec*, const rendVector3*, drevSoundRec*, float, float, uint32_t, int, int,
                                    uint32_t) = [](drevThingRec*, const rendVector3*, drevSoundRec*, float, float,
                                                   uint32_t, int, int, uint32_t) {};
-void (*drevNetThing_SendStopSound)(int, float, int, uint32_t) = [](int, float, int, uint32_t) {};
-void (*drevNetThing_SendPlaySoundClass)(drevThingRec*, int, int, float) = [](drevThingRec*, int, int, float) {};
+void (*drevNetThing_SendStopSound)(void*, float, int, uint32_t) = [](void*, float, int, uint32_t) {};
+void (*drevNetThing_SendPlaySoundMode)(drevThingRec*, int, int, float) = [](drevThingRec*, int, int, float) {};

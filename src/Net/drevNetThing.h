@@ -19,6 +19,6 @@ extern void (*drevNetThing_SendPlaySound)(drevThingRec* thing, const rendVector3
                                           float value1, float value2, uint32_t flags, int channelId, int target,
                                           uint32_t outputs);
 // Message 28, reliable.
-extern void (*drevNetThing_SendStopSound)(int channelId, float seconds, int target, uint32_t outputs);
+extern void (*drevNetThing_SendStopSound)(void* channel, float seconds, int target, uint32_t outputs);
 // Message 37: a negative selector lets the receivers choose at random.
-extern void (*drevNetThing_SendPlaySoundClass)(drevThingRec* thing, int mode, int channelId, float selector);
+extern void (*drevNetThing_SendPlaySoundMode)(drevThingRec* thing, int mode, int channelId, float selector);

@@ -42,9 +42,9 @@ protected:
         Override(drevCogThing_GetAIActor, +[](const drevThingRec* t) -> drevAIActor* {
             return t->index == 1 || t->index == 2 ? &gActors[t->index] : nullptr;
         });
-        Override(drevAI_SendEvent, +[](drevAIActor* a, uint32_t event, int32_t arg) {
-            EXPECT_EQ(event, 256u);
-            gEvents.push_back({(int)a->thing->index, arg});
+        Override(drevAI_SendEvent, +[](drevAIActor* a, int event, intptr_t arg) {
+            EXPECT_EQ(event, 256);
+            gEvents.push_back({(int)a->thing->index, (int)arg});
         });
         Override(drevAI_SetMovePos, +[](drevAIActor* a, const rendVector3* pos, float speed) {
             gMoves.push_back(*pos);

@@ -780,7 +780,8 @@ TEST_F(CoreVerbTest, ProjectileVerbsPopTheirTenArgumentsInOrder)
     Override(drevWeapon_FireProjectile,
              +[](drevThingRec* firer, drevThingRec*, drevSoundRec*, int submode, const rendVector3* offset,
                  const rendVector3* error, float scale, uint32_t flags, float aimAngle, float aimDistance,
-                 const int32_t* data) -> drevThingRec* {
+                 void* userData) -> drevThingRec* {
+                 const int32_t* data = (const int32_t*)userData;
                  gFires.push_back({(int)firer->index, submode, *offset, *error, scale, aimAngle, aimDistance, flags,
                                    data != nullptr, data ? *data : 0, drevNetMsg_outputMask});
                  return projectile;
@@ -817,7 +818,10 @@ TEST_F(CoreVerbTest, WeaponSelectionConvertsWeaponNumbersToBins)
     gSelects.clear();
     Override(drevInventory_WeaponToBin, +[](int w) { return w >= 0 && w <= 3 ? 10 * w : -1; });
     Override(drevInventory_BinToWeapon, +[](int b) { return b >= 0 ? b / 10 : -1; });
-    Override(drevWeapon_Select, +[](drevThingRec*, int bin, int flag) { gSelects.push_back({bin, flag}); });
+    Override(drevWeapon_Select, +[](drevThingRec*, int bin, int flag) {
+        gSelects.push_back({bin, flag});
+        return 1;
+    });
     Override(drevCogThing_GetPlayerSlot, +[](const drevThingRec* t) { return t->index == 1 ? 0 : -1; });
     Thing(1, DREVTHING_PLAYER);
     Thing(2, DREVTHING_PLAYER); // no record
@@ -833,10 +837,10 @@ TEST_F(CoreVerbTest, WeaponSelectionConvertsWeaponNumbersToBins)
     EXPECT_EQ(CallInt("getweaponbin", {-3}), -1);
     EXPECT_EQ(CallInt("getweaponpriority", {1, 2, 3}), -1) << "mode 3: int -1";
     EXPECT_EQ(CallFlex("getweaponpriority", {4, 2, 0}), -1.0f) << "not a player: flex -1";
-    Override(drevWeapon_GetPriority, +[](drevThingRec*, int bin, int mode) { return (float)(bin + mode); });
+    Override(drevWeapon_GetPriority, +[](drevThingRec*, int bin, float mode) { return (float)bin + mode; });
     EXPECT_EQ(CallFlex("getweaponpriority", {2, 2, 1}), 21.0f);
     EXPECT_EQ(CallFlex("getweaponpriority", {1, 250, 1}), -1.0f) << "bin past 199";
-    Override(drevWeapon_AutoSelect, +[](drevThingRec*, int) { return 30; });
+    Override(drevWeapon_AutoSelect, +[](drevThingRec*, float) { return 30; });
     EXPECT_EQ(CallInt("autoselectweapon", {1, 2}), 3);
     EXPECT_EQ(CallInt("autoselectweapon", {1, 3}), -1);
     EXPECT_EQ(CallInt("autoselectweapon", {2, 0}), -1);

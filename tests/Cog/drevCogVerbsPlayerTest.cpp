@@ -211,6 +211,7 @@ TEST_F(PlayerVerbTest, BackpacksRespawnMasksAndBinActivation)
     activations.clear();
     Override(drevInventory_ActivateBin, +[](drevThingRec*, drevCogRec*, float d, int bin) {
         activations.push_back(d * 1000 + (float)bin);
+        return 1;
     });
     Override(drevInventory_DeactivateBin, +[](drevThingRec*, drevCogRec*, int) { return 2.5f; });
     Call("activatebin", {1, -0.5f, 12});
@@ -227,10 +228,10 @@ TEST_F(PlayerVerbTest, KillPlayerQuietlyKillsTheLocalPlayerWithTheQuietDamageTyp
     static drevThingRec* killer;
     static int type;
     killed = killer = nullptr;
-    Override(drevActor_Kill, +[](drevThingRec* t, drevThingRec* k, int d) {
+    Override(drevActor_Kill, +[](drevThingRec* t, drevThingRec* k, uint32_t d) {
         killed = t;
         killer = k;
-        type = d;
+        type = (int)d;
     });
     Call("killplayerquietly");
     EXPECT_EQ(killed, local);

@@ -32,6 +32,10 @@ std::vector<std::string> gMixer;
 int gNextChannel;
 char gSoundBytes[2];
 
+// Channels are opaque to the verbs: a fake one is its id as a pointer.
+drevSoundChannel* Channel(int id) { return (drevSoundChannel*)(uintptr_t)id; }
+drevSoundChannel* NextChannel() { return gNextChannel < 0 ? nullptr : Channel(gNextChannel); }
+
 class SoundVerbTest : public VerbTest {
 protected:
     drevSectorRec sector{};
@@ -45,35 +49,34 @@ protected:
         gNextChannel = 0x10001;
         world.numSounds = 2;
         Override(drevCogInterp_SoundAt, +[](drevWorldRec*, int32_t i) { return (drevSoundRec*)&gSoundBytes[i]; });
-        Override(drevSoundMixer_PlaySound, +[](drevSoundRec*, float vol, float pan, uint32_t flags) {
+        Override(drevSoundMixer_PlaySound, +[](drevSoundRec*, float vol, float pan, uint32_t flags) -> drevSoundChannel* {
             gPlayed.push_back({"flat", vol, pan, 0, flags, nullptr, {}});
-            return gNextChannel;
+            return NextChannel();
         });
         Override(drevSoundMixer_PlaySoundThing,
-                 +[](drevSoundRec*, drevThingRec*, float vol, float mn, float mx, uint32_t flags) {
+                 +[](drevSoundRec*, drevThingRec*, float vol, float mn, float mx, uint32_t flags) -> drevSoundChannel* {
                      gPlayed.push_back({"thing", vol, mn, mx, flags, nullptr, {}});
-                     return gNextChannel;
+                     return NextChannel();
                  });
         Override(drevSoundMixer_PlaySoundPos, +[](drevSoundRec*, const rendVector3* pos, drevSectorRec* sector,
-                                                  float vol, float mn, float mx, uint32_t flags) {
+                                                  float vol, float mn, float mx, uint32_t flags) -> drevSoundChannel* {
             gPlayed.push_back({"pos", vol, mn, mx, flags, sector, *pos});
-            return gNextChannel;
+            return NextChannel();
         });
         Override(drevNetThing_SendPlaySound, +[](drevThingRec* thing, const rendVector3* pos, drevSoundRec*, float v1,
                                                  float v2, uint32_t flags, int channel, int target, uint32_t) {
             EXPECT_EQ(target, -1);
             gEchoes.push_back({10, thing != nullptr, pos != nullptr, v1, v2, flags, channel});
         });
-        Override(drevNetThing_SendStopSound, +[](int channel, float secs, int, uint32_t) {
-            gEchoes.push_back({28, false, false, secs, 0, 0, channel});
+        Override(drevNetThing_SendStopSound, +[](void* channel, float secs, int, uint32_t) {
+            gEchoes.push_back({28, false, false, secs, 0, 0, (int)(uintptr_t)channel});
             gMixer.push_back("echo-stop");
         });
-        Override(drevNetThing_SendPlaySoundClass, +[](drevThingRec*, int mode, int channel, float selector) {
+        Override(drevNetThing_SendPlaySoundMode, +[](drevThingRec*, int mode, int channel, float selector) {
             gEchoes.push_back({37, true, false, selector, (float)mode, 0, channel});
         });
-        Override(drevSoundMixer_GetChannelById, +[](int id) {
-            return id == 0x10001 ? (drevSoundChannel*)&gSoundBytes[0] : nullptr;
-        });
+        Override(drevSoundMixer_GetChannelById, +[](uint32_t id) { return id == 0x10001 ? Channel(0x10001) : nullptr; });
+        Override(drevSoundMixer_GetChannelId, +[](const drevSoundChannel* c) { return (int)(uintptr_t)c; });
         Override(drevSoundMixer_StopChannel, +[](drevSoundChannel*) { gMixer.push_back("stop"); });
         Override(drevSoundMixer_ChangeVolume, +[](drevSoundChannel*, float v, float t) {
             gMixer.push_back("vol " + std::to_string(v) + " " + std::to_string(t));
@@ -214,12 +217,11 @@ TEST_F(SoundVerbTest, StopChangeAndClassVerbs)
     ASSERT_EQ(gEchoes.size(), 2u);
     EXPECT_EQ(gEchoes[1].message, 28);
     EXPECT_EQ(gEchoes[1].v1, 2.0f);
+    EXPECT_EQ(gEchoes[1].channel, 0x10001);
     gEchoes.clear();
     Thing(2, DREVTHING_ACTOR);
     Override(drevSoundClass_PlayModeRandom,
-             +[](drevThingRec*, int mode) -> void* { return mode == 5 ? (void*)&gSoundBytes[1] : nullptr; });
-    Override(drevSoundMixer_GetChannelId,
-             +[](const drevSoundChannel* c) { return c == (const drevSoundChannel*)&gSoundBytes[1] ? 0x10003 : -1; });
+             +[](drevThingRec*, int mode) -> void* { return mode == 5 ? (void*)Channel(0x10003) : nullptr; });
     EXPECT_EQ(CallInt("playsoundclass", {2, 4}), -1);
     EXPECT_TRUE(gEchoes.empty());
     EXPECT_EQ(CallInt("playsoundclass", {2, 5}), 0x10003);
@@ -235,8 +237,8 @@ bool gMusicStopped;
 
 TEST_F(SoundVerbTest, PlaySongPlaysTheIntroTracksBeforeTheLoop)
 {
-    Override(drevMusic_Play, +[](int first, int last, int start, int loop) {
-        gMusic[0] = first, gMusic[1] = last, gMusic[2] = start, gMusic[3] = loop;
+    Override(drevMusic_Play, +[](uint32_t first, uint32_t last, uint32_t start, int loop) {
+        gMusic[0] = (int)first, gMusic[1] = (int)last, gMusic[2] = (int)start, gMusic[3] = loop;
         return 1;
     });
     Override(drevMusic_Stop, +[] { gMusicStopped = true; });
