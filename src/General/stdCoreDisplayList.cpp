@@ -3,27 +3,15 @@
 #include "General/stdCoreDisplayList.h"
 
 #include "General/stdCore.h"
+#include "Win95/std3D.h"
 
 #include <cstring>
 
-#if __has_include("Win95/std3D.h")
-#include "Win95/std3D.h"
-#define STDCORE_HAVE_3D 1
-#endif
-
 namespace {
 
-#ifdef STDCORE_HAVE_3D
 int Num3D() { return std3D_numDevices; }
 const void* Devices3D() { return std3D_aDevices; }
 const stdCoreDisplayList3D kDirect3D = {std3D_Startup, std3D_Shutdown, Num3D, Devices3D, sizeof(std3DDevice)};
-#else
-// Without a Direct3D layer in the build no full-screen device can list one.
-int Absent() { return 0; }
-void AbsentShutdown() {}
-const void* NoDevices() { return nullptr; }
-const stdCoreDisplayList3D kDirect3D = {Absent, AbsentShutdown, Absent, NoDevices, 0};
-#endif
 
 const stdCoreDisplayList3D* g3D = &kDirect3D;
 

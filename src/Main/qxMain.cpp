@@ -4,6 +4,9 @@
 #include "Main/qxMain.h"
 
 #include "Engine/drevMain.h"
+#include "Gui/qxGUI.h"
+#include "Gui/qxGUIDialog.h"
+#include "Gui/qxGUIDisplay.h"
 #include "Gui/stdMenu.h"
 #include "Main/qxCog.h"
 #include "Main/qxRes.h"
@@ -362,11 +365,11 @@ qxMainStep qxMain_aStartupSteps[] = {
     {"qxWin_CheckColourDepth", qxWin_CheckColourDepth, 1},
     {"rendCore_Startup", qxMain_StepRender, 0},
     {"stdMenu_Startup", stdMenu_Startup, 0},
-    QXMAIN_EMPTY("qxGUI_Startup"),
+    {"qxGUI_Startup", qxGUI_Startup, 0},
     QXMAIN_EMPTY("qxGUIMultiplayer_Startup"),
     QXMAIN_EMPTY("qxGUIStartGame_Startup"),
     QXMAIN_EMPTY("qxGUISetup_Startup"),
-    QXMAIN_EMPTY("qxGUIDisplay_Startup"),
+    {"qxGUIDisplay_Startup", qxGUIDisplay_Startup, 0},
     QXMAIN_EMPTY("qxGUIForce_Startup"),
     QXMAIN_EMPTY("qxGUIMain_Startup"),
     QXMAIN_EMPTY("qxGUIPlayer_Startup"),
@@ -375,7 +378,7 @@ qxMainStep qxMain_aStartupSteps[] = {
     QXMAIN_EMPTY("qxGUIMap_Startup"),
     QXMAIN_EMPTY("qxGUIKeyboard_Startup"),
     QXMAIN_EMPTY("qxGUIJoystick_Startup"),
-    QXMAIN_EMPTY("qxGUIDialog_Startup"),
+    {"qxGUIDialog_Startup", qxGUIDialog_Startup, 0},
     QXMAIN_EMPTY("qxGUIMouse_Startup"),
     QXMAIN_EMPTY("qxGUIControlOptions_Startup"),
     QXMAIN_EMPTY("qxGUIObjectives_Startup"),
@@ -419,13 +422,13 @@ qxMainStep qxMain_aShutdownSteps[] = {
     QXMAIN_EMPTY("qxGUILoading_Shutdown"),
     QXMAIN_EMPTY("qxGUIControlOptions_Shutdown"),
     QXMAIN_EMPTY("qxGUIMouse_Shutdown"),
-    QXMAIN_EMPTY("qxGUIDialog_Shutdown"),
+    {"qxGUIDialog_Shutdown", qxMain_Step<qxGUIDialog_Shutdown>, 0},
     QXMAIN_EMPTY("qxGUIJoystick_Shutdown"),
     QXMAIN_EMPTY("qxGUIKeyboard_Shutdown"),
     QXMAIN_EMPTY("qxGUIMap_Shutdown"),
     QXMAIN_EMPTY("qxGUIEsc_Shutdown"),
     QXMAIN_EMPTY("qxGUIForce_Shutdown"),
-    QXMAIN_EMPTY("qxGUIDisplay_Shutdown"),
+    {"qxGUIDisplay_Shutdown", qxMain_Step<qxGUIDisplay_Shutdown>, 0},
     QXMAIN_EMPTY("qxGUISetup_Shutdown"),
     QXMAIN_EMPTY("qxGUIStartGame_Shutdown"),
     QXMAIN_EMPTY("qxGUIMultiplayer_Shutdown"),
@@ -447,7 +450,7 @@ qxMainStep qxMain_aShutdownSteps[] = {
     QXMAIN_EMPTY("qxConsole_Shutdown"),
     {"drevMain_Shutdown", qxMain_Step<drevMain_Shutdown>, 0},
     QXMAIN_EMPTY("qxVideo_Shutdown"),
-    QXMAIN_EMPTY("qxGUI_Shutdown"),
+    {"qxGUI_Shutdown", qxMain_Step<qxGUI_Shutdown>, 0},
     {"rendCore_Shutdown", qxMain_Step<rendCore_Shutdown>, 0},
     {"qxStrings_Shutdown", qxMain_Step<qxStrings_Shutdown>, 0},
     {"qxWin_Shutdown", qxMain_Step<qxWin_Shutdown>, 0},

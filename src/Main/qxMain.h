@@ -41,6 +41,18 @@ struct qxPlayerOptions {
     int32_t disablecutscenes;
 };
 
+// One entry of the view-size table: the game view's size and centre.
+struct qxViewSize {
+    int32_t width;
+    int32_t height;
+    float centerX;
+    float centerY;
+};
+
+enum : int {
+    QXMAIN_NUM_VIEW_SIZES = 11,
+};
+
 struct qxDisplaySettings {
     int32_t displayDevice;
     int32_t displayMode;
@@ -59,6 +71,7 @@ struct qxDisplaySettings {
     int32_t bNoPageFlip;
     int32_t bSysBackbuffer;
     int32_t bClearDisplay; // the game view clears the frame before every draw
+    qxViewSize aViewSizes[QXMAIN_NUM_VIEW_SIZES];
 };
 
 // The multiplayer host settings (registry names of the host settings screen).

@@ -22,6 +22,8 @@ namespace {
 constexpr uint32_t kR565 = 0xF800, kG565 = 0x07E0, kB565 = 0x001F;
 
 constexpr platDisplayModeDesc kDefaultModes[] = {
+    {320, 200, 320, 8, 1, 0, 0, 0, 0},
+    {320, 200, 640, 16, 0, kR565, kG565, kB565, 0},
     {512, 384, 512, 8, 1, 0, 0, 0, 0},
     {640, 480, 640, 8, 1, 0, 0, 0, 0},
     {800, 600, 800, 8, 1, 0, 0, 0, 0},

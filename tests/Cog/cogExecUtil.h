@@ -45,6 +45,7 @@ inline void VerbWaitThing(drevCogRec* cog)
     cog->runState = DREVCOG_WAITING;
 }
 inline void VerbPushFive(drevCogRec* cog) { drevCogInterp_PushInt(cog, 5); }
+inline void VerbNoteStack(drevCogRec* cog) { verbLog.push_back("stack " + std::to_string(cog->stackCount)); }
 inline void VerbGetParam0(drevCogRec* cog) { drevCogInterp_PushFlex(cog, cog->params[0]); }
 inline void VerbGetSender(drevCogRec* cog)
 {
@@ -114,6 +115,7 @@ protected:
                  {"waitthing", VerbWaitThing},
                  {"pushfive", VerbPushFive},
                  {"getparam0", VerbGetParam0},
+                 {"notestack", VerbNoteStack},
                  {"logsender", VerbGetSender}})
             drevCog_RegisterVerb(drevCog_pSymbolTable, fn, name);
         drevCogParse_FindSymbol(drevCog_pSymbolTable, "sleep")->value.verb = VerbSleep;

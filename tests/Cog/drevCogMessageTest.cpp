@@ -41,6 +41,12 @@ public:
         stdNet_bIsHost = 0;
         ExecTest::TearDown();
     }
+    // Makes the instance the current world's only cog, which the tick visits.
+    void TickOnly(Instance& in)
+    {
+        current.aCogs = &in.cog;
+        current.numCogs = 1;
+    }
     void Tick(uint32_t now)
     {
         drevClock.totalMs = now;
@@ -82,6 +88,19 @@ TEST_F(CogMessage, MessagesToARunningCog)
     }
 }
 
+// A handler on a stopped cog starts from an empty stack; one nested in a
+// running handler leaves the outer values below its own.
+TEST_F(CogMessage, NestedHandlersShareTheStack)
+{
+    Compiled c;
+    Compile(c, "startup: notestack(); 1; 2; sendself(user0); return;\nuser0: notestack(); return;\n", kFlowSymbols);
+    ASSERT_TRUE(c.ok) << c.log;
+    Instance in(&c.script);
+    in.cog.stackCount = 5;
+    in.Send(3);
+    EXPECT_EQ(verbLog, (std::vector<std::string>{"stack 0", "stack 2"}));
+}
+
 TEST_F(CogMessage, SleepingCogsAndTheWakeupRequest)
 {
     Compiled c;
@@ -115,15 +134,13 @@ TEST_F(CogMessage, ANestedHandlerThatSleepsPutsTheWholeCogToSleep)
             kFlowSymbols);
     ASSERT_TRUE(c.ok) << c.log;
     Instance in(&c.script);
-    current.aCogs = &in.cog;
-    current.numCogs = 1;
+    TickOnly(in);
     in.Send(3);
     EXPECT_EQ(verbLog, (std::vector<std::string>{"1", "2"}));
     EXPECT_EQ(in.cog.runState, DREVCOG_SLEEPING);
     Tick(1001);
     EXPECT_EQ(verbLog, (std::vector<std::string>{"1", "2", "3"}));
     EXPECT_EQ(in.cog.runState, DREVCOG_NESTED); // the outer handler is not resumed
-    current.aCogs = nullptr;
 }
 
 TEST_F(CogMessage, ASleepEndsStrictlyAfterItsTime)
@@ -132,8 +149,7 @@ TEST_F(CogMessage, ASleepEndsStrictlyAfterItsTime)
     Compile(c, "startup: sleep(0.5); note(1); return;\n", kFlowSymbols);
     ASSERT_TRUE(c.ok);
     Instance in(&c.script);
-    current.aCogs = &in.cog;
-    current.numCogs = 1;
+    TickOnly(in);
     drevClock.totalMs = 100;
     in.Send(3);
     EXPECT_EQ(in.cog.waitArg, 600u);
@@ -141,7 +157,6 @@ TEST_F(CogMessage, ASleepEndsStrictlyAfterItsTime)
     EXPECT_TRUE(verbLog.empty());
     Tick(601);
     EXPECT_EQ(verbLog, std::vector<std::string>{"1"});
-    current.aCogs = nullptr;
 }
 
 TEST_F(CogMessage, PulseBeforeTimerBeforeWake)
@@ -154,8 +169,7 @@ TEST_F(CogMessage, PulseBeforeTimerBeforeWake)
             kFlowSymbols);
     ASSERT_TRUE(c.ok);
     Instance in(&c.script);
-    current.aCogs = &in.cog;
-    current.numCogs = 1;
+    TickOnly(in);
     in.Send(3);
     in.cog.flags |= DREVCOG_FLAG_PULSE | DREVCOG_FLAG_TIMER;
     in.cog.pulsePeriod = 250;
@@ -170,7 +184,6 @@ TEST_F(CogMessage, PulseBeforeTimerBeforeWake)
     EXPECT_EQ(verbLog.size(), 3u);
     Tick(270);
     EXPECT_EQ(verbLog.size(), 4u);
-    current.aCogs = nullptr;
 }
 
 TEST_F(CogMessage, PausedDisabledAndNoControlCogs)
@@ -208,7 +221,6 @@ TEST_F(CogMessage, PausedDisabledAndNoControlCogs)
     EXPECT_EQ(drevCog_SendMessageEx(&cogs[0], 3, 0, 0, 0, 0, 0, 0, 0, 0, 0), DREVCOG_NO_ANSWER);
     for (drevCogRec& cog : cogs)
         cog.symbolTable = nullptr; // owned by the instances
-    current.aCogs = nullptr;
 }
 
 TEST_F(CogMessage, WaitingForAThingEndsWhenItsPathStops)
@@ -217,8 +229,7 @@ TEST_F(CogMessage, WaitingForAThingEndsWhenItsPathStops)
     Compile(c, "startup: waitthing(2); note(1); return;\n", kFlowSymbols);
     ASSERT_TRUE(c.ok);
     Instance in(&c.script);
-    current.aCogs = &in.cog;
-    current.numCogs = 1;
+    TickOnly(in);
     things[2].moveType = DREVTHING_MOVE_PATH;
     things[2].path.pathFlags = 0x2; // still rotating
     in.Send(3);
@@ -227,7 +238,6 @@ TEST_F(CogMessage, WaitingForAThingEndsWhenItsPathStops)
     things[2].path.pathFlags = 0;
     Tick(20);
     EXPECT_EQ(verbLog, std::vector<std::string>{"1"});
-    current.aCogs = nullptr;
 }
 
 TEST_F(CogMessage, ThingPulseAndTimer)
@@ -434,7 +444,6 @@ TEST_F(CogMessage, TimerEventsReachTheirCog)
     words[0] = 5; // no such cog
     EXPECT_EQ(drevCog_OnTimerEvent(0, words), 1);
     EXPECT_EQ(verbLog.size(), 2u);
-    current.aCogs = staticWorld.aCogs = nullptr;
 }
 
 TEST_F(CogMessage, SendToAllVisitsTheStaticWorldFirst)
@@ -451,7 +460,6 @@ TEST_F(CogMessage, SendToAllVisitsTheStaticWorldFirst)
     drevCog_SendToAllEx(27, 0, 0, 3, 1, 0, 0, 0, 0);
     drevCogMessage_SendToAll(27, 0, 0, 3, 2);
     EXPECT_EQ(verbLog, (std::vector<std::string>{"2", "1", "2", "1"}));
-    current.aCogs = staticWorld.aCogs = nullptr;
 }
 
 // A handler that messages itself without end: deliveries past the nesting

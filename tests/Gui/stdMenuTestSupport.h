@@ -86,6 +86,41 @@ inline void ScriptTick()
     stdMenu_SetAbort(1);
 }
 inline int NoStartup(const char*) { return 1; }
+
+// The fake clock and an empty script, as every test starts.
+inline void ResetScript()
+{
+    g_now = 100000;
+    g_step = 1;
+    platClock_SetSource(FakeClock);
+    g_script.clear();
+    g_next = 0;
+    g_ticks = g_exhausted = g_shutdowns = 0;
+}
+
+// The window layer's main window, 640 x 480, on the headless queue or as a
+// real window; 0 when it could not be made.
+inline platHwnd OpenMainWindow(bool real, const stdWinAppGameCalls* calls)
+{
+    platSystem_SetHeadless(!real);
+    platWindow_Reset();
+    stdWinApp_state = stdWinAppState {};
+    stdWinApp_SetGameCalls(calls);
+    if (!platWindow_RegisterClass("wKernel", 0, stdWinApp_WndProc))
+        return 0;
+    return platWindow_CreateWindow(0, "wKernel", nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, 0);
+}
+
+// Makes the window the program's own and lets its activation arrive.
+inline void ActivateMainWindow(platHwnd window)
+{
+    stdWinApp_state.mainWindow = window;
+    stdWinUtil_SetWindow(window);
+    platMsg m;
+    while (platWindow_PeekMessage(&m, true))
+        platWindow_DispatchMessage(&m);
+    stdWinApp_state.running = 1;
+}
 inline void CountShutdown() { g_shutdowns++; }
 
 inline uint32_t Pixel(const tVBuffer* b, int x, int y) { return b->pixels[(size_t)y * b->format.pitch + x]; }
@@ -124,28 +159,14 @@ protected:
         stdCore_Startup(&hooks);
         genText_MemClear();
         ClearLog();
-        g_now = 100000;
-        g_step = 1;
-        platClock_SetSource(FakeClock);
-        g_script.clear();
-        g_next = 0;
-        g_ticks = g_exhausted = g_shutdowns = 0;
-
-        platSystem_SetHeadless(!RealWindow());
-        platWindow_Reset();
-        stdWinApp_state = stdWinAppState {};
+        ResetScript();
         static const stdWinAppGameCalls calls = {NoStartup, ScriptTick, CountShutdown};
-        stdWinApp_SetGameCalls(&calls);
-        ASSERT_TRUE(platWindow_RegisterClass("wKernel", 0, stdWinApp_WndProc));
-        window = platWindow_CreateWindow(0, "wKernel", nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, 0);
+        window = OpenMainWindow(RealWindow(), &calls);
         ASSERT_NE(window, 0u);
         if (RealWindow() && !platWindow_GetSdlWindow())
             GTEST_SKIP() << "no SDL window could be opened";
-        stdWinApp_state.mainWindow = window;
-        stdWinUtil_SetWindow(window);
-        DispatchAll(); // activation
+        ActivateMainWindow(window);
         ASSERT_TRUE(stdWinApp_state.foreground);
-        stdWinApp_state.running = 1;
 
         platDisplay_SetDriverList(nullptr, 0);
         ASSERT_EQ(stdDisplay_Startup(), 1);

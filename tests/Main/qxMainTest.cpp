@@ -8,12 +8,14 @@
 #include "Platform/platWindow.h"
 #include "Win95/stdWinApp.h"
 #include "Win95/stdWinUtil.h"
+#include "genUi.h"
 #include "mainTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -90,11 +92,15 @@ struct MainFixture : ::testing::Test {
         stdWinApp_SetGameCalls(nullptr);
         unsetenv("VARKHOLLOW_TICKS");
         folder.Leave();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder.root, ignored); // the demo data of the headless run
     }
 };
 
 TEST_F(MainFixture, StartupAndShutdownRunEveryStepInTheirOrder)
 {
+    // The menu screens load their fonts, bitmaps and strings at start-up.
+    ASSERT_TRUE(genUi_WriteAssets(folder.root));
     EXPECT_EQ(qxMain_Startup(""), 1);
     EXPECT_EQ(gSteps, ExpectedStartup());
     EXPECT_EQ(stdPlatform_pHS, qxMain_pHooks);
@@ -206,6 +212,8 @@ TEST_F(MainFixture, TheLogKindPointsTheChannelsByVerboseLevelAtDebugLog)
 
 TEST_F(MainFixture, HeadlessRunEndsAfterTheTicksWithAQuitMessageAndExitsZero)
 {
+    // The whole demo data: its start-up runs without a fatal box.
+    ASSERT_TRUE(genCore_RunWriters("demo", folder.root));
     setenv("VARKHOLLOW_TICKS", "3", 1);
     std::string title = "main-test-" + std::to_string(getpid());
     EXPECT_EQ(stdWinApp_Main(0, 0, "-noHUD", SW_SHOWNORMAL, title.c_str()), 0);
@@ -215,6 +223,7 @@ TEST_F(MainFixture, HeadlessRunEndsAfterTheTicksWithAQuitMessageAndExitsZero)
     EXPECT_EQ(stdWinApp_state.quit, 1);
     ASSERT_FALSE(gSteps.empty());
     EXPECT_EQ(gSteps.back(), "qxMain_CloseDebugOutput");
+    EXPECT_TRUE(gBoxes.empty());
 }
 
 } // namespace

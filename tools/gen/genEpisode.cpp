@@ -2,6 +2,8 @@
 // seeds and their place in the demo data.
 #include "genEpisode.h"
 
+#include "genUi.h"
+
 #include "genGob.h"
 
 std::string genEpisode_EntryLine(const genEpisodeEntry& e)
@@ -67,7 +69,7 @@ bool genEpisode_WriteTree(const std::string& root, const std::vector<genEpisodeT
 
 std::vector<genTextStrEntry> genEpisode_GameStrings()
 {
-    return {
+    std::vector<genTextStrEntry> strings = {
         {"ERROR", 0, "Error"},
         {"ERR_NEED_256_COLOR", 0, "This program needs a desktop of 256 colours or more."},
         {"ERR_OUT_OF_MEMORY", 0, "Out of memory."},
@@ -76,15 +78,21 @@ std::vector<genTextStrEntry> genEpisode_GameStrings()
         {"ERR_CANNOT_LOAD_LEVEL", 0, "The level could not be loaded."},
         {"EPISODE_DEMO", 0, "The Demo Episode"},
     };
+    const std::vector<genTextStrEntry> menus = genUi_GameStrings();
+    strings.insert(strings.end(), menus.begin(), menus.end());
+    return strings;
 }
 
 std::vector<genTextStrEntry> genEpisode_CogStrings()
 {
-    return {
+    std::vector<genTextStrEntry> strings = {
         {"COG_00001", 1, "A door opens somewhere."},
         {"COG_00002", 2, "You hear footsteps."},
         {"COG_00100", 100, "The way is shut."},
     };
+    const std::vector<genTextStrEntry> menus = genUi_CogStrings();
+    strings.insert(strings.end(), menus.begin(), menus.end());
+    return strings;
 }
 
 static bool genEpisode_WriteDemoStrings(const std::string& folder)
