@@ -625,9 +625,9 @@ TEST_F(CoreVerbTest, AutoSaveNameIsBoundedAndTakesOnlyTheLevelFileName)
         const char* save;
     };
     const Row rows[] = {
-        {"01narshadda.jkl", "_QXAUTO_01narshadda.qxs"},
-        {"..\\..\\evil.jkl", "_QXAUTO_evil.qxs"},
-        {"/tmp/x/lvl.jkl", "_QXAUTO_lvl.qxs"},
+        {"01cistern.lvl", "_QXAUTO_01cistern.qxs"},
+        {"..\\..\\evil.lvl", "_QXAUTO_evil.qxs"},
+        {"/tmp/x/hall.lvl", "_QXAUTO_hall.qxs"},
         {"noext", "_QXAUTO_noext.qxs"},
     };
     for (const Row& r : rows) {
@@ -637,7 +637,7 @@ TEST_F(CoreVerbTest, AutoSaveNameIsBoundedAndTakesOnlyTheLevelFileName)
         EXPECT_EQ(gSaveName, r.save) << r.level;
     }
     char small[12];
-    drevCogVerbs_AutoSaveName("abcdefghijklmnop.jkl", small, sizeof(small));
+    drevCogVerbs_AutoSaveName("abcdefghijklmnop.lvl", small, sizeof(small));
     EXPECT_LT(strlen(small), sizeof(small));
     memset(world.fileName, 'a', sizeof(world.fileName)); // not terminated
     Call("autosavegame");
