@@ -8,6 +8,7 @@
 #include "Gameplay/drevPlayer.h"
 #include "Gameplay/drevWeapon.h"
 #include "Net/drevMulti.h"
+#include "Platform/platFpu.h"
 
 namespace {
 
@@ -19,6 +20,19 @@ constexpr int kQuietDamage = 12345678;
 constexpr uint32_t kItemBackpack = 0x4;
 
 bool ValidBin(int32_t bin) { return bin >= 0 && bin < kNumBins; }
+
+// The integer part of a bin amount read as a bit set; amounts past the int
+// range saturate (NaN reads as no bits).
+int32_t AmountBits(float amount)
+{
+    if (!(amount == amount))
+        return 0;
+    if (amount >= 2147483647.0f)
+        return INT32_MAX;
+    if (amount <= -2147483648.0f)
+        return INT32_MIN;
+    return platFpu_Truncate(amount);
+}
 
 drevThingRec* PopPlayer(drevCogRec* cog, drevCogPlayerFields** record)
 {
@@ -72,7 +86,7 @@ void ChangeGoalFlags(drevCogRec* cog, bool set)
     if (!thing || goal < 0 || goal >= kNumGoals)
         return;
     int32_t bin = kFirstGoalBin + goal;
-    int32_t value = (int32_t)drevInventory_GetBinAmount(thing, bin);
+    int32_t value = AmountBits(drevInventory_GetBinAmount(thing, bin));
     value = set ? (value | bits) : (value & ~bits);
     drevInventory_SetBinAmount(thing, bin, (float)value);
 }

@@ -79,6 +79,9 @@ TEST_F(PlayerVerbTest, GoalFlagsLiveInBins100To199AndRefuseGoalsOutside0To99)
     EXPECT_EQ(gBins[103], 4.0f);
     Call("setgoalflags", {1, 99, 2});
     EXPECT_EQ(gBins[199], 2.0f);
+    gBins[104] = 1e20f; // past the int range: saturates rather than converting wildly
+    Call("cleargoalflags", {1, 4, 1});
+    EXPECT_EQ(gBins[104], (float)(INT32_MAX & ~1));
     gBins.clear();
     for (int goal : {-1, -100, 100, 150, 0x7fffffff, -2147483647 - 1}) {
         Call("setgoalflags", {1, goal, 1});
