@@ -39,3 +39,5 @@ void (*drevPlayer_Killed)(drevThingRec*, drevThingRec*) = [](drevThingRec*, drev
 int (*drevPlayer_SameTeam)(const drevThingRec*, const drevThingRec*) = [](const drevThingRec*, const drevThingRec*) {
     return 0;
 };
+void (*drevPlayer_AddDynamicAdd)(uint32_t, uint32_t, uint32_t) = [](uint32_t, uint32_t, uint32_t) {};
+void (*drevPlayerAction_Jump)(drevThingRec*, float) = [](drevThingRec*, float) {};

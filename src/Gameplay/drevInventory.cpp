@@ -84,7 +84,7 @@ drevBinDef* drevInventory_GetBinDef(drevThingRec* thing, int bin)
 
 drevBinState* drevInventory_GetBinState(drevThingRec* thing, int bin) { return StateOf(thing, bin); }
 
-float drevInventory_GetBinAmount(drevThingRec* thing, int bin)
+static float OwnGetBinAmount(drevThingRec* thing, int bin)
 {
     drevBinState* s = StateOf(thing, bin);
     return s && IsDefined(bin) ? s->amount : 0.0f;
@@ -109,7 +109,7 @@ static float StoreAmount(drevThingRec* thing, int bin, float amount)
     return s->amount;
 }
 
-float drevInventory_SetBinAmount(drevThingRec* thing, int bin, float amount) { return StoreAmount(thing, bin, amount); }
+static float OwnSetBinAmount(drevThingRec* thing, int bin, float amount) { return StoreAmount(thing, bin, amount); }
 
 float drevInventory_ChangeBinAmount(drevThingRec* thing, int bin, float delta)
 {
@@ -129,7 +129,7 @@ float drevInventory_GetBinMax(drevThingRec* thing, int bin)
     return drevInventory_GetBinDef(thing, bin) ? drevInventory_aBinDefs[bin].max : 0.0f;
 }
 
-void drevInventory_AddBinFlags(drevThingRec* thing, int bin, uint32_t flags)
+static void OwnAddBinFlags(drevThingRec* thing, int bin, uint32_t flags)
 {
     if (drevInventory_GetBinDef(thing, bin))
         drevInventory_aBinDefs[bin].flags |= flags;
@@ -152,26 +152,26 @@ static int HasStateFlag(drevThingRec* thing, int bin, uint32_t flag)
     return s && IsDefined(bin) && (s->flags & flag) ? 1 : 0;
 }
 
-void drevInventory_SetActivated(drevThingRec* thing, int bin, int bOn)
+static void OwnSetActivated(drevThingRec* thing, int bin, int bOn)
 {
     SetStateFlag(thing, bin, DREVBINSTATE_ACTIVATED, bOn);
 }
-int drevInventory_IsActivated(drevThingRec* thing, int bin)
+static int OwnIsActivated(drevThingRec* thing, int bin)
 {
     return HasStateFlag(thing, bin, DREVBINSTATE_ACTIVATED);
 }
-void drevInventory_SetAvailable(drevThingRec* thing, int bin, int bOn)
+static void OwnSetAvailable(drevThingRec* thing, int bin, int bOn)
 {
     SetStateFlag(thing, bin, DREVBINSTATE_AVAILABLE, bOn);
 }
-int drevInventory_IsAvailable(drevThingRec* thing, int bin)
+static int OwnIsAvailable(drevThingRec* thing, int bin)
 {
     return HasStateFlag(thing, bin, DREVBINSTATE_AVAILABLE);
 }
 
 // ---- Activation and repeats ------------------------------------------------------------
 
-int drevInventory_ActivateBin(drevThingRec* thing, drevCogRec* cog, float interval, int bin)
+static int OwnActivateBin(drevThingRec* thing, drevCogRec* cog, float interval, int bin)
 {
     drevBinState* s = StateOf(thing, bin);
     if (!s || !IsDefined(bin))
@@ -191,7 +191,7 @@ int drevInventory_ActivateBin(drevThingRec* thing, drevCogRec* cog, float interv
     return 1;
 }
 
-float drevInventory_DeactivateBin(drevThingRec* thing, drevCogRec*, int bin)
+static float OwnDeactivateBin(drevThingRec* thing, drevCogRec*, int bin)
 {
     drevBinState* s = StateOf(thing, bin);
     if (!s || !IsDefined(bin))
@@ -203,7 +203,7 @@ float drevInventory_DeactivateBin(drevThingRec* thing, drevCogRec*, int bin)
     return result;
 }
 
-void drevInventory_SetBinWait(drevThingRec* thing, int bin, float seconds)
+static void OwnSetBinWait(drevThingRec* thing, int bin, float seconds)
 {
     drevBinState* s = StateOf(thing, bin);
     if (s && IsDefined(bin))
@@ -355,20 +355,20 @@ int drevInventory_GetCurSkill(drevThingRec* thing)
     return player->curSkill;
 }
 
-int drevInventory_GetCurWeapon(drevThingRec* thing)
+static int OwnGetCurWeapon(drevThingRec* thing)
 {
     drevPlayerRec* player = PlayerOf(thing);
     return player ? player->curWeapon : 0;
 }
 
-void drevInventory_SetCurWeapon(drevThingRec* thing, int bin)
+static void OwnSetCurWeapon(drevThingRec* thing, int bin)
 {
     drevPlayerRec* player = PlayerOf(thing);
     if (player && BinInRange(bin))
         player->curWeapon = bin;
 }
 
-int drevInventory_WeaponToBin(int weapon)
+static int OwnWeaponToBin(int weapon)
 {
     if (weapon < 0)
         return -1;
@@ -378,7 +378,7 @@ int drevInventory_WeaponToBin(int weapon)
     return -1;
 }
 
-int drevInventory_BinToWeapon(int bin)
+static int OwnBinToWeapon(int bin)
 {
     if (!BinInRange(bin) || !(drevInventory_aBinDefs[bin].flags & DREVBIN_WEAPON))
         return -1;
@@ -391,14 +391,14 @@ int drevInventory_BinToWeapon(int bin)
 
 // ---- Damage, death and level resets ----------------------------------------------------
 
-float drevInventory_FilterDamage(drevThingRec* thing, int sourceType, int sourceIndex, int message, uint32_t flagMask,
-                                 float damage, int damageType, int, int)
+static float OwnFilterDamage(drevThingRec* thing, int sourceType, int sourceIndex, int message, int flagMask,
+                             float damage, uint32_t damageType, int, int)
 {
     if (!PlayerOf(thing))
         return damage;
     for (int bin = 0; bin < DREVINVENTORY_NUM_BINS; bin++) {
         const drevBinDef* def = &drevInventory_aBinDefs[bin];
-        if (!IsAvailable(thing, bin) || !(def->flags & flagMask) || !def->cog)
+        if (!IsAvailable(thing, bin) || !(def->flags & (uint32_t)flagMask) || !def->cog)
             continue;
         float answer = drevInventory_AskCog(def->cog, message, SOURCE_THING, thing->index, sourceType, sourceIndex, -1,
                                             damage, (float)damageType, 0.0f, 0.0f);
@@ -487,3 +487,33 @@ int drevInventory_BuildHotkeys()
     }
     return n;
 }
+
+float (*drevInventory_FilterDamage)(drevThingRec*, int, int, int, int, float, uint32_t, int, int) = OwnFilterDamage;
+
+void (*drevInventory_SetActivated)(drevThingRec*, int, int) = OwnSetActivated;
+
+void (*drevInventory_SetAvailable)(drevThingRec*, int, int) = OwnSetAvailable;
+
+int (*drevInventory_IsActivated)(drevThingRec*, int) = OwnIsActivated;
+
+int (*drevInventory_IsAvailable)(drevThingRec*, int) = OwnIsAvailable;
+
+float (*drevInventory_GetBinAmount)(drevThingRec*, int) = OwnGetBinAmount;
+
+float (*drevInventory_SetBinAmount)(drevThingRec*, int, float) = OwnSetBinAmount;
+
+int (*drevInventory_ActivateBin)(drevThingRec*, drevCogRec*, float, int) = OwnActivateBin;
+
+float (*drevInventory_DeactivateBin)(drevThingRec*, drevCogRec*, int) = OwnDeactivateBin;
+
+void (*drevInventory_SetBinWait)(drevThingRec*, int, float) = OwnSetBinWait;
+
+int (*drevInventory_WeaponToBin)(int) = OwnWeaponToBin;
+
+int (*drevInventory_BinToWeapon)(int) = OwnBinToWeapon;
+
+void (*drevInventory_SetCurWeapon)(drevThingRec*, int) = OwnSetCurWeapon;
+
+int (*drevInventory_GetCurWeapon)(drevThingRec*) = OwnGetCurWeapon;
+
+void (*drevInventory_AddBinFlags)(drevThingRec*, int, uint32_t) = OwnAddBinFlags;

@@ -234,7 +234,7 @@ static void Collect(drevThingRec* thing, drevBackpack* pack, int first, int last
     }
 }
 
-drevThingRec* drevInventory_CreateBackpack(drevThingRec* thing)
+static drevThingRec* OwnCreateBackpack(drevThingRec* thing)
 {
     if (!(drevGameState[DREVGAME_SESSION] & DREVGAME_MULTIPLAYER) || !thing || !thing->actor.player)
         return nullptr;
@@ -263,7 +263,7 @@ static int EntryCount(const drevBackpack* pack)
     return pack->count > DREVINVENTORY_BACKPACK_SIZE ? DREVINVENTORY_BACKPACK_SIZE : pack->count;
 }
 
-void drevInventory_PickupBackpack(drevThingRec* thing, drevThingRec* backpack)
+static void OwnPickupBackpack(drevThingRec* thing, drevThingRec* backpack)
 {
     drevBackpack* pack = drevInventory_GetBackpack(backpack);
     int n = EntryCount(pack);
@@ -277,16 +277,26 @@ void drevInventory_PickupBackpack(drevThingRec* thing, drevThingRec* backpack)
     }
 }
 
-int drevInventory_NthBackpackBin(drevThingRec* backpack, int n)
+static int OwnNthBackpackBin(drevThingRec* backpack, int n)
 {
     drevBackpack* pack = drevInventory_GetBackpack(backpack);
     return n >= 0 && n < EntryCount(pack) ? pack->aEntries[n].bin : -1;
 }
 
-float drevInventory_NthBackpackValue(drevThingRec* backpack, int n)
+static float OwnNthBackpackValue(drevThingRec* backpack, int n)
 {
     drevBackpack* pack = drevInventory_GetBackpack(backpack);
     return n >= 0 && n < EntryCount(pack) ? pack->aEntries[n].amount : -1.0f;
 }
 
-int drevInventory_NumBackpackItems(drevThingRec* backpack) { return EntryCount(drevInventory_GetBackpack(backpack)); }
+static int OwnNumBackpackItems(drevThingRec* backpack) { return EntryCount(drevInventory_GetBackpack(backpack)); }
+
+void (*drevInventory_PickupBackpack)(drevThingRec*, drevThingRec*) = OwnPickupBackpack;
+
+drevThingRec* (*drevInventory_CreateBackpack)(drevThingRec*) = OwnCreateBackpack;
+
+int (*drevInventory_NthBackpackBin)(drevThingRec*, int) = OwnNthBackpackBin;
+
+float (*drevInventory_NthBackpackValue)(drevThingRec*, int) = OwnNthBackpackValue;
+
+int (*drevInventory_NumBackpackItems)(drevThingRec*) = OwnNumBackpackItems;

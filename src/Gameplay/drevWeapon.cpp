@@ -245,7 +245,7 @@ static int WeaponHex(const stdTextFileArg* t, uint32_t* out)
     return 1;
 }
 
-int drevWeapon_ParseParam(const stdTextFileArg* t, drevThingRec* thing, int id)
+static int OwnParseParam(const stdTextFileArg* t, drevThingRec* thing, int id)
 {
     drevThingWeapon* w = &thing->weapon;
     switch (id) {
@@ -463,3 +463,5 @@ int drevWeapon_HitSurface(drevThingRec* weapon, drevSurfaceRec* surface, drevCol
     }
     return drevCollide_DefaultSurfaceResponse(weapon, surface, hit);
 }
+
+int (*drevWeapon_ParseParam)(const stdTextFileArg*, drevThingRec*, int) = OwnParseParam;

@@ -62,15 +62,11 @@ struct drevWeaponFiringState {
     int32_t aSlotMemory[10];
 };
 
-struct drevWeaponSettings {
-    uint32_t autoPickup;
-    uint32_t autoSwitch;
-    uint32_t autoReload;
-    uint32_t multiAutoPickup;
-    uint32_t multiAutoSwitch;
-    uint32_t multiAutoReload;
-    uint32_t autoAim;
-};
+// The auto-settings of single-player [0] and multiplayer [1] games, which
+// the script verbs read and write, and auto-aim (bit 0 on).
+enum { DREVWEAPON_AUTO_SWITCH = 0, DREVWEAPON_AUTO_PICKUP = 1, DREVWEAPON_AUTO_RELOAD = 2 };
+extern int32_t drevWeapon_aAutoSettings[2][3];
+extern uint32_t drevWeapon_autoAimSetting;
 
 struct drevWeaponAutoAimConsts {
     float minDistance;
@@ -81,11 +77,10 @@ struct drevWeaponAutoAimConsts {
 };
 
 extern drevWeaponFiringState drevWeapon_state;
-extern drevWeaponSettings drevWeapon_settings;
 extern drevWeaponAutoAimConsts drevWeapon_autoAim;
 
 // ---- Weapon things and firing ----------------------------------------------------------
-int drevWeapon_ParseParam(const stdTextFileArg* token, drevThingRec* thing, int paramId);
+extern int (*drevWeapon_ParseParam)(const stdTextFileArg* token, drevThingRec* thing, int paramId);
 void drevWeapon_FireRay(drevThingRec* weapon);
 void drevWeapon_FireWanderingRay(drevThingRec* weapon);
 int drevWeapon_HitThing(drevThingRec* weapon, drevThingRec* other, drevCollideHit* hit, int bReverse);
@@ -101,9 +96,12 @@ drevThingRec* drevWeapon_CreateProjectile(drevThingRec* shooter, drevThingRec* p
 drevThingRec* drevWeapon_FireSimple(drevThingRec* shooter, drevThingRec* projectileTemplate,
                                     const rendVector3* direction, const rendVector3* firePos, drevSoundRec* fireSound,
                                     int submode, float scale, uint32_t fireFlags, float leadSecs);
-drevThingRec* drevWeapon_FireProjectile(drevThingRec* shooter, drevThingRec* projectileTemplate, drevSoundRec* sound,
-                                        int submode, const rendVector3* offset, const rendVector3* errorAngles,
-                                        float scale, uint32_t fireFlags, float angleH, float angleV, float userData);
+// userData: the script's data value (an int32_t), null for none; the
+// projectile's user-data float takes it.
+extern drevThingRec* (*drevWeapon_FireProjectile)(drevThingRec* shooter, drevThingRec* projectileTemplate,
+                                                  drevSoundRec* sound, int submode, const rendVector3* offset,
+                                                  const rendVector3* errorAngles, float scale, uint32_t fireFlags,
+                                                  float angleH, float angleV, void* userData);
 rendMatrix34* drevWeapon_AutoAim(rendMatrix34* out, drevThingRec* shooter, const rendMatrix34* frame,
                                  const rendVector3* firePos, float angleH, float angleV);
 
@@ -113,16 +111,17 @@ int drevWeapon_WriteSettings();
 int drevWeapon_ReadSettings();
 // The engine's level open calls it through this slot (its tests watch the call).
 extern void (*drevWeapon_ResetLevel)();
-int drevWeapon_Select(drevThingRec* thing, int bin, int mark);
+extern int (*drevWeapon_Select)(drevThingRec* thing, int bin, int mark);
 void drevWeapon_PlayerTick(drevThingRec* thing, float frameSecs);
-void drevWeapon_Activate(drevThingRec* thing, drevCogRec* cog, float fireWait, int mode);
-float drevWeapon_Deactivate(drevThingRec* thing, drevCogRec* cog, int mode);
-void drevWeapon_SetFireWait(drevThingRec* thing, float seconds);
-void drevWeapon_SetMountWait(drevThingRec* thing, float seconds);
-void drevWeapon_SetFireRate(drevThingRec* thing, float seconds);
-int drevWeapon_AutoSelect(drevThingRec* thing, int value);
-float drevWeapon_GetPriority(drevThingRec* thing, int bin, int value);
-int drevWeapon_GetCurMode();
+extern void (*drevWeapon_Activate)(drevThingRec* thing, drevCogRec* cog, float fireWait, int mode);
+extern float (*drevWeapon_Deactivate)(drevThingRec* thing, drevCogRec* cog, int mode);
+extern void (*drevWeapon_SetFireWait)(drevThingRec* thing, float seconds);
+extern void (*drevWeapon_SetMountWait)(drevThingRec* thing, float seconds);
+extern void (*drevWeapon_SetFireRate)(drevThingRec* thing, float seconds);
+// The value is the autoselect question's sender index.
+extern int (*drevWeapon_AutoSelect)(drevThingRec* thing, float value);
+extern float (*drevWeapon_GetPriority)(drevThingRec* thing, int bin, float value);
+extern int (*drevWeapon_GetCurMode)();
 void drevWeapon_DeactivateCurMode(drevThingRec* thing);
 void drevWeapon_NextWeapon(drevThingRec* thing);
 void drevWeapon_PrevWeapon(drevThingRec* thing);

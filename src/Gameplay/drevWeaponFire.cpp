@@ -91,7 +91,7 @@ bool TooSteep(const rendMatrix34& frame, const drevThingRec* templ)
     return std::fabs(angles.x + elevation) > MAX_ELEVATION;
 }
 
-bool ChaseCameraCurrent() { return drevCamera_pCurrent == &drevCamera_aCameras[1]; }
+bool ChaseCameraCurrent() { return drevCamera_pCurrent && drevCamera_pCurrent == drevCamera_GetSlot(DREVCAMERA_SLOT_CHASE); }
 
 } // namespace
 
@@ -190,12 +190,13 @@ rendMatrix34* drevWeapon_AutoAim(rendMatrix34* out, drevThingRec* shooter, const
     return out;
 }
 
-drevThingRec* drevWeapon_FireProjectile(drevThingRec* shooter, drevThingRec* templ, drevSoundRec* sound, int submode,
+static drevThingRec* OwnFireProjectile(drevThingRec* shooter, drevThingRec* templ, drevSoundRec* sound, int submode,
                                         const rendVector3* offset, const rendVector3* errorAngles, float scale,
-                                        uint32_t fireFlags, float angleH, float angleV, float userData)
+                                        uint32_t fireFlags, float angleH, float angleV, void* data)
 {
     if (!shooter || !templ)
         return nullptr;
+    float userData = data ? (float)*static_cast<const int32_t*>(data) : 0.0f;
     rendMatrix34 f = shooter->orient;
     f.pos = {0.0f, 0.0f, 0.0f};
     if (IsActorOrPlayer(shooter))
@@ -207,7 +208,7 @@ drevThingRec* drevWeapon_FireProjectile(drevThingRec* shooter, drevThingRec* tem
         firePos = {firePos.x + turned.x, firePos.y + turned.y, firePos.z + turned.z};
     }
     rendMatrix34 aim = f;
-    bool bAutoAim = (drevWeapon_settings.autoAim & 1) && (fireFlags & DREVFIRE_AUTOAIM) &&
+    bool bAutoAim = (drevWeapon_autoAimSetting & 1) && (fireFlags & DREVFIRE_AUTOAIM) &&
                     (!Multiplayer() || (fireFlags & DREVFIRE_AUTOAIM_MULTI));
     if (bAutoAim)
         drevWeapon_AutoAim(&aim, shooter, &f, &firePos, angleH, angleV);
@@ -248,3 +249,5 @@ drevThingRec* drevWeapon_FireProjectile(drevThingRec* shooter, drevThingRec* tem
         drevNetThing_SendFire(shooter, shot, templ, sound, submode, scale, fireFlags, lead);
     return shot;
 }
+
+drevThingRec* (*drevWeapon_FireProjectile)(drevThingRec*, drevThingRec*, drevSoundRec*, int, const rendVector3*, const rendVector3*, float, uint32_t, float, float, void*) = OwnFireProjectile;

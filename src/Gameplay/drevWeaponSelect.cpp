@@ -13,7 +13,8 @@
 #include "World/drevThing.h"
 
 drevWeaponFiringState drevWeapon_state;
-drevWeaponSettings drevWeapon_settings = {1, 3, 0, 15, 3, 3, 1};
+int32_t drevWeapon_aAutoSettings[2][3] = {{3, 1, 0}, {3, 15, 3}};
+uint32_t drevWeapon_autoAimSetting = 1;
 drevWeaponAutoAimConsts drevWeapon_autoAim = {0.0f, 5.0f, 1.5f, 0.5f, 2.0f};
 
 static constexpr int SENDER_NONE = 0;
@@ -54,34 +55,36 @@ static float Ask(drevThingRec* thing, drevCogRec* cog, int senderType, int sende
 
 struct SettingLine {
     const char* name;
-    uint32_t drevWeaponSettings::*field;
+    int32_t* value;
 };
 static const SettingLine kSettingLines[7] = {
-    {"autoPickup", &drevWeaponSettings::autoPickup},
-    {"autoSwitch", &drevWeaponSettings::autoSwitch},
-    {"autoReload", &drevWeaponSettings::autoReload},
-    {"multiAutoPickup", &drevWeaponSettings::multiAutoPickup},
-    {"multiAutoSwitch", &drevWeaponSettings::multiAutoSwitch},
-    {"multiAutoReload", &drevWeaponSettings::multiAutoReload},
-    {"autoAim", &drevWeaponSettings::autoAim},
+    {"autoPickup", &drevWeapon_aAutoSettings[0][DREVWEAPON_AUTO_PICKUP]},
+    {"autoSwitch", &drevWeapon_aAutoSettings[0][DREVWEAPON_AUTO_SWITCH]},
+    {"autoReload", &drevWeapon_aAutoSettings[0][DREVWEAPON_AUTO_RELOAD]},
+    {"multiAutoPickup", &drevWeapon_aAutoSettings[1][DREVWEAPON_AUTO_PICKUP]},
+    {"multiAutoSwitch", &drevWeapon_aAutoSettings[1][DREVWEAPON_AUTO_SWITCH]},
+    {"multiAutoReload", &drevWeapon_aAutoSettings[1][DREVWEAPON_AUTO_RELOAD]},
+    {"autoAim", reinterpret_cast<int32_t*>(&drevWeapon_autoAimSetting)},
 };
 
 void drevWeapon_SetDefaults()
 {
-    drevWeapon_settings = {1, 3, 0, 15, 3, 3, 1};
+    const int32_t defaults[2][3] = {{3, 1, 0}, {3, 15, 3}};
+    memcpy(drevWeapon_aAutoSettings, defaults, sizeof defaults);
+    drevWeapon_autoAimSetting = 1;
     drevWeapon_autoAim = {0.0f, 5.0f, 1.5f, 0.5f, 2.0f};
 }
 
 int drevWeapon_WriteSettings()
 {
     for (const SettingLine& line : kSettingLines)
-        if (!stdTextFile_Printf("%s %d\n", line.name, (int)(drevWeapon_settings.*line.field)))
+        if (!stdTextFile_Printf("%s %d\n", line.name, (int)*line.value))
             return 0;
     return 1;
 }
 
 // "key value": the key as the reader hands it (lower case), a decimal value.
-static bool ReadSettingLine(const char* name, uint32_t* out)
+static bool ReadSettingLine(const char* name, int32_t* out)
 {
     if (!stdTextFile_ReadLine())
         return false;
@@ -97,14 +100,14 @@ static bool ReadSettingLine(const char* name, uint32_t* out)
     int value = 0;
     if (sscanf(line + n, "%d", &value) != 1)
         return false;
-    *out = (uint32_t)value;
+    *out = value;
     return true;
 }
 
 int drevWeapon_ReadSettings()
 {
     for (const SettingLine& line : kSettingLines)
-        if (!ReadSettingLine(line.name, &(drevWeapon_settings.*line.field)))
+        if (!ReadSettingLine(line.name, line.value))
             return 0;
     return 1;
 }
@@ -140,7 +143,7 @@ static struct FiringStateInit {
 
 void (*drevWeapon_ResetLevel)() = ResetLevel;
 
-int drevWeapon_Select(drevThingRec* thing, int bin, int mark)
+static int OwnSelect(drevThingRec* thing, int bin, int mark)
 {
     drevBinState* state = drevInventory_GetBinState(thing, bin);
     drevBinDef* def = drevInventory_GetBinDef(thing, bin);
@@ -148,12 +151,14 @@ int drevWeapon_Select(drevThingRec* thing, int bin, int mark)
         !(state->flags & DREVBINSTATE_AVAILABLE) || St().pendingWeapon != -1)
         return 0;
     if (def->cog) {
-        uint32_t saved = drevWeapon_settings.autoSwitch, savedMulti = drevWeapon_settings.multiAutoSwitch;
-        drevWeapon_settings.autoSwitch &= ~2u;
-        drevWeapon_settings.multiAutoSwitch &= ~2u;
+        int32_t& single = drevWeapon_aAutoSettings[0][DREVWEAPON_AUTO_SWITCH];
+        int32_t& multi = drevWeapon_aAutoSettings[1][DREVWEAPON_AUTO_SWITCH];
+        int32_t saved = single, savedMulti = multi;
+        single &= ~2;
+        multi &= ~2;
         float answer = Ask(thing, def->cog, SENDER_BIN, -1);
-        drevWeapon_settings.autoSwitch |= saved & 2u;
-        drevWeapon_settings.multiAutoSwitch |= savedMulti & 2u;
+        single |= saved & 2;
+        multi |= savedMulti & 2;
         if (answer < 0.0f)
             return 0;
     }
@@ -199,7 +204,7 @@ void drevWeapon_PlayerTick(drevThingRec* thing, float)
 
 static bool ModeInRange(int mode) { return mode == 0 || mode == 1; }
 
-void drevWeapon_Activate(drevThingRec* thing, drevCogRec* cog, float fireWait, int mode)
+static void OwnActivate(drevThingRec* thing, drevCogRec* cog, float fireWait, int mode)
 {
     if (!ModeInRange(mode))
         return;
@@ -217,7 +222,7 @@ void drevWeapon_Activate(drevThingRec* thing, drevCogRec* cog, float fireWait, i
     }
 }
 
-float drevWeapon_Deactivate(drevThingRec*, drevCogRec*, int mode)
+static float OwnDeactivate(drevThingRec*, drevCogRec*, int mode)
 {
     if (!ModeInRange(mode))
         return 0.0f;
@@ -234,7 +239,7 @@ float drevWeapon_Deactivate(drevThingRec*, drevCogRec*, int mode)
     return result;
 }
 
-void drevWeapon_SetFireWait(drevThingRec*, float seconds)
+static void OwnSetFireWait(drevThingRec*, float seconds)
 {
     if (seconds != -1.0f) {
         St().fireWait = seconds;
@@ -245,9 +250,9 @@ void drevWeapon_SetFireWait(drevThingRec*, float seconds)
     }
 }
 
-void drevWeapon_SetMountWait(drevThingRec*, float seconds) { St().mountWaitEnd = Now() + seconds; }
-void drevWeapon_SetFireRate(drevThingRec*, float seconds) { St().fireWait = seconds; }
-int drevWeapon_GetCurMode() { return St().curMode; }
+static void OwnSetMountWait(drevThingRec*, float seconds) { St().mountWaitEnd = Now() + seconds; }
+static void OwnSetFireRate(drevThingRec*, float seconds) { St().fireWait = seconds; }
+static int OwnGetCurMode() { return St().curMode; }
 
 void drevWeapon_DeactivateCurMode(drevThingRec* thing)
 {
@@ -255,7 +260,7 @@ void drevWeapon_DeactivateCurMode(drevThingRec* thing)
         SendToCurrent(thing, DREVINV_MSG_DEACTIVATED, St().curMode);
 }
 
-int drevWeapon_AutoSelect(drevThingRec* thing, int value)
+static int OwnAutoSelect(drevThingRec* thing, float value)
 {
     int best = -1;
     float bestAnswer = -1.0f;
@@ -263,7 +268,7 @@ int drevWeapon_AutoSelect(drevThingRec* thing, int value)
         drevCogRec* cog = WeaponCog(thing, bin);
         if (!cog)
             continue;
-        float answer = Ask(thing, cog, SENDER_BIN, value);
+        float answer = Ask(thing, cog, SENDER_BIN, (int)value);
         if (answer > -1.0f && answer > bestAnswer) {
             best = bin;
             bestAnswer = answer;
@@ -272,10 +277,10 @@ int drevWeapon_AutoSelect(drevThingRec* thing, int value)
     return best;
 }
 
-float drevWeapon_GetPriority(drevThingRec* thing, int bin, int value)
+static float OwnGetPriority(drevThingRec* thing, int bin, float value)
 {
     drevCogRec* cog = WeaponCog(thing, bin);
-    return cog ? Ask(thing, cog, SENDER_BIN, value) : -1.0f;
+    return cog ? Ask(thing, cog, SENDER_BIN, (int)value) : -1.0f;
 }
 
 // ---- Cycling ---------------------------------------------------------------------------
@@ -418,3 +423,21 @@ int drevWeapon_InputHandler(drevThingRec* thing, float)
     }
     return 0;
 }
+
+void (*drevWeapon_Activate)(drevThingRec*, drevCogRec*, float, int) = OwnActivate;
+
+float (*drevWeapon_Deactivate)(drevThingRec*, drevCogRec*, int) = OwnDeactivate;
+
+void (*drevWeapon_SetMountWait)(drevThingRec*, float) = OwnSetMountWait;
+
+void (*drevWeapon_SetFireWait)(drevThingRec*, float) = OwnSetFireWait;
+
+void (*drevWeapon_SetFireRate)(drevThingRec*, float) = OwnSetFireRate;
+
+int (*drevWeapon_Select)(drevThingRec*, int, int) = OwnSelect;
+
+int (*drevWeapon_AutoSelect)(drevThingRec*, float) = OwnAutoSelect;
+
+float (*drevWeapon_GetPriority)(drevThingRec*, int, float) = OwnGetPriority;
+
+int (*drevWeapon_GetCurMode)() = OwnGetCurMode;

@@ -21,3 +21,12 @@ extern void (*drevNetThing_SendTakeItem)(drevThingRec* item, drevThingRec* taker
 // A shot fired by a shooter (the projectile's template, frame and flags), to every machine.
 extern void (*drevNetThing_SendFire)(drevThingRec* shooter, drevThingRec* projectile, drevThingRec* projectileTemplate,
                                      drevSoundRec* sound, int submode, float scale, uint32_t fireFlags, float leadSecs);
+
+// What the script verbs send.
+struct drevSoundRec;
+struct rendVector3;
+
+// Message 28, reliable.
+extern void (*drevNetThing_SendStopSound)(void* channel, float seconds, int target, uint32_t outputs);
+// Message 37: a negative selector lets the receivers choose at random.
+extern void (*drevNetThing_SendPlaySoundMode)(drevThingRec* thing, int mode, int channelId, float selector);

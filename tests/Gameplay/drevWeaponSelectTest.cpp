@@ -7,6 +7,26 @@
 
 namespace {
 
+// The seven settings in the order of their lines.
+std::vector<int32_t> Settings()
+{
+    const auto& a = drevWeapon_aAutoSettings;
+    return {a[0][DREVWEAPON_AUTO_PICKUP], a[0][DREVWEAPON_AUTO_SWITCH], a[0][DREVWEAPON_AUTO_RELOAD],
+            a[1][DREVWEAPON_AUTO_PICKUP], a[1][DREVWEAPON_AUTO_SWITCH], a[1][DREVWEAPON_AUTO_RELOAD],
+            (int32_t)drevWeapon_autoAimSetting};
+}
+void SetSettings(const std::vector<int32_t>& v)
+{
+    auto& a = drevWeapon_aAutoSettings;
+    a[0][DREVWEAPON_AUTO_PICKUP] = v[0];
+    a[0][DREVWEAPON_AUTO_SWITCH] = v[1];
+    a[0][DREVWEAPON_AUTO_RELOAD] = v[2];
+    a[1][DREVWEAPON_AUTO_PICKUP] = v[3];
+    a[1][DREVWEAPON_AUTO_SWITCH] = v[4];
+    a[1][DREVWEAPON_AUTO_RELOAD] = v[5];
+    drevWeapon_autoAimSetting = (uint32_t)v[6];
+}
+
 struct WeaponSelectTest : InventoryFixture {
     // Weapons the player holds, each answering autoselect with its bin
     // number as priority unless a test says otherwise.
@@ -62,15 +82,16 @@ TEST_F(WeaponSelectTest, AutoswitchBitTwoIsClearedOnlyDuringTheQuestion)
     Hold({3});
     static uint32_t seen = 0;
     drevInventory_AskCog = [](drevCogRec*, int, int, int, int, int, int, float, float, float, float) {
-        seen = drevWeapon_settings.autoSwitch | drevWeapon_settings.multiAutoSwitch << 8;
+        seen = (uint32_t)(drevWeapon_aAutoSettings[0][DREVWEAPON_AUTO_SWITCH] |
+                          drevWeapon_aAutoSettings[1][DREVWEAPON_AUTO_SWITCH] << 8);
         return 1.0f;
     };
-    drevWeapon_settings.autoSwitch = 3;
-    drevWeapon_settings.multiAutoSwitch = 6;
+    drevWeapon_aAutoSettings[0][DREVWEAPON_AUTO_SWITCH] = 3;
+    drevWeapon_aAutoSettings[1][DREVWEAPON_AUTO_SWITCH] = 6;
     EXPECT_EQ(drevWeapon_Select(&thing, 3, 0), 1);
     EXPECT_EQ(seen, 1u | 4u << 8);
-    EXPECT_EQ(drevWeapon_settings.autoSwitch, 3u);
-    EXPECT_EQ(drevWeapon_settings.multiAutoSwitch, 6u);
+    EXPECT_EQ(drevWeapon_aAutoSettings[0][DREVWEAPON_AUTO_SWITCH], 3);
+    EXPECT_EQ(drevWeapon_aAutoSettings[1][DREVWEAPON_AUTO_SWITCH], 6);
 }
 
 TEST_F(WeaponSelectTest, DeactivateReturnsTheActiveTimeAndHoldsTheChangeBack)
@@ -212,7 +233,7 @@ struct SettingsCase {
     const char* name;
     std::string text;
     int result;
-    drevWeaponSettings want;
+    std::vector<int32_t> want;
 };
 
 class WeaponSettingsTest : public WeaponSelectTest, public ::testing::WithParamInterface<SettingsCase> {};
@@ -225,15 +246,11 @@ TEST_P(WeaponSettingsTest, ReadsTheSevenLinesInOrder)
     genText_MemInstall(&hooks);
     stdCore_Startup(&hooks);
     genText_MemPut("settings.txt", c.text);
-    drevWeapon_settings = {9, 9, 9, 9, 9, 9, 9};
+    SetSettings({9, 9, 9, 9, 9, 9, 9});
     ASSERT_TRUE(stdTextFile_Open("settings.txt"));
     EXPECT_EQ(drevWeapon_ReadSettings(), c.result);
     stdTextFile_Close();
-    const drevWeaponSettings& s = drevWeapon_settings;
-    EXPECT_EQ(std::vector<uint32_t>({s.autoPickup, s.autoSwitch, s.autoReload, s.multiAutoPickup, s.multiAutoSwitch,
-                                     s.multiAutoReload, s.autoAim}),
-              std::vector<uint32_t>({c.want.autoPickup, c.want.autoSwitch, c.want.autoReload, c.want.multiAutoPickup,
-                                     c.want.multiAutoSwitch, c.want.multiAutoReload, c.want.autoAim}));
+    EXPECT_EQ(Settings(), c.want);
     genText_MemClear();
     stdCore_Shutdown();
 }
@@ -261,7 +278,7 @@ TEST_F(WeaponSelectTest, WrittenSettingsReadBack)
     stdCore_InitDefaultHooks(&hooks);
     genText_MemInstall(&hooks);
     stdCore_Startup(&hooks);
-    drevWeapon_settings = {0, 1, 2, 3, 4, 5, 6};
+    SetSettings({0, 1, 2, 3, 4, 5, 6});
     ASSERT_TRUE(stdTextFile_OpenWrite("out.txt"));
     EXPECT_EQ(drevWeapon_WriteSettings(), 1);
     stdTextFile_CloseWrite();
@@ -273,7 +290,7 @@ TEST_F(WeaponSelectTest, WrittenSettingsReadBack)
     ASSERT_TRUE(stdTextFile_Open("out.txt"));
     EXPECT_EQ(drevWeapon_ReadSettings(), 1);
     stdTextFile_Close();
-    EXPECT_EQ(drevWeapon_settings.autoAim, 6u);
+    EXPECT_EQ(Settings(), (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6}));
     genText_MemClear();
     stdCore_Shutdown();
 }

@@ -228,7 +228,7 @@ TEST_F(WeaponThingTest, RapidFireCatchesUpWithLeads)
     drevWeapon_state.fireWait = 0.1f;
     drevWeapon_state.lastFireTime = 10.0f;
     ASSERT_NE(drevWeapon_FireProjectile(shooter, Templ("+grenade"), nullptr, -1, nullptr, nullptr, 1.0f,
-                                        DREVFIRE_RAPID, 0.0f, 0.0f, 0.0f),
+                                        DREVFIRE_RAPID, 0.0f, 0.0f, nullptr),
               nullptr);
     ASSERT_EQ(gFireLeads.size(), 3u);
     EXPECT_NEAR(gFireLeads[0], 0.15f, 1e-4f);
@@ -237,7 +237,7 @@ TEST_F(WeaponThingTest, RapidFireCatchesUpWithLeads)
     EXPECT_EQ(drevWeapon_state.lastFireTime, 10.35f);
     // Without rapid fire the last fire time is forgotten and there is no lead.
     gFireLeads.clear();
-    drevWeapon_FireProjectile(shooter, Templ("+grenade"), nullptr, -1, nullptr, nullptr, 1.0f, 0, 0.0f, 0.0f, 0.0f);
+    drevWeapon_FireProjectile(shooter, Templ("+grenade"), nullptr, -1, nullptr, nullptr, 1.0f, 0, 0.0f, 0.0f, nullptr);
     EXPECT_EQ(gFireLeads, std::vector<float>({0.0f}));
     EXPECT_EQ(drevWeapon_state.lastFireTime, -1.0f);
     drevClock.totalSecs = 0.0f;
@@ -255,7 +255,7 @@ TEST_F(WeaponThingTest, RapidFireCatchUpStopsWhenThePoolIsFull)
     drevWeapon_state.fireWait = 0.0001f;
     drevWeapon_state.lastFireTime = 1.0f;
     drevWeapon_FireProjectile(shooter, Templ("+grenade"), nullptr, -1, nullptr, nullptr, 1.0f, DREVFIRE_RAPID, 0.0f,
-                              0.0f, 0.0f);
+                              0.0f, nullptr);
     EXPECT_LE(gFireLeads.size(), 30u);
     EXPECT_GT(gFireLeads.size(), 0u);
     drevClock.totalSecs = 0.0f;
