@@ -72,6 +72,14 @@ struct WeaponThingTest : CollideFixture {
         }
         return out;
     }
+    // The first room's floor.
+    drevSurfaceRec* Floor()
+    {
+        for (int f = 0; f < Sector(0)->numSurfaces; f++)
+            if (Surface(0, f)->flags & DREVSURFACE_FLOOR)
+                return Surface(0, f);
+        return nullptr;
+    }
     int SectorOf(const drevThingRec* t) const { return (int)(t->sector - world->aSectors); }
 };
 
@@ -154,10 +162,7 @@ TEST_F(WeaponThingTest, GrenadeBouncesTwiceAndExplodesOnTheThirdContact)
     drevThingRec* shot = Shoot("+grenade", V3(1, 1, 0.5f), 0);
     shot->soundClass = &modes.soundClass;
     shot->physics.vel = V3(0, 0, -2);
-    drevSurfaceRec* floor = nullptr;
-    for (int f = 0; f < Sector(0)->numSurfaces; f++)
-        if (Surface(0, f)->flags & DREVSURFACE_FLOOR)
-            floor = Surface(0, f);
+    drevSurfaceRec* floor = Floor();
     ASSERT_NE(floor, nullptr);
     drevCollideHit hit{};
     hit.flags = DREVHIT_SURFACE;
@@ -297,10 +302,7 @@ TEST_F(WeaponThingTest, TrackShotsLogsTheSurfaceWithMaterialNone)
 {
     Open(genWeapons_Range(1), 30);
     drevThingRec* shot = Shoot("+floorboom", V3(1, 1, 0.5f), 0);
-    drevSurfaceRec* floor = nullptr;
-    for (int f = 0; f < Sector(0)->numSurfaces; f++)
-        if (Surface(0, f)->flags & DREVSURFACE_FLOOR)
-            floor = Surface(0, f);
+    drevSurfaceRec* floor = Floor();
     ASSERT_NE(floor, nullptr);
     floor->face.material = nullptr;
     drevGameState[DREVGAME_DEBUG] = 0x40;
