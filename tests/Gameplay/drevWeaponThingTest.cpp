@@ -207,6 +207,78 @@ TEST_F(WeaponThingTest, PrimedWeaponArmsOnTouchAndExplodesThroughItsLifetime)
     EXPECT_EQ(Made("+boom").size(), 1u);
 }
 
+TEST_F(WeaponThingTest, HitsOnThingsByKindAndFlags)
+{
+    struct Case {
+        const char* what;
+        int type;
+        uint32_t targetFlags; // actor or item type flags
+        int bReverse;
+        int result;
+        bool bEnds;
+        const char* made; // template of the thing made where the shot ends
+        float damage;
+    } cases[] = {
+        {"actor: flesh hit", DREVTHING_ACTOR, 0, 0, 1, true, "+flesh", 10.0f},
+        {"actor that explodes shots", DREVTHING_ACTOR, 0x100, 0, 1, true, "+boom", 10.0f},
+        {"debris: explodes on impact", DREVTHING_DEBRIS, 0, 0, 1, true, "+boom", 10.0f},
+        {"item without the weapons flag", DREVTHING_ITEM, 0, 0, 0, false, nullptr, 0.0f},
+        {"cog thing touched in reverse", DREVTHING_COG, 0, 1, 0, false, nullptr, 0.0f},
+    };
+    Open(genWeapons_Range(1), 60);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gEvents.clear();
+        drevThingRec* shot = Shoot("+deflect", V3(0.5f, 1, 1), 0);
+        drevThingRec* other = Spawn(c.type, DREVTHING_MOVE_NONE, V3(1.0f, 1, 1), 0);
+        other->flags |= DREVTHING_HAS_SCRIPTS;
+        other->typeFlags = c.targetFlags;
+        if (c.type == DREVTHING_ACTOR)
+            other->actor.health = other->actor.maxHealth = 100.0f;
+        size_t flesh = Made("+flesh").size(), booms = Made("+boom").size();
+        drevCollideHit hit{};
+        hit.flags = DREVHIT_THING;
+        hit.thing = other;
+        hit.normal = V3(-1, 0, 0);
+        EXPECT_EQ(drevWeapon_HitThing(shot, other, &hit, c.bReverse), c.result);
+        EXPECT_EQ((shot->flags & DREVTHING_REMOVED) != 0, c.bEnds);
+        EXPECT_NEAR(DamageTo(other), c.damage, 1e-4f);
+        size_t madeFlesh = Made("+flesh").size() - flesh, madeBooms = Made("+boom").size() - booms;
+        EXPECT_EQ(madeFlesh, c.made && std::string(c.made) == "+flesh" ? 1u : 0u);
+        EXPECT_EQ(madeBooms, c.made && std::string(c.made) == "+boom" ? 1u : 0u);
+        drevThing_Destroy(shot);
+        drevThing_Destroy(other);
+    }
+}
+
+TEST_F(WeaponThingTest, SkySurfacesEndShotsAndStickyShotsStick)
+{
+    Open(genWeapons_Range(1), 30);
+    drevSurfaceRec* floor = Floor();
+    ASSERT_NE(floor, nullptr);
+    drevCollideHit hit{};
+    hit.flags = DREVHIT_SURFACE;
+    hit.surface = floor;
+    hit.normal = V3(0, 0, 1);
+    hit.distance = 0.05f;
+    drevThingRec* sticky = Shoot("+sticky", V3(1, 1, 0.5f), 0);
+    sticky->physics.vel = V3(0, 0, -2);
+    sticky->moveVector = V3(0, 0, -0.1f);
+    EXPECT_EQ(drevWeapon_HitSurface(sticky, floor, &hit), 1);
+    EXPECT_FALSE(sticky->flags & DREVTHING_REMOVED);
+    EXPECT_TRUE(sticky->attach.flags & DREVTHING_ATTACH_SURFACE);
+    EXPECT_TRUE(sticky->physics.physflags & 0x400000);
+    EXPECT_EQ(sticky->collideSize, 0.0f);
+
+    uint32_t saved = floor->flags;
+    floor->flags |= DREVSURFACE_CEILING_SKY;
+    drevThingRec* shot = Shoot("+grenade", V3(1, 1, 0.5f), 0);
+    EXPECT_EQ(drevWeapon_HitSurface(shot, floor, &hit), 1);
+    EXPECT_TRUE(shot->flags & DREVTHING_REMOVED);
+    EXPECT_TRUE(Made("+boom").empty()) << "the sky takes the shot without an explosion";
+    floor->flags = saved;
+}
+
 TEST_F(WeaponThingTest, DamagedWeaponFusesAt250Ms)
 {
     Open(genWeapons_Range(1), 50);
