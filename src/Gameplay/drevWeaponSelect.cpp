@@ -180,7 +180,6 @@ void drevWeapon_PlayerTick(drevThingRec* thing, float)
         drevCogRec* cog = WeaponCog(thing, s.pendingWeapon);
         if (cog) {
             s.lastFireTime = -1.0f;
-            drevInventory_SetCurWeapon(thing, s.pendingWeapon);
             SendTo(thing, cog, DREVINV_MSG_SELECTED, s.pendingMark);
             s.bActivateAfterMount = 1;
         }
