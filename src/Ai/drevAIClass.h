@@ -7,3 +7,6 @@ struct drevWorldRec;
 
 extern int (*drevAIClass_ParseSection)(drevWorldRec* world, int mode);
 extern void (*drevAIClass_FreeAll)(drevWorldRec* world);
+
+struct drevAIClassRec;
+extern drevAIClassRec* (*drevAIClass_Load)(const char* name);

@@ -13,3 +13,11 @@ void (*drevAIAwareness_Close)() = [] {};
 
 int (*drevAIClass_ParseSection)(drevWorldRec*, int) = [](drevWorldRec*, int) { return 1; };
 void (*drevAIClass_FreeAll)(drevWorldRec*) = [](drevWorldRec*) {};
+
+void (*drevAI_NewActor)(drevThingRec*) = [](drevThingRec*) {};
+void (*drevAI_FreeActor)(drevThingRec*) = [](drevThingRec*) {};
+void (*drevAI_ControlThing)(drevThingRec*, float) = [](drevThingRec*, float) {};
+int (*drevAI_ParseFrameParam)(const stdTextFileArg*, drevThingRec*, int) = [](const stdTextFileArg*, drevThingRec*,
+                                                                              int) { return 0; };
+void (*drevAI_SetActorClass)(drevAIActor*, drevAIClassRec*) = [](drevAIActor*, drevAIClassRec*) {};
+drevAIClassRec* (*drevAIClass_Load)(const char*) = [](const char*) -> drevAIClassRec* { return nullptr; };

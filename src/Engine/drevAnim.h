@@ -6,3 +6,7 @@
 extern void (*drevAnim_Open)();
 extern void (*drevAnim_Close)();
 extern void (*drevAnim_Tick)(float frameSecs);
+
+struct drevSurfaceRec;
+struct rendVector3;
+extern void (*drevAnim_GetSurfaceSlide)(const drevSurfaceRec* surface, rendVector3* out);

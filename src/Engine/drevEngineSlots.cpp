@@ -1,15 +1,20 @@
 // Harmless defaults of the engine modules' slots that the world and the
 // engine main call before those modules exist.
+#include "Engine/drevCollide.h"
 #include "Engine/drevActor.h"
 #include "Engine/drevAnim.h"
+#include "Engine/drevExplosion.h"
+#include "Engine/drevItem.h"
 #include "Engine/drevMusic.h"
 #include "Engine/drevParticle.h"
 #include "Engine/drevPhysics.h"
+#include "Engine/drevPathMove.h"
 #include "Engine/drevPuppet.h"
 #include "Engine/drevRender.h"
 #include "Engine/drevSound.h"
 #include "Engine/drevSoundClass.h"
 #include "Engine/drevSoundMixer.h"
+#include "Render/rendVector.h"
 
 void (*drevRender_Open)() = [] {};
 void (*drevRender_Close)() = [] {};
@@ -42,3 +47,55 @@ void (*drevParticle_FreeWorld)(drevWorldRec*) = [](drevWorldRec*) {};
 int (*drevPhysics_FindFloor)(drevThingRec*, int) = [](drevThingRec*, int) { return 0; };
 
 void (*drevActor_ScaleHealthForDifficulty)(drevThingRec*) = [](drevThingRec*) {};
+
+// What the thing module calls; the parameter readers' defaults live with the
+// thing module (drevThingParts.cpp), since they fill its records.
+
+void (*drevPhysics_Tick)(drevThingRec*, float) = [](drevThingRec*, float) {};
+
+float (*drevActor_Damage)(drevThingRec*, drevThingRec*, float, uint32_t) = [](drevThingRec*, drevThingRec*, float,
+                                                                              uint32_t) { return 0.0f; };
+void (*drevActor_TickDrowning)(drevThingRec*, uint32_t) = [](drevThingRec*, uint32_t) {};
+void (*drevActor_BecomeCorpse)(drevThingRec*) = [](drevThingRec*) {};
+void (*drevActor_CorpseExpire)(drevThingRec*) = [](drevThingRec*) {};
+
+void (*drevItem_Init)(drevThingRec*) = [](drevThingRec*) {};
+void (*drevItem_Respawn)(drevThingRec*) = [](drevThingRec*) {};
+void (*drevExplosion_Init)(drevThingRec*) = [](drevThingRec*) {};
+void (*drevExplosion_Tick)(drevThingRec*) = [](drevThingRec*) {};
+
+void (*drevPathMove_Tick)(drevThingRec*, float) = [](drevThingRec*, float) {};
+void (*drevPathMove_CopyFramesOffset)(drevThingRec*, const drevThingRec*,
+                                      const rendVector3*) = [](drevThingRec*, const drevThingRec*, const rendVector3*) {
+};
+
+drevSectorRec* (*drevCollide_TraceSector)(drevSectorRec*, const rendVector3*, rendVector3*,
+                                          float) = [](drevSectorRec* sector, const rendVector3*, rendVector3*, float) {
+    return sector;
+};
+float (*drevCollide_MoveThing)(drevThingRec*, const rendVector3*, float, int) = [](drevThingRec*, const rendVector3*,
+                                                                                   float, int) { return 0.0f; };
+void (*drevCollide_FallDamage)(drevThingRec*, float) = [](drevThingRec*, float) {};
+
+rendParticle* (*drevParticle_Load)(const char*) = [](const char*) -> rendParticle* { return nullptr; };
+void (*drevParticle_Create)(drevThingRec*) = [](drevThingRec*) {};
+void (*drevParticle_Free)(drevThingRec*) = [](drevThingRec*) {};
+void (*drevParticle_Expire)(drevThingRec*) = [](drevThingRec*) {};
+void (*drevParticle_Tick)(drevThingRec*, float) = [](drevThingRec*, float) {};
+
+drevPuppetClass* (*drevPuppet_LoadClass)(const char*) = [](const char*) -> drevPuppetClass* { return nullptr; };
+void (*drevPuppet_New)(drevThingRec*) = [](drevThingRec*) {};
+void (*drevPuppet_Free)(drevThingRec*) = [](drevThingRec*) {};
+void (*drevPuppet_SetWaterMode)(drevThingRec*, int) = [](drevThingRec*, int) {};
+int (*drevPuppet_PlayMode)(drevThingRec*, int, void*) = [](drevThingRec*, int, void*) { return -1; };
+void (*drevPuppet_Tick)(drevThingRec*, float) = [](drevThingRec*, float) {};
+
+drevSoundClassRec* (*drevSoundClass_Load)(const char*) = [](const char*) -> drevSoundClassRec* { return nullptr; };
+void* (*drevSoundClass_PlayModeRandom)(drevThingRec*, int) = [](drevThingRec*, int) -> void* { return nullptr; };
+void (*drevSoundMixer_StopThing)(drevThingRec*) = [](drevThingRec*) {};
+
+void (*drevAnim_GetSurfaceSlide)(const drevSurfaceRec*, rendVector3* out) = [](const drevSurfaceRec*,
+                                                                               rendVector3* out) {
+    if (out)
+        *out = rendVector3{0.0f, 0.0f, 0.0f};
+};

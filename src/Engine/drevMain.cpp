@@ -26,6 +26,7 @@
 #include "World/drevModel.h"
 #include "World/drevSprite.h"
 #include "World/drevStrings.h"
+#include "World/drevTemplate.h"
 #include "World/drevThing.h"
 #include "World/drevWorld.h"
 
@@ -35,10 +36,10 @@ drevMainModule drevMain_aModules[DREVMAIN_NUM_MODULES] = {
     {"drevWorld", drevWorld_Startup, drevWorld_Shutdown},
     {"drevRender", nullptr, nullptr},
     {"drevCollide", nullptr, nullptr},
-    {"drevThing", nullptr, nullptr},
+    {"drevThing", drevThing_Startup, drevThing_Shutdown},
     {"drevNetMsg", nullptr, nullptr},
     {"drevMulti", nullptr, nullptr},
-    {"drevCog", nullptr, nullptr},
+    {"drevCog", drevCog_Startup, drevCog_Shutdown},
     {"drevAI", nullptr, nullptr},
     {"drevSprite", drevSprite_Startup, drevSprite_Shutdown},
     {"drevParticle", nullptr, nullptr},
@@ -46,7 +47,7 @@ drevMainModule drevMain_aModules[DREVMAIN_NUM_MODULES] = {
     {"drevAIClass", nullptr, nullptr},
     {"drevSoundClass", nullptr, nullptr},
     {"drevMaterial", drevMaterial_Startup, drevMaterial_Shutdown},
-    {"drevTemplate", nullptr, nullptr},
+    {"drevTemplate", drevTemplate_Startup, drevTemplate_Shutdown},
     {"drevModel", drevModel_Startup, drevModel_Shutdown},
     {"drevAnim", nullptr, nullptr},
 };

@@ -9,3 +9,14 @@ extern int (*drevPuppet_ParseAnimClassSection)(drevWorldRec* world, int mode);
 extern int (*drevPuppet_ParseKeyframesSection)(drevWorldRec* world, int mode);
 extern void (*drevPuppet_FreeKeyframes)(drevWorldRec* world);
 extern void (*drevPuppet_FreeClasses)(drevWorldRec* world);
+
+struct drevThingRec;
+struct drevPuppetClass;
+
+// What the thing module asks of puppets.
+extern drevPuppetClass* (*drevPuppet_LoadClass)(const char* fileName);
+extern void (*drevPuppet_New)(drevThingRec* thing);
+extern void (*drevPuppet_Free)(drevThingRec* thing);
+extern void (*drevPuppet_SetWaterMode)(drevThingRec* thing, int bWater);
+extern int (*drevPuppet_PlayMode)(drevThingRec* thing, int submode, void* markerCallback);
+extern void (*drevPuppet_Tick)(drevThingRec* thing, float frameSecs);

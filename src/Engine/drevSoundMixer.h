@@ -6,3 +6,6 @@
 extern void (*drevSoundMixer_Open)(int numChannels);
 extern void (*drevSoundMixer_Close)();
 extern void (*drevSoundMixer_Tick)(float frameSecs);
+
+struct drevThingRec;
+extern void (*drevSoundMixer_StopThing)(drevThingRec* thing);

@@ -27,3 +27,8 @@ void (*drevPlayer_FreeSlot)(int) = [](int) {};
 void (*drevPlayer_MakeLocal)(int) = [](int) {};
 void (*drevPlayer_ResetPaletteEffects)() = [] {};
 void (*drevPlayer_Respawn)(drevThingRec*) = [](drevThingRec*) {};
+
+void (*drevWeapon_Tick)(drevThingRec*, float) = [](drevThingRec*, float) {};
+void (*drevWeapon_Expire)(drevThingRec*) = [](drevThingRec*) {};
+void (*drevWeapon_Damaged)(drevThingRec*, drevThingRec*, float) = [](drevThingRec*, drevThingRec*, float) {};
+void (*drevPlayer_Tick)(drevPlayerRec*, float) = [](drevPlayerRec*, float) {};

@@ -19,3 +19,6 @@ extern void (*drevPlayer_FreeSlot)(int playerNum);
 extern void (*drevPlayer_MakeLocal)(int playerNum);
 extern void (*drevPlayer_ResetPaletteEffects)();
 extern void (*drevPlayer_Respawn)(drevThingRec* playerThing);
+
+struct drevPlayerRec;
+extern void (*drevPlayer_Tick)(drevPlayerRec* player, float frameSecs);

@@ -7,3 +7,7 @@
 extern void (*drevMulti_SetupLevel)();
 extern void (*drevMulti_Tick)(uint32_t frameMs);
 extern void (*drevMulti_SendPlayerInfo)(int playerNum, int netId, int destination);
+
+// Set while this machine hosts the session.
+extern int drevMulti_bHost;
+extern void (*drevMulti_AddRemovedThing)(uint32_t netId);

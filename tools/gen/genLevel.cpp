@@ -165,13 +165,35 @@ void ArchLighting(std::string* out, const genLevel& level)
     *out += "\n";
 }
 
+void Templates(std::string* out, const genLevel& level)
+{
+    if (level.templates.empty())
+        return;
+    int count = level.templatesCount != -1 ? level.templatesCount : (int)level.templates.size();
+    *out += "section: templates\nworld templates " + std::to_string(count) + "\n";
+    for (const std::string& line : level.templates)
+        *out += line + "\n";
+    *out += "end\n\n";
+}
+
 void Things(std::string* out, const genLevel& level)
 {
-    if (level.thingSlots < 0)
+    if (level.thingSlots == -1 && level.things.empty())
         return;
-    *out += "section: things\nworld things " + std::to_string(level.thingSlots) + "\n";
-    // Slot, template, name, position, pitch, yaw, roll, sector, arch-lighting object.
-    *out += "0: walkplayer player 1 1 0.5 0 0 0 0 -1\nend\n\n";
+    int slots = level.thingSlots != -1 ? level.thingSlots : (int)level.things.size();
+    *out += "section: things\nworld things " + std::to_string(slots) + "\n";
+    for (const genLevelThing& t : level.things) {
+        *out += std::to_string(t.slot) + ": " + t.templateName + " " + t.name;
+        for (float v : t.pos)
+            *out += " " + Num(v);
+        for (float v : t.angles)
+            *out += " " + Num(v);
+        *out += " " + std::to_string(t.sector) + " " + std::to_string(t.archObject);
+        if (!t.params.empty())
+            *out += " " + t.params;
+        *out += "\n";
+    }
+    *out += "end\n\n";
 }
 
 } // namespace
@@ -188,6 +210,7 @@ std::string genLevel_Text(const genLevel& level)
     NameList(&out, "models", level.models);
     NameList(&out, "sprites", level.sprites);
     ArchLighting(&out, level);
+    Templates(&out, level);
     Things(&out, level);
     out += level.extra;
     return out;
@@ -267,6 +290,34 @@ genLevel genLevel_FewThings(int slots)
     return level;
 }
 
+genLevel genLevel_Demo()
+{
+    genLevel level = genLevel_TwoRooms();
+    level.models = {"crate.3do"};
+    level.sprites = {"torch.spr"};
+    level.templates = {
+        "_walkplayer none type=player collide=1 move=physics size=0.2 mass=150 physflags=0x4a4f height=0.18 "
+        "health=100 maxhealth=100 maxthrust=2 maxrotthrust=180 jumpspeed=1.5 eyeoffset=(0/0/0.05)",
+        "walkplayer _walkplayer",
+        "_item none type=item collide=1 move=physics size=0.1 physflags=0x40 model3d=crate.3do",
+        "healthpack _item typeflags=0x3 respawn=30 respawnfactor=1",
+        "ammobox _item typeflags=0x1 respawn=20",
+        "_actor none type=actor collide=1 move=physics size=0.2 mass=120 physflags=0x4a4f health=40 "
+        "maxthrust=1 maxrotthrust=90 fov=0.7 chance=0.1 error=0.5",
+        "guard _actor model3d=crate.3do health=60",
+        "door none type=cog collide=1 move=path thingflags=0x400 model3d=crate.3do size=0.5",
+    };
+    level.things = {
+        {0, "walkplayer", "start", {1.0f, 1.0f, 0.5f}, {0.0f, 90.0f, 0.0f}, 0, -1, ""},
+        {1, "healthpack", "health1", {0.5f, 1.5f, 0.1f}, {}, 0, -1, ""},
+        {2, "ammobox", "ammo1", {1.5f, 0.5f, 0.1f}, {}, 0, -1, "thingflags=0x10000"},
+        {3, "guard", "guard1", {3.0f, 1.0f, 0.5f}, {0.0f, 180.0f, 0.0f}, 1, -1, ""},
+        {4, "door", "door1", {2.0f, 1.0f, 1.0f}, {}, 0, -1,
+         "numframes=2 frame=(2/1/1:0/0/0) frame=(2/1/1.8:0/0/0)"},
+    };
+    return level;
+}
+
 genLevel genLevel_Surfaces(int surfaces) { return genLevel_Chain((surfaces + 5) / 6); }
 
 genLevel genLevel_Full()
@@ -328,6 +379,7 @@ bool WriteLevelSeeds(const std::string& folder)
     ok &= genCore_WriteFile(folder + "/two.qxl", genLevel_Text(genLevel_TwoRooms()));
     ok &= genCore_WriteFile(folder + "/chain5.qxl", genLevel_Text(genLevel_Chain(5)));
     ok &= genCore_WriteFile(folder + "/full.qxl", genLevel_Text(genLevel_Full()));
+    ok &= genCore_WriteFile(folder + "/demo.qxl", genLevel_Text(genLevel_Demo()));
     return ok;
 }
 GEN_SEEDS("fuzz_level", WriteLevelSeeds);
@@ -336,11 +388,13 @@ bool WriteDemoLevels(const std::string& folder)
 {
     bool ok = true;
     for (const auto& f : genLevel_Resources())
-        if (f.first.rfind("misc\\cmp\\", 0) == 0 || f.first.rfind("misc\\spr\\", 0) == 0 || f.first == "mat\\wall.mat")
+        if (f.first.rfind("misc\\cmp\\", 0) == 0 || f.first.rfind("misc\\spr\\", 0) == 0 || f.first == "mat\\wall.mat" ||
+            f.first.rfind("3do\\", 0) == 0 || f.first == "mat\\dflt.mat")
             ok &= genCore_WriteFile(folder + "/" + HostPath(f.first), f.second);
     ok &= genCore_WriteFile(folder + "/qxl/box.qxl", genLevel_Text(genLevel_BoxRoom()));
     ok &= genCore_WriteFile(folder + "/qxl/tworooms.qxl", genLevel_Text(genLevel_TwoRooms()));
     ok &= genCore_WriteFile(folder + "/qxl/chain.qxl", genLevel_Text(genLevel_Chain(130)));
+    ok &= genCore_WriteFile(folder + "/qxl/demo.qxl", genLevel_Text(genLevel_Demo()));
     return ok;
 }
 GEN_DEMO("levels", 60, WriteDemoLevels);

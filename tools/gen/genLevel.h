@@ -58,6 +58,19 @@ struct genLevelArchObject {
     std::vector<genLevelArchMesh> meshes;
 };
 
+// One line of the "things" section: slot, template, name, place, angles,
+// sector, arch-lighting object, then parameters ("key=value ...").
+struct genLevelThing {
+    int slot = 0;
+    std::string templateName;
+    std::string name;
+    std::array<float, 3> pos{};
+    std::array<float, 3> angles{};
+    int sector = 0;
+    int archObject = -1;
+    std::string params;
+};
+
 struct genLevel {
     int version = 4;
     float gravity = 4.0f;
@@ -75,7 +88,14 @@ struct genLevel {
     std::vector<std::string> sprites;
     std::vector<genLevelArchObject> archObjects;
     bool bArchLighting = false;
-    int thingSlots = -1; // a "things" section with that many slots unless -1
+    // A "templates" section unless empty: lines of name, base template and
+    // parameters; the count written is templatesCount unless -1.
+    std::vector<std::string> templates;
+    int templatesCount = -1;
+    // A "things" section with thingSlots slots (things.size() when -1) and
+    // these lines; none at all when both are empty.
+    int thingSlots = -1;
+    std::vector<genLevelThing> things;
     std::string extra;   // raw text appended at the end (more sections)
 };
 
@@ -93,6 +113,9 @@ genLevel genLevel_BoxRoom();
 genLevel genLevel_TwoRooms();
 genLevel genLevel_Chain(int rooms);
 genLevel genLevel_FewThings(int slots);
+// Two rooms joined by a door, with templates for a player start, items, an
+// actor and the door, and the things placed from them.
+genLevel genLevel_Demo();
 // Two rooms with every optional part: several materials, models (one
 // missing), a sprite, arch lighting, tint, collide box, coloured light.
 genLevel genLevel_Full();
