@@ -273,8 +273,25 @@ TEST_F(ParamTest, TheDemoLevelPlacesItsThings)
     EXPECT_EQ(drevThing_NumFree(), 1);
 }
 
+// Live blocks handed out through the hook table while a test counts them.
+static int gLiveBlocks;
+static void* (*gSavedAlloc)(size_t);
+static void (*gSavedFree)(void*);
+
 TEST_F(ParamTest, TemplateLinesAndTheirRules)
 {
+    gLiveBlocks = 0;
+    gSavedAlloc = stdPlatform_pHS->alloc;
+    gSavedFree = stdPlatform_pHS->free;
+    stdPlatform_pHS->alloc = [](size_t n) {
+        void* p = gSavedAlloc(n);
+        gLiveBlocks += p != nullptr;
+        return p;
+    };
+    stdPlatform_pHS->free = [](void* p) {
+        gLiveBlocks -= p != nullptr;
+        gSavedFree(p);
+    };
     drevWorldRec* w = drevWorld_New();
     drevWorld_pLoading = w;
     auto parse = [&](const char* line) {
@@ -305,15 +322,41 @@ TEST_F(ParamTest, TemplateLinesAndTheirRules)
     // A name already known returns that template, parameters ignored.
     EXPECT_EQ(parse("kid none type=actor"), kid);
     EXPECT_EQ(kid->type, DREVTHING_ITEM);
-    // Beyond the capacity: parsed, not stored.
-    EXPECT_NE(parse("third none type=ghost"), nullptr);
-    EXPECT_EQ(parse("fourth none type=ghost"), nullptr);
+    // Beyond the capacity: parsed, not stored, and what it loaded given
+    // back; what a stored one holds goes with its world.
+    EXPECT_NE(parse("third none type=ghost move=path numframes=2 model3d=crate.3do"), nullptr);
+    EXPECT_EQ(parse("fourth none type=ghost move=path numframes=4 model3d=crate.3do"), nullptr);
+    EXPECT_EQ(parse("fifth none move=path numframes=4"), nullptr);
     EXPECT_EQ(w->numTemplates, 3);
     drevWorld_pLoading = level;
     drevWorld_Free(w);
     drevWorld_FreeBlock(w);
+    stdPlatform_pHS->alloc = gSavedAlloc;
+    stdPlatform_pHS->free = gSavedFree;
+    EXPECT_EQ(gLiveBlocks, 0); // nothing a template line loaded is left behind
     EXPECT_EQ(drevTemplate_LoadByName("kid"), nullptr);
     EXPECT_NE(drevTemplate_LoadByName("guard"), nullptr);
+}
+
+TEST_F(ParamTest, AStaticTemplateWinsOverTheLevelsOfThatName)
+{
+    drevMain_CloseLevel();
+    genLevel statics = genLevel_BoxRoom();
+    statics.templates = {"filler none type=ghost", "guard none type=ghost light=0.5"};
+    genLevel_MemPut("static.qxl", genLevel_Text(statics));
+    ASSERT_EQ(drevMain_LoadStaticWorld("static.qxl"), 1);
+    drevWorldRec* w = Load(genLevel_Demo());
+    ASSERT_NE(w, nullptr);
+    const drevThingRec* guard = drevTemplate_LoadByName("guard");
+    ASSERT_NE(guard, nullptr);
+    EXPECT_EQ(guard->type, DREVTHING_GHOST);
+    EXPECT_EQ(guard->index, 1 | DREVWORLD_STATIC_INDEX);
+    EXPECT_EQ(drevTemplate_GetByIndex(1 | DREVWORLD_STATIC_INDEX), guard);
+    EXPECT_EQ(w->numTemplates, 7); // the level's own "guard" line was ignored
+    EXPECT_EQ(drevThing_GetByIndex(3)->type, DREVTHING_GHOST);
+    drevMain_CloseLevel();
+    EXPECT_EQ(drevTemplate_LoadByName("guard"), guard);
+    EXPECT_EQ(drevTemplate_LoadByName("door"), nullptr);
 }
 
 // ---- The "things" section -------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "Engine/drevCollide.h"
 #include "Engine/drevItem.h"
 #include "Engine/drevParticle.h"
+#include "Engine/drevPathMove.h"
 #include "Engine/drevPhysics.h"
 #include "Engine/drevPuppet.h"
 #include "Gameplay/drevPlayer.h"
@@ -12,6 +13,7 @@
 #include "Net/drevMulti.h"
 #include "Net/drevNetMsg.h"
 #include "Net/drevNetThing.h"
+#include "Render/rendModel.h"
 #include "World/drevSector.h"
 #include "thingTestUtil.h"
 
@@ -183,6 +185,58 @@ TEST_F(PoolTest, CopiesOwnTheirPathFramesAndRenderData)
     drevThing_Remove(t);
     EXPECT_EQ(door->path.aFrames[0].pos.z, 3.0f); // the template's own are intact
     stdPlatform_pHS->free(door->path.aFrames);
+}
+
+TEST_F(PoolTest, CreateAtAnotherThingByTheirInsertOffsets)
+{
+    MakeSlots(3);
+    static drevSectorRec traced;
+    Spy(&drevCollide_TraceSector, +[](drevSectorRec*, const rendVector3*, rendVector3*, float) { return &traced; });
+    Spy(&drevPathMove_CopyFramesOffset, +[](drevThingRec* t, const drevThingRec* from, const rendVector3* offset) {
+        char buf[64];
+        snprintf(buf, sizeof buf, "frames %d from %d by %.1f %.1f", t->index, from->index, offset->x, offset->y);
+        ThingCall(buf);
+    });
+    rendModel gun{}, shot{};
+    gun.insertOffset = rendVector3{0.0f, 0.5f, 0.0f};
+    shot.insertOffset = rendVector3{0.0f, 1.5f, 0.0f};
+    drevThingRec* shooter = Template(DREVTHING_COG, DREVTHING_MOVE_PATH);
+    shooter->renderObj.type = RENDTHING_MODEL;
+    shooter->renderObj.model = &gun;
+    drevThingRec* other = Create(shooter);
+    rendVector3 yaw90{0.0f, 90.0f, 0.0f};
+    rendMatrix_BuildRotate(&other->orient, &yaw90);
+    other->position = rendVector3{1.0f, 1.0f, 1.0f};
+    other->path.numFrames = 1;
+    drevThingRec* shotTemplate = Template(DREVTHING_COG, DREVTHING_MOVE_PATH);
+    shotTemplate->renderObj.type = RENDTHING_MODEL;
+    shotTemplate->renderObj.model = &shot;
+    drevThingRec* t = drevThing_CreateAtThing(shotTemplate, other);
+    ASSERT_NE(t, nullptr);
+    // One unit along the other's look axis, which points down -x.
+    EXPECT_NEAR(t->position.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(t->position.y, 1.0f, 1e-5f);
+    EXPECT_EQ(t->sector, &traced);
+    EXPECT_NEAR(t->orient.look.x, -1.0f, 1e-5f);
+    EXPECT_EQ(gThingCalls, std::vector<std::string>{"frames 1 from 0 by -1.0 0.0"});
+    other->path.numFrames = 0;
+    drevThing_Remove(t);
+}
+
+TEST_F(PoolTest, SetModelOnlyWhenItChanges)
+{
+    MakeSlots(1);
+    rendModel a{}, b{};
+    drevThingRec* tmpl = Template(DREVTHING_COG);
+    tmpl->renderObj.type = RENDTHING_MODEL;
+    tmpl->renderObj.model = &a;
+    drevThingRec* t = Create(tmpl);
+    EXPECT_EQ(drevThing_SetModel(t, &a), 0);
+    EXPECT_EQ(t->bRenderChanged, 0);
+    EXPECT_EQ(drevThing_SetModel(t, &b), 1);
+    EXPECT_EQ(t->renderObj.model, &b);
+    EXPECT_EQ(t->bRenderChanged, 1);
+    EXPECT_EQ(t->renderObj.owner, t);
 }
 
 // ---- Damage ------------------------------------------------------------------
@@ -369,6 +423,27 @@ TEST_F(PoolTest, ChangeQueueMergesCapsAndFlushesInOrder)
     EXPECT_EQ(gThingCalls[3], "pos 2");
     EXPECT_EQ(gThingCalls.size(), 16u); // 2 + 1 + 13 positions
     EXPECT_EQ(drevThing_NumQueued(), 0);
+}
+
+TEST_F(PoolTest, RemoveAllKeepsTheArrayAndFreeingTheWorldDropsItsQueue)
+{
+    MakeSlots(4);
+    CreateMany(Template(DREVTHING_COG), 3);
+    drevThingRec* slots = world->aThings;
+    drevThing_RemoveAll(world);
+    EXPECT_EQ(world->aThings, slots);
+    EXPECT_EQ(world->lastThing, -1);
+    EXPECT_EQ(drevThing_NumFree(), 4);
+    EXPECT_EQ(Create(Template(DREVTHING_COG))->index, 0);
+    drevNetMsg_outputMask = DREVNETMSG_OUT_NETWORK;
+    drevThing_QueueSync(&world->aThings[0], DREVTHING_SYNC_POS);
+    drevNetMsg_outputMask = 0;
+    drevThing_FreeWorldThings(world);
+    EXPECT_EQ(world->aThings, nullptr);
+    EXPECT_EQ(world->numThings, 0);
+    EXPECT_EQ(drevThing_NumQueued(), 0);
+    EXPECT_EQ(drevThing_NumFree(), 0);
+    EXPECT_EQ(drevThing_AllocIndex(DREVTHING_COG), nullptr);
 }
 
 TEST_F(PoolTest, RemovedLevelThingsAreRecordedOnTheHost)
