@@ -17,3 +17,7 @@ extern void (*drevActor_TickDrowning)(drevThingRec* thing, uint32_t frameMs);
 extern void (*drevActor_BecomeCorpse)(drevThingRec* thing);
 extern void (*drevActor_CorpseExpire)(drevThingRec* thing);
 extern int (*drevActor_ParseParam)(const stdTextFileArg* token, drevThingRec* thing, int paramId);
+
+// An actor's extra speed, which the actor part does not lay out yet: a slot
+// whose default keeps one word per slot index (null when out of range).
+extern float* (*drevActor_GetExtraSpeed)(drevThingRec* thing);

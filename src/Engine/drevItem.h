@@ -9,3 +9,6 @@ struct stdTextFileArg;
 extern void (*drevItem_Init)(drevThingRec* thing);
 extern void (*drevItem_Respawn)(drevThingRec* thing);
 extern int (*drevItem_ParseParam)(const stdTextFileArg* token, drevThingRec* thing, int paramId);
+
+// The taker takes the item (bHost: this machine decides for the session).
+extern void (*drevItem_Take)(drevThingRec* item, drevThingRec* taker, int bHost);

@@ -22,3 +22,6 @@ extern void (*drevPlayer_Respawn)(drevThingRec* playerThing);
 
 struct drevPlayerRec;
 extern void (*drevPlayer_Tick)(drevPlayerRec* player, float frameSecs);
+
+// The network id of the machine that plays a player thing, -1 for none.
+extern int (*drevPlayer_GetNetId)(const drevThingRec* playerThing);
