@@ -382,7 +382,44 @@ TEST_F(ThingVerbTest, InvalidThingsLeaveExactlyTheFailureValueOrNothing)
         {"getparticlesize", {bad}, 1}, {"getthingrespawn", {bad}, 0}, {"skilltarget", {bad, bad, 0.0f, 0.0f}, 1},
         {"getinv", {bad, 1}, 1}, {"changeinv", {bad, 1, 1.0f}, 1}, {"getinvcog", {bad, 1}, 1},
         {"getinvmin", {bad, 1}, 1}, {"getcurinvweapon2", {bad}, 1}, {"setcurinvweapon", {bad, 1}, 0},
+        // Verbs that push nothing whatever their arguments, and the rest of the pushing ones.
+        {"createthingnr", {1, bad}, 1}, {"createthingatpos", {1, bad, v, v}, 1},
+        {"createthingatposnr", {bad, 0, v, v}, 1}, {"createthingatposowner", {1, bad, v, v, bad}, 1},
+        {"createthingatposold", {bad, 0, v, v}, 1}, {"setthingtimer", {bad, 1.0f}, 0}, {"setthingtype", {bad, 2}, 0},
+        {"setthingparent", {bad, 0}, 0}, {"releasething", {bad}, 0}, {"setthingclasscog", {bad, 0}, 0},
+        {"setthingcapturecog", {bad, 0}, 0}, {"parsearg", {bad, 0}, 0}, {"setthinghealth", {bad, 1.0f}, 0},
+        {"setthingflags", {bad, 1}, 0}, {"clearthingflags", {bad, 1}, 0}, {"settypeflags", {bad, 1}, 0},
+        {"cleartypeflags", {bad, 1}, 0}, {"setphysicsflags", {bad, 1}, 0}, {"clearphysicsflags", {bad, 1}, 0},
+        {"setcollidetype", {bad, 1}, 0}, {"setthingcollidesize", {bad, 1.0f}, 0}, {"setthingmovesize", {bad, 1.0f}, 0},
+        {"setthingmass", {bad, 1.0f}, 0}, {"setthingmaxvelocity", {bad, 1.0f}, 0},
+        {"setthingmaxangularvelocity", {bad, 1.0f}, 0}, {"setthinguserdata", {bad, 1.0f}, 0},
+        {"setthingvel", {bad, v}, 0}, {"addthingvel", {bad, v}, 0}, {"applyforce", {bad, v}, 0},
+        {"setthingrotvel", {bad, v}, 0}, {"stopthing", {bad}, 0}, {"getthinguvec", {bad}, 1},
+        {"getthingrvec", {bad}, 1}, {"setthinglook", {bad, v}, 0}, {"setthinglookpyr", {bad, v}, 0},
+        {"interpolatepyr", {v, v, v, 0.5f}, 1}, {"detachthing", {bad}, 0}, {"attachthingtosurf", {bad, 0}, 0},
+        {"attachthingtothing", {bad, bad}, 0}, {"attachthingtothingex", {bad, bad, 1}, 0},
+        {"setthingattachflags", {bad, 1}, 0}, {"clearthingattachflags", {bad, 1}, 0}, {"syncthingpos", {bad}, 0},
+        {"syncthingattachment", {bad}, 0}, {"syncthingstate", {bad}, 0}, {"movetoframe", {bad, 0, 1.0f}, 0},
+        {"skiptoframe", {bad, 0, 1.0f}, 0}, {"jumptoframe", {bad, 0, 0}, 0}, {"rotatepivot", {bad, 0, 1.0f}, 0},
+        {"rotate", {bad, v}, 0}, {"waitforstop", {bad}, 0}, {"setarmedmode", {bad, 1}, 0},
+        {"amputatejoint", {bad, 0}, 0}, {"setthingjointangle", {bad, 0, 1.0f}, 0}, {"setthinglight", {bad, 1.0f, 0.0f}, 0},
+        {"setthinggeomode", {bad, 1}, 0}, {"getthinglightmode", {bad}, 0}, {"setthinglightmode", {bad, 1}, 0},
+        {"getthingtexmode", {bad}, 0}, {"setthingtexmode", {bad, 1}, 0}, {"getthingcurgeomode", {bad}, 0},
+        {"setthingcurgeomode", {bad, 1}, 0}, {"getthingcurlightmode", {bad}, 0}, {"setthingcurlightmode", {bad, 1}, 0},
+        {"setthingcurtexmode", {bad, 1}, 0}, {"setactorextraspeed", {bad, 1.0f}, 0},
+        {"setthingfireoffset", {bad, v}, 0}, {"setactorheadpyr", {bad, v}, 0}, {"setactorweapon", {bad, 1, 1}, 0},
+        {"setweapontarget", {bad, bad, 1.0f}, 0}, {"setparticlesize", {bad, 1.0f}, 0},
+        {"getparticlegrowthspeed", {bad}, 1}, {"setparticlegrowthspeed", {bad, 1.0f}, 0},
+        {"getparticletimeoutrate", {bad}, 1}, {"setparticletimeoutrate", {bad, 1.0f}, 0}, {"takeitem", {bad, bad}, 0},
+        {"setinv", {bad, 1, 1.0f}, 0}, {"getinvmax", {bad, 1}, 1},
     };
+    // A row for every handler: each name is in the table or shares its handler with one that is.
+    std::set<drevCogVerbFn> covered;
+    for (const DepthCase& c : cases)
+        covered.insert(verbs[c.verb]);
+    for (const auto& [name, handler] : verbs)
+        EXPECT_TRUE(covered.count(handler)) << name << " has no row";
+    EXPECT_EQ(covered.size(), 157u);
     for (const DepthCase& c : cases) {
         cog.stackCount = 0;
         for (const Arg& a : c.args)
