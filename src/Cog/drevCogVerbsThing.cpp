@@ -358,33 +358,25 @@ void PushCog(drevCogRec* cog, const drevCogRec* which)
     drevCogInterp_PushInt(cog, which ? (int32_t)which->index : -1);
 }
 
-void GetThingClassCog(drevCogRec* cog)
+void GetThingCogField(drevCogRec* cog, drevCogRec* drevThingRec::*field)
 {
     drevThingRec* thing = drevCogInterp_PopThing(cog);
-    PushCog(cog, thing ? thing->classCog : nullptr);
+    PushCog(cog, thing ? thing->*field : nullptr);
 }
 
-void SetThingClassCog(drevCogRec* cog)
+// Flag 0x400 is left as it is: the caller knows whether the thing has scripts.
+void SetThingCogField(drevCogRec* cog, drevCogRec* drevThingRec::*field)
 {
     drevCogRec* which = drevCogInterp_PopCog(cog);
     drevThingRec* thing = drevCogInterp_PopThing(cog);
     if (thing && which)
-        thing->classCog = which;
+        thing->*field = which;
 }
 
-void GetThingCaptureCog(drevCogRec* cog)
-{
-    drevThingRec* thing = drevCogInterp_PopThing(cog);
-    PushCog(cog, thing ? thing->captureCog : nullptr);
-}
-
-void SetThingCaptureCog(drevCogRec* cog)
-{
-    drevCogRec* which = drevCogInterp_PopCog(cog);
-    drevThingRec* thing = drevCogInterp_PopThing(cog);
-    if (thing && which)
-        thing->captureCog = which;
-}
+void GetThingClassCog(drevCogRec* cog) { GetThingCogField(cog, &drevThingRec::classCog); }
+void SetThingClassCog(drevCogRec* cog) { SetThingCogField(cog, &drevThingRec::classCog); }
+void GetThingCaptureCog(drevCogRec* cog) { GetThingCogField(cog, &drevThingRec::captureCog); }
+void SetThingCaptureCog(drevCogRec* cog) { SetThingCogField(cog, &drevThingRec::captureCog); }
 
 // Thing parameters as text, applied as the level file's would be; what a
 // parameter refuses is simply without effect.

@@ -149,14 +149,17 @@ drevThingRec* PopPhysicsAndVec(drevCogRec* cog, rendVector3* v)
     return drevCogVerbsThing_IsPhysics(thing) ? thing : nullptr;
 }
 
-void SetThingVel(drevCogRec* cog)
+// Sets a physics vector and asks for the position to be sent.
+void SetPhysicsVec(drevCogRec* cog, rendVector3 drevThingPhysics::*field)
 {
     rendVector3 v;
     if (drevThingRec* thing = PopPhysicsAndVec(cog, &v)) {
-        thing->physics.vel = v;
+        thing->physics.*field = v;
         drevCogVerbsThing_Sync(cog, thing, DREVTHING_SYNC_POS);
     }
 }
+
+void SetThingVel(drevCogRec* cog) { SetPhysicsVec(cog, &drevThingPhysics::vel); }
 
 void AddThingVel(drevCogRec* cog)
 {
@@ -182,14 +185,7 @@ void GetThingRotVel(drevCogRec* cog)
     drevCogVerbsThing_PushVec(cog, drevCogVerbsThing_IsPhysics(thing) ? thing->physics.angvel : kZero);
 }
 
-void SetThingRotVel(drevCogRec* cog)
-{
-    rendVector3 v;
-    if (drevThingRec* thing = PopPhysicsAndVec(cog, &v)) {
-        thing->physics.angvel = v;
-        drevCogVerbsThing_Sync(cog, thing, DREVTHING_SYNC_POS);
-    }
-}
+void SetThingRotVel(drevCogRec* cog) { SetPhysicsVec(cog, &drevThingPhysics::angvel); }
 
 void GetThingThrust(drevCogRec* cog)
 {
