@@ -69,7 +69,7 @@ const std::string& Script()
         drevCogParse_AddSymbol(global, "sleep");
         drevCog_pSymbolTable = global;
         text = MakeScript(2000);
-        benchMemFiles["large.cog"] = text;
+        genText_MemPut("large.cog", text);
         bReady = true;
     }
     return text;

@@ -105,8 +105,8 @@ struct CogLoop {
     {
         StartScripts();
         std::string path = std::string("bench_") + loop.name + ".cog";
-        benchMemFiles[path] = std::string("symbols\nmessage startup\nint n=") + std::to_string(kTurns) +
-                      " local\nflex x=0 local\nflex i=0 local\nend\ncode\n" + loop.cogBody + "\nend\n";
+        genText_MemPut(path, std::string("symbols\nmessage startup\nint n=") + std::to_string(kTurns) +
+                                 " local\nflex x=0 local\nflex i=0 local\nend\ncode\n" + loop.cogBody + "\nend\n");
         if (!drevCogParse_ParseFile(path.c_str(), &script, 0))
             return;
         cog.script = &script;

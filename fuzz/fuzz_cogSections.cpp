@@ -1,7 +1,7 @@
-// The level sections that name scripts and instances, on arbitrary text:
-// the "cogscripts" and "cogs" sections are read one after the other from the
-// input, the level is started (values bound, links made, "loading" sent),
-// ended and freed, and nothing may fail but cleanly.
+// The level sections that name scripts and instances, on arbitrary text: the
+// "cogscripts" and "cogs" sections are read one after the other (twice) from
+// the input, the level is started (values bound, links made, "loading"
+// sent), ended and freed, and nothing may fail but cleanly.
 #include "Cog/drevCog.h"
 #include "Engine/drevMain.h"
 #include "General/stdTextFile.h"
@@ -50,8 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     drevWorld_pLoading = &world;
 
     if (stdTextFile_Open("level.txt")) {
-        if (drevCog_ReadScriptsSection(&world, 0))
-            drevCog_ReadCogsSection(&world, 0);
+        // Twice: a level may repeat a section.
+        for (int k = 0; k < 2; k++)
+            if (drevCog_ReadScriptsSection(&world, 0))
+                drevCog_ReadCogsSection(&world, 0);
         stdTextFile_Close();
     }
     drevCog_StartLevel();

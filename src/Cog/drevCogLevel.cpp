@@ -54,8 +54,15 @@ drevCogScriptRec* CompileInto(drevWorldRec* world, const char* name, int bKeepDe
     return script;
 }
 
-drevCogScriptRec* FindOrCompile(drevWorldRec* world, const char* name, int bKeepDescriptions)
+// Scripts are indexed by their lower-case file name; names from data may
+// come in any case.
+drevCogScriptRec* FindOrCompile(drevWorldRec* world, const char* anyCaseName, int bKeepDescriptions)
 {
+    char name[STDTEXTFILE_LINE_SIZE];
+    snprintf(name, sizeof(name), "%s", anyCaseName ? anyCaseName : "");
+    for (char* p = name; *p; p++)
+        if (*p >= 'A' && *p <= 'Z')
+            *p = (char)(*p + ('a' - 'A'));
     if (drevCog_pScriptIndex)
         if (drevCogScriptRec* found = (drevCogScriptRec*)stdHashTable_Find(drevCog_pScriptIndex, name))
             return found;
@@ -171,6 +178,11 @@ void BindLevel(drevCogRec* cog)
 
 int drevCog_AllocScripts(drevWorldRec* world, int32_t n)
 {
+    // A second array would orphan the first, whose scripts the index holds.
+    if (world->aScripts) {
+        STD_ERROR("COG scripts of this world were already read.\n");
+        return 0;
+    }
     world->aScripts = (drevCogScriptRec*)drevWorld_AllocArray(n, sizeof(drevCogScriptRec));
     if (!world->aScripts) {
         STD_ERROR("Memory alloc failure initializing COG scripts.\n");
@@ -183,6 +195,10 @@ int drevCog_AllocScripts(drevWorldRec* world, int32_t n)
 
 int drevCog_AllocCogs(drevWorldRec* world, int32_t n)
 {
+    if (world->aCogs) {
+        STD_ERROR("COGs of this world were already read.\n");
+        return 0;
+    }
     world->aCogs = (drevCogRec*)drevWorld_AllocArray(n, sizeof(drevCogRec));
     if (!world->aCogs) {
         STD_ERROR("Memory alloc failure initializing COGs.\n");

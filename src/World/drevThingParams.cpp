@@ -33,20 +33,18 @@
 #include "World/drevThingInternal.h"
 #include "World/drevWorld.h"
 
+// Ids 1..74 in this order.
 const char* const drevThing_aParamNames[DREVTHING_NUM_PARAMS] = {
-    "type",         "collide",        "treesize",       "move",         "size",        "thingflags",
-    "timer",        "light",          "attach",         "soundclass",   "model3d",     "sprite",
-    "surfdrag",     "airdrag",        "staticdrag",     "mass",         "height",      "physflags",
-    "maxrotvel",    "maxvel",         "vel",            "angvel",       "typeflags",   "health",
-    "maxthrust",    "maxrotthrust",   "jumpspeed",      "weapon",       "weapon2",     "damage",
-    "mindamage",    "damageclass",    "explode",        "frame",        "numframes",   "puppet",
-    "blasttime",    "force",          "maxlight",       "range",        "flashrgb",    "aiclass",
-    "cog",          "respawn",        "respawnfactor",  "material",     "rate",        "count",
-    "elementsize",  "particle",       "maxhealth",      "movesize",     "orientspeed", "buoyancy",
-    "eyeoffset",    "minheadpitch",   "maxheadpitch",   "fireoffset",   "lightoffset", "lightintensity",
-    "points",       "debris",         "creatething",    "trailthing",   "trailcylradius", "trailrandangle",
-    "minsize",      "pitchrange",     "yawrange",       "error",        "fov",         "chance",
-    "orient",       "fleshhit",
+    "type", "collide", "treesize", "move", "size", "thingflags", "timer", "light",
+    "attach", "soundclass", "model3d", "sprite", "surfdrag", "airdrag", "staticdrag", "mass",
+    "height", "physflags", "maxrotvel", "maxvel", "vel", "angvel", "typeflags", "health",
+    "maxthrust", "maxrotthrust", "jumpspeed", "weapon", "weapon2", "damage", "mindamage", "damageclass",
+    "explode", "frame", "numframes", "puppet", "blasttime", "force", "maxlight", "range",
+    "flashrgb", "aiclass", "cog", "respawn", "respawnfactor", "material", "rate", "count",
+    "elementsize", "particle", "maxhealth", "movesize", "orientspeed", "buoyancy", "eyeoffset", "minheadpitch",
+    "maxheadpitch", "fireoffset", "lightoffset", "lightintensity", "points", "debris", "creatething", "trailthing",
+    "trailcylradius", "trailrandangle", "minsize", "pitchrange", "yawrange", "error", "fov", "chance",
+    "orient", "fleshhit",
 };
 
 const char* const drevThing_aTypeNames[DREVTHING_NUM_TYPES] = {

@@ -112,6 +112,10 @@ TEST_F(CogLevel, ScriptsSectionCompilesEachScriptOnce)
                             "world scripts -1\nend\n", "scripts 2\n"})
         EXPECT_EQ(ReadSection(drevCogLevel_ReadScriptsSection, &other, bad), 0) << bad;
     EXPECT_EQ(ReadSection(drevCogLevel_ReadScriptsSection, &other, "world scripts 1\nend\n", 1), 0);
+    // A second section in the same world fails and keeps the first one's scripts.
+    EXPECT_EQ(ReadSection(drevCogLevel_ReadScriptsSection, &current, "world scripts 2\n0 lift.cog\nend\n"), 0);
+    EXPECT_EQ(current.numScripts, 2);
+    EXPECT_EQ(stdHashTable_Find(drevCog_pScriptIndex, "door.cog"), &current.aScripts[0]);
 }
 
 TEST_F(CogLevel, CogsSectionBindsValuesAndLinksAtLevelStart)
@@ -188,6 +192,11 @@ TEST_F(CogLevel, CogsSectionFailures)
     ScriptRoom(&current);
     EXPECT_EQ(ReadSection(drevCogLevel_ReadCogsSection, &current, "world cogs 0\nend\n"), 1);
     EXPECT_EQ(current.aCogs, nullptr);
+    ASSERT_EQ(ReadSection(drevCogLevel_ReadCogsSection, &current, "world cogs 1\n0 door.cog\nend\n"), 1);
+    EXPECT_EQ(ReadSection(drevCogLevel_ReadCogsSection, &current, "world cogs 1\n0 lift.cog\nend\n"), 0);
+    EXPECT_STREQ(current.aCogs[0].name, "door.cog");
+    drevCogLevel_FreeWorld(&current);
+    ScriptRoom(&current);
     EXPECT_EQ(ReadSection(drevCogLevel_ReadCogsSection, &current, "world cogs 2\n0 door.cog\n1\nend\n"), 0);
     drevCogLevel_FreeWorld(&current);
     EXPECT_EQ(ReadSection(drevCogLevel_ReadCogsSection, &current, "world things 2\nend\n"), 0);
@@ -230,6 +239,7 @@ TEST_F(CogLevel, CreateFromScriptUsesTheWorldBeingLoaded)
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->index, 0u);
     EXPECT_EQ(drevCog_LoadScript("door.cog", 0), a->script);
+    EXPECT_EQ(drevCog_LoadScript("DOOR.Cog", 0), a->script);
     EXPECT_EQ(drevCog_CreateFromScript("lift.cog"), nullptr); // script array full
     EXPECT_NE(drevCog_CreateFromScript("door.cog"), nullptr);
     EXPECT_EQ(drevCog_CreateFromScript("door.cog"), nullptr); // cog array full
