@@ -277,3 +277,57 @@ TEST_F(PhysicsTest, ThroughTheThingTickABallBouncesAndACrateComesToRest)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PhysicsTest, APlayerUnderWaterFindsTheSurfaceAndFloatsUpToIt)
+{
+    genLevel level;
+    genLevel_AddBox(&level, {0, 0, 0}, {2, 2, 2});
+    genLevel_AddBox(&level, {0, 0, 2}, {2, 2, 4});
+    genLevel_JoinAlongZ(&level, 0, 1);
+    level.sectors[0].flags = 0x2;
+    Open(level);
+    drevThingRec* p = Spawn(DREVTHING_PLAYER, DREVTHING_MOVE_PHYSICS, V3(1, 1, 1.97f), 0);
+    p->physics.buoyancy = 0.5f;
+    p->physics.physflags = DREVPHYS_GRAVITY;
+    EXPECT_EQ(drevPhysics_FindFloor(p, 0), 0);
+    EXPECT_TRUE(p->physics.physflags & DREVPHYS_FLOATING);
+    EXPECT_NEAR(p->attach.waterDistance, 0.03f, 1e-5f);
+    // Floating, it rises toward 0.01 below the surface at most 0.2 per second.
+    drevPhysics_Tick(p, 0.1f);
+    EXPECT_EQ(p->physics.vel.z, 0.0f) << "no buoyant gravity while floating";
+    EXPECT_NEAR(p->physics.pendingMove.z, 0.02f, 1e-5f);
+    // Deeper down the surface is out of reach.
+    p->position = V3(1, 1, 1.0f);
+    drevPhysics_FindFloor(p, 0);
+    EXPECT_FALSE(p->physics.physflags & DREVPHYS_FLOATING);
+}
+
+TEST_F(PhysicsTest, SectorThrustStrongerThanTheWeightLiftsAThingOff)
+{
+    genLevel level = genLevel_BoxRoom();
+    level.sectors[0].flags = 0x8;
+    Open(level);
+    Sector(0)->thrust = V3(0, 0, 5);
+    drevThingRec* t = Spawn(DREVTHING_DEBRIS, DREVTHING_MOVE_PHYSICS, V3(1, 1, 0.5f), 0);
+    t->physics.mass = 1.0f;
+    t->physics.height = 0.5f;
+    t->physics.physflags = DREVPHYS_GRAVITY;
+    drevThing_AttachToSurface(t, Surface(0, 4), 1);
+    drevPhysics_Tick(t, 0.1f);
+    EXPECT_EQ(t->attach.flags, 0u);
+    // Free flight for the rest of the tick: thrust 0.5 up, gravity 0.4 down.
+    EXPECT_NEAR(t->physics.vel.z, 0.1f, 1e-5f);
+    EXPECT_NEAR(t->physics.gravityDelta.z, -0.4f, 1e-5f);
+    // Weaker than the weight, it only pushes along the floor.
+    Sector(0)->thrust = V3(1, 0, 3);
+    t->physics.vel = V3(0, 0, 0);
+    drevThing_AttachToSurface(t, Surface(0, 4), 1);
+    drevPhysics_Tick(t, 0.1f);
+    EXPECT_EQ(t->attach.flags, DREVTHING_ATTACH_SURFACE);
+    EXPECT_NEAR(t->physics.vel.x, 0.1f, 1e-5f);
+    EXPECT_EQ(t->physics.vel.z, 0.0f);
+}
+
+} // namespace

@@ -270,6 +270,8 @@ void genLevel_JoinAlongX(genLevel* level, int sectorA, int sectorB) { genLevel_J
 
 void genLevel_JoinAlongY(genLevel* level, int sectorA, int sectorB) { genLevel_JoinFaces(level, sectorA, 3, sectorB, 2); }
 
+void genLevel_JoinAlongZ(genLevel* level, int sectorA, int sectorB) { genLevel_JoinFaces(level, sectorA, 5, sectorB, 4); }
+
 genLevel genLevel_Grid(int cols, int rows)
 {
     genLevel level;

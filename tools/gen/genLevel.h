@@ -110,6 +110,8 @@ void genLevel_JoinAlongX(genLevel* level, int sectorA, int sectorB);
 
 // The same along y: a's +y face is b's -y face.
 void genLevel_JoinAlongY(genLevel* level, int sectorA, int sectorB);
+// And along z: a's ceiling is b's floor.
+void genLevel_JoinAlongZ(genLevel* level, int sectorA, int sectorB);
 
 // Scenes.
 genLevel genLevel_BoxRoom();
