@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr int kMessageStartup = 3;
-constexpr int kMessageShutdown = 22;
 constexpr size_t kParseArgSize = 2048;
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "World/drevSector.h"
 #include "World/drevSurface.h"
 #include "World/thingTestUtil.h"
+#include "cogVerbTestUtil.h"
 
 #include <map>
 #include <optional>
@@ -33,19 +34,8 @@ namespace {
 constexpr int kSlots = 16;
 constexpr int kBadThing = 99;
 
-// One script argument.
-struct Arg {
-    drevCogValue v{};
-    Arg(int i) { v.type = DREVCOG_VALUE_INT, v.intValue = i; }
-    Arg(float f) { v.type = DREVCOG_VALUE_FLEX, v.flex = f; }
-    Arg(double f) { v.type = DREVCOG_VALUE_FLEX, v.flex = (float)f; }
-    Arg(float x, float y, float z)
-    {
-        v.type = DREVCOG_VALUE_VECTOR;
-        v.vector[0] = x, v.vector[1] = y, v.vector[2] = z;
-    }
-};
-Arg Vec(float x, float y, float z) { return Arg(x, y, z); }
+using verbtest::Arg;
+using verbtest::Vec;
 
 std::map<std::string, drevCogVerbFn> AllVerbs()
 {
