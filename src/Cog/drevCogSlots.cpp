@@ -1,6 +1,7 @@
 // The script system's engine slots, and harmless defaults of what it needs
 // from modules not built yet.
 #include "Cog/drevCog.h"
+#include "Cog/drevCogVerbsThing.h"
 #include "Cog/drevCogVerbs.h"
 #include "Cog/drevCogVerbsCore.h"
 
@@ -29,7 +30,7 @@ int32_t (*drevCogLevel_FindSound)(const char*) = [](const char*) { return -1; };
 int32_t (*drevCogLevel_FindAIClass)(const char*) = [](const char*) { return -1; };
 
 void (*drevCogVerbsCore_Register)(drevCogSymbolTable*) = drevCogVerbsCore_RegisterAll;
-void (*drevCogVerbsThing_Register)(drevCogSymbolTable*) = [](drevCogSymbolTable*) {};
+void (*drevCogVerbsThing_Register)(drevCogSymbolTable*) = [](drevCogSymbolTable* table) { drevCogVerbsThing_RegisterAll(table); };
 void (*drevCogVerbsAI_Register)(drevCogSymbolTable*) = drevCogVerbsAI_RegisterAll;
 void (*drevCogVerbsSurface_Register)(drevCogSymbolTable*) = drevCogVerbsSurface_RegisterAll;
 void (*drevCogVerbsSound_Register)(drevCogSymbolTable*) = drevCogVerbsSound_RegisterAll;

@@ -79,7 +79,7 @@ bool drevCogVerbs_IsHost() { return stdNet_bIsHost != 0; }
 
 bool drevCogVerbs_PopVec(drevCogRec* cog, rendVector3* out)
 {
-    float v[3];
+    float v[3] = {0.0f, 0.0f, 0.0f};
     int ok = drevCogInterp_PopVector(cog, v);
     *out = rendVector3{v[0], v[1], v[2]};
     return ok != 0;

@@ -55,3 +55,7 @@ int drevActor_CollideThing(drevThingRec* a, drevThingRec* b, drevCollideHit* hit
 int drevActor_CollideSurface(drevThingRec* thing, drevSurfaceRec* surface, drevCollideHit* hit);
 int drevActor_ParseParam(const stdTextFileArg* token, drevThingRec* thing, int paramId);
 void drevActor_ReapplyTemplate(drevThingRec* thing, const drevThingRec* templ);
+
+// An actor's extra speed, which the actor part does not lay out yet: a slot
+// whose default keeps one word per slot index (null when out of range).
+extern float* (*drevActor_GetExtraSpeed)(drevThingRec* thing);

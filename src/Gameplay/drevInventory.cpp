@@ -111,7 +111,7 @@ static float StoreAmount(drevThingRec* thing, int bin, float amount)
 
 static float OwnSetBinAmount(drevThingRec* thing, int bin, float amount) { return StoreAmount(thing, bin, amount); }
 
-float drevInventory_ChangeBinAmount(drevThingRec* thing, int bin, float delta)
+static float OwnChangeBinAmount(drevThingRec* thing, int bin, float delta)
 {
     drevBinState* s = StateOf(thing, bin);
     if (!s || !IsDefined(bin))
@@ -119,12 +119,12 @@ float drevInventory_ChangeBinAmount(drevThingRec* thing, int bin, float delta)
     return StoreAmount(thing, bin, s->amount + delta);
 }
 
-float drevInventory_GetBinMin(drevThingRec* thing, int bin)
+static float OwnGetBinMin(drevThingRec* thing, int bin)
 {
     return drevInventory_GetBinDef(thing, bin) ? drevInventory_aBinDefs[bin].min : 0.0f;
 }
 
-float drevInventory_GetBinMax(drevThingRec* thing, int bin)
+static float OwnGetBinMax(drevThingRec* thing, int bin)
 {
     return drevInventory_GetBinDef(thing, bin) ? drevInventory_aBinDefs[bin].max : 0.0f;
 }
@@ -517,3 +517,14 @@ void (*drevInventory_SetCurWeapon)(drevThingRec*, int) = OwnSetCurWeapon;
 int (*drevInventory_GetCurWeapon)(drevThingRec*) = OwnGetCurWeapon;
 
 void (*drevInventory_AddBinFlags)(drevThingRec*, int, uint32_t) = OwnAddBinFlags;
+
+static drevCogRec* OwnGetBinCog(drevThingRec* thing, int bin)
+{
+    drevBinDef* def = drevInventory_GetBinDef(thing, bin);
+    return def ? def->cog : nullptr;
+}
+
+float (*drevInventory_ChangeBinAmount)(drevThingRec*, int, float) = OwnChangeBinAmount;
+float (*drevInventory_GetBinMin)(drevThingRec*, int) = OwnGetBinMin;
+float (*drevInventory_GetBinMax)(drevThingRec*, int) = OwnGetBinMax;
+drevCogRec* (*drevInventory_GetBinCog)(drevThingRec*, int) = OwnGetBinCog;

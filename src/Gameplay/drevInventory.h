@@ -115,9 +115,11 @@ drevBinDef* drevInventory_GetBinDef(drevThingRec* thing, int bin);
 drevBinState* drevInventory_GetBinState(drevThingRec* thing, int bin);
 extern float (*drevInventory_GetBinAmount)(drevThingRec* thing, int bin);
 extern float (*drevInventory_SetBinAmount)(drevThingRec* thing, int bin, float amount);
-float drevInventory_ChangeBinAmount(drevThingRec* thing, int bin, float delta);
-float drevInventory_GetBinMin(drevThingRec* thing, int bin);
-float drevInventory_GetBinMax(drevThingRec* thing, int bin);
+extern float (*drevInventory_ChangeBinAmount)(drevThingRec* thing, int bin, float delta);
+extern float (*drevInventory_GetBinMin)(drevThingRec* thing, int bin);
+extern float (*drevInventory_GetBinMax)(drevThingRec* thing, int bin);
+// The bin's script (verb getinvcog); null when the bin is not defined.
+extern drevCogRec* (*drevInventory_GetBinCog)(drevThingRec* thing, int bin);
 extern void (*drevInventory_AddBinFlags)(drevThingRec* thing, int bin, uint32_t flags);
 extern void (*drevInventory_SetActivated)(drevThingRec* thing, int bin, int bOn);
 extern int (*drevInventory_IsActivated)(drevThingRec* thing, int bin);

@@ -60,3 +60,5 @@ extern int (*drevPlayer_SameTeam)(const drevThingRec* a, const drevThingRec* b);
 extern void (*drevPlayer_AddDynamicAdd)(uint32_t red, uint32_t green, uint32_t blue);
 // Makes an actor or player thing jump with the strength.
 extern void (*drevPlayerAction_Jump)(drevThingRec* thing, float strength);
+// The network id of the machine that plays a player thing, -1 for none.
+extern int (*drevPlayer_GetNetId)(const drevThingRec* playerThing);

@@ -111,7 +111,8 @@ drevThingRec* drevWeapon_CreateProjectile(drevThingRec* shooter, drevThingRec* t
     templ->physics.vel.z = savedUp;
     if (!shot)
         return nullptr;
-    memcpy(&shot->spareWords[0], &userData, sizeof(float));
+    if (float* word = drevThing_GetUserData(shot))
+        *word = userData;
     ApplyFireScale(shot, scale, fireFlags);
     if (firePos) {
         rendVector3 d = Sub(*firePos, shooter->position);

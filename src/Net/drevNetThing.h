@@ -30,3 +30,31 @@ struct rendVector3;
 extern void (*drevNetThing_SendStopSound)(void* channel, float seconds, int target, uint32_t outputs);
 // Message 37: a negative selector lets the receivers choose at random.
 extern void (*drevNetThing_SendPlaySoundMode)(drevThingRec* thing, int mode, int channelId, float selector);
+
+// Thing messages the thing verbs send (numbers as the message layer knows them).
+struct drevSectorRec;
+struct rendVector3;
+struct rendKeyframe;
+// 29: a thing made from a template at a position with a look.
+extern void (*drevNetThing_SendCreateThing)(drevThingRec* templateThing, drevThingRec* thing, drevSectorRec* sector,
+                                            const rendVector3* pos, const rendVector3* look, int bReliable);
+// 44: as 29 with the creator thing, reliable.
+extern void (*drevNetThing_SendCreateOwned)(drevThingRec* templateThing, drevThingRec* thing, drevSectorRec* sector,
+                                            const rendVector3* pos, const rendVector3* look, drevThingRec* creator);
+// 35: by network id.
+extern void (*drevNetThing_SendDestroy)(uint32_t netId, int bReliable);
+// 6.
+extern void (*drevNetThing_SendDamage)(drevThingRec* thing, drevThingRec* source, float damage, uint32_t damageClass);
+// 20: mode 0 move to frame, 1 skip to frame, 2 stop.
+extern void (*drevNetThing_SendPathMove)(drevThingRec* thing, int frame, float speed, int mode);
+// 22.
+extern void (*drevNetThing_SendAttach)(drevThingRec* thing, int bReliable);
+// 9.
+extern void (*drevNetThing_SendPlayKey)(drevThingRec* thing, rendKeyframe* keyframe, uint32_t flags, int priority,
+                                        uint32_t trackId);
+// 27.
+extern void (*drevNetThing_SendStopKey)(drevThingRec* thing, uint32_t trackId, float fadeTime);
+// 19.
+extern void (*drevNetThing_SendPlayMode)(drevThingRec* thing, int submode, uint32_t trackId);
+// 7: the model by its file name.
+extern void (*drevNetThing_SendModel)(drevThingRec* thing, const char* modelName);

@@ -8,6 +8,7 @@
 #include <map>
 #include <strings.h>
 #include <sys/stat.h>
+#include <ctime>
 #include <unistd.h>
 #include <vector>
 
@@ -19,22 +20,51 @@ struct OpenFile {
 };
 
 // Folder listings, so that resolving names without regard to case does not
-// read a folder on every open. A miss reads the folder once more before
-// giving up, which covers files made behind our back.
-std::map<std::string, std::vector<std::string>> gDirCache;
+// read a folder on every open. A miss reads the folder again only when the
+// folder changed since it was listed: its change time moved, or the listing
+// was taken so soon after a change that another change within the file
+// system's timestamp granularity could not be seen (then the listing is not
+// trusted on a miss). That covers files made behind our back.
+struct DirListing {
+    std::vector<std::string> names;
+    timespec changed {};  // the folder's modification time when listed
+    timespec listedAt {}; // the real time of the listing
+};
+std::map<std::string, DirListing> gDirCache;
 
-const std::vector<std::string>& ListDir(const std::string& dir, bool refresh)
+// Timestamps of the kernel come from a coarse clock; two changes this close
+// together may carry the same time.
+constexpr long long kTimestampSlackNs = 100LL * 1000 * 1000;
+
+long long Nanoseconds(const timespec& t) { return (long long)t.tv_sec * 1000000000LL + t.tv_nsec; }
+
+bool FolderChanged(const std::string& dir, const DirListing& listing)
+{
+    struct stat st;
+    if (stat(dir.empty() ? "." : dir.c_str(), &st) != 0)
+        return true;
+    const long long changed = Nanoseconds(st.st_mtim);
+    return changed != Nanoseconds(listing.changed) ||
+           Nanoseconds(listing.listedAt) - changed < kTimestampSlackNs;
+}
+
+const std::vector<std::string>& ListDir(const std::string& dir, bool onMiss)
 {
     auto it = gDirCache.find(dir);
-    if (it != gDirCache.end() && !refresh)
-        return it->second;
-    std::vector<std::string> names;
-    if (DIR* d = opendir(dir.empty() ? "." : dir.c_str())) {
+    if (it != gDirCache.end() && (!onMiss || !FolderChanged(dir, it->second)))
+        return it->second.names;
+    DirListing listing;
+    const char* path = dir.empty() ? "." : dir.c_str();
+    struct stat st;
+    if (stat(path, &st) == 0)
+        listing.changed = st.st_mtim;
+    clock_gettime(CLOCK_REALTIME, &listing.listedAt);
+    if (DIR* d = opendir(path)) {
         while (dirent* e = readdir(d))
-            names.emplace_back(e->d_name);
+            listing.names.emplace_back(e->d_name);
         closedir(d);
     }
-    return gDirCache[dir] = std::move(names);
+    return (gDirCache[dir] = std::move(listing)).names;
 }
 
 bool FindInDir(const std::string& dir, const std::string& name, std::string& found)

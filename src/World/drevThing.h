@@ -523,3 +523,8 @@ void drevThing_AttachToThing(drevThingRec* thing, drevThingRec* parent);
 void drevThing_Detach(drevThingRec* thing);
 void drevThing_DetachChildren(drevThingRec* thing);
 int drevThing_IsAttached(const drevThingRec* thing);
+
+// The scripts' user data word of a thing, which the record does not lay out
+// yet: a slot whose default keeps one word per slot index (null when the
+// index is out of range).
+extern float* (*drevThing_GetUserData)(drevThingRec* thing);

@@ -33,6 +33,8 @@ const char* const kPuppet = "# a test puppet\n"
                             "walk walk.key 1 2\n"
                             "run run.key 1 2 3\n"
                             "fall none\n"
+                            "fidget stand.key 0 1\n"
+                            "fidget2 run.key 0 1\n"
                             "mode=2 basedon=0\n"
                             "run walk.key 11 4 5\n"
                             "mode=7\n"
@@ -201,6 +203,41 @@ TEST_F(EnginePuppetTest, SubmodeFollowsTheMovement)
         drevPuppet_Free(&thing);
     }
     modes.Close();
+}
+
+TEST_F(EnginePuppetTest, StandingStillFidgetsAfterThirtySecondsWithChancesOfThreeTenths)
+{
+    LoadPuppetLevel();
+    MakeThing(DREVTHING_ACTOR);
+    drevPuppetState* s = thing.puppetState;
+    drevMain_frameCount = 4 - (uint32_t)thing.index % 4; // a frame in which a still thing looks again
+    drevClock.totalMs = 100000;
+    drevPuppet_Tick(&thing, 0.0f);
+    ASSERT_EQ(s->submode, DREVPUPPET_STAND);
+    s->fidgetMs = drevClock.totalMs - 30000;
+    drevPuppet_Tick(&thing, 0.0f);
+    EXPECT_EQ(s->fidgetTrack, -1); // not more than 30 s yet
+    platRandom_Seed(99);
+    int fidget = 0, fidget2 = 0;
+    const int trials = 400;
+    for (int i = 0; i < trials; i++) {
+        s->fidgetMs = drevClock.totalMs - 30001;
+        drevPuppet_Tick(&thing, 0.0f);
+        if (s->fidgetTrack >= 0) {
+            const rendKeyframe* key = thing.renderObj.puppet->aTracks[s->fidgetTrack].keyframe;
+            const bool first = key == pup->modes[0][DREVPUPPET_FIDGET].keyframe;
+            fidget += first;
+            fidget2 += !first;
+            // Only "fidget" restarts the thirty seconds.
+            EXPECT_EQ(s->fidgetMs == drevClock.totalMs, first);
+            drevPuppet_StopKey(thing.renderObj.puppet, s->fidgetTrack, 0.0f);
+            s->fidgetTrack = -1;
+        }
+    }
+    EXPECT_NEAR((float)fidget / trials, 0.3f, 0.07f);
+    EXPECT_NEAR((float)fidget2 / trials, 0.3f, 0.07f);
+    drevClock.totalMs = 0;
+    drevMain_frameCount = 0;
 }
 
 TEST_F(EnginePuppetTest, MarkersSetHookBitsAndPickFootstepsByWhatIsUnderfoot)

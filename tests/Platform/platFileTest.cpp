@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
@@ -42,6 +43,26 @@ TEST(platFile, NamesFromDataResolveWithoutRegardToCase)
     }
     EXPECT_EQ(platFile_Size((dir + "\\RESOURCE\\misc\\items.dat").c_str()), 5);
     EXPECT_EQ(platFile_Size((dir + "\\nothing").c_str()), 0);
+}
+
+TEST(platFile, FilesMadeBehindOurBackAreFoundAfterTheFolderWasListed)
+{
+    std::string dir = genCore_TempDir("behind");
+    ASSERT_TRUE(genCore_WriteFile(dir + "/Data/First.txt", std::string("1")));
+    EXPECT_TRUE(platFile_Exists((dir + "/data/FIRST.TXT").c_str())) << "lists the folder";
+    // Made at once after the listing: the folder's time may not have moved.
+    FILE* f = fopen((dir + "/Data/Second.txt").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fclose(f);
+    EXPECT_TRUE(platFile_Exists((dir + "/data/SECOND.TXT").c_str()));
+    // A folder listed long after its last change is trusted until it changes again.
+    struct timespec old[2] = {{1000, 0}, {1000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (dir + "/Data").c_str(), old, 0), 0);
+    EXPECT_FALSE(platFile_Exists((dir + "/data/third.txt").c_str())) << "lists the settled folder";
+    f = fopen((dir + "/Data/Third.txt").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fclose(f);
+    EXPECT_TRUE(platFile_Exists((dir + "/data/THIRD.TXT").c_str())) << "the change moved the folder's time";
 }
 
 TEST(platFile, WritesCreateFoldersWithTheGivenNames)
