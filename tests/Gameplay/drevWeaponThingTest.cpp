@@ -72,6 +72,17 @@ struct WeaponThingTest : CollideFixture {
         }
         return out;
     }
+    // A shooter in a two-room range with this many slots, the game time,
+    // the fire wait and the last fire time set, fire messages on.
+    drevThingRec* RapidShooter(int slots, float now, float fireWait, float lastFire)
+    {
+        Open(genWeapons_Range(2), slots);
+        drevNetMsg_outputMask = DREVNETMSG_OUT_NETWORK;
+        drevClock.totalSecs = now;
+        drevWeapon_state.fireWait = fireWait;
+        drevWeapon_state.lastFireTime = lastFire;
+        return Spawn(DREVTHING_ACTOR, DREVTHING_MOVE_NONE, V3(0.5f, 1, 1), 0);
+    }
     // The first room's floor.
     drevSurfaceRec* Floor()
     {
@@ -298,12 +309,7 @@ TEST_F(WeaponThingTest, DamagedWeaponFusesAt250Ms)
 
 TEST_F(WeaponThingTest, RapidFireCatchesUpWithLeads)
 {
-    Open(genWeapons_Range(2), 60);
-    drevThingRec* shooter = Spawn(DREVTHING_ACTOR, DREVTHING_MOVE_NONE, V3(0.5f, 1, 1), 0);
-    drevNetMsg_outputMask = DREVNETMSG_OUT_NETWORK;
-    drevClock.totalSecs = 10.35f;
-    drevWeapon_state.fireWait = 0.1f;
-    drevWeapon_state.lastFireTime = 10.0f;
+    drevThingRec* shooter = RapidShooter(60, 10.35f, 0.1f, 10.0f);
     ASSERT_NE(drevWeapon_FireProjectile(shooter, Templ("+grenade"), nullptr, -1, nullptr, nullptr, 1.0f,
                                         DREVFIRE_RAPID, 0.0f, 0.0f, nullptr),
               nullptr);
@@ -325,12 +331,7 @@ TEST_F(WeaponThingTest, RapidFireCatchesUpWithLeads)
 // one frame; the catch-up ends at the first shot the pool cannot take.
 TEST_F(WeaponThingTest, RapidFireCatchUpStopsWhenThePoolIsFull)
 {
-    Open(genWeapons_Range(2), 30);
-    drevThingRec* shooter = Spawn(DREVTHING_ACTOR, DREVTHING_MOVE_NONE, V3(0.5f, 1, 1), 0);
-    drevNetMsg_outputMask = DREVNETMSG_OUT_NETWORK;
-    drevClock.totalSecs = 5000.0f;
-    drevWeapon_state.fireWait = 0.0001f;
-    drevWeapon_state.lastFireTime = 1.0f;
+    drevThingRec* shooter = RapidShooter(30, 5000.0f, 0.0001f, 1.0f);
     drevWeapon_FireProjectile(shooter, Templ("+grenade"), nullptr, -1, nullptr, nullptr, 1.0f, DREVFIRE_RAPID, 0.0f,
                               0.0f, nullptr);
     EXPECT_LE(gFireLeads.size(), 30u);
