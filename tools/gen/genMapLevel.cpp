@@ -58,6 +58,23 @@ genLevel genMapLevel_Grid(int cols, int rows)
     return level;
 }
 
+genLevel genMapLevel_Comb(int cols, int rows)
+{
+    genLevel level;
+    for (int r = 0; r < rows; r++) {
+        for (int c = 0; c < cols; c++) {
+            const float x = 2.0f * (float)c, y = 2.0f * (float)r;
+            const int s = genLevel_AddBox(&level, {x, y, 0.0f}, {x + 2.0f, y + 2.0f, 3.0f});
+            if (c > 0)
+                genLevel_JoinAlongX(&level, s - 1, s);
+            else if (r > 0)
+                genLevel_JoinAlongY(&level, s - cols, s);
+        }
+    }
+    genMapLevel_Weld(&level);
+    return level;
+}
+
 genLevel genMapLevel_SplitFloor()
 {
     genLevel level;

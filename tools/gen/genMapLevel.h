@@ -22,3 +22,6 @@ genLevel genMapLevel_Steps(const std::vector<float>& heights);
 genLevel genMapLevel_BackFacing();
 // cols x rows rooms of a grid, corners shared (cols * rows sectors).
 genLevel genMapLevel_Grid(int cols, int rows);
+// The same rooms, each row a chain along x and the rows joined only through
+// their first rooms, so that every room keeps walls on its long sides.
+genLevel genMapLevel_Comb(int cols, int rows);
