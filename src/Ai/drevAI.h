@@ -24,3 +24,7 @@ extern void (*drevAI_SetActorClass)(drevAIActor* actor, drevAIClassRec* aiClass)
 
 // Delivers an AI event (1 damaged, 4 touched, 512 surface) to an actor.
 extern void (*drevAI_SendEvent)(drevAIActor* actor, uint32_t events, void* arg);
+
+// The AI module's console reports.
+extern void (*drevAI_PrintStatus)();
+extern void (*drevAI_PrintList)();

@@ -25,3 +25,6 @@ void (*drevAI_SetActorClass)(drevAIActor*, drevAIClassRec*) = [](drevAIActor*, d
 drevAIClassRec* (*drevAIClass_Load)(const char*) = [](const char*) -> drevAIClassRec* { return nullptr; };
 void (*drevAI_SendEvent)(drevAIActor*, uint32_t, void*) = [](drevAIActor*, uint32_t, void*) {};
 float (*drevAIClass_GetAlignment)(const drevAIClassRec*) = [](const drevAIClassRec*) { return 0.0f; };
+
+void (*drevAI_PrintStatus)() = [] {};
+void (*drevAI_PrintList)() = [] {};

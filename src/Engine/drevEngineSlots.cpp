@@ -53,3 +53,5 @@ void (*drevAnim_GetSurfaceSlide)(const drevSurfaceRec*, rendVector3* out) = [](c
 void (*drevPuppet_Reset)(drevThingRec*) = [](drevThingRec*) {};
 int (*drevPuppet_GetJointNode)(const drevThingRec*, int) = [](const drevThingRec*, int) { return -1; };
 int (*drevAnim_StartThingAnim)(drevThingRec*, float, uint32_t) = [](drevThingRec*, float, uint32_t) { return 0; };
+
+uint32_t drevRender_flags = 0;

@@ -7,3 +7,7 @@ struct drevWorldRec;
 
 extern void (*drevRender_Open)();
 extern void (*drevRender_Close)();
+
+#include <cstdint>
+// The world renderer's flag word (0x1: outlines).
+extern uint32_t drevRender_flags;

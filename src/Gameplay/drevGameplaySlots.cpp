@@ -43,3 +43,17 @@ float (*drevInventory_FilterDamage)(drevThingRec*, int, int, int, int, float, ui
                                     int) = [](drevThingRec*, int, int, int, int, float amount, uint32_t, int, int) {
     return amount;
 };
+
+int (*drevConsole_RegisterCommand)(drevConsoleCmdFn, const char*, int) = [](drevConsoleCmdFn, const char*, int) {
+    return 0;
+};
+void (*drevConsole_PrintWide)(const char16_t*) = [](const char16_t*) {};
+int (*drevConsole_Help)(drevConsoleCmd*, char*) = [](drevConsoleCmd*, char*) { return 1; };
+
+int (*drevPlayer_GetSlotInfo)(int, const char16_t**, uint32_t*, int*) = [](int, const char16_t**, uint32_t*, int*) {
+    return 0;
+};
+int (*drevPlayer_FindByName)(const char16_t*) = [](const char16_t*) { return -1; };
+void (*drevPlayerAction_WarpToStart)(drevThingRec*, int) = [](drevThingRec*, int) {};
+int (*drevInventory_IsAvailable)(drevThingRec*, int) = [](drevThingRec*, int) { return 0; };
+drevCogRec* (*drevInventory_GetBinCog)(int) = [](int) -> drevCogRec* { return nullptr; };

@@ -11,3 +11,8 @@ extern void (*drevInventory_LevelReset)(drevThingRec* playerThing);
 // The damage left after the player's protective inventory bins.
 extern float (*drevInventory_FilterDamage)(drevThingRec* player, int group, int sourceIndex, int bin1, int bin2,
                                            float amount, uint32_t type, int unused1, int unused2);
+
+// Whether the player thing has the bin available, and the bin's script.
+extern int (*drevInventory_IsAvailable)(drevThingRec* player, int bin);
+struct drevCogRec;
+extern drevCogRec* (*drevInventory_GetBinCog)(int bin);

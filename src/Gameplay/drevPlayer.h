@@ -27,3 +27,12 @@ extern void (*drevPlayer_Tick)(drevPlayerRec* player, float frameSecs);
 extern void (*drevPlayer_AddDynamicTint)(float r, float g, float b);
 extern void (*drevPlayer_Killed)(drevThingRec* playerThing, drevThingRec* source);
 extern int (*drevPlayer_SameTeam)(const drevThingRec* a, const drevThingRec* b);
+
+#include <cstdint>
+// What the engine's commands read of the player slots until the module
+// lands: a slot's name, flags (0x1 in use) and network id; 0 past the count.
+extern int (*drevPlayer_GetSlotInfo)(int playerNum, const char16_t** name, uint32_t* flags, int* netId);
+// The slot whose player has this name, or -1.
+extern int (*drevPlayer_FindByName)(const char16_t* name);
+// Player actions the commands call.
+extern void (*drevPlayerAction_WarpToStart)(drevThingRec* thing, int start);

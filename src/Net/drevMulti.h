@@ -14,3 +14,11 @@ extern void (*drevMulti_AddRemovedThing)(uint32_t netId);
 
 // The session's mode flags (0x1 team game, 0x2 no damage between team mates).
 extern uint32_t drevMulti_modeFlags;
+
+// What the engine's commands ask of the session until it lands.
+extern void (*drevMulti_SendPing)(int playerNum);
+extern void (*drevMulti_SendChat)(const char16_t* text, int fromPlayer, int toPlayer);
+extern void (*drevMulti_SendKick)(int netId);
+// The keep-alive tick rate in ms and its event callback (event type 2).
+extern uint32_t drevMulti_tickRateMs;
+extern int (*drevMulti_KeepAlive)(uint32_t elapsedMs, uint32_t* params);

@@ -39,3 +39,9 @@ void (*drevNetThing_SendFullThing)(drevThingRec*, int, uint32_t) = [](drevThingR
 void (*drevNetThing_SendState)(drevThingRec*, int, uint32_t) = [](drevThingRec*, int, uint32_t) {};
 void (*drevNetThing_SendPos)(drevThingRec*, int, int) = [](drevThingRec*, int, int) {};
 uint32_t drevMulti_modeFlags = 0;
+
+void (*drevMulti_SendPing)(int) = [](int) {};
+void (*drevMulti_SendChat)(const char16_t*, int, int) = [](const char16_t*, int, int) {};
+void (*drevMulti_SendKick)(int) = [](int) {};
+uint32_t drevMulti_tickRateMs = 0;
+int (*drevMulti_KeepAlive)(uint32_t, uint32_t*) = [](uint32_t, uint32_t*) { return 1; };
