@@ -35,23 +35,13 @@ bool Coplanar(const drevSurfaceRec* a, const drevSurfaceRec* b)
     return rendVector_Dot3(&a->face.normal, &b->face.normal) > DREVMAPVIEW_COPLANAR;
 }
 
-bool HasReversedEdge(const drevSurfaceRec* surface, int a, int b)
-{
-    const int n = surface->face.numVertices;
-    for (int i = 0; i < n; i++) {
-        if (surface->face.aVertIdx[i] == b && surface->face.aVertIdx[(i + 1) % n] == a)
-            return true;
-    }
-    return false;
-}
-
 // An edge shared with a surface in practically the same plane is no outline.
 bool KeepsEdge(const drevSurfaceRec* surface, int a, int b)
 {
     const drevSectorRec* sector = surface->sector;
     for (int s = 0; s < sector->numSurfaces; s++) {
         const drevSurfaceRec* other = &sector->firstSurface[s];
-        if (other != surface && !other->adjoin && HasReversedEdge(other, a, b))
+        if (other != surface && !other->adjoin && drevMap_HasReversedEdge(other, a, b))
             return !Coplanar(surface, other);
     }
     for (const drevAdjoinRec* adj = sector->firstAdjoin; adj; adj = adj->next) {
@@ -60,7 +50,7 @@ bool KeepsEdge(const drevSurfaceRec* surface, int a, int b)
             continue;
         for (int s = 0; s < beyond->numSurfaces; s++) {
             const drevSurfaceRec* other = &beyond->firstSurface[s];
-            if (HasReversedEdge(other, a, b) && Coplanar(surface, other))
+            if (drevMap_HasReversedEdge(other, a, b) && Coplanar(surface, other))
                 return false;
         }
     }
@@ -133,7 +123,7 @@ void DrawThings(const drevSectorRec* sector)
     if (!(mode & DREVMAP_ANY_THINGS))
         return;
     for (const drevThingRec* thing = sector->firstThing; thing; thing = thing->nextInSector) {
-        if (thing == gWorld->controlThing || (thing->flags & DREVMAP_THING_SKIP) || !drevMap_ShowsThing(thing, mode))
+        if (!drevMap_ShowsThing(gWorld, thing, mode))
             continue;
         DrawThingCircle(thing, ThingColor(thing));
     }
@@ -160,21 +150,6 @@ bool DrawSector(drevSectorRec* sector)
     }
     DrawThings(sector);
     return bShown;
-}
-
-void Walk(drevSectorRec* sector, int depth)
-{
-    if (depth >= DREVMAPVIEW_MAX_DEPTH || sector->visitStamp == drevMain_visitStamp)
-        return;
-    if (!(sector->flags & DREVSECTOR_SEEN) && !(drevGameState[DREVGAME_MAP] & DREVMAP_ALL_SECTORS))
-        return;
-    sector->visitStamp = drevMain_visitStamp;
-    if (!(sector->flags & DREVMAP_SECTOR_HIDDEN) && !DrawSector(sector))
-        return;
-    for (drevAdjoinRec* adj = sector->firstAdjoin; adj; adj = adj->next) {
-        if (adj->sector)
-            Walk(adj->sector, depth + 1);
-    }
 }
 
 } // namespace
@@ -209,7 +184,7 @@ void drevMapView_Draw(rendCamera* camera, const rendMatrix34* placement)
     gFocus = gWorld ? gWorld->viewThing : nullptr;
     if (!gFocus || !gFocus->sector)
         return;
-    Walk(gFocus->sector, 1);
+    drevMap_Walk(gFocus->sector, 1, DREVMAPVIEW_MAX_DEPTH, DrawSector);
     const drevMapViewConfig& cfg = drevMapView_config;
     const uint32_t color = drevMap_InTeamGame() && gFocus->type == DREVTHING_PLAYER
                                ? drevMap_TeamColor(gFocus, cfg.aTeamColors, cfg.playerColor)

@@ -1,6 +1,7 @@
 #include "Gameplay/drevOverlayMap.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "Engine/drevCamera.h"
 #include "Engine/drevMain.h"
@@ -62,20 +63,13 @@ float ZoomStep()
     return step < 1.0f ? 1.0f : step;
 }
 
-// Whether a surface other than skip in the sector, adjoin-less when asked,
-// has the edge from a to b; returns it.
-const drevSurfaceRec* FindReversed(const drevSectorRec* sector, const drevSurfaceRec* skip, int a, int b,
-                                   bool bNoAdjoin)
+// The surface other than skip of the sector, without an adjoin, that has the edge reversed.
+const drevSurfaceRec* FindReversed(const drevSectorRec* sector, const drevSurfaceRec* skip, int a, int b)
 {
     for (int s = 0; s < sector->numSurfaces; s++) {
         const drevSurfaceRec* other = &sector->firstSurface[s];
-        if (other == skip || (bNoAdjoin && other->adjoin))
-            continue;
-        const int n = other->face.numVertices;
-        for (int i = 0; i < n; i++) {
-            if (other->face.aVertIdx[i] == b && other->face.aVertIdx[(i + 1) % n] == a)
-                return other;
-        }
+        if (other != skip && !other->adjoin && drevMap_HasReversedEdge(other, a, b))
+            return other;
     }
     return nullptr;
 }
@@ -85,7 +79,7 @@ enum EdgeClass { EDGE_NONE = 0, EDGE_WALL = 1, EDGE_OPEN = 2 };
 EdgeClass ClassifyEdge(const drevSurfaceRec* surface, int a, int b)
 {
     const drevSectorRec* sector = surface->sector;
-    if (const drevSurfaceRec* other = FindReversed(sector, surface, a, b, true))
+    if (const drevSurfaceRec* other = FindReversed(sector, surface, a, b))
         return (other->flags & DREVSURFACE_FLOOR) ? EDGE_NONE : EDGE_WALL;
     for (const drevAdjoinRec* adj = sector->firstAdjoin; adj; adj = adj->next) {
         const drevSectorRec* beyond = adj->sector;
@@ -93,13 +87,8 @@ EdgeClass ClassifyEdge(const drevSurfaceRec* surface, int a, int b)
             continue;
         for (int s = 0; s < beyond->numSurfaces; s++) {
             const drevSurfaceRec* other = &beyond->firstSurface[s];
-            if (!(other->flags & DREVSURFACE_FLOOR))
-                continue;
-            const int n = other->face.numVertices;
-            for (int i = 0; i < n; i++) {
-                if (other->face.aVertIdx[i] == b && other->face.aVertIdx[(i + 1) % n] == a)
-                    return EDGE_NONE;
-            }
+            if ((other->flags & DREVSURFACE_FLOOR) && drevMap_HasReversedEdge(other, a, b))
+                return EDGE_NONE;
         }
     }
     return EDGE_OPEN;
@@ -175,7 +164,7 @@ void DrawThings(const drevSectorRec* sector)
     if (!(mode & DREVMAP_ANY_THINGS))
         return;
     for (const drevThingRec* thing = sector->firstThing; thing; thing = thing->nextInSector) {
-        if (thing == gWorld->controlThing || (thing->flags & DREVMAP_THING_SKIP) || !drevMap_ShowsThing(thing, mode))
+        if (!drevMap_ShowsThing(gWorld, thing, mode))
             continue;
         uint32_t circle, heading;
         ThingColors(thing, &circle, &heading);
@@ -206,7 +195,7 @@ bool CentreShows(const drevSectorRec* sector)
 }
 
 // Whether the walk goes on beyond the sector.
-bool DrawSector(const drevSectorRec* sector)
+bool DrawSector(drevSectorRec* sector)
 {
     bool bShown = false;
     int numEdges = 0;
@@ -224,21 +213,6 @@ bool DrawSector(const drevSectorRec* sector)
         bShown = CentreShows(sector);
     DrawThings(sector);
     return bShown || numEdges == 0;
-}
-
-void Walk(drevSectorRec* sector)
-{
-    if (sector->visitStamp == drevMain_visitStamp)
-        return;
-    if (!(sector->flags & DREVSECTOR_SEEN) && !(drevGameState[DREVGAME_MAP] & DREVMAP_ALL_SECTORS))
-        return;
-    sector->visitStamp = drevMain_visitStamp;
-    if (!(sector->flags & DREVMAP_SECTOR_HIDDEN) && !DrawSector(sector))
-        return;
-    for (drevAdjoinRec* adj = sector->firstAdjoin; adj; adj = adj->next) {
-        if (adj->sector)
-            Walk(adj->sector);
-    }
 }
 
 void DrawFocusMarker()
@@ -274,8 +248,35 @@ uint32_t drevMap_TeamColor(const drevThingRec* thing, const uint32_t* aTeamColor
     return aTeamColors[team];
 }
 
-int drevMap_ShowsThing(const drevThingRec* thing, uint32_t mode)
+int drevMap_HasReversedEdge(const drevSurfaceRec* surface, int a, int b)
 {
+    const int n = surface->face.numVertices;
+    for (int i = 0; i < n; i++) {
+        if (surface->face.aVertIdx[i] == b && surface->face.aVertIdx[(i + 1) % n] == a)
+            return 1;
+    }
+    return 0;
+}
+
+void drevMap_Walk(drevSectorRec* sector, int depth, int maxDepth, bool (*draw)(drevSectorRec* sector))
+{
+    if (depth >= maxDepth || sector->visitStamp == drevMain_visitStamp)
+        return;
+    if (!(sector->flags & DREVSECTOR_SEEN) && !(drevGameState[DREVGAME_MAP] & DREVMAP_ALL_SECTORS))
+        return;
+    sector->visitStamp = drevMain_visitStamp;
+    if (!(sector->flags & DREVMAP_SECTOR_HIDDEN) && !draw(sector))
+        return;
+    for (drevAdjoinRec* adj = sector->firstAdjoin; adj; adj = adj->next) {
+        if (adj->sector)
+            drevMap_Walk(adj->sector, depth + 1, maxDepth, draw);
+    }
+}
+
+int drevMap_ShowsThing(const drevWorldRec* world, const drevThingRec* thing, uint32_t mode)
+{
+    if (thing == world->controlThing || (thing->flags & DREVMAP_THING_SKIP))
+        return 0;
     if (mode & DREVMAP_ALL_THINGS)
         return 1;
     if (!(mode & DREVMAP_ANY_THINGS))
@@ -355,6 +356,6 @@ void drevOverlayMap_Draw(rendCanvas* canvas)
     gCy = (int)std::floor(canvas->centerY);
     const rendVector3 angles = {0.0f, drevCamera_pCurrent ? -drevCamera_pCurrent->angles.y : 0.0f, 0.0f};
     rendMatrix_BuildRotate(&gRotate, &angles);
-    Walk(gFocus->sector);
+    drevMap_Walk(gFocus->sector, 1, INT32_MAX, DrawSector);
     DrawFocusMarker();
 }

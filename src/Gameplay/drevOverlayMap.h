@@ -8,6 +8,9 @@
 
 struct rendCanvas;
 struct drevThingRec;
+struct drevWorldRec;
+struct drevSectorRec;
+struct drevSurfaceRec;
 
 // drevGameState[DREVGAME_MAP]: what both maps show.
 enum : uint32_t {
@@ -69,10 +72,17 @@ void drevOverlayMap_ZoomOut();
 void drevOverlayMap_Draw(rendCanvas* canvas);
 
 // Shared by both maps.
-// Whether the map-mode flags show the thing, and its circle colour on the
-// given configuration's colours (players in team games in their team's).
-int drevMap_ShowsThing(const drevThingRec* thing, uint32_t modeFlags);
+// Whether a map shows the thing: never the world's player thing nor a
+// removed, hidden or disabled thing, else as the map-mode flags ask.
+int drevMap_ShowsThing(const drevWorldRec* world, const drevThingRec* thing, uint32_t modeFlags);
 int drevMap_InTeamGame();
 uint32_t drevMap_TeamColor(const drevThingRec* thing, const uint32_t* aTeamColors, uint32_t playerColor);
+// Whether the surface has the edge from b to a (the edge a-b reversed).
+int drevMap_HasReversedEdge(const drevSurfaceRec* surface, int a, int b);
+// The walk both maps make from a sector: a sector is taken once per visit
+// stamp when it has been seen or every sector is shown, and below maxDepth;
+// sectors flagged hidden are passed through, any other goes on only when
+// draw says so.
+void drevMap_Walk(drevSectorRec* sector, int depth, int maxDepth, bool (*draw)(drevSectorRec* sector));
 // The first band whose limit is above value, or -1.
 int drevMap_FindBand(uint32_t numBands, const float* aLimits, float value);
