@@ -3,10 +3,13 @@
 // host and a client, jump, warp, activate, the cog commands and memdump.
 #include "Cog/drevCog.h"
 #include "Engine/drevRender.h"
+#include "Render/rendMaterial.h"
+#include "Win95/stdDisplay.h"
 #include "Gameplay/drevConsole.h"
 #include "Gameplay/drevDebugCmd.h"
 #include "Gameplay/drevInventory.h"
 #include "Gameplay/drevPlayer.h"
+#include "General/stdMemory.h"
 #include "General/stdUtil.h"
 #include "Net/drevMulti.h"
 #include "World/drevThing.h"
@@ -321,6 +324,43 @@ TEST_F(DebugCmdTest, CogCommandsCheckTheirNumber)
     world->numCogs = savedCount;
 }
 
+TEST_F(DebugCmdTest, MatlistFromTheSmallestBytesPerFace)
+{
+    OpenWithPlayer();
+    // Three materials of known texture sizes on the level's surfaces.
+    tVBuffer mips[3]{};
+    rendTexture textures[3]{};
+    rendMaterial materials[3]{};
+    const char* names[3] = {"big", "small", "unused"};
+    const int bytes[3] = {4096, 256, 64};
+    for (int i = 0; i < 3; i++) {
+        mips[i].format.sizeInBytes = bytes[i];
+        textures[i].numMips = 1;
+        textures[i].apMips[0] = &mips[i];
+        materials[i].numTextures = 1;
+        materials[i].aTextures = &textures[i];
+        snprintf(materials[i].name, sizeof materials[i].name, "%s", names[i]);
+    }
+    rendMaterial* savedMaterials = world->aMaterials;
+    const int savedCount = world->numMaterials;
+    std::vector<rendMaterial*> savedFaces;
+    for (int s = 0; s < world->numSurfaces; s++)
+        savedFaces.push_back(world->aSurfaces[s].face.material);
+    world->aMaterials = materials;
+    world->numMaterials = 3;
+    for (int s = 0; s < world->numSurfaces; s++)
+        world->aSurfaces[s].face.material = s < 2 ? &materials[0] : s < 6 ? &materials[1] : nullptr;
+    gPrinted.clear();
+    EXPECT_EQ(Run("matlist", nullptr), 1);
+    const std::vector<std::string> expected = {"small           : 4 faces, 256 bytes, 64 bytes/face.",
+                                               "big             : 2 faces, 4096 bytes, 2048 bytes/face."};
+    EXPECT_EQ(gPrinted, expected);
+    for (int s = 0; s < world->numSurfaces; s++)
+        world->aSurfaces[s].face.material = savedFaces[(size_t)s];
+    world->aMaterials = savedMaterials;
+    world->numMaterials = savedCount;
+}
+
 std::string gDump;
 int gOpenFails;
 
@@ -347,7 +387,13 @@ TEST_F(DebugCmdTest, MemdumpWritesItsFile)
     stdPlatform_pHS->filePrintf = DumpPrintf;
     stdPlatform_pHS->fileClose = [](stdFile_t) { return 0; };
     gOpenFails = 0;
+    void* block = stdMemory_DebugAlloc(40, "drevMapTest.cpp", 12);
+    ASSERT_NE(block, nullptr);
     EXPECT_EQ(Run("memdump", nullptr), 1);
+    stdMemory_DebugFree(block);
+    char line[128];
+    snprintf(line, sizeof line, "%25s:  line %3d   %8d bytes   #", "drevMapTest.cpp", 12, 40);
+    EXPECT_NE(gDump.find(line), std::string::npos) << gDump;
     EXPECT_EQ(gPrinted.back(), "Memory dump file 'memdump.txt' written.");
     EXPECT_EQ(gDump.rfind("Total Memory allocated: ", 0), 0u) << gDump;
     EXPECT_NE(gDump.find(" bytes   # Allocations: "), std::string::npos);
