@@ -185,6 +185,32 @@ TEST_F(DebugCmdTest, ToggleArguments)
     EXPECT_EQ(drevGameState[DREVGAME_DEBUG] & DREVDEBUG_SLOW_MOTION, DREVDEBUG_SLOW_MOTION);
 }
 
+TEST_F(DebugCmdTest, PlayersCoordsAndFly)
+{
+    EXPECT_EQ(Run("players", nullptr), 1);
+    const std::vector<std::string> players = {"Maxplayers = 3", "Player 0:  Name: Host  Flags: 1  ID: 10",
+                                              "Player 1:  Name: BoB  Flags: 1  ID: 20",
+                                              "Player 2:  Name: gone  Flags: 0  ID: 30"};
+    EXPECT_EQ(gPrinted, players);
+    Run("coords", nullptr);
+    EXPECT_EQ(gPrinted.back(), "No world.");
+    Run("fly", nullptr);
+    EXPECT_EQ(gPrinted.back(), "No world.");
+    drevThingRec* thing = OpenWithPlayer();
+    Run("coords", nullptr);
+    EXPECT_EQ(gPrinted.back(), "Pos: (1.00, 1.00, 1.00) PYR: (0.00, 0.00, 0.00) Sector: 0.");
+    Run("fly", nullptr);
+    EXPECT_EQ(gPrinted.back(), "Not physics thing.");
+    thing->moveType = DREVTHING_MOVE_PHYSICS;
+    thing->physics.physflags = 0x1;
+    Run("fly", nullptr);
+    EXPECT_EQ(thing->physics.physflags, 0x2000u);
+    EXPECT_EQ(gPrintedWide.back(), u"FLYING_ON");
+    Run("fly", nullptr);
+    EXPECT_EQ(thing->physics.physflags, 0x1u);
+    EXPECT_EQ(gPrintedWide.back(), u"FLYING_OFF");
+}
+
 TEST_F(DebugCmdTest, TickRange)
 {
     EXPECT_EQ(Run("tick", "150"), 0); // single player
