@@ -547,7 +547,7 @@ uint32_t* ToggleWord(int argument, uint32_t* bit)
     if (argument < 0 || argument > 7)
         return nullptr;
     if (argument == 1) {
-        *bit = 0x1;
+        *bit = DREVRENDER_OUTLINE;
         return &drevRender_flags;
     }
     if (argument == 5) {
