@@ -11,6 +11,7 @@
 #include "Platform/platRandom.h"
 #include "Win95/stdNet.h"
 #include "Win95/stdWinUtil.h"
+#include "netTwoMachines.h"
 #include "testSupport.h"
 
 #include <gtest/gtest.h>
@@ -36,10 +37,8 @@ struct Slot {
 };
 std::vector<Slot> gSlots;
 
-class SessionCmdTest : public ::testing::Test {
+class SessionCmdTest : public ::testing::Test, protected netTwoMachines {
 protected:
-    stdNetState* other = nullptr;
-    bool hostRunning = false;
     uint32_t hostId = 0, clientId = 0;
     decltype(drevConsole_Print) savedPrint = nullptr;
     decltype(drevPlayer_GetSlotInfo) savedInfo = nullptr;
@@ -47,29 +46,6 @@ protected:
     decltype(drevMulti_SendKick) savedKick = nullptr;
     decltype(drevMulti_SendPing) savedPing = nullptr;
 
-    static void Idle(void* context)
-    {
-        auto* self = static_cast<SessionCmdTest*>(context);
-        gNow += 50;
-        self->Swap();
-        stdNet_Pump();
-        self->Swap();
-    }
-    void Swap()
-    {
-        stdNet_SwapState(other);
-        hostRunning = !hostRunning;
-    }
-    void AsHost()
-    {
-        if (!hostRunning)
-            Swap();
-    }
-    void AsClient()
-    {
-        if (hostRunning)
-            Swap();
-    }
     void SetUp() override
     {
         stdCore_InitDefaultHooks(&gHooks);
@@ -79,17 +55,7 @@ protected:
         stdWinUtil_SetAppGuid(kAppGuid);
         platClock_SetSource(FakeNow);
         platRandom_Seed(7);
-        platNet_FakeEnable(true);
-        platNet_FakeSetIdleHook(Idle, this);
-        other = stdNet_NewState();
-        ASSERT_EQ(stdNet_Startup(), 1);
-        ASSERT_EQ(stdNet_InitConnection(0), 0);
-        stdNet_SetWaitSlices(40, 0);
-        AsHost();
-        ASSERT_EQ(stdNet_Startup(), 1);
-        ASSERT_EQ(stdNet_InitConnection(0), 0);
-        stdNet_SetAddresses(0, "");
-        AsClient();
+        ASSERT_TRUE(StartBoth(&gNow));
 
         gLines.clear();
         gKicks.clear();
@@ -128,12 +94,7 @@ protected:
         drevGameState[DREVGAME_SESSION] = 0;
         drevMulti_bHost = 0;
         drevPlayer_numPlayers = 0;
-        AsHost();
-        stdNet_Shutdown();
-        AsClient();
-        stdNet_Shutdown();
-        stdNet_FreeState(other);
-        platNet_FakeEnable(false);
+        StopBoth();
         platClock_SetSource(nullptr);
         stdCore_Shutdown();
     }
