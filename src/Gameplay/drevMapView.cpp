@@ -117,17 +117,7 @@ void DrawThingCircle(const drevThingRec* thing, uint32_t color)
     drevMap_draw.drawCircle3D(&p, 2.0f * thing->moveSize, kCircleStep, Color(color), RENDPRIM2D_SOLID);
 }
 
-void DrawThings(const drevSectorRec* sector)
-{
-    const uint32_t mode = drevGameState[DREVGAME_MAP];
-    if (!(mode & DREVMAP_ANY_THINGS))
-        return;
-    for (const drevThingRec* thing = sector->firstThing; thing; thing = thing->nextInSector) {
-        if (!drevMap_ShowsThing(gWorld, thing, mode))
-            continue;
-        DrawThingCircle(thing, ThingColor(thing));
-    }
-}
+void DrawThing(const drevThingRec* thing) { DrawThingCircle(thing, ThingColor(thing)); }
 
 bool DrawSector(drevSectorRec* sector)
 {
@@ -148,7 +138,7 @@ bool DrawSector(drevSectorRec* sector)
                 bShown = true;
         }
     }
-    DrawThings(sector);
+    drevMap_DrawThings(gWorld, sector, DrawThing);
     return bShown;
 }
 

@@ -158,30 +158,23 @@ void ThingColors(const drevThingRec* thing, uint32_t* circle, uint32_t* heading)
     }
 }
 
-void DrawThings(const drevSectorRec* sector)
+void DrawThing(const drevThingRec* thing)
 {
-    const uint32_t mode = drevGameState[DREVGAME_MAP];
-    if (!(mode & DREVMAP_ANY_THINGS))
+    uint32_t circle, heading;
+    ThingColors(thing, &circle, &heading);
+    int x, y;
+    MapPoint(&thing->position, &x, &y);
+    drevMap_draw.drawCircle(gCanvas, x, y, thing->moveSize * drevOverlayMap_scale, kCircleStep, circle,
+                            RENDPRIM2D_SOLID);
+    if (thing->type != DREVTHING_ACTOR && thing->type != DREVTHING_PLAYER)
         return;
-    for (const drevThingRec* thing = sector->firstThing; thing; thing = thing->nextInSector) {
-        if (!drevMap_ShowsThing(gWorld, thing, mode))
-            continue;
-        uint32_t circle, heading;
-        ThingColors(thing, &circle, &heading);
-        int x, y;
-        MapPoint(&thing->position, &x, &y);
-        drevMap_draw.drawCircle(gCanvas, x, y, thing->moveSize * drevOverlayMap_scale, kCircleStep, circle,
-                                RENDPRIM2D_SOLID);
-        if (thing->type != DREVTHING_ACTOR && thing->type != DREVTHING_PLAYER)
-            continue;
-        const float reach = 2.0f * thing->moveSize;
-        const rendVector3 tip = {thing->position.x + thing->orient.look.x * reach,
-                                 thing->position.y + thing->orient.look.y * reach,
-                                 thing->position.z + thing->orient.look.z * reach};
-        int hx, hy;
-        MapPoint(&tip, &hx, &hy);
-        drevMap_draw.drawLine(gCanvas, x, y, hx, hy, heading, RENDPRIM2D_SOLID);
-    }
+    const float reach = 2.0f * thing->moveSize;
+    const rendVector3 tip = {thing->position.x + thing->orient.look.x * reach,
+                             thing->position.y + thing->orient.look.y * reach,
+                             thing->position.z + thing->orient.look.z * reach};
+    int hx, hy;
+    MapPoint(&tip, &hx, &hy);
+    drevMap_draw.drawLine(gCanvas, x, y, hx, hy, heading, RENDPRIM2D_SOLID);
 }
 
 bool CentreShows(const drevSectorRec* sector)
@@ -211,7 +204,7 @@ bool DrawSector(drevSectorRec* sector)
     }
     if (!bShown && numEdges > 0)
         bShown = CentreShows(sector);
-    DrawThings(sector);
+    drevMap_DrawThings(gWorld, sector, DrawThing);
     return bShown || numEdges == 0;
 }
 
@@ -270,6 +263,17 @@ void drevMap_Walk(drevSectorRec* sector, int depth, int maxDepth, bool (*draw)(d
     for (drevAdjoinRec* adj = sector->firstAdjoin; adj; adj = adj->next) {
         if (adj->sector)
             drevMap_Walk(adj->sector, depth + 1, maxDepth, draw);
+    }
+}
+
+void drevMap_DrawThings(const drevWorldRec* world, const drevSectorRec* sector, void (*draw)(const drevThingRec*))
+{
+    const uint32_t mode = drevGameState[DREVGAME_MAP];
+    if (!(mode & DREVMAP_ANY_THINGS))
+        return;
+    for (const drevThingRec* thing = sector->firstThing; thing; thing = thing->nextInSector) {
+        if (drevMap_ShowsThing(world, thing, mode))
+            draw(thing);
     }
 }
 

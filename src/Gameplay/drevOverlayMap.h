@@ -77,6 +77,8 @@ void drevOverlayMap_Draw(rendCanvas* canvas);
 int drevMap_ShowsThing(const drevWorldRec* world, const drevThingRec* thing, uint32_t modeFlags);
 int drevMap_InTeamGame();
 uint32_t drevMap_TeamColor(const drevThingRec* thing, const uint32_t* aTeamColors, uint32_t playerColor);
+// Draws each thing of the sector the map shows, when the flags ask for any.
+void drevMap_DrawThings(const drevWorldRec* world, const drevSectorRec* sector, void (*draw)(const drevThingRec* thing));
 // Whether the surface has the edge from b to a (the edge a-b reversed).
 int drevMap_HasReversedEdge(const drevSurfaceRec* surface, int a, int b);
 // The walk both maps make from a sector: a sector is taken once per visit
