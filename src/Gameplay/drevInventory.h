@@ -38,3 +38,4 @@ extern int (*drevInventory_BinToWeapon)(int bin);
 extern void (*drevInventory_SetCurWeapon)(drevThingRec* thing, int bin);
 extern int (*drevInventory_GetCurWeapon)(drevThingRec* thing);
 extern void (*drevInventory_AddBinFlags)(drevThingRec* thing, int bin, uint32_t flags);
+
