@@ -81,3 +81,7 @@ extern int (*drevAI_FindThingsInView)(drevSectorRec* sector, const rendMatrix34*
                                       int maxResults, drevThingRec** results, uint32_t typeMask, float range);
 extern int (*drevAI_FindThingsInCone)(const rendMatrix34* frame, float fovX, float fovY, int maxResults,
                                       drevThingRec** results, uint32_t typeMask, float range);
+
+// The AI module's console reports.
+extern void (*drevAI_PrintStatus)();
+extern void (*drevAI_PrintList)();

@@ -35,3 +35,6 @@ int (*drevAI_FindThingsInView)(drevSectorRec*, const rendMatrix34*, float, float
                                            uint32_t, float) { return 0; };
 int (*drevAI_FindThingsInCone)(const rendMatrix34*, float, float, int, drevThingRec**, uint32_t, float) =
     [](const rendMatrix34*, float, float, int, drevThingRec**, uint32_t, float) { return 0; };
+
+void (*drevAI_PrintStatus)() = [] {};
+void (*drevAI_PrintList)() = [] {};

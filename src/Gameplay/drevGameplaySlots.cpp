@@ -41,3 +41,15 @@ int (*drevPlayer_SameTeam)(const drevThingRec*, const drevThingRec*) = [](const 
 };
 void (*drevPlayer_AddDynamicAdd)(uint32_t, uint32_t, uint32_t) = [](uint32_t, uint32_t, uint32_t) {};
 void (*drevPlayerAction_Jump)(drevThingRec*, float) = [](drevThingRec*, float) {};
+
+int (*drevConsole_RegisterCommand)(drevConsoleCmdFn, const char*, int) = [](drevConsoleCmdFn, const char*, int) {
+    return 0;
+};
+void (*drevConsole_PrintWide)(const char16_t*) = [](const char16_t*) {};
+int (*drevConsole_Help)(drevConsoleCmd*, char*) = [](drevConsoleCmd*, char*) { return 1; };
+
+int (*drevPlayer_GetSlotInfo)(int, const char16_t**, uint32_t*, int*) = [](int, const char16_t**, uint32_t*, int*) {
+    return 0;
+};
+int (*drevPlayer_FindByName)(const char16_t*) = [](const char16_t*) { return -1; };
+void (*drevPlayerAction_WarpToStart)(drevThingRec*, int) = [](drevThingRec*, int) {};

@@ -62,3 +62,11 @@ extern void (*drevPlayer_AddDynamicAdd)(uint32_t red, uint32_t green, uint32_t b
 extern void (*drevPlayerAction_Jump)(drevThingRec* thing, float strength);
 // The network id of the machine that plays a player thing, -1 for none.
 extern int (*drevPlayer_GetNetId)(const drevThingRec* playerThing);
+
+// What the engine's commands read of the player slots until the module
+// lands: a slot's name, flags (0x1 in use) and network id; 0 past the count.
+extern int (*drevPlayer_GetSlotInfo)(int playerNum, const char16_t** name, uint32_t* flags, int* netId);
+// The slot whose player has this name, or -1.
+extern int (*drevPlayer_FindByName)(const char16_t* name);
+// Player actions the commands call.
+extern void (*drevPlayerAction_WarpToStart)(drevThingRec* thing, int start);

@@ -760,3 +760,9 @@ stdMemoryLogInfo stdMemory_GetLogInfo()
 {
     return {stdMemory_log.liveBytes, stdMemory_log.liveCount, stdMemory_log.peakBytes};
 }
+
+void stdMemory_ForEachLive(stdMemoryLiveFn fn, void* context)
+{
+    for (const stdMemoryDebugBlock* b = stdMemory_log.newest; b; b = b->next)
+        fn(b->file ? b->file : "", b->line, b->size, b->number, context);
+}

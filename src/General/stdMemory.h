@@ -95,3 +95,6 @@ struct stdMemoryLogInfo {
     size_t peakBytes;
 };
 stdMemoryLogInfo stdMemory_GetLogInfo();
+// Calls fn for each live allocation of the debug log, newest first.
+typedef void (*stdMemoryLiveFn)(const char* file, int line, size_t size, int number, void* context);
+void stdMemory_ForEachLive(stdMemoryLiveFn fn, void* context);

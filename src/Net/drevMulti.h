@@ -20,3 +20,11 @@ extern int32_t drevMulti_aTeamScores[5]; // teams 0..4
 extern uint32_t drevMulti_timeLimitMs;
 // Marks the player list changed: the host sends it to everybody next tick.
 extern void (*drevMulti_RequestPlayerList)();
+
+// What the engine's commands ask of the session until it lands.
+extern void (*drevMulti_SendPing)(int playerNum);
+extern void (*drevMulti_SendChat)(const char16_t* text, int fromPlayer, int toPlayer);
+extern void (*drevMulti_SendKick)(int netId);
+// The keep-alive tick rate in ms and its event callback (event type 2).
+extern uint32_t drevMulti_tickRateMs;
+extern int (*drevMulti_KeepAlive)(uint32_t elapsedMs, uint32_t* params);

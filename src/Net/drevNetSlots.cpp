@@ -53,3 +53,9 @@ void (*drevNetWorld_SendAnim)(drevAnimSlot*, int, uint32_t) = [](drevAnimSlot*, 
 
 void (*drevNetThing_SendStopSound)(void*, float, int, uint32_t) = [](void*, float, int, uint32_t) {};
 void (*drevNetThing_SendPlaySoundMode)(drevThingRec*, int, int, float) = [](drevThingRec*, int, int, float) {};
+
+void (*drevMulti_SendPing)(int) = [](int) {};
+void (*drevMulti_SendChat)(const char16_t*, int, int) = [](const char16_t*, int, int) {};
+void (*drevMulti_SendKick)(int) = [](int) {};
+uint32_t drevMulti_tickRateMs = 0;
+int (*drevMulti_KeepAlive)(uint32_t, uint32_t*) = [](uint32_t, uint32_t*) { return 1; };

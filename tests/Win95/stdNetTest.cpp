@@ -6,6 +6,7 @@
 #include "Platform/platRandom.h"
 #include "Win95/stdWinUtil.h"
 
+#include "netTwoMachines.h"
 #include "testSupport.h"
 
 #include <gtest/gtest.h>
@@ -81,66 +82,22 @@ std::vector<Received> Drain()
     }
 }
 
-// A host and a client in one process on the fake network: the module state
-// is swapped between them, and while the client waits for an answer the
-// host takes its turn (and the clock moves on, so unanswered events go out
-// again).
-class stdNetFakeTest : public ::testing::Test {
+// The two machines of the fake network (see netTwoMachines.h).
+class stdNetFakeTest : public ::testing::Test, protected netTwoMachines {
 protected:
-    stdNetState* other = nullptr; // the side not running now
-    bool hostRunning = false;
     uint16_t hostPort = 0;
 
-    static void Idle(void* context)
-    {
-        auto* self = static_cast<stdNetFakeTest*>(context);
-        gNow += 50;
-        self->Swap();
-        stdNet_Pump();
-        self->Swap();
-    }
-    void Swap()
-    {
-        stdNet_SwapState(other);
-        hostRunning = !hostRunning;
-    }
-    void AsHost()
-    {
-        if (!hostRunning)
-            Swap();
-    }
-    void AsClient()
-    {
-        if (hostRunning)
-            Swap();
-    }
     void SetUp() override
     {
         StartCore();
         ClearLog();
         platClock_SetSource(FakeNow);
         platRandom_Seed(7);
-        platNet_FakeEnable(true);
-        platNet_FakeSetIdleHook(Idle, this);
-        other = stdNet_NewState();
-        // The client runs in the module state; the host waits in `other`.
-        ASSERT_EQ(stdNet_Startup(), 1);
-        ASSERT_EQ(stdNet_InitConnection(0), 0);
-        stdNet_SetWaitSlices(40, 0);
-        AsHost();
-        ASSERT_EQ(stdNet_Startup(), 1);
-        ASSERT_EQ(stdNet_InitConnection(0), 0);
-        stdNet_SetAddresses(0, "");
-        AsClient();
+        ASSERT_TRUE(StartBoth(&gNow));
     }
     void TearDown() override
     {
-        AsHost();
-        stdNet_Shutdown();
-        AsClient();
-        stdNet_Shutdown();
-        stdNet_FreeState(other);
-        platNet_FakeEnable(false);
+        StopBoth();
         platClock_SetSource(nullptr);
     }
     // Hosts A:B:C (password "pw" unless given) and points the client at it.
