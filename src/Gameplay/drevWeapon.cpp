@@ -35,7 +35,6 @@ namespace {
 constexpr uint32_t THING_DEFLECTOR = 0x4;
 constexpr uint32_t SURFACE_DEFLECTOR = 0x4000;
 constexpr uint32_t ACTOR_EXPLODE_ON_HIT = 0x100;
-constexpr uint32_t ACTOR_NOT_A_TARGET = 0x100000;
 constexpr uint32_t ITEM_WEAPONS_HIT = 0x10;
 constexpr uint32_t PHYS_HELD = 0x1;
 constexpr uint32_t PHYS_STUCK = 0x400000;
@@ -48,10 +47,7 @@ constexpr int MAX_BOUNCES = 6;
 constexpr int GRENADE_BOUNCES = 2;
 constexpr uint32_t PRIMED_FUSE_MS = 550;
 constexpr uint32_t DAMAGED_FUSE_MS = 250;
-constexpr int AWARE_NOISE = 0, AWARE_SHOT = 1, AWARE_FLIGHT = 2;
-constexpr uint32_t AI_EVENT_INCOMING = 0x1000;
-constexpr int MAX_AIM_TARGETS = 16;
-constexpr uint32_t AIM_TYPE_MASK = 0x404;
+constexpr int AWARE_NOISE = 0, AWARE_FLIGHT = 2;
 
 rendVector3 Add(const rendVector3& a, const rendVector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 rendVector3 Sub(const rendVector3& a, const rendVector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
