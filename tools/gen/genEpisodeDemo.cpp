@@ -69,7 +69,7 @@ std::string genEpisode_Profile(int version, int difficulty, const std::vector<st
     for (int i = 0; i < 10; i++)
         out += "taunt " + std::to_string(i) + (i < (int)taunts.size() && !taunts[i].empty() ? ":" + taunts[i] : "") +
                "\n";
-    out += "numCutscenes " + std::to_string(seenCount < 0 ? (int)seen.size() : seenCount) + "\n";
+    out += "numCutscenes " + std::to_string(seenCount == -1 ? (int)seen.size() : seenCount) + "\n";
     for (const std::string& s : seen)
         out += s + " 1\n";
     return out;
