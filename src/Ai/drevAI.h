@@ -24,3 +24,60 @@ extern void (*drevAI_SetActorClass)(drevAIActor* actor, drevAIClassRec* aiClass)
 
 // Delivers an AI event (1 damaged, 4 touched, 512 surface) to an actor.
 extern void (*drevAI_SendEvent)(drevAIActor* actor, uint32_t events, void* arg);
+#include <cstdint>
+
+#include "Render/rendMatrix.h"
+#include "Render/rendVector.h"
+
+struct drevThingRec;
+struct drevSectorRec;
+struct drevAIClassRec;
+
+// Mode flags of an actor block.
+enum : uint32_t {
+    DREVAI_MODE_MOVING = 0x1,
+    DREVAI_MODE_HAS_FIRE_TARGET = 0x20,
+    DREVAI_MODE_FLEEING = 0x800,
+};
+// AI event: the mode flags changed (argument: the old flags).
+constexpr uint32_t DREVAI_EVENT_MODE_CHANGED = 256;
+
+// The fields of an actor block that the script verbs use.
+struct drevAIActor {
+    drevThingRec* thing;
+    drevAIClassRec* aiClass;
+    uint32_t mode;
+    int32_t numInstincts;
+    rendVector3 movePos;
+    float moveSpeed; // 1.5 for a new block
+    drevThingRec* target;
+    rendVector3 targetPos;
+    drevThingRec* interest;
+    drevThingRec* fleeFrom;
+    drevThingRec* fireTarget;
+    uint32_t fireTargetMs;
+    int32_t targetSight; // last sight test of the target, 0 when seen
+    uint32_t jumpLockMs; // game time until which a jump keeps the move target
+    int32_t numFrames;
+    rendVector3* aFrames;
+};
+
+// The player alignment priorities, kept with the AI data.
+struct drevAIAlignmentPriority {
+    int32_t bInUse;
+    float alignment;
+    int32_t priority;
+};
+constexpr int DREVAI_NUM_PRIORITIES = 10;
+extern drevAIAlignmentPriority drevAI_aAlignmentPriorities[DREVAI_NUM_PRIORITIES];
+
+extern void (*drevAI_SetDistractor)(drevThingRec* thing);
+extern void (*drevAI_SetMovePos)(drevAIActor* actor, const rendVector3* pos, float speed);
+extern void (*drevAI_SetLookPos)(drevAIActor* actor, const rendVector3* pos);
+extern void (*drevAI_SetPlayerAlignment)(float alignment);
+// The things of the masked types seen from the frame, starting in the
+// sector; at most maxResults; the number found.
+extern int (*drevAI_FindThingsInView)(drevSectorRec* sector, const rendMatrix34* frame, float fovX, float fovY,
+                                      int maxResults, drevThingRec** results, uint32_t typeMask, float range);
+extern int (*drevAI_FindThingsInCone)(const rendMatrix34* frame, float fovX, float fovY, int maxResults,
+                                      drevThingRec** results, uint32_t typeMask, float range);

@@ -4,6 +4,7 @@
 #pragma once
 
 struct drevWorldRec;
+struct drevThingRec;
 
 extern int (*drevAIClass_ParseSection)(drevWorldRec* world, int mode);
 extern void (*drevAIClass_FreeAll)(drevWorldRec* world);
@@ -13,3 +14,11 @@ extern drevAIClassRec* (*drevAIClass_Load)(const char* name);
 
 // The alignment of an AI class (-1 enemy of the player ... 1 friend).
 extern float (*drevAIClass_GetAlignment)(const drevAIClassRec* aiClass);
+#include <cstdint>
+
+// The fields of an AI class that the script verbs use; the alignment is
+// shared by every actor of the class.
+struct drevAIClassRec {
+    float alignment;
+    int32_t numInstincts;
+};

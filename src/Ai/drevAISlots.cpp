@@ -25,3 +25,13 @@ void (*drevAI_SetActorClass)(drevAIActor*, drevAIClassRec*) = [](drevAIActor*, d
 drevAIClassRec* (*drevAIClass_Load)(const char*) = [](const char*) -> drevAIClassRec* { return nullptr; };
 void (*drevAI_SendEvent)(drevAIActor*, uint32_t, void*) = [](drevAIActor*, uint32_t, void*) {};
 float (*drevAIClass_GetAlignment)(const drevAIClassRec*) = [](const drevAIClassRec*) { return 0.0f; };
+drevAIAlignmentPriority drevAI_aAlignmentPriorities[DREVAI_NUM_PRIORITIES] = {};
+void (*drevAI_SetDistractor)(drevThingRec*) = [](drevThingRec*) {};
+void (*drevAI_SetMovePos)(drevAIActor*, const rendVector3*, float) = [](drevAIActor*, const rendVector3*, float) {};
+void (*drevAI_SetLookPos)(drevAIActor*, const rendVector3*) = [](drevAIActor*, const rendVector3*) {};
+void (*drevAI_SetPlayerAlignment)(float) = [](float) {};
+int (*drevAI_FindThingsInView)(drevSectorRec*, const rendMatrix34*, float, float, int, drevThingRec**, uint32_t,
+                               float) = [](drevSectorRec*, const rendMatrix34*, float, float, int, drevThingRec**,
+                                           uint32_t, float) { return 0; };
+int (*drevAI_FindThingsInCone)(const rendMatrix34*, float, float, int, drevThingRec**, uint32_t, float) =
+    [](const rendMatrix34*, float, float, int, drevThingRec**, uint32_t, float) { return 0; };

@@ -8,6 +8,7 @@
 #include "Cog/drevCogBytecode.h"
 #include "Cog/drevCogParse.h"
 #include "Engine/drevMain.h"
+#include "Engine/drevSound.h"
 #include "Render/rendKeyframe.h"
 #include "Render/rendMaterial.h"
 #include "Render/rendModel.h"
@@ -15,8 +16,13 @@
 
 stdFile_t drevCogInterp_traceFile = 0;
 
-drevSoundRec* (*drevCogInterp_SoundAt)(drevWorldRec*, int32_t) = [](drevWorldRec*, int32_t) -> drevSoundRec* {
-    return nullptr;
+drevSoundRec* (*drevCogInterp_SoundAt)(drevWorldRec*, int32_t) = [](drevWorldRec* world, int32_t index) -> drevSoundRec* {
+    // Sounds of the static world carry its bit in the index.
+    if (index >= 0 && (index & DREVWORLD_STATIC_INDEX))
+        return drevSound_GetByIndex(index);
+    if (!world || !world->aSounds || index < 0 || index >= world->numSounds)
+        return nullptr;
+    return &world->aSounds[index];
 };
 drevAIClassRec* (*drevCogInterp_AIClassAt)(drevWorldRec*, int32_t) = [](drevWorldRec*, int32_t) -> drevAIClassRec* {
     return nullptr;

@@ -188,7 +188,7 @@ float drevCog_SendMessageEx(drevCogRec* cog, int message, int senderType, int se
     if (LeftToHost(cog, message)) {
         if (message != kMsgPulse && message != kMsgTimer)
             drevNetCog_SendMessage(cog, message, senderType, senderIndex, sourceType, sourceIndex, linkId, param0,
-                                   param1, param2, param3);
+                                   param1, param2, param3, (int)stdNet_GetHostPlayerId());
         return 0.0f;
     }
     const float params[4] = {param0, param1, param2, param3};
@@ -227,7 +227,7 @@ void drevCogMessage_Send(drevCogRec* cog, int message, int senderType, int sende
     if (LeftToHost(cog, message)) {
         if (message != kMsgPulse && message != kMsgTimer)
             drevNetCog_SendMessage(cog, message, senderType, senderIndex, sourceType, sourceIndex, linkId, 0.0f,
-                                   0.0f, 0.0f, 0.0f);
+                                   0.0f, 0.0f, 0.0f, (int)stdNet_GetHostPlayerId());
         return;
     }
     const float params[4] = {0.0f, 0.0f, 0.0f, 0.0f};

@@ -2,6 +2,7 @@
 // from modules not built yet.
 #include "Cog/drevCog.h"
 #include "Cog/drevCogVerbs.h"
+#include "Cog/drevCogVerbsCore.h"
 
 void (*drevCog_StartLevel)() = [] { drevCogLevel_Start(); };
 void (*drevCog_EndLevel)() = drevCogLevel_End;
@@ -27,10 +28,10 @@ int32_t (*drevCogLevel_FindKeyframe)(const char*) = [](const char*) { return -1;
 int32_t (*drevCogLevel_FindSound)(const char*) = [](const char*) { return -1; };
 int32_t (*drevCogLevel_FindAIClass)(const char*) = [](const char*) { return -1; };
 
-void (*drevCogVerbsCore_Register)(drevCogSymbolTable*) = [](drevCogSymbolTable*) {};
+void (*drevCogVerbsCore_Register)(drevCogSymbolTable*) = drevCogVerbsCore_RegisterAll;
 void (*drevCogVerbsThing_Register)(drevCogSymbolTable*) = [](drevCogSymbolTable*) {};
-void (*drevCogVerbsAI_Register)(drevCogSymbolTable*) = [](drevCogSymbolTable*) {};
-void (*drevCogVerbsSurface_Register)(drevCogSymbolTable*) = [](drevCogSymbolTable*) {};
-void (*drevCogVerbsSound_Register)(drevCogSymbolTable*) = [](drevCogSymbolTable*) {};
-void (*drevCogVerbsSector_Register)(drevCogSymbolTable*) = [](drevCogSymbolTable*) {};
-void (*drevCogVerbsPlayer_Register)(drevCogSymbolTable*) = [](drevCogSymbolTable*) {};
+void (*drevCogVerbsAI_Register)(drevCogSymbolTable*) = drevCogVerbsAI_RegisterAll;
+void (*drevCogVerbsSurface_Register)(drevCogSymbolTable*) = drevCogVerbsSurface_RegisterAll;
+void (*drevCogVerbsSound_Register)(drevCogSymbolTable*) = drevCogVerbsSound_RegisterAll;
+void (*drevCogVerbsSector_Register)(drevCogSymbolTable*) = drevCogVerbsSector_RegisterAll;
+void (*drevCogVerbsPlayer_Register)(drevCogSymbolTable*) = drevCogVerbsPlayer_RegisterAll;

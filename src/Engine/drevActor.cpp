@@ -198,7 +198,7 @@ static bool drevActor_TellScripts(drevThingRec* thing, drevThingRec* source)
 static void drevActor_ShowDeath(drevThingRec* thing, float health)
 {
     if (drevCamera_pCurrent && drevCamera_pCurrent->primaryFocus == thing)
-        drevCamera_SetCurrent(&drevCamera_aCameras[DREVCAMERA_SLOT_EXTERNAL]);
+        drevCamera_SetCurrent(drevCamera_aCameras[DREVCAMERA_SLOT_EXTERNAL]);
     if (thing->puppetState) {
         drevPuppet_Reset(thing);
         drevPuppet_PlayMode(thing, health < -10.0f ? SUBMODE_DEATH2 : SUBMODE_DEATH, nullptr);

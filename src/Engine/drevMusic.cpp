@@ -43,9 +43,8 @@ int drevMusic_Play(uint32_t firstTrack, uint32_t lastTrack, uint32_t startTrack,
         drevMusic_Stop();
     if (lastTrack <= firstTrack)
         lastTrack = firstTrack;
-    if (startTrack < firstTrack)
-        startTrack = firstTrack;
-    else if (startTrack > lastTrack)
+    // A start before the first loop track plays the intro tracks once.
+    if (startTrack > lastTrack)
         startTrack = lastTrack;
     drevMusic_state.firstTrack = firstTrack;
     drevMusic_state.lastTrack = lastTrack;

@@ -372,3 +372,7 @@ stdSoundBuffer* drevSound_LoadStandalone(const char* fileName)
     drevSound_CloseFile(file);
     return buffer;
 }
+
+int32_t drevSound_GetIndex(const drevSoundRec* sound) { return sound ? (int32_t)sound->index : -1; }
+
+uint32_t drevSound_GetLengthMs(const drevSoundRec* sound) { return sound ? sound->lengthMs : 0; }

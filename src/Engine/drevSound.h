@@ -49,3 +49,7 @@ int drevSound_LoadBuffer(drevSoundRec* sound);
 stdSoundBuffer* drevSound_GetPlayBuffer(drevSoundRec* sound);
 void drevSound_FreeBufferMemory(uint32_t bytesWanted);
 stdSoundBuffer* drevSound_LoadStandalone(const char* fileName);
+// Index of a loaded sound in its world (bit 15 for the static world); -1
+// for none.
+int32_t drevSound_GetIndex(const drevSoundRec* sound);
+uint32_t drevSound_GetLengthMs(const drevSoundRec* sound);

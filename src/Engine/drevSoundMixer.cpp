@@ -725,3 +725,11 @@ void drevSoundMixer_SendLoopingSounds()
                                    placed ? c.maxDist : c.pan, c.flags, c.id, -1, 255);
     }
 }
+
+int drevSoundMixer_GetChannelId(const drevSoundChannel* channel) { return channel ? (int)channel->id : -1; }
+
+void drevSoundMixer_StopAtFadeEnd(drevSoundChannel* channel)
+{
+    if (channel)
+        channel->flags |= DREVSOUND_STOP_AT_FADE;
+}

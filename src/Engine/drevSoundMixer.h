@@ -91,3 +91,8 @@ int drevSoundMixer_FindChannel(const drevThingRec* thing, const drevSoundRec* so
 drevSoundChannel* drevSoundMixer_GetChannelById(uint32_t id);
 void drevSoundMixer_SetSectorAmbient(drevSectorRec* sector, drevSoundRec* sound, float volume);
 void drevSoundMixer_SendLoopingSounds();
+
+// The id a script keeps for a channel; -1 for none.
+int drevSoundMixer_GetChannelId(const drevSoundChannel* channel);
+// The channel stops when a fade down reaches volume 0.
+void drevSoundMixer_StopAtFadeEnd(drevSoundChannel* channel);

@@ -43,3 +43,45 @@ float (*drevInventory_FilterDamage)(drevThingRec*, int, int, int, int, float, ui
                                     int) = [](drevThingRec*, int, int, int, int, float amount, uint32_t, int, int) {
     return amount;
 };
+void (*drevInventory_SetActivated)(drevThingRec*, int, int) = [](drevThingRec*, int, int) {};
+void (*drevInventory_SetAvailable)(drevThingRec*, int, int) = [](drevThingRec*, int, int) {};
+int (*drevInventory_IsActivated)(drevThingRec*, int) = [](drevThingRec*, int) { return 0; };
+int (*drevInventory_IsAvailable)(drevThingRec*, int) = [](drevThingRec*, int) { return 0; };
+float (*drevInventory_GetBinAmount)(drevThingRec*, int) = [](drevThingRec*, int) { return 0.0f; };
+float (*drevInventory_SetBinAmount)(drevThingRec*, int, float) = [](drevThingRec*, int, float) { return 0.0f; };
+void (*drevInventory_PickupBackpack)(drevThingRec*, drevThingRec*) = [](drevThingRec*, drevThingRec*) {};
+drevThingRec* (*drevInventory_CreateBackpack)(drevThingRec*) = [](drevThingRec*) -> drevThingRec* { return nullptr; };
+int (*drevInventory_NthBackpackBin)(drevThingRec*, int) = [](drevThingRec*, int) { return -1; };
+float (*drevInventory_NthBackpackValue)(drevThingRec*, int) = [](drevThingRec*, int) { return -1.0f; };
+int (*drevInventory_NumBackpackItems)(drevThingRec*) = [](drevThingRec*) { return 0; };
+int (*drevInventory_ActivateBin)(drevThingRec*, drevCogRec*, float, int) = [](drevThingRec*, drevCogRec*, float,
+                                                                              int) { return 0; };
+float (*drevInventory_DeactivateBin)(drevThingRec*, drevCogRec*, int) = [](drevThingRec*, drevCogRec*, int) {
+    return 0.0f;
+};
+void (*drevInventory_SetBinWait)(drevThingRec*, int, float) = [](drevThingRec*, int, float) {};
+int (*drevInventory_WeaponToBin)(int) = [](int) { return -1; };
+int (*drevInventory_BinToWeapon)(int) = [](int) { return -1; };
+void (*drevInventory_SetCurWeapon)(drevThingRec*, int) = [](drevThingRec*, int) {};
+int (*drevInventory_GetCurWeapon)(drevThingRec*) = [](drevThingRec*) { return -1; };
+void (*drevInventory_AddBinFlags)(drevThingRec*, int, uint32_t) = [](drevThingRec*, int, uint32_t) {};
+
+int32_t drevWeapon_aAutoSettings[2][3] = {};
+drevThingRec* (*drevWeapon_FireProjectile)(drevThingRec*, drevThingRec*, drevSoundRec*, int, const rendVector3*,
+                                           const rendVector3*, float, uint32_t, float, float, void*) =
+    [](drevThingRec*, drevThingRec*, drevSoundRec*, int, const rendVector3*, const rendVector3*, float, uint32_t, float,
+       float, void*) -> drevThingRec* { return nullptr; };
+void (*drevWeapon_Activate)(drevThingRec*, drevCogRec*, float, int) = [](drevThingRec*, drevCogRec*, float, int) {};
+float (*drevWeapon_Deactivate)(drevThingRec*, drevCogRec*, int) = [](drevThingRec*, drevCogRec*, int) {
+    return 0.0f;
+};
+void (*drevWeapon_SetMountWait)(drevThingRec*, float) = [](drevThingRec*, float) {};
+void (*drevWeapon_SetFireWait)(drevThingRec*, float) = [](drevThingRec*, float) {};
+void (*drevWeapon_SetFireRate)(drevThingRec*, float) = [](drevThingRec*, float) {};
+int (*drevWeapon_Select)(drevThingRec*, int, int) = [](drevThingRec*, int, int) { return 0; };
+int (*drevWeapon_AutoSelect)(drevThingRec*, float) = [](drevThingRec*, float) { return -1; };
+float (*drevWeapon_GetPriority)(drevThingRec*, int, float) = [](drevThingRec*, int, float) { return -1.0f; };
+int (*drevWeapon_GetCurMode)() = [] { return -1; };
+
+void (*drevPlayer_AddDynamicAdd)(uint32_t, uint32_t, uint32_t) = [](uint32_t, uint32_t, uint32_t) {};
+void (*drevPlayerAction_Jump)(drevThingRec*, float) = [](drevThingRec*, float) {};

@@ -27,3 +27,6 @@ extern void (*drevPlayer_Tick)(drevPlayerRec* player, float frameSecs);
 extern void (*drevPlayer_AddDynamicTint)(float r, float g, float b);
 extern void (*drevPlayer_Killed)(drevThingRec* playerThing, drevThingRec* source);
 extern int (*drevPlayer_SameTeam)(const drevThingRec* a, const drevThingRec* b);
+extern void (*drevPlayer_AddDynamicAdd)(uint32_t red, uint32_t green, uint32_t blue);
+// Makes an actor or player thing jump with the strength.
+extern void (*drevPlayerAction_Jump)(drevThingRec* thing, float strength);

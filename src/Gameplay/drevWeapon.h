@@ -13,3 +13,28 @@ extern void (*drevWeapon_Tick)(drevThingRec* thing, float frameSecs);
 extern void (*drevWeapon_Expire)(drevThingRec* thing);
 extern void (*drevWeapon_Damaged)(drevThingRec* thing, drevThingRec* source, float damage);
 extern int (*drevWeapon_ParseParam)(const stdTextFileArg* token, drevThingRec* thing, int paramId);
+#include <cstdint>
+struct drevThingRec;
+struct drevCogRec;
+struct drevSoundRec;
+struct rendVector3;
+
+// The auto-settings of single-player [0] and multiplayer [1] games.
+enum { DREVWEAPON_AUTO_SWITCH = 0, DREVWEAPON_AUTO_PICKUP = 1, DREVWEAPON_AUTO_RELOAD = 2 };
+extern int32_t drevWeapon_aAutoSettings[2][3];
+
+// userData: the script's data value (an int32_t), null for none. The
+// projectile, or null when none was made.
+extern drevThingRec* (*drevWeapon_FireProjectile)(drevThingRec* firer, drevThingRec* projectileTemplate,
+                                                  drevSoundRec* sound, int submode, const rendVector3* offset,
+                                                  const rendVector3* errorAngles, float scale, uint32_t flags,
+                                                  float autoAimH, float autoAimV, void* userData);
+extern void (*drevWeapon_Activate)(drevThingRec* thing, drevCogRec* cog, float fireWait, int mode);
+extern float (*drevWeapon_Deactivate)(drevThingRec* thing, drevCogRec* cog, int mode);
+extern void (*drevWeapon_SetMountWait)(drevThingRec* thing, float delay);
+extern void (*drevWeapon_SetFireWait)(drevThingRec* thing, float delay);
+extern void (*drevWeapon_SetFireRate)(drevThingRec* thing, float fireWait);
+extern int (*drevWeapon_Select)(drevThingRec* thing, int bin, int mark);
+extern int (*drevWeapon_AutoSelect)(drevThingRec* thing, float value);
+extern float (*drevWeapon_GetPriority)(drevThingRec* thing, int bin, float value);
+extern int (*drevWeapon_GetCurMode)();

@@ -14,3 +14,9 @@ extern void (*drevMulti_AddRemovedThing)(uint32_t netId);
 
 // The session's mode flags (0x1 team game, 0x2 no damage between team mates).
 extern uint32_t drevMulti_modeFlags;
+// Settings of the session the script verbs read and write.
+extern int32_t drevMulti_scoreLimit;
+extern int32_t drevMulti_aTeamScores[5]; // teams 0..4
+extern uint32_t drevMulti_timeLimitMs;
+// Marks the player list changed: the host sends it to everybody next tick.
+extern void (*drevMulti_RequestPlayerList)();

@@ -19,8 +19,8 @@ void (*drevNetWorld_SendSector)(drevSectorRec*, int, uint32_t) = [](drevSectorRe
 void (*drevNetWorld_SendSectorFlags)(drevSectorRec*, int, uint32_t) = [](drevSectorRec*, int, uint32_t) {};
 void (*drevNetWorld_SendSurface)(drevSurfaceRec*, int, uint32_t) = [](drevSurfaceRec*, int, uint32_t) {};
 
-void (*drevNetCog_SendMessage)(drevCogRec*, int, int, int, int, int, int, float, float, float,
-                               float) = [](drevCogRec*, int, int, int, int, int, int, float, float, float, float) {};
+void (*drevNetCog_SendMessage)(drevCogRec*, int, int, int, int, int, int, float, float, float, float,
+                               int) = [](drevCogRec*, int, int, int, int, int, int, float, float, float, float, int) {};
 
 void (*drevSaveGame_ProcessPending)() = [] {};
 int (*drevSaveGame_RequestSave)(const char*, int, int, const char16_t*) = [](const char*, int, int,
@@ -38,4 +38,15 @@ void (*drevMulti_AddRemovedThing)(uint32_t) = [](uint32_t) {};
 void (*drevNetThing_SendFullThing)(drevThingRec*, int, uint32_t) = [](drevThingRec*, int, uint32_t) {};
 void (*drevNetThing_SendState)(drevThingRec*, int, uint32_t) = [](drevThingRec*, int, uint32_t) {};
 void (*drevNetThing_SendPos)(drevThingRec*, int, int) = [](drevThingRec*, int, int) {};
+#include "Net/drevNetThing.h"
+
 uint32_t drevMulti_modeFlags = 0;
+int32_t drevMulti_scoreLimit = 0;
+int32_t drevMulti_aTeamScores[5] = {};
+uint32_t drevMulti_timeLimitMs = 0;
+void (*drevMulti_RequestPlayerList)() = [] {};
+
+void (*drevNetWorld_SendAnim)(drevAnimSlot*, int, uint32_t) = [](drevAnimSlot*, int, uint32_t) {};
+
+void (*drevNetThing_SendStopSound)(void*, float, int, uint32_t) = [](void*, float, int, uint32_t) {};
+void (*drevNetThing_SendPlaySoundMode)(drevThingRec*, int, int, float) = [](drevThingRec*, int, int, float) {};

@@ -18,3 +18,12 @@ extern void (*drevNetThing_SendPlaySound)(drevThingRec* thing, const rendVector3
 extern void (*drevNetThing_SendDeath)(drevThingRec* thing, drevThingRec* source, int unused, int target,
                                       uint32_t outputs);
 extern void (*drevNetThing_SendTakeItem)(drevThingRec* item, drevThingRec* taker, uint32_t outputs);
+
+// What the script verbs send.
+struct drevSoundRec;
+struct rendVector3;
+
+// Message 28, reliable.
+extern void (*drevNetThing_SendStopSound)(void* channel, float seconds, int target, uint32_t outputs);
+// Message 37: a negative selector lets the receivers choose at random.
+extern void (*drevNetThing_SendPlaySoundMode)(drevThingRec* thing, int mode, int channelId, float selector);

@@ -10,3 +10,6 @@ struct drevSurfaceRec;
 extern void (*drevNetWorld_SendSector)(drevSectorRec* sector, int target, uint32_t outputs);
 extern void (*drevNetWorld_SendSectorFlags)(drevSectorRec* sector, int target, uint32_t outputs);
 extern void (*drevNetWorld_SendSurface)(drevSurfaceRec* surface, int target, uint32_t outputs);
+
+struct drevAnimSlot;
+extern void (*drevNetWorld_SendAnim)(drevAnimSlot* slot, int target, uint32_t outputs);

@@ -23,7 +23,7 @@ public:
         ExecTest::SetUp();
         forwarded.clear();
         savedForward = drevNetCog_SendMessage;
-        drevNetCog_SendMessage = [](drevCogRec*, int message, int, int, int, int, int, float, float, float, float) {
+        drevNetCog_SendMessage = [](drevCogRec*, int message, int, int, int, int, int, float, float, float, float, int) {
             forwarded.push_back(std::to_string(message));
         };
         for (int i = 0; i < 4; i++) {

@@ -160,7 +160,8 @@ TEST_F(ActorTest, TheBlowDecidesTheDeath)
     for (const Case& c : cases) {
         drevThingRec* a = Actor(c.health);
         a->flags |= c.flags;
-        a->puppetState = (drevPuppetState*)a;
+        drevPuppet_New(a); // a puppet state of its own, so the death resets its tracks
+        ASSERT_NE(a->puppetState, nullptr);
         gSubmodes.clear();
         EXPECT_FLOAT_EQ(drevActor_Damage(a, nullptr, c.blow, c.type), c.blow);
         EXPECT_FLOAT_EQ(a->actor.health, 0.0f);
@@ -176,7 +177,8 @@ TEST_F(ActorTest, SilentKillsScriptsAndExplodingBodies)
 {
     drevThingRec* a = Actor(50.0f);
     a->actor.breathMs = 5000;
-    a->puppetState = (drevPuppetState*)a;
+    drevPuppet_New(a); // a puppet state of its own, so the death resets its tracks
+    ASSERT_NE(a->puppetState, nullptr);
     drevActor_Kill(a, nullptr, DREVDAMAGE_SILENT);
     EXPECT_TRUE(modes.Playing(a).empty());
     EXPECT_TRUE(gSubmodes.empty());
@@ -414,7 +416,8 @@ TEST_F(ActorTest, HeadPitchSpreadsOverTheNeck)
     static rendVector3 nodeAngles[9];
     Spy(&drevPuppet_GetJointNode, +[](const drevThingRec*, int joint) { return joint == 6 ? 42 : joint; });
     drevThingRec* a = Actor(10.0f);
-    a->puppetState = (drevPuppetState*)a;
+    drevPuppet_New(a); // a puppet state of its own, so the death resets its tracks
+    ASSERT_NE(a->puppetState, nullptr);
     a->renderObj.type = RENDTHING_MODEL;
     a->renderObj.model = &model;
     a->renderObj.aNodeExtraAngles = nodeAngles;

@@ -233,12 +233,10 @@ TEST_F(ExplosionTest, CelsRunOnceOverTheLifetime)
     material.numCels = 4;
     static rendSprite sprite{};
     sprite.face.material = &material;
-    static std::vector<float> rates;
-    rates.clear();
-    Spy(&drevAnim_StartThingAnim, +[](drevThingRec*, float fps, uint32_t flags) {
-        rates.push_back(flags == 0x200000 ? fps : -1.0f);
-        return 1;
-    });
+    // The cel runs of the explosion, as the animation slots hold them: the
+    // period of a cel (ms) and the loop flags.
+    std::vector<std::pair<uint32_t, uint32_t>> runs;
+    drevAnim_Reset();
     drevThingRec* boom = Explosion(0.0f, 0.0f, 0.0f);
     for (uint32_t lifetime : {2000u, 0u}) {
         boom->renderObj.type = RENDTHING_SPRITE;
@@ -248,7 +246,12 @@ TEST_F(ExplosionTest, CelsRunOnceOverTheLifetime)
         drevExplosion_Init(boom);
         EXPECT_EQ(boom->explosion.typeFlags, lifetime ? (uint32_t)DREVEXPLOSION_ANIMATE : 0u) << lifetime;
     }
-    EXPECT_EQ(rates, std::vector<float>{2.0f});
+    for (const drevAnimSlot& slot : drevAnim_aSlots)
+        if ((slot.flags & DREVANIM_THING) && slot.thing == boom)
+            runs.emplace_back(slot.periodMs, slot.flags & (DREVANIM_LOOP | DREVANIM_LOOP_FROM_1 | DREVANIM_LOOP_FROM_2));
+    // Four cels over two seconds: two a second, once.
+    EXPECT_EQ(runs, (std::vector<std::pair<uint32_t, uint32_t>>{{500u, 0u}}));
+    drevAnim_Reset();
     boom->renderObj = rendThing{};
 }
 

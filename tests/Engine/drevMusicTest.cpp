@@ -68,7 +68,7 @@ TEST_F(MusicTest, RangeClamps)
         int wantTrack;
     } cases[] = {
         {5, 3, 9, 5, 5}, // last below first, start above last
-        {2, 4, 1, 4, 2}, // start below first
+        {2, 4, 1, 4, 1}, // start below first: the intro track plays before the loop
         {2, 4, 3, 4, 3},
         {2, 4, 6, 4, 4},
     };
