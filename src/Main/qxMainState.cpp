@@ -160,7 +160,7 @@ int qxMainState_StartMultiLevel(const char* episodeName, const char* levelFile)
 {
     if (!qxMainState_IsPlainName(episodeName) || !qxMainState_IsPlainName(levelFile)) {
         qxMain_LogPrint("Refused a session episode or level that is no plain name\n");
-        qxMainState_calls.errorBox("ERR_CANNOT_LOAD_FILE %s", "");
+        qxMainState_calls.errorBox("ERR_CANNOT_LOAD_FILE %s", episodeName ? episodeName : "");
         return 0;
     }
     qxMainState_Copy(qxMainState_state.target, levelFile);

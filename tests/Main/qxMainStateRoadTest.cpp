@@ -2,6 +2,7 @@
 // the title, the main menu's new game and the demo story's first level,
 // which loads and ticks until the run's tick bound closes the window.
 #include "Engine/drevMain.h"
+#include "General/stdCore.h"
 #include "Gui/qxGUIMain.h"
 #include "Main/qxMainState.h"
 #include "Platform/platClock.h"
@@ -66,6 +67,35 @@ TEST(MainStateRoadTest, StartupReachesTheDemoStorysFirstLevelWhichTicks)
     EXPECT_STREQ(qxMainState_state.target, "demo1.qxl");
     EXPECT_GT(gTicksAtClose, 5u) << "the level's world advanced";
     EXPECT_TRUE(gBoxes.empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(MainMenuStandInTest, TheFirstShowStartsTheStoryAndALaterShowClosesTheWindow)
+{
+    mainTestFolder folder;
+    folder.Enter("menu");
+    stdPlatformHooks hooks{};
+    stdCore_InitDefaultHooks(&hooks);
+    stdCore_Startup(&hooks);
+    platSystem_SetHeadless(true);
+    platWindow_Reset();
+    qxGUIMain_Reset();
+    qxMainState_state = qxMainStateRec{};
+    qxGUIMain_Show(); // no episode here: nothing starts and nothing closes
+    platMsg msg;
+    EXPECT_FALSE(platWindow_PeekMessage(&msg, true));
+    EXPECT_EQ(qxMainState_state.pending, 0);
+    qxGUIMain_Show();
+    ASSERT_TRUE(platWindow_PeekMessage(&msg, true));
+    EXPECT_EQ(msg.message, (uint32_t)WM_CLOSE);
+    qxGUIEsc_Show();
+    EXPECT_EQ(qxMainState_state.requested, QXSTATE_MAIN_MENU);
+    qxMainState_state = qxMainStateRec{};
+    stdCore_Shutdown();
+    folder.Leave();
 }
 
 } // namespace
