@@ -8,6 +8,7 @@
 #include "Platform/platClock.h"
 #include "Platform/platWindow.h"
 #include "Win95/stdWinApp.h"
+#include "Win95/stdWinUtil.h"
 #include "mainTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +83,7 @@ TEST(MainMenuStandInTest, TheFirstShowStartsTheStoryAndALaterShowClosesTheWindow
     stdCore_Startup(&hooks);
     platSystem_SetHeadless(true);
     platWindow_Reset();
+    stdWinUtil_SetWindow(0); // no main window: the close goes to the queue
     qxGUIMain_Reset();
     qxMainState_state = qxMainStateRec{};
     qxGUIMain_Show(); // no episode here: nothing starts and nothing closes
