@@ -2,6 +2,7 @@
 // Start-up and shut-down are tables of named steps run in order; a module
 // not in the program yet is an empty step under its own name.
 #include "Main/qxMain.h"
+#include "Main/qxMainState.h"
 
 #include "Engine/drevMain.h"
 #include "Gui/qxGUI.h"
@@ -405,14 +406,14 @@ qxMainStep qxMain_aStartupSteps[] = {
     QXMAIN_EMPTY("qxBlade_Startup"),
     QXMAIN_EMPTY("qxCutscene_Startup"),
     QXMAIN_EMPTY("qxCredits_Startup"),
-    QXMAIN_EMPTY("qxMainState_Startup"),
-    QXMAIN_EMPTY("qxMainState_PlayIntro"),
+    {"qxMainState_Startup", qxMainState_Startup, 0},
+    {"qxMainState_PlayIntro", [] { return qxMainState_PlayIntro("qxmintro.san"); }, 0},
     {"stdWinApp_SetSuspendResume", qxMain_StepSuspendResume, 0},
 };
 const int qxMain_numStartupSteps = sizeof qxMain_aStartupSteps / sizeof qxMain_aStartupSteps[0];
 
 qxMainStep qxMain_aShutdownSteps[] = {
-    QXMAIN_EMPTY("qxMainState_Shutdown"),
+    {"qxMainState_Shutdown", qxMain_Step<qxMainState_Shutdown>, 0},
     QXMAIN_EMPTY("qxGUIControlSets_Shutdown"),
     QXMAIN_EMPTY("qxGUISaveLoad_Shutdown"),
     QXMAIN_EMPTY("qxGUICharacters_Shutdown"),
