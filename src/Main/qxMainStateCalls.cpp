@@ -3,10 +3,12 @@
 // modules that are not in the program yet (game view, HUD, items, player
 // information, bubbles, characters, videos). A stand-in reports success; a
 // video ends at once.
+#include "Engine/drevCamera.h"
 #include "Engine/drevMain.h"
 #include "Engine/drevMusic.h"
 #include "Engine/drevSoundMixer.h"
 #include "Gameplay/drevControl.h"
+#include "Gameplay/drevPlayer.h"
 #include "General/stdUtil.h"
 #include "Gui/qxGUI.h"
 #include "Gui/qxGUIDialog.h"
@@ -23,6 +25,7 @@
 #include "Platform/platClock.h"
 #include "Platform/platWindow.h"
 #include "Win95/stdInput.h"
+#include "Win95/stdNet.h"
 #include "Win95/stdWinUtil.h"
 
 namespace {
@@ -43,6 +46,19 @@ int IsForeground()
 {
     platHwnd window = stdWinUtil_GetWindow();
     return window == 0 || platWindow_GetActiveWindow() == window;
+}
+
+void SetJoinable(int on) { stdNet_SetJoinable(on); }
+
+// The session keeps its own player limit, never more than there are player
+// slots.
+void UpdateSessionName(const char* level)
+{
+    stdNetSession session{};
+    int maxPlayers = DREVPLAYER_MAX;
+    if (stdNet_GetSessionDesc(&session) && session.maxPlayers > 0 && session.maxPlayers < maxPlayers)
+        maxPlayers = session.maxPlayers;
+    stdNet_UpdateSessionName(level, maxPlayers);
 }
 
 int IsMultiplayer() { return (drevGameState[DREVGAME_SESSION] & DREVGAME_MULTIPLAYER) != 0; }
@@ -152,8 +168,8 @@ const qxMainStateCalls qxMainState_defaultCalls = {
     .takeLevelOver = No,
     .multiReportResults = None,
     .multiLeaveGame = None,
-    .netSetJoinable = NoneInt,
-    .netUpdateSessionName = [](const char*) {},
+    .netSetJoinable = SetJoinable,
+    .netUpdateSessionName = UpdateSessionName,
     .lobbyConnect = No,
     .engineTick = drevMain_Tick,
     .engineGameState = EngineGameState,
@@ -169,7 +185,7 @@ const qxMainStateCalls qxMainState_defaultCalls = {
     .soundPauseAll = drevSoundMixer_PauseAll,
     .soundResumeAll = drevSoundMixer_ResumeAll,
     .musicTick = drevMusic_Tick,
-    .cameraResetForLevel = None,
+    .cameraResetForLevel = drevCamera_ResetForLevel,
     .controlOpen = ControlOpen,
     .controlClose = ControlClose,
     .controlIsOpen = ControlIsOpen,
