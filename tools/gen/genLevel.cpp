@@ -268,7 +268,14 @@ static void genLevel_JoinFaces(genLevel* level, int sectorA, int fa, int sectorB
 // Face 1 of a box is its +x side, face 0 its -x side; 3 and 2 the same along y.
 void genLevel_JoinAlongX(genLevel* level, int sectorA, int sectorB) { genLevel_JoinFaces(level, sectorA, 1, sectorB, 0); }
 
-void genLevel_JoinAlongY(genLevel* level, int sectorA, int sectorB) { genLevel_JoinFaces(level, sectorA, 3, sectorB, 2); }
+void genLevel_JoinAlongY(genLevel* level, int sectorA, int sectorB, int material, uint32_t faceType)
+{
+    genLevel_JoinFaces(level, sectorA, 3, sectorB, 2);
+    for (int i : {level->sectors[sectorA].firstSurface + 3, level->sectors[sectorB].firstSurface + 2}) {
+        level->surfaces[i].material = material;
+        level->surfaces[i].faceType = faceType;
+    }
+}
 
 void genLevel_JoinAlongZ(genLevel* level, int sectorA, int sectorB) { genLevel_JoinFaces(level, sectorA, 5, sectorB, 4); }
 
@@ -286,6 +293,20 @@ genLevel genLevel_Grid(int cols, int rows)
         }
     }
     return level;
+}
+
+void genLevel_DressPortal(genLevel* level, int sectorA, int face, int material, uint32_t faceType)
+{
+    genLevelSurface& a = level->surfaces[level->sectors[sectorA].firstSurface + face];
+    if (a.adjoin < 0)
+        return;
+    const int mirror = level->adjoins[a.adjoin].mirror;
+    for (genLevelSurface& s : level->surfaces) {
+        if (&s == &a || s.adjoin == mirror) {
+            s.material = material;
+            s.faceType = faceType;
+        }
+    }
 }
 
 genLevel genLevel_BoxRoom()
@@ -344,6 +365,90 @@ genLevel genLevel_Demo()
 }
 
 genLevel genLevel_Surfaces(int surfaces) { return genLevel_Chain((surfaces + 5) / 6); }
+
+genLevel genLevel_Slices(int count, float depth)
+{
+    genLevel level;
+    for (int i = 0; i < count; i++) {
+        genLevel_AddBox(&level, {depth * (float)i, 0.0f, 0.0f}, {depth * (float)(i + 1), 2.0f, 2.0f});
+        if (i > 0)
+            genLevel_JoinAlongX(&level, i - 1, i);
+    }
+    return level;
+}
+
+genLevel genLevel_Halls()
+{
+    genLevel level;
+    level.materials = {"wall.mat", "solid.mat", "keyed.mat", "dflt.mat"};
+    const float h = 1.5f;
+    const int a = genLevel_AddBox(&level, {0.0f, 0.0f, 0.0f}, {2.0f, 2.0f, h});
+    const int b = genLevel_AddBox(&level, {2.0f, 0.0f, 0.0f}, {4.0f, 2.0f, h});
+    const int c = genLevel_AddBox(&level, {4.0f, 0.0f, 0.0f}, {6.0f, 2.0f, h});
+    const int d = genLevel_AddBox(&level, {0.0f, 2.0f, 0.0f}, {2.0f, 4.0f, h});
+    genLevel_JoinAlongX(&level, a, b);
+    genLevel_JoinAlongX(&level, b, c);
+    genLevel_DressPortal(&level, b, 1, 2, 0);
+    genLevel_JoinAlongY(&level, a, d, 0, 0x2);
+    auto face = [&](int sector, int f) -> genLevelSurface& {
+        return level.surfaces[level.sectors[sector].firstSurface + f];
+    };
+    for (int sector : {a, b, c, d})
+        face(sector, 4).material = 3; // floors
+    face(a, 2).material = 1;          // a plain wall
+    face(a, 2).lighting = 2;
+    face(c, 5).flags |= 0x400;        // ceiling sky
+    face(d, 3).flags |= 0x200;        // horizon sky
+    // Light falling off along the hall's walls.
+    face(b, 2).light = {{0.9f, 0, 0, 0}, {0.2f, 0, 0, 0}, {0.2f, 0, 0, 0}, {0.9f, 0, 0, 0}};
+    face(b, 3).light = {{0.3f, 0, 0, 0}, {0.3f, 0, 0, 0}, {1.0f, 0, 0, 0}, {1.0f, 0, 0, 0}};
+    face(c, 1).light = {{0.7f, 0, 0, 0}, {0.7f, 0, 0, 0}, {0.7f, 0, 0, 0}, {0.7f, 0, 0, 0}};
+    level.sectors[a].ambientLight = 0.4f;
+    level.sectors[b].ambientLight = 0.6f;
+    level.sectors[b].extraLight = 0.1f;
+    level.sectors[c].ambientLight = 0.8f;
+    level.sectors[d].ambientLight = 0.3f;
+    level.sectors[d].extraLight = 0.2f;
+    // Things: crates drawn with their room and in the thing pass, a lamp
+    // sprite that gives light, and a cloud of sparks.
+    level.models = {"crate.3do"};
+    level.sprites = {"torch.spr"};
+    level.templates = {
+        "crate none type=cog move=none model3d=crate.3do",
+        "lamp none type=cog move=none sprite=torch.spr light=0.8 thingflags=0x1",
+        "sparks none type=particle move=none material=keyed.mat count=24 elementsize=0.03 range=0.3 minsize=0.1",
+    };
+    level.things = {
+        {0, "crate", "crate1", {3.2f, 0.6f, 0.25f}, {0.0f, 20.0f, 0.0f}, b, -1, "thingflags=0x8"},
+        {1, "crate", "crate2", {0.3f, 1.7f, 0.25f}, {0.0f, -30.0f, 0.0f}, a, -1, ""},
+        {2, "lamp", "lamp1", {5.0f, 1.0f, 0.9f}, {}, c, -1, ""},
+        {3, "lamp", "lamp2", {1.0f, 3.2f, 1.0f}, {}, d, -1, ""},
+        {4, "sparks", "sparks1", {3.0f, 1.4f, 0.9f}, {}, b, -1, ""},
+    };
+    return level;
+}
+
+genLevel genLevel_WorldBench()
+{
+    const int rooms = 500, things = 640, lights = 32;
+    const float depth = 0.25f;
+    genLevel level = genLevel_Slices(rooms, depth);
+    level.models = {"dflt.3do"};
+    level.templates = {
+        "box none type=cog move=none model3d=dflt.3do",
+        "lamp none type=cog move=none model3d=dflt.3do light=0.6 thingflags=0x1",
+    };
+    for (int i = 0; i < things; i++) {
+        const int room = i % rooms;
+        const bool lamp = i < lights;
+        const int at = lamp ? i * 3 : room;
+        const float side = (i / rooms) % 2 == 0 ? 0.5f : 1.5f;
+        level.things.push_back({i, lamp ? "lamp" : "box", "t" + std::to_string(i),
+                                {depth * ((float)at + 0.5f), lamp ? 1.0f : side, lamp ? 1.6f : 0.2f},
+                                {0.0f, 15.0f * (float)(i % 6), 0.0f}, at, -1, ""});
+    }
+    return level;
+}
 
 genLevel genLevel_Full()
 {
