@@ -10,3 +10,5 @@ void qxMainState_Tick()
     if (!platSystem_IsHeadless())
         platClock_Sleep(16);
 }
+
+int (*qxMainState_GetState)() = [] { return 0; };
