@@ -15,6 +15,7 @@
 #include "Main/qxPlayer.h"
 #include "Render/rendCore.h"
 #include "Render/rendModel.h"
+#include "Render/rendPuppet.h"
 #include "World/drevThing.h"
 
 #include <gtest/gtest.h>
