@@ -141,14 +141,15 @@ TEST_F(BubbleTest, CreationReplacesAndAFullTableTakesNoMore)
 
 TEST_F(BubbleTest, AFreedLastFilledEntryIsReused)
 {
-    qxBubble_Create(&centres[0], 1.0f, 1); // entry 1
-    const int entry = qxBubble_lastFilled;
-    qxBubble_Destroy(&centres[0]);
-    for (int i = 1; i < QXBUBBLE_MAX; i++)
+    for (int i = 0; i < QXBUBBLE_MAX; i++)
         qxBubble_Create(&centres[i], 1.0f, i);
-    // 63 entries after it are taken; the one it left is the only free entry.
+    // The table is full; the entry filled last is the only one freed.
+    drevThingRec* last = qxBubble_aBubbles[qxBubble_lastFilled].thing;
+    const int entry = qxBubble_lastFilled;
+    qxBubble_Destroy(last);
     qxBubble_Create(&centres[QXBUBBLE_MAX], 1.0f, 7);
     EXPECT_EQ(qxBubble_aBubbles[entry].thing, &centres[QXBUBBLE_MAX]);
+    EXPECT_TRUE(HookOf(&centres[QXBUBBLE_MAX]) & QXHOOK_BUBBLE);
 }
 
 TEST_F(BubbleTest, EnterAndExitSequences)
