@@ -9,6 +9,16 @@ const char* const genBlade_aTemplates[4] = {
     "+twinkle none type=debris timer=0.2",
 };
 
+genBytes genBlade_Material(uint32_t color)
+{
+    // A beam face is textured: a small texture of one colour.
+    genMaterialSpec spec = genMaterial_Textured(8, 8, 1, false);
+    for (genMaterialTexture& texture : spec.textures)
+        for (uint8_t& texel : texture.texels)
+            texel = (uint8_t)color;
+    return genMaterial_Build(spec);
+}
+
 genModelSpec genBlade_PovModel(const std::string& material)
 {
     genModelSpec spec = genModel_Cube(material, 0.02f);
@@ -90,7 +100,7 @@ bool WriteBladeDemo(const std::string& folder)
         uint32_t color;
     } mats[] = {{"bladegreen0.mat", 112}, {"bladegreen1.mat", 120}, {"bladered0.mat", 32}, {"bladered1.mat", 40}};
     for (const auto& m : mats)
-        ok &= genCore_WriteFile(folder + "/mat/" + m.name, genMaterial_Build(genMaterial_Solid({m.color})));
+        ok &= genCore_WriteFile(folder + "/mat/" + m.name, genBlade_Material(m.color));
     ok &= genCore_WriteFile(folder + "/3do/povarms.3do", genModel_Text(genBlade_PovModel("dflt.mat")));
     ok &= genCore_WriteFile(folder + "/3do/key/povswing.key", genKeyframe_Text(genKeyframe_Wave(6, 0)));
     ok &= genCore_WriteFile(folder + "/misc/pup/blader.pup", genBlade_PuppetText(0));

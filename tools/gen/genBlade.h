@@ -9,6 +9,8 @@
 
 // The four templates the game layer loads by name.
 extern const char* const genBlade_aTemplates[4];
+// A blade material: a one-colour texture (a beam face needs a texture).
+genBytes genBlade_Material(uint32_t color);
 // A six-node chain; node 5 is the hand.
 genModelSpec genBlade_PovModel(const std::string& material);
 // The puppet class text: joint 3 (and 4) at the given node.
