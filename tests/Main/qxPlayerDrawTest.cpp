@@ -143,6 +143,37 @@ TEST_F(PovTest, NoModelNoPass)
     EXPECT_NEAR(qxPlayer_wagglePhase, 1.0f, 1e-6f);
 }
 
+TEST_F(PovTest, TheBladeIsDrawnAtNodeFiveWhenLit)
+{
+    // A fresh pose of six nodes; a blade object that flickers when drawn.
+    rendMatrix34 nodes[6];
+    for (rendMatrix34& m : nodes)
+        rendMatrix_Identity34(&m);
+    povModel.numNodes = 6;
+    qxPlayerInfo& r = qxPlayer_aPlayers[0];
+    r.povModel.aNodeMatrices = nodes;
+    r.povModel.frame = rendCore_frameNumber;
+    rendPolyline line{};
+    r.bladeObj.type = RENDTHING_POLYLINE;
+    r.bladeObj.polyline = &line;
+    struct Case {
+        uint32_t hook;
+        int nodes;
+        bool flickers;
+    } cases[] = {{0x1, 6, true}, {0x0, 6, false}, {0x1, 5, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hook);
+        player.hookWord = (int32_t)c.hook;
+        povModel.numNodes = c.nodes;
+        line.edgeFace.texOffset.y = 0.0f;
+        gRandScript = {0};
+        qxPlayer_DrawPov();
+        EXPECT_NEAR(line.edgeFace.texOffset.y, c.flickers ? -64.0f : 0.0f, 1e-4f);
+    }
+    r.bladeObj = rendThing{};
+    r.povModel.aNodeMatrices = nullptr;
+}
+
 struct DrawHookTest : CollideFixture, DrawFixture {
     WielderRig rig;
     drevThingRec* h = nullptr;
