@@ -1,16 +1,12 @@
 // Harmless defaults of the engine modules' slots that the world, the things
 // and the engine main call before those modules exist.
 #include "Engine/drevActor.h"
-#include "Engine/drevAnim.h"
 #include "Engine/drevCollide.h"
 #include "Engine/drevExplosion.h"
 #include "Engine/drevItem.h"
 #include "Engine/drevMusic.h"
-#include "Engine/drevParticle.h"
 #include "Engine/drevPathMove.h"
 #include "Engine/drevPhysics.h"
-#include "Engine/drevPuppet.h"
-#include "Engine/drevRender.h"
 #include "Engine/drevSound.h"
 #include "Engine/drevSoundClass.h"
 #include "Engine/drevSoundMixer.h"

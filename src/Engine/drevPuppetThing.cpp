@@ -22,6 +22,7 @@ constexpr uint32_t kPhysCrouch = 0x210000;
 constexpr uint32_t kPhysOnWaterSurface = 0x100000;
 constexpr uint32_t kPhysOnGround = 0x2000;
 constexpr float kFadeSecs = 0.1f;
+constexpr int kSoundFalling = 54;
 constexpr uint32_t kFidgetMs = 30000;
 constexpr float kWalkFramesPerUnit = 280.0f;
 
@@ -278,10 +279,13 @@ float drevPuppet_ChooseSubmode(drevThingRec* thing)
         return result;
     if (drevPuppet_IsActor(thing)) {
         if (submode == DREVPUPPET_FALL && !(thing->flags & DREVTHING_DEAD) &&
-            !(thing->actor.typeFlags & kActorFallingSound))
+            !(thing->actor.typeFlags & kActorFallingSound)) {
+            drevSoundClass_PlayModeFirst(thing, kSoundFalling);
             thing->actor.typeFlags |= kActorFallingSound;
-        else if (submode != DREVPUPPET_FALL)
+        } else if (submode != DREVPUPPET_FALL && (thing->actor.typeFlags & kActorFallingSound)) {
+            drevSoundClass_StopMode(thing, kSoundFalling);
             thing->actor.typeFlags &= ~kActorFallingSound;
+        }
     }
     drevPuppet_SetSubmode(thing, entry);
     return result;

@@ -17,6 +17,8 @@
 #include "Render/rendKeyframe.h"
 #include "Render/rendMaterial.h"
 #include "Render/rendModel.h"
+#include "Win95/std3D.h"
+#include "World/drevMaterial.h"
 #include "World/drevModel.h"
 #include "World/drevSector.h"
 #include "World/drevSurface.h"
@@ -58,6 +60,8 @@ namespace {
 rendModel_LoadHook drevRender_pfnPrevModelHook = nullptr;
 rendKeyframe_LoadHook drevRender_pfnPrevKeyframeHook = nullptr;
 int drevRender_bStarted = 0;
+// The alpha the 3D palette is built with after a display change.
+constexpr uint8_t kPaletteAlpha = 90;
 
 rendModel* drevRender_LoadModel(const char* fileName, int) { return drevModel_Load(fileName, 1); }
 
@@ -299,12 +303,17 @@ int drevRender_SetDrawHook(drevRender_DrawHookFn hook)
 
 void drevRender_ResetDisplay(const uint8_t* palette768)
 {
-    (void)palette768;
     const drevWorldRec* world = drevMain_pCurrentWorld;
     if (world && world->numColormaps > 0 && world->aColormaps) {
         rendColormap_SetCurrent(&world->aColormaps[0]);
         rendColormap_SetPaletteColormap(&world->aColormaps[0]);
     }
+    if (!rendCore_hardware)
+        return;
+    drevMaterial_ResetD3DTextures();
+    std3D_PurgeTextureCache();
+    if (palette768)
+        std3D_SetPalette(palette768, kPaletteAlpha);
 }
 
 rendCel* drevRender_SurfaceCel(const drevSurfaceRec* surface)

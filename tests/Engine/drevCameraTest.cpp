@@ -10,10 +10,24 @@
 #include "Render/rendCore.h"
 #include "Render/rendDrawList.h"
 #include "Render/rendFace.h"
+#include "World/drevSector.h"
+#include "World/drevThing.h"
 #include "World/worldTestUtil.h"
 #include "genScene.h"
 
 namespace {
+
+// A draw-list face of one vertex for the sky's set-ups.
+struct OneVertexFace {
+    rendVector3 vertex{};
+    rendVector2 tex{};
+    rendDrawFace face{};
+    OneVertexFace()
+    {
+        face.aVertices = &vertex;
+        face.aTexVertices = &tex;
+    }
+};
 
 struct EngineCameraTest : EngineFixture {
     genSceneTarget target;
@@ -134,11 +148,10 @@ TEST_F(EngineCameraTest, HorizonSkyTurnsWithTheCameraByItsPixelsPerRevolution)
     drevCameraRec* cam = Slot(DREVCAMERA_SLOT_FREE);
     drevCamera_SetCurrent(cam);
     rendCamera_SetCurrent(&cam->camera3D);
-    rendVector3 aVerts[1];
-    rendVector2 aTex[1];
-    rendDrawFace df = {};
-    df.aVertices = aVerts;
-    df.aTexVertices = aTex;
+    OneVertexFace one;
+    rendVector3* aVerts = &one.vertex;
+    rendVector2* aTex = &one.tex;
+    rendDrawFace& df = one.face;
     rendFace face = {};
     face.texOffset = {3.0f, 4.0f};
     auto uAt = [&](float yaw, float pitch) {
@@ -166,11 +179,10 @@ TEST_F(EngineCameraTest, CeilingSkyLiesOnItsPlaneOrFarAwayWhenOutOfReach)
         m.pos = eye;
         rendCamera_SetEyeMatrix(&m);
     };
-    rendVector3 aVerts[1];
-    rendVector2 aTex[1];
-    rendDrawFace df = {};
-    df.aVertices = aVerts;
-    df.aTexVertices = aTex;
+    OneVertexFace one;
+    rendVector3* aVerts = &one.vertex;
+    rendVector2* aTex = &one.tex;
+    rendDrawFace& df = one.face;
     rendFace face = {};
     // Looking ahead and up at 45 degrees from the origin (camera space: x
     // right, y ahead, z up): the plane z = 15 is met at (0, 15, 15).
@@ -187,6 +199,95 @@ TEST_F(EngineCameraTest, CeilingSkyLiesOnItsPlaneOrFarAwayWhenOutOfReach)
     place({0.0f, 0.0f, 20.0f});
     drevSky_SetupCeilingFace(&df, &face, &up45, 1);
     EXPECT_NEAR(aVerts[0].z, 1000.0f / sqrtf(2.0f), 1e-2f);
+}
+
+TEST_F(EngineCameraTest, LevelResetFocusesTheViewThingAndMakesTheEyeCurrent)
+{
+    ASSERT_NE(Load(genLevel_Demo()), nullptr);
+    // The player module names the local player's thing; here the start.
+    drevThingRec* view = &drevMain_pCurrentWorld->aThings[0];
+    drevMain_pCurrentWorld->viewThing = view;
+    drevCamera_SetCurrent(Slot(DREVCAMERA_SLOT_EXTERNAL));
+    drevCamera_stateFlags = 0x3;
+    drevCamera_ResetForLevel();
+    EXPECT_EQ(drevCamera_pCurrent, Slot(DREVCAMERA_SLOT_EYE));
+    EXPECT_EQ(drevCamera_stateFlags, 0x2u);
+    for (int i = 0; i < DREVCAMERA_NUM_SLOTS; i++) {
+        if (!Slot(i))
+            continue;
+        EXPECT_EQ(Slot(i)->primaryFocus, view) << i;
+        EXPECT_EQ(Slot(i)->secondaryFocus, i <= DREVCAMERA_SLOT_CHASE ? nullptr : view) << i;
+    }
+    // The eye follows its focus into the focus's sector.
+    EXPECT_EQ(drevCamera_pCurrent->sector, view->sector);
+    drevMain_CloseLevel();
+}
+
+TEST_F(EngineCameraTest, ChaseCameraIsPulledInFrontOfTheWallBehindItsFocus)
+{
+    ASSERT_NE(Load(genLevel_BoxRoom()), nullptr);
+    drevThingRec thing{};
+    thing.type = DREVTHING_ACTOR;
+    thing.sector = &drevMain_pCurrentWorld->aSectors[0];
+    thing.orient = rendMatrix_identity34; // looking along +y, the wall y = 0 behind
+    thing.position = {1.0f, 0.1f, 1.0f};
+    thing.actor.eyeOffset = {0.0f, 0.0f, 0.05f};
+    drevCameraRec* chase = Slot(DREVCAMERA_SLOT_CHASE);
+    drevCamera_SetFocus(chase, &thing, nullptr);
+    drevCamera_Update(chase);
+    EXPECT_GT(chase->position.y, 0.0f);
+    EXPECT_LT(chase->position.y, 0.1f);
+    EXPECT_EQ(chase->sector, thing.sector);
+    // With room behind, the eye keeps its offset.
+    thing.position.y = 1.5f;
+    drevCamera_Update(chase);
+    EXPECT_NEAR(chase->position.y, 1.3f, 1e-4f);
+
+    // The eye camera sits at the eye offset and leans into a sideways move.
+    drevCameraRec* eye = Slot(DREVCAMERA_SLOT_EYE);
+    drevCamera_SetFocus(eye, &thing, nullptr);
+    thing.moveType = DREVTHING_MOVE_PHYSICS;
+    thing.physics.vel = {1.0f, 0.0f, 0.0f};
+    drevCamera_Update(eye);
+    EXPECT_NEAR(eye->position.z, 1.05f, 1e-3f); // the offset leans with the roll
+    EXPECT_NEAR(fabsf(eye->angles.z), 5.0f, 1e-3f);
+    drevMain_CloseLevel();
+}
+
+TEST_F(EngineCameraTest, OrbitTurnsEightDegreesASecondAndExternalLooksDownFromBehind)
+{
+    ASSERT_NE(Load(genLevel_Grid(3, 3)), nullptr);
+    drevThingRec thing{};
+    thing.type = DREVTHING_ACTOR;
+    thing.sector = &drevMain_pCurrentWorld->aSectors[4];
+    thing.orient = rendMatrix_identity34;
+    thing.position = {3.0f, 3.0f, 1.0f};
+    drevCameraRec* orbit = Slot(DREVCAMERA_SLOT_ORBIT);
+    drevCameraRec* external = Slot(DREVCAMERA_SLOT_EXTERNAL);
+    drevCamera_SetFocus(orbit, &thing, nullptr);
+    drevCamera_SetFocus(external, &thing, nullptr);
+    drevClock.frameSecs = 0.0f;
+    ASSERT_EQ(drevCamera_SetCurrent(orbit), 1);
+    // 0.2 from the focus's head point, turned 45 degrees off its own look.
+    const rendVector3 head = {3.0f, 3.0f, 1.05f};
+    auto bearing = [&] {
+        return atan2f(orbit->position.y - head.y, orbit->position.x - head.x) * 57.29578f;
+    };
+    EXPECT_NEAR(hypotf(orbit->position.x - head.x, orbit->position.y - head.y), 0.2f, 1e-4f);
+    const float before = bearing();
+    drevClock.frameSecs = 1.0f;
+    drevCamera_Update(orbit); // places, then turns the orbit for the next update
+    drevCamera_Update(orbit);
+    EXPECT_NEAR(fabsf(bearing() - before), 8.0f, 0.05f);
+
+    drevCamera_Update(external);
+    const float k = 0.2f / sqrtf(2.0f);
+    EXPECT_NEAR(external->position.y, 3.0f + k, 1e-4f);
+    EXPECT_NEAR(external->position.z, 1.0f + k, 1e-4f);
+    EXPECT_NEAR(external->eyeMatrix.look.y, -1.0f / sqrtf(2.0f), 1e-4f);
+    EXPECT_NEAR(external->eyeMatrix.look.z, -1.0f / sqrtf(2.0f), 1e-4f);
+    EXPECT_EQ(external->sector, thing.sector);
+    drevMain_CloseLevel();
 }
 
 } // namespace

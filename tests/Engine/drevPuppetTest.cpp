@@ -32,6 +32,8 @@ const char* const kPuppet = "# a test puppet\n"
                             "walk walk.key 1 2\n"
                             "run run.key 1 2 3\n"
                             "fall none\n"
+                            "fidget stand.key 0 1\n"
+                            "fidget2 run.key 0 1\n"
                             "mode=2 basedon=0\n"
                             "run walk.key 11 4 5\n"
                             "mode=7\n"
@@ -148,9 +150,14 @@ TEST_F(EnginePuppetTest, PlayingModesAndKeysOnThePuppet)
     EXPECT_EQ(drevPuppet_StopKey(thing.renderObj.puppet, track, 0.0f), 0);
 }
 
+int gFallingSounds;
 TEST_F(EnginePuppetTest, SubmodeFollowsTheMovement)
 {
     LoadPuppetLevel();
+    Spy(&drevSoundClass_PlayModeFirst, +[](drevThingRec*, int mode) -> void* {
+        gFallingSounds += mode == 54;
+        return nullptr;
+    });
     struct Case {
         const char* what;
         int type;
@@ -174,14 +181,54 @@ TEST_F(EnginePuppetTest, SubmodeFollowsTheMovement)
         MakeThing(c.type);
         thing.attach.flags = c.attach;
         thing.physics.vel = c.vel;
+        gFallingSounds = 0;
         drevPuppet_ChooseSubmode(&thing);
+        EXPECT_EQ(gFallingSounds, c.submode == DREVPUPPET_FALL ? 1 : 0);
         EXPECT_EQ(thing.puppetState->submode, c.submode);
         EXPECT_EQ(thing.puppetState->current, &pup->modes[0][c.submode]);
+        gFallingSounds = 0;
+        drevPuppet_ChooseSubmode(&thing); // once more: still the same submode
         EXPECT_EQ((thing.actor.typeFlags & 0x10000) != 0, c.submode == DREVPUPPET_FALL);
+        EXPECT_EQ(gFallingSounds, 0);
         rendPuppet_Free(thing.renderObj.puppet);
         thing.renderObj.puppet = nullptr;
         drevPuppet_Free(&thing);
     }
+}
+
+TEST_F(EnginePuppetTest, StandingStillFidgetsAfterThirtySecondsWithChancesOfThreeTenths)
+{
+    LoadPuppetLevel();
+    MakeThing(DREVTHING_ACTOR);
+    drevPuppetState* s = thing.puppetState;
+    drevMain_frameCount = 4 - (uint32_t)thing.index % 4; // a frame in which a still thing looks again
+    drevClock.totalMs = 100000;
+    drevPuppet_Tick(&thing, 0.0f);
+    ASSERT_EQ(s->submode, DREVPUPPET_STAND);
+    s->fidgetMs = drevClock.totalMs - 30000;
+    drevPuppet_Tick(&thing, 0.0f);
+    EXPECT_EQ(s->fidgetTrack, -1); // not more than 30 s yet
+    platRandom_Seed(99);
+    int fidget = 0, fidget2 = 0;
+    const int trials = 400;
+    for (int i = 0; i < trials; i++) {
+        s->fidgetMs = drevClock.totalMs - 30001;
+        drevPuppet_Tick(&thing, 0.0f);
+        if (s->fidgetTrack >= 0) {
+            const rendKeyframe* key = thing.renderObj.puppet->aTracks[s->fidgetTrack].keyframe;
+            const bool first = key == pup->modes[0][DREVPUPPET_FIDGET].keyframe;
+            fidget += first;
+            fidget2 += !first;
+            // Only "fidget" restarts the thirty seconds.
+            EXPECT_EQ(s->fidgetMs == drevClock.totalMs, first);
+            drevPuppet_StopKey(thing.renderObj.puppet, s->fidgetTrack, 0.0f);
+            s->fidgetTrack = -1;
+        }
+    }
+    EXPECT_NEAR((float)fidget / trials, 0.3f, 0.07f);
+    EXPECT_NEAR((float)fidget2 / trials, 0.3f, 0.07f);
+    drevClock.totalMs = 0;
+    drevMain_frameCount = 0;
 }
 
 int gStepMode;

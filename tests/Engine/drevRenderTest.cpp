@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "Cog/drevCog.h"
 #include "Engine/drevCamera.h"
 #include "Engine/drevRender.h"
+#include "Platform/platFile.h"
 #include "Platform/platRandom.h"
 #include "Render/rendCanvas.h"
 #include "Render/rendClip.h"
@@ -19,6 +21,9 @@
 #include "Render/rendDrawList.h"
 #include "Render/rendLight.h"
 #include "Render/rendMaterial.h"
+#include "Render/rendModel.h"
+#include "World/drevArchLighting.h"
+#include "World/drevThing.h"
 #include "World/drevSector.h"
 #include "World/drevSurface.h"
 #include "World/worldTestUtil.h"
@@ -38,7 +43,7 @@ void CaptureSpanFaces()
 
 const rendVector3 kLookAlongX = {0.0f, -90.0f, 0.0f};
 
-struct WorldRenderTest : EngineFixture {
+struct WorldRenderTest : EngineFixture, SlotSpies {
     genSceneTarget target;
     int bpp = 16;
     void SetUp() override
@@ -57,6 +62,7 @@ struct WorldRenderTest : EngineFixture {
     void TearDown() override
     {
         rendDrawList_spanBuf.drawFaces = gRealSpanDraw;
+        RestoreSpies();
         drevCamera_Close();
         drevCamera_Shutdown();
         genScene_FreeTarget(&target);
@@ -221,6 +227,25 @@ TEST_F(WorldRenderTest, PortalDistanceLimitAtItsStartValueKeepsTheViewInTheCamer
     EXPECT_EQ(VisibleIndices(), (std::vector<int>{0, 1, 2}));
 }
 
+TEST_F(WorldRenderTest, NearbyRoomsBehindTheEyeLendTheirThingsByDistance)
+{
+    // Looking down the row from room 2: rooms 1 and 0 lie behind the eye.
+    for (auto [half, listed] : {std::pair{0.2f, true}, {0.5f, false}}) {
+        SCOPED_TRACE(half);
+        genLevel level = genLevel_Chain(4);
+        level.adjoins[0].distance = level.adjoins[1].distance = half; // rooms 0 and 1
+        ASSERT_NE(Load(level), nullptr);
+        Look(2, {4.1f, 1.0f, 1.0f}, kLookAlongX);
+        EXPECT_EQ(VisibleIndices(), (std::vector<int>{2, 3}));
+        std::vector<int> things;
+        for (int i = 0; i < drevRender_numThingSectors; i++)
+            things.push_back((int)drevRender_aThingSectors[i]->index);
+        EXPECT_EQ(things, listed ? (std::vector<int>{2, 3, 1, 0}) : (std::vector<int>{2, 3, 1}));
+        EXPECT_EQ(Sector(0)->visitStamp, drevMain_visitStamp); // visited either way
+        drevMain_CloseLevel();
+    }
+}
+
 TEST_F(WorldRenderTest, VertexLightAddsEachLightInRangeUntilFull)
 {
     ASSERT_NE(Load(genLevel_BoxRoom()), nullptr);
@@ -278,6 +303,39 @@ TEST_F(WorldRenderTest, FlashDecaysTowardZeroAndEndsWhereItWouldCross)
     EXPECT_EQ(drevRender_irMode.thingLight, 1.0f);
     drevRender_DisableIRMode();
     EXPECT_FALSE(drevRender_irMode.bOn);
+}
+
+TEST_F(WorldRenderTest, InfraRedViewAndFlashSetTheSurfacesExtraLight)
+{
+    genLevel level;
+    genLevel_AddBox(&level, {0, 0, 0}, {4, 2, 2});
+    level.sectors[0].extraLight = 0.1f;
+    for (genLevelSurface& s : level.surfaces)
+        s.light = {{0.2f, 0, 0, 0}, {0.6f, 0, 0, 0}, {0.2f, 0, 0, 0}, {0.6f, 0, 0, 0}};
+    ASSERT_NE(Load(level), nullptr);
+    drevRender_EnableIRMode(0.3f, 0.7f);
+    Look(0, {0.2f, 1.0f, 1.0f}, kLookAlongX);
+    ASSERT_FALSE(gSpanFaces.empty());
+    for (const rendDrawFace& f : gSpanFaces) {
+        EXPECT_FLOAT_EQ(f.extraLight, 0.3f);
+        EXPECT_LE(f.lightingMode, 2);
+        EXPECT_EQ(f.light, 0.0f);
+    }
+    drevRender_DisableIRMode();
+    // A flash adds to the room's extra light until it has decayed.
+    drevRender_WorldFlash(0.5f, 0.1f);
+    Look(0, {0.2f, 1.0f, 1.0f}, kLookAlongX);
+    for (const rendDrawFace& f : gSpanFaces) {
+        EXPECT_NEAR(f.extraLight, 0.6f, 1e-5f);
+        EXPECT_EQ(f.lightingMode, 3);
+    }
+    drevRender_WorldFlash(2.0f, 0.1f);
+    Look(0, {0.2f, 1.0f, 1.0f}, kLookAlongX);
+    for (const rendDrawFace& f : gSpanFaces) {
+        EXPECT_EQ(f.extraLight, 1.0f);
+        EXPECT_EQ(f.lightingMode, 0); // full light on the default colormap
+    }
+    drevRender_flash = {};
 }
 
 TEST_F(WorldRenderTest, EvenlyLitSurfacesDropPerVertexLight)
@@ -360,20 +418,88 @@ TEST_F(WorldRenderTest, TriangulatedSurfacesKeepTheirCorners)
     }
 }
 
-// ---- Whole frames -------------------------------------------------------------
+// The intensities the model's mesh draws with, seen from the draw hook.
+const float* gDrawnIntensities;
+const float* gOwnIntensities;
 
-bool ReadFile(const std::string& path, genBytes* out)
+TEST_F(WorldRenderTest, ArchLightingIsUsedOnlyWhenItMatchesTheModel)
 {
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f)
-        return false;
-    uint8_t buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-        out->insert(out->end(), buf, buf + n);
-    fclose(f);
-    return true;
+    genLevel level;
+    genLevel_AddBox(&level, {0, 0, 0}, {4, 2, 2});
+    level.models = {"crate.3do"};
+    level.bArchLighting = true;
+    const std::array<float, 4> lit = {0.9f, 0.1f, 0.2f, 0.3f};
+    level.archObjects = {{true, {{true, std::vector<std::array<float, 4>>(8, lit)}}},
+                         {true, {{true, std::vector<std::array<float, 4>>(3, lit)}}},
+                         {true, {{true, std::vector<std::array<float, 4>>(8, lit)}, {true, {lit}}}}};
+    level.templates = {"crate none type=cog move=none model3d=crate.3do thingflags=0x200008"};
+    for (int i = 0; i < 3; i++)
+        level.things.push_back({i, "crate", "c" + std::to_string(i), {3.0f, 1.0f, 1.0f}, {}, 0, i, ""});
+    ASSERT_NE(Load(level), nullptr);
+    drevWorldRec* w = World();
+    ASSERT_EQ(w->numArchObjects, 3);
+    struct Case {
+        int object;
+        bool archLit;
+    };
+    for (const Case c : {Case{0, true}, Case{1, false}, Case{2, false}}) {
+        SCOPED_TRACE(c.object);
+        // Only the thing with this object stands in the room.
+        for (int i = 0; i < 3; i++)
+            w->aThings[i].flags = i == c.object ? (w->aThings[i].flags & ~DREVTHING_HIDDEN)
+                                                : (w->aThings[i].flags | DREVTHING_HIDDEN);
+        const rendModel* model = w->aThings[c.object].renderObj.model;
+        ASSERT_NE(model, nullptr);
+        gOwnIntensities = model->aGeosets[0].aMeshes[0].aBaseIntensities;
+        gDrawnIntensities = nullptr;
+        drevRender_SetDrawHook(+[](drevThingRec* t) {
+            gDrawnIntensities = t->renderObj.model->aGeosets[0].aMeshes[0].aBaseIntensities;
+        });
+        Look(0, {0.2f, 1.0f, 1.0f}, kLookAlongX, 0);
+        drevRender_SetDrawHook(nullptr);
+        EXPECT_EQ(drevRender_numSectorThingsDrawn, 1);
+        if (c.archLit)
+            EXPECT_EQ(gDrawnIntensities, w->aArchObjects[c.object].aMeshes[0].aIntensity);
+        else
+            EXPECT_EQ(gDrawnIntensities, gOwnIntensities);
+        EXPECT_EQ(model->aGeosets[0].aMeshes[0].aBaseIntensities, gOwnIntensities);
+    }
 }
+
+int gSightedSectors, gSightedThings;
+TEST_F(WorldRenderTest, ThingPassDrawsEightSpritesAtMostAndTheDeferredThingLast)
+{
+    genLevel level;
+    genLevel_AddBox(&level, {0, 0, 0}, {4, 2, 2});
+    level.sectors[0].flags = DREVSECTOR_COG_LINKED;
+    level.sprites = {"torch.spr"};
+    level.models = {"crate.3do"};
+    level.templates = {"lamp none type=cog move=none sprite=torch.spr light=0.5 thingflags=0x401",
+                       "crate none type=cog move=none model3d=crate.3do"};
+    for (int i = 0; i < 10; i++)
+        level.things.push_back({i, "lamp", "l" + std::to_string(i), {3.0f, 0.2f + 0.18f * (float)i, 1.0f}, {}, 0, -1, ""});
+    level.things.push_back({10, "crate", "first", {3.5f, 0.5f, 0.5f}, {}, 0, -1, "thingflags=0x80000000"});
+    level.things.push_back({11, "crate", "second", {3.5f, 1.5f, 0.5f}, {}, 0, -1, "thingflags=0x80000000"});
+    ASSERT_NE(Load(level), nullptr);
+    Spy(&drevCog_SendToSector, +[](drevSectorRec*, drevThingRec*, int message) { gSightedSectors += message == 9; });
+    Spy(&drevCog_SendToThing, +[](drevThingRec*, drevThingRec*, int message) { gSightedThings += message == 9; });
+    gSightedSectors = gSightedThings = 0;
+    for (int frame = 0; frame < 2; frame++)
+        Look(0, {0.2f, 1.0f, 1.0f}, kLookAlongX, DREVRENDER_VERTEX_LIGHT);
+    EXPECT_EQ(drevRender_numSprites, 10);
+    // Eight sprites and the one deferred crate; the other crate gave way.
+    EXPECT_EQ(drevRender_numThingsDrawn, 9);
+    EXPECT_EQ(World()->aThings[11].lastDrawnFrame, (int32_t)drevMain_frameCount);
+    EXPECT_NE(World()->aThings[10].flags & DREVTHING_SEEN, 0u);
+    // Lights of the frame: every lamp, sprite or not.
+    EXPECT_EQ(drevRender_numLights, 10);
+    // The room and the eight lamps drawn are sighted once each.
+    EXPECT_EQ(gSightedSectors, 1);
+    EXPECT_EQ(gSightedThings, 8);
+    RestoreSpies();
+}
+
+// ---- Whole frames -------------------------------------------------------------
 
 uint32_t PixelOf(const genSceneImage& img, int x, int y)
 {
@@ -401,10 +527,11 @@ TEST_F(WorldRenderTest, DemoFramesMatchTheGoldenFrames)
                 const uint32_t canary = depth == 8 ? 0u : 0xF81Fu;
                 genWorldFrame_Draw(&target, path.flags, canary);
                 const genSceneImage drawn = genScene_Capture(target.color);
-                genBytes bytes;
-                ASSERT_TRUE(ReadFile(dir + "/" + name, &bytes)) << "missing golden (vkgen goldens <folder>)";
+                std::string text;
+                ASSERT_TRUE(platFile_ReadAll((dir + "/" + name).c_str(), text))
+                    << "missing golden (vkgen goldens <folder>)";
                 genSceneImage golden;
-                ASSERT_TRUE(genScene_DecodeImage(bytes, &golden));
+                ASSERT_TRUE(genScene_DecodeImage(genBytes(text.begin(), text.end()), &golden));
                 ASSERT_EQ(golden.width, drawn.width);
                 ASSERT_EQ(golden.height, drawn.height);
                 int differing = 0, unwritten = 0;

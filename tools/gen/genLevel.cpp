@@ -265,17 +265,24 @@ static void genLevel_JoinFaces(genLevel* level, int sectorA, int fa, int sectorB
     }
 }
 
+void genLevel_DressPortal(genLevel* level, int sectorA, int face, int material, uint32_t faceType)
+{
+    genLevelSurface& a = level->surfaces[level->sectors[sectorA].firstSurface + face];
+    if (a.adjoin < 0)
+        return;
+    const int mirror = level->adjoins[a.adjoin].mirror;
+    for (genLevelSurface& s : level->surfaces) {
+        if (&s == &a || s.adjoin == mirror) {
+            s.material = material;
+            s.faceType = faceType;
+        }
+    }
+}
+
 // Face 1 of a box is its +x side, face 0 its -x side; 3 and 2 the same along y.
 void genLevel_JoinAlongX(genLevel* level, int sectorA, int sectorB) { genLevel_JoinFaces(level, sectorA, 1, sectorB, 0); }
 
-void genLevel_JoinAlongY(genLevel* level, int sectorA, int sectorB, int material, uint32_t faceType)
-{
-    genLevel_JoinFaces(level, sectorA, 3, sectorB, 2);
-    for (int i : {level->sectors[sectorA].firstSurface + 3, level->sectors[sectorB].firstSurface + 2}) {
-        level->surfaces[i].material = material;
-        level->surfaces[i].faceType = faceType;
-    }
-}
+void genLevel_JoinAlongY(genLevel* level, int sectorA, int sectorB) { genLevel_JoinFaces(level, sectorA, 3, sectorB, 2); }
 
 void genLevel_JoinAlongZ(genLevel* level, int sectorA, int sectorB) { genLevel_JoinFaces(level, sectorA, 5, sectorB, 4); }
 
@@ -293,20 +300,6 @@ genLevel genLevel_Grid(int cols, int rows)
         }
     }
     return level;
-}
-
-void genLevel_DressPortal(genLevel* level, int sectorA, int face, int material, uint32_t faceType)
-{
-    genLevelSurface& a = level->surfaces[level->sectors[sectorA].firstSurface + face];
-    if (a.adjoin < 0)
-        return;
-    const int mirror = level->adjoins[a.adjoin].mirror;
-    for (genLevelSurface& s : level->surfaces) {
-        if (&s == &a || s.adjoin == mirror) {
-            s.material = material;
-            s.faceType = faceType;
-        }
-    }
 }
 
 genLevel genLevel_BoxRoom()
@@ -389,7 +382,8 @@ genLevel genLevel_Halls()
     genLevel_JoinAlongX(&level, a, b);
     genLevel_JoinAlongX(&level, b, c);
     genLevel_DressPortal(&level, b, 1, 2, 0);
-    genLevel_JoinAlongY(&level, a, d, 0, 0x2);
+    genLevel_JoinAlongY(&level, a, d);
+    genLevel_DressPortal(&level, a, 3, 0, 0x2);
     auto face = [&](int sector, int f) -> genLevelSurface& {
         return level.surfaces[level.sectors[sector].firstSurface + f];
     };
@@ -468,6 +462,20 @@ genLevel genLevel_Full()
     return full;
 }
 
+std::string genLevel_PuppetSections(const std::string& puppetFile)
+{
+    return "section: keyframes\nworld keyframes 4\n0: stand.key\nend\n\n"
+           "section: animclass\nworld puppets 1\n0: " +
+           puppetFile + "\nend\n\n";
+}
+
+std::string genLevel_PuppetText()
+{
+    return "mode=0\nstand stand.key 0 1 2\nwalk walk.key 1 2\nrun run.key 1 2 3\nfall none\n"
+           "mode=2 basedon=0\nrun walk.key 11 4 5\nmode=3\nstand stand.key 10\n"
+           "joints\n0=5\n9=3\nend\n";
+}
+
 std::map<std::string, std::string> genLevel_Resources()
 {
     auto text = [](const genBytes& b) { return std::string(b.begin(), b.end()); };
@@ -481,6 +489,10 @@ std::map<std::string, std::string> genLevel_Resources()
     files["3do\\crate.3do"] = genModel_Text(genModel_Cube("wall.mat", 0.5f));
     files["misc\\spr\\default.spr"] = "dflt.mat 0 0.1 0.1 4 0 0 0 0 0 0\n";
     files["misc\\spr\\torch.spr"] = "wall.mat 2 0.25 0.5 4 3 0 0.5 0 0 0.1\n";
+    const std::string key = genKeyframe_Text(genKeyframe_Wave(1, 1));
+    for (const char* name : {"stand.key", "walk.key", "run.key"})
+        files[std::string("3do\\key\\") + name] = key;
+    files["misc\\pup\\walker.pup"] = genLevel_PuppetText();
     return files;
 }
 
@@ -513,6 +525,15 @@ bool WriteLevelSeeds(const std::string& folder)
     return ok;
 }
 GEN_SEEDS("fuzz_level", WriteLevelSeeds);
+
+bool WritePuppetSeeds(const std::string& folder)
+{
+    bool ok = genCore_WriteFile(folder + "/walker.pup", genLevel_PuppetText());
+    ok &= genCore_WriteFile(folder + "/refused.pup", "mode=9 basedon=-3\nstand stand.key 0\nmode=1 basedon=7\n"
+                                                     "joints\n77=1\n-1=2\nend\n");
+    return ok;
+}
+GEN_SEEDS("fuzz_pup", WritePuppetSeeds);
 
 bool WriteDemoLevels(const std::string& folder)
 {

@@ -108,12 +108,10 @@ int genLevel_AddBox(genLevel* level, const std::array<float, 3>& lo, const std::
 // pair of mirrored adjoins on those faces.
 void genLevel_JoinAlongX(genLevel* level, int sectorA, int sectorB);
 
+// The same along y: a's +y face is b's -y face.
+void genLevel_JoinAlongY(genLevel* level, int sectorA, int sectorB);
 // And along z: a's ceiling is b's floor.
 void genLevel_JoinAlongZ(genLevel* level, int sectorA, int sectorB);
-// Joins two box rooms that touch along y (a's +y face is b's -y face) by
-// mirrored adjoins; the two faces stay drawn with the given material and
-// face type (a keyed grating, a translucent pane) when material is not -1.
-void genLevel_JoinAlongY(genLevel* level, int sectorA, int sectorB, int material = -1, uint32_t faceType = 0);
 // Gives both faces of the adjoin on sector a's face (0..5 as genLevel_AddBox
 // orders them) a material and face type, so that the opening is drawn.
 void genLevel_DressPortal(genLevel* level, int sectorA, int face, int material, uint32_t faceType);
@@ -147,6 +145,12 @@ genLevel genLevel_Halls();
 // length (so that 128 are visible), 640 small crates spread over them, 32 of
 // them giving light in the first rooms.
 genLevel genLevel_WorldBench();
+
+// A "keyframes" section naming the generator's walk keyframes and an
+// "animclass" section naming one puppet file (for level.extra); and the
+// text of a puppet file over those keyframes.
+std::string genLevel_PuppetSections(const std::string& puppetFile);
+std::string genLevel_PuppetText();
 
 // The resource files the scenes name, by the engine's path ("mat\wall.mat").
 std::map<std::string, std::string> genLevel_Resources();
