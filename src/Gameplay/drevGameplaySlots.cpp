@@ -15,9 +15,12 @@ void (*drevConsole_CatchUp)() = [] {};
 void (*drevConsole_Print)(const char*) = [](const char*) {};
 
 void (*drevInventory_LevelReset)(drevThingRec*) = [](drevThingRec*) {};
+drevBinDef* (*drevInventory_GetBinDef)(drevThingRec*, int) = [](drevThingRec*, int) -> drevBinDef* { return nullptr; };
 
 void (*drevWeapon_ResetLevel)() = [] {};
 
+// Owned by the players module once it lands.
+drevPlayerRec drevPlayer_aPlayers[DREVPLAYER_MAX];
 int drevPlayer_numPlayers = 0;
 int drevPlayer_localNum = 0;
 drevThingRec* drevPlayer_pLocalThing = nullptr;

@@ -9,6 +9,7 @@
 #include "Gui/qxGUIDialog.h"
 #include "Gui/qxGUIDisplay.h"
 #include "Gui/stdMenu.h"
+#include "Main/qxBubble.h"
 #include "Main/qxCog.h"
 #include "Main/qxRes.h"
 #include "Main/qxStrings.h"
@@ -397,7 +398,7 @@ qxMainStep qxMain_aStartupSteps[] = {
     {"drevMain_Startup", qxMain_StartEngine, 0},
     QXMAIN_EMPTY("qxAI_Startup"),
     {"qxCog_Startup", qxCog_Startup, 0},
-    QXMAIN_EMPTY("qxBubble_Startup"),
+    {"qxBubble_Startup", qxBubble_Startup, 0},
     QXMAIN_EMPTY("qxConsole_Startup"),
     QXMAIN_EMPTY("qxGame_RegisterSection"),
     QXMAIN_EMPTY("qxGame_Startup"),

@@ -14,7 +14,6 @@
 #include <strings.h>
 
 qxMainStateRec qxMainState_state;
-float qxMainState_aPovMatrix[3][3];
 
 static void qxMainState_Copy(char* out, const char* text)
 {

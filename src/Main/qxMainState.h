@@ -202,9 +202,9 @@ int qxMainState_GameplayTick(int current);
 // The states' helpers.
 int qxMainState_OpenGameDisplay();
 void qxMainState_FreePlayerInfo();
+// Relinks the player information and turns the first-person view back to
+// the identity.
 void qxMainState_ResetPovMatrix();
-// The first-person view's orientation (identity after a reset).
-extern float qxMainState_aPovMatrix[3][3];
 
 // The request itself, as every requester makes it.
 void qxMainState_Request(int state);

@@ -1,7 +1,7 @@
 // What the top-level states run outside the state machine: the engine, the
 // input and window layers, the menus, and stand-ins for the game-layer
 // modules that are not in the program yet (game view, HUD, items, player
-// information, bubbles, characters, videos). A stand-in reports success; a
+// characters and ranks, videos). A stand-in reports success; a
 // video ends at once.
 #include "Engine/drevCamera.h"
 #include "Engine/drevMain.h"
@@ -15,6 +15,7 @@
 #include "Gui/qxGUIDisplay.h"
 #include "Gui/qxGUIMain.h"
 #include "Gui/stdMenu.h"
+#include "Main/qxBubble.h"
 #include "Main/qxMain.h"
 #include "Main/qxMainState.h"
 #include "Main/qxPlayer.h"
@@ -194,18 +195,18 @@ const qxMainStateCalls qxMainState_defaultCalls = {
     .getLocalBin = GetLocalBin,
     .setLocalBin = SetLocalBin,
     .playerUpdateRank = None,
-    .playerFreeStaleInfos = None,
+    .playerFreeStaleInfos = qxPlayer_FreeStaleInfos,
     .playerLoadPersonality = NoneInt,
     .playerPersonality = No,
     .playerUpdatePowerAvailability = None,
-    .playerInitLevelPlayers = None,
-    .playerRelinkInfos = None,
+    .playerInitLevelPlayers = qxPlayer_InitLevelPlayers,
+    .playerRelinkInfos = qxPlayer_RelinkInfos,
     .playerLoadLevelCharacter = None,
-    .playerFreeInfoTables = None,
+    .playerFreeInfoTables = qxPlayer_FreeAllInfos,
     .setLocalPersonality = None,
     .addSeenCutscene = AddSeenCutscene,
     .blade = NoneInt,
-    .bubbleClear = None,
+    .bubbleClear = qxBubble_Clear,
     .hudLoadItems = None,
     .cutsceneOpen = CutsceneOpen,
     .cutsceneTick = CutsceneTick,

@@ -1,7 +1,9 @@
 // The enter, tick and leave routines of the sixteen top-level states.
 #include "Main/qxMain.h"
 #include "Main/qxMainState.h"
+#include "Main/qxPlayer.h"
 #include "Main/qxRes.h"
+#include "Render/rendMatrix.h"
 
 #include <cstring>
 
@@ -365,7 +367,5 @@ void qxMainState_FreePlayerInfo() { C().playerFreeInfoTables(); }
 void qxMainState_ResetPovMatrix()
 {
     C().playerRelinkInfos();
-    for (int i = 0; i < 3; i++)
-        for (int j = 0; j < 3; j++)
-            qxMainState_aPovMatrix[i][j] = i == j ? 1.0f : 0.0f;
+    rendMatrix_Identity34(&qxPlayer_povMatrix);
 }

@@ -6,6 +6,7 @@
 #include "Main/qxCog.h"
 #include "Main/qxMain.h"
 #include "Main/qxMainState.h"
+#include "Main/qxPlayer.h"
 #include "Main/qxRes.h"
 #include "genEpisode.h"
 #include "genText.h"
@@ -114,6 +115,8 @@ qxMainStateCalls FakeCalls()
     c.playerLoadPersonality = FAKE_VI("personality");
     c.playerInitLevelPlayers = FAKE_V("initPlayers");
     c.playerFreeInfoTables = FAKE_V("freeInfo");
+    c.playerRelinkInfos = FAKE_V("relink");
+    c.bubbleClear = FAKE_V("bubbleClear");
     c.addSeenCutscene = [](int, const char* file) {
         f->seen.push_back(file);
         return 1;
@@ -170,6 +173,11 @@ qxMainStateCalls FakeCalls()
 }
 
 bool Has(const std::string& what) { return std::find(f->log.begin(), f->log.end(), what) != f->log.end(); }
+// Position of the first call of that name (the log's size when there is none).
+long Index(const std::string& what)
+{
+    return std::find(f->log.begin(), f->log.end(), what) - f->log.begin();
+}
 int Count(const std::string& what) { return (int)std::count(f->log.begin(), f->log.end(), what); }
 
 struct StateFixture : ::testing::Test {
@@ -425,11 +433,23 @@ TEST_F(StateFixture, AnEmptyEpisodeGoesToTheMenu)
 
 TEST_F(StateFixture, ANewLevelLoadsStartsAndShows)
 {
+    qxPlayer_povMatrix.right = {0, 0, 1};
+    qxPlayer_povMatrix.look = {0, 2, 0};
+    qxPlayer_povMatrix.up = {1, 0, 0};
     qxMainState_StartLevel("a.qxl");
     qxMainState_Tick();
     EXPECT_EQ(qxMainState_GetState(), QXSTATE_LEVEL);
     EXPECT_TRUE(Has("open:a.qxl"));
     EXPECT_TRUE(Has("startLevel"));
+    // The bubbles go before the load; the player information is relinked to
+    // the new world before its players are set up and the level starts.
+    EXPECT_LT(Index("bubbleClear"), Index("open:a.qxl"));
+    EXPECT_LT(Index("open:a.qxl"), Index("relink"));
+    EXPECT_LT(Index("relink"), Index("cameraReset"));
+    EXPECT_LT(Index("cameraReset"), Index("initPlayers"));
+    EXPECT_LT(Index("initPlayers"), Index("startLevel"));
+    const rendMatrix34 identity = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}};
+    EXPECT_EQ(std::memcmp(&qxPlayer_povMatrix, &identity, sizeof identity), 0);
     EXPECT_TRUE(Has("enterWindow"));
     EXPECT_TRUE(qxMainState_state.levelOpen && qxMainState_state.levelSetUp && qxMainState_state.gameDisplay);
     EXPECT_EQ(Count("draw"), 2); // the first frame, then the level's own tick
