@@ -21,6 +21,8 @@ void (*drevConsole_CatchUp)() = [] {};
 void (*drevConsole_Print)(const char*) = [](const char*) {};
 
 
+// Owned by the players module once it lands.
+drevPlayerRec drevPlayer_aPlayers[DREVPLAYER_MAX];
 int drevPlayer_numPlayers = 0;
 int drevPlayer_localNum = 0;
 drevThingRec* drevPlayer_pLocalThing = nullptr;

@@ -1,6 +1,6 @@
-// Players: the slots built from a world's player things, the local player
-// and its palette effects. Until the module lands, each operation below is a
-// slot with a harmless default that the module or a test may replace.
+// Players: the slots built from a world's player things, the local player and
+// its two palette effects, and the local player's life cycle on this
+// machine (per-frame tick, death, respawn or restore).
 #pragma once
 #include <cstdint>
 
@@ -14,7 +14,19 @@ struct drevWorldRec;
 constexpr int DREVPLAYER_MAX = 32;
 constexpr int DREVPLAYER_NAME_SIZE = 32;
 
-// A player slot: the inventory's bin states and current bins live here.
+// drevPlayerRec::flags.
+enum : uint32_t {
+    DREVPLAYER_IN_USE = 0x1,
+    DREVPLAYER_HAS_START = 0x2,
+    DREVPLAYER_CONNECTED = 0x4,
+};
+
+// Player type flags (the actor part's typeflags) this module reads and writes.
+enum : uint32_t {
+    DREVPLAYER_TF_CLEARED_ON_DEATH = 0x2000,
+    DREVPLAYER_TF_FALLING_DEATH = 0x400000,
+};
+
 struct drevPlayerRec {
     char16_t name[DREVPLAYER_NAME_SIZE];
     char16_t sessionName[DREVPLAYER_NAME_SIZE];
@@ -38,21 +50,22 @@ struct drevPlayerRec {
     uint32_t lastMessageMs;
 };
 
-// Slots taken from the world's player things, the local slot and its thing.
+extern drevPlayerRec drevPlayer_aPlayers[DREVPLAYER_MAX];
+// Slots taken from the world's player things, the local slot, its record and its thing.
 extern int drevPlayer_numPlayers;
 extern int drevPlayer_localNum;
+extern drevPlayerRec* drevPlayer_pLocal;
 extern drevThingRec* drevPlayer_pLocalThing;
 
+// Slots the world and the engine main call; their defaults are this module's.
 extern void (*drevPlayer_InitFromWorld)(drevWorldRec* world);
 extern void (*drevPlayer_Close)();
 extern void (*drevPlayer_FreeSlot)(int playerNum);
 extern void (*drevPlayer_MakeLocal)(int playerNum);
 extern void (*drevPlayer_ResetPaletteEffects)();
 extern void (*drevPlayer_Respawn)(drevThingRec* playerThing);
-
-struct drevPlayerRec;
+// The thing tick calls it for player things; acts for the local player's record only.
 extern void (*drevPlayer_Tick)(drevPlayerRec* player, float frameSecs);
-
 // What actors ask of the player module.
 extern void (*drevPlayer_AddDynamicTint)(float r, float g, float b);
 extern void (*drevPlayer_Killed)(drevThingRec* playerThing, drevThingRec* source);
@@ -70,3 +83,17 @@ extern int (*drevPlayer_GetSlotInfo)(int playerNum, const char16_t** name, uint3
 extern int (*drevPlayer_FindByName)(const char16_t* name);
 // Player actions the commands call.
 extern void (*drevPlayerAction_WarpToStart)(drevThingRec* thing, int start);
+// The current player profile's name, which the local slot takes (the game layer sets it).
+extern const char16_t* (*drevPlayer_GetProfileName)();
+
+int drevPlayer_JoinSlot(int playerNum, int netId);
+void drevPlayer_ClearSlot(int playerNum);
+void drevPlayer_SetSectorTint(float red, float green, float blue);
+void drevPlayer_Die(drevThingRec* playerThing);
+void drevPlayer_RespawnOrRestore(drevThingRec* playerThing);
+int drevPlayer_FindByNetId(int netId);
+int drevPlayer_GetPlayerNum(const drevThingRec* thing);
+int drevPlayer_FindByThingIndex(int thingIndex);
+float drevPlayer_GetLocalBin(int bin);
+void drevPlayer_SetLocalBin(int bin, float amount);
+void drevPlayer_SetLocalBinAssigned(int bin, int bOn);

@@ -2,12 +2,14 @@
 // Start-up and shut-down are tables of named steps run in order; a module
 // not in the program yet is an empty step under its own name.
 #include "Main/qxMain.h"
+#include "Main/qxMainState.h"
 
 #include "Engine/drevMain.h"
 #include "Gui/qxGUI.h"
 #include "Gui/qxGUIDialog.h"
 #include "Gui/qxGUIDisplay.h"
 #include "Gui/stdMenu.h"
+#include "Main/qxBubble.h"
 #include "Main/qxCog.h"
 #include "Main/qxRes.h"
 #include "Main/qxStrings.h"
@@ -396,7 +398,7 @@ qxMainStep qxMain_aStartupSteps[] = {
     {"drevMain_Startup", qxMain_StartEngine, 0},
     QXMAIN_EMPTY("qxAI_Startup"),
     {"qxCog_Startup", qxCog_Startup, 0},
-    QXMAIN_EMPTY("qxBubble_Startup"),
+    {"qxBubble_Startup", qxBubble_Startup, 0},
     QXMAIN_EMPTY("qxConsole_Startup"),
     QXMAIN_EMPTY("qxGame_RegisterSection"),
     QXMAIN_EMPTY("qxGame_Startup"),
@@ -405,14 +407,14 @@ qxMainStep qxMain_aStartupSteps[] = {
     QXMAIN_EMPTY("qxBlade_Startup"),
     QXMAIN_EMPTY("qxCutscene_Startup"),
     QXMAIN_EMPTY("qxCredits_Startup"),
-    QXMAIN_EMPTY("qxMainState_Startup"),
-    QXMAIN_EMPTY("qxMainState_PlayIntro"),
+    {"qxMainState_Startup", qxMainState_Startup, 0},
+    {"qxMainState_PlayIntro", [] { return qxMainState_PlayIntro("qxmintro.san"); }, 0},
     {"stdWinApp_SetSuspendResume", qxMain_StepSuspendResume, 0},
 };
 const int qxMain_numStartupSteps = sizeof qxMain_aStartupSteps / sizeof qxMain_aStartupSteps[0];
 
 qxMainStep qxMain_aShutdownSteps[] = {
-    QXMAIN_EMPTY("qxMainState_Shutdown"),
+    {"qxMainState_Shutdown", qxMain_Step<qxMainState_Shutdown>, 0},
     QXMAIN_EMPTY("qxGUIControlSets_Shutdown"),
     QXMAIN_EMPTY("qxGUISaveLoad_Shutdown"),
     QXMAIN_EMPTY("qxGUICharacters_Shutdown"),

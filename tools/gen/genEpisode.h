@@ -5,6 +5,7 @@
 #include "genCore.h"
 #include "genText.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -51,3 +52,15 @@ bool genEpisode_WriteTree(const std::string& root, const std::vector<genEpisodeT
 // The game's string tables: "ui\qxstrings.uni" and "misc\cogStrings.uni".
 std::vector<genTextStrEntry> genEpisode_GameStrings();
 std::vector<genTextStrEntry> genEpisode_CogStrings();
+
+// The demo's single-player story (episode "demo") and its levels by file
+// name in "qxl" ("static.qxl" included).
+std::vector<genEpisodeEntry> genEpisode_Demo();
+std::string genEpisode_DemoFile();
+std::map<std::string, std::string> genEpisode_DemoLevels();
+// "<root>/episode/demo.goo": the story, its levels and its cutscene.
+bool genEpisode_WriteDemoArchive(const std::string& root);
+// A profile ".plr" text: the version, difficulty, taunts (empty = undefined),
+// seen cutscenes and the count written (-1: the list's size).
+std::string genEpisode_Profile(int version, int difficulty, const std::vector<std::string>& taunts,
+                               const std::vector<std::string>& seen, int seenCount = -1);

@@ -1,0 +1,244 @@
+// What the top-level states run outside the state machine: the engine, the
+// input and window layers, the menus, and stand-ins for the game-layer
+// modules that are not in the program yet (game view, HUD, items, player
+// characters and ranks, videos). A stand-in reports success; a
+// video ends at once.
+#include "Engine/drevCamera.h"
+#include "Engine/drevMain.h"
+#include "Engine/drevMusic.h"
+#include "Engine/drevSoundMixer.h"
+#include "Gameplay/drevControl.h"
+#include "Gameplay/drevPlayer.h"
+#include "General/stdUtil.h"
+#include "Gui/qxGUI.h"
+#include "Gui/qxGUIDialog.h"
+#include "Gui/qxGUIDisplay.h"
+#include "Gui/qxGUIMain.h"
+#include "Gui/stdMenu.h"
+#include "Main/qxBubble.h"
+#include "Main/qxMain.h"
+#include "Main/qxMainState.h"
+#include "Main/qxPlayer.h"
+#include "Main/qxRes.h"
+#include "Main/qxStrings.h"
+#include "Main/qxWin.h"
+#include "Net/drevMulti.h"
+#include "Platform/platClock.h"
+#include "Platform/platWindow.h"
+#include "Win95/stdInput.h"
+#include "Win95/stdNet.h"
+#include "Win95/stdWinUtil.h"
+
+namespace {
+
+// The later modules' stand-ins: nothing to do yet, and success.
+void None() {}
+void NoneInt(int) {}
+int Yes() { return 1; }
+int No() { return 0; }
+
+// The local player's bins live with the player module; until it is here the
+// state machine keeps the two it reads and writes itself.
+float gLocalBins[18];
+int gInventoryResetFlag;
+int gControlsOpen;
+
+int IsForeground()
+{
+    platHwnd window = stdWinUtil_GetWindow();
+    return window == 0 || platWindow_GetActiveWindow() == window;
+}
+
+void SetJoinable(int on) { stdNet_SetJoinable(on); }
+
+// The session keeps its own player limit, never more than there are player
+// slots.
+void UpdateSessionName(const char* level)
+{
+    stdNetSession session{};
+    int maxPlayers = DREVPLAYER_MAX;
+    if (stdNet_GetSessionDesc(&session) && session.maxPlayers > 0 && session.maxPlayers < maxPlayers)
+        maxPlayers = session.maxPlayers;
+    stdNet_UpdateSessionName(level, maxPlayers);
+}
+
+int IsMultiplayer() { return (drevGameState[DREVGAME_SESSION] & DREVGAME_MULTIPLAYER) != 0; }
+int IsHost() { return drevMulti_bHost; }
+int MultiGameFlags() { return (int)drevMulti_modeFlags; }
+
+int TakeEngineAdvance()
+{
+    int advance = drevMain_bQuitRequested;
+    drevMain_bQuitRequested = 0;
+    return advance;
+}
+
+uint32_t EngineGameState() { return drevGameState[DREVGAME_STATE]; }
+
+int LoadStaticWorld(const char* name)
+{
+    int ok = drevMain_LoadStaticWorld(name);
+    if (!ok)
+        qxMain_LogPrint("The static world %s did not load\n", name);
+    return ok;
+}
+
+// The saved-game module's load request is not in the program yet.
+int RequestLoadSave(const char* name, int)
+{
+    qxMain_LogPrint("No saved game can be loaded yet (%s)\n", name);
+    return 0;
+}
+
+void ControlOpen()
+{
+    drevControl_Open();
+    gControlsOpen = 1;
+}
+void ControlClose()
+{
+    drevControl_Close();
+    gControlsOpen = 0;
+}
+int ControlIsOpen() { return gControlsOpen; }
+
+void SetInventoryResetFlag(int on) { gInventoryResetFlag = on; }
+float GetLocalBin(int bin) { return bin >= 0 && bin < 18 ? gLocalBins[bin] : 0.0f; }
+void SetLocalBin(int bin, float value)
+{
+    if (bin >= 0 && bin < 18)
+        gLocalBins[bin] = value;
+}
+
+int AddSeenCutscene(int value, const char* file) { return qxPlayer_AddSeenCutscene(value, file); }
+
+// The video player's screens come with the cutscene module; until then a
+// video has ended as soon as it is opened.
+int CutsceneOpen(const char*) { return 1; }
+int CutsceneTick() { return 1; }
+
+// The credits end at once.
+void CreditsTick() { qxMainState_Request(QXSTATE_MAIN_MENU); }
+
+void EnterGameWindow()
+{
+    qxWin_EnterGameWindow(0, qxMain_displaySettings.aViewSizes[10].width,
+                          qxMain_displaySettings.aViewSizes[10].height);
+}
+
+void LoadingShowLevel(const char* level) { qxMain_LogPrint("Loading %s\n", level); }
+void SetLevelName(const char* level) { qxGUI_SetLevelName(level); }
+
+int EnterMenuMode() { return qxGUI_EnterMenuMode(nullptr); }
+
+void DialogMessage(const char* titleKey, const char* textKey)
+{
+    qxGUIDialog_Message(qxStrings_Get(titleKey), qxStrings_Get(textKey));
+}
+
+void ErrorBox(const char* key, const char* name) { qxWin_ErrorBox(key, {stdWFormatArg(name)}); }
+
+int FindVideo(const char* name, char* path, int size)
+{
+    char wanted[QXSTATE_NAME_SIZE];
+    stdUtil_Format(wanted, sizeof wanted, "video%c%s", '\\', name ? name : "");
+    return qxRes_GetFoundPath(wanted, path, size);
+}
+
+int RestartSave(const char* save) { return RequestLoadSave(save, 0); }
+
+// Until the game view draws, a frame takes the time of one at 60 Hz, so that
+// a level's world advances at its own pace between frames.
+void DrawFrame() { platClock_Sleep(16); }
+
+int NoTally() { return 0; }
+int NoPowers(int) { return 1; }
+
+} // namespace
+
+const qxMainStateCalls qxMainState_defaultCalls = {
+    .isForeground = IsForeground,
+    .now = platClock_GetTicks,
+    .isMenuRunning = stdMenu_IsRunning,
+    .setMenuAbort = stdMenu_SetAbort,
+    .inputSetActive = stdInput_SetActive,
+    .inputFlush = stdInput_Flush,
+    .isMultiplayer = IsMultiplayer,
+    .isHost = IsHost,
+    .multiGameFlags = MultiGameFlags,
+    .takeLevelOver = No,
+    .multiReportResults = None,
+    .multiLeaveGame = None,
+    .netSetJoinable = SetJoinable,
+    .netUpdateSessionName = UpdateSessionName,
+    .lobbyConnect = No,
+    .engineTick = drevMain_Tick,
+    .engineGameState = EngineGameState,
+    .takeEngineAdvance = TakeEngineAdvance,
+    .loadStaticWorld = LoadStaticWorld,
+    .openLevel = drevMain_OpenLevel,
+    .openMultiplayerLevel = drevMain_OpenMultiplayerLevel,
+    .requestLoadSave = RequestLoadSave,
+    .startLevel = drevMain_StartLevel,
+    .closeLevel = drevMain_CloseLevel,
+    .pauseClock = drevMain_PauseClock,
+    .resumeClock = drevMain_ResumeClock,
+    .soundPauseAll = drevSoundMixer_PauseAll,
+    .soundResumeAll = drevSoundMixer_ResumeAll,
+    .musicTick = drevMusic_Tick,
+    .cameraResetForLevel = drevCamera_ResetForLevel,
+    .controlOpen = ControlOpen,
+    .controlClose = ControlClose,
+    .controlIsOpen = ControlIsOpen,
+    .setInventoryResetFlag = SetInventoryResetFlag,
+    .inventoryDeathReset = None,
+    .getLocalBin = GetLocalBin,
+    .setLocalBin = SetLocalBin,
+    .playerUpdateRank = None,
+    .playerFreeStaleInfos = qxPlayer_FreeStaleInfos,
+    .playerLoadPersonality = NoneInt,
+    .playerPersonality = No,
+    .playerUpdatePowerAvailability = None,
+    .playerInitLevelPlayers = qxPlayer_InitLevelPlayers,
+    .playerRelinkInfos = qxPlayer_RelinkInfos,
+    .playerLoadLevelCharacter = None,
+    .playerFreeInfoTables = qxPlayer_FreeAllInfos,
+    .setLocalPersonality = None,
+    .addSeenCutscene = AddSeenCutscene,
+    .blade = NoneInt,
+    .bubbleClear = qxBubble_Clear,
+    .hudLoadItems = None,
+    .cutsceneOpen = CutsceneOpen,
+    .cutsceneTick = CutsceneTick,
+    .cutsceneClose = None,
+    .cutsceneRefresh = None,
+    .creditsOpen = Yes,
+    .creditsTick = CreditsTick,
+    .creditsClose = None,
+    .gameOpenMode = Yes,
+    .gameCloseMode = None,
+    .gameClearPages = None,
+    .gameDrawFrame = DrawFrame,
+    .restoreDisplaySettings = None,
+    .updateViewSizes = qxGUIDisplay_UpdateViewSizes,
+    .enterGameWindow = EnterGameWindow,
+    .leaveGameWindow = qxWin_LeaveGameWindow,
+    .loadingShowTitle = None,
+    .loadingShowLevel = LoadingShowLevel,
+    .loadingClose = None,
+    .setLevelName = SetLevelName,
+    .mainShow = qxGUIMain_Show,
+    .escShow = qxGUIEsc_Show,
+    .tallyShow = NoTally,
+    .forceShow = NoPowers,
+    .mainShowCutscenes = [] { qxMainState_GotoMenu(); },
+    .showSynchronizing = Yes,
+    .multiScoreShow = No,
+    .enterMenuMode = EnterMenuMode,
+    .leaveMenuMode = qxGUI_LeaveMenuMode,
+    .dialogMessage = DialogMessage,
+    .errorBox = ErrorBox,
+    .findVideo = FindVideo,
+    .restartSave = RestartSave,
+};
+qxMainStateCalls qxMainState_calls = qxMainState_defaultCalls;

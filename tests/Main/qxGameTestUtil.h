@@ -1,0 +1,141 @@
+// What the game-layer tests of player information, blades, bubbles and the
+// draw hook share: a scripted random source, a hand-made wielder rig (a
+// puppet class with two hand joints and node poses a test sets), and the
+// calls that the blade and bubble code make to other modules, recorded.
+#pragma once
+#include "Cog/drevCog.h"
+#include "Engine/drevCollide.h"
+#include "Engine/drevMain.h"
+#include "Engine/drevPuppet.h"
+#include "Engine/drevSoundClass.h"
+#include "Gameplay/drevInventory.h"
+#include "Gameplay/drevPlayer.h"
+#include "Main/qxBlade.h"
+#include "Main/qxBubble.h"
+#include "Main/qxPlayer.h"
+#include "Render/rendCore.h"
+#include "Render/rendModel.h"
+#include "Render/rendPuppet.h"
+#include "World/drevThing.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <deque>
+#include <vector>
+
+// Random draws handed out in order; 0 once the script runs dry.
+inline std::deque<int> gRandScript;
+inline int ScriptedRand()
+{
+    if (gRandScript.empty())
+        return 0;
+    int v = gRandScript.front();
+    gRandScript.pop_front();
+    return v;
+}
+
+struct SentMessage {
+    drevThingRec* thing;
+    drevThingRec* source;
+    int message;
+    float param0;
+};
+inline std::vector<SentMessage> gSent;
+inline std::vector<int> gSounds;
+inline std::vector<std::pair<drevThingRec*, int>> gSubmodes;
+
+// A wielder's model and puppet class: node 0 is the first hand, node 1 the
+// second; the node matrices are the test's own and are never rebuilt.
+struct WielderRig {
+    rendModel model{};
+    rendMatrix34 aNodes[6]{};
+    drevPuppetClass cls{};
+
+    void Attach(drevThingRec* thing, int joint3 = 0, int joint4 = 1)
+    {
+        model.numNodes = 6;
+        for (int& j : cls.joints)
+            j = -1;
+        cls.joints[QXBLADE_JOINT_FIRST] = joint3;
+        cls.joints[QXBLADE_JOINT_SECOND] = joint4;
+        thing->puppetClass = &cls;
+        thing->renderObj.type = RENDTHING_MODEL;
+        thing->renderObj.model = &model;
+        thing->renderObj.aNodeMatrices = aNodes;
+        thing->renderObj.frame = INT_MAX;
+        thing->renderObj.curGeometryMode = 4;
+        thing->renderObj.wantedGeometryMode = 4;
+        for (rendMatrix34& m : aNodes)
+            rendMatrix_Identity34(&m);
+    }
+    // A hand at a point, its blade along a direction.
+    void Pose(int node, rendVector3 at, rendVector3 look)
+    {
+        aNodes[node].pos = at;
+        aNodes[node].look = look;
+    }
+    // The render object forgets the rig before the engine frees it.
+    static void Detach(drevThingRec* thing)
+    {
+        memset(&thing->renderObj, 0, sizeof thing->renderObj);
+        thing->puppetClass = nullptr;
+    }
+};
+
+// Saves every slot a game-layer test replaces and puts it back.
+struct GameSlots {
+    decltype(drevCog_SendToThing) send = drevCog_SendToThing;
+    decltype(drevCog_SendToThingEx) sendEx = drevCog_SendToThingEx;
+    decltype(drevCog_SendToSurface) sendSurface = drevCog_SendToSurface;
+    decltype(qxBlade_pPlayModeRandom) soundRandom = qxBlade_pPlayModeRandom;
+    decltype(drevPuppet_PlayMode) playMode = drevPuppet_PlayMode;
+    decltype(drevInventory_IsAvailable) isAvailable = drevInventory_IsAvailable;
+    decltype(qxPlayer_pRand) rand = qxPlayer_pRand;
+
+    void Install()
+    {
+        gRandScript.clear();
+        gSent.clear();
+        gSounds.clear();
+        gSubmodes.clear();
+        qxPlayer_pRand = ScriptedRand;
+        drevCog_SendToThing = [](drevThingRec* thing, drevThingRec* source, int message) {
+            gSent.push_back({thing, source, message, 0.0f});
+        };
+        drevCog_SendToThingEx = [](drevThingRec* thing, drevThingRec* source, int message, float p0, float, float,
+                                   float) {
+            gSent.push_back({thing, source, message, p0});
+            return DREVCOG_NO_ANSWER;
+        };
+        drevCog_SendToSurface = [](drevSurfaceRec*, drevThingRec*, int) {};
+        qxBlade_pPlayModeRandom = [](drevThingRec*, int mode) -> drevSoundChannel* {
+            gSounds.push_back(mode);
+            return nullptr;
+        };
+        drevPuppet_PlayMode = [](drevThingRec* thing, int submode, void*) {
+            gSubmodes.push_back({thing, submode});
+            return 0;
+        };
+    }
+    void Restore()
+    {
+        drevCog_SendToThing = send;
+        drevCog_SendToThingEx = sendEx;
+        drevCog_SendToSurface = sendSurface;
+        qxBlade_pPlayModeRandom = soundRandom;
+        drevPuppet_PlayMode = playMode;
+        drevInventory_IsAvailable = isAvailable;
+        qxPlayer_pRand = rand;
+        qxPlayer_FreeAllInfos();
+        qxBubble_Clear();
+        qxBubble_lastFilled = 0;
+        drevPlayer_numPlayers = 0;
+        drevPlayer_localNum = 0;
+        drevPlayer_pLocalThing = nullptr;
+        memset(drevPlayer_aPlayers, 0, sizeof drevPlayer_aPlayers);
+    }
+};
+
+inline uint32_t HookOf(const drevThingRec* t) { return (uint32_t)t->hookWord; }
