@@ -102,6 +102,7 @@ void drevCollide_CollectSurfaces(drevSectorRec* sector, const rendVector3* start
 extern drevSectorRec* (*drevCollide_TraceSector)(drevSectorRec* sector, const rendVector3* from, rendVector3* to,
                                                  float radius);
 // Kept for tools: the nearest hit within 100 units of a screen point.
+constexpr float DREVCOLLIDE_PICK_RANGE = 100.0f;
 void* drevCollide_PickFromCamera(int x, int y, uint32_t* hitFlags);
 void* drevCollide_FirstHit(drevSectorRec* sector, const rendVector3* start, const rendVector3* dir, float dist,
                            float radius, uint32_t* hitFlags);

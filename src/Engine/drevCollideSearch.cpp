@@ -1,9 +1,12 @@
 // The hit search: a stack of result lists, one per nested search, filled from
 // the start sector and the sectors its sphere reaches through open adjoins.
 #include "Engine/drevCollide.h"
+#include "Engine/drevCamera.h"
 #include "Engine/drevIntersect.h"
 #include "Engine/drevIntersectMath.h"
 #include "General/stdCore.h"
+#include "Render/rendCamera.h"
+#include "Render/rendCanvas.h"
 #include "World/drevSector.h"
 #include "World/drevSurface.h"
 #include "World/drevThing.h"
@@ -282,13 +285,25 @@ void* drevCollide_FirstHit(drevSectorRec* sector, const rendVector3* start, cons
     return found;
 }
 
-void* drevCollide_PickFromCamera(int, int, uint32_t* hitFlags)
+// The eye of the current engine camera looks through the renderer's current
+// camera: a screen point becomes a direction from the eye, searched for the
+// nearest surface or thing within 100 units.
+void* drevCollide_PickFromCamera(int x, int y, uint32_t* hitFlags)
 {
-    // Needs the current camera of the world renderer, which this program does
-    // not draw from yet: nothing is picked.
     if (hitFlags)
         *hitFlags = 0;
-    return nullptr;
+    const rendCamera* view = rendCamera_pCurrent;
+    const drevCameraRec* eye = drevCamera_pCurrent;
+    if (!view || !view->canvas || !eye || !eye->sector || !(view->focalDist > 0.0f) || !(view->aspect > 0.0f))
+        return nullptr;
+    const float right = ((float)x - view->canvas->centerX) / view->focalDist;
+    const float up = (view->canvas->centerY - (float)y) / (view->focalDist * view->aspect);
+    const rendMatrix34& m = eye->eyeMatrix;
+    rendVector3 dir = {m.right.x * right + m.look.x + m.up.x * up, m.right.y * right + m.look.y + m.up.y * up,
+                       m.right.z * right + m.look.z + m.up.z * up};
+    if (Normalize(&dir) <= 0.0f)
+        return nullptr;
+    return drevCollide_FirstHit(eye->sector, &m.pos, &dir, DREVCOLLIDE_PICK_RANGE, 0.0f, hitFlags);
 }
 
 int drevCollide_IsPathClear(drevSectorRec* sector, const rendVector3* from, const rendVector3* to, float radius)

@@ -6,8 +6,11 @@
 // an attachment loop.
 #include "collideTestUtil.h"
 
+#include "Engine/drevCamera.h"
 #include "Engine/drevIntersect.h"
 #include "Engine/drevPathMove.h"
+#include "Render/rendCamera.h"
+#include "Render/rendCanvas.h"
 #include "Render/rendCore.h"
 #include "Render/rendModel.h"
 #include "Render/rendThing.h"
@@ -176,6 +179,45 @@ TEST_F(CollideTest, AFifthNestedSearchIsRefusedAndTheMoveBlocked)
     EXPECT_EQ(drevCollide_SearchDepth(), 0);
     EXPECT_FLOAT_EQ(drevCollide_MoveThing(ball, &x, 0.5f, 0), 0.5f);
     EXPECT_FLOAT_EQ(ball->position.x, 1.5f);
+}
+
+TEST_F(CollideTest, PickFromCameraFindsWhatAScreenPointShows)
+{
+    Open(genLevel_BoxRoom());
+    EXPECT_EQ(drevCollide_PickFromCamera(160, 100, nullptr), nullptr) << "no camera, nothing picked";
+    rendCanvas canvas {};
+    canvas.centerX = 160.0f;
+    canvas.centerY = 100.0f;
+    rendCamera view {};
+    view.canvas = &canvas;
+    view.focalDist = 160.0f;
+    view.aspect = 1.0f;
+    drevCameraRec eye {};
+    eye.sector = Sector(0);
+    eye.eyeMatrix = {V3(1, 0, 0), V3(0, 1, 0), V3(0, 0, 1), V3(1, 0.1f, 1)};
+    rendCamera* const savedView = rendCamera_pCurrent;
+    drevCameraRec* const savedEye = drevCamera_pCurrent;
+    rendCamera_pCurrent = &view;
+    drevCamera_pCurrent = &eye;
+    struct Case {
+        int x, y;
+        rendVector3 normal; // of the wall the point shows
+    } cases[] = {
+        {160, 100, V3(0, -1, 0)}, // straight ahead: the far wall
+        {160, 0, V3(0, 0, -1)},   // the top edge of the view meets the ceiling first
+        {0, 100, V3(1, 0, 0)},    // far left: the left wall
+    };
+    for (const Case& c : cases) {
+        uint32_t flags = 0;
+        auto* surface = static_cast<drevSurfaceRec*>(drevCollide_PickFromCamera(c.x, c.y, &flags));
+        ASSERT_NE(surface, nullptr) << c.x << "," << c.y;
+        EXPECT_TRUE(flags & DREVHIT_SURFACE) << c.x << "," << c.y;
+        EXPECT_NEAR(surface->face.normal.x, c.normal.x, 1e-4) << c.x << "," << c.y;
+        EXPECT_NEAR(surface->face.normal.y, c.normal.y, 1e-4) << c.x << "," << c.y;
+        EXPECT_NEAR(surface->face.normal.z, c.normal.z, 1e-4) << c.x << "," << c.y;
+    }
+    rendCamera_pCurrent = savedView;
+    drevCamera_pCurrent = savedEye;
 }
 
 TEST_F(CollideTest, BouncingBallReflectsAndHurtsUnlessTheFloorSaysNot)
