@@ -201,7 +201,10 @@ static void drevActor_ShowDeath(drevThingRec* thing, float health)
         drevCamera_SetCurrent(drevCamera_aCameras[DREVCAMERA_SLOT_EXTERNAL]);
     if (thing->puppetState) {
         drevPuppet_Reset(thing);
-        drevPuppet_PlayMode(thing, health < -10.0f ? SUBMODE_DEATH2 : SUBMODE_DEATH, nullptr);
+        const int track = drevPuppet_PlayMode(thing, health < -10.0f ? SUBMODE_DEATH2 : SUBMODE_DEATH, nullptr);
+        // A respawn stops the death animation by this track.
+        if (thing->puppetState)
+            thing->puppetState->deathTrack = track;
     }
 }
 

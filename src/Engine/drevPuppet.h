@@ -75,6 +75,7 @@ struct drevPuppetState {
     int32_t spareTrack;
     int32_t fidgetTrack;
     uint32_t fidgetMs;
+    int32_t deathTrack; // the track of the death animation, -1 when none plays
 };
 
 typedef void (*drevPuppet_MarkerFn)(void* owner, int track, int markerType);

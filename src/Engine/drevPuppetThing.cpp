@@ -73,7 +73,7 @@ void drevPuppet_DoNew(drevThingRec* thing)
     }
     s->water = drevPuppet_InWater(thing) ? 1 : 0;
     s->modeRow = 3 * s->water;
-    s->mainTrack = s->spareTrack = s->fidgetTrack = -1;
+    s->mainTrack = s->spareTrack = s->fidgetTrack = s->deathTrack = -1;
 }
 
 void drevPuppet_DoFree(drevThingRec* thing)
@@ -196,7 +196,7 @@ void drevPuppet_Reset(drevThingRec* thing)
         for (int i = 0; i < RENDPUPPET_MAX_TRACKS; i++)
             rendPuppet_StopTrack(p, i);
     s->current = nullptr;
-    s->mainTrack = s->spareTrack = s->fidgetTrack = -1;
+    s->mainTrack = s->spareTrack = s->fidgetTrack = s->deathTrack = -1;
 }
 
 void drevPuppet_SetArmedMode(drevThingRec* thing, int armed)

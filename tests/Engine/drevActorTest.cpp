@@ -39,7 +39,7 @@ struct ActorTest : ThingFixture {
         gMessages.clear();
         Spy(&drevPuppet_PlayMode, +[](drevThingRec*, int submode, void*) {
             gSubmodes.push_back(submode);
-            return 0;
+            return 2; // the track the animation plays on
         });
         Spy(&drevCog_SendToThing, +[](drevThingRec*, drevThingRec* source, int message) {
             gMessages.push_back({message, source});
@@ -167,6 +167,7 @@ TEST_F(ActorTest, TheBlowDecidesTheDeath)
         EXPECT_FLOAT_EQ(a->actor.health, 0.0f);
         EXPECT_EQ(modes.Playing(a), std::vector<int>{c.wantMode}) << c.blow;
         EXPECT_EQ(gSubmodes, std::vector<int>{c.wantSubmode}) << c.blow;
+        EXPECT_EQ(a->puppetState->deathTrack, 2) << "remembered for the respawn to stop";
         EXPECT_EQ(a->lifetimeMs, DREVACTOR_DYING_MS);
         EXPECT_EQ(a->type, DREVTHING_ACTOR); // a corpse only when its lifetime runs out
         drevSoundMixer_StopThingSounds(a, nullptr);
