@@ -44,14 +44,10 @@ void (*drevPuppet_FreeClasses)(drevWorldRec*) = [](drevWorldRec*) {};
 
 void (*drevParticle_FreeWorld)(drevWorldRec*) = [](drevWorldRec*) {};
 
-int (*drevPhysics_FindFloor)(drevThingRec*, int) = [](drevThingRec*, int) { return 0; };
-
 void (*drevActor_ScaleHealthForDifficulty)(drevThingRec*) = [](drevThingRec*) {};
 
 // What the thing module calls; the parameter readers' defaults live with the
 // thing module (drevThingParts.cpp), since they fill its records.
-
-void (*drevPhysics_Tick)(drevThingRec*, float) = [](drevThingRec*, float) {};
 
 float (*drevActor_Damage)(drevThingRec*, drevThingRec*, float, uint32_t) = [](drevThingRec*, drevThingRec*, float,
                                                                               uint32_t) { return 0.0f; };
@@ -63,19 +59,6 @@ void (*drevItem_Init)(drevThingRec*) = [](drevThingRec*) {};
 void (*drevItem_Respawn)(drevThingRec*) = [](drevThingRec*) {};
 void (*drevExplosion_Init)(drevThingRec*) = [](drevThingRec*) {};
 void (*drevExplosion_Tick)(drevThingRec*) = [](drevThingRec*) {};
-
-void (*drevPathMove_Tick)(drevThingRec*, float) = [](drevThingRec*, float) {};
-void (*drevPathMove_CopyFramesOffset)(drevThingRec*, const drevThingRec*,
-                                      const rendVector3*) = [](drevThingRec*, const drevThingRec*, const rendVector3*) {
-};
-
-drevSectorRec* (*drevCollide_TraceSector)(drevSectorRec*, const rendVector3*, rendVector3*,
-                                          float) = [](drevSectorRec* sector, const rendVector3*, rendVector3*, float) {
-    return sector;
-};
-float (*drevCollide_MoveThing)(drevThingRec*, const rendVector3*, float, int) = [](drevThingRec*, const rendVector3*,
-                                                                                   float, int) { return 0.0f; };
-void (*drevCollide_FallDamage)(drevThingRec*, float) = [](drevThingRec*, float) {};
 
 rendParticle* (*drevParticle_Load)(const char*) = [](const char*) -> rendParticle* { return nullptr; };
 void (*drevParticle_Create)(drevThingRec*) = [](drevThingRec*) {};
@@ -92,6 +75,11 @@ void (*drevPuppet_Tick)(drevThingRec*, float) = [](drevThingRec*, float) {};
 
 drevSoundClassRec* (*drevSoundClass_Load)(const char*) = [](const char*) -> drevSoundClassRec* { return nullptr; };
 void* (*drevSoundClass_PlayModeRandom)(drevThingRec*, int) = [](drevThingRec*, int) -> void* { return nullptr; };
+void* (*drevSoundClass_PlayModeFirst)(drevThingRec*, int) = [](drevThingRec*, int) -> void* { return nullptr; };
+void* (*drevSoundClass_PlayModeScaled)(drevThingRec*, int, float) = [](drevThingRec*, int, float) -> void* {
+    return nullptr;
+};
+void (*drevSoundClass_StopMode)(drevThingRec*, int) = [](drevThingRec*, int) {};
 void (*drevSoundMixer_StopThing)(drevThingRec*) = [](drevThingRec*) {};
 
 void (*drevAnim_GetSurfaceSlide)(const drevSurfaceRec*, rendVector3* out) = [](const drevSurfaceRec*,

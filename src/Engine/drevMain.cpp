@@ -9,6 +9,7 @@
 #include "Cog/drevCog.h"
 #include "Engine/drevActor.h"
 #include "Engine/drevAnim.h"
+#include "Engine/drevCollide.h"
 #include "Engine/drevEvent.h"
 #include "Engine/drevMusic.h"
 #include "Engine/drevRender.h"
@@ -35,7 +36,7 @@ drevMainModule drevMain_aModules[DREVMAIN_NUM_MODULES] = {
     {"drevEvent", drevEvent_Startup, drevEvent_Shutdown},
     {"drevWorld", drevWorld_Startup, drevWorld_Shutdown},
     {"drevRender", nullptr, nullptr},
-    {"drevCollide", nullptr, nullptr},
+    {"drevCollide", drevCollide_Startup, drevCollide_Shutdown},
     {"drevThing", drevThing_Startup, drevThing_Shutdown},
     {"drevNetMsg", nullptr, nullptr},
     {"drevMulti", nullptr, nullptr},

@@ -14,3 +14,9 @@ struct drevSoundClassRec;
 // What the thing module asks of sound classes.
 extern drevSoundClassRec* (*drevSoundClass_Load)(const char* fileName);
 extern void* (*drevSoundClass_PlayModeRandom)(drevThingRec* thing, int mode);
+
+// What collisions and path movement ask of sound classes: a mode's first
+// entry at full or scaled volume, and stopping a mode.
+extern void* (*drevSoundClass_PlayModeFirst)(drevThingRec* thing, int mode);
+extern void* (*drevSoundClass_PlayModeScaled)(drevThingRec* thing, int mode, float volume);
+extern void (*drevSoundClass_StopMode)(drevThingRec* thing, int mode);

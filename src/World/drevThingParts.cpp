@@ -243,89 +243,8 @@ static int drevThingParts_Particle(Token t, drevThingRec* thing, int id)
     }
 }
 
-static int drevThingParts_Physics(Token t, drevThingRec* thing, int id)
-{
-    drevThingPhysics* p = &thing->physics;
-    switch (id) {
-    case DREVPARAM_SURFDRAG:
-        return drevThing_ParamNonNegative(t, &p->surfdrag);
-    case DREVPARAM_AIRDRAG:
-        return drevThing_ParamNonNegative(t, &p->airdrag);
-    case DREVPARAM_STATICDRAG:
-        return drevThing_ParamNonNegative(t, &p->staticdrag);
-    case DREVPARAM_MASS:
-        return drevThing_ParamNonNegative(t, &p->mass);
-    case DREVPARAM_HEIGHT:
-        return drevThing_ParamNonNegative(t, &p->height);
-    case DREVPARAM_PHYSFLAGS:
-        return drevThing_ParamHex(t, &p->physflags);
-    case DREVPARAM_MAXROTVEL:
-        return drevThing_ParamNonNegative(t, &p->maxrotvel);
-    case DREVPARAM_MAXVEL:
-        return drevThing_ParamNonNegative(t, &p->maxvel);
-    case DREVPARAM_VEL:
-        return drevThing_ParamVector(t, &p->vel);
-    case DREVPARAM_ANGVEL:
-        return drevThing_ParamVector(t, &p->angvel);
-    case DREVPARAM_ORIENTSPEED:
-        return drevThing_ParamNonNegative(t, &p->orientspeed);
-    case DREVPARAM_BUOYANCY:
-        return drevThing_ParamFloat(t, &p->buoyancy);
-    default:
-        return 0;
-    }
-}
-
-// A path holds at most this many frames.
-static constexpr int32_t DREVTHINGPARTS_MAX_FRAMES = 0x10000;
-
-static int drevThingParts_NumFrames(Token t, drevThingRec* thing)
-{
-    drevThingPathMove* path = &thing->path;
-    int32_t n = 0;
-    if (path->aFrames || !drevThing_ParamInt(t, &n))
-        return 0;
-    if (n <= 0 || n > DREVTHINGPARTS_MAX_FRAMES) {
-        return drevThing_ParamRefused(t);
-    }
-    size_t size = (size_t)n * sizeof(drevPathFrame);
-    path->aFrames = (drevPathFrame*)stdPlatform_pHS->alloc(size);
-    if (!path->aFrames)
-        return 0;
-    memset(path->aFrames, 0, size);
-    path->capacity = (uint32_t)n;
-    path->numFrames = 0;
-    return 1;
-}
-
-static int drevThingParts_Frame(Token t, drevThingRec* thing)
-{
-    drevPathFrame frame{};
-    int n = -1;
-    if (sscanf(t->value, "(%f/%f/%f:%f/%f/%f)%n", &frame.pos.x, &frame.pos.y, &frame.pos.z, &frame.angles.x,
-               &frame.angles.y, &frame.angles.z, &n) != 6 ||
-        n < 0 || t->value[n]) {
-        return drevThing_ParamRefused(t);
-    }
-    drevThingPathMove* path = &thing->path;
-    if (path->aFrames && path->numFrames < path->capacity)
-        path->aFrames[path->numFrames++] = frame;
-    return 1;
-}
-
-static int drevThingParts_Path(Token t, drevThingRec* thing, int id)
-{
-    if (id == DREVPARAM_NUMFRAMES)
-        return drevThingParts_NumFrames(t, thing);
-    if (id == DREVPARAM_FRAME)
-        return drevThingParts_Frame(t, thing);
-    return 0;
-}
-
 int (*drevActor_ParseParam)(const stdTextFileArg*, drevThingRec*, int) = drevThingParts_Actor;
 int (*drevWeapon_ParseParam)(const stdTextFileArg*, drevThingRec*, int) = drevThingParts_Weapon;
 int (*drevItem_ParseParam)(const stdTextFileArg*, drevThingRec*, int) = drevThingParts_Item;
 int (*drevExplosion_ParseParam)(const stdTextFileArg*, drevThingRec*, int) = drevThingParts_Explosion;
 int (*drevParticle_ParseParam)(const stdTextFileArg*, drevThingRec*, int) = drevThingParts_Particle;
-int (*drevPhysics_ParseParam)(const stdTextFileArg*, drevThingRec*, int) = drevThingParts_Physics;
-int (*drevPathMove_ParseParam)(const stdTextFileArg*, drevThingRec*, int) = drevThingParts_Path;

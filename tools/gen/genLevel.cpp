@@ -223,8 +223,9 @@ int genLevel_AddBox(genLevel* level, const std::array<float, 3>& lo, const std::
     int v0 = (int)level->vertices.size();
     for (int i = 0; i < 8; i++)
         level->vertices.push_back({(i & 1) ? hi[0] : lo[0], (i & 2) ? hi[1] : lo[1], (i & 4) ? hi[2] : lo[2]});
-    // Corners of each face and the normal into the room: -x, +x, -y, +y, -z, +z.
-    static const int kFaces[6][4] = {{0, 4, 6, 2}, {1, 3, 7, 5}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 2, 3, 1}, {4, 5, 7, 6}};
+    // Corners of each face and the normal into the room: -x, +x, -y, +y, -z, +z. Seen from inside the room the
+    // corners run counter-clockwise, the winding the collision polygon tests take as the front.
+    static const int kFaces[6][4] = {{0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 6, 7, 5}};
     static const float kNormals[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
     genLevelSector sector;
     sector.firstSurface = (int)level->surfaces.size();
@@ -246,11 +247,12 @@ int genLevel_AddBox(genLevel* level, const std::array<float, 3>& lo, const std::
     return (int)level->sectors.size() - 1;
 }
 
-void genLevel_JoinAlongX(genLevel* level, int sectorA, int sectorB)
+// Joins face fa of sector a with face fb of sector b by a pair of mirrored
+// adjoins, the two faces becoming an open doorway.
+static void genLevel_JoinFaces(genLevel* level, int sectorA, int fa, int sectorB, int fb)
 {
-    // Face 1 of a box is its +x side, face 0 its -x side.
-    genLevelSurface& a = level->surfaces[level->sectors[sectorA].firstSurface + 1];
-    genLevelSurface& b = level->surfaces[level->sectors[sectorB].firstSurface + 0];
+    genLevelSurface& a = level->surfaces[level->sectors[sectorA].firstSurface + fa];
+    genLevelSurface& b = level->surfaces[level->sectors[sectorB].firstSurface + fb];
     int ia = (int)level->adjoins.size();
     level->adjoins.push_back({0x3, ia + 1, 0.0f});
     level->adjoins.push_back({0x3, ia, 0.0f});
@@ -261,6 +263,29 @@ void genLevel_JoinAlongX(genLevel* level, int sectorA, int sectorB)
         s->material = -1;
         s->flags = 0;
     }
+}
+
+// Face 1 of a box is its +x side, face 0 its -x side; 3 and 2 the same along y.
+void genLevel_JoinAlongX(genLevel* level, int sectorA, int sectorB) { genLevel_JoinFaces(level, sectorA, 1, sectorB, 0); }
+
+void genLevel_JoinAlongY(genLevel* level, int sectorA, int sectorB) { genLevel_JoinFaces(level, sectorA, 3, sectorB, 2); }
+
+void genLevel_JoinAlongZ(genLevel* level, int sectorA, int sectorB) { genLevel_JoinFaces(level, sectorA, 5, sectorB, 4); }
+
+genLevel genLevel_Grid(int cols, int rows)
+{
+    genLevel level;
+    for (int r = 0; r < rows; r++) {
+        for (int c = 0; c < cols; c++) {
+            float x = 2.0f * (float)c, y = 2.0f * (float)r;
+            int s = genLevel_AddBox(&level, {x, y, 0.0f}, {x + 2.0f, y + 2.0f, 3.0f});
+            if (c > 0)
+                genLevel_JoinAlongX(&level, s - 1, s);
+            if (r > 0)
+                genLevel_JoinAlongY(&level, s - cols, s);
+        }
+    }
+    return level;
 }
 
 genLevel genLevel_BoxRoom()
@@ -394,6 +419,7 @@ bool WriteDemoLevels(const std::string& folder)
     ok &= genCore_WriteFile(folder + "/qxl/box.qxl", genLevel_Text(genLevel_BoxRoom()));
     ok &= genCore_WriteFile(folder + "/qxl/tworooms.qxl", genLevel_Text(genLevel_TwoRooms()));
     ok &= genCore_WriteFile(folder + "/qxl/chain.qxl", genLevel_Text(genLevel_Chain(130)));
+    ok &= genCore_WriteFile(folder + "/qxl/grid.qxl", genLevel_Text(genLevel_Grid(20, 10)));
     ok &= genCore_WriteFile(folder + "/qxl/demo.qxl", genLevel_Text(genLevel_Demo()));
     return ok;
 }

@@ -108,8 +108,16 @@ int genLevel_AddBox(genLevel* level, const std::array<float, 3>& lo, const std::
 // pair of mirrored adjoins on those faces.
 void genLevel_JoinAlongX(genLevel* level, int sectorA, int sectorB);
 
+// The same along y: a's +y face is b's -y face.
+void genLevel_JoinAlongY(genLevel* level, int sectorA, int sectorB);
+// And along z: a's ceiling is b's floor.
+void genLevel_JoinAlongZ(genLevel* level, int sectorA, int sectorB);
+
 // Scenes.
 genLevel genLevel_BoxRoom();
+// cols x rows rooms of 2 x 2 x 3 units on a floor at z = 0, each joined to
+// its neighbours along x and y (sector index = row * cols + col).
+genLevel genLevel_Grid(int cols, int rows);
 genLevel genLevel_TwoRooms();
 genLevel genLevel_Chain(int rooms);
 genLevel genLevel_FewThings(int slots);
