@@ -1,22 +1,207 @@
-// The AI: per-level open, close and tick. Until the module lands, each
-// operation below is a slot with a harmless default that the module or a
-// test may replace.
+// The AI: things whose control type is AI become actors that run the
+// instincts of their class on timers and events. This header holds the
+// instinct registry, the 256 actor blocks and their two drivers (the
+// per-frame tick and event dispatch), and the operations instincts and
+// script verbs use to turn, walk, jump, see and notice.
+//
+// Every operation is a slot whose default is the real routine, so the
+// modules that call the AI keep calling through the same names and their
+// tests may stand in for them.
 #pragma once
+#include <cstdint>
 
+#include "Render/rendMatrix.h"
+#include "Render/rendVector.h"
+
+struct drevThingRec;
+struct drevSectorRec;
+struct drevAIClassRec;
+struct drevAIClassInstinct;
+struct drevAIInstinctState;
+struct drevAIActor;
+struct stdTextFileArg;
+
+constexpr int DREVAI_MAX_INSTINCTS = 32;
+constexpr int DREVAI_MAX_ACTORS = 256;
+constexpr int DREVAI_ACTOR_INSTINCTS = 16;
+constexpr int DREVAI_INSTINCT_NAME_SIZE = 32;
+// The earliest next run of an actor with nothing due.
+constexpr uint32_t DREVAI_IDLE_MS = 5000;
+// aievent's first parameter when the interest thing is gone: above any mode.
+constexpr float DREVAI_INTEREST_GONE = 65536.0f;
+// The cone finder's distance list.
+constexpr int DREVAI_CONE_MAX = 96;
+
+// drevAIActor::mode
+enum : uint32_t {
+    DREVAIMODE_MOVING = 0x1,
+    DREVAIMODE_HAS_TARGET = 0x2,
+    DREVAIMODE_IDLE = 0x4,
+    DREVAIMODE_TURNING = 0x8,
+    DREVAIMODE_ENGAGED = 0x10,
+    DREVAIMODE_FIRE_TARGET = 0x20,
+    DREVAIMODE_NO_STEP_CHECK = 0x40,
+    DREVAIMODE_ALERT = 0x200,
+    DREVAIMODE_ATTACKING = 0x400,
+    DREVAIMODE_FLEEING = 0x800,
+    DREVAIMODE_ASLEEP = 0x1000,
+    DREVAIMODE_DISABLED = 0x2000,
+    DREVAIMODE_INITIAL = DREVAIMODE_IDLE | DREVAIMODE_ASLEEP,
+};
+
+// AI event bits.
+enum : int {
+    DREVAIEVENT_DAMAGED = 1,
+    DREVAIEVENT_AWARE = 2,
+    DREVAIEVENT_TOUCHED = 4,
+    DREVAIEVENT_MODE_CHANGED = 256,
+    DREVAIEVENT_HIT_SURFACE = 512,
+    DREVAIEVENT_BLOCKED = 1024,
+    DREVAIEVENT_ARRIVED = 2048,
+    DREVAIEVENT_INCOMING = 4096,
+};
+
+// Sight results.
+enum : int {
+    DREVAISIGHT_VISIBLE = 0,
+    DREVAISIGHT_TOO_FAR = 1,
+    DREVAISIGHT_OUTSIDE_CONE = 2,
+    DREVAISIGHT_HIDDEN = 3,
+};
+
+// drevAIInstinctState::flags
+enum : uint32_t { DREVAIINSTINCT_DISABLED = 0x1 };
+
+// Script messages the AI sends to its things.
+enum : int {
+    DREVAI_MSG_ARRIVED = 11,
+    DREVAI_MSG_AIEVENT = 24,
+};
+
+// Handler of an instinct: (actor, class entry, its per-actor state, event,
+// argument); non-zero means handled. Periodic runs pass event 0.
+typedef int (*drevAIInstinctFn)(drevAIActor* actor, drevAIClassInstinct* instinct, drevAIInstinctState* state,
+                                int event, intptr_t argument);
+
+struct drevAIInstinctRec {
+    char name[DREVAI_INSTINCT_NAME_SIZE];
+    drevAIInstinctFn handler;
+    uint32_t modeMask;
+    uint32_t excludedModeMask;
+    uint32_t eventMask;
+};
+
+struct drevAIInstinctState {
+    uint32_t flags;
+    uint32_t nextUpdate;
+    float params[4];
+};
+
+struct drevAIActor {
+    drevThingRec* thing;
+    drevAIClassRec* aiClass;
+    uint32_t mode;
+    drevAIInstinctState aInstincts[DREVAI_ACTOR_INSTINCTS];
+    uint32_t numInstincts;
+    uint32_t nextUpdate;
+    drevThingRec* interest;
+    rendVector3 lookDir;
+    rendVector3 moveTarget;
+    rendVector3 moveDir;
+    float moveDist;
+    float moveSpeed;
+    drevThingRec* fleeFrom;
+    rendVector3 heardPos;
+    drevThingRec* target;
+    rendVector3 targetPos;
+    uint32_t targetSightFrame;
+    rendVector3 targetDir;
+    float targetDist;
+    uint32_t targetSight;
+    rendVector3 targetLastSeenPos;
+    uint32_t targetLastSeenMs;
+    rendVector3 firePoint;
+    drevThingRec* moveThing;
+    rendVector3 moveThingPoint;
+    uint32_t moveThingSightFrame;
+    rendVector3 moveThingDir;
+    float moveThingDist;
+    uint32_t moveThingSight;
+    rendVector3 moveThingLastSeenPos;
+    uint32_t moveThingLastSeenMs;
+    rendVector3 homePos;
+    rendVector3 homeLook;
+    float pendingAttackAmount;
+    uint32_t pendingAttackFlags;
+    uint32_t pendingAttackWeapon;
+    int32_t moods[3];
+    uint32_t nextFireMs;
+    uint32_t moveLockMs;
+    rendVector3* aFrames;
+    uint32_t numFrames;
+    uint32_t sizeFrames;
+};
+
+// Module state, read by awareness, the verbs, the console and tests.
+extern drevAIActor drevAI_aActors[DREVAI_MAX_ACTORS];
+extern int drevAI_highestActor; // -1 when none in use
+extern int drevAI_bStarted;
+extern int drevAI_bOpen;
+extern float drevAI_playerAlignment;
+extern drevThingRec* drevAI_pDistractor;
+
+// ---- The core --------------------------------------------------------------------
+extern int (*drevAI_Startup)();
+extern void (*drevAI_Shutdown)();
 extern void (*drevAI_Open)();
 extern void (*drevAI_Close)();
 extern void (*drevAI_Tick)(float frameSecs);
-
-struct drevThingRec;
-struct drevAIActor;
-struct drevAIClassRec;
-struct stdTextFileArg;
-
-// What the thing module asks of AI: actor blocks, control and the frame
-// parameters of an AI thing. drevAI_SetActorClass hands a loaded class to a
-// thing's existing actor block.
+extern drevAIInstinctRec* (*drevAI_RegisterInstinct)(const char* name, drevAIInstinctFn handler, uint32_t modeMask,
+                                                     uint32_t excludedModeMask, uint32_t eventMask);
+extern drevAIInstinctRec* (*drevAI_FindInstinct)(const char* name);
 extern void (*drevAI_NewActor)(drevThingRec* thing);
 extern void (*drevAI_FreeActor)(drevThingRec* thing);
-extern void (*drevAI_ControlThing)(drevThingRec* thing, float frameSecs);
+extern void (*drevAI_RunInstincts)(drevAIActor* actor);
+extern void (*drevAI_SendEvent)(drevAIActor* actor, int event, intptr_t argument);
+extern void (*drevAI_SetPlayerAlignment)(float alignment);
+extern void (*drevAI_SetDistractor)(drevThingRec* thing);
 extern int (*drevAI_ParseFrameParam)(const stdTextFileArg* token, drevThingRec* thing, int paramId);
+// Points a thing's actor block at another class (thing parameter "aiclass",
+// verb aisetclass); the per-actor instinct states stay.
 extern void (*drevAI_SetActorClass)(drevAIActor* actor, drevAIClassRec* aiClass);
+// Registered instincts (tests and the console).
+int drevAI_NumInstincts();
+// Console commands "ailist" and "aistatus"; 1 when done, 0 when refused.
+int drevAI_ListCommand(const char* args);
+int drevAI_StatusCommand(const char* args);
+
+// ---- Movement and sensing ------------------------------------------------------
+extern void (*drevAI_MotionTick)(drevThingRec* thing, float frameSecs);
+// The thing module's name for the motion tick.
+extern void (*drevAI_ControlThing)(drevThingRec* thing, float frameSecs);
+extern void (*drevAI_SetLookPos)(drevAIActor* actor, const rendVector3* position);
+extern void (*drevAI_SetMovePos)(drevAIActor* actor, const rendVector3* position, float speed);
+extern void (*drevAI_Jump)(drevAIActor* actor, const rendVector3* position, float factor);
+extern void (*drevAI_UpdateTargetSight)(drevAIActor* actor);
+extern void (*drevAI_UpdateMoveThingSight)(drevAIActor* actor);
+extern int (*drevAI_CanSeeThing)(drevThingRec* thing, const rendVector3* eye, drevThingRec* other, float cone,
+                                 float range, float spare, rendVector3* outDirection, float* outDistance);
+extern int (*drevAI_CanSeePoint)(drevThingRec* thing, const rendVector3* eye, const rendVector3* point, float cone,
+                                 float range, float sweepRadius, rendVector3* outDirection, float* outDistance);
+extern int (*drevAI_CheckStep)(drevAIActor* actor, const rendVector3* position, int* outChanged);
+extern int (*drevAI_CheckStepInSector)(drevAIActor* actor, const rendVector3* position, drevSectorRec* sector,
+                                       int* outChanged);
+extern int (*drevAI_NoticeChance)(drevAIActor* actor, drevThingRec* target, float distance);
+extern int (*drevAI_FindThingsInView)(drevSectorRec* sector, const rendMatrix34* view, float fovX, float fovY,
+                                      int maxCount, drevThingRec** outList, uint32_t typeMask, float maxDistance);
+extern int (*drevAI_FindThingsInCone)(const rendMatrix34* view, float fovX, float fovY, int maxCount,
+                                      drevThingRec** outList, uint32_t typeMask, float maxDistance);
+extern drevThingRec* (*drevAI_FindOpposingTarget)(drevAIActor* actor);
+extern void (*drevAI_SpreadDirection)(rendVector3* direction, float amount);
+// The view-cone test of the visibility tests: 1 when d is outside cone c.
+int drevAI_OutsideCone(const rendMatrix34* orient, const rendVector3* d, float cone);
+
+// What the AI asks of actors and player actions that are not built here yet:
+// slots whose defaults do nothing.
+extern void (*drevAI_SetHeadPitchSlot)(drevThingRec* thing, const rendVector3* angles);
+extern void (*drevAI_PlayerJumpSlot)(drevThingRec* thing, float factor);

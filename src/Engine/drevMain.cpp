@@ -6,6 +6,7 @@
 
 #include "Ai/drevAI.h"
 #include "Ai/drevAIAwareness.h"
+#include "Ai/drevAIClass.h"
 #include "Cog/drevCog.h"
 #include "Engine/drevActor.h"
 #include "Engine/drevAnim.h"
@@ -41,11 +42,11 @@ drevMainModule drevMain_aModules[DREVMAIN_NUM_MODULES] = {
     {"drevNetMsg", nullptr, nullptr},
     {"drevMulti", nullptr, nullptr},
     {"drevCog", nullptr, nullptr},
-    {"drevAI", nullptr, nullptr},
+    {"drevAI", [] { return drevAI_Startup(); }, [] { drevAI_Shutdown(); }},
     {"drevSprite", drevSprite_Startup, drevSprite_Shutdown},
     {"drevParticle", nullptr, nullptr},
     {"drevPuppet", nullptr, nullptr},
-    {"drevAIClass", nullptr, nullptr},
+    {"drevAIClass", [] { return drevAIClass_Startup(); }, [] { drevAIClass_Shutdown(); }},
     {"drevSoundClass", nullptr, nullptr},
     {"drevMaterial", drevMaterial_Startup, drevMaterial_Shutdown},
     {"drevTemplate", drevTemplate_Startup, drevTemplate_Shutdown},
