@@ -190,6 +190,8 @@ static int drevAIClass_ParseSectionImpl(drevWorldRec* world, int mode)
     int32_t count = 0;
     if (!drevWorld_ReadWorldCountLine("aiclasses", DREVAICLASS_MAX, &count))
         return 0;
+    // A second section would otherwise lose the first one's classes.
+    drevAIClass_FreeAll(world);
     if (count == 0)
         return 1;
     world->aAIClasses = (drevAIClassRec*)drevWorld_AllocArray(count, sizeof(drevAIClassRec));
