@@ -14,7 +14,7 @@ std::string genAI_ClassText(const genAIClass& aiClass)
 
 std::string genAI_SectionText(const std::vector<std::string>& names, int count)
 {
-    std::string out = "section: aiclass\nworld aiclasses " + std::to_string(count < 0 ? (int)names.size() : count) + "\n";
+    std::string out = "section: aiclass\nworld aiclasses " + std::to_string(count == -1 ? (int)names.size() : count) + "\n";
     for (size_t i = 0; i < names.size(); i++)
         out += std::to_string(i) + ": " + names[i] + "\n";
     return out + "end\n";
