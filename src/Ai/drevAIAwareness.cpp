@@ -130,26 +130,30 @@ static float drevAIAwareness_Distance(const drevAdjoinRec* adjoin)
     return std::isfinite(d) && d > 0.0f ? d : 0.0f;
 }
 
-// Marks the sector for this period and records the level when it beats what
-// the sector has; 1 when it did.
-static int drevAIAwareness_Enter(const drevAIAwarenessEvent* event, drevSectorRec* sector, const rendVector3* position,
-                                 const rendVector3* via, float level, drevThingRec* source)
+// Marks the sector for this period; its entry when the level beats what the
+// sector has for the event's kind, null otherwise.
+static drevAIAwarenessEntry* drevAIAwareness_Enter(const drevAIAwarenessEvent* event, drevSectorRec* sector,
+                                                   float level)
 {
     drevAIAwarenessEntry* entry = drevAIAwareness_EntryOf(sector);
     if (!entry)
-        return 0;
+        return nullptr;
     if (entry->stamp != drevAIAwareness_period) {
         memset(entry, 0, sizeof(*entry));
         entry->stamp = drevAIAwareness_period;
     }
-    int k = event->kind;
-    if (entry->level[k] >= level || std::isnan(level))
-        return 0;
+    if (entry->level[event->kind] >= level || std::isnan(level))
+        return nullptr;
+    return entry;
+}
+
+static void drevAIAwareness_Record(drevAIAwarenessEntry* entry, int k, float level, const rendVector3* position,
+                                   const rendVector3& via, drevThingRec* source)
+{
     entry->level[k] = level;
     entry->position[k] = *position;
-    entry->via[k] = *via;
+    entry->via[k] = via;
     entry->source[k] = source;
-    return 1;
 }
 
 // Depth first in adjoin order, as a recursion would go, on a work list: a
@@ -157,16 +161,21 @@ static int drevAIAwareness_Enter(const drevAIAwarenessEvent* event, drevSectorRe
 void drevAIAwareness_Propagate(const drevAIAwarenessEvent* event, drevSectorRec* sector, const rendVector3* position,
                                const rendVector3* via, float level, float remaining, drevThingRec* source)
 {
-    if (!event || !position || !via)
+    if (!event || !position || !via || event->kind < 0 || event->kind >= DREVAIAWARENESS_NUM_KINDS)
         return;
     struct Frame {
         drevSectorRec* sector;
         drevAdjoinRec* next;
         float remaining;
     };
-    if (!drevAIAwareness_Enter(event, sector, position, via, level, source) || !(remaining > 0.0f))
+    drevAIAwarenessEntry* entry = drevAIAwareness_Enter(event, sector, level);
+    if (!entry)
         return;
-    std::vector<Frame> work;
+    drevAIAwareness_Record(entry, event->kind, level, position, *via, source);
+    if (!(remaining > 0.0f))
+        return;
+    static std::vector<Frame> work;
+    work.clear();
     work.push_back({sector, sector->firstAdjoin, remaining});
     while (!work.empty()) {
         Frame& top = work.back();
@@ -177,10 +186,14 @@ void drevAIAwareness_Propagate(const drevAIAwarenessEvent* event, drevSectorRec*
         }
         top.next = adjoin->next;
         float here = top.remaining;
-        float beyond = here - drevAIAwareness_Distance(adjoin);
-        rendVector3 point = drevAIAwareness_AdjoinPoint(adjoin, *position);
         drevSectorRec* next = adjoin->sector;
-        if (next && drevAIAwareness_Enter(event, next, position, &point, here, source) && beyond > 0.0f)
+        drevAIAwarenessEntry* reached = next ? drevAIAwareness_Enter(event, next, here) : nullptr;
+        if (!reached)
+            continue;
+        drevAIAwareness_Record(reached, event->kind, here, position, drevAIAwareness_AdjoinPoint(adjoin, *position),
+                               source);
+        float beyond = here - drevAIAwareness_Distance(adjoin);
+        if (beyond > 0.0f)
             work.push_back({next, next->firstAdjoin, beyond});
     }
 }
