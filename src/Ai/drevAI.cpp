@@ -145,7 +145,7 @@ static void drevAI_NewActorImpl(drevThingRec* thing)
     memset(actor, 0, sizeof(*actor));
     actor->thing = thing;
     actor->aiClass = thing->aiClass;
-    actor->mode = DREVAIMODE_INITIAL;
+    actor->mode = DREVAI_MODE_INITIAL;
     actor->numInstincts = thing->aiClass->numInstincts;
     actor->moveSpeed = 1.5f;
     actor->homePos = thing->position;
@@ -217,7 +217,7 @@ static void drevAI_RunInstinctsImpl(drevAIActor* actor)
             state->nextUpdate = now + 1000;
             int handled = entry->handler ? entry->handler(actor, entry, state, 0, 0) : 0;
             if (handled && actor->mode != mode) {
-                drevAI_SendEvent(actor, DREVAIEVENT_MODE_CHANGED, (intptr_t)mode);
+                drevAI_SendEvent(actor, DREVAI_EVENT_MODE_CHANGED, (intptr_t)mode);
                 mode = actor->mode;
                 now = drevClock.totalMs;
                 i = (uint32_t)-1; // from instinct 0 again
@@ -239,7 +239,7 @@ static void drevAI_TickImpl(float)
         drevAIActor* actor = &drevAI_aActors[n];
         drevThingRec* thing = actor->thing;
         if (!actor->aiClass || drevAI_ThingGone(thing) || thing->actor.health <= 0.0f ||
-            (actor->mode & (DREVAIMODE_ASLEEP | DREVAIMODE_DISABLED)))
+            (actor->mode & (DREVAI_MODE_ASLEEP | DREVAI_MODE_DISABLED)))
             continue;
         if (actor->interest && drevAI_ThingGone(actor->interest))
             drevCog_SendToThingEx(thing, nullptr, DREVAI_MSG_AIEVENT, DREVAI_INTEREST_GONE, 0.0f, 0.0f, 0.0f);
@@ -254,15 +254,15 @@ static int drevAI_DeliverEvent(drevAIActor* actor, int event, intptr_t argument,
 {
     drevThingRec* thing = actor->thing;
     if (drevAI_ThingGone(thing) || (drevGameState[DREVGAME_DEBUG] & DREVGAME_AI_OFF) ||
-        thing->actor.health <= 0.0f || (actor->mode & DREVAIMODE_DISABLED))
+        thing->actor.health <= 0.0f || (actor->mode & DREVAI_MODE_DISABLED))
         return 0;
     *before = actor->mode;
-    if (actor->mode & DREVAIMODE_ASLEEP) {
-        if (event != DREVAIEVENT_AWARE)
+    if (actor->mode & DREVAI_MODE_ASLEEP) {
+        if (event != DREVAI_EVENT_AWARE)
             return 0;
-        actor->mode &= ~DREVAIMODE_ASLEEP;
+        actor->mode &= ~DREVAI_MODE_ASLEEP;
     }
-    if (event == DREVAIEVENT_MODE_CHANGED)
+    if (event == DREVAI_EVENT_MODE_CHANGED)
         drevCog_SendToThingEx(thing, nullptr, DREVAI_MSG_AIEVENT, (float)actor->mode, 0.0f, 0.0f, 0.0f);
     uint32_t count = actor->numInstincts;
     if (count > DREVAI_ACTOR_INSTINCTS)
@@ -284,7 +284,7 @@ static void drevAI_SendEventImpl(drevAIActor* actor, int event, intptr_t argumen
         return;
     uint32_t before = 0;
     while (drevAI_DeliverEvent(actor, event, argument, &before) && actor->aiClass && actor->mode != before) {
-        event = DREVAIEVENT_MODE_CHANGED;
+        event = DREVAI_EVENT_MODE_CHANGED;
         argument = (intptr_t)before;
     }
 }

@@ -34,39 +34,39 @@ constexpr int DREVAI_CONE_MAX = 96;
 
 // drevAIActor::mode
 enum : uint32_t {
-    DREVAIMODE_MOVING = 0x1,
-    DREVAIMODE_HAS_TARGET = 0x2,
-    DREVAIMODE_IDLE = 0x4,
-    DREVAIMODE_TURNING = 0x8,
-    DREVAIMODE_ENGAGED = 0x10,
-    DREVAIMODE_FIRE_TARGET = 0x20,
-    DREVAIMODE_NO_STEP_CHECK = 0x40,
-    DREVAIMODE_ALERT = 0x200,
-    DREVAIMODE_ATTACKING = 0x400,
-    DREVAIMODE_FLEEING = 0x800,
-    DREVAIMODE_ASLEEP = 0x1000,
-    DREVAIMODE_DISABLED = 0x2000,
-    DREVAIMODE_INITIAL = DREVAIMODE_IDLE | DREVAIMODE_ASLEEP,
+    DREVAI_MODE_MOVING = 0x1,
+    DREVAI_MODE_HAS_TARGET = 0x2,
+    DREVAI_MODE_IDLE = 0x4,
+    DREVAI_MODE_TURNING = 0x8,
+    DREVAI_MODE_ENGAGED = 0x10,
+    DREVAI_MODE_HAS_FIRE_TARGET = 0x20,
+    DREVAI_MODE_NO_STEP_CHECK = 0x40,
+    DREVAI_MODE_ALERT = 0x200,
+    DREVAI_MODE_ATTACKING = 0x400,
+    DREVAI_MODE_FLEEING = 0x800,
+    DREVAI_MODE_ASLEEP = 0x1000,
+    DREVAI_MODE_DISABLED = 0x2000,
+    DREVAI_MODE_INITIAL = DREVAI_MODE_IDLE | DREVAI_MODE_ASLEEP,
 };
 
 // AI event bits.
 enum : int {
-    DREVAIEVENT_DAMAGED = 1,
-    DREVAIEVENT_AWARE = 2,
-    DREVAIEVENT_TOUCHED = 4,
-    DREVAIEVENT_MODE_CHANGED = 256,
-    DREVAIEVENT_HIT_SURFACE = 512,
-    DREVAIEVENT_BLOCKED = 1024,
-    DREVAIEVENT_ARRIVED = 2048,
-    DREVAIEVENT_INCOMING = 4096,
+    DREVAI_EVENT_DAMAGED = 1,
+    DREVAI_EVENT_AWARE = 2,
+    DREVAI_EVENT_TOUCHED = 4,
+    DREVAI_EVENT_MODE_CHANGED = 256,
+    DREVAI_EVENT_HIT_SURFACE = 512,
+    DREVAI_EVENT_BLOCKED = 1024,
+    DREVAI_EVENT_ARRIVED = 2048,
+    DREVAI_EVENT_INCOMING = 4096,
 };
 
 // Sight results.
 enum : int {
-    DREVAISIGHT_VISIBLE = 0,
-    DREVAISIGHT_TOO_FAR = 1,
-    DREVAISIGHT_OUTSIDE_CONE = 2,
-    DREVAISIGHT_HIDDEN = 3,
+    DREVAI_SIGHT_VISIBLE = 0,
+    DREVAI_SIGHT_TOO_FAR = 1,
+    DREVAI_SIGHT_OUTSIDE_CONE = 2,
+    DREVAI_SIGHT_HIDDEN = 3,
 };
 
 // drevAIInstinctState::flags
@@ -106,7 +106,7 @@ struct drevAIActor {
     uint32_t nextUpdate;
     drevThingRec* interest;
     rendVector3 lookDir;
-    rendVector3 moveTarget;
+    rendVector3 movePos;
     rendVector3 moveDir;
     float moveDist;
     float moveSpeed;
@@ -136,7 +136,7 @@ struct drevAIActor {
     uint32_t pendingAttackWeapon;
     int32_t moods[3];
     uint32_t nextFireMs;
-    uint32_t moveLockMs;
+    uint32_t jumpLockMs;
     rendVector3* aFrames;
     uint32_t numFrames;
     uint32_t sizeFrames;

@@ -117,7 +117,7 @@ static void drevAI_SetLookPosImpl(drevAIActor* actor, const rendVector3* positio
     dir.z = 0.0f;
     Normalise(&dir);
     actor->lookDir = dir;
-    actor->mode |= DREVAIMODE_TURNING;
+    actor->mode |= DREVAI_MODE_TURNING;
 }
 
 static void drevAI_TurnStep(drevAIActor* actor, float dt)
@@ -128,7 +128,7 @@ static void drevAI_TurnStep(drevAIActor* actor, float dt)
     float side = std::fabs(Dot(m->right, actor->lookDir));
     if (side <= 0.01f) {
         if (Dot(m->look, actor->lookDir) >= 0.0f) {
-            actor->mode &= ~DREVAIMODE_TURNING;
+            actor->mode &= ~DREVAI_MODE_TURNING;
             return;
         }
         m->look = Add(m->look, Scale(m->right, rate));
@@ -148,11 +148,11 @@ static void drevAI_SetMovePosImpl(drevAIActor* actor, const rendVector3* positio
 {
     if (!actor || !actor->thing || !position)
         return;
-    if ((actor->mode & DREVAIMODE_MOVING) && drevClock.totalMs < actor->moveLockMs)
+    if ((actor->mode & DREVAI_MODE_MOVING) && drevClock.totalMs < actor->jumpLockMs)
         return;
     actor->moveSpeed = speed;
-    actor->moveTarget = *position;
-    actor->mode |= DREVAIMODE_MOVING;
+    actor->movePos = *position;
+    actor->mode |= DREVAI_MODE_MOVING;
     drevSoundClass_PlayModeFirst(actor->thing, kSoundMoving);
 }
 
@@ -161,30 +161,30 @@ static void drevAI_JumpImpl(drevAIActor* actor, const rendVector3* position, flo
     if (!actor || !actor->thing || !position)
         return;
     actor->moveSpeed = 2.0f;
-    actor->moveTarget = *position;
+    actor->movePos = *position;
     if (drevPuppet_PlayMode(actor->thing, kPuppetJump, nullptr) < 0)
         drevAI_PlayerJumpSlot(actor->thing, factor);
-    actor->moveLockMs = drevClock.totalMs + 2000;
-    actor->mode |= DREVAIMODE_MOVING;
+    actor->jumpLockMs = drevClock.totalMs + 2000;
+    actor->mode |= DREVAI_MODE_MOVING;
 }
 
 static void drevAI_Arrive(drevAIActor* actor)
 {
     drevThingRec* thing = actor->thing;
     thing->physics.vel = {};
-    actor->mode &= ~DREVAIMODE_MOVING;
+    actor->mode &= ~DREVAI_MODE_MOVING;
     drevSoundClass_StopMode(thing, kSoundMoving);
     drevCog_SendToThing(thing, nullptr, DREVAI_MSG_ARRIVED);
-    drevAI_SendEvent(actor, DREVAIEVENT_ARRIVED, 0);
+    drevAI_SendEvent(actor, DREVAI_EVENT_ARRIVED, 0);
 }
 
 static void drevAI_MoveStep(drevAIActor* actor, float dt)
 {
     drevThingRec* thing = actor->thing;
-    if ((actor->mode & DREVAIMODE_ASLEEP) || (thing->actor.typeFlags & kTypeNoMove) ||
+    if ((actor->mode & DREVAI_MODE_ASLEEP) || (thing->actor.typeFlags & kTypeNoMove) ||
         thing->moveType != DREVTHING_MOVE_PHYSICS)
         return;
-    rendVector3 dir = Sub(actor->moveTarget, thing->position);
+    rendVector3 dir = Sub(actor->movePos, thing->position);
     actor->moveDist = Normalise(&dir);
     actor->moveDir = dir;
     rendVector3 dv = Scale(dir, actor->moveSpeed * thing->actor.maxThrust * dt);
@@ -192,13 +192,13 @@ static void drevAI_MoveStep(drevAIActor* actor, float dt)
         dv.z = 0.0f;
     rendVector3* vel = &thing->physics.vel;
     *vel = Add(*vel, dv);
-    if (!(actor->mode & DREVAIMODE_NO_STEP_CHECK) && StandsOnSomething(thing) && !Flies(thing) &&
+    if (!(actor->mode & DREVAI_MODE_NO_STEP_CHECK) && StandsOnSomething(thing) && !Flies(thing) &&
         (vel->x != 0.0f || vel->y != 0.0f || vel->z != 0.0f)) {
         rendVector3 probe = Add(thing->position, Scale(*vel, dt));
         int changed = 0;
         if (drevAI_CheckStep(actor, &probe, &changed) == 0) {
             *vel = {};
-            drevAI_SendEvent(actor, DREVAIEVENT_BLOCKED, 0);
+            drevAI_SendEvent(actor, DREVAI_EVENT_BLOCKED, 0);
             return;
         }
     }
@@ -221,9 +221,9 @@ static void drevAI_MotionTickImpl(drevThingRec* thing, float frameSecs)
     if (!thing || thing->type != DREVTHING_ACTOR || thing->actor.health <= 0.0f || !thing->aiActor)
         return;
     drevAIActor* actor = thing->aiActor;
-    if (actor->mode & DREVAIMODE_TURNING)
+    if (actor->mode & DREVAI_MODE_TURNING)
         drevAI_TurnStep(actor, frameSecs);
-    if (actor->mode & DREVAIMODE_MOVING)
+    if (actor->mode & DREVAI_MODE_MOVING)
         drevAI_MoveStep(actor, frameSecs);
 }
 
@@ -286,7 +286,7 @@ static int drevAI_CanSeeThingImpl(drevThingRec* thing, const rendVector3* eye, d
                                   float range, float, rendVector3* outDirection, float* outDistance)
 {
     if (!thing || !eye || !other)
-        return DREVAISIGHT_HIDDEN;
+        return DREVAI_SIGHT_HIDDEN;
     rendVector3 dir = Sub(other->position, *eye);
     float len = Normalise(&dir);
     float distance = std::max(0.0f, len - other->collideSize);
@@ -296,30 +296,30 @@ static int drevAI_CanSeeThingImpl(drevThingRec* thing, const rendVector3* eye, d
         *outDistance = distance;
     if (!InWater(thing) && InWater(other) &&
         !(other->moveType == DREVTHING_MOVE_PHYSICS && (other->physics.physflags & kPhysFloating)))
-        return DREVAISIGHT_HIDDEN;
+        return DREVAI_SIGHT_HIDDEN;
     if (InWater(thing) && !InWater(other))
-        return DREVAISIGHT_HIDDEN;
+        return DREVAI_SIGHT_HIDDEN;
     if (distance - other->collideSize > range)
-        return DREVAISIGHT_TOO_FAR;
+        return DREVAI_SIGHT_TOO_FAR;
     if (drevAI_OutsideCone(&thing->orient, &dir, cone))
-        return DREVAISIGHT_OUTSIDE_CONE;
+        return DREVAI_SIGHT_OUTSIDE_CONE;
     drevSectorRec* sector = drevAI_EyeSector(thing, eye);
     if (!sector)
-        return DREVAISIGHT_HIDDEN;
-    int result = DREVAISIGHT_VISIBLE;
+        return DREVAI_SIGHT_HIDDEN;
+    int result = DREVAI_SIGHT_VISIBLE;
     drevCollide_Search(sector, thing, eye, &dir, distance, 0.0f, 0x102);
     for (drevCollideHit* hit = drevCollide_NextHit(); hit; hit = drevCollide_NextHit()) {
         if ((hit->flags & DREVHIT_THING) && hit->thing) {
             if (hit->thing == other)
                 break;
             if (hit->thing->type == DREVTHING_ACTOR || hit->thing->type == DREVTHING_COG) {
-                result = DREVAISIGHT_HIDDEN;
+                result = DREVAI_SIGHT_HIDDEN;
                 break;
             }
             continue;
         }
         if (hit->flags & DREVHIT_SURFACE) {
-            result = DREVAISIGHT_HIDDEN;
+            result = DREVAI_SIGHT_HIDDEN;
             break;
         }
     }
@@ -331,7 +331,7 @@ static int drevAI_CanSeePointImpl(drevThingRec* thing, const rendVector3* eye, c
                                   float range, float sweepRadius, rendVector3* outDirection, float* outDistance)
 {
     if (!thing || !eye || !point)
-        return DREVAISIGHT_HIDDEN;
+        return DREVAI_SIGHT_HIDDEN;
     rendVector3 dir = Sub(*point, *eye);
     float distance = Normalise(&dir);
     if (outDirection)
@@ -339,14 +339,14 @@ static int drevAI_CanSeePointImpl(drevThingRec* thing, const rendVector3* eye, c
     if (outDistance)
         *outDistance = distance;
     if (distance > range)
-        return DREVAISIGHT_TOO_FAR;
+        return DREVAI_SIGHT_TOO_FAR;
     if (drevAI_OutsideCone(&thing->orient, &dir, cone))
-        return DREVAISIGHT_OUTSIDE_CONE;
+        return DREVAI_SIGHT_OUTSIDE_CONE;
     drevSectorRec* sector = drevAI_EyeSector(thing, eye);
     if (!sector)
-        return DREVAISIGHT_HIDDEN;
+        return DREVAI_SIGHT_HIDDEN;
     drevCollide_Search(sector, thing, eye, &dir, distance, sweepRadius, 0x2102);
-    int result = drevCollide_NextHit() ? DREVAISIGHT_HIDDEN : DREVAISIGHT_VISIBLE;
+    int result = drevCollide_NextHit() ? DREVAI_SIGHT_HIDDEN : DREVAI_SIGHT_VISIBLE;
     drevCollide_EndSearch();
     return result;
 }
@@ -358,7 +358,7 @@ static int drevAI_NoticeChanceImpl(drevAIActor* actor, drevThingRec* target, flo
     const drevThingRec* self = actor->thing;
     float c = 1.0f;
     if (distance >= 2.0f) {
-        if (!(actor->mode & DREVAIMODE_ALERT))
+        if (!(actor->mode & DREVAI_MODE_ALERT))
             c = 0.5f;
         if (!(target->actor.typeFlags & kTypeAlwaysNoticed) && !(target->hookWord & 0x1)) {
             float f = std::clamp((distance - 2.0f) * 0.1f, 0.0f, 0.6f);
@@ -401,11 +401,11 @@ static void drevAI_UpdateTargetSightImpl(drevAIActor* actor)
         actor->targetPos = target->position;
         int result = drevAI_CanSeeThing(thing, &actor->firePoint, target, cls->fov, cls->sightDist, 0.0f,
                                         &actor->targetDir, &actor->targetDist);
-        if (result == DREVAISIGHT_VISIBLE &&
-            (actor->targetSight != DREVAISIGHT_VISIBLE || (target->actor.typeFlags & kTypeHardToNotice) ||
+        if (result == DREVAI_SIGHT_VISIBLE &&
+            (actor->targetSight != DREVAI_SIGHT_VISIBLE || (target->actor.typeFlags & kTypeHardToNotice) ||
              (thing->actor.typeFlags & kTypeDullSenses)) &&
             !drevAI_NoticeChance(actor, target, actor->targetDist))
-            result = DREVAISIGHT_HIDDEN;
+            result = DREVAI_SIGHT_HIDDEN;
         actor->targetSight = (uint32_t)result;
     } else {
         float radius = thing->actor.weapon ? thing->actor.weapon->moveSize : 0.0f;
@@ -413,7 +413,7 @@ static void drevAI_UpdateTargetSightImpl(drevAIActor* actor)
                                                           cls->sightDist, radius, &actor->targetDir,
                                                           &actor->targetDist);
     }
-    if (actor->targetSight == DREVAISIGHT_VISIBLE) {
+    if (actor->targetSight == DREVAI_SIGHT_VISIBLE) {
         actor->targetLastSeenPos = actor->targetPos;
         actor->targetLastSeenMs = drevClock.totalMs;
     }
@@ -434,7 +434,7 @@ static void drevAI_UpdateMoveThingSightImpl(drevAIActor* actor)
         actor->moveThingSight = (uint32_t)drevAI_CanSeePoint(thing, &thing->position, &actor->moveThingPoint, -1.0f,
                                                              range, 0.0f, &actor->moveThingDir, &actor->moveThingDist);
     }
-    if (actor->moveThingSight == DREVAISIGHT_VISIBLE) {
+    if (actor->moveThingSight == DREVAI_SIGHT_VISIBLE) {
         actor->moveThingLastSeenPos = actor->moveThingPoint;
         actor->moveThingLastSeenMs = drevClock.totalMs;
     }
@@ -575,7 +575,7 @@ static drevThingRec* drevAI_FindOpposingTargetImpl(drevAIActor* actor)
         if (theirs == 0.0f || (theirs > 0.0f) == (mine > 0.0f))
             continue;
         if (drevAI_CanSeeThing(self, &self->position, t, actor->aiClass->fov, actor->aiClass->sightDist, 0.0f,
-                               nullptr, nullptr) != DREVAISIGHT_VISIBLE)
+                               nullptr, nullptr) != DREVAI_SIGHT_VISIBLE)
             continue;
         candidates++;
         if (Random01() * (float)candidates <= 1.0f)

@@ -65,10 +65,10 @@ struct AIFixture : CollideFixture {
         drevConsole_Print = [](const char* text) { gConsole += text; };
         platRandom_Seed(1);
         // Mode masks: r0 idle, r1 idle or has target, r2 has target, r3 events only.
-        drevAI_RegisterInstinct("r0", RecordingInstinct<0>, DREVAIMODE_IDLE, DREVAIMODE_HAS_TARGET, 0xFFFF);
-        drevAI_RegisterInstinct("r1", RecordingInstinct<1>, DREVAIMODE_IDLE | DREVAIMODE_HAS_TARGET, 0, 0xFFFF);
-        drevAI_RegisterInstinct("r2", RecordingInstinct<2>, DREVAIMODE_HAS_TARGET, 0, 0xFFFF);
-        drevAI_RegisterInstinct("r3", RecordingInstinct<3>, 0, 0, DREVAIEVENT_DAMAGED | DREVAIEVENT_AWARE);
+        drevAI_RegisterInstinct("r0", RecordingInstinct<0>, DREVAI_MODE_IDLE, DREVAI_MODE_HAS_TARGET, 0xFFFF);
+        drevAI_RegisterInstinct("r1", RecordingInstinct<1>, DREVAI_MODE_IDLE | DREVAI_MODE_HAS_TARGET, 0, 0xFFFF);
+        drevAI_RegisterInstinct("r2", RecordingInstinct<2>, DREVAI_MODE_HAS_TARGET, 0, 0xFFFF);
+        drevAI_RegisterInstinct("r3", RecordingInstinct<3>, 0, 0, DREVAI_EVENT_DAMAGED | DREVAI_EVENT_AWARE);
     }
     void TearDown() override
     {
@@ -117,7 +117,7 @@ struct AIFixture : CollideFixture {
         thing->orient = rendMatrix34{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}};
         drevAI_NewActor(thing);
         if (thing->aiActor && bAwake)
-            thing->aiActor->mode &= ~DREVAIMODE_ASLEEP;
+            thing->aiActor->mode &= ~DREVAI_MODE_ASLEEP;
         return thing->aiActor;
     }
 

@@ -36,7 +36,7 @@ struct AIAwarenessTest : AIFixture {
     {
         int n = 0;
         for (const InstinctCall& c : gCalls)
-            n += c.event == DREVAIEVENT_AWARE;
+            n += c.event == DREVAI_EVENT_AWARE;
         return n;
     }
 };
@@ -108,8 +108,8 @@ TEST_F(AIAwarenessTest, ActorsInReachedRoomsWakeAndAQuietSecondTellsNobody)
     rendVector3 at = V3(1, 1, 1);
     drevAIAwareness_PostEvent(Sector(0), &at, 0, 3.0f, nullptr);
     drevAIAwareness_Periodic();
-    EXPECT_EQ(sleeper->mode & DREVAIMODE_ASLEEP, 0u);
-    EXPECT_EQ(far->mode & DREVAIMODE_ASLEEP, DREVAIMODE_ASLEEP);
+    EXPECT_EQ(sleeper->mode & DREVAI_MODE_ASLEEP, 0u);
+    EXPECT_EQ(far->mode & DREVAI_MODE_ASLEEP, DREVAI_MODE_ASLEEP);
     EXPECT_EQ(AwareCalls(), 1);
     gCalls.clear();
     drevAIAwareness_Periodic();

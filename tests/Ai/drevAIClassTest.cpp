@@ -62,7 +62,7 @@ TEST_F(AIClassTest, InstinctLinesTakeTheRegistryMasksAndBothArgumentForms)
     ASSERT_EQ(cls->numInstincts, 16u);
     const drevAIClassInstinct& first = cls->aInstincts[0];
     EXPECT_EQ(first.handler, RecordingInstinct<1>);
-    EXPECT_EQ(first.modeMask, DREVAIMODE_IDLE | DREVAIMODE_HAS_TARGET);
+    EXPECT_EQ(first.modeMask, DREVAI_MODE_IDLE | DREVAI_MODE_HAS_TARGET);
     EXPECT_EQ(first.eventMask, 0xFFFFu);
     EXPECT_FLOAT_EQ(first.aArgs[0], 1500.7f);
     EXPECT_EQ(first.aIntArgs[0], 1500);

@@ -60,7 +60,7 @@ struct AIMotionTest : AIFixture {
     {
         int n = 0;
         for (const InstinctCall& c : gCalls)
-            n += c.event == DREVAIEVENT_BLOCKED;
+            n += c.event == DREVAI_EVENT_BLOCKED;
         return n;
     }
 };
@@ -77,9 +77,9 @@ TEST_F(AIMotionTest, LookStraightUpPitchesTheHeadAndEndsTheTurn)
     drevAI_SetLookPos(actor, &above);
     EXPECT_EQ(gPitchCalls, 1);
     EXPECT_FLOAT_EQ(gPitch.x, 60.0f);
-    EXPECT_TRUE(actor->mode & DREVAIMODE_TURNING);
+    EXPECT_TRUE(actor->mode & DREVAI_MODE_TURNING);
     drevAI_MotionTick(t, 0.1f);
-    EXPECT_FALSE(actor->mode & DREVAIMODE_TURNING);
+    EXPECT_FALSE(actor->mode & DREVAI_MODE_TURNING);
     EXPECT_FLOAT_EQ(t->orient.look.y, 1.0f);
 }
 
@@ -95,9 +95,9 @@ TEST_F(AIMotionTest, ExactlyBehindTurnsRightAndStaysUpright)
     EXPECT_GT(t->orient.look.x, 0.5f);
     EXPECT_NEAR(t->orient.up.z, 1.0f, 1e-5f);
     EXPECT_NEAR(t->orient.right.x, t->orient.look.y, 1e-5f);
-    for (int i = 0; i < 20 && (actor->mode & DREVAIMODE_TURNING); i++)
+    for (int i = 0; i < 20 && (actor->mode & DREVAI_MODE_TURNING); i++)
         drevAI_MotionTick(t, 0.1f);
-    EXPECT_FALSE(actor->mode & DREVAIMODE_TURNING);
+    EXPECT_FALSE(actor->mode & DREVAI_MODE_TURNING);
     EXPECT_NEAR(t->orient.look.y, -1.0f, 1e-3f);
 }
 
@@ -112,7 +112,7 @@ TEST_F(AIMotionTest, StepCheckStopsAtADeepDropAndAtSurfacesNotToWalkOn)
     } cases[] = {
         {"flat floor", false, 0, 0, false},
         {"deep drop", true, 0, 0, true},
-        {"deep drop, no step check", true, 0, DREVAIMODE_NO_STEP_CHECK, false},
+        {"deep drop, no step check", true, 0, DREVAI_MODE_NO_STEP_CHECK, false},
         {"floor not to walk on", false, 0x8, 0, true},
     };
     for (const Case& c : cases) {
@@ -128,7 +128,7 @@ TEST_F(AIMotionTest, StepCheckStopsAtADeepDropAndAtSurfacesNotToWalkOn)
         const rendVector3& v = actor->thing->physics.vel;
         EXPECT_EQ(Blocked(), c.bBlocked ? 1 : 0) << c.what;
         EXPECT_EQ(v.x == 0.0f, c.bBlocked) << c.what;
-        EXPECT_TRUE(actor->mode & DREVAIMODE_MOVING) << c.what;
+        EXPECT_TRUE(actor->mode & DREVAI_MODE_MOVING) << c.what;
         drevMain_CloseLevel();
     }
 }
@@ -142,15 +142,15 @@ TEST_F(AIMotionTest, ArrivalStopsTheWalkAndTellsScriptAndInstincts)
     drevAI_SetMovePos(actor, &goal, 1.0f);
     EXPECT_EQ(gSoundModes.back(), 5);
     drevAI_MotionTick(actor->thing, 0.02f);
-    EXPECT_FALSE(actor->mode & DREVAIMODE_MOVING);
+    EXPECT_FALSE(actor->mode & DREVAI_MODE_MOVING);
     EXPECT_EQ(CountEvents(actor->thing, DREVAI_MSG_ARRIVED), 1);
     ASSERT_FALSE(gCalls.empty());
-    EXPECT_EQ(gCalls.back().event, DREVAIEVENT_ARRIVED);
+    EXPECT_EQ(gCalls.back().event, DREVAI_EVENT_ARRIVED);
     // A jump locks the move target for two seconds.
     drevAI_Jump(actor, &goal, 1.0f);
     rendVector3 other = V3(0.5f, 0.5f, 0.2f);
     drevAI_SetMovePos(actor, &other, 1.0f);
-    EXPECT_FLOAT_EQ(actor->moveTarget.x, 1.1f);
+    EXPECT_FLOAT_EQ(actor->movePos.x, 1.1f);
     EXPECT_FLOAT_EQ(actor->moveSpeed, 2.0f);
 }
 
@@ -256,7 +256,8 @@ TEST_F(AIMotionTest, FindersTakeThingsAheadAndSortTheConeByDistance)
 
     std::vector<drevThingRec*> seen(200);
     EXPECT_EQ(drevAI_FindThingsInView(Sector(0), &view, -0.5f, 60.0f, 200, seen.data(), ~0u, 100.0f), 0);
-    int inView = drevAI_FindThingsInView(Sector(0), &view, 60.0f, 60.0f, 200, seen.data(), 1u << DREVTHING_ITEM, 100.0f);
+    const uint32_t items = 1u << DREVTHING_ITEM;
+    int inView = drevAI_FindThingsInView(Sector(0), &view, 60.0f, 60.0f, 200, seen.data(), items, 100.0f);
     EXPECT_EQ(inView, 120); // every room reached, walk order
     EXPECT_LT(seen[0]->position.x, 2.0f);
     EXPECT_GE(seen[inView - 1]->position.x, 4.0f);

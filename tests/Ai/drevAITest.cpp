@@ -71,16 +71,16 @@ TEST_F(AICoreTest, ModeChangeRestartsFromTheFirstAndKeepsTheEarliestTime)
     drevAIActor* actor = MakeActor();
     gScripts[0].delayMs = 300;
     gScripts[1].answer = 1;
-    gScripts[1].setMode = DREVAIMODE_HAS_TARGET;
+    gScripts[1].setMode = DREVAI_MODE_HAS_TARGET;
     gScripts[1].times = 1;
     drevAI_RunInstincts(actor);
     ASSERT_EQ(gCalls.size(), 4u);
     EXPECT_EQ(gCalls[0].instinct, 0);
     EXPECT_EQ(gCalls[1].instinct, 1);
     // The mode-changed event reaches its listeners with the flags from before.
-    EXPECT_EQ(gCalls[2].event, DREVAIEVENT_MODE_CHANGED);
-    EXPECT_EQ(gCalls[2].argument, (intptr_t)DREVAIMODE_IDLE);
-    EXPECT_EQ(gCalls[3].event, DREVAIEVENT_MODE_CHANGED);
+    EXPECT_EQ(gCalls[2].event, DREVAI_EVENT_MODE_CHANGED);
+    EXPECT_EQ(gCalls[2].argument, (intptr_t)DREVAI_MODE_IDLE);
+    EXPECT_EQ(gCalls[3].event, DREVAI_EVENT_MODE_CHANGED);
     EXPECT_EQ(actor->nextUpdate, drevClock.totalMs + 300);
     EXPECT_TRUE(CountEvents(actor->thing, DREVAI_MSG_AIEVENT) >= 1);
 }
@@ -90,19 +90,19 @@ TEST_F(AICoreTest, AsleepActorsAreSkippedUntilAnAwareEventWakesThem)
     OpenWithClass(genLevel_BoxRoom(), {"r0", "r3"});
     drevAIActor* actor = MakeActor(V3(1, 1, 0.2f), 0, false);
     drevAI_Tick(0.02f);
-    for (int event : {DREVAIEVENT_DAMAGED, DREVAIEVENT_TOUCHED, DREVAIEVENT_BLOCKED})
+    for (int event : {DREVAI_EVENT_DAMAGED, DREVAI_EVENT_TOUCHED, DREVAI_EVENT_BLOCKED})
         drevAI_SendEvent(actor, event, 0);
     EXPECT_TRUE(gCalls.empty());
-    EXPECT_EQ(actor->mode & DREVAIMODE_ASLEEP, DREVAIMODE_ASLEEP);
+    EXPECT_EQ(actor->mode & DREVAI_MODE_ASLEEP, DREVAI_MODE_ASLEEP);
 
-    drevAI_SendEvent(actor, DREVAIEVENT_AWARE, 0);
-    EXPECT_EQ(actor->mode & DREVAIMODE_ASLEEP, 0u);
+    drevAI_SendEvent(actor, DREVAI_EVENT_AWARE, 0);
+    EXPECT_EQ(actor->mode & DREVAI_MODE_ASLEEP, 0u);
     // Both listeners see aware; r0 then sees mode changed with the old flags.
     std::vector<std::pair<int, int>> seen;
     for (const InstinctCall& c : gCalls)
         seen.push_back({c.instinct, c.event});
     EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{0, 2}, {3, 2}, {0, 256}}));
-    EXPECT_EQ(gCalls[2].argument & DREVAIMODE_ASLEEP, (intptr_t)DREVAIMODE_ASLEEP);
+    EXPECT_EQ(gCalls[2].argument & DREVAI_MODE_ASLEEP, (intptr_t)DREVAI_MODE_ASLEEP);
     gCalls.clear();
     drevAI_Tick(0.02f);
     EXPECT_EQ(CallOrder(), (std::vector<int>{0}));
@@ -112,18 +112,18 @@ TEST_F(AICoreTest, EventsIgnoreModeMasksButNotDisabledStatesOrActors)
 {
     OpenWithClass(genLevel_BoxRoom(), {"r2", "r3"});
     drevAIActor* actor = MakeActor();
-    drevAI_SendEvent(actor, DREVAIEVENT_DAMAGED, 7);
+    drevAI_SendEvent(actor, DREVAI_EVENT_DAMAGED, 7);
     EXPECT_EQ(CallOrder(), (std::vector<int>{2, 3}));
     gCalls.clear();
     actor->aInstincts[0].flags = DREVAIINSTINCT_DISABLED;
-    drevAI_SendEvent(actor, DREVAIEVENT_DAMAGED, 7);
+    drevAI_SendEvent(actor, DREVAI_EVENT_DAMAGED, 7);
     EXPECT_EQ(CallOrder(), (std::vector<int>{3}));
     gCalls.clear();
-    actor->mode |= DREVAIMODE_DISABLED;
-    drevAI_SendEvent(actor, DREVAIEVENT_DAMAGED, 7);
-    actor->mode &= ~DREVAIMODE_DISABLED;
+    actor->mode |= DREVAI_MODE_DISABLED;
+    drevAI_SendEvent(actor, DREVAI_EVENT_DAMAGED, 7);
+    actor->mode &= ~DREVAI_MODE_DISABLED;
     actor->thing->actor.health = 0.0f;
-    drevAI_SendEvent(actor, DREVAIEVENT_DAMAGED, 7);
+    drevAI_SendEvent(actor, DREVAI_EVENT_DAMAGED, 7);
     EXPECT_TRUE(gCalls.empty());
 }
 

@@ -14,7 +14,8 @@ std::string genAI_ClassText(const genAIClass& aiClass)
 
 std::string genAI_SectionText(const std::vector<std::string>& names, int count)
 {
-    std::string out = "section: aiclass\nworld aiclasses " + std::to_string(count == -1 ? (int)names.size() : count) + "\n";
+    int written = count == -1 ? (int)names.size() : count;
+    std::string out = "section: aiclass\nworld aiclasses " + std::to_string(written) + "\n";
     for (size_t i = 0; i < names.size(); i++)
         out += std::to_string(i) + ": " + names[i] + "\n";
     return out + "end\n";
@@ -27,7 +28,8 @@ genAIClass genAI_Soldier()
     genAIClass c;
     c.settings = "# a soldier\nAlignment=-1 colour=red rank=3 maxstep=0.4 sightdist=15 heardist=8 wakeupdist=4 fov=90 "
                  "accuracy=0.7 bogus";
-    c.instincts = {"wander 1500.7 -0.5", "listen 500 12", "unknowninstinct 1 2 3", "wander 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17"};
+    c.instincts = {"wander 1500.7 -0.5", "listen 500 12", "unknowninstinct 1 2 3",
+                   "wander 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17"};
     return c;
 }
 
