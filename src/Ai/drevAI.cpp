@@ -41,9 +41,9 @@ static void drevAI_ReleaseFrames(drevAIActor* actor)
 
 static void drevAI_ClearBlocks()
 {
+    // The things may be gone already (a level's world is freed first), so
+    // only the blocks are touched.
     for (drevAIActor& actor : drevAI_aActors) {
-        if (actor.thing && actor.thing->aiActor == &actor)
-            actor.thing->aiActor = nullptr;
         drevAI_ReleaseFrames(&actor);
         memset(&actor, 0, sizeof(actor));
     }

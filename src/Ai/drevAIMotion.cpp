@@ -221,6 +221,8 @@ static void drevAI_MotionTickImpl(drevThingRec* thing, float frameSecs)
     if (!thing || thing->type != DREVTHING_ACTOR || thing->actor.health <= 0.0f || !thing->aiActor)
         return;
     drevAIActor* actor = thing->aiActor;
+    if (actor->thing != thing)
+        return;
     if (actor->mode & DREVAI_MODE_TURNING)
         drevAI_TurnStep(actor, frameSecs);
     if (actor->mode & DREVAI_MODE_MOVING)

@@ -87,8 +87,13 @@ struct AIFixture : CollideFixture {
             genAI_MemPutClass(c.first, c.second);
             names.push_back(c.first);
         }
-        level.extra += genAI_SectionText(names);
-        Open(level, slots);
+        level.aiClasses = genAI_SectionText(names);
+        if (level.things.empty()) {
+            Open(level, slots);
+            return;
+        }
+        world = Load(level);
+        ASSERT_NE(world, nullptr);
     }
     void OpenWithClass(genLevel level, const std::vector<std::string>& instincts, const std::string& settings = "",
                        int slots = 200)

@@ -114,7 +114,7 @@ TEST_F(AIClassTest, MissingAndBadNamesFallBackToDefault)
     genAI_MemPutClass("up.ai", genAI_ClassText(WithSettings("rank=9")));
     genAI_MemPutClass("default.ai", genAI_ClassText(WithSettings("rank=5")));
     genLevel level = genLevel_BoxRoom();
-    level.extra = genAI_SectionText({"default.ai"}, 3);
+    level.aiClasses = genAI_SectionText({"default.ai"}, 3);
     Open(level);
     drevWorldRec* w = world;
     const drevAIClassRec* def = Class("default.ai");
@@ -151,7 +151,7 @@ TEST_F(AIClassTest, SectionCountsAndFailures)
         genAI_MemPutClass("a.ai", genAI_ClassText(WithSettings("rank=1")));
         genAI_MemPutClass("b.ai", genAI_ClassText(WithSettings("rank=2")));
         genLevel level = genLevel_BoxRoom();
-        level.extra = c.section;
+        level.aiClasses = c.section;
         drevWorldRec* w = Load(level);
         EXPECT_EQ(w != nullptr, c.bLoads) << c.what;
         if (c.log) {

@@ -144,7 +144,7 @@ TEST_F(AICoreTest, FreedBlockIsReusedFirstAndTheHighestFollowsTheTop)
     EXPECT_EQ(drevAI_highestActor, 8);
     drevAI_Close();
     EXPECT_EQ(drevAI_highestActor, -1);
-    EXPECT_EQ(fifth->aiActor, nullptr);
+    EXPECT_EQ(drevAI_aActors[0].thing, nullptr);
 }
 
 TEST_F(AICoreTest, GoneInterestThingSendsAnAIEventEveryTick)
@@ -256,6 +256,35 @@ TEST_F(AICoreTest, ConsoleListsActorsAndRefusesBadBlockNumbers)
     gConsole.clear();
     EXPECT_EQ(drevAI_ListCommand(""), 0);
     EXPECT_EQ(gConsole, "AI system not open.\n");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AICoreTest, LevelActorsGetBlocksClassesAndFramePoints)
+{
+    genLevel level = genLevel_BoxRoom();
+    level.templates = {"guard none type=actor move=physics collide=1 size=0.2 health=40 aiclass=test.ai"};
+    level.thingSlots = 4;
+    genLevelThing g;
+    g.templateName = "guard";
+    g.name = "g1";
+    g.pos = {1.0f, 1.0f, 0.2f};
+    g.params = "numframes=2 frame=(1/2/3) frame=(4/5/6)";
+    level.things = {g};
+    OpenWithClass(level, {"r0", "r3"});
+    drevThingRec* guard = &world->aThings[0];
+    ASSERT_EQ(guard->type, DREVTHING_ACTOR);
+    ASSERT_NE(guard->aiActor, nullptr);
+    EXPECT_EQ(guard->aiActor->aiClass, Class());
+    EXPECT_EQ(guard->aiActor->numInstincts, 2u);
+    ASSERT_EQ(guard->aiActor->numFrames, 2u);
+    EXPECT_FLOAT_EQ(guard->aiActor->aFrames[1].x, 4.0f);
+    // Removing the thing hands its block back.
+    drevThing_Remove(guard);
+    drevThing_CollectExpired(world);
+    EXPECT_EQ(drevAI_highestActor, -1);
 }
 
 } // namespace

@@ -210,6 +210,7 @@ std::string genLevel_Text(const genLevel& level)
     NameList(&out, "models", level.models);
     NameList(&out, "sprites", level.sprites);
     ArchLighting(&out, level);
+    out += level.aiClasses;
     Templates(&out, level);
     Things(&out, level);
     out += level.extra;

@@ -96,6 +96,9 @@ struct genLevel {
     // these lines; none at all when both are empty.
     int thingSlots = -1;
     std::vector<genLevelThing> things;
+    // Raw text written before the templates (an "aiclass" section, whose
+    // classes the templates and things name).
+    std::string aiClasses;
     std::string extra;   // raw text appended at the end (more sections)
 };
 
