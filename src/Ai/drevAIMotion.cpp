@@ -284,6 +284,16 @@ static drevSectorRec* drevAI_EyeSector(drevThingRec* thing, const rendVector3* e
     return drevCollide_TraceSector(thing->sector, &thing->position, &to, 0.0f);
 }
 
+// The cone test, then the sector the eye is in: 0 when both pass.
+static int drevAI_ConeThenSector(drevThingRec* thing, const rendVector3* eye, const rendVector3& dir, float cone,
+                                 drevSectorRec** outSector)
+{
+    if (drevAI_OutsideCone(&thing->orient, &dir, cone))
+        return DREVAI_SIGHT_OUTSIDE_CONE;
+    *outSector = drevAI_EyeSector(thing, eye);
+    return *outSector ? DREVAI_SIGHT_VISIBLE : DREVAI_SIGHT_HIDDEN;
+}
+
 static int drevAI_CanSeeThingImpl(drevThingRec* thing, const rendVector3* eye, drevThingRec* other, float cone,
                                   float range, float, rendVector3* outDirection, float* outDistance)
 {
@@ -303,11 +313,9 @@ static int drevAI_CanSeeThingImpl(drevThingRec* thing, const rendVector3* eye, d
         return DREVAI_SIGHT_HIDDEN;
     if (distance - other->collideSize > range)
         return DREVAI_SIGHT_TOO_FAR;
-    if (drevAI_OutsideCone(&thing->orient, &dir, cone))
-        return DREVAI_SIGHT_OUTSIDE_CONE;
-    drevSectorRec* sector = drevAI_EyeSector(thing, eye);
-    if (!sector)
-        return DREVAI_SIGHT_HIDDEN;
+    drevSectorRec* sector = nullptr;
+    if (int refused = drevAI_ConeThenSector(thing, eye, dir, cone, &sector))
+        return refused;
     int result = DREVAI_SIGHT_VISIBLE;
     drevCollide_Search(sector, thing, eye, &dir, distance, 0.0f, 0x102);
     for (drevCollideHit* hit = drevCollide_NextHit(); hit; hit = drevCollide_NextHit()) {
@@ -342,11 +350,9 @@ static int drevAI_CanSeePointImpl(drevThingRec* thing, const rendVector3* eye, c
         *outDistance = distance;
     if (distance > range)
         return DREVAI_SIGHT_TOO_FAR;
-    if (drevAI_OutsideCone(&thing->orient, &dir, cone))
-        return DREVAI_SIGHT_OUTSIDE_CONE;
-    drevSectorRec* sector = drevAI_EyeSector(thing, eye);
-    if (!sector)
-        return DREVAI_SIGHT_HIDDEN;
+    drevSectorRec* sector = nullptr;
+    if (int refused = drevAI_ConeThenSector(thing, eye, dir, cone, &sector))
+        return refused;
     drevCollide_Search(sector, thing, eye, &dir, distance, sweepRadius, 0x2102);
     int result = drevCollide_NextHit() ? DREVAI_SIGHT_HIDDEN : DREVAI_SIGHT_VISIBLE;
     drevCollide_EndSearch();
