@@ -18,6 +18,9 @@
 static drevAIAwarenessEntry* drevAIAwareness_aEntries;
 static const drevWorldRec* drevAIAwareness_pWorld;
 static int drevAIAwareness_numEntries;
+// The point of each adjoin of the world, worked out once at open.
+static rendVector3* drevAIAwareness_aAdjoinPoints;
+static int drevAIAwareness_numAdjoinPoints;
 static drevAIAwarenessEvent drevAIAwareness_aEvents[DREVAIAWARENESS_MAX_EVENTS];
 static int drevAIAwareness_numEvents;
 static uint32_t drevAIAwareness_period;
@@ -45,10 +48,58 @@ static int drevAIAwareness_PeriodicEvent(uint32_t, uint32_t*) { return drevAIAwa
 
 static void drevAIAwareness_FreeTable()
 {
+    free(drevAIAwareness_aAdjoinPoints);
+    drevAIAwareness_aAdjoinPoints = nullptr;
+    drevAIAwareness_numAdjoinPoints = 0;
     free(drevAIAwareness_aEntries);
     drevAIAwareness_aEntries = nullptr;
     drevAIAwareness_numEntries = 0;
     drevAIAwareness_pWorld = nullptr;
+}
+
+// The point an event enters the sector beyond an adjoin through: the middle
+// of the adjoin's surface.
+static rendVector3 drevAIAwareness_SurfaceMiddle(const drevWorldRec* world, const drevAdjoinRec* adjoin,
+                                                 const rendVector3& fallback)
+{
+    if (!adjoin->surface || !world || !world->aVertices)
+        return fallback;
+    const rendFace& face = adjoin->surface->face;
+    rendVector3 sum{};
+    int n = 0;
+    for (int i = 0; i < face.numVertices && face.aVertIdx; i++) {
+        int v = face.aVertIdx[i];
+        if (v < 0 || v >= world->numVertices)
+            continue;
+        sum.x += world->aVertices[v].x;
+        sum.y += world->aVertices[v].y;
+        sum.z += world->aVertices[v].z;
+        n++;
+    }
+    if (n == 0)
+        return fallback;
+    return {sum.x / (float)n, sum.y / (float)n, sum.z / (float)n};
+}
+
+static void drevAIAwareness_MakeAdjoinPoints(const drevWorldRec* world)
+{
+    if (!world->aAdjoins || world->numAdjoins <= 0)
+        return;
+    drevAIAwareness_aAdjoinPoints = (rendVector3*)calloc((size_t)world->numAdjoins, sizeof(rendVector3));
+    if (!drevAIAwareness_aAdjoinPoints)
+        return;
+    drevAIAwareness_numAdjoinPoints = world->numAdjoins;
+    for (int i = 0; i < world->numAdjoins; i++)
+        drevAIAwareness_aAdjoinPoints[i] = drevAIAwareness_SurfaceMiddle(world, &world->aAdjoins[i], rendVector3{});
+}
+
+static rendVector3 drevAIAwareness_AdjoinPoint(const drevAdjoinRec* adjoin, const rendVector3& fallback)
+{
+    const drevWorldRec* world = drevAIAwareness_pWorld;
+    if (world && world->aAdjoins && adjoin >= world->aAdjoins &&
+        adjoin < world->aAdjoins + drevAIAwareness_numAdjoinPoints)
+        return drevAIAwareness_aAdjoinPoints[adjoin - world->aAdjoins];
+    return world ? drevAIAwareness_SurfaceMiddle(world, adjoin, fallback) : fallback;
 }
 
 static void drevAIAwareness_OpenImpl()
@@ -64,6 +115,7 @@ static void drevAIAwareness_OpenImpl()
         return;
     drevAIAwareness_numEntries = world->numSectors;
     drevAIAwareness_pWorld = world;
+    drevAIAwareness_MakeAdjoinPoints(world);
     if (!drevEvent_RegisterType(DREVAIAWARENESS_EVENT_TYPE, drevAIAwareness_PeriodicEvent,
                                 DREVAIAWARENESS_PERIOD_MS, DREVEVENT_PERIODIC)) {
         drevAIAwareness_FreeTable();
@@ -96,30 +148,6 @@ static int drevAIAwareness_PostEventImpl(drevSectorRec* sector, const rendVector
 }
 
 // ---- Spreading ------------------------------------------------------------------------
-
-// The point an event enters the sector beyond an adjoin through: the middle
-// of the adjoin's surface.
-static rendVector3 drevAIAwareness_AdjoinPoint(const drevAdjoinRec* adjoin, const rendVector3& fallback)
-{
-    const drevWorldRec* world = drevAIAwareness_pWorld;
-    if (!adjoin->surface || !world || !world->aVertices)
-        return fallback;
-    const rendFace& face = adjoin->surface->face;
-    rendVector3 sum{};
-    int n = 0;
-    for (int i = 0; i < face.numVertices && face.aVertIdx; i++) {
-        int v = face.aVertIdx[i];
-        if (v < 0 || v >= world->numVertices)
-            continue;
-        sum.x += world->aVertices[v].x;
-        sum.y += world->aVertices[v].y;
-        sum.z += world->aVertices[v].z;
-        n++;
-    }
-    if (n == 0)
-        return fallback;
-    return {sum.x / (float)n, sum.y / (float)n, sum.z / (float)n};
-}
 
 // Level files may hold any distance; a bad one costs nothing.
 static float drevAIAwareness_Distance(const drevAdjoinRec* adjoin)
