@@ -217,7 +217,7 @@ static void drevAI_RunInstinctsImpl(drevAIActor* actor)
             state->nextUpdate = now + 1000;
             int handled = entry->handler ? entry->handler(actor, entry, state, 0, 0) : 0;
             if (handled && actor->mode != mode) {
-                drevAI_SendEvent(actor, DREVAI_EVENT_MODE_CHANGED, (intptr_t)mode);
+                drevAI_SendEvent(actor, DREVAI_EVENT_MODE_CHANGED, (void*)(uintptr_t)mode);
                 mode = actor->mode;
                 now = drevClock.totalMs;
                 i = (uint32_t)-1; // from instinct 0 again
@@ -278,10 +278,12 @@ static int drevAI_DeliverEvent(drevAIActor* actor, int event, intptr_t argument,
     return 1;
 }
 
-static void drevAI_SendEventImpl(drevAIActor* actor, int event, intptr_t argument)
+static void drevAI_SendEventImpl(drevAIActor* actor, uint32_t events, void* arg)
 {
     if (!actor || !actor->aiClass)
         return;
+    int event = (int)events;
+    intptr_t argument = (intptr_t)arg;
     uint32_t before = 0;
     while (drevAI_DeliverEvent(actor, event, argument, &before) && actor->aiClass && actor->mode != before) {
         event = DREVAI_EVENT_MODE_CHANGED;
@@ -405,7 +407,7 @@ drevAIInstinctRec* (*drevAI_FindInstinct)(const char*) = drevAI_FindInstinctImpl
 void (*drevAI_NewActor)(drevThingRec*) = drevAI_NewActorImpl;
 void (*drevAI_FreeActor)(drevThingRec*) = drevAI_FreeActorImpl;
 void (*drevAI_RunInstincts)(drevAIActor*) = drevAI_RunInstinctsImpl;
-void (*drevAI_SendEvent)(drevAIActor*, int, intptr_t) = drevAI_SendEventImpl;
+void (*drevAI_SendEvent)(drevAIActor*, uint32_t, void*) = drevAI_SendEventImpl;
 void (*drevAI_SetPlayerAlignment)(float) = drevAI_SetPlayerAlignmentImpl;
 void (*drevAI_SetDistractor)(drevThingRec*) = drevAI_SetDistractorImpl;
 int (*drevAI_ParseFrameParam)(const stdTextFileArg*, drevThingRec*, int) = drevAI_ParseFrameParamImpl;

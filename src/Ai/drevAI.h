@@ -162,7 +162,9 @@ extern drevAIInstinctRec* (*drevAI_FindInstinct)(const char* name);
 extern void (*drevAI_NewActor)(drevThingRec* thing);
 extern void (*drevAI_FreeActor)(drevThingRec* thing);
 extern void (*drevAI_RunInstincts)(drevAIActor* actor);
-extern void (*drevAI_SendEvent)(drevAIActor* actor, int event, intptr_t argument);
+// The argument is the thing concerned, or for mode changed the flags before
+// the change carried in the pointer; instincts receive it as an integer.
+extern void (*drevAI_SendEvent)(drevAIActor* actor, uint32_t events, void* arg);
 extern void (*drevAI_SetPlayerAlignment)(float alignment);
 extern void (*drevAI_SetDistractor)(drevThingRec* thing);
 extern int (*drevAI_ParseFrameParam)(const stdTextFileArg* token, drevThingRec* thing, int paramId);

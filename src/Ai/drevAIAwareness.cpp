@@ -241,7 +241,7 @@ static int drevAIAwareness_PeriodicImpl()
         if (!actor->aiClass || !thing || (thing->flags & (DREVTHING_REMOVED | DREVTHING_DEAD)) || !thing->sector)
             continue;
         if (drevAIAwareness_GetEntry(thing->sector))
-            drevAI_SendEvent(actor, DREVAI_EVENT_AWARE, 0);
+            drevAI_SendEvent(actor, DREVAI_EVENT_AWARE, nullptr);
     }
     drevAIAwareness_numEvents = 0;
     return 1;

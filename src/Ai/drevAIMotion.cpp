@@ -175,7 +175,7 @@ static void drevAI_Arrive(drevAIActor* actor)
     actor->mode &= ~DREVAI_MODE_MOVING;
     drevSoundClass_StopMode(thing, kSoundMoving);
     drevCog_SendToThing(thing, nullptr, DREVAI_MSG_ARRIVED);
-    drevAI_SendEvent(actor, DREVAI_EVENT_ARRIVED, 0);
+    drevAI_SendEvent(actor, DREVAI_EVENT_ARRIVED, nullptr);
 }
 
 static void drevAI_MoveStep(drevAIActor* actor, float dt)
@@ -198,7 +198,7 @@ static void drevAI_MoveStep(drevAIActor* actor, float dt)
         int changed = 0;
         if (drevAI_CheckStep(actor, &probe, &changed) == 0) {
             *vel = {};
-            drevAI_SendEvent(actor, DREVAI_EVENT_BLOCKED, 0);
+            drevAI_SendEvent(actor, DREVAI_EVENT_BLOCKED, nullptr);
             return;
         }
     }

@@ -1,27 +1,36 @@
-// Harmless defaults of the script system's engine slots.
+// The script system's engine slots, and harmless defaults of what it needs
+// from modules not built yet.
 #include "Cog/drevCog.h"
+#include "Cog/drevCogVerbs.h"
 
-void (*drevCog_StartLevel)() = [] {};
-void (*drevCog_EndLevel)() = [] {};
-void (*drevCog_TickAll)() = [] {};
-void (*drevCog_SendToAll)(int, int, int, int, int) = [](int, int, int, int, int) {};
-void (*drevCog_SendMessage)(drevCogRec*, int, int, int, int, int, int) = [](drevCogRec*, int, int, int, int, int,
-                                                                             int) {};
-int (*drevCog_SendPlayerAction)(int, int, float) = [](int, int, float) { return 1; };
+void (*drevCog_StartLevel)() = [] { drevCogLevel_Start(); };
+void (*drevCog_EndLevel)() = drevCogLevel_End;
+void (*drevCog_TickAll)() = drevCogMessage_TickAll;
+void (*drevCog_SendToAll)(int, int, int, int, int) = drevCogMessage_SendToAll;
+void (*drevCog_SendMessage)(drevCogRec*, int, int, int, int, int, int) = drevCogMessage_Send;
+int (*drevCog_SendPlayerAction)(int, int, float) = drevCogMessage_SendPlayerAction;
 float (*drevCog_SendToSurfaceEx)(drevSurfaceRec*, drevThingRec*, int, float, float, float,
-                                 float) = [](drevSurfaceRec*, drevThingRec*, int, float, float, float, float) {
-    return DREVCOG_NO_ANSWER;
-};
-int (*drevCog_ReadScriptsSection)(drevWorldRec*, int) = [](drevWorldRec*, int) { return 1; };
-int (*drevCog_ReadCogsSection)(drevWorldRec*, int) = [](drevWorldRec*, int) { return 1; };
-void (*drevCog_FreeWorld)(drevWorldRec*) = [](drevWorldRec*) {};
+                                 float) = drevCogMessage_SendToSurfaceEx;
+int (*drevCog_ReadScriptsSection)(drevWorldRec*, int) = drevCogLevel_ReadScriptsSection;
+int (*drevCog_ReadCogsSection)(drevWorldRec*, int) = drevCogLevel_ReadCogsSection;
+void (*drevCog_FreeWorld)(drevWorldRec*) = drevCogLevel_FreeWorld;
 
-void (*drevCog_SendToThing)(drevThingRec*, drevThingRec*, int) = [](drevThingRec*, drevThingRec*, int) {};
+void (*drevCog_SendToThing)(drevThingRec*, drevThingRec*, int) = drevCogMessage_SendToThing;
 float (*drevCog_SendToThingEx)(drevThingRec*, drevThingRec*, int, float, float, float,
-                               float) = [](drevThingRec*, drevThingRec*, int, float, float, float, float) {
-    return DREVCOG_NO_ANSWER;
-};
-void (*drevCog_SendToSector)(drevSectorRec*, drevThingRec*, int) = [](drevSectorRec*, drevThingRec*, int) {};
-void (*drevCog_SendToSurface)(drevSurfaceRec*, drevThingRec*, int) = [](drevSurfaceRec*, drevThingRec*, int) {};
-void (*drevCog_ThingTick)(drevThingRec*) = [](drevThingRec*) {};
-drevCogRec* (*drevCog_CreateFromScript)(const char*) = [](const char*) -> drevCogRec* { return nullptr; };
+                               float) = drevCogMessage_SendToThingEx;
+void (*drevCog_SendToSector)(drevSectorRec*, drevThingRec*, int) = drevCogMessage_SendToSector;
+void (*drevCog_SendToSurface)(drevSurfaceRec*, drevThingRec*, int) = drevCogMessage_SendToSurface;
+void (*drevCog_ThingTick)(drevThingRec*) = drevCogMessage_ThingTick;
+drevCogRec* (*drevCog_CreateFromScript)(const char*) = drevCogLevel_CreateFromScript;
+
+int32_t (*drevCogLevel_FindKeyframe)(const char*) = [](const char*) { return -1; };
+int32_t (*drevCogLevel_FindSound)(const char*) = [](const char*) { return -1; };
+int32_t (*drevCogLevel_FindAIClass)(const char*) = [](const char*) { return -1; };
+
+void (*drevCogVerbsCore_Register)(drevCogSymbolTable*) = [](drevCogSymbolTable*) {};
+void (*drevCogVerbsThing_Register)(drevCogSymbolTable*) = [](drevCogSymbolTable*) {};
+void (*drevCogVerbsAI_Register)(drevCogSymbolTable*) = [](drevCogSymbolTable*) {};
+void (*drevCogVerbsSurface_Register)(drevCogSymbolTable*) = [](drevCogSymbolTable*) {};
+void (*drevCogVerbsSound_Register)(drevCogSymbolTable*) = [](drevCogSymbolTable*) {};
+void (*drevCogVerbsSector_Register)(drevCogSymbolTable*) = [](drevCogSymbolTable*) {};
+void (*drevCogVerbsPlayer_Register)(drevCogSymbolTable*) = [](drevCogSymbolTable*) {};

@@ -4,6 +4,9 @@
 // what they carry, and line of sight.
 #include "Engine/drevCollide.h"
 
+#include "Engine/drevActor.h"
+#include "Engine/drevItem.h"
+
 #include "Cog/drevCog.h"
 #include "Engine/drevIntersect.h"
 #include "Engine/drevIntersectMath.h"
@@ -160,8 +163,13 @@ int drevCollide_Startup()
     drevCollide_RegisterHandler(DREVTHING_DEBRIS, DREVTHING_ACTOR, drevCollide_DebrisHitThing, nullptr);
     drevCollide_RegisterHandler(DREVTHING_DEBRIS, DREVTHING_PLAYER, drevCollide_DebrisHitThing, nullptr);
     drevCollide_RegisterHandler(DREVTHING_DEBRIS, DREVTHING_DEBRIS, drevCollide_DefaultThingResponse, nullptr);
-    // The actor, weapon and item pairs are registered by their own modules
-    // when those start (drevCollide_RegisterHandler).
+    drevCollide_RegisterHandler(DREVTHING_ACTOR, DREVTHING_ACTOR, drevActor_CollideThing, nullptr);
+    drevCollide_RegisterHandler(DREVTHING_ACTOR, DREVTHING_PLAYER, drevActor_CollideThing, nullptr);
+    drevCollide_RegisterHandler(DREVTHING_ACTOR, DREVTHING_COG, drevActor_CollideThing, nullptr);
+    drevCollide_RegisterHandler(DREVTHING_ITEM, DREVTHING_PLAYER, drevItem_Touched, nullptr);
+    drevCollide_RegisterSurfaceHandler(DREVTHING_ACTOR, drevActor_CollideSurface);
+    // The weapon pairs are registered by the weapon module when it starts
+    // (drevCollide_RegisterHandler).
     return 1;
 }
 

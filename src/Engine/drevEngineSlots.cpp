@@ -1,19 +1,13 @@
 // Harmless defaults of the engine modules' slots that the world, the things
 // and the engine main call before those modules exist.
-#include "Engine/drevActor.h"
 #include "Engine/drevAnim.h"
+#include "Engine/drevCamera.h"
 #include "Engine/drevCollide.h"
-#include "Engine/drevExplosion.h"
-#include "Engine/drevItem.h"
-#include "Engine/drevMusic.h"
 #include "Engine/drevParticle.h"
 #include "Engine/drevPathMove.h"
 #include "Engine/drevPhysics.h"
 #include "Engine/drevPuppet.h"
 #include "Engine/drevRender.h"
-#include "Engine/drevSound.h"
-#include "Engine/drevSoundClass.h"
-#include "Engine/drevSoundMixer.h"
 #include "Render/rendVector.h"
 
 void (*drevRender_Open)() = [] {};
@@ -23,20 +17,6 @@ void (*drevAnim_Open)() = [] {};
 void (*drevAnim_Close)() = [] {};
 void (*drevAnim_Tick)(float) = [](float) {};
 
-void (*drevSoundMixer_Open)(int) = [](int) {};
-void (*drevSoundMixer_Close)() = [] {};
-void (*drevSoundMixer_Tick)(float) = [](float) {};
-
-void (*drevMusic_Stop)() = [] {};
-void (*drevMusic_Tick)(int) = [](int) {};
-
-drevSoundRec* (*drevSound_Load)(const char*, int) = [](const char*, int) -> drevSoundRec* { return nullptr; };
-int (*drevSound_LoadSoundsSection)(drevWorldRec*, int) = [](drevWorldRec*, int) { return 1; };
-void (*drevSound_FreeWorldSounds)(drevWorldRec*) = [](drevWorldRec*) {};
-
-int (*drevSoundClass_LoadSection)(drevWorldRec*, int) = [](drevWorldRec*, int) { return 1; };
-void (*drevSoundClass_FreeWorldClasses)(drevWorldRec*) = [](drevWorldRec*) {};
-
 int (*drevPuppet_ParseAnimClassSection)(drevWorldRec*, int) = [](drevWorldRec*, int) { return 1; };
 int (*drevPuppet_ParseKeyframesSection)(drevWorldRec*, int) = [](drevWorldRec*, int) { return 1; };
 void (*drevPuppet_FreeKeyframes)(drevWorldRec*) = [](drevWorldRec*) {};
@@ -44,21 +24,12 @@ void (*drevPuppet_FreeClasses)(drevWorldRec*) = [](drevWorldRec*) {};
 
 void (*drevParticle_FreeWorld)(drevWorldRec*) = [](drevWorldRec*) {};
 
-void (*drevActor_ScaleHealthForDifficulty)(drevThingRec*) = [](drevThingRec*) {};
+drevCameraRec drevCamera_aCameras[DREVCAMERA_NUM_SLOTS];
+drevCameraRec* drevCamera_pCurrent = nullptr;
+int (*drevCamera_SetCurrent)(drevCameraRec*) = [](drevCameraRec*) { return 0; };
 
 // What the thing module calls; the parameter readers' defaults live with the
 // thing module (drevThingParts.cpp), since they fill its records.
-
-float (*drevActor_Damage)(drevThingRec*, drevThingRec*, float, uint32_t) = [](drevThingRec*, drevThingRec*, float,
-                                                                              uint32_t) { return 0.0f; };
-void (*drevActor_TickDrowning)(drevThingRec*, uint32_t) = [](drevThingRec*, uint32_t) {};
-void (*drevActor_BecomeCorpse)(drevThingRec*) = [](drevThingRec*) {};
-void (*drevActor_CorpseExpire)(drevThingRec*) = [](drevThingRec*) {};
-
-void (*drevItem_Init)(drevThingRec*) = [](drevThingRec*) {};
-void (*drevItem_Respawn)(drevThingRec*) = [](drevThingRec*) {};
-void (*drevExplosion_Init)(drevThingRec*) = [](drevThingRec*) {};
-void (*drevExplosion_Tick)(drevThingRec*) = [](drevThingRec*) {};
 
 rendParticle* (*drevParticle_Load)(const char*) = [](const char*) -> rendParticle* { return nullptr; };
 void (*drevParticle_Create)(drevThingRec*) = [](drevThingRec*) {};
@@ -73,17 +44,12 @@ void (*drevPuppet_SetWaterMode)(drevThingRec*, int) = [](drevThingRec*, int) {};
 int (*drevPuppet_PlayMode)(drevThingRec*, int, void*) = [](drevThingRec*, int, void*) { return -1; };
 void (*drevPuppet_Tick)(drevThingRec*, float) = [](drevThingRec*, float) {};
 
-drevSoundClassRec* (*drevSoundClass_Load)(const char*) = [](const char*) -> drevSoundClassRec* { return nullptr; };
-void* (*drevSoundClass_PlayModeRandom)(drevThingRec*, int) = [](drevThingRec*, int) -> void* { return nullptr; };
-void* (*drevSoundClass_PlayModeFirst)(drevThingRec*, int) = [](drevThingRec*, int) -> void* { return nullptr; };
-void* (*drevSoundClass_PlayModeScaled)(drevThingRec*, int, float) = [](drevThingRec*, int, float) -> void* {
-    return nullptr;
-};
-void (*drevSoundClass_StopMode)(drevThingRec*, int) = [](drevThingRec*, int) {};
-void (*drevSoundMixer_StopThing)(drevThingRec*) = [](drevThingRec*) {};
-
 void (*drevAnim_GetSurfaceSlide)(const drevSurfaceRec*, rendVector3* out) = [](const drevSurfaceRec*,
                                                                                rendVector3* out) {
     if (out)
         *out = rendVector3{0.0f, 0.0f, 0.0f};
 };
+
+void (*drevPuppet_Reset)(drevThingRec*) = [](drevThingRec*) {};
+int (*drevPuppet_GetJointNode)(const drevThingRec*, int) = [](const drevThingRec*, int) { return -1; };
+int (*drevAnim_StartThingAnim)(drevThingRec*, float, uint32_t) = [](drevThingRec*, float, uint32_t) { return 0; };

@@ -14,6 +14,8 @@
 #include "Engine/drevEvent.h"
 #include "Engine/drevMusic.h"
 #include "Engine/drevRender.h"
+#include "Engine/drevSound.h"
+#include "Engine/drevSoundClass.h"
 #include "Engine/drevSoundMixer.h"
 #include "General/stdPath.h"
 #include "Gameplay/drevConsole.h"
@@ -32,6 +34,9 @@
 #include "World/drevThing.h"
 #include "World/drevWorld.h"
 
+// The module table takes shut-downs without a result.
+static void drevSound_ShutdownModule() { drevSound_Shutdown(); }
+
 drevMainModule drevMain_aModules[DREVMAIN_NUM_MODULES] = {
     {"drevStrings", drevStrings_Startup, drevStrings_Shutdown},
     {"drevEvent", drevEvent_Startup, drevEvent_Shutdown},
@@ -41,13 +46,13 @@ drevMainModule drevMain_aModules[DREVMAIN_NUM_MODULES] = {
     {"drevThing", drevThing_Startup, drevThing_Shutdown},
     {"drevNetMsg", nullptr, nullptr},
     {"drevMulti", nullptr, nullptr},
-    {"drevCog", nullptr, nullptr},
+    {"drevCog", drevCog_Startup, drevCog_Shutdown},
     {"drevAI", [] { return drevAI_Startup(); }, [] { drevAI_Shutdown(); }},
     {"drevSprite", drevSprite_Startup, drevSprite_Shutdown},
     {"drevParticle", nullptr, nullptr},
     {"drevPuppet", nullptr, nullptr},
     {"drevAIClass", [] { return drevAIClass_Startup(); }, [] { drevAIClass_Shutdown(); }},
-    {"drevSoundClass", nullptr, nullptr},
+    {"drevSoundClass", drevSoundClass_Startup, drevSoundClass_Shutdown},
     {"drevMaterial", drevMaterial_Startup, drevMaterial_Shutdown},
     {"drevTemplate", drevTemplate_Startup, drevTemplate_Shutdown},
     {"drevModel", drevModel_Startup, drevModel_Shutdown},
@@ -57,8 +62,8 @@ drevMainModule drevMain_aModules[DREVMAIN_NUM_MODULES] = {
 // Started after the others with their results ignored; the weapons have no
 // shut-down.
 drevMainModule drevMain_aUncheckedModules[DREVMAIN_NUM_UNCHECKED] = {
-    {"drevSound", nullptr, nullptr},
-    {"drevMusic", nullptr, nullptr},
+    {"drevSound", drevSound_Startup, drevSound_ShutdownModule},
+    {"drevMusic", drevMusic_Startup, drevMusic_Shutdown},
     {"drevWeapon", nullptr, nullptr},
 };
 

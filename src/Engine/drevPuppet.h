@@ -20,3 +20,8 @@ extern void (*drevPuppet_Free)(drevThingRec* thing);
 extern void (*drevPuppet_SetWaterMode)(drevThingRec* thing, int bWater);
 extern int (*drevPuppet_PlayMode)(drevThingRec* thing, int submode, void* markerCallback);
 extern void (*drevPuppet_Tick)(drevThingRec* thing, float frameSecs);
+
+// A thing's death: stops all four tracks.
+extern void (*drevPuppet_Reset)(drevThingRec* thing);
+// The model node a joint slot (0..9) of the thing's puppet names, or -1.
+extern int (*drevPuppet_GetJointNode)(const drevThingRec* thing, int joint);

@@ -7,3 +7,5 @@
 extern void (*drevControl_Open)();
 extern void (*drevControl_Close)();
 extern void (*drevControl_Tick)(float frameSecs, uint32_t frameMs);
+// Milliseconds since the local player last gave control input.
+extern uint32_t drevControl_idleMs;

@@ -9,6 +9,7 @@
 void (*drevControl_Open)() = [] {};
 void (*drevControl_Close)() = [] {};
 void (*drevControl_Tick)(float, uint32_t) = [](float, uint32_t) {};
+uint32_t drevControl_idleMs = 0;
 
 void (*drevConsole_CatchUp)() = [] {};
 void (*drevConsole_Print)(const char*) = [](const char*) {};
@@ -32,3 +33,13 @@ void (*drevWeapon_Tick)(drevThingRec*, float) = [](drevThingRec*, float) {};
 void (*drevWeapon_Expire)(drevThingRec*) = [](drevThingRec*) {};
 void (*drevWeapon_Damaged)(drevThingRec*, drevThingRec*, float) = [](drevThingRec*, drevThingRec*, float) {};
 void (*drevPlayer_Tick)(drevPlayerRec*, float) = [](drevPlayerRec*, float) {};
+
+void (*drevPlayer_AddDynamicTint)(float, float, float) = [](float, float, float) {};
+void (*drevPlayer_Killed)(drevThingRec*, drevThingRec*) = [](drevThingRec*, drevThingRec*) {};
+int (*drevPlayer_SameTeam)(const drevThingRec*, const drevThingRec*) = [](const drevThingRec*, const drevThingRec*) {
+    return 0;
+};
+float (*drevInventory_FilterDamage)(drevThingRec*, int, int, int, int, float, uint32_t, int,
+                                    int) = [](drevThingRec*, int, int, int, int, float amount, uint32_t, int, int) {
+    return amount;
+};

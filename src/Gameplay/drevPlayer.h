@@ -22,3 +22,8 @@ extern void (*drevPlayer_Respawn)(drevThingRec* playerThing);
 
 struct drevPlayerRec;
 extern void (*drevPlayer_Tick)(drevPlayerRec* player, float frameSecs);
+
+// What actors ask of the player module.
+extern void (*drevPlayer_AddDynamicTint)(float r, float g, float b);
+extern void (*drevPlayer_Killed)(drevThingRec* playerThing, drevThingRec* source);
+extern int (*drevPlayer_SameTeam)(const drevThingRec* a, const drevThingRec* b);

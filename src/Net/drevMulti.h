@@ -11,3 +11,6 @@ extern void (*drevMulti_SendPlayerInfo)(int playerNum, int netId, int destinatio
 // Set while this machine hosts the session.
 extern int drevMulti_bHost;
 extern void (*drevMulti_AddRemovedThing)(uint32_t netId);
+
+// The session's mode flags (0x1 team game, 0x2 no damage between team mates).
+extern uint32_t drevMulti_modeFlags;

@@ -1,6 +1,7 @@
 // Harmless defaults of the session modules' slots that the engine calls
 // before those modules exist.
 #include "Net/drevMulti.h"
+#include "Net/drevNetCog.h"
 #include "Net/drevNetMsg.h"
 #include "Net/drevNetThing.h"
 #include "Net/drevNetWorld.h"
@@ -18,12 +19,23 @@ void (*drevNetWorld_SendSector)(drevSectorRec*, int, uint32_t) = [](drevSectorRe
 void (*drevNetWorld_SendSectorFlags)(drevSectorRec*, int, uint32_t) = [](drevSectorRec*, int, uint32_t) {};
 void (*drevNetWorld_SendSurface)(drevSurfaceRec*, int, uint32_t) = [](drevSurfaceRec*, int, uint32_t) {};
 
+void (*drevNetCog_SendMessage)(drevCogRec*, int, int, int, int, int, int, float, float, float,
+                               float) = [](drevCogRec*, int, int, int, int, int, int, float, float, float, float) {};
+
 void (*drevSaveGame_ProcessPending)() = [] {};
 int (*drevSaveGame_RequestSave)(const char*, int, int, const char16_t*) = [](const char*, int, int,
                                                                             const char16_t*) { return 0; };
 
+void (*drevNetThing_SendPlaySound)(drevThingRec*, const rendVector3*, drevSoundRec*, float, float, uint32_t, uint32_t,
+                                   int, uint32_t) = [](drevThingRec*, const rendVector3*, drevSoundRec*, float, float,
+                                                       uint32_t, uint32_t, int, uint32_t) {};
+void (*drevNetThing_SendDeath)(drevThingRec*, drevThingRec*, int, int, uint32_t) = [](drevThingRec*, drevThingRec*,
+                                                                                     int, int, uint32_t) {};
+void (*drevNetThing_SendTakeItem)(drevThingRec*, drevThingRec*, uint32_t) = [](drevThingRec*, drevThingRec*,
+                                                                              uint32_t) {};
 int drevMulti_bHost = 0;
 void (*drevMulti_AddRemovedThing)(uint32_t) = [](uint32_t) {};
 void (*drevNetThing_SendFullThing)(drevThingRec*, int, uint32_t) = [](drevThingRec*, int, uint32_t) {};
 void (*drevNetThing_SendState)(drevThingRec*, int, uint32_t) = [](drevThingRec*, int, uint32_t) {};
 void (*drevNetThing_SendPos)(drevThingRec*, int, int) = [](drevThingRec*, int, int) {};
+uint32_t drevMulti_modeFlags = 0;

@@ -226,7 +226,10 @@ struct drevThingActor {
     rendVector3 fireOffset;
     rendVector3 lightOffset;
     float lightIntensity;
-    uint8_t gameplayData[24];
+    // Gameplay data; its first word is the game time in ms before which
+    // the thing says no further voice sound (the sound mixer's voice rule).
+    uint32_t nextVoiceMs;
+    uint8_t gameplayData[20];
     float deflectChance;
     float deflectCone;
     float deflectError;
@@ -504,6 +507,8 @@ int drevThing_ParamInt(const stdTextFileArg* token, int32_t* out);
 int drevThing_ParamHex(const stdTextFileArg* token, uint32_t* out);
 int drevThing_ParamVector(const stdTextFileArg* token, rendVector3* out);
 int drevThing_ParamTemplate(const stdTextFileArg* token, drevThingRec** out);
+// Whole milliseconds of a non-negative time in seconds, refused when it does not fit.
+int drevThing_ParamMs(const stdTextFileArg* token, uint32_t* out);
 
 // ---- Sectors, water and attachment -------------------------------------------------
 void drevThing_EnterSector(drevThingRec* thing, drevSectorRec* sector, int bNoMessage);

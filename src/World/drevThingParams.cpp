@@ -163,8 +163,7 @@ int drevThing_ParamTemplate(const stdTextFileArg* token, drevThingRec** out)
     return 1;
 }
 
-// Whole milliseconds of a time in seconds, refused when it does not fit.
-static int drevThing_ParamMs(const stdTextFileArg* token, uint32_t* out)
+int drevThing_ParamMs(const stdTextFileArg* token, uint32_t* out)
 {
     float secs = 0.0f;
     if (!drevThing_ParamNonNegative(token, &secs))

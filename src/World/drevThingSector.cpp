@@ -310,7 +310,8 @@ static void drevThing_TellParent(drevThingRec* thing, drevThingRec* parent, int 
 void drevThing_AttachToThingFace(drevThingRec* thing, drevThingRec* parent, rendFace* face,
                                  const rendVector3* aParentVertices, int bNoLanding)
 {
-    if (!thing || !parent || !face || parent == thing)
+    // A thing never carries what carries it: moves and turns walk the chain.
+    if (!thing || !parent || !face || drevCollide_WouldLoop(thing, parent))
         return;
     if ((thing->attach.flags & DREVTHING_ATTACH_FACE) && thing->attach.parent == parent && thing->attach.face == face)
         return;
@@ -337,7 +338,7 @@ void drevThing_AttachToThingFace(drevThingRec* thing, drevThingRec* parent, rend
 
 void drevThing_AttachToThing(drevThingRec* thing, drevThingRec* parent)
 {
-    if (!thing || !parent || parent == thing)
+    if (!thing || !parent || drevCollide_WouldLoop(thing, parent))
         return;
     if ((thing->attach.flags & DREVTHING_ATTACH_THING) && thing->attach.parent == parent)
         return;

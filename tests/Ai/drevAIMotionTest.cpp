@@ -140,7 +140,8 @@ TEST_F(AIMotionTest, ArrivalStopsTheWalkAndTellsScriptAndInstincts)
     actor->thing->moveSize = 0.2f;
     rendVector3 goal = V3(1.1f, 1, 0.2f);
     drevAI_SetMovePos(actor, &goal, 1.0f);
-    EXPECT_EQ(gSoundModes.back(), 5);
+    ASSERT_FALSE(SoundModes().empty());
+    EXPECT_EQ(SoundModes().back(), 5);
     drevAI_MotionTick(actor->thing, 0.02f);
     EXPECT_FALSE(actor->mode & DREVAI_MODE_MOVING);
     EXPECT_EQ(CountEvents(actor->thing, DREVAI_MSG_ARRIVED), 1);

@@ -91,11 +91,11 @@ TEST_F(AICoreTest, AsleepActorsAreSkippedUntilAnAwareEventWakesThem)
     drevAIActor* actor = MakeActor(V3(1, 1, 0.2f), 0, false);
     drevAI_Tick(0.02f);
     for (int event : {DREVAI_EVENT_DAMAGED, DREVAI_EVENT_TOUCHED, DREVAI_EVENT_BLOCKED})
-        drevAI_SendEvent(actor, event, 0);
+        drevAI_SendEvent(actor, (uint32_t)event, nullptr);
     EXPECT_TRUE(gCalls.empty());
     EXPECT_EQ(actor->mode & DREVAI_MODE_ASLEEP, DREVAI_MODE_ASLEEP);
 
-    drevAI_SendEvent(actor, DREVAI_EVENT_AWARE, 0);
+    drevAI_SendEvent(actor, DREVAI_EVENT_AWARE, nullptr);
     EXPECT_EQ(actor->mode & DREVAI_MODE_ASLEEP, 0u);
     // Both listeners see aware; r0 then sees mode changed with the old flags.
     std::vector<std::pair<int, int>> seen;
@@ -112,18 +112,18 @@ TEST_F(AICoreTest, EventsIgnoreModeMasksButNotDisabledStatesOrActors)
 {
     OpenWithClass(genLevel_BoxRoom(), {"r2", "r3"});
     drevAIActor* actor = MakeActor();
-    drevAI_SendEvent(actor, DREVAI_EVENT_DAMAGED, 7);
+    drevAI_SendEvent(actor, DREVAI_EVENT_DAMAGED, actor->thing);
     EXPECT_EQ(CallOrder(), (std::vector<int>{2, 3}));
     gCalls.clear();
     actor->aInstincts[0].flags = DREVAIINSTINCT_DISABLED;
-    drevAI_SendEvent(actor, DREVAI_EVENT_DAMAGED, 7);
+    drevAI_SendEvent(actor, DREVAI_EVENT_DAMAGED, actor->thing);
     EXPECT_EQ(CallOrder(), (std::vector<int>{3}));
     gCalls.clear();
     actor->mode |= DREVAI_MODE_DISABLED;
-    drevAI_SendEvent(actor, DREVAI_EVENT_DAMAGED, 7);
+    drevAI_SendEvent(actor, DREVAI_EVENT_DAMAGED, actor->thing);
     actor->mode &= ~DREVAI_MODE_DISABLED;
     actor->thing->actor.health = 0.0f;
-    drevAI_SendEvent(actor, DREVAI_EVENT_DAMAGED, 7);
+    drevAI_SendEvent(actor, DREVAI_EVENT_DAMAGED, actor->thing);
     EXPECT_TRUE(gCalls.empty());
 }
 

@@ -9,6 +9,7 @@
 #include "World/drevSector.h"
 #include "World/drevSurface.h"
 #include "World/drevThing.h"
+#include "World/thingTestUtil.h"
 #include "World/worldTestUtil.h"
 
 #include <vector>
@@ -20,24 +21,22 @@ struct CollideEvent {
 };
 
 inline std::vector<CollideEvent> gEvents;
-inline std::vector<int> gSoundModes;
 
 struct CollideFixture : EngineFixture {
     drevWorldRec* world = nullptr;
     decltype(drevCog_SendToThing) savedSend = nullptr;
     decltype(drevCog_SendToThingEx) savedSendEx = nullptr;
-    decltype(drevSoundClass_PlayModeRandom) savedRandom = nullptr;
-    decltype(drevSoundClass_PlayModeFirst) savedFirst = nullptr;
+    // Spawned things play their sound modes through this class.
+    ThingSoundModes modes;
+    std::vector<int> soundModes;
 
     void SetUp() override
     {
         EngineFixture::SetUp();
         gEvents.clear();
-        gSoundModes.clear();
+        modes.Open();
         savedSend = drevCog_SendToThing;
         savedSendEx = drevCog_SendToThingEx;
-        savedRandom = drevSoundClass_PlayModeRandom;
-        savedFirst = drevSoundClass_PlayModeFirst;
         drevCog_SendToThing = [](drevThingRec* thing, drevThingRec*, int message) {
             gEvents.push_back({thing, message, 0.0f});
         };
@@ -45,21 +44,12 @@ struct CollideFixture : EngineFixture {
             gEvents.push_back({thing, message, p0});
             return DREVCOG_NO_ANSWER;
         };
-        drevSoundClass_PlayModeRandom = [](drevThingRec*, int mode) -> void* {
-            gSoundModes.push_back(mode);
-            return nullptr;
-        };
-        drevSoundClass_PlayModeFirst = [](drevThingRec*, int mode) -> void* {
-            gSoundModes.push_back(mode);
-            return nullptr;
-        };
     }
     void TearDown() override
     {
         drevCog_SendToThing = savedSend;
         drevCog_SendToThingEx = savedSendEx;
-        drevSoundClass_PlayModeRandom = savedRandom;
-        drevSoundClass_PlayModeFirst = savedFirst;
+        modes.Close();
         EngineFixture::TearDown();
     }
 
@@ -86,6 +76,7 @@ struct CollideFixture : EngineFixture {
         thing->collideSize = size;
         thing->moveSize = size;
         thing->position = pos;
+        thing->soundClass = &modes.soundClass;
         if (moveType == DREVTHING_MOVE_PHYSICS) {
             thing->physics.maxrotvel = 200.0f;
             thing->physics.maxvel = 10.0f;
@@ -93,6 +84,14 @@ struct CollideFixture : EngineFixture {
         }
         drevThing_LinkToSector(thing, Sector(sector), 1, 1);
         return thing;
+    }
+
+    // The sound modes spawned things played so far, in order.
+    const std::vector<int>& SoundModes()
+    {
+        for (const std::string& played : modes.Take())
+            soundModes.push_back(std::stoi(played.substr(6)));
+        return soundModes;
     }
 
     int CountEvents(const drevThingRec* thing, int message) const

@@ -343,6 +343,15 @@ TEST_F(CollideTest, AttachmentLoopsEndMovesAndTurns)
     EXPECT_EQ(drevCollide_WouldLoop(a, b), 1) << "a hanging from b, which hangs from a";
     EXPECT_EQ(drevCollide_WouldLoop(a, a), 1);
     EXPECT_EQ(drevCollide_WouldLoop(b, a), 0);
+    // The attach operations refuse the loop: a stays free.
+    drevThing_AttachToThing(a, b);
+    EXPECT_FALSE(drevThing_IsAttached(a));
+    drevThing_AttachToThing(a, a);
+    EXPECT_FALSE(drevThing_IsAttached(a));
+    rendFace face {};
+    drevThing_AttachToThingFace(a, b, &face, nullptr, 1);
+    EXPECT_FALSE(drevThing_IsAttached(a));
+    EXPECT_EQ(b->firstChild, nullptr);
     // A loop made behind the attach operations' back still ends.
     a->attach.flags = DREVTHING_ATTACH_THING;
     a->attach.parent = b;

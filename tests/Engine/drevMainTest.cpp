@@ -242,8 +242,6 @@ struct TickTest : EngineFixture, SlotSpies {
     {
         EngineFixture::SetUp();
         gCalls.clear();
-        Spy(&drevMusic_Tick, +[](int force) { Call(force ? "music!" : "music"); });
-        Spy(&drevSoundMixer_Tick, +[](float) { Call("mixer"); });
         Spy(&drevNetMsg_ProcessIncoming, +[] { Call("netmsg"); });
         Spy(&drevAI_Tick, +[](float) { Call("ai"); });
         Spy(&drevAnim_Tick, +[](float) { Call("anim"); });
@@ -296,7 +294,7 @@ TEST_F(TickTest, OrderOfTheFullTick)
     drevMain_visitStamp = 3;
     drevNetMsg_bSessionOpen = 1;
     EXPECT_EQ(drevMain_Tick(), 0);
-    std::vector<std::string> want = {"music", "mixer", "event", "netmsg", "ai", "anim", "control",
+    std::vector<std::string> want = {"event", "netmsg", "ai", "anim", "control",
                                      "thing", "action31", "cogs", "console", "multi", "save"};
     EXPECT_EQ(gCalls, want);
     EXPECT_EQ(drevMain_frameCount, 8u);
@@ -310,8 +308,7 @@ TEST_F(TickTest, SwitchedOffSteps)
     drevGameState[DREVGAME_STATE] = DREVGAME_NO_CONTROLS;
     gFakeTicks += 20;
     drevMain_Tick();
-    std::vector<std::string> want = {"music", "mixer", "event", "anim", "thing",
-                                     "action31", "cogs", "console", "multi", "save"};
+    std::vector<std::string> want = {"event", "anim", "thing", "action31", "cogs", "console", "multi", "save"};
     EXPECT_EQ(gCalls, want);
 }
 
@@ -335,19 +332,16 @@ TEST_F(TickTest, OpenStartAndCloseCallTheLevelModulesInOrder)
 {
     Spy(&drevAnim_Open, +[] { Call("anim open"); });
     Spy(&drevAI_Open, +[] { Call("ai open"); });
-    Spy(&drevSoundMixer_Open, +[](int channels) { Call(channels == 8 ? "mixer open 8" : "mixer open"); });
     Spy(&drevCog_StartLevel, +[] { Call("cog start"); });
     Spy(&drevControl_Open, +[] { Call("control open"); });
     Spy(&drevAIAwareness_Open, +[] { Call("awareness open"); });
     Spy(&drevRender_Open, +[] { Call("render open"); });
     Spy(&drevWeapon_ResetLevel, +[] { Call("weapon reset"); });
     Spy(&drevPlayer_MakeLocal, +[](int n) { Call(n == 0 ? "make local 0" : "make local"); });
-    Spy(&drevMusic_Stop, +[] { Call("music stop"); });
     Spy(&drevRender_Close, +[] { Call("render close"); });
     Spy(&drevAIAwareness_Close, +[] { Call("awareness close"); });
     Spy(&drevControl_Close, +[] { Call("control close"); });
     Spy(&drevCog_EndLevel, +[] { Call("cog end"); });
-    Spy(&drevSoundMixer_Close, +[] { Call("mixer close"); });
     Spy(&drevAI_Close, +[] { Call("ai close"); });
     Spy(&drevAnim_Close, +[] { Call("anim close"); });
     Spy(&drevPlayer_Close, +[] { Call("player close"); });
@@ -361,9 +355,10 @@ TEST_F(TickTest, OpenStartAndCloseCallTheLevelModulesInOrder)
     });
     gFakeTicks += 5000;
     ASSERT_NE(Load(genLevel_BoxRoom(), "Box.qxl"), nullptr) << (gLog.empty() ? "" : gLog.front());
-    std::vector<std::string> want = {"make local 0", "anim open", "ai open", "mixer open 8", "cog start",
+    std::vector<std::string> want = {"make local 0", "anim open",      "ai open",     "cog start",
                                      "control open", "awareness open", "render open", "weapon reset"};
     EXPECT_EQ(gCalls, want);
+    EXPECT_EQ(drevSoundMixer_bOpen, 1);
     EXPECT_EQ(drevClock.totalMs, 0u);
     EXPECT_EQ(drevClock.lastUpdateMs, gFakeTicks);
 
@@ -377,9 +372,10 @@ TEST_F(TickTest, OpenStartAndCloseCallTheLevelModulesInOrder)
     drevMain_EndLevel();
     EXPECT_EQ(drevGameState[DREVGAME_STATE], DREVGAME_ENDED);
     drevMain_CloseLevel();
-    want = {"music stop",  "render close", "awareness close", "control close", "cog end",
-            "mixer close", "ai close",     "anim close",      "player close"};
+    want = {"render close", "awareness close", "control close", "cog end",
+            "ai close",     "anim close",      "player close"};
     EXPECT_EQ(gCalls, want);
+    EXPECT_EQ(drevSoundMixer_bOpen, 0);
     EXPECT_EQ(drevGameState[DREVGAME_STATE], 0u);
     EXPECT_EQ(drevMain_bLevelOpen, 0);
     EXPECT_EQ(drevMain_pCurrentWorld, nullptr);

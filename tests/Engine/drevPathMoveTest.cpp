@@ -51,7 +51,7 @@ TEST_F(PathMoveTest, MoveToFrameTravelsLegByLegAndTurnsOnTheWay)
     Open(genLevel_BoxRoom());
     drevThingRec* door = Door();
     ASSERT_EQ(drevPathMove_MoveToFrame(door, 2, 1.0f), 1);
-    EXPECT_EQ(gSoundModes, (std::vector<int>{3, 5}));
+    EXPECT_EQ(SoundModes(), (std::vector<int>{3, 5}));
     std::string trace;
     int arrivedAt = -1;
     for (int tick = 1; tick <= 20; tick++) {
@@ -72,7 +72,7 @@ TEST_F(PathMoveTest, MoveToFrameTravelsLegByLegAndTurnsOnTheWay)
     EXPECT_EQ(door->path.curFrame, 2);
     EXPECT_EQ(door->path.pathFlags, 0u);
     ExpectOrient(door->orient, V3(0, 90, 0));
-    EXPECT_EQ(gSoundModes.back(), 4);
+    EXPECT_EQ(SoundModes().back(), 4);
 }
 
 TEST_F(PathMoveTest, ArrivalAtOnceAndIgnoredFrameIndices)

@@ -1,6 +1,7 @@
 // The "sectors" section, the sector at a point, counts of what stands in a
 // sector and the sector change queue.
 #include "Engine/drevSound.h"
+#include "genWav.h"
 #include "Net/drevNetMsg.h"
 #include "Net/drevNetWorld.h"
 #include "Render/rendColormap.h"
@@ -28,21 +29,19 @@ TEST_F(SectorTest, OptionalLinesAndTheirDefaults)
     a.soundVolume = 0.5f;
     a.ambientValues = 4;
     a.flags = 0x2002;
-    static std::string soundName;
-    auto saved = drevSound_Load;
-    drevSound_Load = [](const char* name, int) {
-        soundName = name;
-        return (drevSoundRec*)&soundName;
-    };
+    genWavSpec wav;
+    wav.data = genBytes(100, 0x80);
+    genBytes bytes = genWav_Build(wav);
+    genText_MemPut("sound\\wind_of_a_name_longer_than_its_", std::string(bytes.begin(), bytes.end()));
+    level.soundsCount = 1;
     drevWorldRec* world = Load(level);
-    drevSound_Load = saved;
     ASSERT_NE(world, nullptr) << (gLog.empty() ? "" : gLog.front());
     const drevSectorRec& s0 = world->aSectors[0];
     EXPECT_EQ(s0.flags, 0x2002u | DREVSECTOR_HAS_COLLIDE_BOX);
     EXPECT_FLOAT_EQ(s0.tint.y, 0.5f);
     EXPECT_FLOAT_EQ(s0.collideBoxMax.x, 1.5f);
-    EXPECT_EQ(soundName, "wind_of_a_name_longer_than_its_");
-    EXPECT_EQ((void*)s0.sound, (void*)&soundName);
+    ASSERT_NE(s0.sound, nullptr);
+    EXPECT_STREQ(s0.sound->name, "wind_of_a_name_longer_than_its_");
     EXPECT_FLOAT_EQ(s0.soundVolume, 0.5f);
     EXPECT_FLOAT_EQ(s0.ambientLight, 0.5f);
     EXPECT_EQ(s0.colormap, &world->aColormaps[0]);

@@ -13,6 +13,8 @@
 
 #include <cmath>
 
+#include <cstring>
+
 namespace {
 
 struct ParamTest : ThingFixture {
@@ -76,7 +78,7 @@ const Row kRows[] = {
     {"light", "0.8", G, NONE, 1, CHECK(Near(t.lightIntensity, 0.8f) && Near(t.curLight, 0.8f) && (t.flags & 1))},
     {"light", "-0.8", G, NONE, 0, CHECK(t.flags == 0)},
     {"attach", "1", G, NONE, 0, CHECK(true)},
-    {"soundclass", "step.snd", G, NONE, 1, CHECK(t.soundClass == (drevSoundClassRec*)&gCog)},
+    {"soundclass", "step.snd", G, NONE, 1, CHECK(t.soundClass && !strcmp(t.soundClass->name, "step.snd"))},
     {"model3d", "crate.3do", G, NONE, 1,
      CHECK(t.renderObj.type == RENDTHING_MODEL && t.moveSize > 0.0f && t.collideSize == t.moveSize)},
     {"model3d", "dir\\crate.3do", G, NONE, 1, CHECK(t.renderObj.type == RENDTHING_MODEL)}, // the fallback
@@ -176,7 +178,7 @@ const Row kRows[] = {
 
 TEST_F(ParamTest, EveryParameterByTypeSignHexAndVector)
 {
-    Spy(&drevSoundClass_Load, +[](const char*) { return (drevSoundClassRec*)&gCog; });
+    genText_MemPut("misc\\snd\\step.snd", "jump none\n");
     Spy(&drevPuppet_LoadClass, +[](const char*) { return (drevPuppetClass*)&gCog; });
     Spy(&drevAIClass_Load, +[](const char*) { return (drevAIClassRec*)&gCog; });
     Spy(&drevCog_CreateFromScript, +[](const char*) { return &gCog; });

@@ -13,9 +13,11 @@ namespace {
 
 struct ThingSectorTest : ThingFixture {
     drevSectorRec sectors[3]{};
+    ThingSoundModes modes;
     void SetUp() override
     {
         ThingFixture::SetUp();
+        modes.Open();
         for (int i = 0; i < 3; i++) {
             sectors[i].index = (uint32_t)i;
             sectors[i].flags = DREVSECTOR_COG_LINKED;
@@ -29,15 +31,28 @@ struct ThingSectorTest : ThingFixture {
         Spy(&drevCog_SendToSurface, +[](drevSurfaceRec* s, drevThingRec*, int msg) {
             ThingCall("surface " + std::to_string(s->index) + " msg " + std::to_string(msg));
         });
-        Spy(&drevSoundClass_PlayModeRandom, +[](drevThingRec*, int mode) -> void* {
-            ThingCall("sound " + std::to_string(mode));
-            return nullptr;
-        });
         Spy(&drevCog_SendMessage, +[](drevCogRec*, int msg, int senderType, int senderIndex, int, int source, int) {
             ThingCall("cog " + std::to_string(msg) + " " + std::to_string(senderType) + " " +
                       std::to_string(senderIndex) + " " + std::to_string(source));
         });
         MakeSlots(4);
+    }
+    void TearDown() override
+    {
+        modes.Close();
+        ThingFixture::TearDown();
+    }
+    void ClearCalls()
+    {
+        gThingCalls.clear();
+        modes.Take();
+    }
+    // The calls since the last clear against a list of them: the sounds in
+    // their own order, the rest in theirs.
+    void ExpectCalls(const std::vector<std::string>& want, const std::string& what)
+    {
+        EXPECT_EQ(gThingCalls, ThingSoundCalls(want, false)) << what;
+        EXPECT_EQ(modes.Take(), ThingSoundCalls(want, true)) << what;
     }
     static inline drevThingRec* gMover;
     static inline drevSectorRec* gElsewhere;
@@ -57,14 +72,14 @@ TEST_F(ThingSectorTest, EnteredAndExitedInOrder)
     drevThingRec* b = Create(Template(DREVTHING_GHOST), &sectors[0]);
     EXPECT_EQ(List(sectors[0]), (std::vector<drevThingRec*>{b, a}));
     EXPECT_EQ(gThingCalls, (std::vector<std::string>{"entered 0", "entered 0"}));
-    gThingCalls.clear();
+    ClearCalls();
     drevThing_EnterSector(a, &sectors[1], 0);
     drevThing_EnterSector(a, &sectors[1], 0); // already there: nothing
     EXPECT_EQ(gThingCalls, (std::vector<std::string>{"exited 0", "entered 1"}));
     EXPECT_EQ(List(sectors[0]), std::vector<drevThingRec*>{b});
     EXPECT_EQ(List(sectors[1]), std::vector<drevThingRec*>{a});
     // Remote or disabled things, or the no-message flag: no messages.
-    gThingCalls.clear();
+    ClearCalls();
     b->flags |= DREVTHING_REMOTE;
     drevThing_EnterSector(b, &sectors[2], 0);
     drevThing_EnterSector(a, &sectors[2], 1);
@@ -87,7 +102,7 @@ TEST_F(ThingSectorTest, AnExitedHandlerThatMovesTheThingHasTheLastWord)
             return;
         }
     });
-    gThingCalls.clear();
+    ClearCalls();
     drevThing_EnterSector(a, &sectors[1], 0);
     // The handler's own move leaves sector 0 again, then enters sector 2.
     EXPECT_EQ(gThingCalls, (std::vector<std::string>{"exited 0", "exited 0", "entered 2"}));
@@ -101,7 +116,7 @@ TEST_F(ThingSectorTest, AnExitedHandlerThatMovesTheThingHasTheLastWord)
     EXPECT_TRUE(List(sectors[2]).empty());
     gMover = a;
     gElsewhere = &sectors[1];
-    gThingCalls.clear();
+    ClearCalls();
     drevThing_Remove(a);
     EXPECT_EQ(gThingCalls, (std::vector<std::string>{"exited 0", "exited 0", "entered 1"}));
     EXPECT_EQ(a->sector, nullptr);
@@ -134,23 +149,23 @@ TEST_F(ThingSectorTest, WaterEntryAndSplashes)
     };
     for (const Case& c : cases) {
         drevThingRec* tmpl = Template(DREVTHING_GHOST, DREVTHING_MOVE_PHYSICS);
-        tmpl->soundClass = (drevSoundClassRec*)&classCog;
+        tmpl->soundClass = &modes.soundClass;
         tmpl->classCog = &classCog;
         tmpl->flags = c.flags;
         tmpl->physics.physflags = DREVTHING_PHYS_VEL_IN_WORLD;
         tmpl->physics.vel.z = c.velZ;
         drevThingRec* t = Create(tmpl, &sectors[0]);
-        gThingCalls.clear();
+        ClearCalls();
         drevThing_LeaveSector(t);
         drevThing_LinkToSector(t, &sectors[1], c.bNoSplash, 0);
-        EXPECT_EQ(gThingCalls, c.in) << c.flags << " " << c.velZ;
+        ExpectCalls(c.in, std::to_string(c.flags) + " " + std::to_string(c.velZ));
         EXPECT_TRUE(t->flags & DREVTHING_IN_WATER);
         EXPECT_EQ((t->physics.physflags & DREVTHING_PHYS_SPLASHED) != 0,
                   !c.bNoSplash && !(c.flags & DREVTHING_DIE_IN_WATER));
-        gThingCalls.clear();
+        ClearCalls();
         t->flags &= ~DREVTHING_REMOVED;
         drevThing_EnterSector(t, &sectors[0], 0);
-        EXPECT_EQ(gThingCalls, c.out) << c.flags << " " << c.velZ;
+        ExpectCalls(c.out, std::to_string(c.flags) + " " + std::to_string(c.velZ));
         EXPECT_FALSE(t->flags & DREVTHING_IN_WATER);
         drevThing_Remove(t);
     }
@@ -205,21 +220,22 @@ TEST_F(ThingSectorTest, LandingOnSurfaces)
         floor.flags = c.surfaceFlags;
         floor.face.normal = rendVector3{0, 0, 1};
         drevThingRec* tmpl = Template(DREVTHING_GHOST, DREVTHING_MOVE_PHYSICS);
-        tmpl->soundClass = (drevSoundClassRec*)&soundClass;
+        tmpl->soundClass = &modes.soundClass;
         tmpl->puppetClass = (drevPuppetClass*)&soundClass;
         tmpl->physics.physflags = DREVTHING_PHYS_VEL_IN_WORLD | DREVTHING_PHYS_AIRBORNE;
         tmpl->physics.vel.z = -c.impact;
         drevThingRec* t = Create(tmpl);
-        gThingCalls.clear();
+        ClearCalls();
         drevThing_AttachToSurface(t, &floor, 0);
-        EXPECT_EQ(gThingCalls, c.calls) << c.impact << " " << c.surfaceFlags;
+        ExpectCalls(c.calls, std::to_string(c.impact) + " " + std::to_string(c.surfaceFlags));
         EXPECT_EQ(t->attach.flags, DREVTHING_ATTACH_SURFACE);
         EXPECT_EQ(t->attach.surface, &floor);
         EXPECT_FALSE(t->physics.physflags & DREVTHING_PHYS_AIRBORNE);
         // A second landing on the same surface changes nothing.
-        gThingCalls.clear();
+        ClearCalls();
         drevThing_AttachToSurface(t, &floor, 0);
         EXPECT_TRUE(gThingCalls.empty());
+        EXPECT_TRUE(modes.Take().empty());
         drevThing_Remove(t);
     }
 }
@@ -252,8 +268,7 @@ TEST_F(ThingSectorTest, AttachAndDetachWithTheParentsVelocity)
     drevThingRec* tmpl = Template(DREVTHING_GHOST, DREVTHING_MOVE_PHYSICS);
     tmpl->physics.physflags = DREVTHING_PHYS_VEL_IN_WORLD;
     tmpl->physics.vel = rendVector3{0, 0, -1.0f};
-    static drevCogRec soundClass;
-    tmpl->soundClass = (drevSoundClassRec*)&soundClass;
+    tmpl->soundClass = &modes.soundClass;
     drevThingRec* rider = Create(tmpl);
     rider->position = rendVector3{1.5f, 1, 0.5f};
     rendFace top{};
@@ -262,16 +277,16 @@ TEST_F(ThingSectorTest, AttachAndDetachWithTheParentsVelocity)
     top.numVertices = 1;
     top.aVertIdx = corners;
     rendVector3 liftVertices[1] = {{0.1f, 0.2f, 0.3f}};
-    gThingCalls.clear();
+    ClearCalls();
     drevThing_AttachToThingFace(rider, lift, &top, liftVertices, 0);
-    EXPECT_EQ(gThingCalls, (std::vector<std::string>{"thing 0 msg 6", "sound 41"}));
+    ExpectCalls({"thing 0 msg 6", "sound 41"}, "lift");
     EXPECT_TRUE(drevThing_IsAttached(rider));
     EXPECT_EQ(lift->firstChild, rider);
     EXPECT_FLOAT_EQ(rider->physics.vel.z, -1.5f); // relative to the rising lift
     EXPECT_FLOAT_EQ(rider->attach.offset.x, 0.5f);
     EXPECT_FLOAT_EQ(rider->attach.contact.z, 0.3f);
     // Detaching a thing carried on a moving path thing gives it the lift's velocity.
-    gThingCalls.clear();
+    ClearCalls();
     drevThing_Detach(rider);
     EXPECT_EQ(gThingCalls, std::vector<std::string>{"thing 0 msg 7"});
     EXPECT_FLOAT_EQ(rider->physics.vel.z, -1.0f);

@@ -249,9 +249,11 @@ TEST_F(PoolTest, DamageByStateScriptsAndType)
         ThingCall("damaged " + std::to_string(msg) + " " + std::to_string((int)amount));
         return answer;
     });
-    Spy(&drevActor_Damage, +[](drevThingRec*, drevThingRec*, float amount, uint32_t) { return amount * 0.25f; });
     Spy(&drevWeapon_Damaged, +[](drevThingRec*, drevThingRec*, float) { ThingCall("weapon"); });
+    // An actor hurt only by falls takes nothing of these hits, so the whole amount comes back.
     drevThingRec* actor = Create(Template(DREVTHING_ACTOR));
+    actor->actor.typeFlags = DREVACTOR_HURT_BY_FALLS_ONLY;
+    actor->actor.health = 100.0f;
     drevThingRec* weapon = Create(Template(DREVTHING_WEAPON));
     drevThingRec* item = Create(Template(DREVTHING_ITEM));
     struct Case {
@@ -265,16 +267,16 @@ TEST_F(PoolTest, DamageByStateScriptsAndType)
         {item, 0, 0.0f, 0, 0.0f, {}},
         {item, 0, -5.0f, 0, 0.0f, {}},
         {item, 0, 10.0f, 0, 10.0f, {}},
-        {actor, 0, 8.0f, 0, 6.0f, {}},
+        {actor, 0, 8.0f, 0, 8.0f, {}},
         {weapon, 0, 3.0f, 0, 3.0f, {"weapon"}},
         {item, DREVTHING_DEAD, 10.0f, 0, 0.0f, {}},
         {item, DREVTHING_DISABLED, 10.0f, 0, 0.0f, {}},
         {item, DREVTHING_REMOVED, 10.0f, 0, 0.0f, {}},
         // The scripts' answer replaces the amount; a non-positive one is returned as is.
-        {actor, DREVTHING_HAS_SCRIPTS, 8.0f, 4.0f, 3.0f, {"damaged 10 8"}},
+        {actor, DREVTHING_HAS_SCRIPTS, 8.0f, 4.0f, 4.0f, {"damaged 10 8"}},
         {actor, DREVTHING_HAS_SCRIPTS, 8.0f, -2.0f, -2.0f, {"damaged 10 8"}},
-        {actor, DREVTHING_HAS_SCRIPTS, 8.0f, DREVCOG_NO_ANSWER, 6.0f, {"damaged 10 8"}},
-        {actor, DREVTHING_HAS_SCRIPTS | DREVTHING_REMOTE, 8.0f, 4.0f, 6.0f, {}},
+        {actor, DREVTHING_HAS_SCRIPTS, 8.0f, DREVCOG_NO_ANSWER, 8.0f, {"damaged 10 8"}},
+        {actor, DREVTHING_HAS_SCRIPTS | DREVTHING_REMOTE, 8.0f, 4.0f, 8.0f, {}},
     };
     for (const Case& c : cases) {
         gThingCalls.clear();
@@ -322,17 +324,13 @@ TEST_F(PoolTest, ADestroyedThingIsRemovedFirstInTheNextTick)
 TEST_F(PoolTest, LifetimeExpiresOnTheFramesMilliseconds)
 {
     MakeSlots(8);
-    Spy(&drevActor_BecomeCorpse, +[](drevThingRec*) { ThingCall("corpse"); });
     Spy(&drevWeapon_Expire, +[](drevThingRec*) { ThingCall("weapon"); });
-    Spy(&drevItem_Respawn, +[](drevThingRec*) { ThingCall("respawn"); });
-    Spy(&drevActor_CorpseExpire, +[](drevThingRec*) { ThingCall("corpse expire"); });
     Spy(&drevParticle_Expire, +[](drevThingRec*) { ThingCall("particle"); });
     struct Case {
         int type;
         const char* call;
     } cases[] = {
-        {DREVTHING_ACTOR, "corpse"},        {DREVTHING_WEAPON, "weapon"},   {DREVTHING_ITEM, "respawn"},
-        {DREVTHING_CORPSE, "corpse expire"}, {DREVTHING_PARTICLE, "particle"}, {DREVTHING_PLAYER, nullptr},
+        {DREVTHING_WEAPON, "weapon"}, {DREVTHING_PARTICLE, "particle"}, {DREVTHING_PLAYER, nullptr},
         {DREVTHING_GHOST, nullptr},
     };
     for (const Case& c : cases) {
@@ -359,11 +357,32 @@ TEST_F(PoolTest, LifetimeExpiresOnTheFramesMilliseconds)
     }
 }
 
+// The ends of life of actors, items and corpses: a dying actor becomes a
+// corpse, and an item that does not respawn and a corpse out of sight go.
+TEST_F(PoolTest, ActorsItemsAndCorpsesAtTheEndOfTheirLifetime)
+{
+    MakeSlots(4);
+    drevThingRec* tmpl = Template(DREVTHING_ACTOR);
+    tmpl->lifetimeMs = 50;
+    drevThingRec* actor = Create(tmpl);
+    tmpl = Template(DREVTHING_ITEM);
+    tmpl->lifetimeMs = 50;
+    drevThingRec* item = Create(tmpl);
+    drevThing_Tick(0.05f, 50);
+    EXPECT_EQ(actor->type, DREVTHING_CORPSE);
+    EXPECT_NE(actor->flags & DREVTHING_DEAD, 0u);
+    EXPECT_EQ(actor->lifetimeMs, DREVACTOR_CORPSE_MS);
+    EXPECT_NE(item->flags & DREVTHING_REMOVED, 0u);
+    actor->lastDrawnFrame = -5;
+    actor->lifetimeMs = 20;
+    drevThing_Tick(0.02f, 20);
+    EXPECT_NE(actor->flags & DREVTHING_REMOVED, 0u);
+}
+
 TEST_F(PoolTest, TickStepsRunInTheirOrder)
 {
     MakeSlots(2);
     Spy(&drevAI_ControlThing, +[](drevThingRec*, float) { ThingCall("ai"); });
-    Spy(&drevActor_TickDrowning, +[](drevThingRec*, uint32_t ms) { ThingCall("drown " + std::to_string(ms)); });
     Spy(&drevPhysics_Tick, +[](drevThingRec* t, float) {
         ThingCall("physics");
         t->physics.pendingMove = rendVector3{0.0f, 0.0f, -0.5f};
@@ -379,9 +398,10 @@ TEST_F(PoolTest, TickStepsRunInTheirOrder)
     t->controlType = DREVTHING_CONTROL_AI;
     t->flags |= DREVTHING_TIMER;
     t->hookWord = 1;
+    t->actor.breathMs = 15000; // out of water: drowning's step takes a breath
     drevThing_Tick(0.02f, 20);
-    EXPECT_EQ(gThingCalls, (std::vector<std::string>{"cog", "ai", "drown 20", "hook", "physics",
-                                                     "move -1 0.500000 0", "puppet"}));
+    EXPECT_EQ(gThingCalls, (std::vector<std::string>{"cog", "ai", "hook", "physics", "move -1 0.500000 0", "puppet"}));
+    EXPECT_EQ(t->actor.breathMs, 0u);
     EXPECT_FLOAT_EQ(t->lastMoveDist, 0.25f);
     // Disabled: nothing past the lifetime step.
     gThingCalls.clear();

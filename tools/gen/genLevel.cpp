@@ -1,5 +1,7 @@
 #include "genLevel.h"
 
+#include "genSound.h"
+
 #include "genRender.h"
 #include "genText.h"
 #include "World/drevWorld.h"
@@ -130,13 +132,24 @@ void Sectors(std::string* out, const genLevel& level)
     *out += "end\n\n";
 }
 
-void NameList(std::string* out, const char* kind, const std::vector<std::string>& names)
+void NameList(std::string* out, const char* kind, const std::vector<std::string>& names, const char* section = nullptr)
 {
     if (names.empty())
         return;
-    *out += std::string("section: ") + kind + "\nworld " + kind + " " + std::to_string(names.size()) + "\n";
+    *out += std::string("section: ") + (section ? section : kind) + "\nworld " + kind + " " +
+            std::to_string(names.size()) + "\n";
     for (size_t i = 0; i < names.size(); i++)
         *out += std::to_string(i) + ": " + names[i] + "\n";
+    *out += "end\n\n";
+}
+
+void Sounds(std::string* out, const genLevel& level)
+{
+    if (level.soundsCount < 0)
+        return;
+    *out += "section: sounds\nworld sounds " + std::to_string(level.soundsCount) + "\n";
+    for (const std::string& line : level.sounds)
+        *out += line + "\n";
     *out += "end\n\n";
 }
 
@@ -204,11 +217,13 @@ std::string genLevel_Text(const genLevel& level)
     Header(&out, level);
     if (level.bCopyright)
         Copyright(&out, level);
+    Sounds(&out, level);
     Materials(&out, level);
     Georesource(&out, level);
     Sectors(&out, level);
     NameList(&out, "models", level.models);
     NameList(&out, "sprites", level.sprites);
+    NameList(&out, "soundclasses", level.soundClasses, "soundclass");
     ArchLighting(&out, level);
     out += level.aiClasses;
     Templates(&out, level);
@@ -341,6 +356,7 @@ genLevel genLevel_Demo()
         {4, "door", "door1", {2.0f, 1.0f, 1.0f}, {}, 0, -1,
          "numframes=2 frame=(2/1/1:0/0/0) frame=(2/1/1.8:0/0/0)"},
     };
+    genSound_Dress(&level);
     return level;
 }
 

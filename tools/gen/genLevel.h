@@ -96,6 +96,11 @@ struct genLevel {
     // these lines; none at all when both are empty.
     int thingSlots = -1;
     std::vector<genLevelThing> things;
+    // A "sounds" section (lines as written: a file name, and a second token
+    // to preload) unless soundsCount is -1; and a "soundclass" section.
+    int soundsCount = -1;
+    std::vector<std::string> sounds;
+    std::vector<std::string> soundClasses;
     // Raw text written before the templates (an "aiclass" section, whose
     // classes the templates and things name).
     std::string aiClasses;
