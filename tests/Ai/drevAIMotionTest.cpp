@@ -213,6 +213,38 @@ TEST_F(AIMotionTest, NoSightAcrossTheWaterSurface)
     EXPECT_EQ(drevAI_CanSeeThing(air, &air->position, flier, 0.9f, 20.0f, 0.0f, nullptr, &dist), 2);
 }
 
+TEST_F(AIMotionTest, TargetSightIsTakenOncePerFrameFromTheFirePoint)
+{
+    OpenWithClass(genLevel_BoxRoom(), {"r0"}, "sightdist=5");
+    drevAIActor* actor = MakeActor(V3(0.5f, 0.5f, 0.5f));
+    drevThingRec* t = actor->thing;
+    t->actor.fireOffset = V3(0.1f, 0.0f, 0.2f);
+    actor->mode |= DREVAI_MODE_ALERT;
+    drevThingRec* player = Spawn(DREVTHING_PLAYER, DREVTHING_MOVE_PHYSICS, V3(0.5f, 1.5f, 0.5f), 0);
+    actor->target = player;
+    actor->targetSight = DREVAI_SIGHT_HIDDEN;
+    drevMain_frameCount = 100;
+    drevAI_UpdateTargetSight(actor);
+    EXPECT_EQ(actor->targetSight, (uint32_t)DREVAI_SIGHT_VISIBLE); // alert and close: always noticed
+    EXPECT_FLOAT_EQ(actor->firePoint.x, 0.6f);
+    EXPECT_FLOAT_EQ(actor->firePoint.z, 0.7f);
+    EXPECT_FLOAT_EQ(actor->targetLastSeenPos.y, 1.5f);
+    EXPECT_EQ(actor->targetLastSeenMs, drevClock.totalMs);
+    // Once per frame: a move within the frame is not looked at.
+    player->position = V3(1.5f, 1.5f, 0.5f);
+    drevAI_UpdateTargetSight(actor);
+    EXPECT_FLOAT_EQ(actor->targetPos.x, 0.5f);
+    drevMain_frameCount++;
+    drevAI_UpdateTargetSight(actor);
+    EXPECT_FLOAT_EQ(actor->targetPos.x, 1.5f);
+    // Without a target thing the fixed point is tested; past sightdist it is too far.
+    actor->target = nullptr;
+    actor->targetPos = V3(0.5f, 9.0f, 0.5f);
+    drevMain_frameCount++;
+    drevAI_UpdateTargetSight(actor);
+    EXPECT_EQ(actor->targetSight, (uint32_t)DREVAI_SIGHT_TOO_FAR);
+}
+
 TEST_F(AIMotionTest, ViewCone)
 {
     rendMatrix34 m{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {}};
