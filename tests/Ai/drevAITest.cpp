@@ -82,7 +82,11 @@ TEST_F(AICoreTest, ModeChangeRestartsFromTheFirstAndKeepsTheEarliestTime)
     EXPECT_EQ(gCalls[2].argument, (intptr_t)DREVAI_MODE_IDLE);
     EXPECT_EQ(gCalls[3].event, DREVAI_EVENT_MODE_CHANGED);
     EXPECT_EQ(actor->nextUpdate, drevClock.totalMs + 300);
-    EXPECT_TRUE(CountEvents(actor->thing, DREVAI_MSG_AIEVENT) >= 1);
+    // The script hears the new flags first.
+    ASSERT_EQ(CountEvents(actor->thing, DREVAI_MSG_AIEVENT), 1);
+    for (const CollideEvent& e : gEvents)
+        if (e.message == DREVAI_MSG_AIEVENT)
+            EXPECT_FLOAT_EQ(e.amount, (float)(DREVAI_MODE_IDLE | DREVAI_MODE_HAS_TARGET));
 }
 
 TEST_F(AICoreTest, AsleepActorsAreSkippedUntilAnAwareEventWakesThem)
