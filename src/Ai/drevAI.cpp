@@ -11,6 +11,7 @@
 #include "Gameplay/drevPlayer.h"
 #include "General/stdTextFile.h"
 #include "World/drevThing.h"
+#include "World/drevWorld.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -33,7 +34,7 @@ static int drevAI_numFree;
 
 static void drevAI_ReleaseFrames(drevAIActor* actor)
 {
-    free(actor->aFrames);
+    drevWorld_FreeBlock(actor->aFrames);
     actor->aFrames = nullptr;
     actor->numFrames = 0;
     actor->sizeFrames = 0;
@@ -66,7 +67,7 @@ static int drevAI_StartupImpl()
 {
     if (drevAI_bStarted)
         return 0;
-    drevAI_aInstincts = (drevAIInstinctRec*)calloc(DREVAI_MAX_INSTINCTS, sizeof(drevAIInstinctRec));
+    drevAI_aInstincts = (drevAIInstinctRec*)drevWorld_AllocArray(DREVAI_MAX_INSTINCTS, sizeof(drevAIInstinctRec));
     if (!drevAI_aInstincts)
         return 0;
     drevAI_numInstincts = 0;
@@ -81,7 +82,7 @@ static int drevAI_StartupImpl()
 static void drevAI_ShutdownImpl()
 {
     drevAI_ClearBlocks();
-    free(drevAI_aInstincts);
+    drevWorld_FreeBlock(drevAI_aInstincts);
     drevAI_aInstincts = nullptr;
     drevAI_numInstincts = 0;
     drevAI_bStarted = 0;
@@ -321,7 +322,7 @@ static int drevAI_ParseFrameParamImpl(const stdTextFileArg* token, drevThingRec*
         int count = 0;
         if (actor->aFrames || sscanf(token->value, "%d", &count) != 1 || count < 1 || count > 0x10000)
             return 0;
-        actor->aFrames = (rendVector3*)calloc((size_t)count, sizeof(rendVector3));
+        actor->aFrames = (rendVector3*)drevWorld_AllocArray(count, sizeof(rendVector3));
         if (!actor->aFrames)
             return 0;
         actor->sizeFrames = (uint32_t)count;

@@ -48,10 +48,10 @@ static int drevAIAwareness_PeriodicEvent(uint32_t, uint32_t*) { return drevAIAwa
 
 static void drevAIAwareness_FreeTable()
 {
-    free(drevAIAwareness_aAdjoinPoints);
+    drevWorld_FreeBlock(drevAIAwareness_aAdjoinPoints);
     drevAIAwareness_aAdjoinPoints = nullptr;
     drevAIAwareness_numAdjoinPoints = 0;
-    free(drevAIAwareness_aEntries);
+    drevWorld_FreeBlock(drevAIAwareness_aEntries);
     drevAIAwareness_aEntries = nullptr;
     drevAIAwareness_numEntries = 0;
     drevAIAwareness_pWorld = nullptr;
@@ -85,7 +85,7 @@ static void drevAIAwareness_MakeAdjoinPoints(const drevWorldRec* world)
 {
     if (!world->aAdjoins || world->numAdjoins <= 0)
         return;
-    drevAIAwareness_aAdjoinPoints = (rendVector3*)calloc((size_t)world->numAdjoins, sizeof(rendVector3));
+    drevAIAwareness_aAdjoinPoints = (rendVector3*)drevWorld_AllocArray(world->numAdjoins, sizeof(rendVector3));
     if (!drevAIAwareness_aAdjoinPoints)
         return;
     drevAIAwareness_numAdjoinPoints = world->numAdjoins;
@@ -110,7 +110,7 @@ static void drevAIAwareness_OpenImpl()
     if (!world || world->numSectors <= 0)
         return;
     drevAIAwareness_aEntries =
-        (drevAIAwarenessEntry*)calloc((size_t)world->numSectors, sizeof(drevAIAwarenessEntry));
+        (drevAIAwarenessEntry*)drevWorld_AllocArray(world->numSectors, sizeof(drevAIAwarenessEntry));
     if (!drevAIAwareness_aEntries)
         return;
     drevAIAwareness_numEntries = world->numSectors;
