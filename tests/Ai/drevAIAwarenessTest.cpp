@@ -50,6 +50,29 @@ TEST_F(AIAwarenessTest, OpenRegistersTheOnceASecondPass)
     EXPECT_EQ(drevEvent_aSlots[DREVAIAWARENESS_EVENT_TYPE].callback, nullptr);
 }
 
+TEST_F(AIAwarenessTest, TheEngineClockSpreadsOnceASecond)
+{
+    OpenChain(1.0f);
+    drevAIActor* sleeper = MakeActor(V3(3, 1, 0.2f), 1, false);
+    rendVector3 at = V3(1, 1, 1);
+    drevAIAwareness_PostEvent(Sector(0), &at, 0, 3.0f, nullptr);
+    uint32_t period = drevAIAwareness_Period();
+    for (int ms = 0; ms < 900; ms += 100) {
+        gFakeTicks += 100;
+        drevMain_UpdateClock();
+        drevEvent_Tick();
+    }
+    EXPECT_EQ(drevAIAwareness_Period(), period);
+    EXPECT_EQ(sleeper->mode & DREVAI_MODE_ASLEEP, DREVAI_MODE_ASLEEP);
+    for (int ms = 0; ms < 300; ms += 100) {
+        gFakeTicks += 100;
+        drevMain_UpdateClock();
+        drevEvent_Tick();
+    }
+    EXPECT_EQ(drevAIAwareness_Period(), period + 1);
+    EXPECT_EQ(sleeper->mode & DREVAI_MODE_ASLEEP, 0u);
+}
+
 TEST_F(AIAwarenessTest, ChainRecordsFullLoudnessNextDoorThenLessPerAdjoin)
 {
     OpenChain(1.0f);
