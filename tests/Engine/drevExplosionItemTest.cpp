@@ -87,6 +87,7 @@ TEST_F(ExplosionTest, TheBlastHurtsAndPushesWhatItSees)
     noises = 0;
     Spy(&drevAIAwareness_PostEvent, +[](drevSectorRec*, const rendVector3*, int kind, float loudness, drevThingRec*) {
         noises += kind == DREVAIAWARENESS_BLAST && loudness == 3.0f;
+        return 1;
     });
     drevThingRec* boom = Explosion(1.8f, 40.0f, 2.0f, V3(1.5f, 1.0f, 1.0f));
     drevThingRec* near = Target(V3(1.5f + 0.9f, 1.0f, 1.0f), 1); // half the range, through the open adjoin
