@@ -210,6 +210,8 @@ struct drevCogSurfaceLink {
 // The global symbol table (verbs, message names, global variables), null
 // until the script system has started.
 extern drevCogSymbolTable* drevCog_pSymbolTable;
+// Compiled scripts by name, shared by the static and the level world.
+extern stdHashTableRec* drevCog_pScriptIndex;
 
 extern drevCogThingLink drevCog_aThingLinks[DREVCOG_LINKS];
 extern uint32_t drevCog_numThingLinks;
@@ -229,10 +231,9 @@ extern int drevCog_bLevelStarted;
 struct drevWorldRec;
 
 // What the engine asks of the script system at level start and end, every
-// tick and when a surface is damaged. Until delivery and the level sections
-// land, each is a slot with a harmless default (parsers that read nothing
-// and succeed, sends that deliver nothing, no answer) that the script
-// system or a test may replace.
+// tick and when a surface is damaged. The engine calls through these slots
+// (so its tests can watch the calls); each points at the script system's
+// own operation below.
 extern void (*drevCog_StartLevel)();
 extern void (*drevCog_EndLevel)();
 extern void (*drevCog_TickAll)();
@@ -245,3 +246,100 @@ extern float (*drevCog_SendToSurfaceEx)(drevSurfaceRec* surface, drevThingRec* s
 extern int (*drevCog_ReadScriptsSection)(drevWorldRec* world, int mode);
 extern int (*drevCog_ReadCogsSection)(drevWorldRec* world, int mode);
 extern void (*drevCog_FreeWorld)(drevWorldRec* world);
+
+// ---- Start-up, instances and level sections -------------------------------
+
+int drevCog_Startup();
+void drevCog_Shutdown();
+// Adds a global verb, int or flex symbol; null when the table is full.
+drevCogSymbol* drevCog_RegisterVerb(drevCogSymbolTable* table, drevCogVerbFn handler, const char* name);
+drevCogSymbol* drevCog_AddIntSymbol(drevCogSymbolTable* table, int32_t value, const char* name);
+drevCogSymbol* drevCog_AddFlexSymbol(drevCogSymbolTable* table, const char* name, float value);
+drevCogScriptRec* drevCog_LoadScript(const char* name, int bKeepDescriptions);
+drevCogRec* drevCog_CreateFromScript(const char* name);
+drevCogRec* drevCog_GetByIndex(int32_t index);
+int drevCog_ParseSymbolValue(drevCogSymbol* symbol, const drevCogSymbolDesc* desc, const char* text);
+int drevCog_LinkSymbol(drevCogRec* cog, const drevCogSymbolDesc* desc, const drevCogSymbol* symbol);
+int drevCog_IsThingLinked(const drevThingRec* thing);
+int drevCog_LinkThing(drevCogRec* cog, drevThingRec* thing, int32_t linkId, uint32_t mask);
+int drevCog_LinkSector(drevCogRec* cog, drevSectorRec* sector, int32_t linkId, uint32_t mask);
+int drevCog_LinkSurface(drevCogRec* cog, drevSurfaceRec* surface, int32_t linkId, uint32_t mask);
+int drevCog_AllocScripts(drevWorldRec* world, int32_t n);
+int drevCog_AllocCogs(drevWorldRec* world, int32_t n);
+void drevCog_FreeScript(drevCogScriptRec* script);
+void drevCog_FreeCog(drevCogRec* cog);
+// The "cogstatus" console command: args is the command's argument text.
+int drevCog_CogStatus(const char* args);
+
+// The slots' own operations.
+int drevCogLevel_Start();
+void drevCogLevel_End();
+int drevCogLevel_ReadScriptsSection(drevWorldRec* world, int mode);
+int drevCogLevel_ReadCogsSection(drevWorldRec* world, int mode);
+void drevCogLevel_FreeWorld(drevWorldRec* world);
+
+// ---- Message delivery and wake-ups ----------------------------------------
+
+float drevCog_SendMessageEx(drevCogRec* cog, int message, int senderType, int senderIndex, int sourceType,
+                            int sourceIndex, int linkId, float param0, float param1, float param2, float param3);
+void drevCog_SendToAllEx(int message, int senderType, int senderIndex, int sourceType, int sourceIndex, float param0,
+                         float param1, float param2, float param3);
+void drevCog_SendToThing(drevThingRec* thing, drevThingRec* source, int message);
+float drevCog_SendToThingEx(drevThingRec* thing, drevThingRec* source, int message, float param0, float param1,
+                            float param2, float param3);
+void drevCog_SendToSector(drevSectorRec* sector, drevThingRec* source, int message);
+float drevCog_SendToSectorEx(drevSectorRec* sector, drevThingRec* source, int message, float param0, float param1,
+                             float param2, float param3);
+void drevCog_SendToSurface(drevSurfaceRec* surface, drevThingRec* source, int message);
+void drevCog_ThingTick(drevThingRec* thing);
+int drevCog_OnTimerEvent(uint32_t elapsedMs, uint32_t* params);
+
+// The slots' own operations.
+void drevCogMessage_Send(drevCogRec* cog, int message, int senderType, int senderIndex, int sourceType,
+                         int sourceIndex, int linkId);
+void drevCogMessage_SendToAll(int message, int senderType, int senderIndex, int sourceType, int sourceIndex);
+float drevCogMessage_SendToSurfaceEx(drevSurfaceRec* surface, drevThingRec* source, int message, float param0,
+                                     float param1, float param2, float param3);
+void drevCogMessage_TickAll();
+int drevCogMessage_SendPlayerAction(int event, int intArg, float flexArg);
+
+// Deliveries nested deeper than this are dropped (a handler that messages
+// itself in a loop would otherwise recurse until the stack ran out).
+constexpr int DREVCOG_MAX_NESTED_DELIVERY = 32;
+extern int drevCog_deliveryDepth;
+
+// One console line; the format is always the program's own, script and level
+// text only ever travels in the arguments.
+int drevCog_ConsolePrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// ---- What the script system needs of things -------------------------------
+// The thing module owns these fields; until it gives them to the record, the
+// script system reads them through these slots (defaults: serial 0, no
+// capture cog, live when the type is not free, no path movement, no script
+// pulse or timer words).
+struct drevCogThingTimes {
+    uint32_t* timerDue;
+    uint32_t* pulseDue;
+    uint32_t* pulsePeriod;
+};
+extern uint32_t (*drevCogThing_GetSerial)(const drevThingRec* thing);
+extern drevCogRec* (*drevCogThing_GetCaptureCog)(const drevThingRec* thing);
+extern int (*drevCogThing_IsLive)(const drevThingRec* thing);
+extern int (*drevCogThing_IsPathMoving)(const drevThingRec* thing);
+extern int (*drevCogThing_GetTimes)(drevThingRec* thing, drevCogThingTimes* out);
+// Thing flags the script system reads and writes.
+enum : uint32_t {
+    DREVCOG_THING_LINKED = 0x400,
+    DREVCOG_THING_PULSE = 0x20000,
+    DREVCOG_THING_TIMER = 0x40000,
+};
+constexpr uint32_t DREVCOG_SECTOR_LINKED = 0x4;
+constexpr uint32_t DREVCOG_SURFACE_LINKED = 0x2;
+
+// Name lookups of resource kinds whose modules are not here yet: the index
+// of a template, keyframe, sound or AI class of that name in the world being
+// loaded, -1 when there is none.
+extern int32_t (*drevCogLevel_FindTemplate)(const char* name);
+extern int32_t (*drevCogLevel_FindKeyframe)(const char* name);
+extern int32_t (*drevCogLevel_FindSound)(const char* name);
+extern int32_t (*drevCogLevel_FindAIClass)(const char* name);

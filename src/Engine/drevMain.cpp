@@ -38,7 +38,7 @@ drevMainModule drevMain_aModules[DREVMAIN_NUM_MODULES] = {
     {"drevThing", nullptr, nullptr},
     {"drevNetMsg", nullptr, nullptr},
     {"drevMulti", nullptr, nullptr},
-    {"drevCog", nullptr, nullptr},
+    {"drevCog", drevCog_Startup, drevCog_Shutdown},
     {"drevAI", nullptr, nullptr},
     {"drevSprite", drevSprite_Startup, drevSprite_Shutdown},
     {"drevParticle", nullptr, nullptr},

@@ -1,6 +1,7 @@
 // Harmless defaults of the session modules' slots that the engine calls
 // before those modules exist.
 #include "Net/drevMulti.h"
+#include "Net/drevNetCog.h"
 #include "Net/drevNetMsg.h"
 #include "Net/drevNetWorld.h"
 #include "Net/drevSaveGame.h"
@@ -16,6 +17,9 @@ void (*drevMulti_SendPlayerInfo)(int, int, int) = [](int, int, int) {};
 void (*drevNetWorld_SendSector)(drevSectorRec*, int, uint32_t) = [](drevSectorRec*, int, uint32_t) {};
 void (*drevNetWorld_SendSectorFlags)(drevSectorRec*, int, uint32_t) = [](drevSectorRec*, int, uint32_t) {};
 void (*drevNetWorld_SendSurface)(drevSurfaceRec*, int, uint32_t) = [](drevSurfaceRec*, int, uint32_t) {};
+
+void (*drevNetCog_SendMessage)(drevCogRec*, int, int, int, int, int, int, float, float, float,
+                               float) = [](drevCogRec*, int, int, int, int, int, int, float, float, float, float) {};
 
 void (*drevSaveGame_ProcessPending)() = [] {};
 int (*drevSaveGame_RequestSave)(const char*, int, int, const char16_t*) = [](const char*, int, int,
