@@ -200,8 +200,9 @@ int genLevel_AddBox(genLevel* level, const std::array<float, 3>& lo, const std::
     int v0 = (int)level->vertices.size();
     for (int i = 0; i < 8; i++)
         level->vertices.push_back({(i & 1) ? hi[0] : lo[0], (i & 2) ? hi[1] : lo[1], (i & 4) ? hi[2] : lo[2]});
-    // Corners of each face and the normal into the room: -x, +x, -y, +y, -z, +z.
-    static const int kFaces[6][4] = {{0, 4, 6, 2}, {1, 3, 7, 5}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 2, 3, 1}, {4, 5, 7, 6}};
+    // Corners of each face and the normal into the room: -x, +x, -y, +y, -z, +z. Seen from inside the room the
+    // corners run counter-clockwise, the winding the collision polygon tests take as the front.
+    static const int kFaces[6][4] = {{0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 6, 7, 5}};
     static const float kNormals[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
     genLevelSector sector;
     sector.firstSurface = (int)level->surfaces.size();
