@@ -1,29 +1,20 @@
-// Harmless defaults of the gameplay modules' slots that the engine calls
+// Harmless defaults of the gameplay modules' slots that other modules call
 // before those modules exist.
-#include "Gameplay/drevConsole.h"
-#include "Gameplay/drevControl.h"
 #include "Gameplay/drevInventory.h"
-#include "Gameplay/drevPlayer.h"
+#include "Gameplay/drevOverlayMap.h"
 #include "Gameplay/drevWeapon.h"
 
-void (*drevControl_Open)() = [] {};
-void (*drevControl_Close)() = [] {};
-void (*drevControl_Tick)(float, uint32_t) = [](float, uint32_t) {};
-
-void (*drevConsole_CatchUp)() = [] {};
-void (*drevConsole_Print)(const char*) = [](const char*) {};
-
 void (*drevInventory_LevelReset)(drevThingRec*) = [](drevThingRec*) {};
+void (*drevInventory_DeathReset)(drevThingRec*) = [](drevThingRec*) {};
+void (*drevInventory_SendKilled)(drevThingRec*, drevThingRec*) = [](drevThingRec*, drevThingRec*) {};
+void (*drevInventory_Tick)(drevThingRec*, float) = [](drevThingRec*, float) {};
+int (*drevInventory_InputHandler)(drevThingRec*, float) = [](drevThingRec*, float) { return 0; };
 
 void (*drevWeapon_ResetLevel)() = [] {};
+void (*drevWeapon_PlayerTick)(drevThingRec*, float) = [](drevThingRec*, float) {};
+void (*drevWeapon_DeactivateCurMode)(drevThingRec*) = [](drevThingRec*) {};
+int (*drevWeapon_InputHandler)(drevThingRec*, float) = [](drevThingRec*, float) { return 0; };
 
-int drevPlayer_numPlayers = 0;
-int drevPlayer_localNum = 0;
-drevThingRec* drevPlayer_pLocalThing = nullptr;
-
-void (*drevPlayer_InitFromWorld)(drevWorldRec*) = [](drevWorldRec*) {};
-void (*drevPlayer_Close)() = [] {};
-void (*drevPlayer_FreeSlot)(int) = [](int) {};
-void (*drevPlayer_MakeLocal)(int) = [](int) {};
-void (*drevPlayer_ResetPaletteEffects)() = [] {};
-void (*drevPlayer_Respawn)(drevThingRec*) = [](drevThingRec*) {};
+void (*drevOverlayMap_Toggle)() = [] {};
+void (*drevOverlayMap_ZoomIn)() = [] {};
+void (*drevOverlayMap_ZoomOut)() = [] {};

@@ -3,5 +3,11 @@
 // test may replace.
 #pragma once
 
+constexpr int DREVSAVEGAME_NAME_SIZE = 128;
+
+// File-name part of the game saved or loaded last ("" when none).
+extern char drevSaveGame_lastName[DREVSAVEGAME_NAME_SIZE];
+
 extern void (*drevSaveGame_ProcessPending)();
 extern int (*drevSaveGame_RequestSave)(const char* fileName, int bOverwrite, int bAnnounce, const char16_t* description);
+extern int (*drevSaveGame_RequestLoad)(const char* fileName, int bRespawn, int bAnnounce);

@@ -5,7 +5,12 @@
 #pragma once
 #include <cstdint>
 
+#include "Render/rendMatrix.h"
+
 struct drevCogRec;
+struct drevPlayerRec;
+struct drevSurfaceRec;
+struct drevThingRec;
 struct drevSectorRec;
 struct drevWorldRec;
 
@@ -38,6 +43,37 @@ enum : uint32_t { DREVTHING_REMOTE = 0x100 };
 // Physics flags that ask to start standing on the floor.
 enum : uint32_t { DREVTHING_PHYS_FLOOR_STICK = 0x40 | 0x80 };
 
+// What a thing stands on (attach flags 1 surface, 2 model face, 4 thing, 8 rigid).
+struct drevThingAttach {
+    uint32_t flags;
+    drevSurfaceRec* surface;
+    drevThingRec* parent;
+};
+
+// The actor part, shared by actors and players.
+struct drevThingActor {
+    uint32_t typeFlags;
+    float health;
+    float maxHealth;
+    uint32_t breathTime;
+    float jumpSpeed;
+    float extraSpeed;
+    float maxThrust;
+    float maxRotThrust; // the turn rate the controls give at full deflection, degrees per second
+    rendVector3 headAngles;
+    rendVector3 eyeOffset;
+    float minHeadPitch;
+    float maxHeadPitch;
+    drevPlayerRec* pPlayer;
+};
+
+// The physics part (its flag word is drevThingRec::physicsFlags).
+struct drevThingPhysics {
+    rendVector3 vel;
+    rendVector3 angvel; // pitch, yaw, roll; yaw is the turn rate
+    rendVector3 thrust; // x right, y look, z up
+};
+
 struct drevThingRec {
     uint32_t index;
     int32_t type;
@@ -48,6 +84,16 @@ struct drevThingRec {
     drevThingRec* prevInSector;
     drevCogRec* classCog;
     uint32_t physicsFlags;
+    // The parts the players, the controls and the player actions read and write.
+    uint32_t lifetime;
+    float moveSize;
+    float collideSize;
+    drevThingAttach attach;
+    drevThingRec* pTemplate;
+    rendMatrix34 orient;
+    rendVector3 position;
+    drevThingActor actor;
+    drevThingPhysics physics;
 };
 
 // The thing module's operations the world and the engine main call. Until
