@@ -134,9 +134,10 @@ inline void InstallCollision()
         searches++;
         searchedSectors.push_back(sector);
         nextHit = 0;
-        if (occupiedSectors.count(sector)) {
+        if (!occupiedSectors.empty()) {
             hits.clear();
-            hits.push_back({DREVCOLLIDE_HIT_THING, &occupant, nullptr, 0.0f});
+            if (occupiedSectors.count(sector))
+                hits.push_back({DREVCOLLIDE_HIT_THING, &occupant, nullptr, 0.0f});
         }
     };
     drevCollide_NextHit = []() -> drevCollideHit* { return nextHit < hits.size() ? &hits[nextHit++] : nullptr; };
