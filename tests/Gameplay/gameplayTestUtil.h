@@ -8,6 +8,7 @@
 #include "Engine/drevMain.h"
 #include "Gameplay/drevConsole.h"
 #include "Gameplay/drevControl.h"
+#include "Gameplay/drevOverlayMap.h"
 #include "Gameplay/drevPlayer.h"
 #include "Gameplay/drevServiceSlots.h"
 #include "General/stdCore.h"
