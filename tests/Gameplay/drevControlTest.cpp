@@ -1,6 +1,7 @@
 // Bindings, reads, the text lines of profiles and control sets, and the
 // per-frame dispatch with its idle camera.
 #include "gameplayTestUtil.h"
+#include "genBindings.h"
 
 #include <fstream>
 #include <sstream>
@@ -319,6 +320,20 @@ TEST_F(drevControlTest, TheOrbitCameraTakesOverAfterThirtyIdleSeconds)
     stdInput_bNoInput = 1;
     drevControl_Tick(0.02f, 20);
     EXPECT_EQ(current->type, DREVCAMERA_EYE);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(drevControlTest, TheGeneratedBadLinesFileKeepsOnlyItsGoodLines)
+{
+    ASSERT_EQ(Read(genBindings_BadLinesText()), 1);
+    EXPECT_EQ(drevControl_settings, 0x20u);
+    std::string text = Written();
+    EXPECT_EQ(text, "flags=20\nbind 0 17 0x2\nbind 6 42 0x2\nend.\n");
+    ASSERT_EQ(Read(genBindings_GoodText()), 1);
+    EXPECT_EQ(Written(), genBindings_GoodText());
 }
 
 } // namespace
