@@ -3,5 +3,12 @@
 // test may replace.
 #pragma once
 
+struct drevSectorRec;
+struct drevThingRec;
+struct rendVector3;
+
 extern void (*drevAIAwareness_Open)();
 extern void (*drevAIAwareness_Close)();
+extern int (*drevAIAwareness_PostEvent)(drevSectorRec* sector, const rendVector3* position, int kind, float loudness,
+                                        drevThingRec* source);
+extern int (*drevAIAwareness_Periodic)();

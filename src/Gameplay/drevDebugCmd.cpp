@@ -2,3 +2,5 @@
 #include "Gameplay/drevDebugCmd.h"
 
 void drevDebugCmd_Register() {}
+
+int (*drevDebugCmd_ToggleFlag)(drevConsoleCmd*, char*) = [](drevConsoleCmd*, char*) { return 0; };

@@ -49,6 +49,44 @@ struct drevBinState {
     float nextRepeatTime;
 };
 
+extern void (*drevInventory_DefineBin)(int bin, drevCogRec* cog, const char* name, float min, float max,
+                                       uint32_t flags);
+extern drevBinDef* (*drevInventory_BinDef)(int bin);
+extern drevBinDef* (*drevInventory_GetBinDef)(drevThingRec* thing, int bin);
+extern drevBinState* (*drevInventory_GetBinState)(drevThingRec* thing, int bin);
+extern float (*drevInventory_GetBinAmount)(drevThingRec* thing, int bin);
+extern float (*drevInventory_SetBinAmount)(drevThingRec* thing, int bin, float amount);
+extern float (*drevInventory_ChangeBinAmount)(drevThingRec* thing, int bin, float delta);
+extern float (*drevInventory_GetBinMin)(drevThingRec* thing, int bin);
+extern float (*drevInventory_GetBinMax)(drevThingRec* thing, int bin);
+extern void (*drevInventory_AddBinFlags)(drevThingRec* thing, int bin, uint32_t flags);
+extern void (*drevInventory_SetActivated)(drevThingRec* thing, int bin, int bOn);
+extern int (*drevInventory_IsActivated)(drevThingRec* thing, int bin);
+extern void (*drevInventory_SetAvailable)(drevThingRec* thing, int bin, int bOn);
+extern int (*drevInventory_IsAvailable)(drevThingRec* thing, int bin);
+extern int (*drevInventory_ActivateBin)(drevThingRec* thing, drevCogRec* cog, float interval, int bin);
+extern float (*drevInventory_DeactivateBin)(drevThingRec* thing, drevCogRec* cog, int bin);
+extern void (*drevInventory_SetBinWait)(drevThingRec* thing, int bin, float seconds);
+extern int (*drevInventory_NextInGroup)(drevThingRec* thing, int bin, uint32_t groupFlag);
+extern int (*drevInventory_PrevInGroup)(drevThingRec* thing, int bin, uint32_t groupFlag);
+extern void (*drevInventory_SelectItem)(drevThingRec* thing, int bin);
+extern void (*drevInventory_SelectSkill)(drevThingRec* thing, int bin);
+extern void (*drevInventory_NextSkill)(drevThingRec* thing);
+extern void (*drevInventory_PrevSkill)(drevThingRec* thing);
+extern int (*drevInventory_GetCurItem)(drevThingRec* thing);
+extern int (*drevInventory_GetCurSkill)(drevThingRec* thing);
+extern int (*drevInventory_GetCurWeapon)(drevThingRec* thing);
+extern void (*drevInventory_SetCurWeapon)(drevThingRec* thing, int bin);
+extern int (*drevInventory_WeaponToBin)(int weapon);
+extern int (*drevInventory_BinToWeapon)(int bin);
+extern float (*drevInventory_FilterDamage)(drevThingRec* thing, int sourceType, int sourceIndex, int message,
+                                           uint32_t flagMask, float damage, int damageType, int spare0, int spare1);
+extern int (*drevInventory_BuildHotkeys)();
+extern drevThingRec* (*drevInventory_CreateBackpack)(drevThingRec* thing);
+extern void (*drevInventory_PickupBackpack)(drevThingRec* thing, drevThingRec* backpack);
+extern int (*drevInventory_NthBackpackBin)(drevThingRec* backpack, int n);
+extern float (*drevInventory_NthBackpackValue)(drevThingRec* backpack, int n);
+extern int (*drevInventory_NumBackpackItems)(drevThingRec* backpack);
 extern void (*drevInventory_LevelReset)(drevThingRec* playerThing);
 extern void (*drevInventory_DeathReset)(drevThingRec* playerThing);
 extern void (*drevInventory_SendKilled)(drevThingRec* playerThing, drevThingRec* killer);

@@ -3,6 +3,11 @@
 // test may replace.
 #pragma once
 
+struct rendCanvas;
+
 extern void (*drevOverlayMap_Toggle)();
 extern void (*drevOverlayMap_ZoomIn)();
 extern void (*drevOverlayMap_ZoomOut)();
+extern int (*drevOverlayMap_Open)(const void* config);
+extern void (*drevOverlayMap_Close)();
+extern void (*drevOverlayMap_Draw)(rendCanvas* canvas);

@@ -1,7 +1,16 @@
-// Weapons: selection, firing state and the per-level reset. Until the module
+// Weapons: weapon things and firing, selection, firing state, settings and
+// the per-level reset. Until the module
 // lands, each operation below is a slot with a harmless default that the
 // module or a test may replace.
 #pragma once
+#include <cstdint>
+
+struct drevCogRec;
+struct drevCollideHit;
+struct drevSoundRec;
+struct drevSurfaceRec;
+struct rendMatrix34;
+struct rendVector3;
 
 struct drevThingRec;
 
@@ -9,3 +18,36 @@ extern void (*drevWeapon_ResetLevel)();
 extern void (*drevWeapon_PlayerTick)(drevThingRec* playerThing, float frameSecs);
 extern void (*drevWeapon_DeactivateCurMode)(drevThingRec* playerThing);
 extern int (*drevWeapon_InputHandler)(drevThingRec* thing, float frameSecs);
+extern int (*drevWeapon_ParseParam)(int paramId, const char* value, drevThingRec* thingTemplate);
+extern void (*drevWeapon_Tick)(drevThingRec* weapon, float frameSecs);
+extern int (*drevWeapon_HitThing)(drevThingRec* weapon, drevThingRec* other, drevCollideHit* hit, int bReverse);
+extern int (*drevWeapon_HitSurface)(drevThingRec* weapon, drevSurfaceRec* surface, drevCollideHit* hit);
+extern void (*drevWeapon_Expire)(drevThingRec* weapon);
+extern void (*drevWeapon_Damaged)(drevThingRec* weapon, drevThingRec* source, float damage);
+extern drevThingRec* (*drevWeapon_CreateProjectile)(drevThingRec* shooter, drevThingRec* projectileTemplate,
+                                                    const rendVector3* direction, const rendVector3* firePos,
+                                                    drevSoundRec* fireSound, int submode, float scale,
+                                                    uint32_t fireFlags, float leadSecs, void* userData);
+extern drevThingRec* (*drevWeapon_FireSimple)(drevThingRec* shooter, drevThingRec* projectileTemplate,
+                                              const rendVector3* direction, const rendVector3* firePos,
+                                              drevSoundRec* fireSound, int submode, float scale, uint32_t fireFlags,
+                                              float leadSecs);
+extern drevThingRec* (*drevWeapon_FireProjectile)(drevThingRec* shooter, drevThingRec* projectileTemplate,
+                                                  drevSoundRec* fireSound, int submode, const rendVector3* fireOffset,
+                                                  const rendVector3* aimError, float scale, uint32_t fireFlags,
+                                                  float autoAimH, float autoAimV, void* userData);
+extern rendMatrix34* (*drevWeapon_AutoAim)(rendMatrix34* out, drevThingRec* shooter, const rendMatrix34* frame,
+                                           const rendVector3* firePos, float angleH, float angleV);
+extern void (*drevWeapon_SetDefaults)();
+extern int (*drevWeapon_WriteSettings)();
+extern int (*drevWeapon_ReadSettings)();
+extern int (*drevWeapon_Select)(drevThingRec* thing, int bin, int mark);
+extern void (*drevWeapon_Activate)(drevThingRec* thing, drevCogRec* cog, float fireWait, int mode);
+extern float (*drevWeapon_Deactivate)(drevThingRec* thing, drevCogRec* cog, int mode);
+extern void (*drevWeapon_SetFireWait)(drevThingRec* thing, float seconds);
+extern void (*drevWeapon_SetMountWait)(drevThingRec* thing, float seconds);
+extern void (*drevWeapon_SetFireRate)(drevThingRec* thing, float seconds);
+extern int (*drevWeapon_AutoSelect)(drevThingRec* thing, float value);
+extern float (*drevWeapon_GetPriority)(drevThingRec* thing, int bin, float value);
+extern int (*drevWeapon_GetCurMode)();
+extern void (*drevWeapon_NextWeapon)(drevThingRec* thing);

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+struct drevNetMsgRec;
 struct drevPlayerRec;
 struct drevThingRec;
 
@@ -16,7 +17,46 @@ extern char16_t drevMulti_localName[32];
 extern void (*drevMulti_SetupLevel)();
 extern void (*drevMulti_Tick)(uint32_t frameMs);
 extern void (*drevMulti_SendPlayerInfo)(int playerNum, int netId, int destination);
+// The game layer's announcement of a player that has joined.
+typedef void (*drevMultiJoinHook)(int playerNum);
+
 extern void (*drevMulti_CountDeath)(drevPlayerRec* victim, drevThingRec* victimThing, drevThingRec* killer);
+
+extern int (*drevMulti_Startup)();
+extern void (*drevMulti_Shutdown)();
+extern int (*drevMulti_InitConnection)(int connection);
+extern void (*drevMulti_CloseConnection)();
+extern void (*drevMulti_CloseSession)();
+extern int (*drevMulti_EnumSessions)(int bAsync, const char16_t* password);
+extern void (*drevMulti_StopEnumSessions)();
+extern int (*drevMulti_JoinSession)(int session, const char16_t* password);
+extern int (*drevMulti_CreateSession)(void* sessionDesc);
+extern int (*drevMulti_UpdateSession)(void* sessionDesc);
+extern int (*drevMulti_HostGame)(const char16_t* gameName, const char16_t* password, const char* episodeName,
+                                 const char* levelName, int maxPlayers, uint32_t sessionFlags, uint32_t gameFlags,
+                                 uint32_t tickRate, int maxRank);
+extern void (*drevMulti_StartClient)(uint32_t tickRate);
+extern int (*drevMulti_LobbyConnect)();
+extern void (*drevMulti_StartGame)();
+extern void (*drevMulti_LeaveGame)();
+extern void (*drevMulti_ReportResults)();
+extern void (*drevMulti_DrainMessages)();
+extern void (*drevMulti_SendChat)(const char* text, int recipient, int sender);
+extern void (*drevMulti_SendChatList)(const char* text, int numRecipients, const int* recipients, int sender);
+extern void (*drevMulti_SendPing)(int netId);
+extern void (*drevMulti_SendKick)(int netId);
+extern void (*drevMulti_SendPlayerList)(int target, int bReliable);
+extern void (*drevMulti_RequestPlayerList)();
+extern void (*drevMulti_SetJoinHook)(drevMultiJoinHook hook);
+extern void (*drevMulti_ScheduleEnd)(uint32_t gameMs, int kind);
+extern void (*drevMulti_UpdateScores)();
+extern int (*drevMulti_FindPlayerByNetId)(int netId);
+extern void (*drevMulti_AddRemovedThing)(uint32_t netId);
+extern void (*drevMulti_PlayerLeft)(int netId);
+extern int (*drevMulti_SendRaw)(drevNetMsgRec* msg, int target);
+extern int (*drevMulti_ReceiveRaw)(drevNetMsgRec* msg);
+extern int (*drevMulti_SendJoinRequest)(int hostId);
+extern void (*drevMulti_SendPlayerIds)(int target);
 
 // The player number whose start a respawning player thing takes.
 int drevMulti_ChooseSpawnPoint(drevThingRec* playerThing);

@@ -4,7 +4,11 @@
 #pragma once
 #include <cstdint>
 
+struct drevKeyframeRec;
+struct drevSectorRec;
+struct drevSoundRec;
 struct drevThingRec;
+struct rendVector3;
 
 extern void (*drevNetThing_SendDeath)(drevThingRec* thing, drevThingRec* killer, int deathCode, int target,
                                       uint32_t outputs);
@@ -12,3 +16,30 @@ extern void (*drevNetThing_SendState)(drevThingRec* thing, int target, uint32_t 
 extern void (*drevNetThing_SendFullThing)(drevThingRec* thing, int target, uint32_t outputs);
 extern void (*drevNetThing_SendPlayMode)(drevThingRec* thing, int submode, int trackId, int target, uint32_t outputs);
 extern void (*drevNetThing_SendPlaySoundMode)(drevThingRec* thing, int mode, int channelId, float volume);
+extern void (*drevNetThing_SendPos)(drevThingRec* thing, int target, int bReliable);
+extern void (*drevNetThing_SendFire)(drevThingRec* shooter, drevThingRec* projectileTemplate,
+                                     const rendVector3* direction, const rendVector3* firePos, drevSoundRec* fireSound,
+                                     int submode, float scale, uint32_t fireFlags, float leadSecs, int projectileId,
+                                     int target, uint32_t outputs, void* userData);
+extern void (*drevNetThing_SendDamage)(drevThingRec* thing, drevThingRec* source, float amount, int damageClass,
+                                       int target, uint32_t outputs);
+extern void (*drevNetThing_SendModel)(drevThingRec* thing, int target);
+extern void (*drevNetThing_SendPlayKey)(drevThingRec* thing, drevKeyframeRec* keyframe, uint32_t flags, int priority,
+                                        int trackId, int target, uint32_t outputs);
+extern void (*drevNetThing_SendPlaySound)(drevThingRec* thing, const rendVector3* position, drevSoundRec* sound,
+                                          float minDistance, float maxDistance, uint32_t playFlags, int channelId,
+                                          int target, uint32_t outputs);
+extern void (*drevNetThing_SendPathMove)(drevThingRec* thing, int frame, float speed, int mode, int target,
+                                         uint32_t outputs);
+extern void (*drevNetThing_SendAttach)(drevThingRec* thing, int target, uint32_t outputs, int bReliable);
+extern void (*drevNetThing_RequestTakeItem)(drevThingRec* item, drevThingRec* taker, uint32_t outputs);
+extern void (*drevNetThing_SendStopKey)(drevThingRec* thing, int trackId, float fadeSecs, int target, uint32_t outputs);
+extern void (*drevNetThing_SendStopSound)(void* channel, float fadeSecs, int target, uint32_t outputs);
+extern void (*drevNetThing_SendCreateThing)(drevThingRec* thingTemplate, drevThingRec* created, drevThingRec* atThing,
+                                            drevSectorRec* sector, const rendVector3* position,
+                                            const rendVector3* direction, uint32_t outputs, int bReliable);
+extern void (*drevNetThing_SendDestroy)(uint32_t thingId, int target);
+extern void (*drevNetThing_SendCreateOwned)(drevThingRec* thingTemplate, drevThingRec* created, drevThingRec* atThing,
+                                            drevSectorRec* sector, const rendVector3* position,
+                                            const rendVector3* direction, uint32_t outputs, int bReliable,
+                                            drevThingRec* creator);
