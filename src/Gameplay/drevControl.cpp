@@ -457,7 +457,11 @@ float Shaped(const drevControlBinding& b, float v)
 
 } // namespace
 
-float drevControl_ReadAxis(int function)
+namespace {
+
+// Sums the shaped values of the bindings a read takes, past the joystick filter.
+template <typename Take, typename Value>
+float SumBindings(int function, Take take, Value value, bool bClampEach)
 {
     if (!IsFunction(function))
         return 0.0f;
@@ -465,46 +469,35 @@ float drevControl_ReadAxis(int function)
     float sum = 0.0f;
     for (uint32_t i = 0; i < fn.count; i++) {
         const drevControlBinding& b = fn.aBindings[i];
-        if (Filtered(b))
+        if (Filtered(b) || !take(b))
             continue;
-        float v = BindingValue(b);
+        float v = value(b);
         if (v == 0.0f)
             continue;
-        sum += Clamp1(Shaped(b, v));
+        v = Shaped(b, v);
+        sum += bClampEach ? Clamp1(v) : v;
     }
-    return Clamp1(sum);
+    return sum;
+}
+
+bool IsRelative(const drevControlBinding& b) { return (b.flags & DREVCONTROL_BIND_RELATIVE) != 0; }
+
+} // namespace
+
+float drevControl_ReadAxis(int function)
+{
+    return Clamp1(SumBindings(function, [](const drevControlBinding&) { return true; }, BindingValue, true));
 }
 
 float drevControl_ReadAbsolute(int function)
 {
-    if (!IsFunction(function))
-        return 0.0f;
-    const drevControlFunction& fn = drevControl_aFunctions[function];
-    float sum = 0.0f;
-    for (uint32_t i = 0; i < fn.count; i++) {
-        const drevControlBinding& b = fn.aBindings[i];
-        if ((b.flags & DREVCONTROL_BIND_RELATIVE) || Filtered(b))
-            continue;
-        float v = BindingValue(b);
-        if (v != 0.0f)
-            sum += Shaped(b, v);
-    }
-    return sum;
+    return SumBindings(function, [](const drevControlBinding& b) { return !IsRelative(b); }, BindingValue, false);
 }
 
 float drevControl_ReadRelative(int function)
 {
-    if (!IsFunction(function))
-        return 0.0f;
-    const drevControlFunction& fn = drevControl_aFunctions[function];
-    float sum = 0.0f;
-    for (uint32_t i = 0; i < fn.count; i++) {
-        const drevControlBinding& b = fn.aBindings[i];
-        if (!(b.flags & DREVCONTROL_BIND_RELATIVE) || Filtered(b))
-            continue;
-        sum += Shaped(b, (float)stdInput_GetAxisRaw(b.inputId));
-    }
-    return sum;
+    return SumBindings(function, IsRelative,
+                       [](const drevControlBinding& b) { return (float)stdInput_GetAxisRaw(b.inputId); }, false);
 }
 
 int drevControl_ReadKey(int function, int* pressCount)
