@@ -138,7 +138,7 @@ void MoveToStart(drevThingRec* thing)
     thing->position = start.spawnFrame.pos;
     thing->orient = start.spawnFrame;
     thing->orient.pos = rendVector3{0.0f, 0.0f, 0.0f};
-    drevThing_EnterSector(thing, start.spawnSector, 0);
+    drevThing_LinkToSector(thing, start.spawnSector, 1, 0);
     drevCamera_Update(drevCamera_GetCurrent());
     drevPhysics_ResetMotion(thing);
     drevWeapon_DeactivateCurMode(thing);

@@ -29,6 +29,11 @@ void (*drevThing_Detach)(drevThingRec*) = [](drevThingRec*) {};
 void (*drevThing_DetachChildren)(drevThingRec*) = [](drevThingRec*) {};
 void (*drevThing_EnterSector)(drevThingRec*, drevSectorRec*, int) = [](drevThingRec*, drevSectorRec*, int) {};
 void (*drevThing_LeaveSector)(drevThingRec*) = [](drevThingRec*) {};
+void (*drevThing_LinkToSector)(drevThingRec*, drevSectorRec*, int, int) = [](drevThingRec* thing, drevSectorRec* sector,
+                                                                            int, int) {
+    if (thing)
+        thing->sector = sector;
+};
 void (*drevThing_QueueSync)(drevThingRec*, uint32_t) = [](drevThingRec*, uint32_t) {};
 void (*drevThing_SetModelFromTemplate)(drevThingRec*) = [](drevThingRec*) {};
 

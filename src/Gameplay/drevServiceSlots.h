@@ -63,6 +63,7 @@ extern void (*drevThing_Detach)(drevThingRec* thing);
 extern void (*drevThing_DetachChildren)(drevThingRec* thing);
 extern void (*drevThing_EnterSector)(drevThingRec* thing, drevSectorRec* sector, int flag);
 extern void (*drevThing_LeaveSector)(drevThingRec* thing);
+extern void (*drevThing_LinkToSector)(drevThingRec* thing, drevSectorRec* sector, int bLink, int flag);
 extern void (*drevThing_QueueSync)(drevThingRec* thing, uint32_t changes);
 extern void (*drevThing_SetModelFromTemplate)(drevThingRec* thing);
 

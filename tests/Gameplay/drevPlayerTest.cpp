@@ -308,3 +308,36 @@ TEST_F(drevPlayerTest, FindersAndTeams)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(drevPlayerTest, AnOutrightDeathIsAnnouncedOnlyForTheLocalPlayer)
+{
+    Enter(2);
+    SetMultiplayer(true);
+    static std::vector<std::string> log;
+    log.clear();
+    drevNetThing_SendDeath = [](drevThingRec* thing, drevThingRec* killer, int code, int, uint32_t) {
+        log.push_back("death " + std::to_string(thing->index) + " by " + std::to_string(killer->index) + " code " +
+                      std::to_string(code));
+    };
+    drevMulti_CountDeath = [](drevPlayerRec* victim, drevThingRec* thing, drevThingRec* killer) {
+        log.push_back("count " + std::to_string(victim - drevPlayer_aPlayers) + " " + std::to_string(thing->index) +
+                      " by " + std::to_string(killer->index));
+    };
+    drevThingRec& remote = scene->things[1];
+    remote.physicsFlags = 0x10900;
+    drevPlayer_Die(&remote);
+    EXPECT_EQ(remote.physicsFlags, 0x11u);
+    EXPECT_EQ(log, (std::vector<std::string>{"count 1 1 by 1"}));
+    log.clear();
+    drevThingRec* local = drevPlayer_pLocalThing;
+    local->flags |= 0x200;
+    drevPlayer_Die(local);
+    EXPECT_EQ(log, (std::vector<std::string>{"death 0 by 0 code 1", "count 0 0 by 0"}));
+    EXPECT_EQ(local->flags & 0x200, 0u) << "the local player goes on: respawned in a session";
+    drevNetThing_SendDeath = [](drevThingRec*, drevThingRec*, int, int, uint32_t) {};
+    drevMulti_CountDeath = [](drevPlayerRec*, drevThingRec*, drevThingRec*) {};
+}
+
+} // namespace
