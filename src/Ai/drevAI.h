@@ -11,6 +11,7 @@ struct drevAIActor;
 struct drevAIInstinctRec;
 struct drevSectorRec;
 struct drevThingRec;
+struct stdTextFileArg;
 
 // An instinct handler: (actor, instinct record, its instinct state, event, argument); the answer ends the event.
 typedef int (*drevAIInstinctFn)(drevAIActor* actor, drevAIInstinctRec* instinct, void* state, int event,
@@ -31,7 +32,7 @@ extern void (*drevAI_RunInstincts)(drevAIActor* actor);
 extern void (*drevAI_SendEvent)(drevAIActor* actor, int event, intptr_t argument);
 extern void (*drevAI_SetPlayerAlignment)(float alignment);
 extern void (*drevAI_SetDistractor)(drevThingRec* thing);
-extern int (*drevAI_ParseFrameParam)(const char* value, drevThingRec* thing, int paramId);
+extern int (*drevAI_ParseFrameParam)(const stdTextFileArg* token, drevThingRec* thing, int paramId);
 // Movement and sensing.
 extern void (*drevAI_MotionTick)(drevThingRec* thing, float frameSecs);
 extern void (*drevAI_SetLookPos)(drevAIActor* actor, const rendVector3* position);

@@ -26,7 +26,8 @@ void (*drevAI_RunInstincts)(drevAIActor*) = [](drevAIActor*) {};
 void (*drevAI_SendEvent)(drevAIActor*, int, intptr_t) = [](drevAIActor*, int, intptr_t) {};
 void (*drevAI_SetPlayerAlignment)(float) = [](float) {};
 void (*drevAI_SetDistractor)(drevThingRec*) = [](drevThingRec*) {};
-int (*drevAI_ParseFrameParam)(const char*, drevThingRec*, int) = [](const char*, drevThingRec*, int) { return 0; };
+int (*drevAI_ParseFrameParam)(const stdTextFileArg*, drevThingRec*, int) = [](const stdTextFileArg*, drevThingRec*,
+                                                                                 int) { return 0; };
 void (*drevAI_MotionTick)(drevThingRec*, float) = [](drevThingRec*, float) {};
 void (*drevAI_SetLookPos)(drevAIActor*, const rendVector3*) = [](drevAIActor*, const rendVector3*) {};
 void (*drevAI_SetMovePos)(drevAIActor*, const rendVector3*, float) = [](drevAIActor*, const rendVector3*, float) {};

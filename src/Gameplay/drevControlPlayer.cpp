@@ -17,6 +17,7 @@
 #include "World/drevSurface.h"
 #include "World/drevThing.h"
 
+#include <bit>
 #include <cmath>
 #include <strings.h>
 
@@ -65,7 +66,9 @@ bool FreeLook() { return (drevControl_settings & DREVCONTROL_FREE_LOOK) != 0; }
 bool MlookOnly() { return !FreeLook() && Down(DREVCONTROL_MLOOK); }
 bool IsActorOrPlayer(const drevThingRec* t) { return t->type == DREVTHING_ACTOR || t->type == DREVTHING_PLAYER; }
 float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
-float MaxThrust(const drevThingRec* t) { return t->actor.maxThrust + t->actor.extraSpeed; }
+// A player's extra speed is kept as a float in the actor part's gameplay word.
+float ExtraSpeed(const drevThingRec* t) { return std::bit_cast<float>(t->actor.gameplayWord); }
+float MaxThrust(const drevThingRec* t) { return t->actor.maxThrust + ExtraSpeed(t); }
 
 void SetPitch(drevThingRec* thing, float pitch)
 {
@@ -206,18 +209,18 @@ float WalkSpeed(drevThingRec* thing)
     float s = ((drevControl_settings & DREVCONTROL_ALWAYS_RUN) || Down(DREVCONTROL_FAST)) ? 2.0f : 1.0f;
     if (Down(DREVCONTROL_SLOW))
         s *= 0.5f;
-    thing->physicsFlags &= ~kCrouching;
+    thing->physics.physflags &= ~kCrouching;
     if (Down(DREVCONTROL_DUCK)) {
         bool allowed = Allowed(DREVCONTROL_EVENT_CROUCH, 0, gState.crouchHeld ? 2.0f : 1.0f);
         gState.crouchHeld = true;
         if (allowed && !(thing->actor.typeFlags & kCannotCrouch)) {
             s = 0.5f;
-            thing->physicsFlags |= kCrouching;
+            thing->physics.physflags |= kCrouching;
         }
     } else {
         Release(&gState.crouchHeld, DREVCONTROL_EVENT_CROUCH);
     }
-    if (thing->physicsFlags & kSlowed)
+    if (thing->physics.physflags & kSlowed)
         s = 0.5f;
     const drevSurfaceRec* ground = thing->attach.surface;
     if ((thing->attach.flags & 0x1) && ground && (ground->flags & kSlowGround))
@@ -383,7 +386,7 @@ void drevControl_PlayerFly(drevThingRec* thing, float dt)
 {
     if (!thing)
         return;
-    bool swimming = (thing->physicsFlags & kFlying) || (thing->sector && (thing->sector->flags & DREVSECTOR_UNDERWATER));
+    bool swimming = (thing->physics.physflags & kFlying) || (thing->sector && (thing->sector->flags & DREVSECTOR_UNDERWATER));
     if (!IsActorOrPlayer(thing))
         return;
     float m = MaxThrust(thing);
@@ -392,7 +395,7 @@ void drevControl_PlayerFly(drevThingRec* thing, float dt)
     ph.thrust.z = 0.0f;
     const rendVector3& head = thing->actor.headAngles;
     bool headTurned = head.x != 0.0f || head.y != 0.0f || head.z != 0.0f;
-    if (swimming && !(thing->physicsFlags & kWaterSurface) && headTurned && (ph.thrust.x != 0.0f || ph.thrust.y != 0.0f)) {
+    if (swimming && !(thing->physics.physflags & kWaterSurface) && headTurned && (ph.thrust.x != 0.0f || ph.thrust.y != 0.0f)) {
         rendMatrix34 turn;
         rendMatrix_BuildRotate(&turn, &head);
         ph.thrust = Rotate(turn, ph.thrust);
@@ -409,7 +412,7 @@ void drevControl_PlayerFly(drevThingRec* thing, float dt)
     }
     if (swimming) {
         if (Down(DREVCONTROL_JUMP)) {
-            if (!(thing->physicsFlags & kWaterSurface))
+            if (!(thing->physics.physflags & kWaterSurface))
                 ph.thrust.z += thing->actor.maxThrust * 0.5f;
             else if (Presses(DREVCONTROL_JUMP))
                 drevPlayerAction_Jump(thing, 1.0f);
@@ -417,8 +420,8 @@ void drevControl_PlayerFly(drevThingRec* thing, float dt)
         if (Down(DREVCONTROL_DUCK))
             ph.thrust.z -= thing->actor.maxThrust * 0.5f;
     } else if (Down(DREVCONTROL_DUCK)) {
-        thing->physicsFlags |= kCrouching;
+        thing->physics.physflags |= kCrouching;
     } else {
-        thing->physicsFlags &= ~kCrouching;
+        thing->physics.physflags &= ~kCrouching;
     }
 }

@@ -65,7 +65,8 @@ int (*drevInventory_NthBackpackBin)(drevThingRec*, int) = [](drevThingRec*, int)
 float (*drevInventory_NthBackpackValue)(drevThingRec*, int) = [](drevThingRec*, int) { return 0.0f; };
 int (*drevInventory_NumBackpackItems)(drevThingRec*) = [](drevThingRec*) { return 0; };
 
-int (*drevWeapon_ParseParam)(int, const char*, drevThingRec*) = [](int, const char*, drevThingRec*) { return 0; };
+int (*drevWeapon_ParseParam)(const stdTextFileArg*, drevThingRec*, int) = [](const stdTextFileArg*, drevThingRec*,
+                                                                                 int) { return 0; };
 void (*drevWeapon_Tick)(drevThingRec*, float) = [](drevThingRec*, float) {};
 int (*drevWeapon_HitThing)(drevThingRec*, drevThingRec*, drevCollideHit*, int) = [](drevThingRec*, drevThingRec*,
                                                                                     drevCollideHit*, int) { return 0; };

@@ -157,7 +157,7 @@ void InitFromWorld(drevWorldRec* world)
         drevPlayerRec& p = drevPlayer_aPlayers[taken++];
         p.thing = thing;
         thing->flags |= kRemote;
-        thing->actor.pPlayer = &p;
+        thing->actor.player = &p;
         p.flags |= DREVPLAYER_HAS_START;
         p.spawnFrame = thing->orient;
         p.spawnFrame.pos = thing->position;
@@ -188,7 +188,8 @@ void FreeSlot(int n)
     p.flags &= ~DREVPLAYER_IN_USE;
     p.netId = 0;
     if (p.thing && drevMain_pCurrentWorld) {
-        drevThing_SetModelFromTemplate(p.thing);
+        if (p.thing->templateThing)
+            drevThing_SetModel(p.thing, p.thing->templateThing->renderObj.model);
         p.thing->flags |= kVacant;
     }
 }
@@ -231,12 +232,12 @@ void Respawn(drevThingRec* thing)
         return;
     if (IsMultiplayer() && (thing->flags & kRemote))
         return;
-    thing->actor.breathTime = 0;
-    if (thing->pTemplate) {
-        thing->actor.health = thing->pTemplate->actor.health;
-        if (thing->pTemplate->physicsFlags & 0x800) {
-            thing->physicsFlags |= 0x800;
-            thing->physicsFlags &= ~(0x10u | 0x100u);
+    thing->actor.breathMs = 0;
+    if (thing->templateThing) {
+        thing->actor.health = thing->templateThing->actor.health;
+        if (thing->templateThing->physics.physflags & 0x800) {
+            thing->physics.physflags |= 0x800;
+            thing->physics.physflags &= ~(0x10u | 0x100u);
         }
     }
     SetHeadPitchZero(thing);
@@ -250,9 +251,37 @@ void Respawn(drevThingRec* thing)
     }
     thing->flags &= ~(kDead | kRemovePending);
     thing->actor.typeFlags &= ~DREVPLAYER_TF_FALLING_DEATH;
-    thing->lifetime = 0;
+    thing->lifetimeMs = 0;
     if (!IsMultiplayer() || local)
         MoveToStart(thing);
+}
+
+void Tick(drevPlayerRec* player, float dt)
+{
+    if (!player || player != drevPlayer_pLocal)
+        return;
+    DecayFeedback(dt);
+    drevThingRec* thing = player->thing;
+    if (!thing)
+        return;
+    drevWeapon_PlayerTick(thing, dt);
+    drevInventory_Tick(thing, dt);
+    if (StartsFallingDeath(thing)) {
+        thing->actor.typeFlags |= DREVPLAYER_TF_FALLING_DEATH;
+        thing->flags |= kDead;
+        if (drevCameraRec* chase = drevCamera_GetByType(DREVCAMERA_CHASE)) {
+            drevCamera_SetFocus(chase, thing, thing);
+            drevCamera_SetCurrent(chase);
+        }
+    }
+    if (thing->actor.typeFlags & DREVPLAYER_TF_FALLING_DEATH) {
+        stdPalEffect* e = Feedback();
+        float fade = e ? e->fade - 0.7f * dt : 0.0f;
+        if (e)
+            e->fade = fade;
+        if (fade <= 0.0f)
+            drevPlayer_Die(thing);
+    }
 }
 
 const char16_t* NoProfileName() { return u""; }
@@ -265,6 +294,7 @@ void (*drevPlayer_FreeSlot)(int) = FreeSlot;
 void (*drevPlayer_MakeLocal)(int) = MakeLocal;
 void (*drevPlayer_ResetPaletteEffects)() = ResetPaletteEffects;
 void (*drevPlayer_Respawn)(drevThingRec*) = Respawn;
+void (*drevPlayer_Tick)(drevPlayerRec*, float) = Tick;
 const char16_t* (*drevPlayer_GetProfileName)() = NoProfileName;
 
 int drevPlayer_JoinSlot(int n, int netId)
@@ -292,34 +322,6 @@ void drevPlayer_ClearSlot(int n)
     if (&p == drevPlayer_pLocal)
         drevPlayer_ResetPaletteEffects();
     p.flags &= ~(DREVPLAYER_IN_USE | DREVPLAYER_CONNECTED);
-}
-
-void drevPlayer_Tick(drevPlayerRec* player, float dt)
-{
-    if (!player || player != drevPlayer_pLocal)
-        return;
-    DecayFeedback(dt);
-    drevThingRec* thing = player->thing;
-    if (!thing)
-        return;
-    drevWeapon_PlayerTick(thing, dt);
-    drevInventory_Tick(thing, dt);
-    if (StartsFallingDeath(thing)) {
-        thing->actor.typeFlags |= DREVPLAYER_TF_FALLING_DEATH;
-        thing->flags |= kDead;
-        if (drevCameraRec* chase = drevCamera_GetByType(DREVCAMERA_CHASE)) {
-            drevCamera_SetFocus(chase, thing, thing);
-            drevCamera_SetCurrent(chase);
-        }
-    }
-    if (thing->actor.typeFlags & DREVPLAYER_TF_FALLING_DEATH) {
-        stdPalEffect* e = Feedback();
-        float fade = e ? e->fade - 0.7f * dt : 0.0f;
-        if (e)
-            e->fade = fade;
-        if (fade <= 0.0f)
-            drevPlayer_Die(thing);
-    }
 }
 
 void drevPlayer_AddDynamicTint(float red, float green, float blue)
@@ -356,15 +358,15 @@ void drevPlayer_Killed(drevThingRec* thing, drevThingRec* killer)
 {
     if (!thing)
         return;
-    thing->physicsFlags |= 0x11;
-    thing->physicsFlags &= ~0x900u;
+    thing->physics.physflags |= 0x11;
+    thing->physics.physflags &= ~0x900u;
     thing->flags |= kDead;
     thing->actor.typeFlags &= ~DREVPLAYER_TF_CLEARED_ON_DEATH;
     drevPhysics_ResetMotion(thing);
     drevWeapon_DeactivateCurMode(thing);
     drevInventory_SendKilled(thing, killer);
-    if (IsMultiplayer() && thing->actor.pPlayer)
-        drevMulti_CountDeath(thing->actor.pPlayer, thing, killer);
+    if (IsMultiplayer() && thing->actor.player)
+        drevMulti_CountDeath(thing->actor.player, thing, killer);
     if (thing == drevPlayer_pLocalThing)
         drevControl_respawnDelayEnd = drevClock.totalMs + kRespawnDelayMs;
 }
@@ -383,13 +385,13 @@ void drevPlayer_Die(drevThingRec* thing)
     drevSoundMixer_StopThingSounds(thing, nullptr);
     drevThing_DetachChildren(thing);
     SetHeadPitchZero(thing);
-    thing->physicsFlags |= 0x11;
-    thing->physicsFlags &= ~0x10900u;
+    thing->physics.physflags |= 0x11;
+    thing->physics.physflags &= ~0x10900u;
     thing->actor.typeFlags &= ~DREVPLAYER_TF_CLEARED_ON_DEATH;
     drevPhysics_ResetMotion(thing);
     drevWeapon_DeactivateCurMode(thing);
-    if (IsMultiplayer() && thing->actor.pPlayer)
-        drevMulti_CountDeath(thing->actor.pPlayer, thing, thing);
+    if (IsMultiplayer() && thing->actor.player)
+        drevMulti_CountDeath(thing->actor.player, thing, thing);
     if (local)
         drevPlayer_RespawnOrRestore(thing);
 }
@@ -407,16 +409,16 @@ void drevPlayer_RespawnOrRestore(drevThingRec* thing)
     }
     drevMusic_Tick(1);
     thing->type = DREVTHING_PLAYER;
-    thing->lifetime = 0;
+    thing->lifetimeMs = 0;
 }
 
 int drevPlayer_SameTeam(const drevThingRec* a, const drevThingRec* b)
 {
     if (!(drevMulti_gameFlags & 0x1) || !a || !b || a == b || a->type != DREVTHING_PLAYER ||
-        b->type != DREVTHING_PLAYER || !a->actor.pPlayer || !b->actor.pPlayer)
+        b->type != DREVTHING_PLAYER || !a->actor.player || !b->actor.player)
         return 0;
-    int ta = a->actor.pPlayer->team;
-    return ta != 0 && ta == b->actor.pPlayer->team ? 1 : 0;
+    int ta = a->actor.player->team;
+    return ta != 0 && ta == b->actor.player->team ? 1 : 0;
 }
 
 int drevPlayer_FindByName(const char16_t* name)

@@ -64,12 +64,13 @@ extern void (*drevPlayer_FreeSlot)(int playerNum);
 extern void (*drevPlayer_MakeLocal)(int playerNum);
 extern void (*drevPlayer_ResetPaletteEffects)();
 extern void (*drevPlayer_Respawn)(drevThingRec* playerThing);
+// The thing tick calls it for player things; acts for the local player's record only.
+extern void (*drevPlayer_Tick)(drevPlayerRec* player, float frameSecs);
 // The current player profile's name, which the local slot takes (the game layer sets it).
 extern const char16_t* (*drevPlayer_GetProfileName)();
 
 int drevPlayer_JoinSlot(int playerNum, int netId);
 void drevPlayer_ClearSlot(int playerNum);
-void drevPlayer_Tick(drevPlayerRec* player, float frameSecs);
 void drevPlayer_AddDynamicTint(float red, float green, float blue);
 void drevPlayer_AddDynamicAdd(uint32_t red, uint32_t green, uint32_t blue);
 void drevPlayer_SetSectorTint(float red, float green, float blue);

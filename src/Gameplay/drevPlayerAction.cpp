@@ -130,11 +130,11 @@ void drevPlayerAction_Jump(drevThingRec* thing, float factor)
     if (!thing || !IsActorOrPlayer(thing) || (thing->actor.typeFlags & kCannotJump))
         return;
     float v = thing->actor.jumpSpeed * factor;
-    if (thing->physicsFlags & kPhysCrouching)
+    if (thing->physics.physflags & kPhysCrouching)
         v *= 0.7f;
-    if (thing->physicsFlags & kPhysWaterSurface) {
+    if (thing->physics.physflags & kPhysWaterSurface) {
         thing->physics.vel.z += v;
-        thing->physicsFlags &= ~kPhysWaterSurface;
+        thing->physics.physflags &= ~kPhysWaterSurface;
     } else {
         if (thing->attach.flags == 0)
             return;
@@ -163,7 +163,7 @@ void drevPlayerAction_WarpToStart(drevThingRec* thing, int startNumber)
     }
     if (thing->moveType == DREVTHING_MOVE_PHYSICS) {
         drevPhysics_ResetMotion(thing);
-        thing->physicsFlags &= ~kPhysLanding;
+        thing->physics.physflags &= ~kPhysLanding;
         drevPhysics_FindFloor(thing, 1);
     }
 }

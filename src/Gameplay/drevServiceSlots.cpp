@@ -25,7 +25,10 @@ drevSectorRec* (*drevCollide_TraceSector)(drevSectorRec*, const rendVector3*, co
                                           uint32_t) = [](drevSectorRec* sector, const rendVector3*,
                                                          const rendVector3*, uint32_t) { return sector; };
 
-void (*drevThing_Detach)(drevThingRec*) = [](drevThingRec*) {};
+void (*drevThing_Detach)(drevThingRec*) = [](drevThingRec* thing) {
+    if (thing)
+        thing->attach.flags = 0;
+};
 void (*drevThing_DetachChildren)(drevThingRec*) = [](drevThingRec*) {};
 void (*drevThing_EnterSector)(drevThingRec*, drevSectorRec*, int) = [](drevThingRec*, drevSectorRec*, int) {};
 void (*drevThing_LeaveSector)(drevThingRec*) = [](drevThingRec*) {};
@@ -35,12 +38,13 @@ void (*drevThing_LinkToSector)(drevThingRec*, drevSectorRec*, int, int) = [](dre
         thing->sector = sector;
 };
 void (*drevThing_QueueSync)(drevThingRec*, uint32_t) = [](drevThingRec*, uint32_t) {};
-void (*drevThing_SetModelFromTemplate)(drevThingRec*) = [](drevThingRec*) {};
+int (*drevThing_SetModel)(drevThingRec*, rendModel*) = [](drevThingRec*, rendModel*) { return 0; };
 
 // Until physics and actors land, the motion and head angles are the record's own fields.
 void (*drevPhysics_ResetMotion)(drevThingRec*) = [](drevThingRec* thing) {
-    if (thing)
-        thing->physics = drevThingPhysics{};
+    if (thing) {
+        thing->physics.vel = thing->physics.angvel = thing->physics.thrust = rendVector3{0.0f, 0.0f, 0.0f};
+    }
 };
 void (*drevPhysics_AlignUpVector)(drevThingRec*, const rendVector3*, float) = [](drevThingRec*, const rendVector3*,
                                                                                  float) {};

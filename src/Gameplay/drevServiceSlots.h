@@ -12,6 +12,7 @@ struct drevSectorRec;
 struct drevSurfaceRec;
 struct drevThingRec;
 struct drevCameraRec;
+struct rendModel;
 
 // Camera types.
 enum {
@@ -58,14 +59,14 @@ extern void (*drevCollide_EndSearch)();
 extern drevSectorRec* (*drevCollide_TraceSector)(drevSectorRec* sector, const rendVector3* from,
                                                  const rendVector3* to, uint32_t flags);
 
-// Things.
+// Things (the thing module defines each of these; drop the slot when merging it).
 extern void (*drevThing_Detach)(drevThingRec* thing);
 extern void (*drevThing_DetachChildren)(drevThingRec* thing);
 extern void (*drevThing_EnterSector)(drevThingRec* thing, drevSectorRec* sector, int flag);
 extern void (*drevThing_LeaveSector)(drevThingRec* thing);
 extern void (*drevThing_LinkToSector)(drevThingRec* thing, drevSectorRec* sector, int bLink, int flag);
 extern void (*drevThing_QueueSync)(drevThingRec* thing, uint32_t changes);
-extern void (*drevThing_SetModelFromTemplate)(drevThingRec* thing);
+extern int (*drevThing_SetModel)(drevThingRec* thing, rendModel* model);
 
 // Physics and actors.
 extern void (*drevPhysics_ResetMotion)(drevThingRec* thing);

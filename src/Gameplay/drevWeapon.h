@@ -9,6 +9,7 @@ struct drevCogRec;
 struct drevCollideHit;
 struct drevSoundRec;
 struct drevSurfaceRec;
+struct stdTextFileArg;
 struct rendMatrix34;
 struct rendVector3;
 
@@ -18,12 +19,12 @@ extern void (*drevWeapon_ResetLevel)();
 extern void (*drevWeapon_PlayerTick)(drevThingRec* playerThing, float frameSecs);
 extern void (*drevWeapon_DeactivateCurMode)(drevThingRec* playerThing);
 extern int (*drevWeapon_InputHandler)(drevThingRec* thing, float frameSecs);
-extern int (*drevWeapon_ParseParam)(int paramId, const char* value, drevThingRec* thingTemplate);
-extern void (*drevWeapon_Tick)(drevThingRec* weapon, float frameSecs);
+extern int (*drevWeapon_ParseParam)(const stdTextFileArg* token, drevThingRec* thing, int paramId);
+extern void (*drevWeapon_Tick)(drevThingRec* thing, float frameSecs);
 extern int (*drevWeapon_HitThing)(drevThingRec* weapon, drevThingRec* other, drevCollideHit* hit, int bReverse);
 extern int (*drevWeapon_HitSurface)(drevThingRec* weapon, drevSurfaceRec* surface, drevCollideHit* hit);
-extern void (*drevWeapon_Expire)(drevThingRec* weapon);
-extern void (*drevWeapon_Damaged)(drevThingRec* weapon, drevThingRec* source, float damage);
+extern void (*drevWeapon_Expire)(drevThingRec* thing);
+extern void (*drevWeapon_Damaged)(drevThingRec* thing, drevThingRec* source, float damage);
 extern drevThingRec* (*drevWeapon_CreateProjectile)(drevThingRec* shooter, drevThingRec* projectileTemplate,
                                                     const rendVector3* direction, const rendVector3* firePos,
                                                     drevSoundRec* fireSound, int submode, float scale,

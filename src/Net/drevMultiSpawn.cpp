@@ -36,7 +36,7 @@ int drevMulti_ChooseSpawnPoint(drevThingRec* thing)
 {
     if (!thing)
         return 0;
-    uint32_t mask = thing->actor.pPlayer ? thing->actor.pPlayer->respawnMask : 0;
+    uint32_t mask = thing->actor.player ? thing->actor.player->respawnMask : 0;
     int candidates[DREVPLAYER_MAX];
     int n = 0;
     for (int i = 0; i < drevPlayer_numPlayers && i < DREVPLAYER_MAX; i++)

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "Render/rendMatrix.h"
+#include "Render/rendThing.h"
 
 struct drevCogRec;
 struct drevPlayerRec;
@@ -55,20 +56,21 @@ struct drevThingActor {
     uint32_t typeFlags;
     float health;
     float maxHealth;
-    uint32_t breathTime;
+    uint32_t breathMs;
     float jumpSpeed;
-    float extraSpeed;
+    uint32_t gameplayWord; // a player's extra speed (a float)
     float maxThrust;
     float maxRotThrust; // the turn rate the controls give at full deflection, degrees per second
     rendVector3 headAngles;
     rendVector3 eyeOffset;
     float minHeadPitch;
     float maxHeadPitch;
-    drevPlayerRec* pPlayer;
+    drevPlayerRec* player;
 };
 
-// The physics part (its flag word is drevThingRec::physicsFlags).
+// The physics part.
 struct drevThingPhysics {
+    uint32_t physflags;
     rendVector3 vel;
     rendVector3 angvel; // pitch, yaw, roll; yaw is the turn rate
     rendVector3 thrust; // x right, y look, z up
@@ -85,13 +87,14 @@ struct drevThingRec {
     drevCogRec* classCog;
     uint32_t physicsFlags;
     // The parts the players, the controls and the player actions read and write.
-    uint32_t lifetime;
+    uint32_t lifetimeMs;
     float moveSize;
     float collideSize;
     drevThingAttach attach;
-    drevThingRec* pTemplate;
+    drevThingRec* templateThing;
     rendMatrix34 orient;
     rendVector3 position;
+    rendThing renderObj;
     drevThingActor actor;
     drevThingPhysics physics;
 };

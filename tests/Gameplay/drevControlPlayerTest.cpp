@@ -67,13 +67,13 @@ TEST_F(drevControlPlayerTest, InputFramesBecomeThrustTurnAndPitch)
         MouseY(c.mouseY);
         current->fov = c.fov;
         t->physics = drevThingPhysics{};
-        t->physicsFlags = 0;
+        t->physics.physflags = 0;
         t->actor.headAngles = rendVector3{0, 0, 0};
         if (c.floor >= 0) {
-            t->attach = drevThingAttach{0x1, &scene->surfaces[c.floor], nullptr};
+            StandOn(t, &scene->surfaces[c.floor]);
             t->sector = &scene->sectors[kSectorPlain];
         } else {
-            t->attach = drevThingAttach{};
+            Unattach(t);
             t->sector = &scene->sectors[kSectorWater];
         }
         Frame();
@@ -121,10 +121,10 @@ TEST_F(drevControlPlayerTest, CrouchJumpAndActivateAskTheScript)
     Hold(kDuck);
     Frame();
     Frame();
-    EXPECT_TRUE(t->physicsFlags & 0x10000);
+    EXPECT_TRUE(t->physics.physflags & 0x10000);
     ClearInput();
     Frame();
-    EXPECT_EQ(t->physicsFlags & 0x10000, 0u);
+    EXPECT_EQ(t->physics.physflags & 0x10000, 0u);
     std::vector<float> crouch;
     for (const ActionEvent& a : actions)
         if (a.event == DREVCONTROL_EVENT_CROUCH)
@@ -135,7 +135,7 @@ TEST_F(drevControlPlayerTest, CrouchJumpAndActivateAskTheScript)
     Hold(kDuck);
     Hold(kUp);
     Frame();
-    EXPECT_EQ(t->physicsFlags & 0x10000, 0u);
+    EXPECT_EQ(t->physics.physflags & 0x10000, 0u);
     EXPECT_FLOAT_EQ(t->physics.thrust.y, 2.0f);
 
     ClearInput();
@@ -239,7 +239,7 @@ TEST_F(drevControlPlayerTest, TheDeadWaitThreeSecondsThenGetOnePrompt)
 TEST_F(drevControlPlayerTest, SwimmingRisesAndSinksAndMovesWhereItLooks)
 {
     drevControl_settings = 0x20;
-    t->attach = drevThingAttach{};
+    Unattach(t);
     t->sector = &scene->sectors[kSectorWater];
     Hold(kJumpKey);
     Frame();
@@ -260,7 +260,7 @@ TEST_F(drevControlPlayerTest, SwimmingRisesAndSinksAndMovesWhereItLooks)
     ClearInput();
     Hold(kDuck);
     Frame();
-    EXPECT_TRUE(t->physicsFlags & 0x10000);
+    EXPECT_TRUE(t->physics.physflags & 0x10000);
 }
 
 TEST_F(drevControlPlayerTest, ALevelIsWalkedUnderScriptedInput)

@@ -95,11 +95,6 @@ TEST_F(drevPlayerActionTest, JumpSpeedSoundAndDetach)
         modes.push_back(mode);
         return 1;
     };
-    static int detached;
-    drevThing_Detach = [](drevThingRec* thing) {
-        detached++;
-        thing->attach.flags = 0;
-    };
     drevThingRec crate{};
     const struct {
         const char* what;
@@ -113,43 +108,41 @@ TEST_F(drevPlayerActionTest, JumpSpeedSoundAndDetach)
     };
     for (const auto& c : cases) {
         modes.clear();
-        detached = 0;
         t->physics.vel.z = 0.0f;
         if (c.floor >= 0) {
-            t->attach = drevThingAttach{0x1, &scene->surfaces[c.floor], nullptr};
+            StandOn(t, &scene->surfaces[c.floor]);
         } else {
             crate.flags = c.crateFlags;
-            t->attach = drevThingAttach{0x4, nullptr, &crate};
+            StandOnThing(t, &crate);
         }
         drevPlayerAction_Jump(t, 1.0f);
         EXPECT_FLOAT_EQ(t->physics.vel.z, 1.5f) << c.what;
         EXPECT_EQ(modes, (std::vector<int>{c.mode})) << c.what;
-        EXPECT_EQ(detached, 1) << c.what;
+        EXPECT_EQ(t->attach.flags, 0u) << c.what << ": detached";
     }
     // Crouching: 0.7 of the jump speed.
-    t->attach = drevThingAttach{0x1, &scene->surfaces[kFloorPlain], nullptr};
+    StandOn(t, &scene->surfaces[kFloorPlain]);
     t->physics.vel.z = 0.0f;
-    t->physicsFlags |= 0x10000;
+    t->physics.physflags |= 0x10000;
     drevPlayerAction_Jump(t, 2.0f);
     EXPECT_FLOAT_EQ(t->physics.vel.z, 1.5f * 2.0f * 0.7f);
-    t->physicsFlags &= ~0x10000u;
+    t->physics.physflags &= ~0x10000u;
     // In the air nothing happens; at the water surface the jump needs no floor and makes no sound.
     modes.clear();
     t->physics.vel.z = 0.0f;
     drevPlayerAction_Jump(t, 1.0f);
     EXPECT_EQ(t->physics.vel.z, 0.0f);
-    t->physicsFlags |= 0x100000;
+    t->physics.physflags |= 0x100000;
     drevPlayerAction_Jump(t, 1.0f);
     EXPECT_FLOAT_EQ(t->physics.vel.z, 1.5f);
-    EXPECT_EQ(t->physicsFlags & 0x100000, 0u);
+    EXPECT_EQ(t->physics.physflags & 0x100000, 0u);
     EXPECT_TRUE(modes.empty());
     // Things that may not jump.
-    t->attach = drevThingAttach{0x1, &scene->surfaces[kFloorPlain], nullptr};
+    StandOn(t, &scene->surfaces[kFloorPlain]);
     t->physics.vel.z = 0.0f;
     t->actor.typeFlags |= 0x40000;
     drevPlayerAction_Jump(t, 1.0f);
     EXPECT_EQ(t->physics.vel.z, 0.0f);
-    drevThing_Detach = [](drevThingRec*) {};
 }
 
 TEST_F(drevPlayerActionTest, WarpIgnoresStartsOutsideTheCount)
@@ -160,12 +153,12 @@ TEST_F(drevPlayerActionTest, WarpIgnoresStartsOutsideTheCount)
         drevPlayerAction_WarpToStart(t, start);
         EXPECT_EQ(t->position.x, 7.0f) << start;
     }
-    t->physicsFlags = 0x100 | 0x1;
+    t->physics.physflags = 0x100 | 0x1;
     t->physics.vel.z = -2.0f;
     drevPlayerAction_WarpToStart(t, 2);
     EXPECT_EQ(t->position.x, 2.0f);
     EXPECT_EQ(t->position.y, 4.0f);
-    EXPECT_EQ(t->physicsFlags, 0x1u);
+    EXPECT_EQ(t->physics.physflags, 0x1u);
     EXPECT_EQ(t->physics.vel.z, 0.0f);
 }
 

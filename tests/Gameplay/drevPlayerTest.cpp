@@ -26,7 +26,7 @@ TEST_F(drevPlayerTest, SlotsComeFromThePlayerThingsUpToThirtyTwo)
             EXPECT_EQ(p.flags, DREVPLAYER_HAS_START);
             EXPECT_EQ(p.spawnFrame.pos.x, (float)i);
             EXPECT_EQ(p.spawnSector, &scene->sectors[kSectorPlain]);
-            EXPECT_EQ(p.thing->actor.pPlayer, &p);
+            EXPECT_EQ(p.thing->actor.player, &p);
             EXPECT_EQ((p.thing->flags & 0x100) != 0, i != 0) << "only the local thing is not remote";
             EXPECT_EQ((p.thing->flags & 0x80000) != 0, i != 0) << "vacant starts";
         }
@@ -35,7 +35,7 @@ TEST_F(drevPlayerTest, SlotsComeFromThePlayerThingsUpToThirtyTwo)
         // Player things past the 32nd keep their place and are never starts.
         for (int i = c.count; i < c.starts; i++) {
             EXPECT_EQ(scene->things[(size_t)i].flags, 0u);
-            EXPECT_EQ(scene->things[(size_t)i].actor.pPlayer, nullptr);
+            EXPECT_EQ(scene->things[(size_t)i].actor.player, nullptr);
         }
         EXPECT_EQ(local, c.count ? &scene->things[0] : nullptr);
         EXPECT_EQ(scene->world.viewThing, local);
@@ -170,11 +170,11 @@ TEST_F(drevPlayerTest, RestoreAsksTheLastSaveThenTheAutomaticSave)
     snprintf(drevSaveGame_lastName, sizeof drevSaveGame_lastName, "%s", "mine.qxs");
     snprintf(scene->world.fileName, sizeof scene->world.fileName, "%s", "levels\\Vk07.QXL");
     t->type = DREVTHING_CORPSE;
-    t->lifetime = 500;
+    t->lifetimeMs = 500;
     drevPlayer_RespawnOrRestore(t);
     EXPECT_EQ(loads, (std::vector<std::string>{"mine.qxs", "_QXAUTO_Vk07.qxs"}));
     EXPECT_EQ(t->type, DREVTHING_PLAYER);
-    EXPECT_EQ(t->lifetime, 0u);
+    EXPECT_EQ(t->lifetimeMs, 0u);
     // The first request that succeeds is the last.
     loads.clear();
     drevSaveGame_RequestLoad = [](const char* name, int, int) {
@@ -209,7 +209,7 @@ TEST_F(drevPlayerTest, RespawnMovesOnlyThingsThisMachineOwns)
     local->actor.headAngles.x = 30.0f;
     drevThingRec tmpl{};
     tmpl.actor.health = 80.0f;
-    local->pTemplate = &tmpl;
+    local->templateThing = &tmpl;
     drevPlayer_aPlayers[0].respawnMask = 0x1; // start 0 is not used
     std::vector<int> newPlayer;
     drevCog_SendToAll = [](int message, int, int senderIndex, int, int) {
@@ -265,10 +265,10 @@ TEST_F(drevPlayerTest, DeathByDamageDelaysTheRespawnRequest)
 {
     drevThingRec* t = Enter(2);
     drevClock.totalMs = 50000;
-    t->physicsFlags = 0x900;
+    t->physics.physflags = 0x900;
     t->actor.typeFlags |= 0x2000;
     drevPlayer_Killed(t, nullptr);
-    EXPECT_EQ(t->physicsFlags, 0x11u);
+    EXPECT_EQ(t->physics.physflags, 0x11u);
     EXPECT_TRUE(t->flags & 0x200);
     EXPECT_EQ(t->actor.typeFlags & 0x2000, 0u);
     EXPECT_EQ(drevControl_respawnDelayEnd, 53000u);
@@ -326,9 +326,9 @@ TEST_F(drevPlayerTest, AnOutrightDeathIsAnnouncedOnlyForTheLocalPlayer)
                       " by " + std::to_string(killer->index));
     };
     drevThingRec& remote = scene->things[1];
-    remote.physicsFlags = 0x10900;
+    remote.physics.physflags = 0x10900;
     drevPlayer_Die(&remote);
-    EXPECT_EQ(remote.physicsFlags, 0x11u);
+    EXPECT_EQ(remote.physics.physflags, 0x11u);
     EXPECT_EQ(log, (std::vector<std::string>{"count 1 1 by 1"}));
     log.clear();
     drevThingRec* local = drevPlayer_pLocalThing;

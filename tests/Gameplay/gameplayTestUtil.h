@@ -218,6 +218,26 @@ struct Scene {
     drevThingRec& Lever() { return things[things.size() - 1]; }
 };
 
+// What a thing stands on, field by field (the surface and the parent may share their storage).
+inline void Unattach(drevThingRec* t)
+{
+    t->attach.flags = 0;
+    t->attach.surface = nullptr;
+    t->attach.parent = nullptr;
+}
+inline void StandOn(drevThingRec* t, drevSurfaceRec* surface)
+{
+    Unattach(t);
+    t->attach.flags = 0x1;
+    t->attach.surface = surface;
+}
+inline void StandOnThing(drevThingRec* t, drevThingRec* parent)
+{
+    Unattach(t);
+    t->attach.flags = 0x4;
+    t->attach.parent = parent;
+}
+
 // ------------------------------------------------------------------ fixture
 
 inline uint32_t gTicks;
