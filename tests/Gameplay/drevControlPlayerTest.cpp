@@ -300,3 +300,28 @@ TEST_F(drevControlPlayerTest, ALevelIsWalkedUnderScriptedInput)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(drevControlPlayerTest, AnActionScriptWithoutAnAnswerAllowsTheMove)
+{
+    // The level's action script takes every event but has no handler: its
+    // "no return value" mark (-9999.987) is not a refusal.
+    drevCogRec cog{};
+    cog.flags = DREVCOG_FLAG_TRACE;
+    snprintf(cog.name, sizeof cog.name, "%s", "actions.cog");
+    drevCogRec* savedCog = drevCog_actionCog;
+    uint32_t savedMask = drevCog_actionMask;
+    drevCog_actionCog = &cog;
+    drevCog_actionMask = 0xFFFFFFFFu;
+    drevCog_SendPlayerAction = drevCogMessage_SendPlayerAction;
+    EXPECT_EQ(drevCog_SendMessageEx(&cog, 44, 0, 0, 0, 0, 0, 6.0f, 0.0f, 2.0f, 0.0f), DREVCOG_NO_ANSWER);
+    drevControl_settings = 0x20;
+    Hold(kUp);
+    Frame();
+    EXPECT_FLOAT_EQ(t->physics.thrust.y, 2.0f);
+    drevCog_actionCog = savedCog;
+    drevCog_actionMask = savedMask;
+}
+
+} // namespace
