@@ -325,3 +325,57 @@ TEST_F(drevControlPlayerTest, AnActionScriptWithoutAnAnswerAllowsTheMove)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(drevControlPlayerTest, TheDeveloperCameraHoldsTheThingAndAnswersTheFrame)
+{
+    enum { kBackspace = 14, kKey3 = 4 };
+    drevPlayer_Close();
+    t = Enter(4);
+    drevGameState[DREVGAME_DEBUG] |= 0x100;
+    drevControl_SetKeyFunction(DREVCONTROL_DEBUG);
+    ASSERT_NE(drevControl_BindKey(DREVCONTROL_DEBUG, kBackspace, 0), nullptr);
+    static rendMatrix34 fixedFrame;
+    drevCamera_SetFixedFrame = [](const rendMatrix34* frame) { fixedFrame = *frame; };
+    static std::vector<std::string> damage;
+    damage.clear();
+    drevActor_Damage = [](drevThingRec* thing, drevThingRec* source, float amount, int kind) {
+        damage.push_back(std::to_string(thing == source) + " " + std::to_string((int)amount) + " " +
+                         std::to_string(kind));
+    };
+
+    t->physics.thrust.y = 3.0f;
+    Hold(kBackspace);
+    Press(kKey3);
+    Press(kSpace);
+    Press(kTab);
+    EXPECT_EQ(drevControl_PlayerHandler(t, 0.02f), 1);
+    EXPECT_EQ(t->physics.thrust.y, 0.0f) << "the thing stands still";
+    EXPECT_EQ(t->position.x, 2.0f) << "SELECT3 warps to start 2";
+    EXPECT_EQ(current->type, DREVCAMERA_FIXED);
+    EXPECT_EQ(drevGameState[DREVGAME_MAP] & 0x42u, 0x42u);
+    // The camera looks back at the thing from 0.2 along its direction (0, -1, 0).
+    EXPECT_NEAR(fixedFrame.pos.y, -0.2f, 1e-5f);
+    EXPECT_NEAR(fixedFrame.look.y, 1.0f, 1e-5f);
+    EXPECT_NEAR(fixedFrame.up.z, 1.0f, 1e-5f);
+    EXPECT_TRUE(damage.empty());
+
+    ClearInput();
+    Hold(kBackspace);
+    Press(kSpace);
+    EXPECT_EQ(drevControl_PlayerHandler(t, 0.02f), 1);
+    EXPECT_EQ(current->type, DREVCAMERA_EYE) << "ACTIVATE again brings the view camera back";
+    Hold(kJumpKey);
+    EXPECT_EQ(drevControl_PlayerHandler(t, 0.02f), 1);
+    EXPECT_EQ(damage, (std::vector<std::string>{"1 200 1"}));
+    // Without developer mode DEBUG does nothing special.
+    drevGameState[DREVGAME_DEBUG] &= ~0x100u;
+    ClearInput();
+    Hold(kBackspace);
+    EXPECT_EQ(drevControl_PlayerHandler(t, 0.02f), 0);
+    drevActor_Damage = [](drevThingRec*, drevThingRec*, float, int) {};
+    drevCamera_SetFixedFrame = [](const rendMatrix34*) {};
+}
+
+} // namespace

@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -251,6 +252,30 @@ struct GameplayFixture : ::testing::Test {
     drevClockRec savedClock{};
     std::vector<std::string> wide; // 16-bit console lines
     std::vector<std::string> loads; // saved games asked for
+    std::vector<std::function<void()>> restores;
+
+    // Remembers a slot so that TearDown puts its value back.
+    template <typename T> void Keep(T& slot)
+    {
+        T saved = slot;
+        restores.push_back([&slot, saved] { slot = saved; });
+    }
+    void KeepSlots()
+    {
+        Keep(drevCog_SendPlayerAction);
+        Keep(drevSaveGame_RequestLoad);
+        Keep(drevCamera_GetByType);
+        Keep(drevCamera_GetCurrent);
+        Keep(drevCamera_GetType);
+        Keep(drevCamera_GetFov);
+        Keep(drevCamera_SetCurrent);
+        Keep(drevCamera_RestoreCurrent);
+        Keep(drevCamera_SetFocus);
+        Keep(drevCollide_Search);
+        Keep(drevCollide_NextHit);
+        Keep(drevCollide_EndSearch);
+        Keep(drevCollide_TraceSector);
+    }
 
     void SetUp() override
     {
@@ -287,6 +312,7 @@ struct GameplayFixture : ::testing::Test {
         savedClock = drevClock;
         actions.clear();
         refused.clear();
+        KeepSlots();
         drevCog_SendPlayerAction = RecordAction;
         InstallCameras();
         InstallCollision();
@@ -316,6 +342,9 @@ struct GameplayFixture : ::testing::Test {
         drevMulti_gameFlags = 0;
         platClock_SetSource(nullptr);
         stdCore_Shutdown();
+        for (auto it = restores.rbegin(); it != restores.rend(); ++it)
+            (*it)();
+        restores.clear();
         self = nullptr;
     }
 
