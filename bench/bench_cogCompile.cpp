@@ -6,6 +6,7 @@
 #include "Cog/drevCog.h"
 #include "Cog/drevCogParse.h"
 #include "General/stdCore.h"
+#include "benchMemFiles.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,42 +15,6 @@
 #include <string>
 
 namespace {
-
-int QuietPrint(const char*, ...) { return 0; }
-
-std::string fileText;
-struct MemFile {
-    size_t pos;
-};
-stdFile_t MemOpen(const char*, const char*) { return (stdFile_t) new MemFile{0}; }
-int MemClose(stdFile_t h)
-{
-    delete (MemFile*)h;
-    return 0;
-}
-size_t MemRead(stdFile_t h, void* buffer, size_t size)
-{
-    MemFile* f = (MemFile*)h;
-    size_t n = std::min(size, fileText.size() - f->pos);
-    memcpy(buffer, fileText.data() + f->pos, n);
-    f->pos += n;
-    return n;
-}
-char* MemGets(stdFile_t h, char* buffer, int size)
-{
-    MemFile* f = (MemFile*)h;
-    if (f->pos >= fileText.size() || size <= 1)
-        return nullptr;
-    int n = 0;
-    while (n < size - 1 && f->pos < fileText.size()) {
-        char c = fileText[f->pos++];
-        buffer[n++] = c;
-        if (c == '\n')
-            break;
-    }
-    buffer[n] = 0;
-    return buffer;
-}
 
 // A body of plain lines with a sprinkling of control forms, within the
 // limits of one script (256 symbols, 1023 labels).
@@ -90,14 +55,7 @@ const std::string& Script()
     static std::string text;
     static bool bReady = false;
     if (!bReady) {
-        static stdPlatformHooks hooks;
-        stdCore_InitDefaultHooks(&hooks);
-        hooks.fileOpen = MemOpen;
-        hooks.fileClose = MemClose;
-        hooks.fileRead = MemRead;
-        hooks.fileGets = MemGets;
-        hooks.printError = QuietPrint;
-        stdCore_Startup(&hooks);
+        benchMemFiles_Start();
         drevCogSymbolTable* global = drevCogParse_NewSymbolTable(DREVCOG_GLOBAL_SYMBOLS);
         global->firstId = DREVCOG_GLOBAL_ID_BASE;
         const char* messages[] = {"startup", "activated", "timer"};
@@ -111,7 +69,7 @@ const std::string& Script()
         drevCogParse_AddSymbol(global, "sleep");
         drevCog_pSymbolTable = global;
         text = MakeScript(2000);
-        fileText = text;
+        benchMemFiles["large.cog"] = text;
         bReady = true;
     }
     return text;

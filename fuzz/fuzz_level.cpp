@@ -5,6 +5,7 @@
 #include "General/stdCore.h"
 #include "World/drevSector.h"
 #include "World/drevSurface.h"
+#include "World/drevThing.h"
 #include "World/drevWorld.h"
 #include "fuzzSupport.h"
 #include "genLevel.h"
@@ -33,6 +34,29 @@ void CheckWorld(const drevWorldRec* world)
             if (++steps > world->numAdjoins)
                 __builtin_trap(); // the chain loops
     }
+    // Every live thing is in its sector's list, once, and the free slots are
+    // what the pool counts.
+    int live = 0;
+    for (int i = 0; i < world->numThings; i++) {
+        const drevThingRec& t = world->aThings[i];
+        if (t.index != i)
+            __builtin_trap();
+        if (t.type == DREVTHING_FREE)
+            continue;
+        live++;
+        if (!t.sector || t.sector < world->aSectors || t.sector >= world->aSectors + world->numSectors)
+            __builtin_trap();
+        int found = 0, steps = 0;
+        for (const drevThingRec* o = t.sector->firstThing; o; o = o->nextInSector) {
+            found += o == &t;
+            if (++steps > world->numThings)
+                __builtin_trap();
+        }
+        if (found != 1 || i > world->lastThing)
+            __builtin_trap();
+    }
+    if (live + drevThing_NumFree() != world->numThings)
+        __builtin_trap();
 }
 
 } // namespace

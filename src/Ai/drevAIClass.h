@@ -5,9 +5,20 @@
 
 struct drevAIClassRec;
 struct drevWorldRec;
+struct drevThingRec;
 
 extern int (*drevAIClass_ParseSection)(drevWorldRec* world, int mode);
 extern void (*drevAIClass_FreeAll)(drevWorldRec* world);
+
+struct drevAIClassRec;
+extern drevAIClassRec* (*drevAIClass_Load)(const char* name);
+#include <cstdint>
+
+// The fields of an AI class that the script verbs use; the alignment is
+// shared by every actor of the class.
+struct drevAIClassRec {
+    float alignment;
+    int32_t numInstincts;
+};
 extern int (*drevAIClass_Startup)();
 extern void (*drevAIClass_Shutdown)();
-extern drevAIClassRec* (*drevAIClass_Load)(const char* name);

@@ -15,22 +15,32 @@ void (*drevAIAwareness_Close)() = [] {};
 int (*drevAIClass_ParseSection)(drevWorldRec*, int) = [](drevWorldRec*, int) { return 1; };
 void (*drevAIClass_FreeAll)(drevWorldRec*) = [](drevWorldRec*) {};
 
+void (*drevAI_NewActor)(drevThingRec*) = [](drevThingRec*) {};
+void (*drevAI_FreeActor)(drevThingRec*) = [](drevThingRec*) {};
+void (*drevAI_ControlThing)(drevThingRec*, float) = [](drevThingRec*, float) {};
+int (*drevAI_ParseFrameParam)(const stdTextFileArg*, drevThingRec*, int) = [](const stdTextFileArg*, drevThingRec*,
+                                                                              int) { return 0; };
+void (*drevAI_SetActorClass)(drevAIActor*, drevAIClassRec*) = [](drevAIActor*, drevAIClassRec*) {};
+drevAIClassRec* (*drevAIClass_Load)(const char*) = [](const char*) -> drevAIClassRec* { return nullptr; };
+drevAIAlignmentPriority drevAI_aAlignmentPriorities[DREVAI_NUM_PRIORITIES] = {};
+void (*drevAI_SetDistractor)(drevThingRec*) = [](drevThingRec*) {};
+void (*drevAI_SetMovePos)(drevAIActor*, const rendVector3*, float) = [](drevAIActor*, const rendVector3*, float) {};
+void (*drevAI_SetLookPos)(drevAIActor*, const rendVector3*) = [](drevAIActor*, const rendVector3*) {};
+void (*drevAI_SendEvent)(drevAIActor*, uint32_t, int32_t) = [](drevAIActor*, uint32_t, int32_t) {};
+void (*drevAI_SetPlayerAlignment)(float) = [](float) {};
+int (*drevAI_FindThingsInView)(drevSectorRec*, const rendMatrix34*, float, float, int, drevThingRec**, uint32_t,
+                               float) = [](drevSectorRec*, const rendMatrix34*, float, float, int, drevThingRec**,
+                                           uint32_t, float) { return 0; };
+int (*drevAI_FindThingsInCone)(drevSectorRec*, const rendMatrix34*, float, float, int, drevThingRec**, uint32_t,
+                               float) = [](drevSectorRec*, const rendMatrix34*, float, float, int, drevThingRec**,
+                                           uint32_t, float) { return 0; };
 int (*drevAI_Startup)() = []() { return 0; };
 void (*drevAI_Shutdown)() = []() {};
 drevAIInstinctRec* (*drevAI_RegisterInstinct)(const char*, drevAIInstinctFn, uint32_t, uint32_t, uint32_t) =
     [](const char*, drevAIInstinctFn, uint32_t, uint32_t, uint32_t) -> drevAIInstinctRec* { return nullptr; };
 drevAIInstinctRec* (*drevAI_FindInstinct)(const char*) = [](const char*) -> drevAIInstinctRec* { return nullptr; };
-void (*drevAI_NewActor)(drevThingRec*) = [](drevThingRec*) {};
-void (*drevAI_FreeActor)(drevThingRec*) = [](drevThingRec*) {};
 void (*drevAI_RunInstincts)(drevAIActor*) = [](drevAIActor*) {};
-void (*drevAI_SendEvent)(drevAIActor*, int, intptr_t) = [](drevAIActor*, int, intptr_t) {};
-void (*drevAI_SetPlayerAlignment)(float) = [](float) {};
-void (*drevAI_SetDistractor)(drevThingRec*) = [](drevThingRec*) {};
-int (*drevAI_ParseFrameParam)(const stdTextFileArg*, drevThingRec*, int) = [](const stdTextFileArg*, drevThingRec*,
-                                                                                 int) { return 0; };
 void (*drevAI_MotionTick)(drevThingRec*, float) = [](drevThingRec*, float) {};
-void (*drevAI_SetLookPos)(drevAIActor*, const rendVector3*) = [](drevAIActor*, const rendVector3*) {};
-void (*drevAI_SetMovePos)(drevAIActor*, const rendVector3*, float) = [](drevAIActor*, const rendVector3*, float) {};
 void (*drevAI_Jump)(drevAIActor*, const rendVector3*, float) = [](drevAIActor*, const rendVector3*, float) {};
 void (*drevAI_UpdateTargetSight)(drevAIActor*) = [](drevAIActor*) {};
 void (*drevAI_UpdateMoveThingSight)(drevAIActor*) = [](drevAIActor*) {};
@@ -45,11 +55,6 @@ int (*drevAI_CheckStep)(drevAIActor*, const rendVector3*, int*) = [](drevAIActor
 int (*drevAI_CheckStepInSector)(drevAIActor*, const rendVector3*, drevSectorRec*,
                                 int*) = [](drevAIActor*, const rendVector3*, drevSectorRec*, int*) { return 0; };
 int (*drevAI_NoticeChance)(drevAIActor*, drevThingRec*, float) = [](drevAIActor*, drevThingRec*, float) { return 0; };
-int (*drevAI_FindThingsInView)(drevSectorRec*, const rendMatrix34*, float, float, int, drevThingRec**, uint32_t,
-                               float) = [](drevSectorRec*, const rendMatrix34*, float, float, int, drevThingRec**,
-                                           uint32_t, float) { return 0; };
-int (*drevAI_FindThingsInCone)(const rendMatrix34*, float, float, int, drevThingRec**, uint32_t, float) =
-    [](const rendMatrix34*, float, float, int, drevThingRec**, uint32_t, float) { return 0; };
 drevThingRec* (*drevAI_FindOpposingTarget)(drevAIActor*) = [](drevAIActor*) -> drevThingRec* { return nullptr; };
 void (*drevAI_SpreadDirection)(rendVector3*, float) = [](rendVector3*, float) {};
 int (*drevAI_FireAtTarget)(drevAIActor*, float, float, float, float, int,
@@ -61,7 +66,6 @@ int (*drevAI_ChargeAtTarget)(drevAIActor*, float, float, float, int, float,
 
 int (*drevAIClass_Startup)() = []() { return 0; };
 void (*drevAIClass_Shutdown)() = []() {};
-drevAIClassRec* (*drevAIClass_Load)(const char*) = [](const char*) -> drevAIClassRec* { return nullptr; };
 
 int (*drevAIAwareness_PostEvent)(drevSectorRec*, const rendVector3*, int, float, drevThingRec*) =
     [](drevSectorRec*, const rendVector3*, int, float, drevThingRec*) { return 0; };

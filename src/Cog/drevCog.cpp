@@ -66,34 +66,27 @@ int drevCog_ConsolePrintf(const char* format, ...)
     return n;
 }
 
-drevCogSymbol* drevCog_RegisterVerb(drevCogSymbolTable* table, drevCogVerbFn handler, const char* name)
+static drevCogSymbol* drevCog_AddValue(drevCogSymbolTable* table, const char* name, const drevCogValue& value)
 {
     drevCogSymbol* symbol = drevCogParse_AddSymbol(table, name);
-    if (symbol) {
-        symbol->value.type = DREVCOG_VALUE_VERB;
-        symbol->value.verb = handler;
-    }
+    if (symbol)
+        symbol->value = value;
     return symbol;
+}
+
+drevCogSymbol* drevCog_RegisterVerb(drevCogSymbolTable* table, drevCogVerbFn handler, const char* name)
+{
+    return drevCog_AddValue(table, name, drevCogValue{DREVCOG_VALUE_VERB, {.verb = handler}});
 }
 
 drevCogSymbol* drevCog_AddIntSymbol(drevCogSymbolTable* table, int32_t value, const char* name)
 {
-    drevCogSymbol* symbol = drevCogParse_AddSymbol(table, name);
-    if (symbol) {
-        symbol->value.type = DREVCOG_VALUE_INT;
-        symbol->value.intValue = value;
-    }
-    return symbol;
+    return drevCog_AddValue(table, name, drevCogValue{DREVCOG_VALUE_INT, {.intValue = value}});
 }
 
 drevCogSymbol* drevCog_AddFlexSymbol(drevCogSymbolTable* table, const char* name, float value)
 {
-    drevCogSymbol* symbol = drevCogParse_AddSymbol(table, name);
-    if (symbol) {
-        symbol->value.type = DREVCOG_VALUE_FLEX;
-        symbol->value.flex = value;
-    }
-    return symbol;
+    return drevCog_AddValue(table, name, drevCogValue{DREVCOG_VALUE_FLEX, {.flex = value}});
 }
 
 int drevCog_Startup()

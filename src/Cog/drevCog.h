@@ -247,6 +247,17 @@ extern int (*drevCog_ReadScriptsSection)(drevWorldRec* world, int mode);
 extern int (*drevCog_ReadCogsSection)(drevWorldRec* world, int mode);
 extern void (*drevCog_FreeWorld)(drevWorldRec* world);
 
+// What the thing module asks of the script system: delivery to a thing, a
+// sector or a surface, a thing's pulse and timer, and class scripts. Slots
+// as well, pointing at the script system's own operations below.
+extern void (*drevCog_SendToThing)(drevThingRec* thing, drevThingRec* source, int message);
+extern float (*drevCog_SendToThingEx)(drevThingRec* thing, drevThingRec* source, int message, float param0,
+                                      float param1, float param2, float param3);
+extern void (*drevCog_SendToSector)(drevSectorRec* sector, drevThingRec* source, int message);
+extern void (*drevCog_SendToSurface)(drevSurfaceRec* surface, drevThingRec* source, int message);
+extern void (*drevCog_ThingTick)(drevThingRec* thing);
+extern drevCogRec* (*drevCog_CreateFromScript)(const char* scriptName);
+
 // ---- Start-up, instances and level sections -------------------------------
 
 int drevCog_Startup();
@@ -256,7 +267,6 @@ drevCogSymbol* drevCog_RegisterVerb(drevCogSymbolTable* table, drevCogVerbFn han
 drevCogSymbol* drevCog_AddIntSymbol(drevCogSymbolTable* table, int32_t value, const char* name);
 drevCogSymbol* drevCog_AddFlexSymbol(drevCogSymbolTable* table, const char* name, float value);
 drevCogScriptRec* drevCog_LoadScript(const char* name, int bKeepDescriptions);
-drevCogRec* drevCog_CreateFromScript(const char* name);
 drevCogRec* drevCog_GetByIndex(int32_t index);
 int drevCog_ParseSymbolValue(drevCogSymbol* symbol, const drevCogSymbolDesc* desc, const char* text);
 int drevCog_LinkSymbol(drevCogRec* cog, const drevCogSymbolDesc* desc, const drevCogSymbol* symbol);
@@ -277,6 +287,7 @@ void drevCogLevel_End();
 int drevCogLevel_ReadScriptsSection(drevWorldRec* world, int mode);
 int drevCogLevel_ReadCogsSection(drevWorldRec* world, int mode);
 void drevCogLevel_FreeWorld(drevWorldRec* world);
+drevCogRec* drevCogLevel_CreateFromScript(const char* name);
 
 // ---- Message delivery and wake-ups ----------------------------------------
 
@@ -284,14 +295,8 @@ float drevCog_SendMessageEx(drevCogRec* cog, int message, int senderType, int se
                             int sourceIndex, int linkId, float param0, float param1, float param2, float param3);
 void drevCog_SendToAllEx(int message, int senderType, int senderIndex, int sourceType, int sourceIndex, float param0,
                          float param1, float param2, float param3);
-void drevCog_SendToThing(drevThingRec* thing, drevThingRec* source, int message);
-float drevCog_SendToThingEx(drevThingRec* thing, drevThingRec* source, int message, float param0, float param1,
-                            float param2, float param3);
-void drevCog_SendToSector(drevSectorRec* sector, drevThingRec* source, int message);
 float drevCog_SendToSectorEx(drevSectorRec* sector, drevThingRec* source, int message, float param0, float param1,
                              float param2, float param3);
-void drevCog_SendToSurface(drevSurfaceRec* surface, drevThingRec* source, int message);
-void drevCog_ThingTick(drevThingRec* thing);
 int drevCog_OnTimerEvent(uint32_t elapsedMs, uint32_t* params);
 
 // The slots' own operations.
@@ -302,6 +307,12 @@ float drevCogMessage_SendToSurfaceEx(drevSurfaceRec* surface, drevThingRec* sour
                                      float param1, float param2, float param3);
 void drevCogMessage_TickAll();
 int drevCogMessage_SendPlayerAction(int event, int intArg, float flexArg);
+void drevCogMessage_SendToThing(drevThingRec* thing, drevThingRec* source, int message);
+float drevCogMessage_SendToThingEx(drevThingRec* thing, drevThingRec* source, int message, float param0,
+                                   float param1, float param2, float param3);
+void drevCogMessage_SendToSector(drevSectorRec* sector, drevThingRec* source, int message);
+void drevCogMessage_SendToSurface(drevSurfaceRec* surface, drevThingRec* source, int message);
+void drevCogMessage_ThingTick(drevThingRec* thing);
 
 // Deliveries nested deeper than this are dropped (a handler that messages
 // itself in a loop would otherwise recurse until the stack ran out).
@@ -312,21 +323,7 @@ extern int drevCog_deliveryDepth;
 // text only ever travels in the arguments.
 int drevCog_ConsolePrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// ---- What the script system needs of things -------------------------------
-// The thing module owns these fields; until it gives them to the record, the
-// script system reads them through these slots (defaults: serial 0, no
-// capture cog, live when the type is not free, no path movement, no script
-// pulse or timer words).
-struct drevCogThingTimes {
-    uint32_t* timerDue;
-    uint32_t* pulseDue;
-    uint32_t* pulsePeriod;
-};
-extern uint32_t (*drevCogThing_GetSerial)(const drevThingRec* thing);
-extern drevCogRec* (*drevCogThing_GetCaptureCog)(const drevThingRec* thing);
-extern int (*drevCogThing_IsLive)(const drevThingRec* thing);
-extern int (*drevCogThing_IsPathMoving)(const drevThingRec* thing);
-extern int (*drevCogThing_GetTimes)(drevThingRec* thing, drevCogThingTimes* out);
+// ---- What the script system reads of things, sectors and surfaces ---------
 // Thing flags the script system reads and writes.
 enum : uint32_t {
     DREVCOG_THING_LINKED = 0x400,
@@ -337,9 +334,8 @@ constexpr uint32_t DREVCOG_SECTOR_LINKED = 0x4;
 constexpr uint32_t DREVCOG_SURFACE_LINKED = 0x2;
 
 // Name lookups of resource kinds whose modules are not here yet: the index
-// of a template, keyframe, sound or AI class of that name in the world being
-// loaded, -1 when there is none.
-extern int32_t (*drevCogLevel_FindTemplate)(const char* name);
+// of a keyframe, sound or AI class of that name in the world being loaded,
+// -1 when there is none.
 extern int32_t (*drevCogLevel_FindKeyframe)(const char* name);
 extern int32_t (*drevCogLevel_FindSound)(const char* name);
 extern int32_t (*drevCogLevel_FindAIClass)(const char* name);

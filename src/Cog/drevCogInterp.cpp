@@ -62,6 +62,19 @@ inline int32_t ValueInt(const drevCogValue* v)
     return -1;
 }
 
+// Copies only the payload words the type uses: a value just pushed was
+// written word by word, and reading it back whole would stall the copy.
+inline void CopyValue(drevCogValue* out, const drevCogValue* in)
+{
+    out->type = in->type;
+    switch (in->type) {
+    case DREVCOG_VALUE_VERB: out->verb = in->verb; break;
+    case DREVCOG_VALUE_STRING: out->text = in->text; break;
+    case DREVCOG_VALUE_VECTOR: memcpy(out->vector, in->vector, sizeof(out->vector)); break;
+    default: out->intValue = in->intValue; break;
+    }
+}
+
 // Pops from the record's stack, null when it is empty.
 inline const drevCogValue* PopTop(drevCogRec* cog)
 {
@@ -135,14 +148,7 @@ int32_t drevCogInterp_FloorToInt(float value)
 
 drevCogSymbol* drevCogInterp_GetSymbol(const drevCogRec* cog, uint32_t id)
 {
-    const drevCogSymbolTable* table = cog->symbolTable;
-    if (id >= DREVCOG_GLOBAL_ID_BASE) {
-        table = drevCog_pSymbolTable;
-        id -= DREVCOG_GLOBAL_ID_BASE;
-    }
-    if (!table || id >= table->count)
-        return nullptr;
-    return &table->symbols[id];
+    return drevCogParse_GetSymbol(cog->symbolTable, id);
 }
 
 // ---------------------------------------------------------------- pushes and pops
@@ -397,9 +403,39 @@ struct Machine {
     uint32_t pos;
     uint32_t sp;
     drevCogValue* stack;
+    // The two tables a reference can name; neither moves while a cog runs.
+    drevCogSymbol* ownSymbols;
+    uint32_t ownCount;
+    drevCogSymbol* globalSymbols;
+    uint32_t globalCount;
+
+    void LoadTables()
+    {
+        const drevCogSymbolTable* own = cog->symbolTable;
+        ownSymbols = own ? own->symbols : nullptr;
+        ownCount = own ? own->count : 0;
+        const drevCogSymbolTable* global = drevCog_pSymbolTable;
+        globalSymbols = global ? global->symbols : nullptr;
+        globalCount = global ? global->count : 0;
+    }
+    drevCogSymbol* Symbol(uint32_t id) const
+    {
+        if (id < DREVCOG_GLOBAL_ID_BASE)
+            return id < ownCount ? &ownSymbols[id] : nullptr;
+        id -= DREVCOG_GLOBAL_ID_BASE;
+        return id < globalCount ? &globalSymbols[id] : nullptr;
+    }
+    const drevCogValue* Resolved(const drevCogValue* v) const
+    {
+        if (v->type != DREVCOG_VALUE_SYMBOL)
+            return v;
+        const drevCogSymbol* symbol = Symbol(v->symbolId);
+        return symbol ? &symbol->value : &kZeroValue;
+    }
 
     void Load()
     {
+        LoadTables();
         const drevCogScriptRec* script = cog->script;
         code = script ? script->code : nullptr;
         last = code && script->codeLength ? script->codeLength - 1 : 0;
@@ -418,12 +454,12 @@ struct Machine {
     float PopFlex()
     {
         const drevCogValue* v = Pop();
-        return v ? ValueFlex(Resolve(cog, v)) : 0.0f;
+        return v ? ValueFlex(Resolved(v)) : 0.0f;
     }
     int32_t PopInt()
     {
         const drevCogValue* v = Pop();
-        return v ? ValueInt(Resolve(cog, v)) : -1;
+        return v ? ValueInt(Resolved(v)) : -1;
     }
     drevCogValue* PushSlot()
     {
@@ -461,7 +497,7 @@ struct Machine {
         const drevCogValue* callee = Pop();
         if (!callee || callee->type != DREVCOG_VALUE_SYMBOL)
             return;
-        const drevCogSymbol* symbol = drevCogInterp_GetSymbol(cog, callee->symbolId);
+        const drevCogSymbol* symbol = Symbol(callee->symbolId);
         if (!symbol || symbol->value.type != DREVCOG_VALUE_VERB || !symbol->value.verb)
             return;
         Store();
@@ -473,17 +509,18 @@ struct Machine {
         const drevCogValue* v = Pop();
         if (!v)
             return;
-        drevCogValue value = *Resolve(cog, v);
+        // The popped slot stays intact below the next push.
+        const drevCogValue* value = Resolved(v);
         const drevCogValue* target = Pop();
         if (!target || target->type != DREVCOG_VALUE_SYMBOL)
             return;
         // A string's text belongs to the script table that holds it, which
         // goes with its world; the global table outlives every world.
-        if (value.type == DREVCOG_VALUE_STRING && target->symbolId >= DREVCOG_GLOBAL_ID_BASE)
+        if (value->type == DREVCOG_VALUE_STRING && target->symbolId >= DREVCOG_GLOBAL_ID_BASE)
             return;
-        drevCogSymbol* symbol = drevCogInterp_GetSymbol(cog, target->symbolId);
+        drevCogSymbol* symbol = Symbol(target->symbolId);
         if (symbol)
-            symbol->value = value;
+            CopyValue(&symbol->value, value);
     }
     void PushVector()
     {
@@ -529,7 +566,9 @@ int drevCogInterp_Execute(drevCogRec* cog)
     Machine m;
     m.cog = cog;
     m.Load();
-    while (cog->runState == DREVCOG_RUNNING) {
+    // Only verbs and returns change the run state, so only they are
+    // followed by a test of it.
+    for (bool running = true; running;) {
         uint32_t op = m.Fetch();
         switch (op) {
         case DREVCOG_OP_NOP: break;
@@ -543,7 +582,10 @@ int drevCogInterp_Execute(drevCogRec* cog)
         }
         case DREVCOG_OP_PUSHSYM: m.PushSymbol(m.Fetch()); break;
         case DREVCOG_OP_INDEX: m.Index(); break;
-        case DREVCOG_OP_CALLV: m.CallVerb(); break;
+        case DREVCOG_OP_CALLV:
+            m.CallVerb();
+            running = cog->runState == DREVCOG_RUNNING;
+            break;
         case DREVCOG_OP_ASSIGN: m.Assign(); break;
         case DREVCOG_OP_PUSHVEC: m.PushVector(); break;
         case DREVCOG_OP_ADD:
@@ -617,7 +659,10 @@ int drevCogInterp_Execute(drevCogRec* cog)
             break;
         }
         case DREVCOG_OP_JMP: m.pos = m.Fetch(); break;
-        case DREVCOG_OP_RET: m.Return(); break;
+        case DREVCOG_OP_RET:
+            m.Return();
+            running = cog->runState == DREVCOG_RUNNING;
+            break;
         case DREVCOG_OP_CALL: m.Call(); break;
         default:
             m.PopFlex();

@@ -15,6 +15,8 @@
 #include "Render/rendModel.h"
 #include "World/drevMaterial.h"
 #include "World/drevModel.h"
+#include "World/drevTemplate.h"
+#include "World/drevThing.h"
 #include "World/drevWorld.h"
 #include "Gameplay/drevConsole.h"
 
@@ -234,7 +236,7 @@ drevCogScriptRec* drevCog_LoadScript(const char* name, int bKeepDescriptions)
     return FindOrCompile(drevWorld_pLoading, name, bKeepDescriptions);
 }
 
-drevCogRec* drevCog_CreateFromScript(const char* name) { return NewCog(drevWorld_pLoading, name); }
+drevCogRec* drevCogLevel_CreateFromScript(const char* name) { return NewCog(drevWorld_pLoading, name); }
 
 drevCogRec* drevCog_GetByIndex(int32_t index)
 {
@@ -332,7 +334,11 @@ int drevCog_ParseSymbolValue(drevCogSymbol* symbol, const drevCogSymbolDesc* des
         memcpy(symbol->value.vector, v, sizeof(v));
         return ok;
     }
-    case DREVCOG_DESC_TEMPLATE: index = drevCogLevel_FindTemplate(text); break;
+    case DREVCOG_DESC_TEMPLATE: {
+        drevThingRec* found = drevTemplate_LoadByName(text);
+        index = found ? found->index : -1;
+        break;
+    }
     case DREVCOG_DESC_KEYFRAME: index = drevCogLevel_FindKeyframe(text); break;
     case DREVCOG_DESC_SOUND: index = drevCogLevel_FindSound(text); break;
     case DREVCOG_DESC_AI: index = drevCogLevel_FindAIClass(text); break;
@@ -356,7 +362,7 @@ static int drevCog_AddThingLink(drevCogRec* cog, drevThingRec* thing, int32_t li
 {
     if (drevCog_numThingLinks >= DREVCOG_LINKS)
         return 0;
-    drevCog_aThingLinks[drevCog_numThingLinks++] = {thing, drevCogThing_GetSerial(thing), cog, linkId, mask};
+    drevCog_aThingLinks[drevCog_numThingLinks++] = {thing, thing->serial, cog, linkId, mask};
     thing->flags |= DREVCOG_THING_LINKED;
     return 1;
 }
@@ -385,7 +391,7 @@ static drevThingRec* drevCog_ThingAt(int32_t index)
     if (!world || !world->aThings || index < 0 || index >= world->numThings)
         return nullptr;
     drevThingRec* thing = &world->aThings[index];
-    return drevCogThing_IsLive(thing) && thing->type != DREVTHING_FREE ? thing : nullptr;
+    return drevThing_IsValid(thing) && thing->type != DREVTHING_FREE ? thing : nullptr;
 }
 
 static drevSectorRec* drevCog_SectorAt(int32_t index)
@@ -440,7 +446,7 @@ int drevCog_LinkThing(drevCogRec* cog, drevThingRec* thing, int32_t linkId, uint
 {
     if (linkId < 0)
         return 1;
-    if (!thing || !drevCogThing_IsLive(thing) || thing->type == DREVTHING_FREE)
+    if (!thing || !drevThing_IsValid(thing) || thing->type == DREVTHING_FREE)
         return 0;
     return drevCog_AddThingLink(cog, thing, linkId, mask);
 }

@@ -9,6 +9,7 @@
 #include "Engine/drevMain.h"
 #include "Net/drevNetCog.h"
 #include "Win95/stdNet.h"
+#include "World/drevThing.h"
 #include "World/drevWorld.h"
 
 int drevCog_deliveryDepth = 0;
@@ -21,6 +22,8 @@ constexpr int kMsgDamaged = 10;
 constexpr int kMsgPulse = 13;
 constexpr int kMsgShutdown = 22;
 constexpr int kMsgPlayerAction = 44;
+// Path state bits of a thing still moving or rotating along its path.
+constexpr uint32_t kPathMoving = 0x1 | 0x2;
 
 int FindHandler(const drevCogRec* cog, int message)
 {
@@ -131,7 +134,7 @@ void TickCog(drevCogRec* cog, uint32_t now)
         const drevThingRec* thing = world && world->aThings && cog->waitArg < (uint32_t)world->numThings
                                         ? &world->aThings[cog->waitArg]
                                         : nullptr;
-        if (thing && drevCogThing_IsPathMoving(thing))
+        if (thing && thing->moveType == DREVTHING_MOVE_PATH && (thing->path.pathFlags & kPathMoving))
             return;
         if (Traced(cog))
             drevCog_ConsolePrintf("Cog %s: Waking up due to movement completion.\n", cog->name);
@@ -185,7 +188,7 @@ float drevCog_SendMessageEx(drevCogRec* cog, int message, int senderType, int se
     if (LeftToHost(cog, message)) {
         if (message != kMsgPulse && message != kMsgTimer)
             drevNetCog_SendMessage(cog, message, senderType, senderIndex, sourceType, sourceIndex, linkId, param0,
-                                   param1, param2, param3);
+                                   param1, param2, param3, (int)stdNet_GetHostPlayerId());
         return 0.0f;
     }
     const float params[4] = {param0, param1, param2, param3};
@@ -224,7 +227,7 @@ void drevCogMessage_Send(drevCogRec* cog, int message, int senderType, int sende
     if (LeftToHost(cog, message)) {
         if (message != kMsgPulse && message != kMsgTimer)
             drevNetCog_SendMessage(cog, message, senderType, senderIndex, sourceType, sourceIndex, linkId, 0.0f,
-                                   0.0f, 0.0f, 0.0f);
+                                   0.0f, 0.0f, 0.0f, (int)stdNet_GetHostPlayerId());
         return;
     }
     const float params[4] = {0.0f, 0.0f, 0.0f, 0.0f};
@@ -252,15 +255,15 @@ void drevCog_SendToAllEx(int message, int senderType, int senderIndex, int sourc
         SendToWorld(drevMain_pCurrentWorld, message, senderType, senderIndex, sourceType, sourceIndex, params);
 }
 
-float drevCog_SendToThingEx(drevThingRec* thing, drevThingRec* source, int message, float param0, float param1,
-                            float param2, float param3)
+float drevCogMessage_SendToThingEx(drevThingRec* thing, drevThingRec* source, int message, float param0,
+                                   float param1, float param2, float param3)
 {
     float result = message == kMsgDamaged ? param0 : 0.0f;
     if (!thing)
         return result;
     Source from = SourceOf(source);
     int senderIndex = (int)thing->index;
-    drevCogRec* fixed[2] = {thing->classCog, drevCogThing_GetCaptureCog(thing)};
+    drevCogRec* fixed[2] = {thing->classCog, thing->captureCog};
     for (drevCogRec* cog : fixed) {
         if (!cog)
             continue;
@@ -268,7 +271,7 @@ float drevCog_SendToThingEx(drevThingRec* thing, drevThingRec* source, int messa
                                              0, param0, param1, param2, param3);
         Combine(message, answer, &result, &param0);
     }
-    uint32_t serial = drevCogThing_GetSerial(thing);
+    uint32_t serial = thing->serial;
     uint32_t count = drevCog_numThingLinks;
     for (uint32_t i = 0; i < count && i < drevCog_numThingLinks; i++) {
         const drevCogThingLink link = drevCog_aThingLinks[i];
@@ -281,9 +284,9 @@ float drevCog_SendToThingEx(drevThingRec* thing, drevThingRec* source, int messa
     return result;
 }
 
-void drevCog_SendToThing(drevThingRec* thing, drevThingRec* source, int message)
+void drevCogMessage_SendToThing(drevThingRec* thing, drevThingRec* source, int message)
 {
-    drevCog_SendToThingEx(thing, source, message, 0.0f, 0.0f, 0.0f, 0.0f);
+    drevCogMessage_SendToThingEx(thing, source, message, 0.0f, 0.0f, 0.0f, 0.0f);
 }
 
 namespace {
@@ -324,7 +327,7 @@ float drevCog_SendToSectorEx(drevSectorRec* sector, drevThingRec* source, int me
                         DREVCOG_SENDER_SECTOR, source, message, param0, param1, param2, param3);
 }
 
-void drevCog_SendToSector(drevSectorRec* sector, drevThingRec* source, int message)
+void drevCogMessage_SendToSector(drevSectorRec* sector, drevThingRec* source, int message)
 {
     drevCog_SendToSectorEx(sector, source, message, 0.0f, 0.0f, 0.0f, 0.0f);
 }
@@ -336,9 +339,9 @@ float drevCogMessage_SendToSurfaceEx(drevSurfaceRec* surface, drevThingRec* sour
                         DREVCOG_SENDER_SURFACE, source, message, param0, param1, param2, param3);
 }
 
-void drevCog_SendToSurface(drevSurfaceRec* surface, drevThingRec* source, int message)
+void drevCogMessage_SendToSurface(drevSurfaceRec* surface, drevThingRec* source, int message)
 {
-    drevCog_SendToSurfaceEx(surface, source, message, 0.0f, 0.0f, 0.0f, 0.0f);
+    drevCogMessage_SendToSurfaceEx(surface, source, message, 0.0f, 0.0f, 0.0f, 0.0f);
 }
 
 // ---------------------------------------------------------------- ticks and events
@@ -353,19 +356,18 @@ void drevCogMessage_TickAll()
         TickWorld(drevMain_pStaticWorld, now);
 }
 
-void drevCog_ThingTick(drevThingRec* thing)
+void drevCogMessage_ThingTick(drevThingRec* thing)
 {
-    drevCogThingTimes times;
-    if (!thing || !drevCogThing_GetTimes(thing, &times))
+    if (!thing)
         return;
     uint32_t now = drevClock.totalMs;
-    if ((thing->flags & DREVCOG_THING_PULSE) && *times.pulseDue <= now) {
-        *times.pulseDue = now + *times.pulsePeriod;
-        drevCog_SendToThingEx(thing, nullptr, kMsgPulse, 0.0f, 0.0f, 0.0f, 0.0f);
+    if ((thing->flags & DREVCOG_THING_PULSE) && thing->pulseDueMs <= now) {
+        thing->pulseDueMs = now + thing->pulsePeriodMs;
+        drevCogMessage_SendToThingEx(thing, nullptr, kMsgPulse, 0.0f, 0.0f, 0.0f, 0.0f);
     }
-    if ((thing->flags & DREVCOG_THING_TIMER) && *times.timerDue <= now) {
+    if ((thing->flags & DREVCOG_THING_TIMER) && thing->timerDueMs <= now) {
         thing->flags &= ~DREVCOG_THING_TIMER;
-        drevCog_SendToThingEx(thing, nullptr, kMsgTimer, 0.0f, 0.0f, 0.0f, 0.0f);
+        drevCogMessage_SendToThingEx(thing, nullptr, kMsgTimer, 0.0f, 0.0f, 0.0f, 0.0f);
     }
 }
 

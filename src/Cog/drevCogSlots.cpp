@@ -2,6 +2,7 @@
 // from modules not built yet.
 #include "Cog/drevCog.h"
 #include "Cog/drevCogVerbs.h"
+#include "Cog/drevCogVerbsCore.h"
 
 void (*drevCog_StartLevel)() = [] { drevCogLevel_Start(); };
 void (*drevCog_EndLevel)() = drevCogLevel_End;
@@ -15,25 +16,22 @@ int (*drevCog_ReadScriptsSection)(drevWorldRec*, int) = drevCogLevel_ReadScripts
 int (*drevCog_ReadCogsSection)(drevWorldRec*, int) = drevCogLevel_ReadCogsSection;
 void (*drevCog_FreeWorld)(drevWorldRec*) = drevCogLevel_FreeWorld;
 
-uint32_t (*drevCogThing_GetSerial)(const drevThingRec*) = [](const drevThingRec*) -> uint32_t { return 0; };
-drevCogRec* (*drevCogThing_GetCaptureCog)(const drevThingRec*) = [](const drevThingRec*) -> drevCogRec* {
-    return nullptr;
-};
-int (*drevCogThing_IsLive)(const drevThingRec*) = [](const drevThingRec* thing) {
-    return thing && thing->type != DREVTHING_FREE ? 1 : 0;
-};
-int (*drevCogThing_IsPathMoving)(const drevThingRec*) = [](const drevThingRec*) { return 0; };
-int (*drevCogThing_GetTimes)(drevThingRec*, drevCogThingTimes*) = [](drevThingRec*, drevCogThingTimes*) { return 0; };
+void (*drevCog_SendToThing)(drevThingRec*, drevThingRec*, int) = drevCogMessage_SendToThing;
+float (*drevCog_SendToThingEx)(drevThingRec*, drevThingRec*, int, float, float, float,
+                               float) = drevCogMessage_SendToThingEx;
+void (*drevCog_SendToSector)(drevSectorRec*, drevThingRec*, int) = drevCogMessage_SendToSector;
+void (*drevCog_SendToSurface)(drevSurfaceRec*, drevThingRec*, int) = drevCogMessage_SendToSurface;
+void (*drevCog_ThingTick)(drevThingRec*) = drevCogMessage_ThingTick;
+drevCogRec* (*drevCog_CreateFromScript)(const char*) = drevCogLevel_CreateFromScript;
 
-int32_t (*drevCogLevel_FindTemplate)(const char*) = [](const char*) { return -1; };
 int32_t (*drevCogLevel_FindKeyframe)(const char*) = [](const char*) { return -1; };
 int32_t (*drevCogLevel_FindSound)(const char*) = [](const char*) { return -1; };
 int32_t (*drevCogLevel_FindAIClass)(const char*) = [](const char*) { return -1; };
 
-void (*drevCogVerbsCore_Register)(drevCogSymbolTable*) = [](drevCogSymbolTable*) {};
+void (*drevCogVerbsCore_Register)(drevCogSymbolTable*) = drevCogVerbsCore_RegisterAll;
 void (*drevCogVerbsThing_Register)(drevCogSymbolTable*) = [](drevCogSymbolTable*) {};
-void (*drevCogVerbsAI_Register)(drevCogSymbolTable*) = [](drevCogSymbolTable*) {};
-void (*drevCogVerbsSurface_Register)(drevCogSymbolTable*) = [](drevCogSymbolTable*) {};
-void (*drevCogVerbsSound_Register)(drevCogSymbolTable*) = [](drevCogSymbolTable*) {};
-void (*drevCogVerbsSector_Register)(drevCogSymbolTable*) = [](drevCogSymbolTable*) {};
-void (*drevCogVerbsPlayer_Register)(drevCogSymbolTable*) = [](drevCogSymbolTable*) {};
+void (*drevCogVerbsAI_Register)(drevCogSymbolTable*) = drevCogVerbsAI_RegisterAll;
+void (*drevCogVerbsSurface_Register)(drevCogSymbolTable*) = drevCogVerbsSurface_RegisterAll;
+void (*drevCogVerbsSound_Register)(drevCogSymbolTable*) = drevCogVerbsSound_RegisterAll;
+void (*drevCogVerbsSector_Register)(drevCogSymbolTable*) = drevCogVerbsSector_RegisterAll;
+void (*drevCogVerbsPlayer_Register)(drevCogSymbolTable*) = drevCogVerbsPlayer_RegisterAll;

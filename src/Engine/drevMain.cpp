@@ -9,6 +9,8 @@
 #include "Cog/drevCog.h"
 #include "Engine/drevActor.h"
 #include "Engine/drevAnim.h"
+#include "Engine/drevParticle.h"
+#include "Engine/drevPuppet.h"
 #include "Engine/drevEvent.h"
 #include "Engine/drevMusic.h"
 #include "Engine/drevRender.h"
@@ -26,6 +28,7 @@
 #include "World/drevModel.h"
 #include "World/drevSprite.h"
 #include "World/drevStrings.h"
+#include "World/drevTemplate.h"
 #include "World/drevThing.h"
 #include "World/drevWorld.h"
 
@@ -33,22 +36,22 @@ drevMainModule drevMain_aModules[DREVMAIN_NUM_MODULES] = {
     {"drevStrings", drevStrings_Startup, drevStrings_Shutdown},
     {"drevEvent", drevEvent_Startup, drevEvent_Shutdown},
     {"drevWorld", drevWorld_Startup, drevWorld_Shutdown},
-    {"drevRender", nullptr, nullptr},
+    {"drevRender", drevRender_Startup, drevRender_Shutdown},
     {"drevCollide", nullptr, nullptr},
-    {"drevThing", nullptr, nullptr},
+    {"drevThing", drevThing_Startup, drevThing_Shutdown},
     {"drevNetMsg", nullptr, nullptr},
     {"drevMulti", nullptr, nullptr},
     {"drevCog", drevCog_Startup, drevCog_Shutdown},
     {"drevAI", nullptr, nullptr},
     {"drevSprite", drevSprite_Startup, drevSprite_Shutdown},
-    {"drevParticle", nullptr, nullptr},
-    {"drevPuppet", nullptr, nullptr},
+    {"drevParticle", drevParticle_Startup, drevParticle_Shutdown},
+    {"drevPuppet", drevPuppet_Startup, drevPuppet_Shutdown},
     {"drevAIClass", nullptr, nullptr},
     {"drevSoundClass", nullptr, nullptr},
     {"drevMaterial", drevMaterial_Startup, drevMaterial_Shutdown},
-    {"drevTemplate", nullptr, nullptr},
+    {"drevTemplate", drevTemplate_Startup, drevTemplate_Shutdown},
     {"drevModel", drevModel_Startup, drevModel_Shutdown},
-    {"drevAnim", nullptr, nullptr},
+    {"drevAnim", drevAnim_Startup, drevAnim_Shutdown},
 };
 
 // Started after the others with their results ignored; the weapons have no

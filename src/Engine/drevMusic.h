@@ -5,3 +5,7 @@
 
 extern void (*drevMusic_Stop)();
 extern void (*drevMusic_Tick)(int bForce);
+
+// Plays the disc from the start track to the last, then loops first..last.
+extern int (*drevMusic_Play)(int firstTrack, int lastTrack, int startTrack, int bLoop);
+extern void (*drevMusic_SetScriptVolume)(float factor);

@@ -6,3 +6,9 @@
 struct drevThingRec;
 
 extern int (*drevPhysics_FindFloor)(drevThingRec* thing, int bAttach);
+
+struct stdTextFileArg;
+
+// What the thing tick and the parameter parser ask of physics.
+extern void (*drevPhysics_Tick)(drevThingRec* thing, float dt);
+extern int (*drevPhysics_ParseParam)(const stdTextFileArg* token, drevThingRec* thing, int paramId);

@@ -9,3 +9,8 @@ struct drevWorldRec;
 extern drevSoundRec* (*drevSound_Load)(const char* name, int bPreload);
 extern int (*drevSound_LoadSoundsSection)(drevWorldRec* world, int mode);
 extern void (*drevSound_FreeWorldSounds)(drevWorldRec* world);
+
+#include <cstdint>
+// Index of a loaded sound in its world (bit 15 for the static world).
+extern int32_t (*drevSound_GetIndex)(const drevSoundRec* sound);
+extern uint32_t (*drevSound_GetLengthMs)(const drevSoundRec* sound);

@@ -7,3 +7,10 @@ struct drevWorldRec;
 
 extern int (*drevSoundClass_LoadSection)(drevWorldRec* world, int mode);
 extern void (*drevSoundClass_FreeWorldClasses)(drevWorldRec* world);
+
+struct drevThingRec;
+struct drevSoundClassRec;
+
+// What the thing module asks of sound classes.
+extern drevSoundClassRec* (*drevSoundClass_Load)(const char* fileName);
+extern void* (*drevSoundClass_PlayModeRandom)(drevThingRec* thing, int mode);

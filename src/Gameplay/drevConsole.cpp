@@ -4,6 +4,7 @@
 #include "Gameplay/drevConsole.h"
 
 #include "Engine/drevSound.h"
+#include "Engine/drevSoundMixer.h"
 #include "Gameplay/drevDebugCmd.h"
 #include "Gameplay/drevServiceSlots.h"
 #include "General/stdCore.h"
@@ -33,7 +34,7 @@ drevConsoleCmd* gaCommands;
 int gCapacity;
 stdHashTableRec* gpHash;
 drevSoundRec* gpMessageSound;
-void* gpMessageChannel;
+int gMessageChannel = -1;
 
 constexpr const char* kDelimiters = ", \t\n\r";
 constexpr int kHelpColumn = 15;
@@ -100,7 +101,7 @@ void drevConsole_Shutdown()
 {
     FreeAll();
     gpMessageSound = nullptr;
-    gpMessageChannel = nullptr;
+    gMessageChannel = -1;
     drevConsole_bStarted = 0;
 }
 
@@ -186,9 +187,9 @@ void drevConsole_PlayMessageSound()
 {
     if (!gpMessageSound)
         return;
-    if (gpMessageChannel)
-        drevSoundMixer_StopChannel(gpMessageChannel);
-    gpMessageChannel = drevSoundMixer_PlaySound(gpMessageSound, 0.8f, 0.0f, 0);
+    if (drevSoundChannel* playing = drevSoundMixer_GetChannelById(gMessageChannel))
+        drevSoundMixer_StopChannel(playing);
+    gMessageChannel = drevSoundMixer_PlaySound(gpMessageSound, 0.8f, 0.0f, 0);
 }
 
 int drevConsole_Help(drevConsoleCmd*, char*)

@@ -3,6 +3,7 @@
 // function's bindings and asks the input layer for each bound input.
 #include "Gameplay/drevControl.h"
 
+#include "Engine/drevCamera.h"
 #include "Engine/drevMain.h"
 #include "Gameplay/drevPlayer.h"
 #include "Gameplay/drevServiceSlots.h"
@@ -197,8 +198,7 @@ void RemoveWhere(bool (*match)(const drevControlBinding&))
 
 bool IsCameraType(int type)
 {
-    drevCameraRec* current = drevCamera_GetCurrent();
-    return current && drevCamera_GetType(current) == type;
+    return drevCamera_pCurrent && drevCamera_pCurrent->type == type;
 }
 
 void LeaveOrbit()
@@ -222,7 +222,7 @@ void IdleCamera(uint32_t frameMs)
     if (stdInput_bNoInput) {
         drevControl_idleMs += frameMs;
         if (drevControl_idleMs > DREVCONTROL_IDLE_MS && !IsCameraType(DREVCAMERA_ORBIT))
-            drevCamera_SetCurrent(drevCamera_GetByType(DREVCAMERA_ORBIT));
+            drevCamera_SetCurrent(drevCamera_aCameras[DREVCAMERA_SLOT_ORBIT]);
     } else {
         drevControl_idleMs = 0;
         LeaveOrbit();

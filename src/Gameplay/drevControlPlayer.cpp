@@ -3,6 +3,8 @@
 // code apply them), each move first offered to the level's action script.
 // A dead player waits out the respawn delay and then asks to go on.
 #include "Cog/drevCog.h"
+#include "Engine/drevActor.h"
+#include "Engine/drevCamera.h"
 #include "Engine/drevMain.h"
 #include "Gameplay/drevConsole.h"
 #include "Gameplay/drevControl.h"
@@ -97,8 +99,7 @@ rendVector3 Normalized(const rendVector3& v)
 
 bool IsCurrentCamera(int type)
 {
-    drevCameraRec* current = drevCamera_GetCurrent();
-    return current && drevCamera_GetType(current) == type;
+    return drevCamera_pCurrent && drevCamera_pCurrent->type == type;
 }
 
 // Developer free camera: the thing stands still while DEBUG is held and the fixed camera orbits it.
@@ -119,7 +120,7 @@ int FreeCamera(drevThingRec* thing, float dt)
         if (IsCurrentCamera(DREVCAMERA_FIXED))
             drevCamera_RestoreCurrent();
         else
-            drevCamera_SetCurrent(drevCamera_GetByType(DREVCAMERA_FIXED));
+            drevCamera_SetCurrent(drevCamera_aCameras[DREVCAMERA_SLOT_FIXED]);
     }
     rendVector3 angles{drevControl_ReadAbsolute(DREVCONTROL_PITCH) * 90.0f * dt,
                        drevControl_ReadAbsolute(DREVCONTROL_TURN) * 90.0f * dt, 0.0f};
@@ -135,7 +136,7 @@ int FreeCamera(drevThingRec* thing, float dt)
     frame.up = Cross(frame.right, frame.look);
     frame.pos = rendVector3{gCamDirection.x * gCamDistance, gCamDirection.y * gCamDistance,
                             gCamDirection.z * gCamDistance};
-    drevCamera_SetFixedFrame(&frame);
+    drevCamera_fixedMatrix = frame;
     if (Presses(DREVCONTROL_MAP))
         drevGameState[DREVGAME_MAP] ^= kMapFlags;
     return 1;
@@ -167,8 +168,7 @@ void DeadPlayer(drevThingRec* thing)
 
 void LivePlayer(drevThingRec* thing, float dt)
 {
-    drevCameraRec* camera = drevCamera_GetCurrent();
-    gState.turnScale = (camera ? drevCamera_GetFov(camera) : 90.0f) / 90.0f;
+    gState.turnScale = (drevCamera_pCurrent ? drevCamera_pCurrent->fov : 90.0f) / 90.0f;
     drevControl_PlayerLook(thing, dt);
     if (thing->attach.flags != 0)
         drevControl_PlayerWalk(thing);

@@ -20,6 +20,22 @@ void (*drevOverlayMap_Toggle)() = [] {};
 void (*drevOverlayMap_ZoomIn)() = [] {};
 void (*drevOverlayMap_ZoomOut)() = [] {};
 
+void (*drevWeapon_Tick)(drevThingRec*, float) = [](drevThingRec*, float) {};
+void (*drevWeapon_Expire)(drevThingRec*) = [](drevThingRec*) {};
+void (*drevWeapon_Damaged)(drevThingRec*, drevThingRec*, float) = [](drevThingRec*, drevThingRec*, float) {};
+void (*drevInventory_SetActivated)(drevThingRec*, int, int) = [](drevThingRec*, int, int) {};
+void (*drevInventory_SetAvailable)(drevThingRec*, int, int) = [](drevThingRec*, int, int) {};
+int (*drevInventory_IsActivated)(drevThingRec*, int) = [](drevThingRec*, int) { return 0; };
+int (*drevInventory_IsAvailable)(drevThingRec*, int) = [](drevThingRec*, int) { return 0; };
+float (*drevInventory_GetBinAmount)(drevThingRec*, int) = [](drevThingRec*, int) { return 0.0f; };
+float (*drevInventory_SetBinAmount)(drevThingRec*, int, float) = [](drevThingRec*, int, float) { return 0.0f; };
+void (*drevInventory_PickupBackpack)(drevThingRec*, drevThingRec*) = [](drevThingRec*, drevThingRec*) {};
+drevThingRec* (*drevInventory_CreateBackpack)(drevThingRec*) = [](drevThingRec*) -> drevThingRec* { return nullptr; };
+int (*drevInventory_NthBackpackBin)(drevThingRec*, int) = [](drevThingRec*, int) { return -1; };
+float (*drevInventory_NthBackpackValue)(drevThingRec*, int) = [](drevThingRec*, int) { return -1.0f; };
+int (*drevInventory_NumBackpackItems)(drevThingRec*) = [](drevThingRec*) { return 0; };
+void (*drevInventory_ActivateBin)(drevThingRec*, drevCogRec*, float, int) = [](drevThingRec*, drevCogRec*, float,
+                                                                               int) {};
 void (*drevInventory_DefineBin)(int, drevCogRec*, const char*, float, float,
                                 uint32_t) = [](int, drevCogRec*, const char*, float, float, uint32_t) {};
 drevBinDef* (*drevInventory_BinDef)(int) = [](int) -> drevBinDef* { return nullptr; };
@@ -27,23 +43,39 @@ drevBinDef* (*drevInventory_GetBinDef)(drevThingRec*, int) = [](drevThingRec*, i
 drevBinState* (*drevInventory_GetBinState)(drevThingRec*, int) = [](drevThingRec*, int) -> drevBinState* {
     return nullptr;
 };
-float (*drevInventory_GetBinAmount)(drevThingRec*, int) = [](drevThingRec*, int) { return 0.0f; };
-float (*drevInventory_SetBinAmount)(drevThingRec*, int, float) = [](drevThingRec*, int, float) { return 0.0f; };
 float (*drevInventory_ChangeBinAmount)(drevThingRec*, int, float) = [](drevThingRec*, int, float) { return 0.0f; };
 float (*drevInventory_GetBinMin)(drevThingRec*, int) = [](drevThingRec*, int) { return 0.0f; };
 float (*drevInventory_GetBinMax)(drevThingRec*, int) = [](drevThingRec*, int) { return 0.0f; };
 void (*drevInventory_AddBinFlags)(drevThingRec*, int, uint32_t) = [](drevThingRec*, int, uint32_t) {};
-void (*drevInventory_SetActivated)(drevThingRec*, int, int) = [](drevThingRec*, int, int) {};
-int (*drevInventory_IsActivated)(drevThingRec*, int) = [](drevThingRec*, int) { return 0; };
-void (*drevInventory_SetAvailable)(drevThingRec*, int, int) = [](drevThingRec*, int, int) {};
-int (*drevInventory_IsAvailable)(drevThingRec*, int) = [](drevThingRec*, int) { return 0; };
-int (*drevInventory_ActivateBin)(drevThingRec*, drevCogRec*, float, int) = [](drevThingRec*, drevCogRec*, float, int) {
-    return 0;
-};
 float (*drevInventory_DeactivateBin)(drevThingRec*, drevCogRec*, int) = [](drevThingRec*, drevCogRec*, int) {
     return 0.0f;
 };
 void (*drevInventory_SetBinWait)(drevThingRec*, int, float) = [](drevThingRec*, int, float) {};
+int (*drevInventory_WeaponToBin)(int) = [](int) { return -1; };
+int (*drevInventory_BinToWeapon)(int) = [](int) { return -1; };
+void (*drevInventory_SetCurWeapon)(drevThingRec*, int) = [](drevThingRec*, int) {};
+int (*drevInventory_GetCurWeapon)(drevThingRec*) = [](drevThingRec*) { return -1; };
+void (*drevInventory_SetBinFlags)(drevThingRec*, int, uint32_t) = [](drevThingRec*, int, uint32_t) {};
+
+int32_t drevWeapon_aAutoSettings[2][3] = {};
+drevThingRec* (*drevWeapon_FireProjectile)(drevThingRec*, drevThingRec*, drevSoundRec*, int, const rendVector3*,
+                                           const rendVector3*, float, uint32_t, float, float,
+                                           const int32_t*) = [](drevThingRec*, drevThingRec*, drevSoundRec*, int,
+                                                                const rendVector3*, const rendVector3*, float,
+                                                                uint32_t, float, float,
+                                                                const int32_t*) -> drevThingRec* { return nullptr; };
+void (*drevWeapon_Activate)(drevThingRec*, drevCogRec*, float, int) = [](drevThingRec*, drevCogRec*, float, int) {};
+float (*drevWeapon_Deactivate)(drevThingRec*, drevCogRec*, int) = [](drevThingRec*, drevCogRec*, int) {
+    return 0.0f;
+};
+void (*drevWeapon_SetMountWait)(drevThingRec*, float) = [](drevThingRec*, float) {};
+void (*drevWeapon_SetFireWait)(drevThingRec*, float) = [](drevThingRec*, float) {};
+void (*drevWeapon_SetFireRate)(drevThingRec*, float) = [](drevThingRec*, float) {};
+void (*drevWeapon_Select)(drevThingRec*, int, int) = [](drevThingRec*, int, int) {};
+int (*drevWeapon_AutoSelect)(drevThingRec*, int) = [](drevThingRec*, int) { return -1; };
+float (*drevWeapon_GetPriority)(drevThingRec*, int, int) = [](drevThingRec*, int, int) { return -1.0f; };
+int (*drevWeapon_GetCurMode)() = [] { return -1; };
+
 int (*drevInventory_NextInGroup)(drevThingRec*, int, uint32_t) = [](drevThingRec*, int, uint32_t) { return 0; };
 int (*drevInventory_PrevInGroup)(drevThingRec*, int, uint32_t) = [](drevThingRec*, int, uint32_t) { return 0; };
 void (*drevInventory_SelectItem)(drevThingRec*, int) = [](drevThingRec*, int) {};
@@ -52,28 +84,14 @@ void (*drevInventory_NextSkill)(drevThingRec*) = [](drevThingRec*) {};
 void (*drevInventory_PrevSkill)(drevThingRec*) = [](drevThingRec*) {};
 int (*drevInventory_GetCurItem)(drevThingRec*) = [](drevThingRec*) { return 0; };
 int (*drevInventory_GetCurSkill)(drevThingRec*) = [](drevThingRec*) { return 0; };
-int (*drevInventory_GetCurWeapon)(drevThingRec*) = [](drevThingRec*) { return 0; };
-void (*drevInventory_SetCurWeapon)(drevThingRec*, int) = [](drevThingRec*, int) {};
-int (*drevInventory_WeaponToBin)(int) = [](int) { return 0; };
-int (*drevInventory_BinToWeapon)(int) = [](int) { return 0; };
 float (*drevInventory_FilterDamage)(drevThingRec*, int, int, int, uint32_t, float, int, int, int) =
     [](drevThingRec*, int, int, int, uint32_t, float, int, int, int) { return 0.0f; };
 int (*drevInventory_BuildHotkeys)() = []() { return 0; };
-drevThingRec* (*drevInventory_CreateBackpack)(drevThingRec*) = [](drevThingRec*) -> drevThingRec* { return nullptr; };
-void (*drevInventory_PickupBackpack)(drevThingRec*, drevThingRec*) = [](drevThingRec*, drevThingRec*) {};
-int (*drevInventory_NthBackpackBin)(drevThingRec*, int) = [](drevThingRec*, int) { return -1; };
-float (*drevInventory_NthBackpackValue)(drevThingRec*, int) = [](drevThingRec*, int) { return 0.0f; };
-int (*drevInventory_NumBackpackItems)(drevThingRec*) = [](drevThingRec*) { return 0; };
 
-int (*drevWeapon_ParseParam)(const stdTextFileArg*, drevThingRec*, int) = [](const stdTextFileArg*, drevThingRec*,
-                                                                                 int) { return 0; };
-void (*drevWeapon_Tick)(drevThingRec*, float) = [](drevThingRec*, float) {};
 int (*drevWeapon_HitThing)(drevThingRec*, drevThingRec*, drevCollideHit*, int) = [](drevThingRec*, drevThingRec*,
                                                                                     drevCollideHit*, int) { return 0; };
 int (*drevWeapon_HitSurface)(drevThingRec*, drevSurfaceRec*, drevCollideHit*) = [](drevThingRec*, drevSurfaceRec*,
                                                                                    drevCollideHit*) { return 0; };
-void (*drevWeapon_Expire)(drevThingRec*) = [](drevThingRec*) {};
-void (*drevWeapon_Damaged)(drevThingRec*, drevThingRec*, float) = [](drevThingRec*, drevThingRec*, float) {};
 drevThingRec* (*drevWeapon_CreateProjectile)(drevThingRec*, drevThingRec*, const rendVector3*, const rendVector3*,
                                              drevSoundRec*, int, float, uint32_t, float, void*) =
     [](drevThingRec*, drevThingRec*, const rendVector3*, const rendVector3*, drevSoundRec*, int, float, uint32_t, float,
@@ -82,25 +100,12 @@ drevThingRec* (*drevWeapon_FireSimple)(drevThingRec*, drevThingRec*, const rendV
                                        drevSoundRec*, int, float, uint32_t, float) =
     [](drevThingRec*, drevThingRec*, const rendVector3*, const rendVector3*, drevSoundRec*, int, float, uint32_t,
        float) -> drevThingRec* { return nullptr; };
-drevThingRec* (*drevWeapon_FireProjectile)(drevThingRec*, drevThingRec*, drevSoundRec*, int, const rendVector3*,
-                                           const rendVector3*, float, uint32_t, float, float, void*) =
-    [](drevThingRec*, drevThingRec*, drevSoundRec*, int, const rendVector3*, const rendVector3*, float, uint32_t, float,
-       float, void*) -> drevThingRec* { return nullptr; };
 rendMatrix34* (*drevWeapon_AutoAim)(rendMatrix34*, drevThingRec*, const rendMatrix34*, const rendVector3*, float,
                                     float) = [](rendMatrix34*, drevThingRec*, const rendMatrix34*, const rendVector3*,
                                                 float, float) -> rendMatrix34* { return nullptr; };
 void (*drevWeapon_SetDefaults)() = []() {};
 int (*drevWeapon_WriteSettings)() = []() { return 0; };
 int (*drevWeapon_ReadSettings)() = []() { return 0; };
-int (*drevWeapon_Select)(drevThingRec*, int, int) = [](drevThingRec*, int, int) { return 0; };
-void (*drevWeapon_Activate)(drevThingRec*, drevCogRec*, float, int) = [](drevThingRec*, drevCogRec*, float, int) {};
-float (*drevWeapon_Deactivate)(drevThingRec*, drevCogRec*, int) = [](drevThingRec*, drevCogRec*, int) { return 0.0f; };
-void (*drevWeapon_SetFireWait)(drevThingRec*, float) = [](drevThingRec*, float) {};
-void (*drevWeapon_SetMountWait)(drevThingRec*, float) = [](drevThingRec*, float) {};
-void (*drevWeapon_SetFireRate)(drevThingRec*, float) = [](drevThingRec*, float) {};
-int (*drevWeapon_AutoSelect)(drevThingRec*, float) = [](drevThingRec*, float) { return 0; };
-float (*drevWeapon_GetPriority)(drevThingRec*, int, float) = [](drevThingRec*, int, float) { return 0.0f; };
-int (*drevWeapon_GetCurMode)() = []() { return 0; };
 void (*drevWeapon_NextWeapon)(drevThingRec*) = [](drevThingRec*) {};
 
 int (*drevOverlayMap_Open)(const void*) = [](const void*) { return 0; };

@@ -64,9 +64,7 @@ extern void (*drevInventory_SetActivated)(drevThingRec* thing, int bin, int bOn)
 extern int (*drevInventory_IsActivated)(drevThingRec* thing, int bin);
 extern void (*drevInventory_SetAvailable)(drevThingRec* thing, int bin, int bOn);
 extern int (*drevInventory_IsAvailable)(drevThingRec* thing, int bin);
-extern int (*drevInventory_ActivateBin)(drevThingRec* thing, drevCogRec* cog, float interval, int bin);
 extern float (*drevInventory_DeactivateBin)(drevThingRec* thing, drevCogRec* cog, int bin);
-extern void (*drevInventory_SetBinWait)(drevThingRec* thing, int bin, float seconds);
 extern int (*drevInventory_NextInGroup)(drevThingRec* thing, int bin, uint32_t groupFlag);
 extern int (*drevInventory_PrevInGroup)(drevThingRec* thing, int bin, uint32_t groupFlag);
 extern void (*drevInventory_SelectItem)(drevThingRec* thing, int bin);
@@ -82,12 +80,20 @@ extern int (*drevInventory_BinToWeapon)(int bin);
 extern float (*drevInventory_FilterDamage)(drevThingRec* thing, int sourceType, int sourceIndex, int message,
                                            uint32_t flagMask, float damage, int damageType, int spare0, int spare1);
 extern int (*drevInventory_BuildHotkeys)();
-extern drevThingRec* (*drevInventory_CreateBackpack)(drevThingRec* thing);
-extern void (*drevInventory_PickupBackpack)(drevThingRec* thing, drevThingRec* backpack);
 extern int (*drevInventory_NthBackpackBin)(drevThingRec* backpack, int n);
 extern float (*drevInventory_NthBackpackValue)(drevThingRec* backpack, int n);
 extern int (*drevInventory_NumBackpackItems)(drevThingRec* backpack);
 extern void (*drevInventory_LevelReset)(drevThingRec* playerThing);
+
+#include <cstdint>
+
+// Bins 0..199 of a player thing's record; every call does nothing (or gives
+// 0, -1 or null) for a thing without a player record or an undefined bin.
+extern void (*drevInventory_PickupBackpack)(drevThingRec* player, drevThingRec* backpack);
+extern drevThingRec* (*drevInventory_CreateBackpack)(drevThingRec* player);
+extern void (*drevInventory_ActivateBin)(drevThingRec* thing, drevCogRec* cog, float delay, int bin);
+extern void (*drevInventory_SetBinWait)(drevThingRec* thing, int bin, float delay);
+extern void (*drevInventory_SetBinFlags)(drevThingRec* thing, int bin, uint32_t flags);
 extern void (*drevInventory_DeathReset)(drevThingRec* playerThing);
 extern void (*drevInventory_SendKilled)(drevThingRec* playerThing, drevThingRec* killer);
 extern void (*drevInventory_Tick)(drevThingRec* playerThing, float frameSecs);

@@ -4,8 +4,10 @@
 #include "Gameplay/drevPlayer.h"
 
 #include "Cog/drevCog.h"
+#include "Engine/drevCamera.h"
 #include "Engine/drevMain.h"
 #include "Engine/drevMusic.h"
+#include "Engine/drevSoundMixer.h"
 #include "Gameplay/drevControl.h"
 #include "Gameplay/drevServiceSlots.h"
 #include "Gameplay/drevWeapon.h"
@@ -19,6 +21,7 @@
 #include "World/drevThing.h"
 #include "World/drevWorld.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -83,9 +86,9 @@ void SetHeadPitchZero(drevThingRec* thing)
     drevActor_SetHeadPitch(thing, &angles);
 }
 
-void FocusCamera(int type, drevThingRec* thing)
+void FocusCamera(int slot, drevThingRec* thing)
 {
-    if (drevCameraRec* camera = drevCamera_GetByType(type))
+    if (drevCameraRec* camera = drevCamera_aCameras[slot])
         drevCamera_SetFocus(camera, thing, thing);
 }
 
@@ -139,7 +142,8 @@ void MoveToStart(drevThingRec* thing)
     thing->orient = start.spawnFrame;
     thing->orient.pos = rendVector3{0.0f, 0.0f, 0.0f};
     drevThing_LinkToSector(thing, start.spawnSector, 1, 0);
-    drevCamera_Update(drevCamera_GetCurrent());
+    if (drevCamera_pCurrent)
+        drevCamera_Update(drevCamera_pCurrent);
     drevPhysics_ResetMotion(thing);
     drevWeapon_DeactivateCurMode(thing);
     drevCog_SendToAll(kMsgNewPlayer, kSenderThing, (int)thing->index, kSenderThing, (int)thing->index);
@@ -243,8 +247,8 @@ void Respawn(drevThingRec* thing)
     SetHeadPitchZero(thing);
     bool local = thing == drevPlayer_pLocalThing;
     if (local) {
-        FocusCamera(DREVCAMERA_EYE, thing);
-        FocusCamera(DREVCAMERA_CHASE, thing);
+        FocusCamera(DREVCAMERA_SLOT_EYE, thing);
+        FocusCamera(DREVCAMERA_SLOT_CHASE, thing);
         drevCamera_RestoreCurrent();
         if (stdPalEffect* e = Feedback())
             stdPalEffects_ResetEffect(e);
@@ -269,7 +273,7 @@ void Tick(drevPlayerRec* player, float dt)
     if (StartsFallingDeath(thing)) {
         thing->actor.typeFlags |= DREVPLAYER_TF_FALLING_DEATH;
         thing->flags |= kDead;
-        if (drevCameraRec* chase = drevCamera_GetByType(DREVCAMERA_CHASE)) {
+        if (drevCameraRec* chase = drevCamera_aCameras[DREVCAMERA_SLOT_CHASE]) {
             drevCamera_SetFocus(chase, thing, thing);
             drevCamera_SetCurrent(chase);
         }
@@ -284,6 +288,27 @@ void Tick(drevPlayerRec* player, float dt)
     }
 }
 
+void AddDynamicTint(float red, float green, float blue)
+{
+    stdPalEffect* e = Feedback();
+    if (!e)
+        return;
+    e->tintRed = Clamp(e->tintRed + red, 0.0f, 1.0f);
+    e->tintGreen = Clamp(e->tintGreen + green, 0.0f, 1.0f);
+    e->tintBlue = Clamp(e->tintBlue + blue, 0.0f, 0.5f);
+}
+
+void AddDynamicAdd(int red, int green, int blue)
+{
+    stdPalEffect* e = Feedback();
+    if (!e)
+        return;
+    auto add = [](int32_t v, int d) { return (int32_t)std::clamp<int64_t>((int64_t)v + d, 0, 255); };
+    e->addRed = add(e->addRed, red);
+    e->addGreen = add(e->addGreen, green);
+    e->addBlue = add(e->addBlue, blue);
+}
+
 const char16_t* NoProfileName() { return u""; }
 
 } // namespace
@@ -295,6 +320,8 @@ void (*drevPlayer_MakeLocal)(int) = MakeLocal;
 void (*drevPlayer_ResetPaletteEffects)() = ResetPaletteEffects;
 void (*drevPlayer_Respawn)(drevThingRec*) = Respawn;
 void (*drevPlayer_Tick)(drevPlayerRec*, float) = Tick;
+void (*drevPlayer_AddDynamicTint)(float, float, float) = AddDynamicTint;
+void (*drevPlayer_AddDynamicAdd)(int, int, int) = AddDynamicAdd;
 const char16_t* (*drevPlayer_GetProfileName)() = NoProfileName;
 
 int drevPlayer_JoinSlot(int n, int netId)
@@ -322,27 +349,6 @@ void drevPlayer_ClearSlot(int n)
     if (&p == drevPlayer_pLocal)
         drevPlayer_ResetPaletteEffects();
     p.flags &= ~(DREVPLAYER_IN_USE | DREVPLAYER_CONNECTED);
-}
-
-void drevPlayer_AddDynamicTint(float red, float green, float blue)
-{
-    stdPalEffect* e = Feedback();
-    if (!e)
-        return;
-    e->tintRed = Clamp(e->tintRed + red, 0.0f, 1.0f);
-    e->tintGreen = Clamp(e->tintGreen + green, 0.0f, 1.0f);
-    e->tintBlue = Clamp(e->tintBlue + blue, 0.0f, 0.5f);
-}
-
-void drevPlayer_AddDynamicAdd(uint32_t red, uint32_t green, uint32_t blue)
-{
-    stdPalEffect* e = Feedback();
-    if (!e)
-        return;
-    auto add = [](int32_t v, uint32_t d) { return (int32_t)((uint64_t)(uint32_t)v + d > 255 ? 255 : v + (int32_t)d); };
-    e->addRed = add(e->addRed, red);
-    e->addGreen = add(e->addGreen, green);
-    e->addBlue = add(e->addBlue, blue);
 }
 
 void drevPlayer_SetSectorTint(float red, float green, float blue)
@@ -382,7 +388,7 @@ void drevPlayer_Die(drevThingRec* thing)
         drevInventory_SendKilled(thing, thing);
         drevCog_SendToThing(thing, thing, kMsgKilled);
     }
-    drevSoundMixer_StopThingSounds(thing, nullptr);
+    drevSoundMixer_StopThing(thing);
     drevThing_DetachChildren(thing);
     SetHeadPitchZero(thing);
     thing->physics.physflags |= 0x11;
@@ -414,7 +420,7 @@ void drevPlayer_RespawnOrRestore(drevThingRec* thing)
 
 int drevPlayer_SameTeam(const drevThingRec* a, const drevThingRec* b)
 {
-    if (!(drevMulti_gameFlags & 0x1) || !a || !b || a == b || a->type != DREVTHING_PLAYER ||
+    if (!(drevMulti_modeFlags & 0x1) || !a || !b || a == b || a->type != DREVTHING_PLAYER ||
         b->type != DREVTHING_PLAYER || !a->actor.player || !b->actor.player)
         return 0;
     int ta = a->actor.player->team;

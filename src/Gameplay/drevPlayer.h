@@ -66,13 +66,17 @@ extern void (*drevPlayer_ResetPaletteEffects)();
 extern void (*drevPlayer_Respawn)(drevThingRec* playerThing);
 // The thing tick calls it for player things; acts for the local player's record only.
 extern void (*drevPlayer_Tick)(drevPlayerRec* player, float frameSecs);
+// The feedback effect's tint (red and green to 1, blue to 0.5) and additive colour (each to 0..255); the script
+// verbs call them.
+extern void (*drevPlayer_AddDynamicTint)(float red, float green, float blue);
+extern void (*drevPlayer_AddDynamicAdd)(int red, int green, int blue);
+// The player actions' jump, declared here too for the verbs that include only this header.
+extern void (*drevPlayerAction_Jump)(drevThingRec* thing, float factor);
 // The current player profile's name, which the local slot takes (the game layer sets it).
 extern const char16_t* (*drevPlayer_GetProfileName)();
 
 int drevPlayer_JoinSlot(int playerNum, int netId);
 void drevPlayer_ClearSlot(int playerNum);
-void drevPlayer_AddDynamicTint(float red, float green, float blue);
-void drevPlayer_AddDynamicAdd(uint32_t red, uint32_t green, uint32_t blue);
 void drevPlayer_SetSectorTint(float red, float green, float blue);
 void drevPlayer_Killed(drevThingRec* playerThing, drevThingRec* killer);
 void drevPlayer_Die(drevThingRec* playerThing);

@@ -3,8 +3,12 @@
 #include "Gameplay/drevPlayerAction.h"
 
 #include "Cog/drevCog.h"
+#include "Engine/drevCollide.h"
 #include "Engine/drevMain.h"
 #include "Engine/drevPhysics.h"
+#include "Engine/drevPuppet.h"
+#include "Engine/drevSoundClass.h"
+#include "Engine/drevSoundMixer.h"
 #include "Gameplay/drevPlayer.h"
 #include "Gameplay/drevServiceSlots.h"
 #include "Net/drevNetMsg.h"
@@ -114,7 +118,7 @@ void drevPlayerAction_Activate(drevThingRec* thing)
         start.y += thing->actor.eyeOffset.y;
         start.z += thing->actor.eyeOffset.z;
     }
-    drevSectorRec* sector = drevCollide_TraceSector(thing->sector, &thing->position, &start, 0);
+    drevSectorRec* sector = drevCollide_TraceSector(thing->sector, &thing->position, &start, 0.0f);
     if (!sector)
         return;
     int track = drevPuppet_PlayMode(thing, kSubmodeActivate, nullptr);
@@ -125,7 +129,9 @@ void drevPlayerAction_Activate(drevThingRec* thing)
     drevCollide_EndSearch();
 }
 
-void drevPlayerAction_Jump(drevThingRec* thing, float factor)
+namespace {
+
+void Jump(drevThingRec* thing, float factor)
 {
     if (!thing || !IsActorOrPlayer(thing) || (thing->actor.typeFlags & kCannotJump))
         return;
@@ -140,14 +146,19 @@ void drevPlayerAction_Jump(drevThingRec* thing, float factor)
             return;
         thing->physics.vel.z += v;
         int mode = JumpMode(thing);
-        int channel = drevSoundClass_PlayModeRandom(thing, mode);
+        void* channel = drevSoundClass_PlayModeRandom(thing, mode);
         if (channel && NetworkOn())
-            drevNetThing_SendPlaySoundMode(thing, mode, channel, 1.0f);
+            drevNetThing_SendPlaySoundMode(thing, mode,
+                                           drevSoundMixer_GetChannelId(static_cast<drevSoundChannel*>(channel)), 1.0f);
         drevThing_Detach(thing);
     }
     if (NetworkOn())
         drevThing_QueueSync(thing, 1);
 }
+
+} // namespace
+
+void (*drevPlayerAction_Jump)(drevThingRec*, float) = Jump;
 
 void drevPlayerAction_WarpToStart(drevThingRec* thing, int startNumber)
 {

@@ -5,5 +5,6 @@
 struct drevThingRec;
 
 void drevPlayerAction_Activate(drevThingRec* thing);
-void drevPlayerAction_Jump(drevThingRec* thing, float factor);
+// A slot: the script verbs and the puppet markers call it; its default is this module's jump.
+extern void (*drevPlayerAction_Jump)(drevThingRec* thing, float factor);
 void drevPlayerAction_WarpToStart(drevThingRec* thing, int startNumber);

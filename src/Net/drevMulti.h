@@ -9,14 +9,23 @@ struct drevNetMsgRec;
 struct drevPlayerRec;
 struct drevThingRec;
 
-// The session's game flags (bit 0x1 team game).
-extern uint32_t drevMulti_gameFlags;
 // The local player's name in the session.
 extern char16_t drevMulti_localName[32];
 
 extern void (*drevMulti_SetupLevel)();
 extern void (*drevMulti_Tick)(uint32_t frameMs);
 extern void (*drevMulti_SendPlayerInfo)(int playerNum, int netId, int destination);
+
+// Set while this machine hosts the session.
+extern int drevMulti_bHost;
+extern void (*drevMulti_AddRemovedThing)(uint32_t netId);
+// Settings of the session the script verbs read and write.
+extern uint32_t drevMulti_modeFlags;
+extern int32_t drevMulti_scoreLimit;
+extern int32_t drevMulti_aTeamScores[5]; // teams 0..4
+extern uint32_t drevMulti_timeLimitMs;
+// Marks the player list changed: the host sends it to everybody next tick.
+extern void (*drevMulti_RequestPlayerList)();
 // The game layer's announcement of a player that has joined.
 typedef void (*drevMultiJoinHook)(int playerNum);
 
@@ -46,12 +55,10 @@ extern void (*drevMulti_SendChatList)(const char* text, int numRecipients, const
 extern void (*drevMulti_SendPing)(int netId);
 extern void (*drevMulti_SendKick)(int netId);
 extern void (*drevMulti_SendPlayerList)(int target, int bReliable);
-extern void (*drevMulti_RequestPlayerList)();
 extern void (*drevMulti_SetJoinHook)(drevMultiJoinHook hook);
 extern void (*drevMulti_ScheduleEnd)(uint32_t gameMs, int kind);
 extern void (*drevMulti_UpdateScores)();
 extern int (*drevMulti_FindPlayerByNetId)(int netId);
-extern void (*drevMulti_AddRemovedThing)(uint32_t netId);
 extern void (*drevMulti_PlayerLeft)(int netId);
 extern int (*drevMulti_SendRaw)(drevNetMsgRec* msg, int target);
 extern int (*drevMulti_ReceiveRaw)(drevNetMsgRec* msg);

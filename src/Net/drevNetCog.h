@@ -7,4 +7,4 @@ struct drevCogRec;
 
 extern void (*drevNetCog_SendMessage)(drevCogRec* cog, int message, int senderType, int senderIndex, int sourceType,
                                       int sourceIndex, int linkId, float param0, float param1, float param2,
-                                      float param3);
+                                      float param3, int target);

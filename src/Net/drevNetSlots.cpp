@@ -16,7 +16,6 @@ void (*drevMulti_Tick)(uint32_t) = [](uint32_t) {};
 void (*drevMulti_SendPlayerInfo)(int, int, int) = [](int, int, int) {};
 void (*drevMulti_CountDeath)(drevPlayerRec*, drevThingRec*, drevThingRec*) = [](drevPlayerRec*, drevThingRec*,
                                                                                 drevThingRec*) {};
-uint32_t drevMulti_gameFlags = 0;
 char16_t drevMulti_localName[32];
 
 void (*drevNetThing_SendDeath)(drevThingRec*, drevThingRec*, int, int, uint32_t) = [](drevThingRec*, drevThingRec*, int,
@@ -31,15 +30,33 @@ void (*drevNetWorld_SendSector)(drevSectorRec*, int, uint32_t) = [](drevSectorRe
 void (*drevNetWorld_SendSectorFlags)(drevSectorRec*, int, uint32_t) = [](drevSectorRec*, int, uint32_t) {};
 void (*drevNetWorld_SendSurface)(drevSurfaceRec*, int, uint32_t) = [](drevSurfaceRec*, int, uint32_t) {};
 
-void (*drevNetCog_SendMessage)(drevCogRec*, int, int, int, int, int, int, float, float, float,
-                               float) = [](drevCogRec*, int, int, int, int, int, int, float, float, float, float) {};
+void (*drevNetCog_SendMessage)(drevCogRec*, int, int, int, int, int, int, float, float, float, float,
+                               int) = [](drevCogRec*, int, int, int, int, int, int, float, float, float, float, int) {};
 
 char drevSaveGame_lastName[DREVSAVEGAME_NAME_SIZE];
 void (*drevSaveGame_ProcessPending)() = [] {};
+int (*drevSaveGame_RequestSave)(const char*, int, int, const char16_t*) = [](const char*, int, int,
+                                                                            const char16_t*) { return 0; };
+
+int drevMulti_bHost = 0;
+void (*drevMulti_AddRemovedThing)(uint32_t) = [](uint32_t) {};
+void (*drevNetThing_SendPos)(drevThingRec*, int, int) = [](drevThingRec*, int, int) {};
+#include "Net/drevNetThing.h"
+
+uint32_t drevMulti_modeFlags = 0;
+int32_t drevMulti_scoreLimit = 0;
+int32_t drevMulti_aTeamScores[5] = {};
+uint32_t drevMulti_timeLimitMs = 0;
+void (*drevMulti_RequestPlayerList)() = [] {};
+
+void (*drevNetWorld_SendAnim)(drevAnimSlot*, int, uint32_t) = [](drevAnimSlot*, int, uint32_t) {};
+
+void (*drevNetThing_SendPlaySound)(drevThingRec*, const rendVector3*, drevSoundRec*, float, float, uint32_t, int, int,
+                                   uint32_t) = [](drevThingRec*, const rendVector3*, drevSoundRec*, float, float,
+                                                  uint32_t, int, int, uint32_t) {};
+void (*drevNetThing_SendStopSound)(int, float, int, uint32_t) = [](int, float, int, uint32_t) {};
+void (*drevNetThing_SendPlaySoundClass)(drevThingRec*, int, int, float) = [](drevThingRec*, int, int, float) {};
 int (*drevSaveGame_RequestLoad)(const char*, int, int) = [](const char*, int, int) { return 0; };
-int (*drevSaveGame_RequestSave)(const char*, int, int, const char16_t*) = [](const char*, int, int, const char16_t*) {
-    return 0;
-};
 
 int (*drevNetMsg_Startup)() = []() { return 0; };
 void (*drevNetMsg_Shutdown)() = []() {};
@@ -51,7 +68,6 @@ void (*drevNetMsg_ClearQueues)() = []() {};
 void (*drevNetMsg_Resend)(void*, int) = [](void*, int) {};
 int (*drevNetMsg_HandleAck)(drevNetMsgRec*) = [](drevNetMsgRec*) { return 0; };
 
-void (*drevNetThing_SendPos)(drevThingRec*, int, int) = [](drevThingRec*, int, int) {};
 void (*drevNetThing_SendFire)(drevThingRec*, drevThingRec*, const rendVector3*, const rendVector3*, drevSoundRec*, int,
                               float, uint32_t, float, int, int, uint32_t,
                               void*) = [](drevThingRec*, drevThingRec*, const rendVector3*, const rendVector3*,
@@ -61,9 +77,6 @@ void (*drevNetThing_SendDamage)(drevThingRec*, drevThingRec*, float, int, int,
 void (*drevNetThing_SendModel)(drevThingRec*, int) = [](drevThingRec*, int) {};
 void (*drevNetThing_SendPlayKey)(drevThingRec*, drevKeyframeRec*, uint32_t, int, int, int,
                                  uint32_t) = [](drevThingRec*, drevKeyframeRec*, uint32_t, int, int, int, uint32_t) {};
-void (*drevNetThing_SendPlaySound)(drevThingRec*, const rendVector3*, drevSoundRec*, float, float, uint32_t, int, int,
-                                   uint32_t) = [](drevThingRec*, const rendVector3*, drevSoundRec*, float, float,
-                                                  uint32_t, int, int, uint32_t) {};
 void (*drevNetThing_SendPathMove)(drevThingRec*, int, float, int, int, uint32_t) = [](drevThingRec*, int, float, int,
                                                                                       int, uint32_t) {};
 void (*drevNetThing_SendAttach)(drevThingRec*, int, uint32_t, int) = [](drevThingRec*, int, uint32_t, int) {};
@@ -71,7 +84,6 @@ void (*drevNetThing_RequestTakeItem)(drevThingRec*, drevThingRec*, uint32_t) = [
                                                                                   uint32_t) {};
 void (*drevNetThing_SendStopKey)(drevThingRec*, int, float, int, uint32_t) = [](drevThingRec*, int, float, int,
                                                                                 uint32_t) {};
-void (*drevNetThing_SendStopSound)(void*, float, int, uint32_t) = [](void*, float, int, uint32_t) {};
 void (*drevNetThing_SendCreateThing)(drevThingRec*, drevThingRec*, drevThingRec*, drevSectorRec*, const rendVector3*,
                                      const rendVector3*, uint32_t,
                                      int) = [](drevThingRec*, drevThingRec*, drevThingRec*, drevSectorRec*,
@@ -84,7 +96,6 @@ void (*drevNetThing_SendCreateOwned)(drevThingRec*, drevThingRec*, drevThingRec*
 
 void (*drevNetWorld_SendAIState)(drevAIActor*, int, uint32_t) = [](drevAIActor*, int, uint32_t) {};
 void (*drevNetWorld_SendBin)(drevThingRec*, int, int, uint32_t) = [](drevThingRec*, int, int, uint32_t) {};
-void (*drevNetWorld_SendAnim)(void*, int, uint32_t) = [](void*, int, uint32_t) {};
 void (*drevNetWorld_SendPuppetState)(drevThingRec*, int, uint32_t) = [](drevThingRec*, int, uint32_t) {};
 void (*drevNetWorld_SendTimer)(void*, int, uint32_t) = [](void*, int, uint32_t) {};
 void (*drevNetWorld_SendCameraState)(int, uint32_t) = [](int, uint32_t) {};
@@ -115,12 +126,10 @@ void (*drevMulti_SendChatList)(const char*, int, const int*, int) = [](const cha
 void (*drevMulti_SendPing)(int) = [](int) {};
 void (*drevMulti_SendKick)(int) = [](int) {};
 void (*drevMulti_SendPlayerList)(int, int) = [](int, int) {};
-void (*drevMulti_RequestPlayerList)() = []() {};
 void (*drevMulti_SetJoinHook)(drevMultiJoinHook) = [](drevMultiJoinHook) {};
 void (*drevMulti_ScheduleEnd)(uint32_t, int) = [](uint32_t, int) {};
 void (*drevMulti_UpdateScores)() = []() {};
 int (*drevMulti_FindPlayerByNetId)(int) = [](int) { return -1; };
-void (*drevMulti_AddRemovedThing)(uint32_t) = [](uint32_t) {};
 void (*drevMulti_PlayerLeft)(int) = [](int) {};
 int (*drevMulti_SendRaw)(drevNetMsgRec*, int) = [](drevNetMsgRec*, int) { return 0; };
 int (*drevMulti_ReceiveRaw)(drevNetMsgRec*) = [](drevNetMsgRec*) { return 0; };

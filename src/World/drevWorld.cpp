@@ -27,6 +27,7 @@
 #include "World/drevSector.h"
 #include "World/drevSprite.h"
 #include "World/drevSurface.h"
+#include "World/drevTemplate.h"
 #include "World/drevThing.h"
 
 drevSectionEntry drevWorld_aSections[DREVWORLD_MAX_SECTIONS];
@@ -572,7 +573,7 @@ static void drevWorld_StandThingsOnFloors(drevWorldRec* world)
     for (int i = 0; i < world->numThings && world->aThings; i++) {
         drevThingRec* thing = &world->aThings[i];
         if (thing->type != DREVTHING_FREE && thing->moveType == DREVTHING_MOVE_PHYSICS &&
-            (thing->physicsFlags & DREVTHING_PHYS_FLOOR_STICK))
+            (thing->physics.physflags & DREVTHING_PHYS_FLOOR_STICK))
             drevPhysics_FindFloor(thing, 1);
     }
 }

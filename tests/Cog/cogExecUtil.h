@@ -45,6 +45,13 @@ inline void VerbWaitThing(drevCogRec* cog)
     cog->runState = DREVCOG_WAITING;
 }
 inline void VerbPushFive(drevCogRec* cog) { drevCogInterp_PushInt(cog, 5); }
+inline void VerbGetParam0(drevCogRec* cog) { drevCogInterp_PushFlex(cog, cog->params[0]); }
+inline void VerbGetSender(drevCogRec* cog)
+{
+    verbLog.push_back("sender " + std::to_string(cog->senderType) + " " + std::to_string(cog->senderIndex) +
+                      " source " + std::to_string(cog->sourceType) + " " + std::to_string(cog->sourceIndex) +
+                      " link " + std::to_string(cog->linkId));
+}
 
 inline void ConsoleCapture(const char* text) { consoleLog += text; }
 
@@ -105,7 +112,9 @@ protected:
                  {"note", VerbNote},
                  {"sendself", VerbSendSelf},
                  {"waitthing", VerbWaitThing},
-                 {"pushfive", VerbPushFive}})
+                 {"pushfive", VerbPushFive},
+                 {"getparam0", VerbGetParam0},
+                 {"logsender", VerbGetSender}})
             drevCog_RegisterVerb(drevCog_pSymbolTable, fn, name);
         drevCogParse_FindSymbol(drevCog_pSymbolTable, "sleep")->value.verb = VerbSleep;
         for (auto [name, id] : std::initializer_list<std::pair<const char*, int>>{

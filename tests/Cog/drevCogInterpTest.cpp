@@ -246,32 +246,23 @@ TEST_F(CogInterp, RecordPopsCheckTheirRange)
     current.aSectors = sectors;
     current.numSectors = 2;
 
-    auto popCog = [&](int32_t i) {
+    auto pop = [&](auto popFn, int32_t i) {
         drevCogInterp_PushInt(&in.cog, i);
-        return drevCogInterp_PopCog(&in.cog);
+        return popFn(&in.cog);
     };
-    EXPECT_EQ(popCog(1), &cogs[1]);
-    EXPECT_EQ(popCog(2), nullptr);
-    EXPECT_EQ(popCog(-1), nullptr);
-    EXPECT_EQ(popCog(0x8000), &staticCogs[0]);
-    EXPECT_EQ(popCog(0x8001), nullptr);
+    EXPECT_EQ(pop(drevCogInterp_PopCog, 1), &cogs[1]);
+    EXPECT_EQ(pop(drevCogInterp_PopCog, 2), nullptr);
+    EXPECT_EQ(pop(drevCogInterp_PopCog, -1), nullptr);
+    EXPECT_EQ(pop(drevCogInterp_PopCog, 0x8000), &staticCogs[0]);
+    EXPECT_EQ(pop(drevCogInterp_PopCog, 0x8001), nullptr);
     drevCogInterp_PushFlex(&in.cog, 1.9f);
     EXPECT_EQ(drevCogInterp_PopCog(&in.cog), &cogs[1]);
-
-    auto popThing = [&](int32_t i) {
-        drevCogInterp_PushInt(&in.cog, i);
-        return drevCogInterp_PopThing(&in.cog);
-    };
-    EXPECT_EQ(popThing(0), &things[0]);
-    EXPECT_EQ(popThing(1), nullptr); // free slot
-    EXPECT_EQ(popThing(2), nullptr); // past the highest used index
-    auto popTemplate = [&](int32_t i) {
-        drevCogInterp_PushInt(&in.cog, i);
-        return drevCogInterp_PopTemplate(&in.cog);
-    };
-    EXPECT_EQ(popTemplate(0), nullptr);
-    EXPECT_EQ(popTemplate(1), &templates[1]);
-    EXPECT_EQ(popTemplate(2), nullptr);
+    EXPECT_EQ(pop(drevCogInterp_PopThing, 0), &things[0]);
+    EXPECT_EQ(pop(drevCogInterp_PopThing, 1), nullptr); // free slot
+    EXPECT_EQ(pop(drevCogInterp_PopThing, 2), nullptr); // past the highest used index
+    EXPECT_EQ(pop(drevCogInterp_PopTemplate, 0), nullptr);
+    EXPECT_EQ(pop(drevCogInterp_PopTemplate, 1), &templates[1]);
+    EXPECT_EQ(pop(drevCogInterp_PopTemplate, 2), nullptr);
     drevCogInterp_PushInt(&in.cog, 1);
     EXPECT_EQ(drevCogInterp_PopSector(&in.cog), &sectors[1]);
     drevCogInterp_PushInt(&in.cog, 0x8001); // sectors are never searched in the static world

@@ -236,22 +236,8 @@ TEST_F(ClockTest, StepSetAndReset)
 
 // ---- The tick with spy modules ---------------------------------------------------------
 
-struct TickTest : EngineFixture {
-    // Every slot the tick, open and close call, saved and replaced by a spy.
-    template <typename F>
-    struct Slot {
-        F* slot;
-        F saved;
-    };
-    std::vector<std::function<void()>> restore;
-
-    template <typename F>
-    void Spy(F* slot, F spy)
-    {
-        F saved = *slot;
-        restore.push_back([slot, saved] { *slot = saved; });
-        *slot = spy;
-    }
+// Every slot the tick, open and close call, saved and replaced by a spy.
+struct TickTest : EngineFixture, SlotSpies {
     void SetUp() override
     {
         EngineFixture::SetUp();
@@ -262,7 +248,6 @@ struct TickTest : EngineFixture {
         Spy(&drevAI_Tick, +[](float) { Call("ai"); });
         Spy(&drevAnim_Tick, +[](float) { Call("anim"); });
         Spy(&drevControl_Tick, +[](float, uint32_t) { Call("control"); });
-        Spy(&drevThing_Tick, +[](float, uint32_t) { Call("thing"); });
         Spy(&drevCog_SendPlayerAction, +[](int event, int, float) {
             Call(event == 31 ? "action31" : "action");
             return 1;
@@ -274,10 +259,29 @@ struct TickTest : EngineFixture {
         // The timer pass shows where the event tick runs.
         drevEvent_RegisterType(1, [](uint32_t, uint32_t*) { Call("event"); return 1; }, 0, DREVEVENT_PERIODIC);
     }
+    // The thing tick shows itself through the per-thing hook of one thing
+    // in a world of one slot.
+    drevWorldRec* thingWorld = nullptr;
+    void WatchThingTick()
+    {
+        thingWorld = drevWorld_New();
+        drevMain_pCurrentWorld = thingWorld;
+        ASSERT_EQ(drevThing_AllocWorldThings(1), 1);
+        drevThingRec* thing = drevThing_AllocIndex(DREVTHING_COG);
+        ASSERT_NE(thing, nullptr);
+        thing->hookWord = 1;
+        drevThing_SetHook(+[](drevThingRec*, float) { Call("thing"); });
+    }
     void TearDown() override
     {
-        for (auto& r : restore)
-            r();
+        drevThing_hook = nullptr;
+        if (thingWorld) {
+            if (drevMain_pCurrentWorld == thingWorld)
+                drevMain_pCurrentWorld = nullptr;
+            drevWorld_Free(thingWorld);
+            drevWorld_FreeBlock(thingWorld);
+        }
+        RestoreSpies();
         drevEvent_RegisterType(1, nullptr, 0, DREVEVENT_OFF);
         drevNetMsg_bSessionOpen = 0;
         EngineFixture::TearDown();
@@ -286,6 +290,7 @@ struct TickTest : EngineFixture {
 
 TEST_F(TickTest, OrderOfTheFullTick)
 {
+    WatchThingTick();
     gFakeTicks += 20;
     drevMain_frameCount = 7;
     drevMain_visitStamp = 3;
@@ -300,6 +305,7 @@ TEST_F(TickTest, OrderOfTheFullTick)
 
 TEST_F(TickTest, SwitchedOffSteps)
 {
+    WatchThingTick();
     drevGameState[DREVGAME_DEBUG] = DREVGAME_AI_OFF;
     drevGameState[DREVGAME_STATE] = DREVGAME_NO_CONTROLS;
     gFakeTicks += 20;
@@ -311,6 +317,7 @@ TEST_F(TickTest, SwitchedOffSteps)
 
 TEST_F(TickTest, JoiningTickRunsOnlyItsFew)
 {
+    WatchThingTick();
     drevGameState[DREVGAME_SESSION] = DREVGAME_JOINING;
     drevMain_frameCount = 7;
     drevMain_visitStamp = 3;

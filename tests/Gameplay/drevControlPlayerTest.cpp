@@ -1,6 +1,7 @@
 // The player control handler: input frames to thrust, turn and pitch, the
 // action script's refusals, the dead player's prompt, and a walk under
 // scripted input through the per-frame dispatch.
+#include "Engine/drevActor.h"
 #include "gameplayTestUtil.h"
 
 using namespace gptest;
@@ -336,13 +337,13 @@ TEST_F(drevControlPlayerTest, TheDeveloperCameraHoldsTheThingAndAnswersTheFrame)
     drevGameState[DREVGAME_DEBUG] |= 0x100;
     drevControl_SetKeyFunction(DREVCONTROL_DEBUG);
     ASSERT_NE(drevControl_BindKey(DREVCONTROL_DEBUG, kBackspace, 0), nullptr);
-    static rendMatrix34 fixedFrame;
-    drevCamera_SetFixedFrame = [](const rendMatrix34* frame) { fixedFrame = *frame; };
     static std::vector<std::string> damage;
     damage.clear();
-    drevActor_Damage = [](drevThingRec* thing, drevThingRec* source, float amount, int kind) {
+    auto savedDamage = drevActor_Damage;
+    drevActor_Damage = [](drevThingRec* thing, drevThingRec* source, float amount, uint32_t kind) {
         damage.push_back(std::to_string(thing == source) + " " + std::to_string((int)amount) + " " +
                          std::to_string(kind));
+        return amount;
     };
 
     t->physics.thrust.y = 3.0f;
@@ -356,9 +357,9 @@ TEST_F(drevControlPlayerTest, TheDeveloperCameraHoldsTheThingAndAnswersTheFrame)
     EXPECT_EQ(current->type, DREVCAMERA_FIXED);
     EXPECT_EQ(drevGameState[DREVGAME_MAP] & 0x42u, 0x42u);
     // The camera looks back at the thing from 0.2 along its direction (0, -1, 0).
-    EXPECT_NEAR(fixedFrame.pos.y, -0.2f, 1e-5f);
-    EXPECT_NEAR(fixedFrame.look.y, 1.0f, 1e-5f);
-    EXPECT_NEAR(fixedFrame.up.z, 1.0f, 1e-5f);
+    EXPECT_NEAR(drevCamera_fixedMatrix.pos.y, -0.2f, 1e-5f);
+    EXPECT_NEAR(drevCamera_fixedMatrix.look.y, 1.0f, 1e-5f);
+    EXPECT_NEAR(drevCamera_fixedMatrix.up.z, 1.0f, 1e-5f);
     EXPECT_TRUE(damage.empty());
 
     ClearInput();
@@ -374,8 +375,7 @@ TEST_F(drevControlPlayerTest, TheDeveloperCameraHoldsTheThingAndAnswersTheFrame)
     ClearInput();
     Hold(kBackspace);
     EXPECT_EQ(drevControl_PlayerHandler(t, 0.02f), 0);
-    drevActor_Damage = [](drevThingRec*, drevThingRec*, float, int) {};
-    drevCamera_SetFixedFrame = [](const rendMatrix34*) {};
+    drevActor_Damage = savedDamage;
 }
 
 } // namespace

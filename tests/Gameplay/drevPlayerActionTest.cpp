@@ -1,4 +1,5 @@
 // Activation along the look line, jumps with their sounds, and warps to starts.
+#include "Engine/drevSoundClass.h"
 #include "Gameplay/drevPlayerAction.h"
 #include "Net/drevNetThing.h"
 #include "gameplayTestUtil.h"
@@ -14,11 +15,9 @@ struct drevPlayerActionTest : GameplayFixture {
     {
         GameplayFixture::SetUp();
         sent.clear();
-        drevCog_SendToSurfaceEx = [](drevSurfaceRec* surface, drevThingRec* source, int message, float, float, float,
-                                     float) {
+        drevCog_SendToSurface = [](drevSurfaceRec* surface, drevThingRec* source, int message) {
             sent.push_back("surface " + std::to_string(surface->index) + " msg " + std::to_string(message) +
                            " from " + std::to_string(source->index));
-            return 0.0f;
         };
         // A traced, disabled script on the scripted thing reports each delivery on the console.
         drevConsole_Print = [](const char* text) {
@@ -28,12 +27,13 @@ struct drevPlayerActionTest : GameplayFixture {
     }
     void TearDown() override
     {
-        drevCog_SendToSurfaceEx = drevCogMessage_SendToSurfaceEx;
+        drevCog_SendToSurface = drevCogMessage_SendToSurface;
         drevConsole_Print = savedPrint;
-        drevSoundClass_PlayModeRandom = [](drevThingRec*, int) { return 0; };
+        drevSoundClass_PlayModeRandom = savedPlayMode;
         GameplayFixture::TearDown();
     }
     static inline void (*savedPrint)(const char*) = drevConsole_Print;
+    static inline void* (*savedPlayMode)(drevThingRec*, int) = drevSoundClass_PlayModeRandom;
 };
 
 TEST_F(drevPlayerActionTest, ActivationPassesItemsAndReachesTheDoor)
@@ -91,9 +91,10 @@ TEST_F(drevPlayerActionTest, JumpSpeedSoundAndDetach)
     drevThingRec* t = Enter(2);
     static std::vector<int> modes;
     modes.clear();
-    drevSoundClass_PlayModeRandom = [](drevThingRec*, int mode) {
+    drevSoundClass_PlayModeRandom = [](drevThingRec*, int mode) -> void* {
+        static int channel;
         modes.push_back(mode);
-        return 1;
+        return &channel;
     };
     drevThingRec crate{};
     const struct {

@@ -102,7 +102,7 @@ TEST_F(drevPlayerTest, FeedbackFadesAndTheBlueTintStaysAtHalf)
     EXPECT_EQ(e->tintRed, 1.0f);
     EXPECT_EQ(e->tintGreen, 1.0f);
     EXPECT_EQ(e->tintBlue, 0.5f);
-    drevPlayer_AddDynamicAdd(200, 255, 0xFFFFFFFFu);
+    drevPlayer_AddDynamicAdd(200, 255, 1 << 30);
     drevPlayer_AddDynamicAdd(100, 0, 0);
     EXPECT_EQ(e->addRed, 255);
     EXPECT_EQ(e->addGreen, 255);
@@ -139,7 +139,7 @@ TEST_F(drevPlayerTest, FallingIntoAPitKillsAfterTheFade)
         drevPlayer_Close();
         drevThingRec* t = Enter(2);
         loads.clear();
-        current = &cameras[0];
+        current = CameraOfType(DREVCAMERA_EYE);
         t->sector = &scene->sectors[kSectorPit];
         t->attach.flags = 0;
         t->physics.vel.z = c.speed;
@@ -157,7 +157,7 @@ TEST_F(drevPlayerTest, FallingIntoAPitKillsAfterTheFade)
         }
         EXPECT_NEAR(frames * 0.01f, 1.43f, 0.02f);
         EXPECT_EQ(current->type, DREVCAMERA_CHASE);
-        EXPECT_EQ(CameraOfType(DREVCAMERA_CHASE)->focus, t);
+        EXPECT_EQ(FocusOf(DREVCAMERA_CHASE), t);
         EXPECT_TRUE(t->flags & 0x200);
         // Single player: the outright death goes on to restore the game.
         EXPECT_EQ(loads, (std::vector<std::string>{"", "_QXAUTO_vk01.qxs"}));
@@ -225,7 +225,7 @@ TEST_F(drevPlayerTest, RespawnMovesOnlyThingsThisMachineOwns)
     EXPECT_EQ(local->position.y, 2.0f);
     EXPECT_EQ(local->orient.pos.x, 0.0f);
     EXPECT_EQ(loads, (std::vector<std::string>{"newplayer 0"}));
-    EXPECT_EQ(CameraOfType(DREVCAMERA_EYE)->focus, local);
+    EXPECT_EQ(FocusOf(DREVCAMERA_EYE), local);
 }
 
 TEST_F(drevPlayerTest, SpawnChoiceMovesOnFromOccupiedStartsAndTakesTheLastTested)
@@ -297,13 +297,13 @@ TEST_F(drevPlayerTest, FindersAndTeams)
     EXPECT_EQ(drevPlayer_GetPlayerNum(&scene->things[2]), 0);
     EXPECT_EQ(drevPlayer_FindByThingIndex(2), 0);
 
-    drevMulti_gameFlags = 0x1;
+    drevMulti_modeFlags = 0x1;
     drevPlayer_aPlayers[0].team = drevPlayer_aPlayers[1].team = 0;
     EXPECT_EQ(drevPlayer_SameTeam(&scene->things[0], &scene->things[1]), 0) << "team 0 is no team";
     drevPlayer_aPlayers[0].team = drevPlayer_aPlayers[1].team = 2;
     EXPECT_EQ(drevPlayer_SameTeam(&scene->things[0], &scene->things[1]), 1);
     EXPECT_EQ(drevPlayer_SameTeam(&scene->things[0], &scene->things[0]), 0);
-    drevMulti_gameFlags = 0;
+    drevMulti_modeFlags = 0;
     EXPECT_EQ(drevPlayer_SameTeam(&scene->things[0], &scene->things[1]), 0);
 }
 

@@ -5,6 +5,8 @@
 // searches, and scenes of player starts, sectors and surfaces made in code.
 #pragma once
 #include "Cog/drevCog.h"
+#include "Engine/drevCamera.h"
+#include "Engine/drevCollide.h"
 #include "Engine/drevMain.h"
 #include "Gameplay/drevConsole.h"
 #include "Gameplay/drevControl.h"
@@ -67,47 +69,31 @@ inline bool Sent(int event, float value)
 
 // ------------------------------------------------------------------ cameras
 
-struct FakeCamera {
-    int type;
-    float fov = 90.0f;
-    drevThingRec* focus = nullptr;
-};
+// The engine's own cameras, started once; the eye camera current, no focus, a field of view of 90.
+inline drevCameraRec*& current = drevCamera_pCurrent;
 
-inline FakeCamera cameras[6] = {{DREVCAMERA_EYE},   {DREVCAMERA_CHASE},    {DREVCAMERA_FREE},
-                                {DREVCAMERA_ORBIT}, {DREVCAMERA_EXTERNAL}, {DREVCAMERA_FIXED}};
-inline FakeCamera* current = nullptr;
-
-inline FakeCamera* Cam(drevCameraRec* c) { return reinterpret_cast<FakeCamera*>(c); }
-inline drevCameraRec* Rec(FakeCamera* c) { return reinterpret_cast<drevCameraRec*>(c); }
-inline FakeCamera* CameraOfType(int type)
+inline drevCameraRec* CameraOfType(int type)
 {
-    for (FakeCamera& c : cameras)
-        if (c.type == type)
-            return &c;
+    for (drevCameraRec* c : drevCamera_aCameras)
+        if (c && c->type == type)
+            return c;
     return nullptr;
 }
 
+inline drevThingRec* FocusOf(int type) { return drevCamera_GetPrimaryFocus(CameraOfType(type)); }
+
 inline void InstallCameras()
 {
-    for (FakeCamera& c : cameras) {
-        c.fov = 90.0f;
-        c.focus = nullptr;
+    if (!drevCamera_bStarted)
+        drevCamera_Startup();
+    for (drevCameraRec* c : drevCamera_aCameras) {
+        if (!c)
+            continue;
+        c->fov = 90.0f;
+        drevCamera_SetFocus(c, nullptr, nullptr);
     }
-    current = &cameras[0];
-    drevCamera_GetByType = [](int type) { return Rec(CameraOfType(type)); };
-    drevCamera_GetCurrent = [] { return Rec(current); };
-    drevCamera_GetType = [](const drevCameraRec* c) { return c ? Cam(const_cast<drevCameraRec*>(c))->type : 0; };
-    drevCamera_GetFov = [](const drevCameraRec* c) { return c ? Cam(const_cast<drevCameraRec*>(c))->fov : 90.0f; };
-    drevCamera_SetCurrent = [](drevCameraRec* c) {
-        if (c)
-            current = Cam(c);
-        return c ? 1 : 0;
-    };
-    drevCamera_RestoreCurrent = [] { current = &cameras[0]; };
-    drevCamera_SetFocus = [](drevCameraRec* c, drevThingRec* primary, drevThingRec*) {
-        if (c)
-            Cam(c)->focus = primary;
-    };
+    drevCamera_stateFlags = 0;
+    current = CameraOfType(DREVCAMERA_EYE);
 }
 
 // ------------------------------------------------------------------ collision searches
@@ -144,9 +130,7 @@ inline void InstallCollision()
     };
     drevCollide_NextHit = []() -> drevCollideHit* { return nextHit < hits.size() ? &hits[nextHit++] : nullptr; };
     drevCollide_EndSearch = [] {};
-    drevCollide_TraceSector = [](drevSectorRec* sector, const rendVector3*, const rendVector3*, uint32_t) {
-        return sector;
-    };
+    drevCollide_TraceSector = [](drevSectorRec* sector, const rendVector3*, rendVector3*, float) { return sector; };
 }
 
 // ------------------------------------------------------------------ scenes
@@ -264,13 +248,6 @@ struct GameplayFixture : ::testing::Test {
     {
         Keep(drevCog_SendPlayerAction);
         Keep(drevSaveGame_RequestLoad);
-        Keep(drevCamera_GetByType);
-        Keep(drevCamera_GetCurrent);
-        Keep(drevCamera_GetType);
-        Keep(drevCamera_GetFov);
-        Keep(drevCamera_SetCurrent);
-        Keep(drevCamera_RestoreCurrent);
-        Keep(drevCamera_SetFocus);
         Keep(drevCollide_Search);
         Keep(drevCollide_NextHit);
         Keep(drevCollide_EndSearch);
@@ -339,7 +316,7 @@ struct GameplayFixture : ::testing::Test {
         memcpy(drevGameState, savedState, sizeof savedState);
         drevClock = savedClock;
         drevNetMsg_outputMask = 0;
-        drevMulti_gameFlags = 0;
+        drevMulti_modeFlags = 0;
         platClock_SetSource(nullptr);
         stdCore_Shutdown();
         for (auto it = restores.rbegin(); it != restores.rend(); ++it)

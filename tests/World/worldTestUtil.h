@@ -12,10 +12,31 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 inline uint32_t gFakeTicks;
 inline uint32_t FakeTicks() { return gFakeTicks; }
+
+// Module slots a test replaces with spies, put back by RestoreSpies in the
+// reverse order.
+struct SlotSpies {
+    std::vector<std::function<void()>> restore;
+    template <typename F>
+    void Spy(F* slot, F spy)
+    {
+        F saved = *slot;
+        restore.push_back([slot, saved] { *slot = saved; });
+        *slot = spy;
+    }
+    void RestoreSpies()
+    {
+        for (auto it = restore.rbegin(); it != restore.rend(); ++it)
+            (*it)();
+        restore.clear();
+    }
+};
 
 struct EngineFixture : ::testing::Test {
     stdPlatformHooks hooks{};

@@ -165,13 +165,35 @@ void ArchLighting(std::string* out, const genLevel& level)
     *out += "\n";
 }
 
+void Templates(std::string* out, const genLevel& level)
+{
+    if (level.templates.empty())
+        return;
+    int count = level.templatesCount != -1 ? level.templatesCount : (int)level.templates.size();
+    *out += "section: templates\nworld templates " + std::to_string(count) + "\n";
+    for (const std::string& line : level.templates)
+        *out += line + "\n";
+    *out += "end\n\n";
+}
+
 void Things(std::string* out, const genLevel& level)
 {
-    if (level.thingSlots < 0)
+    if (level.thingSlots == -1 && level.things.empty())
         return;
-    *out += "section: things\nworld things " + std::to_string(level.thingSlots) + "\n";
-    // Slot, template, name, position, pitch, yaw, roll, sector, arch-lighting object.
-    *out += "0: walkplayer player 1 1 0.5 0 0 0 0 -1\nend\n\n";
+    int slots = level.thingSlots != -1 ? level.thingSlots : (int)level.things.size();
+    *out += "section: things\nworld things " + std::to_string(slots) + "\n";
+    for (const genLevelThing& t : level.things) {
+        *out += std::to_string(t.slot) + ": " + t.templateName + " " + t.name;
+        for (float v : t.pos)
+            *out += " " + Num(v);
+        for (float v : t.angles)
+            *out += " " + Num(v);
+        *out += " " + std::to_string(t.sector) + " " + std::to_string(t.archObject);
+        if (!t.params.empty())
+            *out += " " + t.params;
+        *out += "\n";
+    }
+    *out += "end\n\n";
 }
 
 } // namespace
@@ -188,6 +210,7 @@ std::string genLevel_Text(const genLevel& level)
     NameList(&out, "models", level.models);
     NameList(&out, "sprites", level.sprites);
     ArchLighting(&out, level);
+    Templates(&out, level);
     Things(&out, level);
     out += level.extra;
     return out;
@@ -200,8 +223,9 @@ int genLevel_AddBox(genLevel* level, const std::array<float, 3>& lo, const std::
     int v0 = (int)level->vertices.size();
     for (int i = 0; i < 8; i++)
         level->vertices.push_back({(i & 1) ? hi[0] : lo[0], (i & 2) ? hi[1] : lo[1], (i & 4) ? hi[2] : lo[2]});
-    // Corners of each face and the normal into the room: -x, +x, -y, +y, -z, +z. Seen from inside the room the
-    // corners run counter-clockwise, the winding the collision polygon tests take as the front.
+    // Corners of each face, counter-clockwise seen from inside the room (the
+    // way the renderer wants faces that face it), and the normal into the
+    // room: -x, +x, -y, +y, -z, +z.
     static const int kFaces[6][4] = {{0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 6, 7, 5}};
     static const float kNormals[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
     genLevelSector sector;
@@ -241,6 +265,37 @@ void genLevel_JoinAlongX(genLevel* level, int sectorA, int sectorB)
     }
 }
 
+void genLevel_JoinAlongY(genLevel* level, int sectorA, int sectorB, int material, uint32_t faceType)
+{
+    // Face 3 of a box is its +y side, face 2 its -y side.
+    genLevelSurface& a = level->surfaces[level->sectors[sectorA].firstSurface + 3];
+    genLevelSurface& b = level->surfaces[level->sectors[sectorB].firstSurface + 2];
+    int ia = (int)level->adjoins.size();
+    level->adjoins.push_back({0x3, ia + 1, 0.0f});
+    level->adjoins.push_back({0x3, ia, 0.0f});
+    a.adjoin = ia;
+    b.adjoin = ia + 1;
+    for (genLevelSurface* s : {&a, &b}) {
+        s->material = material;
+        s->faceType = faceType;
+        s->flags = 0;
+    }
+}
+
+void genLevel_DressPortal(genLevel* level, int sectorA, int face, int material, uint32_t faceType)
+{
+    genLevelSurface& a = level->surfaces[level->sectors[sectorA].firstSurface + face];
+    if (a.adjoin < 0)
+        return;
+    const int mirror = level->adjoins[a.adjoin].mirror;
+    for (genLevelSurface& s : level->surfaces) {
+        if (&s == &a || s.adjoin == mirror) {
+            s.material = material;
+            s.faceType = faceType;
+        }
+    }
+}
+
 genLevel genLevel_BoxRoom()
 {
     genLevel level;
@@ -268,7 +323,97 @@ genLevel genLevel_FewThings(int slots)
     return level;
 }
 
+genLevel genLevel_Demo()
+{
+    genLevel level = genLevel_TwoRooms();
+    level.models = {"crate.3do"};
+    level.sprites = {"torch.spr"};
+    level.templates = {
+        "_walkplayer none type=player collide=1 move=physics size=0.2 mass=150 physflags=0x4a4f height=0.18 "
+        "health=100 maxhealth=100 maxthrust=2 maxrotthrust=180 jumpspeed=1.5 eyeoffset=(0/0/0.05)",
+        "walkplayer _walkplayer",
+        "_item none type=item collide=1 move=physics size=0.1 physflags=0x40 model3d=crate.3do",
+        "healthpack _item typeflags=0x3 respawn=30 respawnfactor=1",
+        "ammobox _item typeflags=0x1 respawn=20",
+        "_actor none type=actor collide=1 move=physics size=0.2 mass=120 physflags=0x4a4f health=40 "
+        "maxthrust=1 maxrotthrust=90 fov=0.7 chance=0.1 error=0.5",
+        "guard _actor model3d=crate.3do health=60",
+        "door none type=cog collide=1 move=path thingflags=0x400 model3d=crate.3do size=0.5",
+    };
+    level.things = {
+        {0, "walkplayer", "start", {1.0f, 1.0f, 0.5f}, {0.0f, 90.0f, 0.0f}, 0, -1, ""},
+        {1, "healthpack", "health1", {0.5f, 1.5f, 0.1f}, {}, 0, -1, ""},
+        {2, "ammobox", "ammo1", {1.5f, 0.5f, 0.1f}, {}, 0, -1, "thingflags=0x10000"},
+        {3, "guard", "guard1", {3.0f, 1.0f, 0.5f}, {0.0f, 180.0f, 0.0f}, 1, -1, ""},
+        {4, "door", "door1", {2.0f, 1.0f, 1.0f}, {}, 0, -1,
+         "numframes=2 frame=(2/1/1:0/0/0) frame=(2/1/1.8:0/0/0)"},
+    };
+    return level;
+}
+
 genLevel genLevel_Surfaces(int surfaces) { return genLevel_Chain((surfaces + 5) / 6); }
+
+genLevel genLevel_Slices(int count, float depth)
+{
+    genLevel level;
+    for (int i = 0; i < count; i++) {
+        genLevel_AddBox(&level, {depth * (float)i, 0.0f, 0.0f}, {depth * (float)(i + 1), 2.0f, 2.0f});
+        if (i > 0)
+            genLevel_JoinAlongX(&level, i - 1, i);
+    }
+    return level;
+}
+
+genLevel genLevel_Halls()
+{
+    genLevel level;
+    level.materials = {"wall.mat", "solid.mat", "keyed.mat", "dflt.mat"};
+    const float h = 1.5f;
+    const int a = genLevel_AddBox(&level, {0.0f, 0.0f, 0.0f}, {2.0f, 2.0f, h});
+    const int b = genLevel_AddBox(&level, {2.0f, 0.0f, 0.0f}, {4.0f, 2.0f, h});
+    const int c = genLevel_AddBox(&level, {4.0f, 0.0f, 0.0f}, {6.0f, 2.0f, h});
+    const int d = genLevel_AddBox(&level, {0.0f, 2.0f, 0.0f}, {2.0f, 4.0f, h});
+    genLevel_JoinAlongX(&level, a, b);
+    genLevel_JoinAlongX(&level, b, c);
+    genLevel_DressPortal(&level, b, 1, 2, 0);
+    genLevel_JoinAlongY(&level, a, d, 0, 0x2);
+    auto face = [&](int sector, int f) -> genLevelSurface& {
+        return level.surfaces[level.sectors[sector].firstSurface + f];
+    };
+    for (int sector : {a, b, c, d})
+        face(sector, 4).material = 3; // floors
+    face(a, 2).material = 1;          // a plain wall
+    face(a, 2).lighting = 2;
+    face(c, 5).flags |= 0x400;        // ceiling sky
+    face(d, 3).flags |= 0x200;        // horizon sky
+    // Light falling off along the hall's walls.
+    face(b, 2).light = {{0.9f, 0, 0, 0}, {0.2f, 0, 0, 0}, {0.2f, 0, 0, 0}, {0.9f, 0, 0, 0}};
+    face(b, 3).light = {{0.3f, 0, 0, 0}, {0.3f, 0, 0, 0}, {1.0f, 0, 0, 0}, {1.0f, 0, 0, 0}};
+    face(c, 1).light = {{0.7f, 0, 0, 0}, {0.7f, 0, 0, 0}, {0.7f, 0, 0, 0}, {0.7f, 0, 0, 0}};
+    level.sectors[a].ambientLight = 0.4f;
+    level.sectors[b].ambientLight = 0.6f;
+    level.sectors[b].extraLight = 0.1f;
+    level.sectors[c].ambientLight = 0.8f;
+    level.sectors[d].ambientLight = 0.3f;
+    level.sectors[d].extraLight = 0.2f;
+    // Things: crates drawn with their room and in the thing pass, a lamp
+    // sprite that gives light, and a cloud of sparks.
+    level.models = {"crate.3do"};
+    level.sprites = {"torch.spr"};
+    level.templates = {
+        "crate none type=cog move=none model3d=crate.3do",
+        "lamp none type=cog move=none sprite=torch.spr light=0.8 thingflags=0x1",
+        "sparks none type=particle move=none material=keyed.mat count=24 elementsize=0.03 range=0.3 minsize=0.1",
+    };
+    level.things = {
+        {0, "crate", "crate1", {3.2f, 0.6f, 0.25f}, {0.0f, 20.0f, 0.0f}, b, -1, "thingflags=0x8"},
+        {1, "crate", "crate2", {0.3f, 1.7f, 0.25f}, {0.0f, -30.0f, 0.0f}, a, -1, ""},
+        {2, "lamp", "lamp1", {5.0f, 1.0f, 0.9f}, {}, c, -1, ""},
+        {3, "lamp", "lamp2", {1.0f, 3.2f, 1.0f}, {}, d, -1, ""},
+        {4, "sparks", "sparks1", {3.0f, 1.4f, 0.9f}, {}, b, -1, ""},
+    };
+    return level;
+}
 
 genLevel genLevel_Full()
 {
@@ -329,6 +474,7 @@ bool WriteLevelSeeds(const std::string& folder)
     ok &= genCore_WriteFile(folder + "/two.qxl", genLevel_Text(genLevel_TwoRooms()));
     ok &= genCore_WriteFile(folder + "/chain5.qxl", genLevel_Text(genLevel_Chain(5)));
     ok &= genCore_WriteFile(folder + "/full.qxl", genLevel_Text(genLevel_Full()));
+    ok &= genCore_WriteFile(folder + "/demo.qxl", genLevel_Text(genLevel_Demo()));
     return ok;
 }
 GEN_SEEDS("fuzz_level", WriteLevelSeeds);
@@ -337,11 +483,13 @@ bool WriteDemoLevels(const std::string& folder)
 {
     bool ok = true;
     for (const auto& f : genLevel_Resources())
-        if (f.first.rfind("misc\\cmp\\", 0) == 0 || f.first.rfind("misc\\spr\\", 0) == 0 || f.first == "mat\\wall.mat")
+        if (f.first.rfind("misc\\cmp\\", 0) == 0 || f.first.rfind("misc\\spr\\", 0) == 0 || f.first == "mat\\wall.mat" ||
+            f.first.rfind("3do\\", 0) == 0 || f.first == "mat\\dflt.mat")
             ok &= genCore_WriteFile(folder + "/" + HostPath(f.first), f.second);
     ok &= genCore_WriteFile(folder + "/qxl/box.qxl", genLevel_Text(genLevel_BoxRoom()));
     ok &= genCore_WriteFile(folder + "/qxl/tworooms.qxl", genLevel_Text(genLevel_TwoRooms()));
     ok &= genCore_WriteFile(folder + "/qxl/chain.qxl", genLevel_Text(genLevel_Chain(130)));
+    ok &= genCore_WriteFile(folder + "/qxl/demo.qxl", genLevel_Text(genLevel_Demo()));
     return ok;
 }
 GEN_DEMO("levels", 60, WriteDemoLevels);

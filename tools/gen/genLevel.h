@@ -58,6 +58,19 @@ struct genLevelArchObject {
     std::vector<genLevelArchMesh> meshes;
 };
 
+// One line of the "things" section: slot, template, name, place, angles,
+// sector, arch-lighting object, then parameters ("key=value ...").
+struct genLevelThing {
+    int slot = 0;
+    std::string templateName;
+    std::string name;
+    std::array<float, 3> pos{};
+    std::array<float, 3> angles{};
+    int sector = 0;
+    int archObject = -1;
+    std::string params;
+};
+
 struct genLevel {
     int version = 4;
     float gravity = 4.0f;
@@ -75,7 +88,14 @@ struct genLevel {
     std::vector<std::string> sprites;
     std::vector<genLevelArchObject> archObjects;
     bool bArchLighting = false;
-    int thingSlots = -1; // a "things" section with that many slots unless -1
+    // A "templates" section unless empty: lines of name, base template and
+    // parameters; the count written is templatesCount unless -1.
+    std::vector<std::string> templates;
+    int templatesCount = -1;
+    // A "things" section with thingSlots slots (things.size() when -1) and
+    // these lines; none at all when both are empty.
+    int thingSlots = -1;
+    std::vector<genLevelThing> things;
     std::string extra;   // raw text appended at the end (more sections)
 };
 
@@ -88,16 +108,36 @@ int genLevel_AddBox(genLevel* level, const std::array<float, 3>& lo, const std::
 // pair of mirrored adjoins on those faces.
 void genLevel_JoinAlongX(genLevel* level, int sectorA, int sectorB);
 
+// Joins two box rooms that touch along y (a's +y face is b's -y face) by
+// mirrored adjoins; the two faces stay drawn with the given material and
+// face type (a keyed grating, a translucent pane) when material is not -1.
+void genLevel_JoinAlongY(genLevel* level, int sectorA, int sectorB, int material = -1, uint32_t faceType = 0);
+// Gives both faces of the adjoin on sector a's face (0..5 as genLevel_AddBox
+// orders them) a material and face type, so that the opening is drawn.
+void genLevel_DressPortal(genLevel* level, int sectorA, int face, int material, uint32_t faceType);
+
 // Scenes.
 genLevel genLevel_BoxRoom();
 genLevel genLevel_TwoRooms();
 genLevel genLevel_Chain(int rooms);
 genLevel genLevel_FewThings(int slots);
+// Two rooms joined by a door, with templates for a player start, items, an
+// actor and the door, and the things placed from them.
+genLevel genLevel_Demo();
 // Two rooms with every optional part: several materials, models (one
 // missing), a sprite, arch lighting, tint, collide box, coloured light.
 genLevel genLevel_Full();
 // Rooms in a chain until the level holds at least this many surfaces.
 genLevel genLevel_Surfaces(int surfaces);
+// `count` thin rooms of `depth` along x, each 2 wide and 2 high, joined by
+// full-face doorways: seen down the row, every room shows through the last.
+genLevel genLevel_Slices(int count, float depth);
+// The world renderer's demo: a hall of three rooms (an open doorway, then a
+// keyed grating into a room under a ceiling sky) and, beside the first, a
+// room behind a translucent pane whose far wall is horizon sky; rooms lit
+// differently, some walls with per-corner light. Rooms that meet share whole
+// faces, so no wall has a corner in the middle of another's edge.
+genLevel genLevel_Halls();
 
 // The resource files the scenes name, by the engine's path ("mat\wall.mat").
 std::map<std::string, std::string> genLevel_Resources();

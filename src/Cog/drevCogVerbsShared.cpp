@@ -1,0 +1,100 @@
+// Shared pieces of the verb libraries and the defaults of the record slots.
+#include "Cog/drevCogVerbsShared.h"
+
+#include "Cog/drevCogInterp.h"
+#include "Engine/drevAnim.h"
+#include "Engine/drevMain.h"
+#include "General/stdMath.h"
+#include "Gameplay/drevPlayer.h"
+#include "Net/drevNetMsg.h"
+#include "Win95/stdNet.h"
+
+namespace {
+constexpr int kMessageStartup = 3;
+constexpr int kMessageShutdown = 22;
+} // namespace
+
+drevCogPlayerFields drevCogPlayer_aStandIn[32];
+
+drevCogPlayerFields* (*drevCogPlayer_GetSlot)(int) = [](int playerNum) -> drevCogPlayerFields* {
+    return playerNum >= 0 && playerNum < 32 ? &drevCogPlayer_aStandIn[playerNum] : nullptr;
+};
+int (*drevCogThing_GetPlayerSlot)(const drevThingRec*) = [](const drevThingRec*) { return -1; };
+int (*drevCogThing_GetPos)(const drevThingRec*, rendVector3*) = [](const drevThingRec* thing, rendVector3* out) {
+    *out = thing->position;
+    return 1;
+};
+drevThingRec* (*drevCogThing_GetTemplate)(const drevThingRec*) = [](const drevThingRec* thing) {
+    return thing->templateThing;
+};
+uint32_t (*drevCogThing_GetAttachFlags)(const drevThingRec*) = [](const drevThingRec* thing) {
+    return thing->attach.flags;
+};
+uint32_t (*drevCogThing_GetItemFlags)(const drevThingRec*) = [](const drevThingRec* thing) -> uint32_t {
+    return thing->type == DREVTHING_ITEM ? thing->item.typeFlags : 0;
+};
+int (*drevCogThing_GetViewFrame)(const drevThingRec*, rendMatrix34*) = drevCogVerbs_ViewFrame;
+drevAIActor* (*drevCogThing_GetAIActor)(const drevThingRec*) = [](const drevThingRec* thing) -> drevAIActor* {
+    return thing->controlType == DREVTHING_CONTROL_AI ? thing->aiActor : nullptr;
+};
+
+int drevCogVerbs_ViewFrame(const drevThingRec* thing, rendMatrix34* out)
+{
+    *out = thing->orient;
+    out->pos = thing->position;
+    if (thing->type != DREVTHING_ACTOR && thing->type != DREVTHING_PLAYER)
+        return 1;
+    // The head pitch turns look and up about the right axis; the eyes sit at
+    // the eye offset in the turned frame.
+    float s, c;
+    stdMath_SinCos(thing->actor.headAngles.x, &s, &c);
+    rendVector3 look = out->look, up = out->up;
+    out->look = rendVector3{look.x * c + up.x * s, look.y * c + up.y * s, look.z * c + up.z * s};
+    out->up = rendVector3{up.x * c - look.x * s, up.y * c - look.y * s, up.z * c - look.z * s};
+    const rendVector3& e = thing->actor.eyeOffset;
+    out->pos.x += out->right.x * e.x + out->look.x * e.y + out->up.x * e.z;
+    out->pos.y += out->right.y * e.x + out->look.y * e.y + out->up.y * e.z;
+    out->pos.z += out->right.z * e.x + out->look.z * e.y + out->up.z * e.z;
+    return 1;
+}
+
+int drevCogVerbs_RegisterTable(drevCogSymbolTable* table, const drevCogVerbEntry* entries, int count)
+{
+    int n = 0;
+    for (int i = 0; i < count; i++)
+        if (drevCog_RegisterVerb(table, entries[i].handler, entries[i].name))
+            n++;
+    return n;
+}
+
+bool drevCogVerbs_MaySync(const drevCogRec* cog)
+{
+    return drevNetMsg_outputMask != 0 && !(cog->flags & DREVCOG_FLAG_NO_SYNC) && cog->messageId != kMessageStartup &&
+           cog->messageId != kMessageShutdown;
+}
+
+bool drevCogVerbs_IsMulti() { return (drevGameState[DREVGAME_SESSION] & DREVGAME_MULTIPLAYER) != 0; }
+
+bool drevCogVerbs_IsHost() { return stdNet_bIsHost != 0; }
+
+bool drevCogVerbs_PopVec(drevCogRec* cog, rendVector3* out)
+{
+    float v[3];
+    int ok = drevCogInterp_PopVector(cog, v);
+    *out = rendVector3{v[0], v[1], v[2]};
+    return ok != 0;
+}
+
+void drevCogVerbs_PushVec(drevCogRec* cog, const rendVector3& v) { drevCogInterp_PushVector(cog, v.x, v.y, v.z); }
+
+int32_t drevCogVerbs_AnimId(const drevAnimSlot* slot) { return slot ? (int32_t)slot->id : -1; }
+
+drevThingRec* drevCogVerbs_LocalPlayerThing() { return drevPlayer_pLocalThing; }
+
+drevCogPlayerFields* drevCogVerbs_PlayerOf(const drevThingRec* thing)
+{
+    if (!thing || thing->type != DREVTHING_PLAYER)
+        return nullptr;
+    int slot = drevCogThing_GetPlayerSlot(thing);
+    return slot >= 0 ? drevCogPlayer_GetSlot(slot) : nullptr;
+}

@@ -1,0 +1,83 @@
+// What the verb libraries share: registration from a name table, the rule
+// that decides whether a change is sent to the other machines, and the
+// fields of records whose modules have not given them to the record yet.
+// Those are read through the slots below, each with a harmless default
+// (a stand-in table for the player records) that the owning module or a
+// test replaces.
+#pragma once
+#include <cstdint>
+
+#include "Cog/drevCog.h"
+#include "Render/rendMatrix.h"
+#include "Render/rendVector.h"
+
+struct drevWorldRec;
+struct drevAIActor;
+
+struct drevCogVerbEntry {
+    const char* name;
+    drevCogVerbFn handler;
+};
+
+// Registers the entries in order; the number registered.
+int drevCogVerbs_RegisterTable(drevCogSymbolTable* table, const drevCogVerbEntry* entries, int count);
+
+// A change made by this cog goes to the other machines: the message layer
+// has outputs, the cog is not marked no-sync and it is not running its
+// startup or shutdown handler.
+bool drevCogVerbs_MaySync(const drevCogRec* cog);
+
+// The session is a multiplayer one / this machine hosts it.
+bool drevCogVerbs_IsMulti();
+bool drevCogVerbs_IsHost();
+
+// Pops a vector into a rendVector3; false when the argument was no vector.
+bool drevCogVerbs_PopVec(drevCogRec* cog, rendVector3* out);
+void drevCogVerbs_PushVec(drevCogRec* cog, const rendVector3& v);
+
+// An animation's id for a script, -1 for none.
+struct drevAnimSlot;
+int32_t drevCogVerbs_AnimId(const drevAnimSlot* slot);
+
+// The local player's thing, or null.
+drevThingRec* drevCogVerbs_LocalPlayerThing();
+
+// ---- Player records ---------------------------------------------------------
+
+// The fields of a player slot the verbs read and write (the player module's
+// record is not here yet: the slots below stand in for it).
+struct drevCogPlayerFields {
+    uint32_t flags; // 0x1 slot in use
+    int32_t netId;
+    drevThingRec* thing;
+    int32_t team;
+    int32_t score;
+    int32_t kills;
+    int32_t killed;
+    int32_t suicides;
+    uint32_t respawnMask;
+};
+constexpr uint32_t DREVCOG_PLAYER_IN_USE = 0x1;
+
+// Slot n of the session (null past the table); by default a stand-in table
+// of DREVPLAYER_MAX slots.
+extern drevCogPlayerFields* (*drevCogPlayer_GetSlot)(int playerNum);
+extern drevCogPlayerFields drevCogPlayer_aStandIn[32];
+// The player slot whose record a thing carries, -1 without one.
+extern int (*drevCogThing_GetPlayerSlot)(const drevThingRec* thing);
+// The record of a player thing (type 10 with a player record), or null.
+drevCogPlayerFields* drevCogVerbs_PlayerOf(const drevThingRec* thing);
+
+// ---- Thing fields -----------------------------------------------------------
+
+extern int (*drevCogThing_GetPos)(const drevThingRec* thing, rendVector3* out);
+extern drevThingRec* (*drevCogThing_GetTemplate)(const drevThingRec* thing);
+extern uint32_t (*drevCogThing_GetAttachFlags)(const drevThingRec* thing);
+extern uint32_t (*drevCogThing_GetItemFlags)(const drevThingRec* thing);
+// The viewer frame: orientation and position, for actors and players first
+// turned by the head pitch and moved by the eye offset.
+extern int (*drevCogThing_GetViewFrame)(const drevThingRec* thing, rendMatrix34* out);
+// The AI actor block of a thing under AI control (control type 2), or null.
+extern drevAIActor* (*drevCogThing_GetAIActor)(const drevThingRec* thing);
+// The default of drevCogThing_GetViewFrame.
+int drevCogVerbs_ViewFrame(const drevThingRec* thing, rendMatrix34* out);
