@@ -1,46 +1,27 @@
 // A generated level opened by the engine: its player start becomes the local
-// player, and the engine tick turns scripted keys into the player's thrust
-// through the control dispatch and the player handler.
-#include "Engine/drevMain.h"
+// player, and the per-frame control dispatch turns scripted keys into the
+// player's thrust through the player handler.
 #include "Gameplay/drevControl.h"
 #include "Gameplay/drevPlayer.h"
-#include "General/stdCore.h"
-#include "General/stdTextFile.h"
 #include "Platform/platInput.h"
 #include "Platform/platSystem.h"
 #include "Win95/stdInput.h"
 #include "World/drevThing.h"
-#include "World/drevWorld.h"
+#include "World/worldTestUtil.h"
 #include "genLevel.h"
-#include "genText.h"
-#include "testSupport.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 
-uint32_t gNow;
-uint32_t Now() { return gNow; }
-
-struct drevLevelWalkTest : ::testing::Test {
-    stdPlatformHooks hooks{};
-
+// The world tests' engine over in-memory files and a fake clock, with the
+// control module started on the scripted input device and the player handler
+// registered.
+struct drevLevelWalkTest : EngineFixture {
     void SetUp() override
     {
-        stdCore_InitDefaultHooks(&hooks);
-        genText_MemInstall(&hooks);
-        hooks.printError = CaptureLog;
-        hooks.printWarning = CaptureLog;
-        hooks.getTicks = Now;
-        gNow = 1000;
-        platClock_SetSource(Now);
-        stdCore_Startup(&hooks);
-        genText_MemClear();
-        ClearLog();
+        EngineFixture::SetUp();
         platSystem_SetHeadless(true);
         ASSERT_TRUE(platInput_Create(PLAT_INPUT_FAKE));
         ASSERT_EQ(drevControl_Startup(), 1);
-        ASSERT_EQ(drevMain_Startup(&hooks), 1);
         drevControl_SetDefaults();
         drevControl_settings = 0x20;
         drevControl_ClearHandlers();
@@ -50,22 +31,15 @@ struct drevLevelWalkTest : ::testing::Test {
     void TearDown() override
     {
         drevMain_CloseLevel();
-        drevMain_FreeStaticWorld();
-        drevMain_Shutdown();
         drevControl_ClearHandlers();
         drevControl_Shutdown();
-        while (stdTextFile_reader.bOpen)
-            stdTextFile_Close();
-        genText_MemClear();
-        platClock_SetSource(nullptr);
-        stdCore_Shutdown();
+        EngineFixture::TearDown();
     }
 };
 
 TEST_F(drevLevelWalkTest, TheLocalPlayerWalksUnderScriptedKeys)
 {
-    genLevel_MemPut("walk.qxl", genLevel_Text(genLevel_Demo()));
-    ASSERT_EQ(drevMain_OpenLevel("walk.qxl"), 1) << (gLog.empty() ? "" : gLog.back());
+    ASSERT_NE(Load(genLevel_Demo(), "walk.qxl"), nullptr) << (gLog.empty() ? "" : gLog.back());
     drevMain_StartLevel();
     ASSERT_GE(drevPlayer_numPlayers, 1);
     drevThingRec* player = drevPlayer_pLocalThing;
@@ -77,12 +51,12 @@ TEST_F(drevLevelWalkTest, TheLocalPlayerWalksUnderScriptedKeys)
 
     // The up arrow held for three 20 ms frames, then released.
     std::vector<float> thrust;
-    stdInput_lastPoll = gNow;
-    platInput_FakeKey(200, true, gNow + 1);
+    stdInput_lastPoll = gFakeTicks;
+    platInput_FakeKey(200, true, gFakeTicks + 1);
     for (int frame = 0; frame < 5; frame++) {
         if (frame == 3)
-            platInput_FakeKey(200, false, gNow + 1);
-        gNow += 20;
+            platInput_FakeKey(200, false, gFakeTicks + 1);
+        gFakeTicks += 20;
         drevControl_Tick(0.02f, 20);
         thrust.push_back(player->physics.thrust.y);
     }
