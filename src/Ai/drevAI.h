@@ -213,6 +213,6 @@ extern void (*drevAI_SpreadDirection)(rendVector3* direction, float amount);
 int drevAI_OutsideCone(const rendMatrix34* orient, const rendVector3* d, float cone);
 
 // The head pitch and the player's jump as the AI calls them; tests may watch
-// them. The head pitch defaults to the actors module's.
+// them. They default to the actors module's and the player actions'.
 extern void (*drevAI_SetHeadPitchSlot)(drevThingRec* thing, const rendVector3* angles);
 extern void (*drevAI_PlayerJumpSlot)(drevThingRec* thing, float factor);

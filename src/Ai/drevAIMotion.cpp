@@ -11,6 +11,7 @@
 #include "Engine/drevPhysics.h"
 #include "Engine/drevPuppet.h"
 #include "Engine/drevSoundClass.h"
+#include "Gameplay/drevPlayerAction.h"
 #include "General/stdMath.h"
 #include "Platform/platRandom.h"
 #include "Render/rendFace.h"
@@ -24,7 +25,9 @@
 #include <cmath>
 
 void (*drevAI_SetHeadPitchSlot)(drevThingRec*, const rendVector3*) = drevActor_SetHeadPitch;
-void (*drevAI_PlayerJumpSlot)(drevThingRec*, float) = [](drevThingRec*, float) {};
+void (*drevAI_PlayerJumpSlot)(drevThingRec*, float) = [](drevThingRec* thing, float factor) {
+    drevPlayerAction_Jump(thing, factor);
+};
 
 namespace {
 

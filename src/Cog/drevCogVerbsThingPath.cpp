@@ -204,7 +204,7 @@ void PlayMode(drevCogRec* cog)
     }
     drevCogInterp_PushInt(cog, track);
     if (drevCogVerbs_MaySync(cog))
-        drevNetThing_SendPlayMode(thing, submode, TrackId(puppet, track));
+        drevNetThing_SendPlayMode(thing, submode, (int)TrackId(puppet, track), kToEverybody, DREVNETMSG_OUT_NETWORK);
 }
 
 void SetArmedMode(drevCogRec* cog)

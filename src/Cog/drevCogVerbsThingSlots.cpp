@@ -23,15 +23,10 @@ void (*drevNetThing_SendPlayKey)(drevThingRec*, rendKeyframe*, uint32_t, int, ui
                                                                                              rendKeyframe*, uint32_t,
                                                                                              int, uint32_t) {};
 void (*drevNetThing_SendStopKey)(drevThingRec*, uint32_t, float) = [](drevThingRec*, uint32_t, float) {};
-void (*drevNetThing_SendPlayMode)(drevThingRec*, int, uint32_t) = [](drevThingRec*, int, uint32_t) {};
 void (*drevNetThing_SendModel)(drevThingRec*, const char*) = [](drevThingRec*, const char*) {};
 
-float (*drevInventory_ChangeBinAmount)(drevThingRec*, int, float) = [](drevThingRec*, int, float) { return 0.0f; };
-float (*drevInventory_GetBinMin)(drevThingRec*, int) = [](drevThingRec*, int) { return 0.0f; };
-float (*drevInventory_GetBinMax)(drevThingRec*, int) = [](drevThingRec*, int) { return 0.0f; };
 drevCogRec* (*drevInventory_GetBinCog)(drevThingRec*, int) = [](drevThingRec*, int) -> drevCogRec* { return nullptr; };
 
-int (*drevPlayer_GetNetId)(const drevThingRec*) = [](const drevThingRec*) { return -1; };
 
 namespace {
 float aUserData[DREVTHING_MAX];

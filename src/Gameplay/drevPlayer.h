@@ -1,34 +1,94 @@
-// Players: the slots built from a world's player things, the local player
-// and its palette effects. Until the module lands, each operation below is a
-// slot with a harmless default that the module or a test may replace.
+// Players: the slots built from a world's player things, the local player and
+// its two palette effects, and the local player's life cycle on this
+// machine (per-frame tick, death, respawn or restore).
 #pragma once
+#include <cstdint>
 
+#include "Gameplay/drevInventory.h"
+#include "Render/rendMatrix.h"
+
+struct drevSectorRec;
 struct drevThingRec;
 struct drevWorldRec;
 
 constexpr int DREVPLAYER_MAX = 32;
+constexpr int DREVPLAYER_NAME_SIZE = 32;
 
-// Slots taken from the world's player things, the local slot and its thing.
+// drevPlayerRec::flags.
+enum : uint32_t {
+    DREVPLAYER_IN_USE = 0x1,
+    DREVPLAYER_HAS_START = 0x2,
+    DREVPLAYER_CONNECTED = 0x4,
+};
+
+// Player type flags (the actor part's typeflags) this module reads and writes.
+enum : uint32_t {
+    DREVPLAYER_TF_CLEARED_ON_DEATH = 0x2000,
+    DREVPLAYER_TF_FALLING_DEATH = 0x400000,
+};
+
+struct drevPlayerRec {
+    char16_t name[DREVPLAYER_NAME_SIZE];
+    char16_t sessionName[DREVPLAYER_NAME_SIZE];
+    uint32_t flags;
+    int32_t netId;
+    drevBinState aBins[DREVINVENTORY_NUM_BINS];
+    int32_t curItem;
+    int32_t curWeapon;
+    int32_t curSkill;
+    drevThingRec* thing;
+    rendMatrix34 spawnFrame;
+    drevSectorRec* spawnSector;
+    uint32_t respawnMask;
+    int32_t feedbackEffect;
+    int32_t tintEffect;
+    int32_t team;
+    int32_t kills;
+    int32_t killed;
+    int32_t suicides;
+    int32_t score;
+    uint32_t lastMessageMs;
+};
+
+extern drevPlayerRec drevPlayer_aPlayers[DREVPLAYER_MAX];
+// Slots taken from the world's player things, the local slot, its record and its thing.
 extern int drevPlayer_numPlayers;
 extern int drevPlayer_localNum;
+extern drevPlayerRec* drevPlayer_pLocal;
 extern drevThingRec* drevPlayer_pLocalThing;
 
+// Slots the world and the engine main call; their defaults are this module's.
 extern void (*drevPlayer_InitFromWorld)(drevWorldRec* world);
 extern void (*drevPlayer_Close)();
 extern void (*drevPlayer_FreeSlot)(int playerNum);
 extern void (*drevPlayer_MakeLocal)(int playerNum);
 extern void (*drevPlayer_ResetPaletteEffects)();
 extern void (*drevPlayer_Respawn)(drevThingRec* playerThing);
-
-struct drevPlayerRec;
+// The thing tick calls it for player things; acts for the local player's record only.
 extern void (*drevPlayer_Tick)(drevPlayerRec* player, float frameSecs);
+// The feedback effect's tint (red and green to 1, blue to 0.5) and additive colour (each to 0..255); the script
+// verbs call them.
+extern void (*drevPlayer_AddDynamicTint)(float red, float green, float blue);
+extern void (*drevPlayer_AddDynamicAdd)(int red, int green, int blue);
+// The player actions' jump, declared here too for the verbs that include only this header.
+extern void (*drevPlayerAction_Jump)(drevThingRec* thing, float factor);
+// The current player profile's name, which the local slot takes (the game layer sets it).
+extern const char16_t* (*drevPlayer_GetProfileName)();
 
-// What actors ask of the player module.
-extern void (*drevPlayer_AddDynamicTint)(float r, float g, float b);
-extern void (*drevPlayer_Killed)(drevThingRec* playerThing, drevThingRec* source);
+int drevPlayer_JoinSlot(int playerNum, int netId);
+void drevPlayer_ClearSlot(int playerNum);
+void drevPlayer_SetSectorTint(float red, float green, float blue);
+// The actors module calls these; tests may watch them.
+extern void (*drevPlayer_Killed)(drevThingRec* playerThing, drevThingRec* killer);
+void drevPlayer_Die(drevThingRec* playerThing);
+void drevPlayer_RespawnOrRestore(drevThingRec* playerThing);
 extern int (*drevPlayer_SameTeam)(const drevThingRec* a, const drevThingRec* b);
-extern void (*drevPlayer_AddDynamicAdd)(uint32_t red, uint32_t green, uint32_t blue);
-// Makes an actor or player thing jump with the strength.
-extern void (*drevPlayerAction_Jump)(drevThingRec* thing, float strength);
 // The network id of the machine that plays a player thing, -1 for none.
 extern int (*drevPlayer_GetNetId)(const drevThingRec* playerThing);
+int drevPlayer_FindByName(const char16_t* name);
+int drevPlayer_FindByNetId(int netId);
+int drevPlayer_GetPlayerNum(const drevThingRec* thing);
+int drevPlayer_FindByThingIndex(int thingIndex);
+float drevPlayer_GetLocalBin(int bin);
+void drevPlayer_SetLocalBin(int bin, float amount);
+void drevPlayer_SetLocalBinAssigned(int bin, int bOn);

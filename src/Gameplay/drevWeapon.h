@@ -1,7 +1,19 @@
-// Weapons: the per-level reset. Until the module lands, each
-// operation below is a slot with a harmless default that the module or a
-// test may replace.
+// Weapons: weapon things and firing, selection, firing state, settings and
+// the per-level reset. Until the module
+// lands, each operation below is a slot with a harmless default that the
+// module or a test may replace.
 #pragma once
+#include <cstdint>
+
+struct drevCogRec;
+struct drevCollideHit;
+struct drevSoundRec;
+struct drevSurfaceRec;
+struct stdTextFileArg;
+struct rendMatrix34;
+struct rendVector3;
+
+struct drevThingRec;
 
 extern void (*drevWeapon_ResetLevel)();
 
@@ -38,3 +50,22 @@ extern int (*drevWeapon_Select)(drevThingRec* thing, int bin, int mark);
 extern int (*drevWeapon_AutoSelect)(drevThingRec* thing, float value);
 extern float (*drevWeapon_GetPriority)(drevThingRec* thing, int bin, float value);
 extern int (*drevWeapon_GetCurMode)();
+extern void (*drevWeapon_PlayerTick)(drevThingRec* playerThing, float frameSecs);
+extern void (*drevWeapon_DeactivateCurMode)(drevThingRec* playerThing);
+extern int (*drevWeapon_InputHandler)(drevThingRec* thing, float frameSecs);
+extern int (*drevWeapon_HitThing)(drevThingRec* weapon, drevThingRec* other, drevCollideHit* hit, int bReverse);
+extern int (*drevWeapon_HitSurface)(drevThingRec* weapon, drevSurfaceRec* surface, drevCollideHit* hit);
+extern drevThingRec* (*drevWeapon_CreateProjectile)(drevThingRec* shooter, drevThingRec* projectileTemplate,
+                                                    const rendVector3* direction, const rendVector3* firePos,
+                                                    drevSoundRec* fireSound, int submode, float scale,
+                                                    uint32_t fireFlags, float leadSecs, void* userData);
+extern drevThingRec* (*drevWeapon_FireSimple)(drevThingRec* shooter, drevThingRec* projectileTemplate,
+                                              const rendVector3* direction, const rendVector3* firePos,
+                                              drevSoundRec* fireSound, int submode, float scale, uint32_t fireFlags,
+                                              float leadSecs);
+extern rendMatrix34* (*drevWeapon_AutoAim)(rendMatrix34* out, drevThingRec* shooter, const rendMatrix34* frame,
+                                           const rendVector3* firePos, float angleH, float angleV);
+extern void (*drevWeapon_SetDefaults)();
+extern int (*drevWeapon_WriteSettings)();
+extern int (*drevWeapon_ReadSettings)();
+extern void (*drevWeapon_NextWeapon)(drevThingRec* thing);

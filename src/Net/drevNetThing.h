@@ -52,6 +52,12 @@ extern void (*drevNetThing_SendPlayKey)(drevThingRec* thing, rendKeyframe* keyfr
 // 27.
 extern void (*drevNetThing_SendStopKey)(drevThingRec* thing, uint32_t trackId, float fadeTime);
 // 19.
-extern void (*drevNetThing_SendPlayMode)(drevThingRec* thing, int submode, uint32_t trackId);
+extern void (*drevNetThing_SendPlayMode)(drevThingRec* thing, int submode, int trackId, int target, uint32_t outputs);
 // 7: the model by its file name.
 extern void (*drevNetThing_SendModel)(drevThingRec* thing, const char* modelName);
+// 12: a shot, for the other machines to make the projectile too.
+extern void (*drevNetThing_SendFire)(drevThingRec* shooter, drevThingRec* projectileTemplate,
+                                     const rendVector3* direction, const rendVector3* firePos, drevSoundRec* fireSound,
+                                     int submode, float scale, uint32_t fireFlags, float leadSecs, int projectileId,
+                                     int target, uint32_t outputs, void* userData);
+extern void (*drevNetThing_RequestTakeItem)(drevThingRec* item, drevThingRec* taker, uint32_t outputs);

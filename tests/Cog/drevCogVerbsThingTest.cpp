@@ -134,8 +134,8 @@ struct ThingVerbTest : ThingFixture {
                  std::to_string(id));
         });
         Spy(&drevNetThing_SendStopKey, +[](drevThingRec*, uint32_t id, float) { Sent("27 " + std::to_string(id)); });
-        Spy(&drevNetThing_SendPlayMode, +[](drevThingRec*, int sub, uint32_t id) {
-            Sent("19 " + std::to_string(sub) + " " + std::to_string(id));
+        Spy(&drevNetThing_SendPlayMode, +[](drevThingRec*, int sub, int id, int, uint32_t) {
+            Sent("19 " + std::to_string(sub) + " " + std::to_string((uint32_t)id));
         });
         Spy(&drevNetThing_SendModel, +[](drevThingRec*, const char* name) { Sent(std::string("7 ") + name); });
     }
