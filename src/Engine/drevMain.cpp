@@ -38,7 +38,7 @@ drevMainModule drevMain_aModules[DREVMAIN_NUM_MODULES] = {
     {"drevRender", nullptr, nullptr},
     {"drevCollide", drevCollide_Startup, drevCollide_Shutdown},
     {"drevThing", drevThing_Startup, drevThing_Shutdown},
-    {"drevNetMsg", nullptr, nullptr},
+    {"drevNetMsg", [] { return drevNetMsg_Startup(); }, [] { drevNetMsg_Shutdown(); }},
     {"drevMulti", nullptr, nullptr},
     {"drevCog", nullptr, nullptr},
     {"drevAI", nullptr, nullptr},

@@ -1,22 +1,11 @@
 // Harmless defaults of the session modules' slots that the engine calls
 // before those modules exist.
 #include "Net/drevMulti.h"
-#include "Net/drevNetMsg.h"
-#include "Net/drevNetThing.h"
-#include "Net/drevNetWorld.h"
 #include "Net/drevSaveGame.h"
-
-uint32_t drevNetMsg_outputMask = 0;
-int drevNetMsg_bSessionOpen = 0;
-void (*drevNetMsg_ProcessIncoming)() = [] {};
 
 void (*drevMulti_SetupLevel)() = [] {};
 void (*drevMulti_Tick)(uint32_t) = [](uint32_t) {};
 void (*drevMulti_SendPlayerInfo)(int, int, int) = [](int, int, int) {};
-
-void (*drevNetWorld_SendSector)(drevSectorRec*, int, uint32_t) = [](drevSectorRec*, int, uint32_t) {};
-void (*drevNetWorld_SendSectorFlags)(drevSectorRec*, int, uint32_t) = [](drevSectorRec*, int, uint32_t) {};
-void (*drevNetWorld_SendSurface)(drevSurfaceRec*, int, uint32_t) = [](drevSurfaceRec*, int, uint32_t) {};
 
 void (*drevSaveGame_ProcessPending)() = [] {};
 int (*drevSaveGame_RequestSave)(const char*, int, int, const char16_t*) = [](const char*, int, int,
@@ -24,6 +13,3 @@ int (*drevSaveGame_RequestSave)(const char*, int, int, const char16_t*) = [](con
 
 int drevMulti_bHost = 0;
 void (*drevMulti_AddRemovedThing)(uint32_t) = [](uint32_t) {};
-void (*drevNetThing_SendFullThing)(drevThingRec*, int, uint32_t) = [](drevThingRec*, int, uint32_t) {};
-void (*drevNetThing_SendState)(drevThingRec*, int, uint32_t) = [](drevThingRec*, int, uint32_t) {};
-void (*drevNetThing_SendPos)(drevThingRec*, int, int) = [](drevThingRec*, int, int) {};

@@ -244,7 +244,10 @@ struct TickTest : EngineFixture, SlotSpies {
         gCalls.clear();
         Spy(&drevMusic_Tick, +[](int force) { Call(force ? "music!" : "music"); });
         Spy(&drevSoundMixer_Tick, +[](float) { Call("mixer"); });
-        Spy(&drevNetMsg_ProcessIncoming, +[] { Call("netmsg"); });
+        Spy(&drevNetMsg_ProcessIncoming, +[] {
+            Call("netmsg");
+            return 0;
+        });
         Spy(&drevAI_Tick, +[](float) { Call("ai"); });
         Spy(&drevAnim_Tick, +[](float) { Call("anim"); });
         Spy(&drevControl_Tick, +[](float, uint32_t) { Call("control"); });

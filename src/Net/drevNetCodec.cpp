@@ -1,0 +1,17 @@
+// Reading helpers the message handlers share.
+#include "Net/drevNetCodec.h"
+
+#include "World/drevWorld.h"
+
+bool drevNet_ReadPlainName(stdByteReader& r, size_t fieldSize, char* out)
+{
+    out[0] = 0;
+    const uint8_t* p = r.Span(fieldSize);
+    if (!p)
+        return false;
+    const size_t n = strnlen(reinterpret_cast<const char*>(p), fieldSize);
+    if (n == 0 || n == fieldSize)
+        return false;
+    memcpy(out, p, n + 1);
+    return drevWorld_IsPlainName(out);
+}

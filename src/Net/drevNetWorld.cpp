@@ -1,0 +1,322 @@
+// World-state messages: builders and handlers of surfaces, sectors, timers
+// and palette effects, and the slots of the records whose modules are not
+// built yet.
+#include "Net/drevNetWorld.h"
+
+#include "Engine/drevEvent.h"
+#include "Engine/drevMain.h"
+#include "General/stdPalEffects.h"
+#include "Net/drevNetCodec.h"
+#include "Net/drevNetMsg.h"
+#include "Render/rendColormap.h"
+#include "Render/rendMaterial.h"
+#include "World/drevMaterial.h"
+#include "World/drevSector.h"
+#include "World/drevSurface.h"
+#include "World/drevWorld.h"
+
+namespace {
+
+constexpr uint32_t kAdjoinsOff = 0x80;
+constexpr uint32_t kThrust = 0x8;
+
+// A change of the adjoins-off flag shows or hides the sector's adjoins.
+void SetSectorFlags(drevSectorRec* sector, uint32_t flags)
+{
+    const uint32_t before = sector->flags;
+    sector->flags = flags;
+    if ((flags & kAdjoinsOff) && !(before & kAdjoinsOff))
+        drevSector_DisableAdjoins(sector);
+    else if (!(flags & kAdjoinsOff) && (before & kAdjoinsOff))
+        drevSector_EnableAdjoins(sector);
+}
+
+void SendSectorFlags(drevSectorRec* sector, int target, uint32_t outputs)
+{
+    if (!sector)
+        return;
+    drevNetWriter w(DREVNETWORLD_SECTORFLAGS);
+    w.U16((uint16_t)sector->index);
+    w.U32(sector->flags);
+    drevNetMsg_Send(w.msg, target, outputs, !(sector->flags & kAdjoinsOff));
+}
+
+int ColormapIndex(const drevSectorRec* sector)
+{
+    const drevWorldRec* world = drevWorld_OfSector(sector);
+    if (!world || !sector->colormap || !world->aColormaps)
+        return 0;
+    return (int)(sector->colormap - world->aColormaps);
+}
+
+void SendSector(drevSectorRec* sector, int target, uint32_t outputs)
+{
+    if (!sector)
+        return;
+    drevNetWriter w(DREVNETWORLD_SECTOR);
+    w.U16((uint16_t)sector->index);
+    w.U16((uint16_t)ColormapIndex(sector));
+    w.U32(sector->flags);
+    w.F32(sector->ambientLight);
+    w.F32(sector->extraLight);
+    if (sector->flags & kThrust)
+        w.Vec(sector->thrust);
+    w.Vec(sector->tint);
+    drevNetMsg_Send(w.msg, target, outputs, 1);
+}
+
+void SendSurface(drevSurfaceRec* surface, int target, uint32_t outputs)
+{
+    if (!surface)
+        return;
+    const rendFace& face = surface->face;
+    drevNetWriter w(DREVNETWORLD_SURFACE);
+    w.U16((uint16_t)surface->index);
+    w.U32(surface->flags);
+    w.S32(face.material ? face.material->index : -1);
+    w.S16((int16_t)face.celNum);
+    w.F32(face.texOffset.x);
+    w.F32(face.texOffset.y);
+    w.F32(face.extraLight);
+    w.U32((uint32_t)face.type);
+    w.U32((uint32_t)face.geometryMode);
+    w.U32((uint32_t)face.lightingMode);
+    w.U32((uint32_t)face.textureMode);
+    if (surface->adjoin)
+        w.U32(surface->adjoin->flags);
+    drevNetMsg_Send(w.msg, target, outputs, 1);
+}
+
+void SendTimer(void* p, int target, uint32_t outputs)
+{
+    const drevTimerRec* timer = static_cast<const drevTimerRec*>(p);
+    if (!timer)
+        return;
+    // A timer already due is restored with nothing left to wait.
+    const int32_t left = (int32_t)(timer->dueMs - drevClock.totalMs);
+    drevNetWriter w(DREVNETWORLD_TIMER);
+    w.U32(left > 0 ? (uint32_t)left : 0);
+    for (uint32_t word : timer->params)
+        w.U32(word);
+    w.U16((uint16_t)timer->kind);
+    drevNetMsg_Send(w.msg, target, outputs, 1);
+}
+
+void SendPalEffects(int target, uint32_t outputs)
+{
+    const stdPalEffectsState& s = stdPalEffects_state;
+    drevNetWriter w(DREVNETWORLD_PALEFFECTS);
+    w.U16((uint16_t)stdPalEffects_numRequests);
+    w.U8((uint8_t)s.bFilterEnabled);
+    w.U8((uint8_t)s.bTintEnabled);
+    w.U8((uint8_t)s.bAddEnabled);
+    w.U8((uint8_t)s.bFadeEnabled);
+    for (const stdPalEffectRequest& q : stdPalEffects_aRequests) {
+        w.U16((uint16_t)q.bInUse);
+        if (!q.bInUse)
+            continue;
+        const stdPalEffect& e = q.effect;
+        w.U16((uint16_t)((e.filterRed ? 1 : 0) | (e.filterGreen ? 2 : 0) | (e.filterBlue ? 4 : 0)));
+        w.F32(e.tintRed);
+        w.F32(e.tintBlue);
+        w.F32(e.tintGreen);
+        w.U32((uint32_t)e.addRed);
+        w.U32((uint32_t)e.addBlue);
+        w.U32((uint32_t)e.addGreen);
+        w.F32(e.fade);
+        w.U16((uint16_t)q.ownerId);
+    }
+    drevNetMsg_Send(w.msg, target, outputs, 1);
+}
+
+// Records whose modules are not built here: nothing is sent.
+void SendNothing(int, uint32_t) {}
+
+} // namespace
+
+int drevNet_Refuse(const drevNetMsgRec* msg, const char* why)
+{
+    STD_WARNING("message %d (%u bytes) refused: %s", msg->id, msg->length, why);
+    return 0;
+}
+
+int drevNetWorld_HandleSectorFlags(drevNetMsgRec* msg)
+{
+    stdByteReader r = drevNet_Reader(msg);
+    const uint16_t index = r.U16();
+    const uint32_t flags = r.U32();
+    if (!r.Ok())
+        return drevNet_Refuse(msg, "short record");
+    drevSectorRec* sector = drevSector_GetByIndex(index);
+    if (!sector)
+        return drevNet_Refuse(msg, "no such sector");
+    SetSectorFlags(sector, flags);
+    return 1;
+}
+
+int drevNetWorld_HandleSector(drevNetMsgRec* msg)
+{
+    stdByteReader r = drevNet_Reader(msg);
+    const uint16_t index = r.U16();
+    const uint16_t colormap = r.U16();
+    const uint32_t flags = r.U32();
+    const float ambient = r.F32();
+    const float extra = r.F32();
+    const rendVector3 thrust = (flags & kThrust) ? drevNet_ReadVec(r) : rendVector3{0, 0, 0};
+    const rendVector3 tint = drevNet_ReadVec(r);
+    if (!r.Ok())
+        return drevNet_Refuse(msg, "short record");
+    drevSectorRec* sector = drevSector_GetByIndex(index);
+    const drevWorldRec* world = sector ? drevWorld_OfSector(sector) : nullptr;
+    if (!sector || !world)
+        return drevNet_Refuse(msg, "no such sector");
+    if (colormap >= world->numColormaps)
+        return drevNet_Refuse(msg, "no such colormap");
+    sector->colormap = &world->aColormaps[colormap];
+    SetSectorFlags(sector, flags);
+    sector->ambientLight = ambient;
+    sector->extraLight = extra;
+    sector->thrust = thrust;
+    sector->tint = tint;
+    return 1;
+}
+
+int drevNetWorld_HandleSurface(drevNetMsgRec* msg)
+{
+    stdByteReader r = drevNet_Reader(msg);
+    const uint16_t index = r.U16();
+    const uint32_t flags = r.U32();
+    const int32_t materialIndex = r.S32();
+    int32_t cel = r.S16();
+    rendVector2 offset;
+    offset.x = r.F32();
+    offset.y = r.F32();
+    const float extraLight = r.F32();
+    const uint32_t faceType = r.U32();
+    const uint32_t geometry = r.U32();
+    const uint32_t lighting = r.U32();
+    const uint32_t texture = r.U32();
+    if (!r.Ok())
+        return drevNet_Refuse(msg, "short record");
+    drevSurfaceRec* surface = drevSurface_GetByIndex(index);
+    if (!surface)
+        return drevNet_Refuse(msg, "no such surface");
+    const uint32_t adjoinFlags = surface->adjoin ? r.U32() : 0;
+    if (!r.Ok())
+        return drevNet_Refuse(msg, "short record");
+    if (geometry > DREVNET_MAX_GEOMETRY_MODE || lighting > DREVNET_MAX_LIGHTING_MODE ||
+        texture > DREVNET_MAX_TEXTURE_MODE)
+        return drevNet_Refuse(msg, "mode out of range");
+    rendMaterial* material = materialIndex < 0 ? nullptr : drevMaterial_GetByIndex(materialIndex);
+    if (materialIndex >= 0 && !material)
+        return drevNet_Refuse(msg, "no such material");
+    if (cel != -1 && (!material || cel < 0 || cel >= material->numCels))
+        cel = -1;
+    rendFace& face = surface->face;
+    surface->flags = flags;
+    face.material = material;
+    face.celNum = cel;
+    face.texOffset = offset;
+    face.extraLight = extraLight;
+    face.type = (int)faceType;
+    face.geometryMode = (int)geometry;
+    face.lightingMode = (int)lighting;
+    face.textureMode = (int)texture;
+    if (surface->adjoin)
+        surface->adjoin->flags = adjoinFlags;
+    return 1;
+}
+
+int drevNetWorld_HandleTimer(drevNetMsgRec* msg)
+{
+    stdByteReader r = drevNet_Reader(msg);
+    const uint32_t left = r.U32();
+    uint32_t params[4];
+    for (uint32_t& p : params)
+        p = r.U32();
+    const uint16_t kind = r.U16();
+    if (!r.Ok())
+        return drevNet_Refuse(msg, "short record");
+    if (kind >= DREVEVENT_NUM_KINDS || !drevEvent_aSlots[kind].callback)
+        return drevNet_Refuse(msg, "no such timer kind");
+    return drevEvent_SetTimer(kind, params, left) ? 1 : drevNet_Refuse(msg, "no free timer");
+}
+
+int drevNetWorld_HandlePalEffects(drevNetMsgRec* msg)
+{
+    stdByteReader r = drevNet_Reader(msg);
+    const uint16_t count = r.U16();
+    uint8_t enabled[4];
+    for (uint8_t& e : enabled)
+        e = r.U8();
+    stdPalEffectRequest requests[STDPALEFFECTS_MAX_REQUESTS] = {};
+    for (stdPalEffectRequest& q : requests) {
+        q.bInUse = r.U16();
+        if (!q.bInUse)
+            continue;
+        stdPalEffect& e = q.effect;
+        const uint16_t filter = r.U16();
+        e.filterRed = (filter & 1) != 0;
+        e.filterGreen = (filter & 2) != 0;
+        e.filterBlue = (filter & 4) != 0;
+        e.tintRed = r.F32();
+        e.tintBlue = r.F32();
+        e.tintGreen = r.F32();
+        e.addRed = r.S32();
+        e.addBlue = r.S32();
+        e.addGreen = r.S32();
+        e.fade = r.F32();
+        q.ownerId = r.U16();
+    }
+    if (!r.Ok())
+        return drevNet_Refuse(msg, "short record");
+    if (count > STDPALEFFECTS_MAX_REQUESTS)
+        return drevNet_Refuse(msg, "request count out of range");
+    stdPalEffects_numRequests = count;
+    stdPalEffectsState& s = stdPalEffects_state;
+    s.bFilterEnabled = enabled[0];
+    s.bTintEnabled = enabled[1];
+    s.bAddEnabled = enabled[2];
+    s.bFadeEnabled = enabled[3];
+    for (int i = 0; i < STDPALEFFECTS_MAX_REQUESTS; i++)
+        stdPalEffects_aRequests[i] = requests[i];
+    s.bFilterChanged = s.bTintChanged = s.bAddChanged = s.bFadeChanged = 1;
+    stdPalEffects_Refresh();
+    return 1;
+}
+
+// Records whose modules are not built here: refused, so a load that needs
+// them fails plainly instead of going on with a part of the world missing.
+int drevNetWorld_HandleAIState(drevNetMsgRec* msg) { return drevNet_Refuse(msg, "AI actor blocks not available"); }
+int drevNetWorld_HandleBin(drevNetMsgRec* msg) { return drevNet_Refuse(msg, "inventory bins not available"); }
+int drevNetWorld_HandleAnim(drevNetMsgRec* msg) { return drevNet_Refuse(msg, "animation slots not available"); }
+int drevNetWorld_HandlePuppetState(drevNetMsgRec* msg) { return drevNet_Refuse(msg, "puppet states not available"); }
+int drevNetWorld_HandleCameraState(drevNetMsgRec* msg) { return drevNet_Refuse(msg, "camera state not available"); }
+int drevNetWorld_HandleMusicState(drevNetMsgRec* msg) { return drevNet_Refuse(msg, "engine state not available"); }
+
+void drevNetWorld_RegisterHandlers()
+{
+    drevNetMsgTable[DREVNETWORLD_SECTORFLAGS] = drevNetWorld_HandleSectorFlags;
+    drevNetMsgTable[DREVNETWORLD_SURFACE] = drevNetWorld_HandleSurface;
+    drevNetMsgTable[DREVNETWORLD_AISTATE] = drevNetWorld_HandleAIState;
+    drevNetMsgTable[DREVNETWORLD_BIN] = drevNetWorld_HandleBin;
+    drevNetMsgTable[DREVNETWORLD_ANIM] = drevNetWorld_HandleAnim;
+    drevNetMsgTable[DREVNETWORLD_SECTOR] = drevNetWorld_HandleSector;
+    drevNetMsgTable[DREVNETWORLD_PUPPETSTATE] = drevNetWorld_HandlePuppetState;
+    drevNetMsgTable[DREVNETWORLD_TIMER] = drevNetWorld_HandleTimer;
+    drevNetMsgTable[DREVNETWORLD_CAMERA] = drevNetWorld_HandleCameraState;
+    drevNetMsgTable[DREVNETWORLD_PALEFFECTS] = drevNetWorld_HandlePalEffects;
+    drevNetMsgTable[DREVNETWORLD_MUSICSTATE] = drevNetWorld_HandleMusicState;
+}
+
+void (*drevNetWorld_SendSector)(drevSectorRec*, int, uint32_t) = SendSector;
+void (*drevNetWorld_SendSectorFlags)(drevSectorRec*, int, uint32_t) = SendSectorFlags;
+void (*drevNetWorld_SendSurface)(drevSurfaceRec*, int, uint32_t) = SendSurface;
+void (*drevNetWorld_SendAIState)(drevAIActor*, int, uint32_t) = [](drevAIActor*, int, uint32_t) {};
+void (*drevNetWorld_SendBin)(drevThingRec*, int, int, uint32_t) = [](drevThingRec*, int, int, uint32_t) {};
+void (*drevNetWorld_SendAnim)(void*, int, uint32_t) = [](void*, int, uint32_t) {};
+void (*drevNetWorld_SendPuppetState)(drevThingRec*, int, uint32_t) = [](drevThingRec*, int, uint32_t) {};
+void (*drevNetWorld_SendTimer)(void*, int, uint32_t) = SendTimer;
+void (*drevNetWorld_SendCameraState)(int, uint32_t) = SendNothing;
+void (*drevNetWorld_SendPalEffects)(int, uint32_t) = SendPalEffects;
+void (*drevNetWorld_SendMusicState)(int, uint32_t) = SendNothing;
