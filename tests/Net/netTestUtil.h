@@ -116,3 +116,57 @@ struct NetFixture : SlotSpies {
         return out;
     }
 };
+
+#include "General/stdByteIO.h"
+#include "Render/rendVector.h"
+
+// A message test over the demo level: the layer sends on the network output
+// to one other machine (player 1, network id 101, also the host).
+struct NetWorldFixture : EngineFixture, NetFixture {
+    drevWorldRec* world = nullptr;
+    void SetUp() override
+    {
+        EngineFixture::SetUp();
+        world = Load(genLevel_Demo());
+        ASSERT_NE(world, nullptr) << (gLog.empty() ? "" : gLog.front());
+        StartNet();
+        Players(2);
+        gNet.hostNetId = 101;
+    }
+    void TearDown() override
+    {
+        StopNet();
+        EngineFixture::TearDown();
+    }
+    // The level loaded again from its file: what a machine that never saw the changes holds.
+    void Fresh()
+    {
+        drevMain_CloseLevel();
+        world = Load(genLevel_Demo());
+        ASSERT_NE(world, nullptr);
+    }
+    const std::vector<uint8_t>& LastPayload() const { return gNet.sent.back().payload; }
+    int Handle(uint16_t id, const std::vector<uint8_t>& payload, int sender = 101)
+    {
+        static drevNetMsgRec msg;
+        msg = drevNetMsgRec{};
+        msg.id = id;
+        msg.sender = sender;
+        msg.length = (uint32_t)payload.size();
+        memcpy(msg.payload, payload.data(), payload.size());
+        return drevNetMsg_Dispatch(&msg);
+    }
+};
+
+inline void PutVec(stdByteWriter& w, float x, float y, float z)
+{
+    w.F32(x);
+    w.F32(y);
+    w.F32(z);
+}
+inline void PutVec(stdByteWriter& w, const rendVector3& v) { PutVec(w, v.x, v.y, v.z); }
+inline std::vector<uint8_t> Short(std::vector<uint8_t> b)
+{
+    b.pop_back();
+    return b;
+}

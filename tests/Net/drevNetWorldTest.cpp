@@ -1,0 +1,319 @@
+#include "Net/drevNetWorld.h"
+
+#include "Engine/drevEvent.h"
+#include "General/stdPalEffects.h"
+#include "Render/rendMaterial.h"
+#include "World/drevMaterial.h"
+#include "World/drevSector.h"
+#include "World/drevSurface.h"
+#include "netTestUtil.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct NetWorldTest : NetWorldFixture {
+    drevSurfaceRec* SurfaceWithAdjoin(bool bAdjoin)
+    {
+        for (int i = 0; i < world->numSurfaces; i++)
+            if ((world->aSurfaces[i].adjoin != nullptr) == bAdjoin && (bAdjoin || world->aSurfaces[i].face.material))
+                return &world->aSurfaces[i];
+        return nullptr;
+    }
+};
+
+std::vector<uint8_t> SurfaceBytes(uint16_t index, int32_t material, int16_t cel, uint32_t geometry,
+                                  bool bAdjoin, uint32_t adjoinFlags = 0x7)
+{
+    stdByteWriter w;
+    w.U16(index);
+    w.U32(0x1004);
+    w.S32(material);
+    w.S16(cel);
+    w.F32(0.25f);
+    w.F32(-0.5f);
+    w.F32(0.75f);
+    w.U32(0x2);
+    w.U32(geometry);
+    w.U32(2);
+    w.U32(1);
+    if (bAdjoin)
+        w.U32(adjoinFlags);
+    return w.bytes;
+}
+
+TEST_F(NetWorldTest, SurfaceRecordsMatchTheirLayoutAndRestoreTheSurface)
+{
+    for (bool bAdjoin : {false, true}) {
+        SCOPED_TRACE(bAdjoin);
+        drevSurfaceRec* s = SurfaceWithAdjoin(bAdjoin);
+        ASSERT_NE(s, nullptr);
+        const uint32_t index = s->index;
+        rendMaterial* material = drevMaterial_GetByIndex(0);
+        ASSERT_NE(material, nullptr);
+        s->flags = 0x1004;
+        s->face.material = bAdjoin ? nullptr : material;
+        s->face.celNum = bAdjoin ? -1 : 0;
+        s->face.texOffset = {0.25f, -0.5f};
+        s->face.extraLight = 0.75f;
+        s->face.type = 0x2;
+        s->face.geometryMode = 4;
+        s->face.lightingMode = 2;
+        s->face.textureMode = 1;
+        if (bAdjoin)
+            s->adjoin->flags = 0x7;
+        drevNetWorld_SendSurface(s, -1, DREVNETMSG_OUT_NETWORK);
+        const std::vector<uint8_t> golden =
+            SurfaceBytes((uint16_t)index, bAdjoin ? -1 : 0, bAdjoin ? -1 : 0, 4, bAdjoin);
+        ASSERT_EQ(LastPayload(), golden);
+        EXPECT_NE(gNet.sent.back().sequence, 0);
+
+        Fresh();
+        EXPECT_EQ(Handle(DREVNETWORLD_SURFACE, golden), 1);
+        s = &world->aSurfaces[index];
+        EXPECT_EQ(s->flags, 0x1004u);
+        EXPECT_EQ(s->face.material, bAdjoin ? nullptr : drevMaterial_GetByIndex(0));
+        EXPECT_EQ(s->face.celNum, bAdjoin ? -1 : 0);
+        EXPECT_EQ(s->face.texOffset.y, -0.5f);
+        EXPECT_EQ(s->face.extraLight, 0.75f);
+        EXPECT_EQ(s->face.geometryMode, 4);
+        EXPECT_EQ(s->face.lightingMode, 2);
+        EXPECT_EQ(s->face.textureMode, 1);
+        if (bAdjoin) {
+            EXPECT_EQ(s->adjoin->flags, 0x7u);
+        }
+    }
+}
+
+TEST_F(NetWorldTest, ACelPastTheMaterialBecomesCurrent)
+{
+    drevSurfaceRec* s = SurfaceWithAdjoin(false);
+    const rendMaterial* material = drevMaterial_GetByIndex(0);
+    for (int16_t cel : {(int16_t)material->numCels, (int16_t)-5, (int16_t)0x7FFF}) {
+        EXPECT_EQ(Handle(DREVNETWORLD_SURFACE, SurfaceBytes((uint16_t)s->index, 0, cel, 4, false)), 1);
+        EXPECT_EQ(s->face.celNum, -1) << cel;
+    }
+}
+
+TEST_F(NetWorldTest, MalformedSurfaceRecordsLeaveTheSurfaceAlone)
+{
+    drevSurfaceRec* s = SurfaceWithAdjoin(true);
+    const uint16_t index = (uint16_t)s->index;
+    const drevSurfaceRec before = *s;
+    const uint32_t adjoinBefore = s->adjoin->flags;
+    std::vector<uint8_t> badGeometry = SurfaceBytes(index, -1, -1, 6, true);
+    std::vector<uint8_t> badLighting = SurfaceBytes(index, -1, -1, 4, true);
+    badLighting[32] = 4;
+    std::vector<uint8_t> badTexture = SurfaceBytes(index, -1, -1, 4, true);
+    badTexture[36] = 2;
+    const std::vector<uint8_t> cases[] = {
+        Short(SurfaceBytes(index, -1, -1, 4, true)),        // adjoin flags one byte short
+        SurfaceBytes(index, -1, -1, 4, false),              // no adjoin flags at all
+        SurfaceBytes((uint16_t)world->numSurfaces, -1, -1, 4, true),
+        SurfaceBytes(index, 0xFFFF, -1, 4, true),           // no such material
+        badGeometry, badLighting, badTexture,
+    };
+    for (const std::vector<uint8_t>& c : cases) {
+        EXPECT_EQ(Handle(DREVNETWORLD_SURFACE, c), 0);
+        EXPECT_EQ(memcmp(&before, s, sizeof before), 0);
+        EXPECT_EQ(s->adjoin->flags, adjoinBefore);
+    }
+}
+
+std::vector<uint8_t> SectorBytes(uint16_t index, uint16_t colormap, uint32_t flags)
+{
+    stdByteWriter w;
+    w.U16(index);
+    w.U16(colormap);
+    w.U32(flags);
+    w.F32(0.5f);
+    w.F32(0.25f);
+    if (flags & DREVSECTOR_THRUST)
+        PutVec(w, 1, 2, 3);
+    PutVec(w, 0.1f, 0.2f, 0.3f);
+    return w.bytes;
+}
+
+TEST_F(NetWorldTest, SectorRecordsCarryThrustOnlyWithItsFlag)
+{
+    for (uint32_t flags : {0x0u, (uint32_t)DREVSECTOR_THRUST}) {
+        SCOPED_TRACE(flags);
+        drevSectorRec* s = &world->aSectors[1];
+        s->flags = flags;
+        s->ambientLight = 0.5f;
+        s->extraLight = 0.25f;
+        s->thrust = {1, 2, 3};
+        s->tint = {0.1f, 0.2f, 0.3f};
+        drevNetWorld_SendSector(s, -1, DREVNETMSG_OUT_NETWORK);
+        const std::vector<uint8_t> golden = SectorBytes(1, 0, flags);
+        ASSERT_EQ(LastPayload(), golden);
+        EXPECT_EQ(golden.size(), flags ? 40u : 28u);
+
+        Fresh();
+        s = &world->aSectors[1];
+        s->thrust = {9, 9, 9};
+        EXPECT_EQ(Handle(DREVNETWORLD_SECTOR, golden), 1);
+        EXPECT_EQ(s->flags, flags);
+        EXPECT_EQ(s->ambientLight, 0.5f);
+        EXPECT_EQ(s->thrust.z, flags ? 3.0f : 0.0f);
+        EXPECT_EQ(s->tint.y, 0.2f);
+    }
+}
+
+TEST_F(NetWorldTest, AdjoinsAreToggledOnlyOnAChangeOfTheAdjoinsOffFlag)
+{
+    drevSectorRec* s = &world->aSectors[0];
+    drevAdjoinRec* adjoin = s->firstAdjoin;
+    ASSERT_NE(adjoin, nullptr);
+    ASSERT_TRUE(adjoin->flags & DREVADJOIN_VISIBLE);
+    struct Step {
+        uint16_t id;
+        uint32_t flags;
+        bool bVisible;
+    } steps[] = {
+        {DREVNETWORLD_SECTOR, DREVSECTOR_ADJOINS_OFF, false},
+        {DREVNETWORLD_SECTORFLAGS, DREVSECTOR_ADJOINS_OFF, false},
+        {DREVNETWORLD_SECTORFLAGS, 0, true},
+        {DREVNETWORLD_SECTOR, 0, true},
+        {DREVNETWORLD_SECTORFLAGS, DREVSECTOR_ADJOINS_OFF, false},
+    };
+    for (const Step& step : steps) {
+        stdByteWriter w;
+        w.U16(0);
+        w.U32(step.flags);
+        const std::vector<uint8_t> bytes = step.id == DREVNETWORLD_SECTOR ? SectorBytes(0, 0, step.flags) : w.bytes;
+        EXPECT_EQ(Handle(step.id, bytes), 1);
+        EXPECT_EQ((adjoin->flags & DREVADJOIN_VISIBLE) != 0, step.bVisible);
+    }
+    // Unchanged on: an adjoin shown meanwhile is not hidden again.
+    drevSurface_ShowAdjoin(adjoin);
+    stdByteWriter again;
+    again.U16(0);
+    again.U32(DREVSECTOR_ADJOINS_OFF);
+    EXPECT_EQ(Handle(DREVNETWORLD_SECTORFLAGS, again.bytes), 1);
+    EXPECT_TRUE(adjoin->flags & DREVADJOIN_VISIBLE);
+}
+
+TEST_F(NetWorldTest, SectorFlagsGoReliablyOnlyWhileTheAdjoinsAreOn)
+{
+    drevSectorRec* s = &world->aSectors[1];
+    for (uint32_t flags : {0x1u, 0x81u}) {
+        s->flags = flags;
+        drevNetWorld_SendSectorFlags(s, -1, DREVNETMSG_OUT_NETWORK);
+        stdByteWriter w;
+        w.U16(1);
+        w.U32(flags);
+        EXPECT_EQ(LastPayload(), w.bytes);
+        EXPECT_EQ(gNet.sent.back().sequence != 0, flags == 0x1u);
+    }
+}
+
+TEST_F(NetWorldTest, MalformedSectorRecordsAreRefused)
+{
+    drevSectorRec* s = &world->aSectors[1];
+    const drevSectorRec before = *s;
+    const std::vector<uint8_t> cases[] = {
+        Short(SectorBytes(1, 0, 0)),
+        Short(SectorBytes(1, 0, DREVSECTOR_THRUST)),
+        SectorBytes(1, (uint16_t)world->numColormaps, 0),
+        SectorBytes(0xFFFF, 0, 0),
+    };
+    for (const std::vector<uint8_t>& c : cases) {
+        EXPECT_EQ(Handle(DREVNETWORLD_SECTOR, c), 0);
+        EXPECT_EQ(memcmp(&before, s, sizeof before), 0);
+    }
+    EXPECT_EQ(Handle(DREVNETWORLD_SECTORFLAGS, {1, 0, 0x80, 0, 0}), 0);
+    EXPECT_EQ(Handle(DREVNETWORLD_SECTORFLAGS, {0xFF, 0xFF, 0x80, 0, 0, 0}), 0);
+}
+
+uint32_t gTimerWords[4];
+int TimerCallback(uint32_t, uint32_t* params)
+{
+    memcpy(gTimerWords, params, sizeof gTimerWords);
+    return 1;
+}
+
+std::vector<uint8_t> TimerBytes(uint32_t left, uint16_t kind)
+{
+    stdByteWriter w;
+    w.U32(left);
+    for (uint32_t i = 1; i <= 4; i++)
+        w.U32(i * 11);
+    w.U16(kind);
+    return w.bytes;
+}
+
+TEST_F(NetWorldTest, TimersTravelWithTheirTimeLeftAndAnExpiredOneWithNone)
+{
+    ASSERT_EQ(drevEvent_RegisterType(3, TimerCallback, 0, DREVEVENT_TIMERS_ONLY), 1);
+    drevTimerRec timer{};
+    timer.kind = 3;
+    for (int i = 0; i < 4; i++)
+        timer.params[i] = (uint32_t)(i + 1) * 11;
+    for (int32_t due : {250, 0, -400}) {
+        timer.dueMs = drevClock.totalMs + (uint32_t)due;
+        drevNetWorld_SendTimer(&timer, -1, DREVNETMSG_OUT_NETWORK);
+        EXPECT_EQ(LastPayload(), TimerBytes(due > 0 ? (uint32_t)due : 0, 3)) << due;
+    }
+    const int before = drevEvent_NumTimers();
+    EXPECT_EQ(Handle(DREVNETWORLD_TIMER, TimerBytes(0, 3)), 1);
+    EXPECT_EQ(drevEvent_NumTimers(), before + 1);
+    EXPECT_EQ(drevEvent_pTimerList->dueMs, drevClock.totalMs);
+    EXPECT_EQ(drevEvent_pTimerList->params[3], 44u);
+}
+
+TEST_F(NetWorldTest, TimersOfAnUnknownKindOrWithoutCallbackAreRefused)
+{
+    const int before = drevEvent_NumTimers();
+    for (uint16_t kind : {(uint16_t)6, (uint16_t)0xFFFF, (uint16_t)4})
+        EXPECT_EQ(Handle(DREVNETWORLD_TIMER, TimerBytes(10, kind)), 0) << kind;
+    EXPECT_EQ(Handle(DREVNETWORLD_TIMER, Short(TimerBytes(10, 3))), 0);
+    EXPECT_EQ(drevEvent_NumTimers(), before);
+}
+
+TEST_F(NetWorldTest, PaletteEffectsRoundTripAndAreMarkedChanged)
+{
+    stdPalEffects_numRequests = 1;
+    stdPalEffects_state.bTintEnabled = 1;
+    stdPalEffects_aRequests[2].bInUse = 1;
+    stdPalEffects_aRequests[2].ownerId = 7;
+    stdPalEffects_aRequests[2].effect = {1, 0, 1, 0.5f, 0.25f, 0.125f, 3, 4, 5, 0.9f};
+    drevNetWorld_SendPalEffects(-1, DREVNETMSG_OUT_NETWORK);
+    stdByteWriter w;
+    w.U16(1);
+    w.U8(0);
+    w.U8(1);
+    w.U8(0);
+    w.U8(0);
+    for (int i = 0; i < STDPALEFFECTS_MAX_REQUESTS; i++) {
+        w.U16(i == 2 ? 1 : 0);
+        if (i != 2)
+            continue;
+        w.U16(5);
+        w.F32(0.5f);
+        w.F32(0.125f);
+        w.F32(0.25f);
+        w.U32(3);
+        w.U32(5);
+        w.U32(4);
+        w.F32(0.9f);
+        w.U16(7);
+    }
+    ASSERT_EQ(LastPayload(), w.bytes);
+    memset(stdPalEffects_aRequests, 0, sizeof stdPalEffects_aRequests);
+    stdPalEffects_state.bTintChanged = 0;
+    EXPECT_EQ(Handle(DREVNETWORLD_PALEFFECTS, w.bytes), 1);
+    EXPECT_EQ(stdPalEffects_aRequests[2].effect.tintGreen, 0.25f);
+    EXPECT_EQ(stdPalEffects_aRequests[2].effect.addBlue, 5);
+    EXPECT_EQ(stdPalEffects_aRequests[2].effect.filterGreen, 0);
+    EXPECT_EQ(stdPalEffects_aRequests[2].ownerId, 7);
+    EXPECT_EQ(Handle(DREVNETWORLD_PALEFFECTS, Short(w.bytes)), 0);
+    std::vector<uint8_t> tooMany = w.bytes;
+    tooMany[0] = 33;
+    EXPECT_EQ(Handle(DREVNETWORLD_PALEFFECTS, tooMany), 0);
+    memset(stdPalEffects_aRequests, 0, sizeof stdPalEffects_aRequests);
+    stdPalEffects_numRequests = 0;
+    stdPalEffects_state = stdPalEffectsState{};
+}
+
+} // namespace
