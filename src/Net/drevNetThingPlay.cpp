@@ -89,7 +89,9 @@ int drevNetThing_HandleFire(drevNetMsgRec* msg)
     r.Skip(12 + 12 + 4 + 4 + 4);
     if (msg->id == DREVNETTHING_CREATEPROJECTILE)
         r.U32();
-    if (!r.Ok() || !shooter)
+    if (!r.Ok())
+        return drevNet_Refuse(msg, "short record");
+    if (!shooter)
         return drevNet_Refuse(msg, "no such shooter");
     if (submode < -1 || submode > DREVNETTHING_MAX_SUBMODE)
         return drevNet_Refuse(msg, "submode out of range");
@@ -103,7 +105,9 @@ int drevNetThing_HandlePlayKey(drevNetMsgRec* msg)
     stdByteReader r = drevNet_Reader(msg);
     drevThingRec* thing = drevThing_GetById(r.U32());
     r.Skip(4 + 2 + 4 + 4);
-    if (!r.Ok() || !thing || !thing->renderObj.puppet)
+    if (!r.Ok())
+        return drevNet_Refuse(msg, "short record");
+    if (!thing || !thing->renderObj.puppet)
         return drevNet_Refuse(msg, "no such thing with a puppet");
     return NotPlayable(msg);
 }
@@ -114,7 +118,9 @@ int drevNetThing_HandleSubmode(drevNetMsgRec* msg)
     drevThingRec* thing = drevThing_GetById(r.U32());
     r.U32();
     const uint16_t submode = r.U16();
-    if (!r.Ok() || !thing || !thing->renderObj.puppet)
+    if (!r.Ok())
+        return drevNet_Refuse(msg, "short record");
+    if (!thing || !thing->renderObj.puppet)
         return drevNet_Refuse(msg, "no such thing with a puppet");
     if (submode > DREVNETTHING_MAX_SUBMODE)
         return drevNet_Refuse(msg, "submode out of range");
@@ -126,7 +132,9 @@ int drevNetThing_HandleStopKey(drevNetMsgRec* msg)
     stdByteReader r = drevNet_Reader(msg);
     drevThingRec* thing = drevThing_GetById(r.U32());
     r.Skip(8);
-    if (!r.Ok() || !thing || !thing->renderObj.puppet)
+    if (!r.Ok())
+        return drevNet_Refuse(msg, "short record");
+    if (!thing || !thing->renderObj.puppet)
         return drevNet_Refuse(msg, "no such thing with a puppet");
     return NotPlayable(msg);
 }
@@ -165,7 +173,9 @@ int drevNetThing_HandlePlaySoundMode(drevNetMsgRec* msg)
     drevThingRec* thing = drevThing_GetById(r.U32());
     r.Skip(8);
     const uint16_t mode = r.U16();
-    if (!r.Ok() || !thing)
+    if (!r.Ok())
+        return drevNet_Refuse(msg, "short record");
+    if (!thing)
         return drevNet_Refuse(msg, "no such thing");
     if (mode > kMaxSoundMode)
         return drevNet_Refuse(msg, "sound-class mode out of range");

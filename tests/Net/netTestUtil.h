@@ -92,6 +92,7 @@ struct NetFixture : SlotSpies {
         drevPlayer_localNum = savedLocal;
         drevMulti_bHost = savedHost;
         drevGameState[DREVGAME_SESSION] = 0;
+        drevNetMsg_Shutdown();
     }
     // Players 0..n-1 with network ids 100 + n; this machine is player `local`.
     void Players(int n, int local = 0)
