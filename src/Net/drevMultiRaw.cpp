@@ -22,7 +22,7 @@ int SendTo(const drevNetMsgRec* msg, uint32_t from, uint32_t to)
     const int size = (int)msg->length + DREVNETMSG_WIRE_HEADER;
     drevNetMsg_numSent++;
     drevNetMsg_bytesSent += (uint32_t)size;
-    return stdNet_Send(from, to, gWire, size) == 0;
+    return stdNet_Send(from, to, gWire, size) != 0 ? 1 : 0;
 }
 
 int SendRaw(drevNetMsgRec* msg, int target)
