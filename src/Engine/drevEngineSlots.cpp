@@ -1,27 +1,16 @@
 // Harmless defaults of the engine modules' slots that the world, the things
 // and the engine main call before those modules exist.
 #include "Engine/drevActor.h"
-#include "Engine/drevAnim.h"
 #include "Engine/drevCollide.h"
 #include "Engine/drevExplosion.h"
 #include "Engine/drevItem.h"
 #include "Engine/drevMusic.h"
-#include "Engine/drevParticle.h"
 #include "Engine/drevPathMove.h"
 #include "Engine/drevPhysics.h"
-#include "Engine/drevPuppet.h"
-#include "Engine/drevRender.h"
 #include "Engine/drevSound.h"
 #include "Engine/drevSoundClass.h"
 #include "Engine/drevSoundMixer.h"
 #include "Render/rendVector.h"
-
-void (*drevRender_Open)() = [] {};
-void (*drevRender_Close)() = [] {};
-
-void (*drevAnim_Open)() = [] {};
-void (*drevAnim_Close)() = [] {};
-void (*drevAnim_Tick)(float) = [](float) {};
 
 void (*drevSoundMixer_Open)(int) = [](int) {};
 void (*drevSoundMixer_Close)() = [] {};
@@ -36,13 +25,6 @@ void (*drevSound_FreeWorldSounds)(drevWorldRec*) = [](drevWorldRec*) {};
 
 int (*drevSoundClass_LoadSection)(drevWorldRec*, int) = [](drevWorldRec*, int) { return 1; };
 void (*drevSoundClass_FreeWorldClasses)(drevWorldRec*) = [](drevWorldRec*) {};
-
-int (*drevPuppet_ParseAnimClassSection)(drevWorldRec*, int) = [](drevWorldRec*, int) { return 1; };
-int (*drevPuppet_ParseKeyframesSection)(drevWorldRec*, int) = [](drevWorldRec*, int) { return 1; };
-void (*drevPuppet_FreeKeyframes)(drevWorldRec*) = [](drevWorldRec*) {};
-void (*drevPuppet_FreeClasses)(drevWorldRec*) = [](drevWorldRec*) {};
-
-void (*drevParticle_FreeWorld)(drevWorldRec*) = [](drevWorldRec*) {};
 
 void (*drevActor_ScaleHealthForDifficulty)(drevThingRec*) = [](drevThingRec*) {};
 
@@ -60,19 +42,6 @@ void (*drevItem_Respawn)(drevThingRec*) = [](drevThingRec*) {};
 void (*drevExplosion_Init)(drevThingRec*) = [](drevThingRec*) {};
 void (*drevExplosion_Tick)(drevThingRec*) = [](drevThingRec*) {};
 
-rendParticle* (*drevParticle_Load)(const char*) = [](const char*) -> rendParticle* { return nullptr; };
-void (*drevParticle_Create)(drevThingRec*) = [](drevThingRec*) {};
-void (*drevParticle_Free)(drevThingRec*) = [](drevThingRec*) {};
-void (*drevParticle_Expire)(drevThingRec*) = [](drevThingRec*) {};
-void (*drevParticle_Tick)(drevThingRec*, float) = [](drevThingRec*, float) {};
-
-drevPuppetClass* (*drevPuppet_LoadClass)(const char*) = [](const char*) -> drevPuppetClass* { return nullptr; };
-void (*drevPuppet_New)(drevThingRec*) = [](drevThingRec*) {};
-void (*drevPuppet_Free)(drevThingRec*) = [](drevThingRec*) {};
-void (*drevPuppet_SetWaterMode)(drevThingRec*, int) = [](drevThingRec*, int) {};
-int (*drevPuppet_PlayMode)(drevThingRec*, int, void*) = [](drevThingRec*, int, void*) { return -1; };
-void (*drevPuppet_Tick)(drevThingRec*, float) = [](drevThingRec*, float) {};
-
 drevSoundClassRec* (*drevSoundClass_Load)(const char*) = [](const char*) -> drevSoundClassRec* { return nullptr; };
 void* (*drevSoundClass_PlayModeRandom)(drevThingRec*, int) = [](drevThingRec*, int) -> void* { return nullptr; };
 void* (*drevSoundClass_PlayModeFirst)(drevThingRec*, int) = [](drevThingRec*, int) -> void* { return nullptr; };
@@ -82,8 +51,3 @@ void* (*drevSoundClass_PlayModeScaled)(drevThingRec*, int, float) = [](drevThing
 void (*drevSoundClass_StopMode)(drevThingRec*, int) = [](drevThingRec*, int) {};
 void (*drevSoundMixer_StopThing)(drevThingRec*) = [](drevThingRec*) {};
 
-void (*drevAnim_GetSurfaceSlide)(const drevSurfaceRec*, rendVector3* out) = [](const drevSurfaceRec*,
-                                                                               rendVector3* out) {
-    if (out)
-        *out = rendVector3{0.0f, 0.0f, 0.0f};
-};

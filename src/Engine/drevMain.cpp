@@ -9,6 +9,8 @@
 #include "Cog/drevCog.h"
 #include "Engine/drevActor.h"
 #include "Engine/drevAnim.h"
+#include "Engine/drevParticle.h"
+#include "Engine/drevPuppet.h"
 #include "Engine/drevCollide.h"
 #include "Engine/drevEvent.h"
 #include "Engine/drevMusic.h"
@@ -35,7 +37,7 @@ drevMainModule drevMain_aModules[DREVMAIN_NUM_MODULES] = {
     {"drevStrings", drevStrings_Startup, drevStrings_Shutdown},
     {"drevEvent", drevEvent_Startup, drevEvent_Shutdown},
     {"drevWorld", drevWorld_Startup, drevWorld_Shutdown},
-    {"drevRender", nullptr, nullptr},
+    {"drevRender", drevRender_Startup, drevRender_Shutdown},
     {"drevCollide", drevCollide_Startup, drevCollide_Shutdown},
     {"drevThing", drevThing_Startup, drevThing_Shutdown},
     {"drevNetMsg", [] { return drevNetMsg_Startup(); }, [] { drevNetMsg_Shutdown(); }},
@@ -43,14 +45,14 @@ drevMainModule drevMain_aModules[DREVMAIN_NUM_MODULES] = {
     {"drevCog", nullptr, nullptr},
     {"drevAI", nullptr, nullptr},
     {"drevSprite", drevSprite_Startup, drevSprite_Shutdown},
-    {"drevParticle", nullptr, nullptr},
-    {"drevPuppet", nullptr, nullptr},
+    {"drevParticle", drevParticle_Startup, drevParticle_Shutdown},
+    {"drevPuppet", drevPuppet_Startup, drevPuppet_Shutdown},
     {"drevAIClass", nullptr, nullptr},
     {"drevSoundClass", nullptr, nullptr},
     {"drevMaterial", drevMaterial_Startup, drevMaterial_Shutdown},
     {"drevTemplate", drevTemplate_Startup, drevTemplate_Shutdown},
     {"drevModel", drevModel_Startup, drevModel_Shutdown},
-    {"drevAnim", nullptr, nullptr},
+    {"drevAnim", drevAnim_Startup, drevAnim_Shutdown},
 };
 
 // Started after the others with their results ignored; the weapons have no

@@ -265,6 +265,20 @@ static void genLevel_JoinFaces(genLevel* level, int sectorA, int fa, int sectorB
     }
 }
 
+void genLevel_DressPortal(genLevel* level, int sectorA, int face, int material, uint32_t faceType)
+{
+    genLevelSurface& a = level->surfaces[level->sectors[sectorA].firstSurface + face];
+    if (a.adjoin < 0)
+        return;
+    const int mirror = level->adjoins[a.adjoin].mirror;
+    for (genLevelSurface& s : level->surfaces) {
+        if (&s == &a || s.adjoin == mirror) {
+            s.material = material;
+            s.faceType = faceType;
+        }
+    }
+}
+
 // Face 1 of a box is its +x side, face 0 its -x side; 3 and 2 the same along y.
 void genLevel_JoinAlongX(genLevel* level, int sectorA, int sectorB) { genLevel_JoinFaces(level, sectorA, 1, sectorB, 0); }
 
@@ -345,6 +359,91 @@ genLevel genLevel_Demo()
 
 genLevel genLevel_Surfaces(int surfaces) { return genLevel_Chain((surfaces + 5) / 6); }
 
+genLevel genLevel_Slices(int count, float depth)
+{
+    genLevel level;
+    for (int i = 0; i < count; i++) {
+        genLevel_AddBox(&level, {depth * (float)i, 0.0f, 0.0f}, {depth * (float)(i + 1), 2.0f, 2.0f});
+        if (i > 0)
+            genLevel_JoinAlongX(&level, i - 1, i);
+    }
+    return level;
+}
+
+genLevel genLevel_Halls()
+{
+    genLevel level;
+    level.materials = {"wall.mat", "solid.mat", "keyed.mat", "dflt.mat"};
+    const float h = 1.5f;
+    const int a = genLevel_AddBox(&level, {0.0f, 0.0f, 0.0f}, {2.0f, 2.0f, h});
+    const int b = genLevel_AddBox(&level, {2.0f, 0.0f, 0.0f}, {4.0f, 2.0f, h});
+    const int c = genLevel_AddBox(&level, {4.0f, 0.0f, 0.0f}, {6.0f, 2.0f, h});
+    const int d = genLevel_AddBox(&level, {0.0f, 2.0f, 0.0f}, {2.0f, 4.0f, h});
+    genLevel_JoinAlongX(&level, a, b);
+    genLevel_JoinAlongX(&level, b, c);
+    genLevel_DressPortal(&level, b, 1, 2, 0);
+    genLevel_JoinAlongY(&level, a, d);
+    genLevel_DressPortal(&level, a, 3, 0, 0x2);
+    auto face = [&](int sector, int f) -> genLevelSurface& {
+        return level.surfaces[level.sectors[sector].firstSurface + f];
+    };
+    for (int sector : {a, b, c, d})
+        face(sector, 4).material = 3; // floors
+    face(a, 2).material = 1;          // a plain wall
+    face(a, 2).lighting = 2;
+    face(c, 5).flags |= 0x400;        // ceiling sky
+    face(d, 3).flags |= 0x200;        // horizon sky
+    // Light falling off along the hall's walls.
+    face(b, 2).light = {{0.9f, 0, 0, 0}, {0.2f, 0, 0, 0}, {0.2f, 0, 0, 0}, {0.9f, 0, 0, 0}};
+    face(b, 3).light = {{0.3f, 0, 0, 0}, {0.3f, 0, 0, 0}, {1.0f, 0, 0, 0}, {1.0f, 0, 0, 0}};
+    face(c, 1).light = {{0.7f, 0, 0, 0}, {0.7f, 0, 0, 0}, {0.7f, 0, 0, 0}, {0.7f, 0, 0, 0}};
+    level.sectors[a].ambientLight = 0.4f;
+    level.sectors[b].ambientLight = 0.6f;
+    level.sectors[b].extraLight = 0.1f;
+    level.sectors[c].ambientLight = 0.8f;
+    level.sectors[d].ambientLight = 0.3f;
+    level.sectors[d].extraLight = 0.2f;
+    // Things: crates drawn with their room and in the thing pass, a lamp
+    // sprite that gives light, and a cloud of sparks.
+    level.models = {"crate.3do"};
+    level.sprites = {"torch.spr"};
+    level.templates = {
+        "crate none type=cog move=none model3d=crate.3do",
+        "lamp none type=cog move=none sprite=torch.spr light=0.8 thingflags=0x1",
+        "sparks none type=particle move=none material=keyed.mat count=24 elementsize=0.03 range=0.3 minsize=0.1",
+    };
+    level.things = {
+        {0, "crate", "crate1", {3.2f, 0.6f, 0.25f}, {0.0f, 20.0f, 0.0f}, b, -1, "thingflags=0x8"},
+        {1, "crate", "crate2", {0.3f, 1.7f, 0.25f}, {0.0f, -30.0f, 0.0f}, a, -1, ""},
+        {2, "lamp", "lamp1", {5.0f, 1.0f, 0.9f}, {}, c, -1, ""},
+        {3, "lamp", "lamp2", {1.0f, 3.2f, 1.0f}, {}, d, -1, ""},
+        {4, "sparks", "sparks1", {3.0f, 1.4f, 0.9f}, {}, b, -1, ""},
+    };
+    return level;
+}
+
+genLevel genLevel_WorldBench()
+{
+    const int rooms = 500, things = 640, lights = 32;
+    const float depth = 0.25f;
+    genLevel level = genLevel_Slices(rooms, depth);
+    level.models = {"dflt.3do"};
+    level.templates = {
+        "box none type=cog move=none model3d=dflt.3do",
+        "lamp none type=cog move=none model3d=dflt.3do light=0.6 thingflags=0x1",
+    };
+    for (int i = 0; i < things; i++) {
+        const int room = i % rooms;
+        const bool lamp = i < lights;
+        const int at = lamp ? i * 3 : room;
+        const float side = (i / rooms) % 2 == 0 ? 0.5f : 1.5f;
+        level.things.push_back({i, lamp ? "lamp" : "box", "t" + std::to_string(i),
+                                {depth * ((float)at + 0.5f), lamp ? 1.0f : side, lamp ? 1.6f : 0.2f},
+                                {0.0f, 15.0f * (float)(i % 6), 0.0f}, at, -1, ""});
+    }
+    return level;
+}
+
 genLevel genLevel_Full()
 {
     genLevel full = genLevel_TwoRooms();
@@ -363,6 +462,20 @@ genLevel genLevel_Full()
     return full;
 }
 
+std::string genLevel_PuppetSections(const std::string& puppetFile)
+{
+    return "section: keyframes\nworld keyframes 4\n0: stand.key\nend\n\n"
+           "section: animclass\nworld puppets 1\n0: " +
+           puppetFile + "\nend\n\n";
+}
+
+std::string genLevel_PuppetText()
+{
+    return "mode=0\nstand stand.key 0 1 2\nwalk walk.key 1 2\nrun run.key 1 2 3\nfall none\n"
+           "mode=2 basedon=0\nrun walk.key 11 4 5\nmode=3\nstand stand.key 10\n"
+           "joints\n0=5\n9=3\nend\n";
+}
+
 std::map<std::string, std::string> genLevel_Resources()
 {
     auto text = [](const genBytes& b) { return std::string(b.begin(), b.end()); };
@@ -376,6 +489,10 @@ std::map<std::string, std::string> genLevel_Resources()
     files["3do\\crate.3do"] = genModel_Text(genModel_Cube("wall.mat", 0.5f));
     files["misc\\spr\\default.spr"] = "dflt.mat 0 0.1 0.1 4 0 0 0 0 0 0\n";
     files["misc\\spr\\torch.spr"] = "wall.mat 2 0.25 0.5 4 3 0 0.5 0 0 0.1\n";
+    const std::string key = genKeyframe_Text(genKeyframe_Wave(1, 1));
+    for (const char* name : {"stand.key", "walk.key", "run.key"})
+        files[std::string("3do\\key\\") + name] = key;
+    files["misc\\pup\\walker.pup"] = genLevel_PuppetText();
     return files;
 }
 
@@ -408,6 +525,15 @@ bool WriteLevelSeeds(const std::string& folder)
     return ok;
 }
 GEN_SEEDS("fuzz_level", WriteLevelSeeds);
+
+bool WritePuppetSeeds(const std::string& folder)
+{
+    bool ok = genCore_WriteFile(folder + "/walker.pup", genLevel_PuppetText());
+    ok &= genCore_WriteFile(folder + "/refused.pup", "mode=9 basedon=-3\nstand stand.key 0\nmode=1 basedon=7\n"
+                                                     "joints\n77=1\n-1=2\nend\n");
+    return ok;
+}
+GEN_SEEDS("fuzz_pup", WritePuppetSeeds);
 
 bool WriteDemoLevels(const std::string& folder)
 {

@@ -112,6 +112,9 @@ void genLevel_JoinAlongX(genLevel* level, int sectorA, int sectorB);
 void genLevel_JoinAlongY(genLevel* level, int sectorA, int sectorB);
 // And along z: a's ceiling is b's floor.
 void genLevel_JoinAlongZ(genLevel* level, int sectorA, int sectorB);
+// Gives both faces of the adjoin on sector a's face (0..5 as genLevel_AddBox
+// orders them) a material and face type, so that the opening is drawn.
+void genLevel_DressPortal(genLevel* level, int sectorA, int face, int material, uint32_t faceType);
 
 // Scenes.
 genLevel genLevel_BoxRoom();
@@ -129,6 +132,25 @@ genLevel genLevel_Demo();
 genLevel genLevel_Full();
 // Rooms in a chain until the level holds at least this many surfaces.
 genLevel genLevel_Surfaces(int surfaces);
+// `count` thin rooms of `depth` along x, each 2 wide and 2 high, joined by
+// full-face doorways: seen down the row, every room shows through the last.
+genLevel genLevel_Slices(int count, float depth);
+// The world renderer's demo: a hall of three rooms (an open doorway, then a
+// keyed grating into a room under a ceiling sky) and, beside the first, a
+// room behind a translucent pane whose far wall is horizon sky; rooms lit
+// differently, some walls with per-corner light. Rooms that meet share whole
+// faces, so no wall has a corner in the middle of another's edge.
+genLevel genLevel_Halls();
+// The world renderer's benchmark: 500 thin rooms in a row seen down its
+// length (so that 128 are visible), 640 small crates spread over them, 32 of
+// them giving light in the first rooms.
+genLevel genLevel_WorldBench();
+
+// A "keyframes" section naming the generator's walk keyframes and an
+// "animclass" section naming one puppet file (for level.extra); and the
+// text of a puppet file over those keyframes.
+std::string genLevel_PuppetSections(const std::string& puppetFile);
+std::string genLevel_PuppetText();
 
 // The resource files the scenes name, by the engine's path ("mat\wall.mat").
 std::map<std::string, std::string> genLevel_Resources();

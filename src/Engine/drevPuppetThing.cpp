@@ -1,0 +1,358 @@
+// The puppet state of a thing: choosing and playing its submodes, its tick
+// and the default marker callback.
+#include "Engine/drevPuppet.h"
+
+#include <cmath>
+
+#include "Engine/drevMain.h"
+#include "Engine/drevSoundClass.h"
+#include "Platform/platRandom.h"
+#include "Render/rendPuppet.h"
+#include "World/drevSector.h"
+#include "World/drevSurface.h"
+#include "World/drevThing.h"
+#include "World/drevWorld.h"
+
+namespace {
+
+constexpr uint32_t kDebugNoPuppets = 0x2;
+constexpr uint32_t kActorAlwaysInWater = 0x40000000;
+constexpr uint32_t kActorFallingSound = 0x10000;
+constexpr uint32_t kPhysCrouch = 0x210000;
+constexpr uint32_t kPhysOnWaterSurface = 0x100000;
+constexpr uint32_t kPhysOnGround = 0x2000;
+constexpr float kFadeSecs = 0.1f;
+constexpr int kSoundFalling = 54;
+constexpr uint32_t kFidgetMs = 30000;
+constexpr float kWalkFramesPerUnit = 280.0f;
+
+drevPuppetState* drevPuppet_State(const drevThingRec* thing) { return thing->puppetState; }
+
+bool drevPuppet_InWater(const drevThingRec* thing)
+{
+    const bool actor = thing->type == DREVTHING_ACTOR || thing->type == DREVTHING_PLAYER;
+    return (actor && (thing->actor.typeFlags & kActorAlwaysInWater)) ||
+           (thing->sector && (thing->sector->flags & DREVSECTOR_UNDERWATER));
+}
+
+bool drevPuppet_IsActor(const drevThingRec* thing)
+{
+    return thing->type == DREVTHING_ACTOR || thing->type == DREVTHING_PLAYER;
+}
+
+void drevPuppet_StopFidget(drevThingRec* thing, drevPuppetState* s)
+{
+    if (s->fidgetTrack >= 0)
+        drevPuppet_StopKey(thing->renderObj.puppet, s->fidgetTrack, 0.0f);
+    s->fidgetTrack = -1;
+}
+
+int drevPuppet_DoPlayMode(drevThingRec* thing, int submode, void* callback)
+{
+    drevPuppetState* s = drevPuppet_State(thing);
+    if (!thing->puppetClass || !s || submode < 0 || submode >= DREVPUPPET_NUM_SUBMODES)
+        return -1;
+    const drevPuppetSubmode& e = thing->puppetClass->modes[s->modeRow][submode];
+    if (!e.keyframe)
+        return -1;
+    if (submode != DREVPUPPET_FIDGET && submode != DREVPUPPET_FIDGET2) {
+        s->fidgetMs = drevClock.totalMs;
+        drevPuppet_StopFidget(thing, s);
+    }
+    return drevPuppet_PlayKey(thing->renderObj.puppet, e.keyframe, e.lowPriority, e.highPriority, e.flags,
+                              (drevPuppet_MarkerFn)callback);
+}
+
+void drevPuppet_DoNew(drevThingRec* thing)
+{
+    drevPuppetState* s = (drevPuppetState*)drevWorld_AllocArray(1, sizeof(drevPuppetState));
+    thing->puppetState = s;
+    if (!s) {
+        thing->puppetClass = nullptr;
+        return;
+    }
+    s->water = drevPuppet_InWater(thing) ? 1 : 0;
+    s->modeRow = 3 * s->water;
+    s->mainTrack = s->spareTrack = s->fidgetTrack = -1;
+}
+
+void drevPuppet_DoFree(drevThingRec* thing)
+{
+    if (thing->puppetState)
+        drevWorld_FreeBlock(thing->puppetState);
+    thing->puppetState = nullptr;
+}
+
+void drevPuppet_DoSetWaterMode(drevThingRec* thing, int water)
+{
+    drevPuppetState* s = drevPuppet_State(thing);
+    if (!thing->puppetClass || !s || s->water == water)
+        return;
+    s->water = water;
+    s->modeRow = s->armedMode + 3 * water;
+}
+
+void drevPuppet_Fidget(drevThingRec* thing, drevPuppetState* s)
+{
+    if (s->fidgetTrack >= 0 || s->submode != DREVPUPPET_STAND || drevClock.totalMs - s->fidgetMs <= kFidgetMs)
+        return;
+    const float x = (float)platRandom_Rand() * 0.00003051851f;
+    const drevPuppetSubmode* row = thing->puppetClass->modes[s->modeRow];
+    if (x < 0.3f) {
+        const drevPuppetSubmode& e = row[DREVPUPPET_FIDGET];
+        s->fidgetTrack = drevPuppet_PlayKey(thing->renderObj.puppet, e.keyframe, e.lowPriority, e.highPriority,
+                                            e.flags, nullptr);
+        s->fidgetMs = drevClock.totalMs;
+    } else if (x < 0.6f) {
+        const drevPuppetSubmode& e = row[DREVPUPPET_FIDGET2];
+        s->fidgetTrack = drevPuppet_PlayKey(thing->renderObj.puppet, e.keyframe, e.lowPriority, e.highPriority,
+                                            e.flags, nullptr);
+    }
+}
+
+void drevPuppet_DoTick(drevThingRec* thing, float frameSecs)
+{
+    drevPuppetState* s = drevPuppet_State(thing);
+    rendPuppet* puppet = thing->renderObj.puppet;
+    if (!thing->puppetClass || !s || !puppet || (drevGameState[DREVGAME_DEBUG] & kDebugNoPuppets))
+        return;
+    if (thing->moveType == DREVTHING_MOVE_PHYSICS) {
+        const float moved = drevPuppet_ChooseSubmode(thing) * frameSecs;
+        if (s->current && (s->current->flags & DREVPUPPET_BY_DISTANCE) && s->mainTrack >= 0)
+            rendPuppet_AdvanceTrack(puppet, s->mainTrack, fabsf(moved) * kWalkFramesPerUnit);
+        drevPuppet_Fidget(thing, s);
+    }
+    rendPuppet_Update(puppet, frameSecs);
+}
+
+int drevPuppet_StepKind(int markerType)
+{
+    switch (markerType) {
+    case 1:
+        return 0;
+    case 2:
+        return 1;
+    case 8:
+        return 2;
+    case 9:
+        return 3;
+    default:
+        return -1;
+    }
+}
+
+// The sound-class mode of a footstep on what the thing stands on.
+int drevPuppet_StepMode(const drevThingRec* thing, int k)
+{
+    if (thing->attach.flags & DREVTHING_ATTACH_FACE) {
+        const drevThingRec* parent = thing->attach.parent;
+        if (parent && (parent->flags & DREVTHING_LAND_KIND_1))
+            return 10 + k;
+        if (parent && (parent->flags & DREVTHING_LAND_KIND_2))
+            return 22 + k;
+        return 6 + k;
+    }
+    const drevSurfaceRec* surface = thing->attach.surface;
+    const uint32_t f = surface ? surface->flags : 0;
+    if (f & 0x10000)
+        return 10 + k;
+    if (f & 0x20000)
+        return 14 + k;
+    if (f & 0x40000)
+        return 18 + k;
+    if (f & 0x80000)
+        return 22 + k;
+    // A surface marked only as deep water has no footsteps of its own: it
+    // sounds like the hard floor rather than like entering water.
+    return 6 + k;
+}
+
+float drevPuppet_TrackWeight(const drevThingRec* thing, int track)
+{
+    const rendPuppet* p = thing->renderObj.puppet;
+    return (p && track >= 0 && track < RENDPUPPET_MAX_TRACKS) ? p->aTracks[track].weight : 0.0f;
+}
+
+void drevPuppet_PlaySound(drevThingRec* thing, int mode)
+{
+    if (thing->soundClass)
+        drevSoundClass_PlayModeRandom(thing, mode);
+}
+
+} // namespace
+
+void (*drevPuppet_New)(drevThingRec*) = drevPuppet_DoNew;
+void (*drevPuppet_Free)(drevThingRec*) = drevPuppet_DoFree;
+void (*drevPuppet_SetWaterMode)(drevThingRec*, int) = drevPuppet_DoSetWaterMode;
+int (*drevPuppet_PlayMode)(drevThingRec*, int, void*) = drevPuppet_DoPlayMode;
+void (*drevPuppet_Tick)(drevThingRec*, float) = drevPuppet_DoTick;
+
+void drevPuppet_Reset(drevThingRec* thing)
+{
+    drevPuppetState* s = drevPuppet_State(thing);
+    if (!s)
+        return;
+    if (rendPuppet* p = thing->renderObj.puppet)
+        for (int i = 0; i < RENDPUPPET_MAX_TRACKS; i++)
+            rendPuppet_StopTrack(p, i);
+    s->current = nullptr;
+    s->mainTrack = s->spareTrack = s->fidgetTrack = -1;
+}
+
+void drevPuppet_SetArmedMode(drevThingRec* thing, int armed)
+{
+    drevPuppetState* s = drevPuppet_State(thing);
+    if (!thing->puppetClass || !s || armed < 0 || armed > 2)
+        return;
+    s->armedMode = armed;
+    s->modeRow = armed + 3 * s->water;
+}
+
+float drevPuppet_ChooseSubmode(drevThingRec* thing)
+{
+    drevPuppetState* s = drevPuppet_State(thing);
+    if (!thing->puppetClass || !s)
+        return 0.0f;
+    int a = 0;
+    float r = 0.0f, f = 0.0f;
+    const rendVector3& vel = thing->physics.vel;
+    if (thing->sector && (vel.x != 0.0f || vel.y != 0.0f || vel.z != 0.0f)) {
+        rendVector3 v;
+        rendMatrix_InverseRotateVector(&v, &vel, &thing->orient);
+        if (thing->attach.flags || (thing->physics.physflags & kPhysOnGround) ||
+            (thing->sector->flags & DREVSECTOR_UNDERWATER)) {
+            a = fabsf(v.y) > fabsf(v.x) ? 1 : 0;
+            r = a ? v.y : v.x;
+        } else {
+            a = 2;
+            r = vel.z;
+        }
+        f = v.y;
+    }
+    int submode = DREVPUPPET_STAND;
+    float threshold = 0.5f;
+    bool decided = false;
+    if (drevPuppet_InWater(thing)) {
+        if (!s->water) {
+            s->water = 1;
+            s->modeRow = s->armedMode + 3;
+        }
+    } else {
+        threshold = thing->type == DREVTHING_PLAYER ? 1.0f : 0.5f;
+        if (s->water) {
+            s->water = 0;
+            s->modeRow = s->armedMode;
+        }
+        if (thing->moveType == DREVTHING_MOVE_PHYSICS && thing->attach.flags &&
+            (thing->physics.physflags & kPhysCrouch)) {
+            submode = (a == 1 && r < 0.0f) ? DREVPUPPET_CROUCHBACK : DREVPUPPET_CROUCHFORWARD;
+            decided = true;
+        }
+    }
+    float result = r;
+    if (!decided && fabsf(r) > 0.02f) {
+        if (a == 0)
+            submode = r > 0.0f ? DREVPUPPET_STRAFERIGHT : DREVPUPPET_STRAFELEFT;
+        else if (a == 1)
+            submode = r < 0.0f ? DREVPUPPET_WALKBACK : (r < threshold ? DREVPUPPET_WALK : DREVPUPPET_RUN);
+        else if (r > 0.0f)
+            submode = f > 0.02f ? DREVPUPPET_LEAP : DREVPUPPET_RISING;
+        else
+            submode = r > -3.0f ? DREVPUPPET_DROP : DREVPUPPET_FALL;
+    } else if (!decided) {
+        if (thing->controlType == DREVTHING_CONTROL_AI && thing->aiActor) {
+            // The AI block's turning flag is the AI module's; a still AI
+            // thing stands.
+            submode = DREVPUPPET_STAND;
+            result = 0.2f;
+        } else {
+            const float t = thing->physics.angvel.y * 0.0002f;
+            if (((uint32_t)thing->index + drevMain_frameCount) % 4 != 0)
+                return t;
+            submode = t < -0.01f ? DREVPUPPET_TURNLEFT : (t > 0.01f ? DREVPUPPET_TURNRIGHT : DREVPUPPET_STAND);
+            result = t;
+        }
+    }
+    s->submode = submode;
+    drevPuppetSubmode* entry = &thing->puppetClass->modes[s->modeRow][submode];
+    if (entry == s->current)
+        return result;
+    if (drevPuppet_IsActor(thing)) {
+        if (submode == DREVPUPPET_FALL && !(thing->flags & DREVTHING_DEAD) &&
+            !(thing->actor.typeFlags & kActorFallingSound)) {
+            drevSoundClass_PlayModeFirst(thing, kSoundFalling);
+            thing->actor.typeFlags |= kActorFallingSound;
+        } else if (submode != DREVPUPPET_FALL && (thing->actor.typeFlags & kActorFallingSound)) {
+            drevSoundClass_StopMode(thing, kSoundFalling);
+            thing->actor.typeFlags &= ~kActorFallingSound;
+        }
+    }
+    drevPuppet_SetSubmode(thing, entry);
+    return result;
+}
+
+void drevPuppet_SetSubmode(drevThingRec* thing, drevPuppetSubmode* entry)
+{
+    drevPuppetState* s = drevPuppet_State(thing);
+    rendPuppet* puppet = thing->renderObj.puppet;
+    if (!puppet || !thing->puppetClass || !s)
+        return;
+    if (!s->current || s->current->keyframe != entry->keyframe) {
+        s->fidgetMs = drevClock.totalMs;
+        drevPuppet_StopFidget(thing, s);
+        if (s->mainTrack >= 0 && puppet->aTracks[s->mainTrack].keyframe)
+            drevPuppet_StopKey(puppet, s->mainTrack, kFadeSecs);
+        s->mainTrack = -1;
+        if (entry->keyframe)
+            s->mainTrack = drevPuppet_PlayKey(puppet, entry->keyframe, entry->lowPriority, entry->highPriority,
+                                              entry->flags, nullptr);
+    }
+    s->current = entry;
+}
+
+void drevPuppet_MarkerCallback(void* owner, int track, int markerType)
+{
+    drevThingRec* thing = (drevThingRec*)owner;
+    if (!thing || markerType > 16)
+        return;
+    drevPuppetState* s = drevPuppet_State(thing);
+    const float weight = drevPuppet_TrackWeight(thing, track);
+    const bool surfaceSwim = (thing->physics.physflags & kPhysOnWaterSurface) != 0;
+    const int step = drevPuppet_StepKind(markerType);
+    if (step >= 0) {
+        if (weight >= 0.5f && !(thing->flags & DREVTHING_DEAD) && thing->type != DREVTHING_CORPSE &&
+            thing->attach.flags && thing->soundClass)
+            drevPuppet_PlaySound(thing, drevPuppet_StepMode(thing, step));
+        return;
+    }
+    switch (markerType) {
+    case 0:
+        if (s && s->fidgetTrack == track)
+            s->fidgetTrack = -1;
+        break;
+    case 4:
+        thing->hookWord |= 0x2;
+        break;
+    case 5:
+        thing->hookWord &= ~0x2;
+        break;
+    case 6:
+    case 7:
+    case 13:
+        if (weight >= 0.5f) {
+            const int surfaceMode = markerType == 6 ? 30 : (markerType == 7 ? 32 : 31);
+            drevPuppet_PlaySound(thing, surfaceSwim ? surfaceMode : surfaceMode + 3);
+        }
+        break;
+    case 10:
+        if (weight >= 0.5f && thing->attach.flags)
+            drevPuppet_PlaySound(thing, 55);
+        break;
+    case 14:
+        thing->hookWord |= 0x40;
+        break;
+    default:
+        // Attack actions and jumps belong to the AI and player modules.
+        break;
+    }
+}

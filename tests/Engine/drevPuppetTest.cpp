@@ -1,0 +1,369 @@
+// Puppet classes read from generated files (mode rows, basedon, "none",
+// joints, refused rows), the submode table, playing keys on a puppet,
+// choosing submodes from movement, markers; and particle clouds scattered
+// with a seeded generator, grown and shed.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Engine/drevMain.h"
+#include "Engine/drevParticle.h"
+#include "Engine/drevPuppet.h"
+#include "Engine/drevSoundClass.h"
+#include "Gameplay/drevPlayer.h"
+#include "Platform/platRandom.h"
+#include "Render/rendKeyframe.h"
+#include "Render/rendMaterial.h"
+#include "Render/rendParticle.h"
+#include "Render/rendPuppet.h"
+#include "World/drevSector.h"
+#include "World/drevSurface.h"
+#include "World/drevThing.h"
+#include "World/worldTestUtil.h"
+#include "genRender.h"
+
+namespace {
+
+const char* const kPuppet = "# a test puppet\n"
+                            "mode=0\n"
+                            "stand stand.key 0 1 2\n"
+                            "walk walk.key 1 2\n"
+                            "run run.key 1 2 3\n"
+                            "fall none\n"
+                            "fidget stand.key 0 1\n"
+                            "fidget2 run.key 0 1\n"
+                            "mode=2 basedon=0\n"
+                            "run walk.key 11 4 5\n"
+                            "mode=7\n"
+                            "crouchback walk.key 4\n"
+                            "mode=1 basedon=9\n"
+                            "stand walk.key\n"
+                            "joints\n"
+                            "0=5\n"
+                            "9=3\n"
+                            "12=4\n"
+                            "end\n";
+
+struct EnginePuppetTest : EngineFixture, SlotSpies {
+    drevThingRec thing{};
+    drevPuppetClass* pup = nullptr;
+    void LoadPuppetLevel()
+    {
+        const std::string key = genKeyframe_Text(genKeyframe_Wave(1, 0));
+        for (const char* name : {"stand.key", "walk.key", "run.key"})
+            genText_MemPut(std::string("3do\\key\\") + name, key);
+        genText_MemPut("misc\\pup\\test.pup", kPuppet);
+        genLevel level = genLevel_BoxRoom();
+        level.extra = "section: keyframes\nworld keyframes 4\n0: stand.key\nend\n\n"
+                      "section: animclass\nworld puppets 2\n0: test.pup\n1: missing.pup\nend\n\n";
+        ASSERT_NE(Load(level), nullptr);
+        ASSERT_EQ(drevMain_pCurrentWorld->numPuppets, 1);
+        pup = &drevMain_pCurrentWorld->aPuppets[0];
+    }
+    void MakeThing(int type)
+    {
+        thing = {};
+        thing.type = type;
+        thing.moveType = DREVTHING_MOVE_PHYSICS;
+        thing.orient = rendMatrix_identity34;
+        thing.sector = &drevMain_pCurrentWorld->aSectors[0];
+        thing.puppetClass = pup;
+        rendThing_Init(&thing.renderObj, &thing);
+        thing.renderObj.puppet = rendPuppet_New(&thing.renderObj);
+        drevPuppet_New(&thing);
+        ASSERT_NE(thing.puppetState, nullptr);
+    }
+    void TearDown() override
+    {
+        if (thing.renderObj.puppet)
+            rendPuppet_Free(thing.renderObj.puppet);
+        drevPuppet_Free(&thing);
+        drevPlayer_localNum = 0;
+        RestoreSpies();
+        EngineFixture::TearDown();
+    }
+};
+
+TEST_F(EnginePuppetTest, ClassFileFillsModeRowsAndRefusesRowsOutsideTheClass)
+{
+    LoadPuppetLevel();
+    const drevPuppetSubmode* row0 = pup->modes[0];
+    const drevPuppetSubmode* row2 = pup->modes[2];
+    ASSERT_NE(row0[1].keyframe, nullptr);
+    EXPECT_STREQ(row0[1].keyframe->name, "stand.key");
+    EXPECT_EQ(row0[1].lowPriority, 1);
+    EXPECT_EQ(row0[1].highPriority, 2);
+    EXPECT_EQ(row0[2].flags, 1u);
+    EXPECT_EQ(row0[2].highPriority, 2); // the low priority when absent
+    EXPECT_EQ(row0[19].keyframe, nullptr);
+    // Row 2 is row 0 but for "run".
+    for (int i = 0; i < DREVPUPPET_NUM_SUBMODES; i++) {
+        if (i == 3 || i == 22)
+            continue;
+        EXPECT_EQ(row2[i].keyframe, row0[i].keyframe) << i;
+        EXPECT_EQ(row2[i].flags, row0[i].flags) << i;
+    }
+    EXPECT_STREQ(row2[3].keyframe->name, "walk.key");
+    EXPECT_EQ(row2[3].flags, 0x11u);
+    EXPECT_EQ(row2[3].lowPriority, 4);
+    EXPECT_EQ(row2[3].highPriority, 5);
+    // "mode=7" left the row as it was; "basedon=9" copied nothing.
+    EXPECT_EQ(row2[22].flags, 4u);
+    EXPECT_TRUE(Logged("mode 7"));
+    EXPECT_TRUE(Logged("basedon 9"));
+    EXPECT_NE(pup->modes[1][1].keyframe, nullptr);
+    EXPECT_EQ(pup->modes[1][3].keyframe, nullptr);
+    EXPECT_EQ(pup->joints[0], 5);
+    EXPECT_EQ(pup->joints[9], 3);
+    EXPECT_EQ(pup->joints[1], -1);
+    EXPECT_EQ(drevMain_pCurrentWorld->numKeyframes, 3);
+    EXPECT_EQ(drevPuppet_GetKeyframeByIndex(2), &drevMain_pCurrentWorld->aKeyframes[2]);
+    EXPECT_EQ(drevPuppet_GetKeyframeByIndex(3), nullptr);
+}
+
+TEST_F(EnginePuppetTest, SubmodeNamesMapToTheirIndices)
+{
+    const std::pair<const char*, int> cases[] = {{"stand", 1},      {"crouchback", 22}, {"fidget2", 34},
+                                                 {"buttpunch", 44}, {"--RESERVED--", 0}, {"dance", 0}};
+    for (auto [name, index] : cases)
+        EXPECT_EQ(drevPuppet_FindSubmode(name), index) << name;
+}
+
+TEST_F(EnginePuppetTest, PlayingModesAndKeysOnThePuppet)
+{
+    LoadPuppetLevel();
+    MakeThing(DREVTHING_ACTOR);
+    drevPlayer_localNum = 1;
+    EXPECT_EQ(drevPuppet_PlayMode(&thing, 19, nullptr), -1); // "none"
+    EXPECT_EQ(drevPuppet_PlayMode(&thing, 45, nullptr), -1);
+    const int track = drevPuppet_PlayMode(&thing, 3, nullptr);
+    ASSERT_GE(track, 0);
+    const rendPuppetTrack& t = thing.renderObj.puppet->aTracks[track];
+    EXPECT_EQ(t.hostId, (uint32_t)(track + 1) | 0x20000u);
+    EXPECT_EQ(t.speed, 0.0f); // by distance
+    // Restarting the same keyframe rewinds its track instead of taking another.
+    rendKeyframe* run = pup->modes[0][3].keyframe;
+    EXPECT_EQ(drevPuppet_PlayKey(thing.renderObj.puppet, run, 0, 0, DREVPUPPET_RESTART, nullptr), track);
+    EXPECT_EQ(drevPuppet_StopKey(thing.renderObj.puppet, track, 0.0f), 1);
+    EXPECT_EQ(drevPuppet_StopKey(thing.renderObj.puppet, track, 0.0f), 0);
+}
+
+int gFallingSounds;
+TEST_F(EnginePuppetTest, SubmodeFollowsTheMovement)
+{
+    LoadPuppetLevel();
+    Spy(&drevSoundClass_PlayModeFirst, +[](drevThingRec*, int mode) -> void* {
+        gFallingSounds += mode == 54;
+        return nullptr;
+    });
+    struct Case {
+        const char* what;
+        int type;
+        uint32_t attach;
+        rendVector3 vel;
+        int submode;
+    };
+    const Case cases[] = {
+        {"player at 0.7 walks", DREVTHING_PLAYER, 1, {0.0f, 0.7f, 0.0f}, DREVPUPPET_WALK},
+        {"actor at 0.7 runs", DREVTHING_ACTOR, 1, {0.0f, 0.7f, 0.0f}, DREVPUPPET_RUN},
+        {"backwards", DREVTHING_ACTOR, 1, {0.0f, -0.3f, 0.0f}, DREVPUPPET_WALKBACK},
+        {"to the right", DREVTHING_ACTOR, 1, {0.4f, 0.1f, 0.0f}, DREVPUPPET_STRAFERIGHT},
+        {"to the left", DREVTHING_ACTOR, 1, {-0.4f, 0.1f, 0.0f}, DREVPUPPET_STRAFELEFT},
+        {"falling fast", DREVTHING_ACTOR, 0, {0.0f, 0.0f, -4.0f}, DREVPUPPET_FALL},
+        {"dropping", DREVTHING_ACTOR, 0, {0.0f, 0.0f, -1.0f}, DREVPUPPET_DROP},
+        {"leaping", DREVTHING_ACTOR, 0, {0.0f, 0.5f, 1.0f}, DREVPUPPET_LEAP},
+        {"rising", DREVTHING_ACTOR, 0, {0.0f, 0.0f, 1.0f}, DREVPUPPET_RISING},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeThing(c.type);
+        thing.attach.flags = c.attach;
+        thing.physics.vel = c.vel;
+        gFallingSounds = 0;
+        drevPuppet_ChooseSubmode(&thing);
+        EXPECT_EQ(gFallingSounds, c.submode == DREVPUPPET_FALL ? 1 : 0);
+        EXPECT_EQ(thing.puppetState->submode, c.submode);
+        EXPECT_EQ(thing.puppetState->current, &pup->modes[0][c.submode]);
+        gFallingSounds = 0;
+        drevPuppet_ChooseSubmode(&thing); // once more: still the same submode
+        EXPECT_EQ((thing.actor.typeFlags & 0x10000) != 0, c.submode == DREVPUPPET_FALL);
+        EXPECT_EQ(gFallingSounds, 0);
+        rendPuppet_Free(thing.renderObj.puppet);
+        thing.renderObj.puppet = nullptr;
+        drevPuppet_Free(&thing);
+    }
+}
+
+TEST_F(EnginePuppetTest, StandingStillFidgetsAfterThirtySecondsWithChancesOfThreeTenths)
+{
+    LoadPuppetLevel();
+    MakeThing(DREVTHING_ACTOR);
+    drevPuppetState* s = thing.puppetState;
+    drevMain_frameCount = 4 - (uint32_t)thing.index % 4; // a frame in which a still thing looks again
+    drevClock.totalMs = 100000;
+    drevPuppet_Tick(&thing, 0.0f);
+    ASSERT_EQ(s->submode, DREVPUPPET_STAND);
+    s->fidgetMs = drevClock.totalMs - 30000;
+    drevPuppet_Tick(&thing, 0.0f);
+    EXPECT_EQ(s->fidgetTrack, -1); // not more than 30 s yet
+    platRandom_Seed(99);
+    int fidget = 0, fidget2 = 0;
+    const int trials = 400;
+    for (int i = 0; i < trials; i++) {
+        s->fidgetMs = drevClock.totalMs - 30001;
+        drevPuppet_Tick(&thing, 0.0f);
+        if (s->fidgetTrack >= 0) {
+            const rendKeyframe* key = thing.renderObj.puppet->aTracks[s->fidgetTrack].keyframe;
+            const bool first = key == pup->modes[0][DREVPUPPET_FIDGET].keyframe;
+            fidget += first;
+            fidget2 += !first;
+            // Only "fidget" restarts the thirty seconds.
+            EXPECT_EQ(s->fidgetMs == drevClock.totalMs, first);
+            drevPuppet_StopKey(thing.renderObj.puppet, s->fidgetTrack, 0.0f);
+            s->fidgetTrack = -1;
+        }
+    }
+    EXPECT_NEAR((float)fidget / trials, 0.3f, 0.07f);
+    EXPECT_NEAR((float)fidget2 / trials, 0.3f, 0.07f);
+    drevClock.totalMs = 0;
+    drevMain_frameCount = 0;
+}
+
+int gStepMode;
+TEST_F(EnginePuppetTest, MarkersSetHookBitsAndPickFootstepsByWhatIsUnderfoot)
+{
+    LoadPuppetLevel();
+    MakeThing(DREVTHING_ACTOR);
+    drevPuppet_MarkerCallback(&thing, 0, 4);
+    EXPECT_EQ(thing.hookWord, 0x2);
+    drevPuppet_MarkerCallback(&thing, 0, 14);
+    drevPuppet_MarkerCallback(&thing, 0, 5);
+    EXPECT_EQ(thing.hookWord, 0x40);
+    thing.puppetState->fidgetTrack = 2;
+    drevPuppet_MarkerCallback(&thing, 2, 0);
+    EXPECT_EQ(thing.puppetState->fidgetTrack, -1);
+
+    Spy(&drevSoundClass_PlayModeRandom, +[](drevThingRec*, int mode) -> void* {
+        gStepMode = mode;
+        return nullptr;
+    });
+    drevSurfaceRec floor{};
+    thing.attach.flags = DREVTHING_ATTACH_SURFACE;
+    thing.attach.surface = &floor;
+    thing.soundClass = (drevSoundClassRec*)&floor;
+    thing.renderObj.puppet->aTracks[0].weight = 1.0f;
+    const std::pair<uint32_t, int> grounds[] = {
+        {0x0, 6}, {0x10000, 10}, {0x20000, 14}, {0x40000, 18}, {0x80000, 22}, {0x100000, 6}};
+    for (auto [flags, base] : grounds) {
+        floor.flags = flags;
+        for (auto [marker, k] : {std::pair{1, 0}, {2, 1}, {8, 2}, {9, 3}}) {
+            gStepMode = -1;
+            drevPuppet_MarkerCallback(&thing, 0, marker);
+            EXPECT_EQ(gStepMode, base + k) << std::hex << flags << " marker " << marker;
+        }
+    }
+    // Faint tracks and dead things make no steps.
+    thing.renderObj.puppet->aTracks[0].weight = 0.4f;
+    gStepMode = -1;
+    drevPuppet_MarkerCallback(&thing, 0, 1);
+    EXPECT_EQ(gStepMode, -1);
+    thing.soundClass = nullptr;
+}
+
+// ---- Particles --------------------------------------------------------------
+
+struct EngineParticleTest : EngineFixture {
+    rendMaterial material{};
+    drevThingRec thing{};
+    void MakeCloud(uint32_t flags, int count, float pitch, float yaw, float minDist, float range)
+    {
+        thing = {};
+        thing.type = DREVTHING_PARTICLE;
+        thing.orient = rendMatrix_identity34;
+        thing.particle.typeFlags = flags;
+        thing.particle.count = count;
+        thing.particle.material = &material;
+        thing.particle.elementSize = 0.01f;
+        thing.particle.pitchRange = pitch;
+        thing.particle.yawRange = yaw;
+        thing.particle.minSize = minDist;
+        thing.particle.range = range;
+        drevParticle_Create(&thing);
+        ASSERT_EQ(thing.renderObj.type, RENDTHING_PARTICLES);
+    }
+    rendParticle* Cloud() { return thing.renderObj.particles; }
+    void TearDown() override
+    {
+        drevParticle_Free(&thing);
+        EngineFixture::TearDown();
+    }
+};
+
+TEST_F(EngineParticleTest, ScatterStaysWithinItsSpread)
+{
+    material.numCels = 4;
+    platRandom_Seed(12345);
+    MakeCloud(DREVPARTICLE_RANDOM_CEL, 300, 10.0f, 0.0f, 0.5f, 1.0f);
+    float maxElevation = 0.0f;
+    bool behind = false;
+    int celsSeen = 0;
+    for (int i = 0; i < Cloud()->count; i++) {
+        const rendVector3& p = Cloud()->aPositions[i];
+        const float d = sqrtf(p.x * p.x + p.y * p.y + p.z * p.z);
+        EXPECT_GE(d, 0.5f - 1e-4f);
+        EXPECT_LE(d, 1.0f + 1e-4f);
+        maxElevation = fmaxf(maxElevation, fabsf(asinf(p.z / d)) * 57.29578f);
+        behind |= p.y < 0.0f;
+        ASSERT_GE(Cloud()->aCels[i], 0);
+        ASSERT_LE(Cloud()->aCels[i], 3);
+        celsSeen |= 1 << Cloud()->aCels[i];
+    }
+    EXPECT_LE(maxElevation, 10.0f + 1e-3f);
+    EXPECT_GT(maxElevation, 8.0f);
+    EXPECT_TRUE(behind); // a yaw range of 0 turns all the way round
+    EXPECT_EQ(celsSeen, 0xf);
+    EXPECT_FLOAT_EQ(Cloud()->radius, 1.0f);
+    drevParticle_Free(&thing);
+
+    // Pitch range 0 scatters over every direction; without the flag the
+    // particles show the material's current cel.
+    MakeCloud(0, 300, 0.0f, 0.0f, 1.0f, 1.0f);
+    maxElevation = 0.0f;
+    for (int i = 0; i < Cloud()->count; i++) {
+        maxElevation = fmaxf(maxElevation, fabsf(asinf(fminf(1.0f, fabsf(Cloud()->aPositions[i].z)))) * 57.29578f);
+        EXPECT_EQ(Cloud()->aCels[i], -1);
+    }
+    EXPECT_GT(maxElevation, 45.0f);
+}
+
+TEST_F(EngineParticleTest, GrowthScalesMatrixAndRadiusAlike)
+{
+    MakeCloud(DREVPARTICLE_GROW, 4, 0.0f, 0.0f, 0.0f, 1.0f);
+    thing.particle.growthSpeed = 1.0f;
+    for (int i = 0; i < 4; i++)
+        drevParticle_Tick(&thing, 0.25f);
+    EXPECT_NEAR(thing.particle.scale, 2.0f, 1e-5f);
+    EXPECT_NEAR(Cloud()->radius, 2.0f, 1e-5f);
+    EXPECT_NEAR(thing.orient.right.x, 2.0f, 1e-5f);
+    EXPECT_NEAR(thing.orient.up.z, 2.0f, 1e-5f);
+    EXPECT_NEAR(thing.particle.age, 1.0f, 1e-5f);
+}
+
+TEST_F(EngineParticleTest, SheddingThinsTheCloudUntilTooFewAreLeft)
+{
+    MakeCloud(DREVPARTICLE_SHED, 10, 0.0f, 0.0f, 0.0f, 1.0f);
+    thing.particle.rate = 25.0f;
+    for (int want : {8, 6, 4, 2}) {
+        drevParticle_Expire(&thing);
+        EXPECT_EQ(Cloud()->count, want);
+        EXPECT_GE(thing.lifetimeMs, 1u);
+        EXPECT_LE(thing.lifetimeMs, 101u);
+        EXPECT_FALSE(thing.flags & DREVTHING_REMOVED);
+    }
+    drevParticle_Expire(&thing);
+    EXPECT_TRUE(thing.flags & DREVTHING_REMOVED);
+}
+
+} // namespace
