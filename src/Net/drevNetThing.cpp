@@ -33,7 +33,6 @@ void (*drevPlayer_RespawnOrRestore)(drevThingRec*) = [](drevThingRec* thing) { t
 void (*drevItem_Take)(drevThingRec*, drevThingRec*, int) = [](drevThingRec* item, drevThingRec*, int) {
     item->flags |= DREVTHING_DISABLED;
 };
-void (*drevPuppet_SetArmedMode)(drevThingRec*, int) = [](drevThingRec*, int) {};
 
 namespace {
 
@@ -249,8 +248,8 @@ bool drevNetThing_HasTypeFlags(int type)
            type == DREVTHING_PLAYER || type == DREVTHING_ITEM;
 }
 
-int (*drevNetThing_ArmedMode)(const drevThingRec*) = [](const drevThingRec*) { return 0; };
-int (*drevNetThing_WaterMode)(const drevThingRec*) = [](const drevThingRec*) { return 0; };
+int drevNetThing_ArmedMode(const drevThingRec* thing) { return thing->puppetState ? thing->puppetState->armedMode : 0; }
+int drevNetThing_WaterMode(const drevThingRec* thing) { return thing->puppetState ? thing->puppetState->water : 0; }
 
 void drevNetThing_Place(drevThingRec* thing, const rendVector3& pos, drevSectorRec* sector)
 {

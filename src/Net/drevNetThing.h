@@ -7,11 +7,11 @@
 #pragma once
 #include <cstdint>
 
-struct drevKeyframeRec;
 struct drevNetMsgRec;
 struct drevSectorRec;
 struct drevSoundRec;
 struct drevThingRec;
+struct rendKeyframe;
 struct rendVector3;
 
 // Message ids of this module.
@@ -42,7 +42,7 @@ enum : int {
 // Largest backpack an item carries on the wire.
 constexpr int DREVNETTHING_MAX_BACKPACK = 16;
 constexpr int DREVNETTHING_NUM_BINS = 200;
-constexpr int DREVNETTHING_MAX_SUBMODE = 44;
+constexpr int DREVNETTHING_MAX_SUBMODE = 44; // the puppets' 45 submodes
 
 extern void (*drevNetThing_SendDeath)(drevThingRec* thing, drevThingRec* killer, int deathCode, int target,
                                       uint32_t outputs);
@@ -58,7 +58,7 @@ extern void (*drevNetThing_SendFire)(drevThingRec* shooter, drevThingRec* projec
 extern void (*drevNetThing_SendDamage)(drevThingRec* thing, drevThingRec* source, float amount, int damageClass,
                                        int target, uint32_t outputs);
 extern void (*drevNetThing_SendModel)(drevThingRec* thing, int target);
-extern void (*drevNetThing_SendPlayKey)(drevThingRec* thing, drevKeyframeRec* keyframe, uint32_t flags, int priority,
+extern void (*drevNetThing_SendPlayKey)(drevThingRec* thing, rendKeyframe* keyframe, uint32_t flags, int priority,
                                         int trackId, int target, uint32_t outputs);
 extern void (*drevNetThing_SendPlaySound)(drevThingRec* thing, const rendVector3* position, drevSoundRec* sound,
                                           float minDistance, float maxDistance, uint32_t playFlags, int channelId,
@@ -108,4 +108,3 @@ extern void (*drevActor_SetHeadPitch)(drevThingRec* thing, const rendVector3* an
 extern void (*drevPlayer_Die)(drevThingRec* playerThing);
 extern void (*drevPlayer_RespawnOrRestore)(drevThingRec* playerThing);
 extern void (*drevItem_Take)(drevThingRec* item, drevThingRec* taker, int bNoMessage);
-extern void (*drevPuppet_SetArmedMode)(drevThingRec* thing, int mode);

@@ -14,9 +14,9 @@ uint16_t drevNetThing_SectorIndex(const drevSectorRec* sector);
 rendVector3 drevNetThing_Angles(const drevThingRec* thing);
 // Types whose type part carries type flags on the wire.
 bool drevNetThing_HasTypeFlags(int type);
-// The thing's puppet modes (the puppet module's state; 0 until it lands).
-extern int (*drevNetThing_ArmedMode)(const drevThingRec* thing);
-extern int (*drevNetThing_WaterMode)(const drevThingRec* thing);
+// The thing's puppet modes (0 without a puppet state).
+int drevNetThing_ArmedMode(const drevThingRec* thing);
+int drevNetThing_WaterMode(const drevThingRec* thing);
 // Moves the thing to pos and into sector.
 void drevNetThing_Place(drevThingRec* thing, const rendVector3& pos, drevSectorRec* sector);
 // Faces of a thing's model numbered through the meshes of its first geoset; null / -1 when none.

@@ -1,12 +1,16 @@
 // Thing messages that play things: projectiles, keyframes, puppet
 // submodes and sounds. Their handlers check every field against what it
-// indexes; the operations they end in belong to the sound, puppet and
-// weapon modules, so until those land a valid record is refused as not
-// playable here (a stop of a channel that is not found is no error).
+// indexes. Keyframes and submodes play through the puppets; sounds and
+// projectiles belong to the sound and weapon modules, so until those land a
+// valid record of theirs is refused as not playable here (a stop of a
+// channel that is not found is no error).
+#include "Engine/drevPuppet.h"
 #include "Net/drevNetCodec.h"
 #include "Net/drevNetMsg.h"
 #include "Net/drevNetThing.h"
 #include "Net/drevNetThingInternal.h"
+#include "Render/rendKeyframe.h"
+#include "Render/rendPuppet.h"
 #include "World/drevSector.h"
 #include "World/drevTemplate.h"
 #include "World/drevThing.h"
@@ -74,6 +78,20 @@ void SendPlaySoundMode(drevThingRec* thing, int mode, int channelId, float volum
     drevNetMsg_Send(w.msg, DREVNETMSG_TO_ALL, kAllOutputs, 0);
 }
 
+void SendPlayKey(drevThingRec* thing, rendKeyframe* keyframe, uint32_t flags, int priority, int trackId, int target,
+                 uint32_t outputs)
+{
+    if (!thing || !keyframe)
+        return;
+    drevNetWriter w(DREVNETTHING_PLAYKEY);
+    w.U32(thing->netId);
+    w.U32((uint32_t)keyframe->index);
+    w.S16((int16_t)priority);
+    w.U32(flags);
+    w.U32((uint32_t)trackId);
+    drevNetMsg_Send(w.msg, target, outputs, 0);
+}
+
 int NotPlayable(const drevNetMsgRec* msg) { return drevNet_Refuse(msg, "nothing here can play it yet"); }
 
 } // namespace
@@ -104,19 +122,29 @@ int drevNetThing_HandlePlayKey(drevNetMsgRec* msg)
 {
     stdByteReader r = drevNet_Reader(msg);
     drevThingRec* thing = drevThing_GetById(r.U32());
-    r.Skip(4 + 2 + 4 + 4);
+    const uint32_t keyIndex = r.U32();
+    const int16_t priority = r.S16();
+    const uint32_t flags = r.U32();
+    const uint32_t trackId = r.U32();
     if (!r.Ok())
         return drevNet_Refuse(msg, "short record");
     if (!thing || !thing->renderObj.puppet)
         return drevNet_Refuse(msg, "no such thing with a puppet");
-    return NotPlayable(msg);
+    rendKeyframe* keyframe = keyIndex > 0xFFFF ? nullptr : drevPuppet_GetKeyframeByIndex((int)keyIndex);
+    if (!keyframe)
+        return drevNet_Refuse(msg, "no such keyframe");
+    rendPuppet* puppet = thing->renderObj.puppet;
+    const int track = drevPuppet_PlayKey(puppet, keyframe, priority, priority + 2, flags, nullptr);
+    if (track >= 0 && track < RENDPUPPET_MAX_TRACKS)
+        puppet->aTracks[track].hostId = trackId;
+    return 1;
 }
 
 int drevNetThing_HandleSubmode(drevNetMsgRec* msg)
 {
     stdByteReader r = drevNet_Reader(msg);
     drevThingRec* thing = drevThing_GetById(r.U32());
-    r.U32();
+    const uint32_t trackId = r.U32();
     const uint16_t submode = r.U16();
     if (!r.Ok())
         return drevNet_Refuse(msg, "short record");
@@ -124,19 +152,29 @@ int drevNetThing_HandleSubmode(drevNetMsgRec* msg)
         return drevNet_Refuse(msg, "no such thing with a puppet");
     if (submode > DREVNETTHING_MAX_SUBMODE)
         return drevNet_Refuse(msg, "submode out of range");
-    return NotPlayable(msg);
+    const int track = drevPuppet_PlayMode(thing, submode, nullptr);
+    if (track >= 0 && track < RENDPUPPET_MAX_TRACKS)
+        thing->renderObj.puppet->aTracks[track].hostId = trackId;
+    return 1;
 }
 
 int drevNetThing_HandleStopKey(drevNetMsgRec* msg)
 {
     stdByteReader r = drevNet_Reader(msg);
     drevThingRec* thing = drevThing_GetById(r.U32());
-    r.Skip(8);
+    const uint32_t trackId = r.U32();
+    const float fade = r.F32();
     if (!r.Ok())
         return drevNet_Refuse(msg, "short record");
     if (!thing || !thing->renderObj.puppet)
         return drevNet_Refuse(msg, "no such thing with a puppet");
-    return NotPlayable(msg);
+    rendPuppet* puppet = thing->renderObj.puppet;
+    for (int i = 0; i < RENDPUPPET_MAX_TRACKS; i++)
+        if ((puppet->aTracks[i].flags & RENDPUPPET_TRACK_IN_USE) && puppet->aTracks[i].hostId == trackId) {
+            drevPuppet_StopKey(puppet, i, fade);
+            break;
+        }
+    return 1;
 }
 
 int drevNetThing_HandlePlaySound(drevNetMsgRec* msg)
@@ -187,9 +225,8 @@ void (*drevNetThing_SendFire)(drevThingRec*, drevThingRec*, const rendVector3*, 
 void (*drevNetThing_SendPlayMode)(drevThingRec*, int, int, int, uint32_t) = SendPlayMode;
 void (*drevNetThing_SendStopKey)(drevThingRec*, int, float, int, uint32_t) = SendStopKey;
 void (*drevNetThing_SendPlaySoundMode)(drevThingRec*, int, int, float) = SendPlaySoundMode;
-// The keyframe, sound and channel records these carry belong to modules not built yet.
-void (*drevNetThing_SendPlayKey)(drevThingRec*, drevKeyframeRec*, uint32_t, int, int, int,
-                                 uint32_t) = [](drevThingRec*, drevKeyframeRec*, uint32_t, int, int, int, uint32_t) {};
+// The sound and channel records these carry belong to a module not built yet.
+void (*drevNetThing_SendPlayKey)(drevThingRec*, rendKeyframe*, uint32_t, int, int, int, uint32_t) = SendPlayKey;
 void (*drevNetThing_SendPlaySound)(drevThingRec*, const rendVector3*, drevSoundRec*, float, float, uint32_t, int, int,
                                    uint32_t) = [](drevThingRec*, const rendVector3*, drevSoundRec*, float, float,
                                                   uint32_t, int, int, uint32_t) {};

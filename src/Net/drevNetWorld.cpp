@@ -4,12 +4,16 @@
 #include "Net/drevNetWorld.h"
 
 #include "Engine/drevEvent.h"
+#include "Engine/drevPuppet.h"
 #include "Engine/drevMain.h"
 #include "General/stdPalEffects.h"
 #include "Net/drevNetCodec.h"
 #include "Net/drevNetMsg.h"
 #include "Render/rendColormap.h"
+#include "Render/rendKeyframe.h"
 #include "Render/rendMaterial.h"
+#include "Render/rendPuppet.h"
+#include "World/drevThing.h"
 #include "World/drevMaterial.h"
 #include "World/drevSector.h"
 #include "World/drevSurface.h"
@@ -125,6 +129,34 @@ void SendPalEffects(int target, uint32_t outputs)
         w.U32((uint32_t)e.addGreen);
         w.F32(e.fade);
         w.U16((uint16_t)q.ownerId);
+    }
+    drevNetMsg_Send(w.msg, target, outputs, 1);
+}
+
+void SendPuppetState(drevThingRec* thing, int target, uint32_t outputs)
+{
+    if (!thing || !thing->renderObj.puppet)
+        return;
+    drevNetWriter w(DREVNETWORLD_PUPPETSTATE);
+    w.U32((uint32_t)thing->index);
+    for (const rendPuppetTrack& t : thing->renderObj.puppet->aTracks) {
+        const bool used = t.flags != 0 && t.keyframe;
+        w.U32(used ? t.flags : 0);
+        if (!used)
+            continue;
+        w.U32((uint32_t)t.keyframe->index);
+        w.U32(t.hostId);
+        w.S16((int16_t)t.lowPriority);
+        w.S16((int16_t)t.highPriority);
+        w.F32(t.speed);
+        w.F32(t.weight);
+        w.F32(t.curFrame);
+        w.F32(t.prevFrame);
+    }
+    if (const drevPuppetState* state = thing->puppetState) {
+        w.U32((uint32_t)state->modeRow);
+        w.S16((int16_t)state->armedMode);
+        w.S16((int16_t)state->water);
     }
     drevNetMsg_Send(w.msg, target, outputs, 1);
 }
@@ -290,7 +322,64 @@ int drevNetWorld_HandlePalEffects(drevNetMsgRec* msg)
 int drevNetWorld_HandleAIState(drevNetMsgRec* msg) { return drevNet_Refuse(msg, "AI actor blocks not available"); }
 int drevNetWorld_HandleBin(drevNetMsgRec* msg) { return drevNet_Refuse(msg, "inventory bins not available"); }
 int drevNetWorld_HandleAnim(drevNetMsgRec* msg) { return drevNet_Refuse(msg, "animation slots not available"); }
-int drevNetWorld_HandlePuppetState(drevNetMsgRec* msg) { return drevNet_Refuse(msg, "puppet states not available"); }
+int drevNetWorld_HandlePuppetState(drevNetMsgRec* msg)
+{
+    struct Track {
+        uint32_t flags, trackId;
+        rendKeyframe* keyframe;
+        int16_t low, high;
+        float speed, weight, cur, prev;
+    } tracks[RENDPUPPET_MAX_TRACKS] = {};
+    stdByteReader r = drevNet_Reader(msg);
+    const uint32_t index = r.U32();
+    drevThingRec* thing = index <= 0xFFFF ? drevThing_GetByIndex((int)index) : nullptr;
+    if (!r.Ok() || !thing || !thing->renderObj.puppet || !thing->puppetState)
+        return drevNet_Refuse(msg, "no such thing with a puppet state");
+    for (Track& t : tracks) {
+        t.flags = r.U32();
+        if (!t.flags)
+            continue;
+        const uint32_t keyIndex = r.U32();
+        t.trackId = r.U32();
+        t.low = r.S16();
+        t.high = r.S16();
+        t.speed = r.F32();
+        t.weight = r.F32();
+        t.cur = r.F32();
+        t.prev = r.F32();
+        t.keyframe = keyIndex <= 0xFFFF ? drevPuppet_GetKeyframeByIndex((int)keyIndex) : nullptr;
+        if (r.Ok() && !t.keyframe)
+            return drevNet_Refuse(msg, "no such keyframe");
+    }
+    const uint32_t modeWord = r.U32();
+    const int16_t armed = r.S16();
+    const int16_t water = r.S16();
+    if (!r.Ok())
+        return drevNet_Refuse(msg, "short record");
+    if (armed < 0 || armed > DREVNET_MAX_PUPPET_MODE || water < 0 || water > DREVNET_MAX_PUPPET_MODE)
+        return drevNet_Refuse(msg, "puppet mode out of range");
+    rendPuppet* puppet = thing->renderObj.puppet;
+    rendPuppet_Reset(puppet, &thing->renderObj);
+    for (int i = 0; i < RENDPUPPET_MAX_TRACKS; i++) {
+        const Track& t = tracks[i];
+        if (!t.flags)
+            continue;
+        rendPuppetTrack& track = puppet->aTracks[i];
+        track.flags = t.flags;
+        track.keyframe = t.keyframe;
+        track.hostId = t.trackId;
+        track.lowPriority = t.low;
+        track.highPriority = t.high;
+        track.speed = t.speed;
+        track.weight = t.weight;
+        track.curFrame = t.cur;
+        track.prevFrame = t.prev;
+    }
+    thing->puppetState->modeRow = (int32_t)modeWord;
+    drevPuppet_SetArmedMode(thing, armed);
+    drevPuppet_SetWaterMode(thing, water);
+    return 1;
+}
 int drevNetWorld_HandleCameraState(drevNetMsgRec* msg) { return drevNet_Refuse(msg, "camera state not available"); }
 int drevNetWorld_HandleMusicState(drevNetMsgRec* msg) { return drevNet_Refuse(msg, "engine state not available"); }
 
@@ -315,7 +404,7 @@ void (*drevNetWorld_SendSurface)(drevSurfaceRec*, int, uint32_t) = SendSurface;
 void (*drevNetWorld_SendAIState)(drevAIActor*, int, uint32_t) = [](drevAIActor*, int, uint32_t) {};
 void (*drevNetWorld_SendBin)(drevThingRec*, int, int, uint32_t) = [](drevThingRec*, int, int, uint32_t) {};
 void (*drevNetWorld_SendAnim)(void*, int, uint32_t) = [](void*, int, uint32_t) {};
-void (*drevNetWorld_SendPuppetState)(drevThingRec*, int, uint32_t) = [](drevThingRec*, int, uint32_t) {};
+void (*drevNetWorld_SendPuppetState)(drevThingRec*, int, uint32_t) = SendPuppetState;
 void (*drevNetWorld_SendTimer)(void*, int, uint32_t) = SendTimer;
 void (*drevNetWorld_SendCameraState)(int, uint32_t) = SendNothing;
 void (*drevNetWorld_SendPalEffects)(int, uint32_t) = SendPalEffects;
