@@ -3,6 +3,7 @@
 // built yet.
 #include "Net/drevNetWorld.h"
 
+#include "Engine/drevCamera.h"
 #include "Engine/drevEvent.h"
 #include "Engine/drevPuppet.h"
 #include "Engine/drevMain.h"
@@ -158,6 +159,39 @@ void SendPuppetState(drevThingRec* thing, int target, uint32_t outputs)
         w.S16((int16_t)state->armedMode);
         w.S16((int16_t)state->water);
     }
+    drevNetMsg_Send(w.msg, target, outputs, 1);
+}
+
+// The six cameras of the record are the slots other than the empty one.
+constexpr int kNumCameras = 6;
+int CameraSlot(int number) { return number < DREVCAMERA_EMPTY_SLOT ? number : number + 1; }
+constexpr float kDefaultFov = 90.0f;
+
+uint32_t FocusIndex(const drevThingRec* thing) { return thing ? (uint32_t)thing->index : 0xFFFFFFFFu; }
+
+void SendCameraState(int target, uint32_t outputs)
+{
+    int current = 0;
+    for (int i = 0; i < kNumCameras; i++)
+        if (drevCamera_pCurrent && drevCamera_aCameras[CameraSlot(i)] == drevCamera_pCurrent)
+            current = i;
+    drevNetWriter w(DREVNETWORLD_CAMERA);
+    w.U16((uint16_t)current);
+    w.U32((uint32_t)drevCamera_stateWord);
+    w.U32((uint32_t)drevCamera_cyclePos);
+    w.Vec(drevCamera_povShake.angleOffset);
+    w.Vec(drevCamera_povShake.posOffset);
+    w.F32(drevCamera_povShake.angleDecay);
+    w.F32(drevCamera_povShake.posDecay);
+    for (int i = 0; i < kNumCameras; i++) {
+        const drevCameraRec* c = drevCamera_aCameras[CameraSlot(i)];
+        w.U32(c ? FocusIndex(c->primaryFocus) : 0xFFFFFFFFu);
+        w.U32(c ? FocusIndex(c->secondaryFocus) : 0xFFFFFFFFu);
+        w.F32(c ? (c->bZoomActive ? c->zoomTargetFov : c->fov) : kDefaultFov);
+    }
+    // The local player's two palette-effect requests belong to the player module.
+    w.S16(-1);
+    w.S16(-1);
     drevNetMsg_Send(w.msg, target, outputs, 1);
 }
 
@@ -380,7 +414,57 @@ int drevNetWorld_HandlePuppetState(drevNetMsgRec* msg)
     drevPuppet_SetWaterMode(thing, water);
     return 1;
 }
-int drevNetWorld_HandleCameraState(drevNetMsgRec* msg) { return drevNet_Refuse(msg, "camera state not available"); }
+int drevNetWorld_HandleCameraState(drevNetMsgRec* msg)
+{
+    stdByteReader r = drevNet_Reader(msg);
+    const uint16_t current = r.U16();
+    const uint32_t stateWord = r.U32();
+    const uint32_t cyclePos = r.U32();
+    drevCameraShake shake;
+    shake.angleOffset = drevNet_ReadVec(r);
+    shake.posOffset = drevNet_ReadVec(r);
+    shake.angleDecay = r.F32();
+    shake.posDecay = r.F32();
+    drevThingRec* focus[kNumCameras][2] = {};
+    float fov[kNumCameras];
+    for (int i = 0; i < kNumCameras; i++) {
+        for (drevThingRec*& f : focus[i]) {
+            const uint32_t index = r.U32();
+            f = index == 0xFFFFFFFFu || index > 0xFFFF ? nullptr : drevThing_GetByIndex((int)index);
+            if (r.Ok() && index != 0xFFFFFFFFu && (!f || !drevThing_IsValid(f)))
+                return drevNet_Refuse(msg, "no such focus thing");
+        }
+        fov[i] = r.F32();
+        if (!(fov[i] >= 5.0f && fov[i] <= 179.0f))
+            fov[i] = kDefaultFov;
+    }
+    const int16_t effects[2] = {r.S16(), r.S16()};
+    if (!r.Ok())
+        return drevNet_Refuse(msg, "short record");
+    if (current >= kNumCameras || cyclePos > 1)
+        return drevNet_Refuse(msg, "camera out of range");
+    for (int16_t e : effects)
+        if (e < -1 || e >= STDPALEFFECTS_MAX_REQUESTS)
+            return drevNet_Refuse(msg, "palette-effect request out of range");
+    for (int i = 0; i < kNumCameras; i++)
+        if (!drevCamera_aCameras[CameraSlot(i)])
+            return drevNet_Refuse(msg, "cameras not started");
+    for (int i = 0; i < kNumCameras; i++) {
+        drevCameraRec* c = drevCamera_aCameras[CameraSlot(i)];
+        c->primaryFocus = focus[i][0];
+        c->secondaryFocus = focus[i][1];
+        c->fov = fov[i];
+        c->bZoomActive = 0;
+        c->zoomFactor = c->zoomScale = 1.0f;
+        c->zoomTargetFov = fov[i];
+        rendCamera_SetFOV(&c->camera3D, fov[i]);
+    }
+    drevCamera_pCurrent = drevCamera_aCameras[CameraSlot(current)];
+    drevCamera_stateWord = (int)stateWord;
+    drevCamera_cyclePos = (int)cyclePos;
+    drevCamera_povShake = shake;
+    return 1;
+}
 int drevNetWorld_HandleMusicState(drevNetMsgRec* msg) { return drevNet_Refuse(msg, "engine state not available"); }
 
 void drevNetWorld_RegisterHandlers()
@@ -406,6 +490,6 @@ void (*drevNetWorld_SendBin)(drevThingRec*, int, int, uint32_t) = [](drevThingRe
 void (*drevNetWorld_SendAnim)(void*, int, uint32_t) = [](void*, int, uint32_t) {};
 void (*drevNetWorld_SendPuppetState)(drevThingRec*, int, uint32_t) = SendPuppetState;
 void (*drevNetWorld_SendTimer)(void*, int, uint32_t) = SendTimer;
-void (*drevNetWorld_SendCameraState)(int, uint32_t) = SendNothing;
+void (*drevNetWorld_SendCameraState)(int, uint32_t) = SendCameraState;
 void (*drevNetWorld_SendPalEffects)(int, uint32_t) = SendPalEffects;
 void (*drevNetWorld_SendMusicState)(int, uint32_t) = SendNothing;

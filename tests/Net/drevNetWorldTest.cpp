@@ -1,11 +1,13 @@
 #include "Net/drevNetWorld.h"
 
+#include "Engine/drevCamera.h"
 #include "Engine/drevEvent.h"
 #include "General/stdPalEffects.h"
 #include "Render/rendMaterial.h"
 #include "World/drevMaterial.h"
 #include "World/drevSector.h"
 #include "World/drevSurface.h"
+#include "World/drevThing.h"
 #include "netTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -314,6 +316,96 @@ TEST_F(NetWorldTest, PaletteEffectsRoundTripAndAreMarkedChanged)
     memset(stdPalEffects_aRequests, 0, sizeof stdPalEffects_aRequests);
     stdPalEffects_numRequests = 0;
     stdPalEffects_state = stdPalEffectsState{};
+}
+
+std::vector<uint8_t> CameraBytes(uint16_t current, float fov, int16_t feedback, uint32_t focus = 0)
+{
+    stdByteWriter w;
+    w.U16(current);
+    w.U32(1);
+    w.U32(1);
+    PutVec(w, 1, 2, 3);
+    PutVec(w, 0.1f, 0.2f, 0.3f);
+    w.F32(4.0f);
+    w.F32(0.5f);
+    for (int i = 0; i < 6; i++) {
+        w.U32(i == 1 ? focus : 0xFFFFFFFF);
+        w.U32(0xFFFFFFFF);
+        w.F32(i == 1 ? fov : 90.0f);
+    }
+    w.S16(feedback);
+    w.S16(-1);
+    return w.bytes;
+}
+
+struct NetCameraTest : NetWorldTest {
+    void SetUp() override
+    {
+        NetWorldTest::SetUp();
+        ASSERT_EQ(drevCamera_Startup(), 1);
+    }
+    void TearDown() override
+    {
+        drevCamera_Shutdown();
+        drevCamera_pCurrent = nullptr;
+        drevCamera_povShake = drevCameraShake{};
+        NetWorldTest::TearDown();
+    }
+};
+
+TEST_F(NetCameraTest, CameraStatesMatchTheirLayoutAndRestoreTheCameras)
+{
+    drevCameraRec* chase = drevCamera_aCameras[DREVCAMERA_SLOT_CHASE];
+    drevCamera_pCurrent = chase;
+    drevCamera_stateWord = 1;
+    drevCamera_cyclePos = 1;
+    drevCamera_povShake = {{0.1f, 0.2f, 0.3f}, {1, 2, 3}, 0.5f, 4.0f};
+    chase->primaryFocus = &world->aThings[0];
+    chase->fov = 70.0f;
+    drevNetWorld_SendCameraState(-1, DREVNETMSG_OUT_NETWORK);
+    const std::vector<uint8_t> golden = CameraBytes(1, 70.0f, -1);
+    ASSERT_EQ(LastPayload(), golden);
+    EXPECT_EQ(golden.size(), 118u);
+
+    drevCamera_pCurrent = drevCamera_aCameras[0];
+    drevCamera_cyclePos = 0;
+    chase->primaryFocus = nullptr;
+    chase->fov = 90.0f;
+    EXPECT_EQ(Handle(DREVNETWORLD_CAMERA, golden), 1);
+    EXPECT_EQ(drevCamera_pCurrent, chase);
+    EXPECT_EQ(drevCamera_cyclePos, 1);
+    EXPECT_EQ(chase->primaryFocus, &world->aThings[0]);
+    EXPECT_EQ(chase->fov, 70.0f);
+    EXPECT_EQ(drevCamera_povShake.posOffset.z, 0.3f);
+}
+
+TEST_F(NetCameraTest, AFieldOfViewOutsideFiveTo179BecomesNinety)
+{
+    for (float fov : {2.0f, 200.0f, 4.9f, 179.5f}) {
+        EXPECT_EQ(Handle(DREVNETWORLD_CAMERA, CameraBytes(1, fov, -1)), 1);
+        EXPECT_EQ(drevCamera_aCameras[DREVCAMERA_SLOT_CHASE]->fov, 90.0f) << fov;
+    }
+    EXPECT_EQ(Handle(DREVNETWORLD_CAMERA, CameraBytes(1, 5.0f, -1)), 1);
+    EXPECT_EQ(drevCamera_aCameras[DREVCAMERA_SLOT_CHASE]->fov, 5.0f);
+}
+
+TEST_F(NetCameraTest, MalformedCameraStatesLeaveTheCamerasAlone)
+{
+    drevCameraRec* chase = drevCamera_aCameras[DREVCAMERA_SLOT_CHASE];
+    chase->fov = 60.0f;
+    drevCamera_pCurrent = drevCamera_aCameras[0];
+    const std::vector<uint8_t> cases[] = {
+        CameraBytes(6, 70.0f, -1),       // camera 6
+        CameraBytes(1, 70.0f, 32),       // palette request 32
+        CameraBytes(1, 70.0f, -2),
+        CameraBytes(1, 70.0f, -1, 999),  // focus on no live thing
+        Short(CameraBytes(1, 70.0f, -1)),
+    };
+    for (const std::vector<uint8_t>& c : cases) {
+        EXPECT_EQ(Handle(DREVNETWORLD_CAMERA, c), 0);
+        EXPECT_EQ(chase->fov, 60.0f);
+        EXPECT_EQ(drevCamera_pCurrent, drevCamera_aCameras[0]);
+    }
 }
 
 } // namespace
