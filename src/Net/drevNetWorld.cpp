@@ -414,6 +414,7 @@ int drevNetWorld_HandlePuppetState(drevNetMsgRec* msg)
     drevPuppet_SetWaterMode(thing, water);
     return 1;
 }
+
 int drevNetWorld_HandleCameraState(drevNetMsgRec* msg)
 {
     stdByteReader r = drevNet_Reader(msg);
