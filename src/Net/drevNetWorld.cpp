@@ -3,6 +3,7 @@
 // built yet.
 #include "Net/drevNetWorld.h"
 
+#include "Engine/drevAnim.h"
 #include "Engine/drevCamera.h"
 #include "Engine/drevEvent.h"
 #include "Engine/drevPuppet.h"
@@ -195,6 +196,47 @@ void SendCameraState(int target, uint32_t outputs)
     drevNetMsg_Send(w.msg, target, outputs, 1);
 }
 
+constexpr uint32_t kAnimThing = DREVANIM_THING | DREVANIM_THING_LIGHT;
+
+uint32_t MaterialIndex(const rendMaterial* material) { return material ? (uint32_t)material->index : 0xFFFFFFFFu; }
+
+void SendAnim(drevAnimSlot* slot, int target, uint32_t outputs)
+{
+    if (!slot)
+        return;
+    const uint32_t flags = slot->flags;
+    drevNetWriter w(DREVNETWORLD_ANIM);
+    w.U32(slot->id);
+    w.U32(flags);
+    if (flags & kAnimThing) {
+        w.U32(slot->thing ? (uint32_t)slot->thing->index : 0xFFFFFFFFu);
+        w.U32(slot->thingSerial);
+    }
+    if (flags & DREVANIM_SURFACE)
+        w.U32(slot->surface ? slot->surface->index : 0xFFFFFFFFu);
+    if (flags & DREVANIM_SLIDE) {
+        w.F32(slot->speedU);
+        w.F32(slot->speedV);
+        w.Vec(slot->velocity);
+    }
+    if (flags & DREVANIM_FRAMES) {
+        w.U32(slot->nextFrameMs);
+        w.U32(slot->periodMs);
+        w.S32(slot->frame);
+    }
+    if (flags & DREVANIM_LIGHT) {
+        w.F32(slot->lightNow);
+        w.F32(slot->lightTarget);
+        w.F32(slot->lightRate);
+        w.F32(slot->lightStart);
+    }
+    if (flags & DREVANIM_MATERIAL)
+        w.U32(MaterialIndex(slot->source));
+    if (flags & DREVANIM_SECTOR)
+        w.U32(slot->sector ? slot->sector->index : 0xFFFFFFFFu);
+    drevNetMsg_Send(w.msg, target, outputs, 1);
+}
+
 // Records whose modules are not built here: nothing is sent.
 void SendNothing(int, uint32_t) {}
 
@@ -355,7 +397,76 @@ int drevNetWorld_HandlePalEffects(drevNetMsgRec* msg)
 // them fails plainly instead of going on with a part of the world missing.
 int drevNetWorld_HandleAIState(drevNetMsgRec* msg) { return drevNet_Refuse(msg, "AI actor blocks not available"); }
 int drevNetWorld_HandleBin(drevNetMsgRec* msg) { return drevNet_Refuse(msg, "inventory bins not available"); }
-int drevNetWorld_HandleAnim(drevNetMsgRec* msg) { return drevNet_Refuse(msg, "animation slots not available"); }
+int drevNetWorld_HandleAnim(drevNetMsgRec* msg)
+{
+    stdByteReader r = drevNet_Reader(msg);
+    drevAnimSlot in{};
+    in.id = r.U32();
+    in.flags = r.U32();
+    const uint32_t flags = in.flags;
+    uint32_t thingIndex = 0xFFFFFFFFu, surfaceIndex = 0xFFFFFFFFu, materialIndex = 0xFFFFFFFFu;
+    uint32_t sectorIndex = 0xFFFFFFFFu;
+    if (flags & kAnimThing) {
+        thingIndex = r.U32();
+        in.thingSerial = r.U32();
+    }
+    if (flags & DREVANIM_SURFACE)
+        surfaceIndex = r.U32();
+    if (flags & DREVANIM_SLIDE) {
+        in.speedU = r.F32();
+        in.speedV = r.F32();
+        in.velocity = drevNet_ReadVec(r);
+    }
+    if (flags & DREVANIM_FRAMES) {
+        in.nextFrameMs = r.U32();
+        in.periodMs = r.U32();
+        in.frame = r.S32();
+    }
+    if (flags & DREVANIM_LIGHT) {
+        in.lightNow = r.F32();
+        in.lightTarget = r.F32();
+        in.lightRate = r.F32();
+        in.lightStart = r.F32();
+    }
+    if (flags & DREVANIM_MATERIAL)
+        materialIndex = r.U32();
+    if (flags & DREVANIM_SECTOR)
+        sectorIndex = r.U32();
+    if (!r.Ok())
+        return drevNet_Refuse(msg, "short record");
+    drevAnimSlot* slot = drevAnim_GetById(in.id);
+    if (flags == 0) {
+        drevAnim_Stop(slot);
+        return 1;
+    }
+    if (flags & kAnimThing) {
+        in.thing = thingIndex <= 0xFFFF ? drevThing_GetByIndex((int)thingIndex) : nullptr;
+        if (!in.thing || !drevThing_IsValid(in.thing))
+            return drevNet_Refuse(msg, "no such thing");
+        if (rendMaterial* sprite = drevAnim_ThingSpriteMaterial(in.thing))
+            in.source = sprite;
+    }
+    if (flags & DREVANIM_SURFACE) {
+        in.surface = surfaceIndex <= 0xFFFF ? drevSurface_GetByIndex((int)surfaceIndex) : nullptr;
+        if (!in.surface)
+            return drevNet_Refuse(msg, "no such surface");
+        in.source = in.surface->face.material;
+    }
+    if (flags & DREVANIM_MATERIAL) {
+        in.source = materialIndex <= 0xFFFF ? drevMaterial_GetByIndex((int)materialIndex) : nullptr;
+        if (!in.source)
+            return drevNet_Refuse(msg, "no such material");
+    }
+    if (flags & DREVANIM_SECTOR) {
+        in.sector = sectorIndex <= 0xFFFF ? drevSector_GetByIndex((int)sectorIndex) : nullptr;
+        if (!in.sector)
+            return drevNet_Refuse(msg, "no such sector");
+    }
+    if (!slot && !(slot = drevAnim_Alloc()))
+        return drevNet_Refuse(msg, "no free animation slot");
+    *slot = in;
+    return 1;
+}
 int drevNetWorld_HandlePuppetState(drevNetMsgRec* msg)
 {
     struct Track {
@@ -488,7 +599,7 @@ void (*drevNetWorld_SendSectorFlags)(drevSectorRec*, int, uint32_t) = SendSector
 void (*drevNetWorld_SendSurface)(drevSurfaceRec*, int, uint32_t) = SendSurface;
 void (*drevNetWorld_SendAIState)(drevAIActor*, int, uint32_t) = [](drevAIActor*, int, uint32_t) {};
 void (*drevNetWorld_SendBin)(drevThingRec*, int, int, uint32_t) = [](drevThingRec*, int, int, uint32_t) {};
-void (*drevNetWorld_SendAnim)(void*, int, uint32_t) = [](void*, int, uint32_t) {};
+void (*drevNetWorld_SendAnim)(drevAnimSlot*, int, uint32_t) = SendAnim;
 void (*drevNetWorld_SendPuppetState)(drevThingRec*, int, uint32_t) = SendPuppetState;
 void (*drevNetWorld_SendTimer)(void*, int, uint32_t) = SendTimer;
 void (*drevNetWorld_SendCameraState)(int, uint32_t) = SendCameraState;

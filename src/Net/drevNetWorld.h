@@ -7,6 +7,7 @@
 #include <cstdint>
 
 struct drevAIActor;
+struct drevAnimSlot;
 struct drevSectorRec;
 struct drevSurfaceRec;
 struct drevThingRec;
@@ -33,7 +34,7 @@ extern void (*drevNetWorld_SendSectorFlags)(drevSectorRec* sector, int target, u
 extern void (*drevNetWorld_SendSurface)(drevSurfaceRec* surface, int target, uint32_t outputs);
 extern void (*drevNetWorld_SendAIState)(drevAIActor* actor, int target, uint32_t outputs);
 extern void (*drevNetWorld_SendBin)(drevThingRec* thing, int bin, int target, uint32_t outputs);
-extern void (*drevNetWorld_SendAnim)(void* animSlot, int target, uint32_t outputs);
+extern void (*drevNetWorld_SendAnim)(drevAnimSlot* slot, int target, uint32_t outputs);
 extern void (*drevNetWorld_SendPuppetState)(drevThingRec* thing, int target, uint32_t outputs);
 extern void (*drevNetWorld_SendTimer)(void* timer, int target, uint32_t outputs);
 extern void (*drevNetWorld_SendCameraState)(int target, uint32_t outputs);

@@ -1,5 +1,6 @@
 #include "Net/drevNetWorld.h"
 
+#include "Engine/drevAnim.h"
 #include "Engine/drevCamera.h"
 #include "Engine/drevEvent.h"
 #include "General/stdPalEffects.h"
@@ -316,6 +317,77 @@ TEST_F(NetWorldTest, PaletteEffectsRoundTripAndAreMarkedChanged)
     memset(stdPalEffects_aRequests, 0, sizeof stdPalEffects_aRequests);
     stdPalEffects_numRequests = 0;
     stdPalEffects_state = stdPalEffectsState{};
+}
+
+std::vector<uint8_t> AnimBytes(uint32_t id, uint32_t flags, uint32_t surface, uint32_t material = 0)
+{
+    stdByteWriter w;
+    w.U32(id);
+    w.U32(flags);
+    if (flags & DREVANIM_SURFACE)
+        w.U32(surface);
+    if (flags & DREVANIM_SLIDE) {
+        w.F32(0.5f);
+        w.F32(-0.25f);
+        PutVec(w, 1, 0, 0);
+    }
+    if (flags & DREVANIM_MATERIAL)
+        w.U32(material);
+    return w.bytes;
+}
+
+TEST_F(NetWorldTest, AnimationSlotsRoundTripAndFlagsZeroStopTheSlot)
+{
+    drevAnimSlot* slot = drevAnim_Alloc();
+    ASSERT_NE(slot, nullptr);
+    const uint32_t id = slot->id;
+    slot->flags = DREVANIM_SURFACE | DREVANIM_SLIDE;
+    slot->surface = &world->aSurfaces[2];
+    slot->speedU = 0.5f;
+    slot->speedV = -0.25f;
+    slot->velocity = {1, 0, 0};
+    drevNetWorld_SendAnim(slot, -1, DREVNETMSG_OUT_NETWORK);
+    const std::vector<uint8_t> golden = AnimBytes(id, DREVANIM_SURFACE | DREVANIM_SLIDE, 2);
+    ASSERT_EQ(LastPayload(), golden);
+
+    Fresh();
+    ASSERT_EQ(drevAnim_GetById(id), nullptr);
+    EXPECT_EQ(Handle(DREVNETWORLD_ANIM, golden), 1);
+    drevAnimSlot* back = drevAnim_GetById(id);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->surface, &world->aSurfaces[2]);
+    EXPECT_EQ(back->source, world->aSurfaces[2].face.material);
+    EXPECT_EQ(back->speedV, -0.25f);
+    // The same id again updates that slot; flags 0 stop it.
+    EXPECT_EQ(Handle(DREVNETWORLD_ANIM, AnimBytes(id, DREVANIM_MATERIAL, 0, 0)), 1);
+    EXPECT_EQ(drevAnim_GetById(id), back);
+    EXPECT_EQ(back->source, drevMaterial_GetByIndex(0));
+    EXPECT_EQ(Handle(DREVNETWORLD_ANIM, AnimBytes(id, 0, 0)), 1);
+    EXPECT_EQ(drevAnim_GetById(id), nullptr);
+}
+
+TEST_F(NetWorldTest, AnimationRecordsNamingNothingAreRefused)
+{
+    stdByteWriter thing;
+    thing.U32(0x10077);
+    thing.U32(DREVANIM_THING);
+    thing.U32(999);
+    thing.U32(0);
+    stdByteWriter sector;
+    sector.U32(0x10077);
+    sector.U32(DREVANIM_SECTOR);
+    sector.U32(99);
+    const std::vector<uint8_t> cases[] = {
+        thing.bytes,
+        sector.bytes,
+        AnimBytes(0x10077, DREVANIM_SURFACE, 0xFFFF),
+        AnimBytes(0x10077, DREVANIM_MATERIAL, 0, 0x7FFF),
+        Short(AnimBytes(0x10077, DREVANIM_SURFACE | DREVANIM_SLIDE, 2)),
+    };
+    for (const std::vector<uint8_t>& c : cases) {
+        EXPECT_EQ(Handle(DREVNETWORLD_ANIM, c), 0);
+        EXPECT_EQ(drevAnim_GetById(0x10077), nullptr);
+    }
 }
 
 std::vector<uint8_t> CameraBytes(uint16_t current, float fov, int16_t feedback, uint32_t focus = 0)
