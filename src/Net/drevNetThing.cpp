@@ -4,6 +4,7 @@
 // sound, keyframe and projectile records in drevNetThingPlay.cpp.
 #include "Net/drevNetThing.h"
 
+#include "Cog/drevCog.h"
 #include "Engine/drevMain.h"
 #include "Engine/drevPathMove.h"
 #include "Engine/drevPuppet.h"
@@ -39,6 +40,15 @@ namespace {
 constexpr uint32_t kAllOutputs = DREVNETMSG_OUT_NETWORK | DREVNETMSG_OUT_SAVEGAME;
 constexpr uint32_t kNeverSynced = 0x4000000;
 constexpr uint32_t kBackpack = 0x4;
+constexpr int kCogRespawn = 23;
+
+// A client sees a hidden item come back: its scripts hear of the respawn.
+bool ItemRespawns(const drevThingRec* thing, uint32_t flags, uint32_t typeFlags)
+{
+    const uint32_t session = drevGameState[DREVGAME_SESSION];
+    return thing->type == DREVTHING_ITEM && (thing->flags & DREVTHING_DISABLED) && !(flags & DREVTHING_DISABLED) &&
+           (session & DREVGAME_MULTIPLAYER) && !drevMulti_bHost && thing->item.respawn != 0.0f && (typeFlags & 0x1);
+}
 
 void SendPos(drevThingRec* thing, int target, int bReliable)
 {
@@ -361,6 +371,8 @@ int drevNetThing_HandleState(drevNetMsgRec* msg)
     if (thing->type == DREVTHING_PLAYER && thing != drevPlayer_pLocalThing && (thing->flags & DREVTHING_DEAD) &&
         !(flags & DREVTHING_DEAD))
         drevPlayer_RespawnOrRestore(thing);
+    if (ItemRespawns(thing, flags, typeFlags))
+        drevCog_SendToThing(thing, thing, kCogRespawn);
     thing->flags = (flags & ~DREVTHING_REMOTE) | (thing->flags & DREVTHING_REMOTE);
     thing->renderObj.curGeometryMode = (int32_t)geometry;
     if (puppet) {

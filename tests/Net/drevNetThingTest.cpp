@@ -1,5 +1,8 @@
 #include "Net/drevNetThing.h"
 
+#include "Cog/drevCog.h"
+#include "Engine/drevMain.h"
+#include "Net/drevMulti.h"
 #include "Render/rendMatrix.h"
 #include "Render/rendModel.h"
 #include "World/drevSector.h"
@@ -144,6 +147,40 @@ TEST_F(NetThingTest, StateRecordsMatchTheirLayoutAndNeverChangeTheRemoteFlag)
             EXPECT_EQ(t->flags, local | 0x1);
             EXPECT_EQ(t->collideType, 2);
         }
+    }
+}
+
+int gRespawnCues;
+TEST_F(NetThingTest, AClientHearsOfAnItemThatCameBack)
+{
+    Spy(&drevCog_SendToThing, +[](drevThingRec* thing, drevThingRec* source, int message) {
+        gRespawnCues += message == 23 && thing == source;
+    });
+    drevThingRec* t = Slot(kHealth);
+    ASSERT_NE(t->item.respawn, 0.0f);
+    struct Case {
+        uint32_t session;
+        int bHost;
+        uint32_t typeFlags;
+        int cues;
+    } cases[] = {
+        {DREVGAME_MULTIPLAYER, 0, 0x3, 1},
+        {DREVGAME_MULTIPLAYER, 1, 0x3, 0},
+        {0, 0, 0x3, 0},
+        {DREVGAME_MULTIPLAYER, 0, 0x2, 0},
+    };
+    for (const Case& c : cases) {
+        gRespawnCues = 0;
+        drevGameState[DREVGAME_SESSION] = c.session;
+        drevMulti_bHost = c.bHost;
+        t->flags = DREVTHING_DISABLED;
+        EXPECT_EQ(Handle(DREVNETTHING_STATE, StateBytes(t, 0x1, 1, c.typeFlags)), 1);
+        EXPECT_EQ(gRespawnCues, c.cues);
+        // Still hidden in the message: nothing came back.
+        gRespawnCues = 0;
+        t->flags = DREVTHING_DISABLED;
+        EXPECT_EQ(Handle(DREVNETTHING_STATE, StateBytes(t, DREVTHING_DISABLED, 1, c.typeFlags)), 1);
+        EXPECT_EQ(gRespawnCues, 0);
     }
 }
 
