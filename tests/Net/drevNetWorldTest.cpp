@@ -1,3 +1,4 @@
+#include "Net/drevNetThing.h"
 #include "Net/drevNetWorld.h"
 
 #include "Engine/drevAnim.h"
@@ -478,6 +479,79 @@ TEST_F(NetCameraTest, MalformedCameraStatesLeaveTheCamerasAlone)
         EXPECT_EQ(chase->fov, 60.0f);
         EXPECT_EQ(drevCamera_pCurrent, drevCamera_aCameras[0]);
     }
+}
+
+} // namespace
+
+namespace {
+
+std::vector<uint8_t> gFile;
+size_t CaptureFile(stdFile_t, const void* p, size_t n)
+{
+    gFile.insert(gFile.end(), (const uint8_t*)p, (const uint8_t*)p + n);
+    return n;
+}
+
+// Every record kind this level has, written as a saved game writes them and
+// replayed into the level loaded afresh through the same handlers.
+TEST_F(NetCameraTest, ARecordOfEveryKindReplaysIntoAFreshWorld)
+{
+    stdPlatformHooks hooks = *stdPlatform_pHS;
+    hooks.fileWrite = CaptureFile;
+    stdPlatformHooks* saved = stdPlatform_pHS;
+    stdPlatform_pHS = &hooks;
+    gFile.clear();
+    drevNetMsg_outputMask = DREVNETMSG_OUT_SAVEGAME;
+    drevNetMsg_saveFile = 1;
+    const uint32_t out = DREVNETMSG_OUT_SAVEGAME;
+
+    world->aSectors[1].extraLight = 0.75f;
+    world->aSurfaces[3].face.extraLight = 0.5f;
+    world->aThings[4].lifetimeMs = 4321;
+    ASSERT_EQ(drevEvent_RegisterType(2, TimerCallback, 0, DREVEVENT_TIMERS_ONLY), 1);
+    drevTimerRec timer{};
+    timer.kind = 2;
+    timer.dueMs = drevClock.totalMs + 300;
+    drevAnimSlot* slot = drevAnim_Alloc();
+    slot->flags = DREVANIM_SECTOR | DREVANIM_LIGHT;
+    slot->sector = &world->aSectors[1];
+    slot->lightTarget = 1.0f;
+    for (int i = 0; i < world->numThings; i++)
+        drevNetThing_SendFullThing(&world->aThings[i], -1, out);
+    for (int i = 0; i < world->numSectors; i++)
+        drevNetWorld_SendSector(&world->aSectors[i], -1, out);
+    for (int i = 0; i < world->numSurfaces; i++)
+        drevNetWorld_SendSurface(&world->aSurfaces[i], -1, out);
+    drevNetWorld_SendTimer(&timer, -1, out);
+    drevNetWorld_SendAnim(slot, -1, out);
+    drevNetWorld_SendCameraState(-1, out);
+    drevNetWorld_SendPalEffects(-1, out);
+    drevNetThing_SendAttach(&world->aThings[1], -1, out, 1);
+    drevNetMsg_saveFile = 0;
+    stdPlatform_pHS = saved;
+    EXPECT_TRUE(gNet.sent.empty());
+
+    Fresh();
+    stdByteReader r(gFile.data(), gFile.size());
+    std::vector<int> kinds;
+    while (r.Remaining() > 0) {
+        static drevNetMsgRec msg;
+        msg = drevNetMsgRec{};
+        EXPECT_EQ(r.U32(), 0u); // the tag
+        msg.id = r.U16();
+        EXPECT_EQ(r.U16(), 0);
+        msg.length = r.U32();
+        ASSERT_TRUE(msg.length <= (uint32_t)DREVNETMSG_MAX_PAYLOAD && r.Bytes(msg.payload, msg.length));
+        EXPECT_EQ(drevNetMsg_Dispatch(&msg), 1) << "record " << msg.id << ": " << (gLog.empty() ? "" : gLog.back());
+        if (kinds.empty() || kinds.back() != msg.id)
+            kinds.push_back(msg.id);
+    }
+    EXPECT_EQ(kinds, (std::vector<int>{12, 18, 14, 23, 17, 24, 30, 22}));
+    EXPECT_EQ(world->aSectors[1].extraLight, 0.75f);
+    EXPECT_EQ(world->aSurfaces[3].face.extraLight, 0.5f);
+    EXPECT_EQ(world->aThings[4].lifetimeMs, 4321u);
+    ASSERT_NE(drevEvent_pTimerList, nullptr);
+    EXPECT_EQ(drevEvent_pTimerList->kind, 2);
 }
 
 } // namespace
