@@ -82,6 +82,10 @@ inline stdByteReader drevNet_Reader(const drevNetMsgRec* msg)
 // Logs a refused record and gives the handler's refusal.
 int drevNet_Refuse(const drevNetMsgRec* msg, const char* why);
 
+// A cog by its index (bit 15 for the static world); null when there is none.
+struct drevCogRec;
+drevCogRec* drevNet_CogByIndex(int32_t index);
+
 // Ranges of the modes that records carry.
 constexpr int DREVNET_MAX_COLLIDE = 3;
 constexpr int DREVNET_MAX_GEOMETRY_MODE = 5;

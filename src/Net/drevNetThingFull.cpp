@@ -61,14 +61,7 @@ struct FullThing {
 
 uint16_t CogIndex(const drevCogRec* cog) { return cog ? (uint16_t)cog->index : 0xFFFF; }
 
-drevCogRec* CogByIndex(uint16_t index)
-{
-    if (index == 0xFFFF)
-        return nullptr;
-    const drevWorldRec* world = (index & DREVWORLD_STATIC_INDEX) ? drevMain_pStaticWorld : drevMain_pCurrentWorld;
-    const int i = index & ~DREVWORLD_STATIC_INDEX;
-    return world && i < world->numCogs ? &world->aCogs[i] : nullptr;
-}
+drevCogRec* CogByIndex(uint16_t index) { return index == 0xFFFF ? nullptr : drevNet_CogByIndex(index); }
 
 bool IsActorLike(int type)
 {

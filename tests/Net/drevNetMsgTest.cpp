@@ -19,8 +19,12 @@ int CountingHandler(drevNetMsgRec* msg)
 }
 
 struct MsgTest : ::testing::Test, NetFixture {
+    static inline stdPlatformHooks hooks{};
     void SetUp() override
     {
+        stdCore_InitDefaultHooks(&hooks);
+        hooks.printError = hooks.printWarning = hooks.printVerbose = CaptureLog;
+        stdCore_Startup(&hooks);
         drevClock.totalMs = 5000;
         gHandled = 0;
         gHandledIds.clear();
@@ -32,6 +36,7 @@ struct MsgTest : ::testing::Test, NetFixture {
         drevNetMsg_SetHandler(kTestId, nullptr);
         StopNet();
         drevClock.totalMs = 0;
+        stdCore_Shutdown();
     }
     int SendReliable(int target, uint32_t length = 3)
     {
@@ -317,11 +322,10 @@ size_t CaptureWrite(stdFile_t, const void* p, size_t n)
 
 TEST_F(MsgTest, TheSavedGameOutputWritesTagIdZeroSequenceLengthAndPayload)
 {
-    stdPlatformHooks hooks{};
-    stdCore_InitDefaultHooks(&hooks);
-    hooks.fileWrite = CaptureWrite;
+    stdPlatformHooks capture = hooks;
+    capture.fileWrite = CaptureWrite;
     stdPlatformHooks* saved = stdPlatform_pHS;
-    stdPlatform_pHS = &hooks;
+    stdPlatform_pHS = &capture;
     gSaved.clear();
     Players(2);
     drevNetMsg_outputMask = DREVNETMSG_OUT_SAVEGAME;
@@ -333,6 +337,7 @@ TEST_F(MsgTest, TheSavedGameOutputWritesTagIdZeroSequenceLengthAndPayload)
     msg.payload[0] = msg.payload[1] = 0xAB;
     EXPECT_EQ(drevNetMsg_Send(&msg, -1, DREVNETMSG_OUT_NETWORK | DREVNETMSG_OUT_SAVEGAME, 1), 1);
     drevNetMsg_saveFile = 0;
+    drevNetMsg_saveTag = 0;
     stdPlatform_pHS = saved;
     EXPECT_EQ(gSaved, (std::vector<uint8_t>{0x00, 0x00, 0x0A, 0xFA, (uint8_t)kTestId, 0, 0, 0, 2, 0, 0, 0, 0xAB, 0xAB}));
     EXPECT_TRUE(gNet.sent.empty());

@@ -503,6 +503,7 @@ TEST_F(NetCameraTest, ARecordOfEveryKindReplaysIntoAFreshWorld)
     gFile.clear();
     drevNetMsg_outputMask = DREVNETMSG_OUT_SAVEGAME;
     drevNetMsg_saveFile = 1;
+    drevNetMsg_saveTag = 7;
     const uint32_t out = DREVNETMSG_OUT_SAVEGAME;
 
     world->aSectors[1].extraLight = 0.75f;
@@ -537,7 +538,7 @@ TEST_F(NetCameraTest, ARecordOfEveryKindReplaysIntoAFreshWorld)
     while (r.Remaining() > 0) {
         static drevNetMsgRec msg;
         msg = drevNetMsgRec{};
-        EXPECT_EQ(r.U32(), 0u); // the tag
+        EXPECT_EQ(r.U32(), 7u); // the tag
         msg.id = r.U16();
         EXPECT_EQ(r.U16(), 0);
         msg.length = r.U32();
@@ -552,6 +553,72 @@ TEST_F(NetCameraTest, ARecordOfEveryKindReplaysIntoAFreshWorld)
     EXPECT_EQ(world->aThings[4].lifetimeMs, 4321u);
     ASSERT_NE(drevEvent_pTimerList, nullptr);
     EXPECT_EQ(drevEvent_pTimerList->kind, 2);
+}
+
+} // namespace
+
+namespace {
+
+std::vector<uint8_t> MusicBytes(int32_t master, int32_t mode, int32_t pending, int32_t bin, bool bPlaying)
+{
+    stdByteWriter w;
+    w.S32(master);
+    w.S32(-1);
+    w.U32(0);
+    w.Zeros(16 + 4 * 6);
+    w.S32(mode);
+    w.S32(pending);
+    w.S32(bin);
+    w.S32(1);
+    w.S32(2);
+    w.Zeros(128 + 24 + 16);
+    w.U8(bPlaying ? 1 : 0);
+    w.F32(1.0f);
+    if (bPlaying)
+        w.Zeros(3);
+    w.Zeros(120);
+    return w.bytes;
+}
+
+bool LastLogHas(const char* text) { return !gLog.empty() && gLog.back().find(text) != std::string::npos; }
+
+// The modules these records fill are not built here; what is checked first is every index they carry.
+TEST_F(NetWorldTest, EngineStateAndBinRecordsCheckTheirIndicesFirst)
+{
+    struct Case {
+        std::vector<uint8_t> bytes;
+        const char* why;
+    } music[] = {
+        {MusicBytes(-1, 0, 3, 200, true), "current bin out of range"},
+        {MusicBytes(-1, 2, 3, 4, true), "firing mode out of range"},
+        {MusicBytes(-1, -2, 3, 4, false), "firing mode out of range"},
+        {MusicBytes(-1, 1, 200, 4, true), "pending weapon out of range"},
+        {MusicBytes(5, 1, -1, 4, true), "no such cog"},
+        {Short(MusicBytes(-1, 1, -1, 4, true)), "short record"},
+        {MusicBytes(-1, 1, -1, 4, false), "not available"},
+        {MusicBytes(-1, -1, 199, -1, true), "not available"},
+    };
+    for (const Case& c : music) {
+        EXPECT_EQ(Handle(DREVNETWORLD_MUSICSTATE, c.bytes), 0);
+        EXPECT_TRUE(LastLogHas(c.why)) << c.why << ": " << gLog.back();
+    }
+    auto bin = [](uint16_t thing, uint16_t number) {
+        stdByteWriter w;
+        w.U16(thing);
+        w.U16(number);
+        w.Zeros(24);
+        return w.bytes;
+    };
+    const Case bins[] = {
+        {bin(3, 200), "bin out of range"},
+        {bin(1, 5), "no such actor or player"},
+        {Short(bin(3, 5)), "short record"},
+        {bin(3, 199), "not available"},
+    };
+    for (const Case& c : bins) {
+        EXPECT_EQ(Handle(DREVNETWORLD_BIN, c.bytes), 0);
+        EXPECT_TRUE(LastLogHas(c.why)) << c.why << ": " << gLog.back();
+    }
 }
 
 } // namespace
