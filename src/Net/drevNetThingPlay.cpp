@@ -40,7 +40,7 @@ void SendFire(drevThingRec* shooter, drevThingRec* projectile, const rendVector3
     w.F32(leadSecs);
     w.U32((uint32_t)projectileId);
     if (userData)
-        w.U32((uint32_t)(uintptr_t)userData);
+        w.F32(*static_cast<const float*>(userData)); // the projectile's user data value
     drevNetMsg_Send(w.msg, target, outputs, 0);
 }
 

@@ -464,6 +464,33 @@ TEST_F(NetThingTest, ModelNamesMustBePlainAndTerminated)
     }
 }
 
+TEST_F(NetThingTest, FireRecordsCarryUserDataOnlyAsMessage45)
+{
+    drevThingRec* guard = Slot(kGuard);
+    const rendVector3 dir{0, 1, 0}, at{1, 2, 3};
+    float userData = 0.75f;
+    for (bool bUser : {false, true}) {
+        drevNetThing_SendFire(guard, Slot(kHealth)->templateThing, &dir, &at, nullptr, 5, 1.5f, 0x21, 0.25f, 0x20003,
+                              -1, DREVNETMSG_OUT_NETWORK, bUser ? &userData : nullptr);
+        stdByteWriter w;
+        w.U32(guard->netId);
+        w.U16(0x21);
+        w.U16((uint16_t)Slot(kHealth)->templateThing->index);
+        w.U16(0xFFFF);
+        w.S16(5);
+        PutVec(w, at);
+        PutVec(w, dir);
+        w.F32(1.5f);
+        w.F32(0.25f);
+        w.U32(0x20003);
+        if (bUser)
+            w.F32(0.75f);
+        EXPECT_EQ(gNet.sent.back().id, bUser ? DREVNETTHING_CREATEPROJECTILE : DREVNETTHING_FIRE);
+        EXPECT_EQ(gNet.sent.back().sequence, 0);
+        EXPECT_EQ(LastPayload(), w.bytes);
+    }
+}
+
 TEST_F(NetThingTest, PlayRecordsAreCheckedBeforeAnythingPlays)
 {
     drevThingRec* t = Slot(kGuard);
