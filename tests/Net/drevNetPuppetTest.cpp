@@ -147,4 +147,24 @@ TEST_F(NetPuppetTest, PuppetStatesRoundTripAndBadModesOrKeyframesAreRefused)
     }
 }
 
+TEST_F(NetPuppetTest, StateRecordsCarryThePuppetModesAndRefuseArmedModeThree)
+{
+    guard->puppetState->armedMode = 2;
+    drevNetThing_SendState(guard, -1, DREVNETMSG_OUT_NETWORK);
+    std::vector<uint8_t> record = gNet.sent.back().payload;
+    const size_t armedAt = 36;
+    ASSERT_EQ(record[armedAt], 2);
+    for (uint8_t armed : {3, 0xFF}) {
+        guard->puppetState->armedMode = 0;
+        record[armedAt] = armed;
+        record[armedAt + 1] = armed == 0xFF ? 0xFF : 0;
+        EXPECT_EQ(Handle(DREVNETTHING_STATE, record), 0);
+        EXPECT_EQ(guard->puppetState->armedMode, 0);
+    }
+    record[armedAt] = 1;
+    record[armedAt + 1] = 0;
+    EXPECT_EQ(Handle(DREVNETTHING_STATE, record), 1);
+    EXPECT_EQ(guard->puppetState->armedMode, 1);
+}
+
 } // namespace
