@@ -1,6 +1,7 @@
 // The transport glue over the fake network: the message layer runs on the
 // host's machine; the client's machine is driven through the transport by
 // the test, and the network's fate for each datagram is scripted.
+#include "Engine/drevMain.h"
 #include "General/stdCore.h"
 #include "Net/drevMulti.h"
 #include "Net/drevNetMsg.h"
@@ -221,6 +222,41 @@ TEST_F(MultiRawTest, ABodyTooShortForItsHeaderIsSkippedAndTheNextTaken)
     ClientSends(50, 0, {}, PLATNET_FATE_DELIVER);
     EXPECT_EQ(drevNetMsg_ProcessIncoming(), 1);
     EXPECT_EQ(gHandled, 1);
+}
+
+std::vector<std::pair<char, int>> gSessionCalls;
+
+TEST_F(MultiRawTest, NewPlayersGetTheListFromTheHostAndLeaversAreHandledUnlessJoining)
+{
+    Spy(&drevMulti_SendPlayerList, +[](int target, int bReliable) {
+        gSessionCalls.push_back({bReliable ? 'L' : 'l', target});
+    });
+    Spy(&drevMulti_PlayerLeft, +[](int id) { gSessionCalls.push_back({'X', id}); });
+    gSessionCalls.clear();
+    drevMulti_bHost = 1;
+    for (bool bJoining : {true, false}) {
+        drevGameState[DREVGAME_SESSION] = bJoining ? (uint32_t)DREVGAME_JOINING : 0u;
+        AsClient();
+        const uint32_t extra = stdNet_CreatePlayer(u"Two", u"Two");
+        ASSERT_NE(extra, 0u);
+        Settle();
+        AsHost();
+        drevNetMsg_ProcessIncoming(); // each system message ends one receive loop
+        drevNetMsg_ProcessIncoming();
+        AsClient();
+        ASSERT_EQ(stdNet_DestroyPlayer(extra), 0);
+        Settle();
+        AsHost();
+        drevNetMsg_ProcessIncoming();
+        drevNetMsg_ProcessIncoming();
+        if (bJoining) {
+            EXPECT_TRUE(gSessionCalls.empty());
+        } else {
+            EXPECT_EQ(gSessionCalls, (std::vector<std::pair<char, int>>{{'L', (int)extra}, {'X', (int)extra}}));
+        }
+    }
+    drevMulti_bHost = 0;
+    drevGameState[DREVGAME_SESSION] = 0;
 }
 
 } // namespace
