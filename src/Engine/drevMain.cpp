@@ -46,7 +46,7 @@ drevMainModule drevMain_aModules[DREVMAIN_NUM_MODULES] = {
     {"drevRender", drevRender_Startup, drevRender_Shutdown},
     {"drevCollide", drevCollide_Startup, drevCollide_Shutdown},
     {"drevThing", drevThing_Startup, drevThing_Shutdown},
-    {"drevNetMsg", nullptr, nullptr},
+    {"drevNetMsg", [] { return drevNetMsg_Startup(); }, [] { drevNetMsg_Shutdown(); }},
     {"drevMulti", nullptr, nullptr},
     {"drevCog", drevCog_Startup, drevCog_Shutdown},
     {"drevAI", [] { return drevAI_Startup(); }, [] { drevAI_Shutdown(); }},

@@ -69,3 +69,7 @@ extern void (*drevMulti_SendPlayerIds)(int target);
 
 // The player number whose start a respawning player thing takes.
 int drevMulti_ChooseSpawnPoint(drevThingRec* playerThing);
+// Takes one received transport message of size bytes from sender into msg;
+// 0 (dropped, logged) when it is shorter than the body's header or longer
+// than the largest body.
+int drevMulti_AcceptRaw(drevNetMsgRec* msg, uint32_t sender, const uint8_t* data, int size);

@@ -376,7 +376,7 @@ TEST_F(ItemTest, AClientReportsTheTakeAndHidesTheItem)
 {
     static int reports;
     reports = 0;
-    Spy(&drevNetThing_SendTakeItem, +[](drevThingRec*, drevThingRec*, uint32_t) { reports++; });
+    Spy(&drevNetThing_RequestTakeItem, +[](drevThingRec*, drevThingRec*, uint32_t) { reports++; });
     drevThingRec* player = Create(Template(DREVTHING_PLAYER));
     drevThingRec* item = Item(DREVITEM_RESPAWN_MULTI, 10.0f);
     drevGameState[DREVGAME_SESSION] = DREVGAME_MULTIPLAYER;
