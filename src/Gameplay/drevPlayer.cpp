@@ -184,6 +184,12 @@ void Close()
     }
     drevPlayer_pLocal = nullptr;
     drevPlayer_pLocalThing = nullptr;
+    // The level's things are freed with it: a next level without geometry takes no starts and must not find these.
+    for (drevPlayerRec& p : drevPlayer_aPlayers) {
+        p.thing = nullptr;
+        p.spawnSector = nullptr;
+    }
+    drevPlayer_numPlayers = 0;
 }
 
 void FreeSlot(int n)

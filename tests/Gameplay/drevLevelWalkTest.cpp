@@ -69,4 +69,17 @@ TEST_F(drevLevelWalkTest, TheLocalPlayerWalksUnderScriptedKeys)
     EXPECT_FLOAT_EQ(thrust[4], 0.0f);
 }
 
+TEST_F(drevLevelWalkTest, ClosingTheLevelForgetsItsPlayerThings)
+{
+    ASSERT_NE(Load(genLevel_Demo(), "walk.qxl"), nullptr) << (gLog.empty() ? "" : gLog.back());
+    ASSERT_GE(drevPlayer_numPlayers, 1);
+    ASSERT_NE(drevPlayer_aPlayers[0].thing, nullptr);
+    drevMain_CloseLevel();
+    EXPECT_EQ(drevPlayer_numPlayers, 0);
+    for (const drevPlayerRec& p : drevPlayer_aPlayers) {
+        EXPECT_EQ(p.thing, nullptr);
+        EXPECT_EQ(p.spawnSector, nullptr);
+    }
+}
+
 } // namespace
