@@ -324,7 +324,8 @@ void drevOverlayMap_Close()
     drevOverlayMap_bOpen = 0;
 }
 
-void drevOverlayMap_Toggle() { drevOverlayMap_bVisible = !drevOverlayMap_bVisible; }
+static void OwnToggle() { drevOverlayMap_bVisible = !drevOverlayMap_bVisible; }
+void (*drevOverlayMap_Toggle)() = OwnToggle;
 
 void drevOverlayMap_ZoomIn()
 {
