@@ -1,29 +1,13 @@
-// The AI: per-level open, close and tick. Until the module lands, each
-// operation below is a slot with a harmless default that the module or a
-// test may replace.
+// The AI: things whose control type is AI become actors that run the
+// instincts of their class on timers and events. This header holds the
+// instinct registry, the 256 actor blocks and their two drivers (the
+// per-frame tick and event dispatch), and the operations instincts and
+// script verbs use to turn, walk, jump, see and notice.
+//
+// Every operation is a slot whose default is the real routine, so the
+// modules that call the AI keep calling through the same names and their
+// tests may stand in for them.
 #pragma once
-#include <cstdint>
-
-extern void (*drevAI_Open)();
-extern void (*drevAI_Close)();
-extern void (*drevAI_Tick)(float frameSecs);
-
-struct drevThingRec;
-struct drevAIActor;
-struct drevAIClassRec;
-struct stdTextFileArg;
-
-// What the thing module asks of AI: actor blocks, control and the frame
-// parameters of an AI thing. drevAI_SetActorClass hands a loaded class to a
-// thing's existing actor block.
-extern void (*drevAI_NewActor)(drevThingRec* thing);
-extern void (*drevAI_FreeActor)(drevThingRec* thing);
-extern void (*drevAI_ControlThing)(drevThingRec* thing, float frameSecs);
-extern int (*drevAI_ParseFrameParam)(const stdTextFileArg* token, drevThingRec* thing, int paramId);
-extern void (*drevAI_SetActorClass)(drevAIActor* actor, drevAIClassRec* aiClass);
-
-// Delivers an AI event (1 damaged, 4 touched, 512 surface) to an actor.
-extern void (*drevAI_SendEvent)(drevAIActor* actor, uint32_t events, void* arg);
 #include <cstdint>
 
 #include "Render/rendMatrix.h"
@@ -32,37 +16,133 @@ extern void (*drevAI_SendEvent)(drevAIActor* actor, uint32_t events, void* arg);
 struct drevThingRec;
 struct drevSectorRec;
 struct drevAIClassRec;
+struct drevAIClassInstinct;
+struct drevAIInstinctState;
+struct drevAIActor;
+struct stdTextFileArg;
 
-// Mode flags of an actor block.
+constexpr int DREVAI_MAX_INSTINCTS = 32;
+constexpr int DREVAI_MAX_ACTORS = 256;
+constexpr int DREVAI_ACTOR_INSTINCTS = 16;
+constexpr int DREVAI_INSTINCT_NAME_SIZE = 32;
+// The earliest next run of an actor with nothing due.
+constexpr uint32_t DREVAI_IDLE_MS = 5000;
+// aievent's first parameter when the interest thing is gone: above any mode.
+constexpr float DREVAI_INTEREST_GONE = 65536.0f;
+// The cone finder's distance list.
+constexpr int DREVAI_CONE_MAX = 96;
+
+// drevAIActor::mode
 enum : uint32_t {
     DREVAI_MODE_MOVING = 0x1,
+    DREVAI_MODE_HAS_TARGET = 0x2,
+    DREVAI_MODE_IDLE = 0x4,
+    DREVAI_MODE_TURNING = 0x8,
+    DREVAI_MODE_ENGAGED = 0x10,
     DREVAI_MODE_HAS_FIRE_TARGET = 0x20,
+    DREVAI_MODE_NO_STEP_CHECK = 0x40,
+    DREVAI_MODE_ALERT = 0x200,
+    DREVAI_MODE_ATTACKING = 0x400,
     DREVAI_MODE_FLEEING = 0x800,
+    DREVAI_MODE_ASLEEP = 0x1000,
+    DREVAI_MODE_DISABLED = 0x2000,
+    DREVAI_MODE_INITIAL = DREVAI_MODE_IDLE | DREVAI_MODE_ASLEEP,
 };
-// AI event: the mode flags changed (argument: the old flags).
-constexpr uint32_t DREVAI_EVENT_MODE_CHANGED = 256;
 
-// The fields of an actor block that the script verbs use.
+// AI event bits.
+enum : int {
+    DREVAI_EVENT_DAMAGED = 1,
+    DREVAI_EVENT_AWARE = 2,
+    DREVAI_EVENT_TOUCHED = 4,
+    DREVAI_EVENT_MODE_CHANGED = 256,
+    DREVAI_EVENT_HIT_SURFACE = 512,
+    DREVAI_EVENT_BLOCKED = 1024,
+    DREVAI_EVENT_ARRIVED = 2048,
+    DREVAI_EVENT_INCOMING = 4096,
+};
+
+// Sight results.
+enum : int {
+    DREVAI_SIGHT_VISIBLE = 0,
+    DREVAI_SIGHT_TOO_FAR = 1,
+    DREVAI_SIGHT_OUTSIDE_CONE = 2,
+    DREVAI_SIGHT_HIDDEN = 3,
+};
+
+// drevAIInstinctState::flags
+enum : uint32_t { DREVAIINSTINCT_DISABLED = 0x1 };
+
+// Script messages the AI sends to its things.
+enum : int {
+    DREVAI_MSG_ARRIVED = 11,
+    DREVAI_MSG_AIEVENT = 24,
+};
+
+// Handler of an instinct: (actor, class entry, its per-actor state, event,
+// argument); non-zero means handled. Periodic runs pass event 0.
+typedef int (*drevAIInstinctFn)(drevAIActor* actor, drevAIClassInstinct* instinct, drevAIInstinctState* state,
+                                int event, intptr_t argument);
+
+struct drevAIInstinctRec {
+    char name[DREVAI_INSTINCT_NAME_SIZE];
+    drevAIInstinctFn handler;
+    uint32_t modeMask;
+    uint32_t excludedModeMask;
+    uint32_t eventMask;
+};
+
+struct drevAIInstinctState {
+    uint32_t flags;
+    uint32_t nextUpdate;
+    float params[4];
+};
+
 struct drevAIActor {
     drevThingRec* thing;
     drevAIClassRec* aiClass;
     uint32_t mode;
-    int32_t numInstincts;
+    drevAIInstinctState aInstincts[DREVAI_ACTOR_INSTINCTS];
+    uint32_t numInstincts;
+    uint32_t nextUpdate;
+    drevThingRec* interest;
+    rendVector3 lookDir;
     rendVector3 movePos;
-    float moveSpeed; // 1.5 for a new block
+    rendVector3 moveDir;
+    float moveDist;
+    float moveSpeed;
+    drevThingRec* fleeFrom;
+    rendVector3 heardPos;
     drevThingRec* target;
     rendVector3 targetPos;
-    drevThingRec* interest;
-    drevThingRec* fleeFrom;
-    drevThingRec* fireTarget;
-    uint32_t fireTargetMs;
-    int32_t targetSight; // last sight test of the target, 0 when seen
-    uint32_t jumpLockMs; // game time until which a jump keeps the move target
-    int32_t numFrames;
+    uint32_t targetSightFrame;
+    rendVector3 targetDir;
+    float targetDist;
+    uint32_t targetSight;
+    rendVector3 targetLastSeenPos;
+    uint32_t targetLastSeenMs;
+    rendVector3 firePoint;
+    drevThingRec* moveThing;
+    rendVector3 moveThingPoint;
+    uint32_t moveThingSightFrame;
+    rendVector3 moveThingDir;
+    float moveThingDist;
+    uint32_t moveThingSight;
+    rendVector3 moveThingLastSeenPos;
+    uint32_t moveThingLastSeenMs;
+    rendVector3 homePos;
+    rendVector3 homeLook;
+    float pendingAttackAmount;
+    uint32_t pendingAttackFlags;
+    uint32_t pendingAttackWeapon;
+    int32_t moods[3];
+    uint32_t nextFireMs;
+    uint32_t jumpLockMs;
     rendVector3* aFrames;
+    uint32_t numFrames;
+    uint32_t sizeFrames;
 };
 
-// The player alignment priorities, kept with the AI data.
+// The player alignment priorities the scripts keep with the AI data.
 struct drevAIAlignmentPriority {
     int32_t bInUse;
     float alignment;
@@ -71,17 +151,68 @@ struct drevAIAlignmentPriority {
 constexpr int DREVAI_NUM_PRIORITIES = 10;
 extern drevAIAlignmentPriority drevAI_aAlignmentPriorities[DREVAI_NUM_PRIORITIES];
 
-extern void (*drevAI_SetDistractor)(drevThingRec* thing);
-extern void (*drevAI_SetMovePos)(drevAIActor* actor, const rendVector3* pos, float speed);
-extern void (*drevAI_SetLookPos)(drevAIActor* actor, const rendVector3* pos);
-extern void (*drevAI_SetPlayerAlignment)(float alignment);
-// The things of the masked types seen from the frame, starting in the
-// sector; at most maxResults; the number found.
-extern int (*drevAI_FindThingsInView)(drevSectorRec* sector, const rendMatrix34* frame, float fovX, float fovY,
-                                      int maxResults, drevThingRec** results, uint32_t typeMask, float range);
-extern int (*drevAI_FindThingsInCone)(const rendMatrix34* frame, float fovX, float fovY, int maxResults,
-                                      drevThingRec** results, uint32_t typeMask, float range);
+// Module state, read by awareness, the verbs, the console and tests.
+extern drevAIActor drevAI_aActors[DREVAI_MAX_ACTORS];
+extern int drevAI_highestActor; // -1 when none in use
+extern int drevAI_bStarted;
+extern int drevAI_bOpen;
+extern float drevAI_playerAlignment;
+extern drevThingRec* drevAI_pDistractor;
 
-// The AI module's console reports.
-extern void (*drevAI_PrintStatus)();
-extern void (*drevAI_PrintList)();
+// ---- The core --------------------------------------------------------------------
+extern int (*drevAI_Startup)();
+extern void (*drevAI_Shutdown)();
+extern void (*drevAI_Open)();
+extern void (*drevAI_Close)();
+extern void (*drevAI_Tick)(float frameSecs);
+extern drevAIInstinctRec* (*drevAI_RegisterInstinct)(const char* name, drevAIInstinctFn handler, uint32_t modeMask,
+                                                     uint32_t excludedModeMask, uint32_t eventMask);
+extern drevAIInstinctRec* (*drevAI_FindInstinct)(const char* name);
+extern void (*drevAI_NewActor)(drevThingRec* thing);
+extern void (*drevAI_FreeActor)(drevThingRec* thing);
+extern void (*drevAI_RunInstincts)(drevAIActor* actor);
+// The argument is the thing concerned, or for mode changed the flags before
+// the change carried in the pointer; instincts receive it as an integer.
+extern void (*drevAI_SendEvent)(drevAIActor* actor, uint32_t events, void* arg);
+extern void (*drevAI_SetPlayerAlignment)(float alignment);
+extern void (*drevAI_SetDistractor)(drevThingRec* thing);
+extern int (*drevAI_ParseFrameParam)(const stdTextFileArg* token, drevThingRec* thing, int paramId);
+// Points a thing's actor block at another class (thing parameter "aiclass",
+// verb aisetclass); the per-actor instinct states stay.
+extern void (*drevAI_SetActorClass)(drevAIActor* actor, drevAIClassRec* aiClass);
+// Registered instincts (tests and the console).
+int drevAI_NumInstincts();
+// Console commands "ailist" and "aistatus"; 1 when done, 0 when refused.
+int drevAI_ListCommand(const char* args);
+int drevAI_StatusCommand(const char* args);
+
+// ---- Movement and sensing ------------------------------------------------------
+extern void (*drevAI_MotionTick)(drevThingRec* thing, float frameSecs);
+// The thing module's name for the motion tick.
+extern void (*drevAI_ControlThing)(drevThingRec* thing, float frameSecs);
+extern void (*drevAI_SetLookPos)(drevAIActor* actor, const rendVector3* position);
+extern void (*drevAI_SetMovePos)(drevAIActor* actor, const rendVector3* position, float speed);
+extern void (*drevAI_Jump)(drevAIActor* actor, const rendVector3* position, float factor);
+extern void (*drevAI_UpdateTargetSight)(drevAIActor* actor);
+extern void (*drevAI_UpdateMoveThingSight)(drevAIActor* actor);
+extern int (*drevAI_CanSeeThing)(drevThingRec* thing, const rendVector3* eye, drevThingRec* other, float cone,
+                                 float range, float spare, rendVector3* outDirection, float* outDistance);
+extern int (*drevAI_CanSeePoint)(drevThingRec* thing, const rendVector3* eye, const rendVector3* point, float cone,
+                                 float range, float sweepRadius, rendVector3* outDirection, float* outDistance);
+extern int (*drevAI_CheckStep)(drevAIActor* actor, const rendVector3* position, int* outChanged);
+extern int (*drevAI_CheckStepInSector)(drevAIActor* actor, const rendVector3* position, drevSectorRec* sector,
+                                       int* outChanged);
+extern int (*drevAI_NoticeChance)(drevAIActor* actor, drevThingRec* target, float distance);
+extern int (*drevAI_FindThingsInView)(drevSectorRec* sector, const rendMatrix34* view, float fovX, float fovY,
+                                      int maxCount, drevThingRec** outList, uint32_t typeMask, float maxDistance);
+extern int (*drevAI_FindThingsInCone)(const rendMatrix34* view, float fovX, float fovY, int maxCount,
+                                      drevThingRec** outList, uint32_t typeMask, float maxDistance);
+extern drevThingRec* (*drevAI_FindOpposingTarget)(drevAIActor* actor);
+extern void (*drevAI_SpreadDirection)(rendVector3* direction, float amount);
+// The view-cone test of the visibility tests: 1 when d is outside cone c.
+int drevAI_OutsideCone(const rendMatrix34* orient, const rendVector3* d, float cone);
+
+// The head pitch and the player's jump as the AI calls them; tests may watch
+// them. They default to the actors module's and the player actions'.
+extern void (*drevAI_SetHeadPitchSlot)(drevThingRec* thing, const rendVector3* angles);
+extern void (*drevAI_PlayerJumpSlot)(drevThingRec* thing, float factor);

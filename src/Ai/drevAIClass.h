@@ -1,24 +1,54 @@
-// AI classes of a world: the "aiclass" section and their release. Until the module lands, each
-// operation below is a slot with a harmless default that the module or a
-// test may replace.
+// AI classes: the shared description of a kind of actor (alignment, rank,
+// senses, accuracy, step height and its instincts with their arguments),
+// read from class files in "misc\ai" once per world and found by name. The
+// level's "aiclass" section sizes a world's class array and loads the
+// classes it lists.
 #pragma once
-
-struct drevWorldRec;
-struct drevThingRec;
-
-extern int (*drevAIClass_ParseSection)(drevWorldRec* world, int mode);
-extern void (*drevAIClass_FreeAll)(drevWorldRec* world);
-
-struct drevAIClassRec;
-extern drevAIClassRec* (*drevAIClass_Load)(const char* name);
-
-// The alignment of an AI class (-1 enemy of the player ... 1 friend).
-extern float (*drevAIClass_GetAlignment)(const drevAIClassRec* aiClass);
 #include <cstdint>
 
-// The fields of an AI class that the script verbs use; the alignment is
-// shared by every actor of the class.
-struct drevAIClassRec {
-    float alignment;
-    int32_t numInstincts;
+#include "Ai/drevAI.h"
+
+struct drevWorldRec;
+
+constexpr int DREVAICLASS_NAME_SIZE = 32;
+constexpr int DREVAICLASS_NUM_ARGS = 16;
+constexpr int DREVAICLASS_HASH_SIZE = 64;
+// The most classes one world may list (the section refuses more before
+// allocating anything).
+constexpr int DREVAICLASS_MAX = 1024;
+
+struct drevAIClassInstinct {
+    uint32_t modeMask;
+    uint32_t excludedModeMask;
+    uint32_t eventMask;
+    float aArgs[DREVAICLASS_NUM_ARGS];
+    int32_t aIntArgs[DREVAICLASS_NUM_ARGS];
+    drevAIInstinctFn handler;
 };
+
+struct drevAIClassRec {
+    uint32_t index;
+    float alignment;
+    float rank;
+    float maxStep;
+    float sightDist;
+    float hearDist;
+    float fov;
+    float wakeupDist;
+    float accuracy;
+    uint32_t numInstincts;
+    drevAIClassInstinct aInstincts[DREVAI_ACTOR_INSTINCTS];
+    char name[DREVAICLASS_NAME_SIZE];
+};
+
+extern int (*drevAIClass_Startup)();
+extern void (*drevAIClass_Shutdown)();
+extern int (*drevAIClass_ParseSection)(drevWorldRec* world, int mode);
+extern drevAIClassRec* (*drevAIClass_Load)(const char* name);
+extern void (*drevAIClass_FreeAll)(drevWorldRec* world);
+// The alignment of a class, 0 for none (actors and weapons read it).
+extern float (*drevAIClass_GetAlignment)(const drevAIClassRec* aiClass);
+
+// Reads one class file (already opened by the caller's name rules) into a
+// zeroed record; 1 on success. Exposed for the fuzz target.
+int drevAIClass_ReadOpenFile(drevAIClassRec* aiClass);

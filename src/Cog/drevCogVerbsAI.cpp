@@ -121,7 +121,7 @@ void Jump(drevCogRec* cog)
 // Frames given to the actor: an index from a script is checked at both ends.
 const rendVector3* FrameOf(const drevAIActor* actor, int32_t frame)
 {
-    if (!actor->aFrames || frame < 0 || frame >= actor->numFrames)
+    if (!actor->aFrames || frame < 0 || (uint32_t)frame >= actor->numFrames)
         return nullptr;
     return &actor->aFrames[frame];
 }
@@ -287,8 +287,8 @@ void SetFireTarget(drevCogRec* cog)
     drevAIActor* actor = PopActor(cog);
     if (!actor)
         return;
-    actor->fireTarget = target;
-    actor->fireTargetMs = drevClock.totalMs;
+    actor->target = target;
+    actor->targetLastSeenMs = drevClock.totalMs;
     ChangeMode(actor, target ? (actor->mode | DREVAI_MODE_HAS_FIRE_TARGET) : (actor->mode & ~DREVAI_MODE_HAS_FIRE_TARGET));
 }
 

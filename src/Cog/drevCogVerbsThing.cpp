@@ -77,7 +77,8 @@ void CreateAtThing(drevCogRec* cog, Echo echo)
     if (at && at->sector && templateThing)
         made = drevThing_CreateAtThing(templateThing, at);
     if (made && echo == Echo::Reliable && drevCogVerbs_MaySync(cog))
-        drevNetThing_SendCreateThing(templateThing, made, made->sector, &made->position, &made->orient.look, 1);
+        drevNetThing_SendCreateThing(templateThing, made, at, made->sector, &made->position, &made->orient.look,
+                                     DREVNETMSG_OUT_NETWORK, 1);
     PushThing(cog, made);
 }
 
@@ -104,9 +105,9 @@ void SendCreated(drevCogRec* cog, drevThingRec* templateThing, drevThingRec* mad
     if (!drevCogVerbs_MaySync(cog))
         return;
     if (creator)
-        drevNetThing_SendCreateOwned(templateThing, made, sector, pos, look, creator);
+        drevNetThing_SendCreateOwned(templateThing, made, nullptr, sector, pos, look, DREVNETMSG_OUT_NETWORK, 1, creator);
     else
-        drevNetThing_SendCreateThing(templateThing, made, sector, pos, look, bReliable);
+        drevNetThing_SendCreateThing(templateThing, made, nullptr, sector, pos, look, DREVNETMSG_OUT_NETWORK, bReliable);
 }
 
 } // namespace
@@ -187,7 +188,7 @@ void DestroyThing(drevCogRec* cog)
     if (!thing)
         return;
     if (drevCogVerbs_MaySync(cog))
-        drevNetThing_SendDestroy(thing->netId, 1);
+        drevNetThing_SendDestroy(thing->netId, DREVNETMSG_TO_ALL);
     drevThing_Destroy(thing);
 }
 

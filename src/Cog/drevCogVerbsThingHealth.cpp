@@ -4,6 +4,7 @@
 #include "Cog/drevCogVerbsThing.h"
 #include "Engine/drevPhysics.h"
 #include "Net/drevMulti.h"
+#include "Net/drevNetMsg.h"
 #include "Net/drevNetThing.h"
 #include "World/drevThing.h"
 
@@ -27,7 +28,7 @@ void DamageThing(drevCogRec* cog)
         source = thing;
     // Clients leave telling the others to the host and still deal it here.
     if (drevCogVerbs_MaySync(cog) && drevMulti_bHost)
-        drevNetThing_SendDamage(thing, source, damage, (uint32_t)damageClass);
+        drevNetThing_SendDamage(thing, source, damage, damageClass, DREVNETMSG_TO_ALL, DREVNETMSG_OUT_NETWORK);
     drevCogInterp_PushFlex(cog, drevThing_Damage(thing, source, damage, (uint32_t)damageClass));
 }
 

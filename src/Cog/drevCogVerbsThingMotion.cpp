@@ -7,6 +7,7 @@
 #include "Engine/drevMain.h"
 #include "Engine/drevPathMove.h"
 #include "Engine/drevPhysics.h"
+#include "Net/drevNetMsg.h"
 #include "Net/drevNetThing.h"
 #include "Render/rendMatrix.h"
 #include "World/drevSector.h"
@@ -35,7 +36,7 @@ void SendPos(const drevCogRec* cog, drevThingRec* thing)
 void SendAttach(const drevCogRec* cog, drevThingRec* thing)
 {
     if (drevCogVerbs_MaySync(cog))
-        drevNetThing_SendAttach(thing, 1);
+        drevNetThing_SendAttach(thing, kToEverybody, DREVNETMSG_OUT_NETWORK, 1);
 }
 
 // Rebuilds the orientation from a look direction, keeping where it stands.
@@ -213,7 +214,7 @@ void StopThing(drevCogRec* cog)
     } else if (drevCogVerbsThing_IsPath(thing)) {
         drevPathMove_Stop(thing);
         if (drevCogVerbs_MaySync(cog))
-            drevNetThing_SendPathMove(thing, 0, 0.0f, kPathStop);
+            drevNetThing_SendPathMove(thing, 0, 0.0f, kPathStop, kToEverybody, DREVNETMSG_OUT_NETWORK);
     }
 }
 
@@ -398,7 +399,7 @@ void SyncThingPos(drevCogRec* cog)
 void SyncThingAttachment(drevCogRec* cog)
 {
     if (drevThingRec* thing = PopThing(cog))
-        drevNetThing_SendAttach(thing, 0);
+        drevNetThing_SendAttach(thing, kToEverybody, DREVNETMSG_OUT_NETWORK, 0);
 }
 
 void SyncThingState(drevCogRec* cog)

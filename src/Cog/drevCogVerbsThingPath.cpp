@@ -54,7 +54,7 @@ void GoToFrame(drevCogRec* cog, int mode)
     else
         drevPathMove_SkipToFrame(thing, frame, pathSpeed);
     if (drevCogVerbs_MaySync(cog))
-        drevNetThing_SendPathMove(thing, frame, pathSpeed, mode);
+        drevNetThing_SendPathMove(thing, frame, pathSpeed, mode, kToEverybody, DREVNETMSG_OUT_NETWORK);
 }
 
 void MoveToFrame(drevCogRec* cog) { GoToFrame(cog, kPathMoveTo); }
@@ -173,7 +173,8 @@ void PlayKey(drevCogRec* cog)
         thing->path.savedOrient.pos = thing->position;
     }
     if (drevCogVerbs_MaySync(cog))
-        drevNetThing_SendPlayKey(thing, keyframe, flags, priority, TrackId(puppet, track));
+        drevNetThing_SendPlayKey(thing, keyframe, flags, priority, (int)TrackId(puppet, track), kToEverybody,
+                                 DREVNETMSG_OUT_NETWORK);
 }
 
 void StopKey(drevCogRec* cog)
@@ -186,7 +187,7 @@ void StopKey(drevCogRec* cog)
         return;
     uint32_t id = TrackId(puppet, track);
     if (drevPuppet_StopKey(puppet, track, fade) && drevCogVerbs_MaySync(cog))
-        drevNetThing_SendStopKey(thing, id, fade);
+        drevNetThing_SendStopKey(thing, (int)id, fade, kToEverybody, DREVNETMSG_OUT_NETWORK);
 }
 
 void PlayMode(drevCogRec* cog)
@@ -204,7 +205,7 @@ void PlayMode(drevCogRec* cog)
     }
     drevCogInterp_PushInt(cog, track);
     if (drevCogVerbs_MaySync(cog))
-        drevNetThing_SendPlayMode(thing, submode, TrackId(puppet, track));
+        drevNetThing_SendPlayMode(thing, submode, (int)TrackId(puppet, track), kToEverybody, DREVNETMSG_OUT_NETWORK);
 }
 
 void SetArmedMode(drevCogRec* cog)
@@ -247,7 +248,7 @@ void SetThingModel(drevCogRec* cog)
         return;
     }
     if (drevCogVerbs_MaySync(cog))
-        drevNetThing_SendModel(thing, model->name);
+        drevNetThing_SendModel(thing, kToEverybody);
     drevCogInterp_PushInt(cog, oldIndex);
 }
 

@@ -4,29 +4,8 @@
 #include "Engine/drevActor.h"
 #include "Gameplay/drevInventory.h"
 #include "Gameplay/drevPlayer.h"
-#include "Net/drevNetThing.h"
 #include "World/drevThing.h"
 
-void (*drevNetThing_SendCreateThing)(drevThingRec*, drevThingRec*, drevSectorRec*, const rendVector3*,
-                                     const rendVector3*, int) = [](drevThingRec*, drevThingRec*, drevSectorRec*,
-                                                                   const rendVector3*, const rendVector3*, int) {};
-void (*drevNetThing_SendCreateOwned)(drevThingRec*, drevThingRec*, drevSectorRec*, const rendVector3*,
-                                     const rendVector3*, drevThingRec*) = [](drevThingRec*, drevThingRec*,
-                                                                             drevSectorRec*, const rendVector3*,
-                                                                             const rendVector3*, drevThingRec*) {};
-void (*drevNetThing_SendDestroy)(uint32_t, int) = [](uint32_t, int) {};
-void (*drevNetThing_SendDamage)(drevThingRec*, drevThingRec*, float, uint32_t) = [](drevThingRec*, drevThingRec*,
-                                                                                    float, uint32_t) {};
-void (*drevNetThing_SendPathMove)(drevThingRec*, int, float, int) = [](drevThingRec*, int, float, int) {};
-void (*drevNetThing_SendAttach)(drevThingRec*, int) = [](drevThingRec*, int) {};
-void (*drevNetThing_SendPlayKey)(drevThingRec*, rendKeyframe*, uint32_t, int, uint32_t) = [](drevThingRec*,
-                                                                                             rendKeyframe*, uint32_t,
-                                                                                             int, uint32_t) {};
-void (*drevNetThing_SendStopKey)(drevThingRec*, uint32_t, float) = [](drevThingRec*, uint32_t, float) {};
-void (*drevNetThing_SendPlayMode)(drevThingRec*, int, uint32_t) = [](drevThingRec*, int, uint32_t) {};
-void (*drevNetThing_SendModel)(drevThingRec*, const char*) = [](drevThingRec*, const char*) {};
-
-int (*drevPlayer_GetNetId)(const drevThingRec*) = [](const drevThingRec*) { return -1; };
 
 namespace {
 float aUserData[DREVTHING_MAX];

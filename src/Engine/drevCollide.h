@@ -84,11 +84,12 @@ const drevCollideHandler* drevCollide_GetHandler(int moverType, int thingType);
 // ---- The hit search ------------------------------------------------------------------
 // Opens a search level; every call must be closed with drevCollide_EndSearch.
 // With all levels open the search is refused: it finds nothing, returns 0 and
-// drevCollide_SearchRefused answers 1 until its matching end.
-float drevCollide_Search(drevSectorRec* sector, drevThingRec* mover, const rendVector3* start, const rendVector3* dir,
-                         float dist, float radius, uint32_t flags);
-drevCollideHit* drevCollide_NextHit();
-void drevCollide_EndSearch();
+// drevCollide_SearchRefused answers 1 until its matching end. The three are
+// slots whose defaults are the search itself, so tests can hand out hits.
+extern float (*drevCollide_Search)(drevSectorRec* sector, drevThingRec* mover, const rendVector3* start,
+                                   const rendVector3* dir, float dist, float radius, uint32_t flags);
+extern drevCollideHit* (*drevCollide_NextHit)();
+extern void (*drevCollide_EndSearch)();
 int drevCollide_SearchRefused();
 // Open levels (0 when none).
 int drevCollide_SearchDepth();

@@ -160,7 +160,7 @@ int drevCollide_SearchDepth() { return gCurLevel + 1 + gRefused; }
 
 int drevCollide_SearchRefused() { return gRefused > 0; }
 
-float drevCollide_Search(drevSectorRec* sector, drevThingRec* mover, const rendVector3* start, const rendVector3* dir,
+static float Search(drevSectorRec* sector, drevThingRec* mover, const rendVector3* start, const rendVector3* dir,
                          float dist, float radius, uint32_t flags)
 {
     if (gRefused > 0 || gCurLevel + 1 >= DREVCOLLIDE_MAX_LEVELS) {
@@ -184,7 +184,7 @@ float drevCollide_Search(drevSectorRec* sector, drevThingRec* mover, const rendV
     return dist;
 }
 
-drevCollideHit* drevCollide_NextHit()
+static drevCollideHit* NextHit()
 {
     if (gRefused > 0 || gCurLevel < 0)
         return nullptr;
@@ -208,7 +208,7 @@ drevCollideHit* drevCollide_NextHit()
     return best;
 }
 
-void drevCollide_EndSearch()
+static void EndSearch()
 {
     if (gRefused > 0) {
         gRefused--;
@@ -394,3 +394,8 @@ float drevCollide_CollectThings(drevSectorRec* sector, drevThingRec* mover, cons
     }
     return dist;
 }
+
+float (*drevCollide_Search)(drevSectorRec*, drevThingRec*, const rendVector3*, const rendVector3*, float, float,
+                            uint32_t) = Search;
+drevCollideHit* (*drevCollide_NextHit)() = NextHit;
+void (*drevCollide_EndSearch)() = EndSearch;

@@ -74,7 +74,7 @@ void drevItem_Take(drevThingRec* item, drevThingRec* taker, int bHost)
     if (!item)
         return;
     if (drevItem_IsMultiplayer() && !bHost) {
-        drevNetThing_SendTakeItem(item, taker, 255);
+        drevNetThing_RequestTakeItem(item, taker, 255);
         if (item->collideType == 1) {
             item->collideType = 0;
             item->flags |= DREVTHING_HIDDEN;

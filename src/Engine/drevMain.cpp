@@ -6,6 +6,7 @@
 
 #include "Ai/drevAI.h"
 #include "Ai/drevAIAwareness.h"
+#include "Ai/drevAIClass.h"
 #include "Cog/drevCog.h"
 #include "Engine/drevActor.h"
 #include "Engine/drevAnim.h"
@@ -45,14 +46,14 @@ drevMainModule drevMain_aModules[DREVMAIN_NUM_MODULES] = {
     {"drevRender", drevRender_Startup, drevRender_Shutdown},
     {"drevCollide", drevCollide_Startup, drevCollide_Shutdown},
     {"drevThing", drevThing_Startup, drevThing_Shutdown},
-    {"drevNetMsg", nullptr, nullptr},
+    {"drevNetMsg", [] { return drevNetMsg_Startup(); }, [] { drevNetMsg_Shutdown(); }},
     {"drevMulti", nullptr, nullptr},
     {"drevCog", drevCog_Startup, drevCog_Shutdown},
-    {"drevAI", nullptr, nullptr},
+    {"drevAI", [] { return drevAI_Startup(); }, [] { drevAI_Shutdown(); }},
     {"drevSprite", drevSprite_Startup, drevSprite_Shutdown},
     {"drevParticle", drevParticle_Startup, drevParticle_Shutdown},
     {"drevPuppet", drevPuppet_Startup, drevPuppet_Shutdown},
-    {"drevAIClass", nullptr, nullptr},
+    {"drevAIClass", [] { return drevAIClass_Startup(); }, [] { drevAIClass_Shutdown(); }},
     {"drevSoundClass", drevSoundClass_Startup, drevSoundClass_Shutdown},
     {"drevMaterial", drevMaterial_Startup, drevMaterial_Shutdown},
     {"drevTemplate", drevTemplate_Startup, drevTemplate_Shutdown},

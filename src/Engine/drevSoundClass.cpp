@@ -285,7 +285,7 @@ drevSoundChannel* drevSoundClass_PlayModeFirst(drevThingRec* thing, int mode)
     return drevSoundClass_PlayModeScaled(thing, mode, 1.0f);
 }
 
-drevSoundChannel* drevSoundClass_PlayModeRandom(drevThingRec* thing, int mode)
+static drevSoundChannel* PlayModeRandom(drevThingRec* thing, int mode)
 {
     const drevSoundClassEntry* first = drevSoundClass_First(thing, mode);
     if (!first)
@@ -309,3 +309,5 @@ void drevSoundClass_StopMode(drevThingRec* thing, int mode)
     if (first && first->sound)
         drevSoundMixer_StopThingSounds(thing, first->sound);
 }
+
+drevSoundChannel* (*drevSoundClass_PlayModeRandom)(drevThingRec*, int) = PlayModeRandom;

@@ -50,7 +50,8 @@ void drevSoundClass_FreeWorldClasses(drevWorldRec* world);
 int drevSoundClass_SetThingClass(drevThingRec* thing, drevSoundClassRec* soundClass);
 drevSoundChannel* drevSoundClass_PlayModeFirst(drevThingRec* thing, int mode);
 drevSoundChannel* drevSoundClass_PlayModeScaled(drevThingRec* thing, int mode, float factor);
-drevSoundChannel* drevSoundClass_PlayModeRandom(drevThingRec* thing, int mode);
+// A slot whose default plays the mode; tests may watch it.
+extern drevSoundChannel* (*drevSoundClass_PlayModeRandom)(drevThingRec* thing, int mode);
 drevSoundChannel* drevSoundClass_PlayModeIndexed(drevThingRec* thing, int mode, float selector);
 void drevSoundClass_StopMode(drevThingRec* thing, int mode);
 drevSoundChannel* drevSoundClass_PlayEntry(drevThingRec* thing, const drevSoundClassEntry* entry, float factor);

@@ -1,23 +1,57 @@
-// The engine console: its ring's per-frame step and its line output. Until the module lands, each
-// operation below is a slot with a harmless default that the module or a
-// test may replace.
+// The engine console: named commands run from a typed line, and the engine's
+// text output, either through the hooks the game layer installs or into a
+// ring of time-stamped lines.
 #pragma once
-
-extern void (*drevConsole_CatchUp)();
-extern void (*drevConsole_Print)(const char* text);
-
 #include <cstdint>
 
-// What the engine's commands need of the console until it lands.
-constexpr int DREVCONSOLE_NAME_SIZE = 32;
 struct drevConsoleCmd;
 // Returns 1 when the command did its work; rest is null when the line has none.
 typedef int (*drevConsoleCmdFn)(drevConsoleCmd* cmd, char* rest);
+typedef void (*drevConsolePrintFn)(const char* text);
+typedef void (*drevConsolePrintWideFn)(const char16_t* text);
+
+constexpr int DREVCONSOLE_NAME_SIZE = 32;
+constexpr int DREVCONSOLE_LINE_SIZE = 128;
+constexpr int DREVCONSOLE_MAX_LINES = 32;
+
 struct drevConsoleCmd {
     char name[DREVCONSOLE_NAME_SIZE];
     drevConsoleCmdFn handler;
     int32_t argument;
 };
+
+struct drevConsoleHooks {
+    drevConsolePrintFn print;
+    drevConsolePrintWideFn printWide;
+};
+
+struct drevConsoleLine {
+    char text[DREVCONSOLE_LINE_SIZE];
+    uint32_t stamp;
+};
+
+extern drevConsoleHooks drevConsole_hooks;
+extern drevConsoleLine drevConsole_aLines[DREVCONSOLE_MAX_LINES];
+extern int drevConsole_numLines;
+extern int drevConsole_newest;
+extern int drevConsole_oldest;
+extern int drevConsole_lastRead;
+extern int drevConsole_bLinesOpen;
+extern int drevConsole_numCommands;
+extern int drevConsole_bStarted;
+
+int drevConsole_Startup(int capacity);
+void drevConsole_Shutdown();
+int drevConsole_OpenLines(int count);
+void drevConsole_CloseLines();
 extern int (*drevConsole_RegisterCommand)(drevConsoleCmdFn handler, const char* name, int argument);
+int drevConsole_Execute(char* line);
+// Slots the engine calls every tick and for its messages; their defaults are this module's.
+extern void (*drevConsole_Print)(const char* text);
+extern void (*drevConsole_CatchUp)();
 extern void (*drevConsole_PrintWide)(const char16_t* text);
-extern int (*drevConsole_Help)(drevConsoleCmd* cmd, char* rest);
+int drevConsole_SetPrintHooks(drevConsolePrintFn print, drevConsolePrintWideFn printWide);
+void drevConsole_PlayMessageSound();
+int drevConsole_Help(drevConsoleCmd* cmd, char* rest);
+// The registered commands in registration order (tests and the help listing).
+const drevConsoleCmd* drevConsole_GetCommand(int index);

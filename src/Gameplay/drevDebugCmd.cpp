@@ -19,6 +19,7 @@
 #include "Gameplay/drevConsole.h"
 #include "Gameplay/drevInventory.h"
 #include "Gameplay/drevPlayer.h"
+#include "Gameplay/drevPlayerAction.h"
 #include "General/stdCore.h"
 #include "General/stdMemory.h"
 #include "General/stdUtil.h"
@@ -212,7 +213,7 @@ int Kick(drevConsoleCmd*, char* rest)
         Printf("Kicked %s", narrow);
         char16_t chat[kLine];
         stdWFormat_Format(chat, kLine, u"%s has been Kicked.", {playerName});
-        drevMulti_SendChat(chat, drevPlayer_localNum, -1);
+        drevMulti_SendChat(chat, -1, drevPlayer_localNum);
         drevMulti_SendKick(netId);
     }
     return 1;
@@ -337,15 +338,15 @@ int CogStatus(drevConsoleCmd*, char* rest)
     return 1;
 }
 
-int AiStatus(drevConsoleCmd*, char*)
+int AiStatus(drevConsoleCmd*, char* rest)
 {
-    drevAI_PrintStatus();
+    drevAI_StatusCommand(rest ? rest : "");
     return 1;
 }
 
-int AiList(drevConsoleCmd*, char*)
+int AiList(drevConsoleCmd*, char* rest)
 {
-    drevAI_PrintList();
+    drevAI_ListCommand(rest ? rest : "");
     return 1;
 }
 

@@ -5,6 +5,7 @@
 
 #include "Engine/drevCamera.h"
 #include "Engine/drevMain.h"
+#include "Gameplay/drevPlayer.h"
 #include "Net/drevMulti.h"
 #include "Render/rendCanvas.h"
 #include "Render/rendCore.h"
@@ -17,7 +18,13 @@
 #include "World/drevWorld.h"
 
 drevMapDrawHooks drevMap_draw = {rendPrim2D_DrawLine, rendPrim2D_DrawCircle, rendPrim3D_DrawCircle};
-int (*drevMap_GetThingTeam)(const drevThingRec*) = [](const drevThingRec*) { return -1; };
+static int OwnGetThingTeam(const drevThingRec* thing)
+{
+    if (!thing || thing->type != DREVTHING_PLAYER || !thing->actor.player)
+        return -1;
+    return thing->actor.player->team;
+}
+int (*drevMap_GetThingTeam)(const drevThingRec*) = OwnGetThingTeam;
 
 int drevOverlayMap_bOpen;
 int drevOverlayMap_bVisible;
@@ -324,7 +331,8 @@ void drevOverlayMap_Close()
     drevOverlayMap_bOpen = 0;
 }
 
-void drevOverlayMap_Toggle() { drevOverlayMap_bVisible = !drevOverlayMap_bVisible; }
+static void OwnToggle() { drevOverlayMap_bVisible = !drevOverlayMap_bVisible; }
+void (*drevOverlayMap_Toggle)() = OwnToggle;
 
 void drevOverlayMap_ZoomIn()
 {

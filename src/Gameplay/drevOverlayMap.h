@@ -56,8 +56,8 @@ struct drevMapDrawHooks {
 };
 extern drevMapDrawHooks drevMap_draw;
 
-// The team a player thing plays for (-1 for none); the player module points
-// it at the thing's player record once it lands.
+// The team a player thing plays for, from its player record (-1 for none);
+// tests may replace it.
 extern int (*drevMap_GetThingTeam)(const drevThingRec* thing);
 
 extern int drevOverlayMap_bOpen;
@@ -66,7 +66,8 @@ extern float drevOverlayMap_scale;
 
 int drevOverlayMap_Open(const drevOverlayMapConfig* config);
 void drevOverlayMap_Close();
-void drevOverlayMap_Toggle();
+// The control handler calls it through this slot (its tests watch the call).
+extern void (*drevOverlayMap_Toggle)();
 void drevOverlayMap_ZoomIn();
 void drevOverlayMap_ZoomOut();
 void drevOverlayMap_Draw(rendCanvas* canvas);

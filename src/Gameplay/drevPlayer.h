@@ -66,31 +66,31 @@ extern void (*drevPlayer_ResetPaletteEffects)();
 extern void (*drevPlayer_Respawn)(drevThingRec* playerThing);
 // The thing tick calls it for player things; acts for the local player's record only.
 extern void (*drevPlayer_Tick)(drevPlayerRec* player, float frameSecs);
-// What actors ask of the player module.
-extern void (*drevPlayer_AddDynamicTint)(float r, float g, float b);
-extern void (*drevPlayer_Killed)(drevThingRec* playerThing, drevThingRec* source);
-extern int (*drevPlayer_SameTeam)(const drevThingRec* a, const drevThingRec* b);
-extern void (*drevPlayer_AddDynamicAdd)(uint32_t red, uint32_t green, uint32_t blue);
-// Makes an actor or player thing jump with the strength.
-extern void (*drevPlayerAction_Jump)(drevThingRec* thing, float strength);
-// The network id of the machine that plays a player thing, -1 for none.
-extern int (*drevPlayer_GetNetId)(const drevThingRec* playerThing);
-
-// What the engine's commands read of the player slots until the module
-// lands: a slot's name, flags (0x1 in use) and network id; 0 past the count.
-extern int (*drevPlayer_GetSlotInfo)(int playerNum, const char16_t** name, uint32_t* flags, int* netId);
-// The slot whose player has this name, or -1.
-extern int (*drevPlayer_FindByName)(const char16_t* name);
-// Player actions the commands call.
-extern void (*drevPlayerAction_WarpToStart)(drevThingRec* thing, int start);
+// The feedback effect's tint (red and green to 1, blue to 0.5) and additive colour (each to 0..255); the script
+// verbs call them.
+extern void (*drevPlayer_AddDynamicTint)(float red, float green, float blue);
+extern void (*drevPlayer_AddDynamicAdd)(int red, int green, int blue);
+// The player actions' jump, declared here too for the verbs that include only this header.
+extern void (*drevPlayerAction_Jump)(drevThingRec* thing, float factor);
 // The current player profile's name, which the local slot takes (the game layer sets it).
 extern const char16_t* (*drevPlayer_GetProfileName)();
 
 int drevPlayer_JoinSlot(int playerNum, int netId);
 void drevPlayer_ClearSlot(int playerNum);
 void drevPlayer_SetSectorTint(float red, float green, float blue);
+// The actors module calls these; tests may watch them.
+extern void (*drevPlayer_Killed)(drevThingRec* playerThing, drevThingRec* killer);
 void drevPlayer_Die(drevThingRec* playerThing);
 void drevPlayer_RespawnOrRestore(drevThingRec* playerThing);
+extern int (*drevPlayer_SameTeam)(const drevThingRec* a, const drevThingRec* b);
+// The network id of the machine that plays a player thing, -1 for none.
+extern int (*drevPlayer_GetNetId)(const drevThingRec* playerThing);
+
+// A slot's name, flags (0x1 in use) and network id; 0 past the count. The
+// console commands read the player slots through it (tests may watch it).
+extern int (*drevPlayer_GetSlotInfo)(int playerNum, const char16_t** name, uint32_t* flags, int* netId);
+// The slot whose player has this name, or -1.
+extern int (*drevPlayer_FindByName)(const char16_t* name);
 int drevPlayer_FindByNetId(int netId);
 int drevPlayer_GetPlayerNum(const drevThingRec* thing);
 int drevPlayer_FindByThingIndex(int thingIndex);

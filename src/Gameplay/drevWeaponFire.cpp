@@ -39,6 +39,16 @@ rendVector3 Scale(const rendVector3& a, float s) { return {a.x * s, a.y * s, a.z
 
 bool IsActorOrPlayer(const drevThingRec* t) { return t->type == DREVTHING_ACTOR || t->type == DREVTHING_PLAYER; }
 bool NetMessagesOn() { return (drevNetMsg_outputMask & DREVNETMSG_OUT_NETWORK) != 0; }
+
+// Tells the other machines about a shot; the projectile's id lets them match
+// the one they create, and a script's user data goes with it only when given.
+void SendShot(drevThingRec* shooter, drevThingRec* shot, drevThingRec* templ, const rendVector3* direction,
+              const rendVector3* firePos, drevSoundRec* sound, int submode, float scale, uint32_t fireFlags,
+              float leadSecs, float* userData)
+{
+    drevNetThing_SendFire(shooter, templ, direction, firePos, sound, submode, scale, fireFlags, leadSecs,
+                          (int)shot->netId, -1, DREVNETMSG_OUT_NETWORK, userData);
+}
 bool Multiplayer() { return (drevGameState[DREVGAME_SESSION] & DREVGAME_MULTIPLAYER) != 0; }
 
 // Moves a thing by a vector with collision.
@@ -146,7 +156,7 @@ drevThingRec* drevWeapon_FireSimple(drevThingRec* shooter, drevThingRec* templ, 
     drevThingRec* shot = drevWeapon_CreateProjectile(shooter, templ, direction, firePos, fireSound, submode, scale,
                                                      fireFlags, leadSecs, 0.0f);
     if (shot && NetMessagesOn())
-        drevNetThing_SendFire(shooter, shot, templ, fireSound, submode, scale, fireFlags, leadSecs);
+        SendShot(shooter, shot, templ, direction, firePos, fireSound, submode, scale, fireFlags, leadSecs, nullptr);
     return shot;
 }
 
@@ -235,7 +245,8 @@ static drevThingRec* OwnFireProjectile(drevThingRec* shooter, drevThingRec* temp
             if (!extra)
                 break;
             if (NetMessagesOn())
-                drevNetThing_SendFire(shooter, extra, templ, nullptr, -1, scale, fireFlags, w * s.fireWait);
+                SendShot(shooter, extra, templ, &dir, &firePos, nullptr, -1, scale, fireFlags, w * s.fireWait,
+                         data ? &userData : nullptr);
         }
         if (bLooped)
             lead = w * s.fireWait;
@@ -247,7 +258,7 @@ static drevThingRec* OwnFireProjectile(drevThingRec* shooter, drevThingRec* temp
     drevThingRec* shot = drevWeapon_CreateProjectile(shooter, templ, &dir, &firePos, sound, submode, scale, fireFlags,
                                                      lead, userData);
     if (shot && NetMessagesOn())
-        drevNetThing_SendFire(shooter, shot, templ, sound, submode, scale, fireFlags, lead);
+        SendShot(shooter, shot, templ, &dir, &firePos, sound, submode, scale, fireFlags, lead, data ? &userData : nullptr);
     return shot;
 }
 

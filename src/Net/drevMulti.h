@@ -1,8 +1,16 @@
-// The multiplayer layer: level set-up, tick and player announcements. Until the module lands, each
-// operation below is a slot with a harmless default that the module or a
-// test may replace.
+// The multiplayer layer: level set-up, tick, player announcements, death
+// scoring and the choice of respawn points. Until the module lands, each
+// operation below except the spawn choice is a slot with a harmless default
+// that the module or a test may replace.
 #pragma once
 #include <cstdint>
+
+struct drevNetMsgRec;
+struct drevPlayerRec;
+struct drevThingRec;
+
+// The local player's name in the session.
+extern char16_t drevMulti_localName[32];
 
 extern void (*drevMulti_SetupLevel)();
 extern void (*drevMulti_Tick)(uint32_t frameMs);
@@ -20,11 +28,51 @@ extern int32_t drevMulti_aTeamScores[5]; // teams 0..4
 extern uint32_t drevMulti_timeLimitMs;
 // Marks the player list changed: the host sends it to everybody next tick.
 extern void (*drevMulti_RequestPlayerList)();
+// The game layer's announcement of a player that has joined.
+typedef void (*drevMultiJoinHook)(int playerNum);
 
-// What the engine's commands ask of the session until it lands.
-extern void (*drevMulti_SendPing)(int playerNum);
-extern void (*drevMulti_SendChat)(const char16_t* text, int fromPlayer, int toPlayer);
+extern void (*drevMulti_CountDeath)(drevPlayerRec* victim, drevThingRec* victimThing, drevThingRec* killer);
+
+extern int (*drevMulti_Startup)();
+extern void (*drevMulti_Shutdown)();
+extern int (*drevMulti_InitConnection)(int connection);
+extern void (*drevMulti_CloseConnection)();
+extern void (*drevMulti_CloseSession)();
+extern int (*drevMulti_EnumSessions)(int bAsync, const char16_t* password);
+extern void (*drevMulti_StopEnumSessions)();
+extern int (*drevMulti_JoinSession)(int session, const char16_t* password);
+extern int (*drevMulti_CreateSession)(void* sessionDesc);
+extern int (*drevMulti_UpdateSession)(void* sessionDesc);
+extern int (*drevMulti_HostGame)(const char16_t* gameName, const char16_t* password, const char* episodeName,
+                                 const char* levelName, int maxPlayers, uint32_t sessionFlags, uint32_t gameFlags,
+                                 uint32_t tickRate, int maxRank);
+extern void (*drevMulti_StartClient)(uint32_t tickRate);
+extern int (*drevMulti_LobbyConnect)();
+extern void (*drevMulti_StartGame)();
+extern void (*drevMulti_LeaveGame)();
+extern void (*drevMulti_ReportResults)();
+extern void (*drevMulti_DrainMessages)();
+extern void (*drevMulti_SendChat)(const char16_t* text, int recipient, int sender);
+extern void (*drevMulti_SendChatList)(const char* text, int numRecipients, const int* recipients, int sender);
+extern void (*drevMulti_SendPing)(int netId);
 extern void (*drevMulti_SendKick)(int netId);
+extern void (*drevMulti_SendPlayerList)(int target, int bReliable);
+extern void (*drevMulti_SetJoinHook)(drevMultiJoinHook hook);
+extern void (*drevMulti_ScheduleEnd)(uint32_t gameMs, int kind);
+extern void (*drevMulti_UpdateScores)();
+extern int (*drevMulti_FindPlayerByNetId)(int netId);
+extern void (*drevMulti_PlayerLeft)(int netId);
+extern int (*drevMulti_SendRaw)(drevNetMsgRec* msg, int target);
+extern int (*drevMulti_ReceiveRaw)(drevNetMsgRec* msg);
+extern int (*drevMulti_SendJoinRequest)(int hostId);
+extern void (*drevMulti_SendPlayerIds)(int target);
+
+// The player number whose start a respawning player thing takes.
+int drevMulti_ChooseSpawnPoint(drevThingRec* playerThing);
+// Takes one received transport message of size bytes from sender into msg;
+// 0 (dropped, logged) when it is shorter than the body's header or longer
+// than the largest body.
+int drevMulti_AcceptRaw(drevNetMsgRec* msg, uint32_t sender, const uint8_t* data, int size);
 // The keep-alive tick rate in ms and its event callback (event type 2).
 extern uint32_t drevMulti_tickRateMs;
 extern int (*drevMulti_KeepAlive)(uint32_t elapsedMs, uint32_t* params);

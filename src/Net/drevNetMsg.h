@@ -1,8 +1,11 @@
-// The engine's message layer: incoming messages of a session and the output
-// mask every sender tests. Until the module lands, the operation below is a
-// slot with a harmless default that the module or a test may replace.
+// The engine's message layer: one shared message record sent on the outputs
+// asked for (network, saved game), the handler table that both the session's
+// receive loop and the saved-game loader dispatch into, the sequence numbers,
+// the resend queues and the duplicate ring of reliable messages.
 #pragma once
 #include <cstdint>
+
+#include "General/stdCore.h"
 
 // drevNetMsg_outputMask bits.
 enum : uint32_t {
@@ -10,9 +13,93 @@ enum : uint32_t {
     DREVNETMSG_OUT_SAVEGAME = 0x4,
 };
 
+constexpr int DREVNETMSG_MAX_PAYLOAD = 2048;
+constexpr int DREVNETMSG_WIRE_HEADER = 4;
+constexpr int DREVNETMSG_MAX_WIRE = DREVNETMSG_MAX_PAYLOAD + DREVNETMSG_WIRE_HEADER;
+constexpr int DREVNETMSG_NUM_IDS = 65;
+constexpr int DREVNETMSG_RING = 128;
+constexpr int DREVNETMSG_SMALL_QUEUE = 512;
+constexpr int DREVNETMSG_SMALL_PAYLOAD = 128;
+constexpr int DREVNETMSG_LARGE_QUEUE = 32;
+constexpr uint32_t DREVNETMSG_RESEND_MS = 1700;
+constexpr uint32_t DREVNETMSG_MAX_RESENDS = 6;
+// The layer's "every player" target.
+constexpr int DREVNETMSG_TO_ALL = -1;
+
+// Message ids the layer itself knows.
+enum : int {
+    DREVNETMSG_PLAYERLIST = 32,
+    DREVNETMSG_PLAYERINFO = 33,
+    DREVNETMSG_JOINREQUEST = 34,
+    DREVNETMSG_ACK = 40,
+    DREVNETMSG_KICK = 42,
+};
+
+struct drevNetMsgRec {
+    uint32_t time;
+    int32_t target;
+    uint32_t lastSendMs;
+    uint32_t ackMask;
+    uint32_t sendCount;
+    int32_t sender;
+    uint32_t length;
+    uint16_t id;
+    uint16_t sequence;
+    uint8_t payload[DREVNETMSG_MAX_PAYLOAD];
+};
+
+// An entry of the small resend queue: the header and room for a short payload.
+struct drevNetMsgSmallEntry {
+    uint32_t time;
+    int32_t target;
+    uint32_t lastSendMs;
+    uint32_t ackMask;
+    uint32_t sendCount;
+    int32_t sender;
+    uint32_t length;
+    uint16_t id;
+    uint16_t sequence;
+    uint8_t payload[DREVNETMSG_SMALL_PAYLOAD];
+};
+
+typedef int (*drevNetMsgHandler)(drevNetMsgRec* msg);
+
 // Where messages go now: non-zero while a session is open or a game is saved.
 extern uint32_t drevNetMsg_outputMask;
-// Non-zero while a network session delivers messages to this machine.
+// Non-zero while a network session delivers messages to this machine (the receive switch).
 extern int drevNetMsg_bSessionOpen;
+// The record every builder fills and the receive loop reads into.
+extern drevNetMsgRec drevNetMsg_msg;
+extern drevNetMsgHandler drevNetMsgTable[DREVNETMSG_NUM_IDS];
+// The saved-game file the writer has open and the tag it set before a send.
+extern stdFile_t drevNetMsg_saveFile;
+extern uint32_t drevNetMsg_saveTag;
+// Transport statistics of the raw send (read and reset by the frame statistics).
+extern uint32_t drevNetMsg_numSent;
+extern uint32_t drevNetMsg_bytesSent;
 
-extern void (*drevNetMsg_ProcessIncoming)();
+// Views for tests and the frame statistics.
+int drevNetMsg_NumQueued(int bSmall);
+uint16_t drevNetMsg_NextSequence();
+const drevNetMsgSmallEntry* drevNetMsg_SmallEntry(int i);
+const drevNetMsgRec* drevNetMsg_LargeEntry(int i);
+
+// The players the layer addresses: slots whose defaults read the player
+// records' network ids and in-use flags and stamp a player's last-message time.
+extern int (*drevNetMsg_PlayerNetId)(int playerNum);
+extern int (*drevNetMsg_PlayerInUse)(int playerNum);
+extern void (*drevNetMsg_PlayerHeard)(int playerNum, uint32_t gameMs);
+// The network id of the session's host (message 6 is taken from it alone).
+extern int (*drevNetMsg_HostNetId)();
+
+// Slots under the operations' names, so tests and later modules may replace them.
+extern int (*drevNetMsg_ProcessIncoming)();
+extern int (*drevNetMsg_Startup)();
+extern void (*drevNetMsg_Shutdown)();
+extern void (*drevNetMsg_SetHandler)(int id, drevNetMsgHandler handler);
+extern int (*drevNetMsg_Send)(drevNetMsgRec* msg, int target, uint32_t outputs, int bReliable);
+extern int (*drevNetMsg_Dispatch)(drevNetMsgRec* msg);
+extern void (*drevNetMsg_StopProcessing)();
+extern void (*drevNetMsg_ClearQueues)();
+extern void (*drevNetMsg_Resend)(void* entry, int bSmall);
+extern int (*drevNetMsg_HandleAck)(drevNetMsgRec* msg);

@@ -1,60 +1,102 @@
-// Thing messages to the other machines of a session, as the thing module's
-// change queue sends them. Until the module lands, each operation below is a
-// slot with a harmless default that the module or a test may replace.
+// Thing messages: positions and states, whole things for a joining player
+// and for saved games, path moves, attachments, item pickups, deaths,
+// damage and the creation and destruction of things, copied from one
+// machine to the others. Builders fill the shared message record and send
+// it; handlers find things by network id and read the whole record into
+// locals before they change anything.
 #pragma once
 #include <cstdint>
 
-#include "Render/rendVector.h"
-
-struct drevThingRec;
-struct drevSoundRec;
-
-extern void (*drevNetThing_SendFullThing)(drevThingRec* thing, int target, uint32_t outputs);
-extern void (*drevNetThing_SendState)(drevThingRec* thing, int target, uint32_t outputs);
-extern void (*drevNetThing_SendPos)(drevThingRec* thing, int target, int bReliable);
-extern void (*drevNetThing_SendPlaySound)(drevThingRec* thing, const rendVector3* position, drevSoundRec* sound,
-                                          float value1, float value2, uint32_t flags, uint32_t channelId, int target,
-                                          uint32_t outputs);
-extern void (*drevNetThing_SendDeath)(drevThingRec* thing, drevThingRec* source, int unused, int target,
-                                      uint32_t outputs);
-extern void (*drevNetThing_SendTakeItem)(drevThingRec* item, drevThingRec* taker, uint32_t outputs);
-// A shot fired by a shooter (the projectile's template, frame and flags), to every machine.
-extern void (*drevNetThing_SendFire)(drevThingRec* shooter, drevThingRec* projectile, drevThingRec* projectileTemplate,
-                                     drevSoundRec* sound, int submode, float scale, uint32_t fireFlags, float leadSecs);
-
-// What the script verbs send.
-struct drevSoundRec;
-struct rendVector3;
-
-// Message 28, reliable.
-extern void (*drevNetThing_SendStopSound)(void* channel, float seconds, int target, uint32_t outputs);
-// Message 37: a negative selector lets the receivers choose at random.
-extern void (*drevNetThing_SendPlaySoundMode)(drevThingRec* thing, int mode, int channelId, float selector);
-
-// Thing messages the thing verbs send (numbers as the message layer knows them).
+struct drevNetMsgRec;
 struct drevSectorRec;
-struct rendVector3;
+struct drevSoundRec;
+struct drevThingRec;
 struct rendKeyframe;
-// 29: a thing made from a template at a position with a look.
-extern void (*drevNetThing_SendCreateThing)(drevThingRec* templateThing, drevThingRec* thing, drevSectorRec* sector,
-                                            const rendVector3* pos, const rendVector3* look, int bReliable);
-// 44: as 29 with the creator thing, reliable.
-extern void (*drevNetThing_SendCreateOwned)(drevThingRec* templateThing, drevThingRec* thing, drevSectorRec* sector,
-                                            const rendVector3* pos, const rendVector3* look, drevThingRec* creator);
-// 35: by network id.
-extern void (*drevNetThing_SendDestroy)(uint32_t netId, int bReliable);
-// 6.
-extern void (*drevNetThing_SendDamage)(drevThingRec* thing, drevThingRec* source, float damage, uint32_t damageClass);
-// 20: mode 0 move to frame, 1 skip to frame, 2 stop.
-extern void (*drevNetThing_SendPathMove)(drevThingRec* thing, int frame, float speed, int mode);
-// 22.
-extern void (*drevNetThing_SendAttach)(drevThingRec* thing, int bReliable);
-// 9.
+struct rendVector3;
+
+// Message ids of this module.
+enum : int {
+    DREVNETTHING_POS = 1,
+    DREVNETTHING_FIRE = 4,
+    DREVNETTHING_DEATH = 5,
+    DREVNETTHING_DAMAGE = 6,
+    DREVNETTHING_MODEL = 7,
+    DREVNETTHING_PLAYKEY = 9,
+    DREVNETTHING_PLAYSOUND = 10,
+    DREVNETTHING_STATE = 11,
+    DREVNETTHING_FULLTHING = 12,
+    DREVNETTHING_SUBMODE = 19,
+    DREVNETTHING_PATHMOVE = 20,
+    DREVNETTHING_ATTACH = 22,
+    DREVNETTHING_TAKEREQUEST = 25,
+    DREVNETTHING_TAKEITEM = 26,
+    DREVNETTHING_STOPKEY = 27,
+    DREVNETTHING_STOPSOUND = 28,
+    DREVNETTHING_CREATE = 29,
+    DREVNETTHING_DESTROY = 35,
+    DREVNETTHING_PLAYSOUNDMODE = 37,
+    DREVNETTHING_CREATEOWNED = 44,
+    DREVNETTHING_CREATEPROJECTILE = 45,
+};
+
+// Largest backpack an item carries on the wire.
+constexpr int DREVNETTHING_MAX_BACKPACK = 16;
+constexpr int DREVNETTHING_NUM_BINS = 200;
+constexpr int DREVNETTHING_MAX_SUBMODE = 44; // the puppets' 45 submodes
+
+extern void (*drevNetThing_SendDeath)(drevThingRec* thing, drevThingRec* killer, int deathCode, int target,
+                                      uint32_t outputs);
+extern void (*drevNetThing_SendState)(drevThingRec* thing, int target, uint32_t outputs);
+extern void (*drevNetThing_SendFullThing)(drevThingRec* thing, int target, uint32_t outputs);
+extern void (*drevNetThing_SendPlayMode)(drevThingRec* thing, int submode, int trackId, int target, uint32_t outputs);
+extern void (*drevNetThing_SendPlaySoundMode)(drevThingRec* thing, int mode, int channelId, float volume);
+extern void (*drevNetThing_SendPos)(drevThingRec* thing, int target, int bReliable);
+extern void (*drevNetThing_SendFire)(drevThingRec* shooter, drevThingRec* projectileTemplate,
+                                     const rendVector3* direction, const rendVector3* firePos, drevSoundRec* fireSound,
+                                     int submode, float scale, uint32_t fireFlags, float leadSecs, int projectileId,
+                                     int target, uint32_t outputs, void* userData);
+extern void (*drevNetThing_SendDamage)(drevThingRec* thing, drevThingRec* source, float amount, int damageClass,
+                                       int target, uint32_t outputs);
+extern void (*drevNetThing_SendModel)(drevThingRec* thing, int target);
 extern void (*drevNetThing_SendPlayKey)(drevThingRec* thing, rendKeyframe* keyframe, uint32_t flags, int priority,
-                                        uint32_t trackId);
-// 27.
-extern void (*drevNetThing_SendStopKey)(drevThingRec* thing, uint32_t trackId, float fadeTime);
-// 19.
-extern void (*drevNetThing_SendPlayMode)(drevThingRec* thing, int submode, uint32_t trackId);
-// 7: the model by its file name.
-extern void (*drevNetThing_SendModel)(drevThingRec* thing, const char* modelName);
+                                        int trackId, int target, uint32_t outputs);
+extern void (*drevNetThing_SendPlaySound)(drevThingRec* thing, const rendVector3* position, drevSoundRec* sound,
+                                          float minDistance, float maxDistance, uint32_t playFlags, int channelId,
+                                          int target, uint32_t outputs);
+extern void (*drevNetThing_SendPathMove)(drevThingRec* thing, int frame, float speed, int mode, int target,
+                                         uint32_t outputs);
+extern void (*drevNetThing_SendAttach)(drevThingRec* thing, int target, uint32_t outputs, int bReliable);
+extern void (*drevNetThing_RequestTakeItem)(drevThingRec* item, drevThingRec* taker, uint32_t outputs);
+extern void (*drevNetThing_SendStopKey)(drevThingRec* thing, int trackId, float fadeSecs, int target, uint32_t outputs);
+extern void (*drevNetThing_SendStopSound)(void* channel, float fadeSecs, int target, uint32_t outputs);
+extern void (*drevNetThing_SendCreateThing)(drevThingRec* thingTemplate, drevThingRec* created, drevThingRec* atThing,
+                                            drevSectorRec* sector, const rendVector3* position,
+                                            const rendVector3* direction, uint32_t outputs, int bReliable);
+extern void (*drevNetThing_SendDestroy)(uint32_t thingId, int target);
+extern void (*drevNetThing_SendCreateOwned)(drevThingRec* thingTemplate, drevThingRec* created, drevThingRec* atThing,
+                                            drevSectorRec* sector, const rendVector3* position,
+                                            const rendVector3* direction, uint32_t outputs, int bReliable,
+                                            drevThingRec* creator);
+
+// The handlers (entries of drevNetMsgTable).
+int drevNetThing_HandlePos(drevNetMsgRec* msg);
+int drevNetThing_HandleFire(drevNetMsgRec* msg);
+int drevNetThing_HandleDeath(drevNetMsgRec* msg);
+int drevNetThing_HandleDamage(drevNetMsgRec* msg);
+int drevNetThing_HandleModel(drevNetMsgRec* msg);
+int drevNetThing_HandlePlayKey(drevNetMsgRec* msg);
+int drevNetThing_HandlePlaySound(drevNetMsgRec* msg);
+int drevNetThing_HandleState(drevNetMsgRec* msg);
+int drevNetThing_HandleFullThing(drevNetMsgRec* msg);
+int drevNetThing_HandleSubmode(drevNetMsgRec* msg);
+int drevNetThing_HandlePathMove(drevNetMsgRec* msg);
+int drevNetThing_HandleAttach(drevNetMsgRec* msg);
+int drevNetThing_HandleTakeItem(drevNetMsgRec* msg);
+int drevNetThing_HandleStopKey(drevNetMsgRec* msg);
+int drevNetThing_HandleStopSound(drevNetMsgRec* msg);
+int drevNetThing_HandleCreate(drevNetMsgRec* msg);
+int drevNetThing_HandleDestroy(drevNetMsgRec* msg);
+int drevNetThing_HandlePlaySoundMode(drevNetMsgRec* msg);
+
+// Fills this module's slots of the handler table (the message layer's start-up).
+void drevNetThing_RegisterHandlers();

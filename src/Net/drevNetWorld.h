@@ -1,15 +1,59 @@
-// Sector and surface state sent to the other machines. Until the module lands, each
-// operation below is a slot with a harmless default that the module or a
-// test may replace.
+// World-state messages: surfaces, sectors, AI actor blocks, inventory bins,
+// animation slots, puppet states, queued timers, the camera state, palette
+// effects and a block of further engine state. Each builder fills the shared
+// message record and sends it reliably (message 3 only while the adjoins
+// stay on); each handler reads the whole record before it changes anything.
 #pragma once
 #include <cstdint>
 
+struct drevAIActor;
+struct drevAnimSlot;
 struct drevSectorRec;
+struct drevThingRec;
 struct drevSurfaceRec;
+struct drevThingRec;
+struct drevTimerRec;
+struct drevNetMsgRec;
+
+// Message ids of this module.
+enum : int {
+    DREVNETWORLD_SECTORFLAGS = 3,
+    DREVNETWORLD_SURFACE = 14,
+    DREVNETWORLD_AISTATE = 15,
+    DREVNETWORLD_BIN = 16,
+    DREVNETWORLD_ANIM = 17,
+    DREVNETWORLD_SECTOR = 18,
+    DREVNETWORLD_PUPPETSTATE = 21,
+    DREVNETWORLD_TIMER = 23,
+    DREVNETWORLD_CAMERA = 24,
+    DREVNETWORLD_PALEFFECTS = 30,
+    DREVNETWORLD_MUSICSTATE = 31,
+};
 
 extern void (*drevNetWorld_SendSector)(drevSectorRec* sector, int target, uint32_t outputs);
 extern void (*drevNetWorld_SendSectorFlags)(drevSectorRec* sector, int target, uint32_t outputs);
 extern void (*drevNetWorld_SendSurface)(drevSurfaceRec* surface, int target, uint32_t outputs);
-
-struct drevAnimSlot;
+extern void (*drevNetWorld_SendAIState)(drevAIActor* actor, int target, uint32_t outputs);
+extern void (*drevNetWorld_SendBin)(drevThingRec* thing, int bin, int target, uint32_t outputs);
 extern void (*drevNetWorld_SendAnim)(drevAnimSlot* slot, int target, uint32_t outputs);
+extern void (*drevNetWorld_SendPuppetState)(drevThingRec* thing, int target, uint32_t outputs);
+extern void (*drevNetWorld_SendTimer)(void* timer, int target, uint32_t outputs);
+extern void (*drevNetWorld_SendCameraState)(int target, uint32_t outputs);
+extern void (*drevNetWorld_SendPalEffects)(int target, uint32_t outputs);
+extern void (*drevNetWorld_SendMusicState)(int target, uint32_t outputs);
+
+// The handlers (entries of drevNetMsgTable).
+int drevNetWorld_HandleSectorFlags(drevNetMsgRec* msg);
+int drevNetWorld_HandleSurface(drevNetMsgRec* msg);
+int drevNetWorld_HandleAIState(drevNetMsgRec* msg);
+int drevNetWorld_HandleBin(drevNetMsgRec* msg);
+int drevNetWorld_HandleAnim(drevNetMsgRec* msg);
+int drevNetWorld_HandleSector(drevNetMsgRec* msg);
+int drevNetWorld_HandlePuppetState(drevNetMsgRec* msg);
+int drevNetWorld_HandleTimer(drevNetMsgRec* msg);
+int drevNetWorld_HandleCameraState(drevNetMsgRec* msg);
+int drevNetWorld_HandlePalEffects(drevNetMsgRec* msg);
+int drevNetWorld_HandleMusicState(drevNetMsgRec* msg);
+
+// Fills this module's slots of the handler table (the message layer's start-up).
+void drevNetWorld_RegisterHandlers();

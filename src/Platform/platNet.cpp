@@ -37,6 +37,7 @@ struct Fake {
     uint16_t nextPort = 40000;
     int sent = 0;
     int dropped = 0;
+    std::deque<platNetFate> script;
 };
 
 Fake gFake;
@@ -67,10 +68,12 @@ platNetSocket* OpenFake(uint16_t port)
     return s;
 }
 
-void DeliverFake(platNetSocket* to, const platNetAddr& from, const void* data, size_t size)
+// bReorder: put it before the last queued one; bChance: let the chance decide that.
+void DeliverFake(platNetSocket* to, const platNetAddr& from, const void* data, size_t size, bool bReorder,
+                 bool bChance)
 {
     platNetSocket::Datagram d{from, std::vector<uint8_t>((const uint8_t*)data, (const uint8_t*)data + size)};
-    if (!to->queue.empty() && Chance(gFake.reorderPercent))
+    if (!to->queue.empty() && (bReorder || (bChance && Chance(gFake.reorderPercent))))
         to->queue.insert(to->queue.end() - 1, std::move(d));
     else
         to->queue.push_back(std::move(d));
@@ -85,14 +88,23 @@ bool SendFake(platNetSocket* socket, const platNetAddr* to, const void* data, si
     platNetSocket* dest = local ? FindFake(to->port) : nullptr;
     if (!dest || dest == socket)
         return true; // lost on the way, as UDP would
-    if (Chance(gFake.dropPercent)) {
+    // A scripted fate goes first; without one the chances decide.
+    platNetFate fate = PLATNET_FATE_DELIVER;
+    const bool bScripted = !gFake.script.empty();
+    if (bScripted) {
+        fate = gFake.script.front();
+        gFake.script.pop_front();
+    } else if (Chance(gFake.dropPercent)) {
+        fate = PLATNET_FATE_DROP;
+    }
+    if (fate == PLATNET_FATE_DROP) {
         gFake.dropped++;
         return true;
     }
     const platNetAddr from{PLATNET_LOOPBACK, socket->port};
-    DeliverFake(dest, from, data, size);
-    if (Chance(gFake.duplicatePercent))
-        DeliverFake(dest, from, data, size);
+    DeliverFake(dest, from, data, size, fate == PLATNET_FATE_REORDER, !bScripted);
+    if (fate == PLATNET_FATE_DUPLICATE || (!bScripted && Chance(gFake.duplicatePercent)))
+        DeliverFake(dest, from, data, size, false, !bScripted);
     return true;
 }
 
@@ -264,6 +276,7 @@ void platNet_FakeEnable(bool on)
     gFake.dropPercent = gFake.duplicatePercent = gFake.reorderPercent = 0;
     gFake.idle = nullptr;
     gFake.idleContext = nullptr;
+    gFake.script.clear();
 }
 
 bool platNet_FakeIsEnabled() { return gFake.on; }
@@ -283,3 +296,9 @@ void platNet_FakeSetIdleHook(platNetIdleFn fn, void* context)
 
 int platNet_FakeSentCount() { return gFake.sent; }
 int platNet_FakeDroppedCount() { return gFake.dropped; }
+
+void platNet_FakeScript(const platNetFate* fates, int n)
+{
+    for (int i = 0; i < n; i++)
+        gFake.script.push_back(fates[i]);
+}

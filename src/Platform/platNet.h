@@ -47,6 +47,15 @@ void platNet_FakeEnable(bool on);
 bool platNet_FakeIsEnabled();
 // Chances in percent for each datagram sent, drawn from platRandom.
 void platNet_FakeSetFaults(int dropPercent, int duplicatePercent, int reorderPercent);
+// The fates of the next datagrams that reach an endpoint, in the order they
+// are sent (the chances above decide again once the script is used up).
+enum platNetFate : uint8_t {
+    PLATNET_FATE_DELIVER,
+    PLATNET_FATE_DROP,
+    PLATNET_FATE_DUPLICATE,
+    PLATNET_FATE_REORDER, // put before the datagram last queued at its endpoint
+};
+void platNet_FakeScript(const platNetFate* fates, int n);
 // Called by platNet_Wait on a fake endpoint, so a test can let the other end
 // answer while this end waits.
 typedef void (*platNetIdleFn)(void* context);

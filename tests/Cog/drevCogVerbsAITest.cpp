@@ -133,7 +133,7 @@ TEST_F(AIVerbTest, ModeChangesSendTheModeEventOnlyOnAChange)
 
     gEvents.clear();
     Call("aisetfiretarget", {1, 2});
-    EXPECT_EQ(gActors[1].fireTarget, &things[2]);
+    EXPECT_EQ(gActors[1].target, &things[2]);
     EXPECT_TRUE(gActors[1].mode & DREVAI_MODE_HAS_FIRE_TARGET);
     Call("aisetfiretarget", {1, 2});
     Call("aisetfiretarget", {1, -1});
@@ -247,7 +247,9 @@ TEST_F(AIVerbTest, ViewQueryIteratorRunsOutAndStaysOut)
     EXPECT_EQ(CallInt("nextthinginview"), 3);
     EXPECT_EQ(CallInt("nextthingincone"), -1);
     EXPECT_EQ(CallInt("nextthinginview"), -1);
-    EXPECT_EQ(CallInt("firstthingincone", {1, 90.0f, 5.0f, 0x4}), -1) << "the cone finds nothing by default";
+    Override(drevAI_FindThingsInCone,
+             +[](const rendMatrix34*, float, float, int, drevThingRec**, uint32_t, float) { return 0; });
+    EXPECT_EQ(CallInt("firstthingincone", {1, 90.0f, 5.0f, 0x4}), -1) << "an empty cone ends the view's iteration";
     EXPECT_EQ(CallInt("nextthinginview"), -1);
     gViewCount = 0;
     EXPECT_EQ(CallInt("firstthinginview", {1, 90.0f, 5.0f, 0x4}), -1);

@@ -239,7 +239,10 @@ TEST_F(PlayerVerbTest, KillPlayerQuietlyKillsTheLocalPlayerWithTheQuietDamageTyp
         killer = k;
     });
     Override(drevAIAwareness_PostEvent,
-             +[](drevSectorRec*, const rendVector3*, int, float, drevThingRec*) { noises++; });
+             +[](drevSectorRec*, const rendVector3*, int, float, drevThingRec*) {
+                 noises++;
+                 return 1;
+             });
     local->actor.health = 40.0f;
     Call("killplayerquietly");
     EXPECT_EQ(killed, local);

@@ -95,9 +95,9 @@ protected:
         drevWorld_pLoading = &world;
 
         Override(drevNetThing_SendPlaySound, +[](drevThingRec* thing, const rendVector3* pos, drevSoundRec*, float v1,
-                                                 float v2, uint32_t flags, uint32_t channel, int target, uint32_t) {
+                                                 float v2, uint32_t flags, int channel, int target, uint32_t) {
             EXPECT_EQ(target, -1);
-            gEchoes.push_back({10, thing != nullptr, pos != nullptr, v1, v2, flags, (int)channel, true});
+            gEchoes.push_back({10, thing != nullptr, pos != nullptr, v1, v2, flags, channel, true});
         });
         Override(drevNetThing_SendStopSound, +[](void* channel, float secs, int, uint32_t) {
             const drevSoundChannel* c = (const drevSoundChannel*)channel;

@@ -107,37 +107,43 @@ struct ThingVerbTest : ThingFixture {
     static void Sent(const std::string& what) { gSent.push_back(what); }
     void SpyNet()
     {
-        Spy(&drevNetThing_SendCreateThing,
-            +[](drevThingRec*, drevThingRec* t, drevSectorRec*, const rendVector3*, const rendVector3*, int rel) {
+        Spy(&drevNetThing_SendCreateThing, +[](drevThingRec*, drevThingRec* t, drevThingRec*, drevSectorRec*,
+                                               const rendVector3*, const rendVector3*, uint32_t, int rel) {
                 Sent("29 " + std::to_string(t->index) + " rel " + std::to_string(rel));
             });
         Spy(&drevNetThing_SendCreateOwned,
-            +[](drevThingRec*, drevThingRec* t, drevSectorRec*, const rendVector3*, const rendVector3*,
-                drevThingRec* c) { Sent("44 " + std::to_string(t->index) + " by " + std::to_string(c->index)); });
+            +[](drevThingRec*, drevThingRec* t, drevThingRec*, drevSectorRec*, const rendVector3*, const rendVector3*,
+                uint32_t, int, drevThingRec* c) { Sent("44 " + std::to_string(t->index) + " by " + std::to_string(c->index)); });
         Spy(&drevNetThing_SendDestroy, +[](uint32_t id, int) { Sent("35 " + std::to_string(id)); });
-        Spy(&drevNetThing_SendDamage, +[](drevThingRec* t, drevThingRec* s, float d, uint32_t c) {
+        Spy(&drevNetThing_SendDamage, +[](drevThingRec* t, drevThingRec* s, float d, int c, int, uint32_t) {
             Sent("6 " + std::to_string(t->index) + " " + std::to_string(s->index) + " " + std::to_string((int)d) + " " +
                  std::to_string(c));
         });
         Spy(&drevNetThing_SendPos, +[](drevThingRec* t, int, int) { Sent("1 " + std::to_string(t->index)); });
-        Spy(&drevNetThing_SendPathMove, +[](drevThingRec* t, int frame, float speed, int mode) {
+        Spy(&drevNetThing_SendPathMove, +[](drevThingRec* t, int frame, float speed, int mode, int, uint32_t) {
             char text[64];
             snprintf(text, sizeof text, "20 %d %d %.2f %d", t->index, frame, (double)speed, mode);
             Sent(text);
         });
-        Spy(&drevNetThing_SendAttach, +[](drevThingRec* t, int rel) {
+        Spy(&drevNetThing_SendAttach, +[](drevThingRec* t, int, uint32_t, int rel) {
             Sent("22 " + std::to_string(t->index) + " rel " + std::to_string(rel));
         });
         Spy(&drevNetThing_SendState, +[](drevThingRec* t, int, uint32_t) { Sent("11 " + std::to_string(t->index)); });
-        Spy(&drevNetThing_SendPlayKey, +[](drevThingRec* t, rendKeyframe*, uint32_t flags, int prio, uint32_t id) {
+        Spy(&drevNetThing_SendPlayKey,
+            +[](drevThingRec* t, rendKeyframe*, uint32_t flags, int prio, int id, int, uint32_t) {
             Sent("9 " + std::to_string(t->index) + " " + std::to_string(flags) + " " + std::to_string(prio) + " " +
-                 std::to_string(id));
+                 std::to_string((uint32_t)id));
         });
-        Spy(&drevNetThing_SendStopKey, +[](drevThingRec*, uint32_t id, float) { Sent("27 " + std::to_string(id)); });
-        Spy(&drevNetThing_SendPlayMode, +[](drevThingRec*, int sub, uint32_t id) {
-            Sent("19 " + std::to_string(sub) + " " + std::to_string(id));
+        Spy(&drevNetThing_SendStopKey, +[](drevThingRec*, int id, float, int, uint32_t) {
+            Sent("27 " + std::to_string((uint32_t)id));
         });
-        Spy(&drevNetThing_SendModel, +[](drevThingRec*, const char* name) { Sent(std::string("7 ") + name); });
+        Spy(&drevNetThing_SendPlayMode, +[](drevThingRec*, int sub, int id, int, uint32_t) {
+            Sent("19 " + std::to_string(sub) + " " + std::to_string((uint32_t)id));
+        });
+        // The record names the model the thing wears now.
+        Spy(&drevNetThing_SendModel, +[](drevThingRec* t, int) {
+            Sent(std::string("7 ") + (t->renderObj.model ? t->renderObj.model->name : "none"));
+        });
     }
 
     // Runs the verb with the arguments in script order; the values it left.
@@ -1105,7 +1111,7 @@ TEST_F(ThingVerbTest, ParticlesAndItems)
     static std::vector<std::string> taken;
     taken.clear();
     // In a session a client's take goes to the host: "item taker".
-    Spy(&drevNetThing_SendTakeItem, +[](drevThingRec* item, drevThingRec* taker, uint32_t) {
+    Spy(&drevNetThing_RequestTakeItem, +[](drevThingRec* item, drevThingRec* taker, uint32_t) {
         taken.push_back(std::to_string(item->index) + " " + std::to_string(taker->index));
     });
     drevThingRec* cloud = Make(DREVTHING_PARTICLE);

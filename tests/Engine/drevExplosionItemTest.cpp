@@ -87,6 +87,7 @@ TEST_F(ExplosionTest, TheBlastHurtsAndPushesWhatItSees)
     noises = 0;
     Spy(&drevAIAwareness_PostEvent, +[](drevSectorRec*, const rendVector3*, int kind, float loudness, drevThingRec*) {
         noises += kind == DREVAIAWARENESS_BLAST && loudness == 3.0f;
+        return 1;
     });
     drevThingRec* boom = Explosion(1.8f, 40.0f, 2.0f, V3(1.5f, 1.0f, 1.0f));
     drevThingRec* near = Target(V3(1.5f + 0.9f, 1.0f, 1.0f), 1); // half the range, through the open adjoin
@@ -375,7 +376,7 @@ TEST_F(ItemTest, AClientReportsTheTakeAndHidesTheItem)
 {
     static int reports;
     reports = 0;
-    Spy(&drevNetThing_SendTakeItem, +[](drevThingRec*, drevThingRec*, uint32_t) { reports++; });
+    Spy(&drevNetThing_RequestTakeItem, +[](drevThingRec*, drevThingRec*, uint32_t) { reports++; });
     drevThingRec* player = Create(Template(DREVTHING_PLAYER));
     drevThingRec* item = Item(DREVITEM_RESPAWN_MULTI, 10.0f);
     drevGameState[DREVGAME_SESSION] = DREVGAME_MULTIPLAYER;

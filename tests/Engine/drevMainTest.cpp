@@ -242,7 +242,10 @@ struct TickTest : EngineFixture, SlotSpies {
     {
         EngineFixture::SetUp();
         gCalls.clear();
-        Spy(&drevNetMsg_ProcessIncoming, +[] { Call("netmsg"); });
+        Spy(&drevNetMsg_ProcessIncoming, +[] {
+            Call("netmsg");
+            return 0;
+        });
         Spy(&drevAI_Tick, +[](float) { Call("ai"); });
         Spy(&drevAnim_Tick, +[](float) { Call("anim"); });
         Spy(&drevControl_Tick, +[](float, uint32_t) { Call("control"); });

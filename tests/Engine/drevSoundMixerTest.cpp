@@ -286,8 +286,8 @@ TEST_F(MixerTest, TheSectorsAmbientSoundFadesInAndOut)
     static int sent;
     sent = 0;
     auto saved = drevNetThing_SendPlaySound;
-    drevNetThing_SendPlaySound = [](drevThingRec*, const rendVector3*, drevSoundRec*, float, float, uint32_t, uint32_t,
-                                    int, uint32_t) { sent++; };
+    drevNetThing_SendPlaySound = [](drevThingRec*, const rendVector3*, drevSoundRec*, float, float, uint32_t, int, int,
+                                    uint32_t) { sent++; };
     drevSoundMixer_PlaySound(shortSound, 1.0f, 0.0f, DREVSOUND_LOOP);
     drevSoundMixer_SendLoopingSounds();
     drevNetThing_SendPlaySound = saved;

@@ -9,6 +9,7 @@
 #include "Gameplay/drevDebugCmd.h"
 #include "Gameplay/drevInventory.h"
 #include "Gameplay/drevPlayer.h"
+#include "Gameplay/drevPlayerAction.h"
 #include "General/stdMemory.h"
 #include "General/stdUtil.h"
 #include "Net/drevMulti.h"

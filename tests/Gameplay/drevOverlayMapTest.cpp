@@ -1,6 +1,7 @@
 // The overlay map on generated levels: zoom, visibility, the sector walk,
 // edge classes, height bands, things by map-mode flags, rotation and team
 // colours, every line and circle kept by the recording canvas.
+#include "Gameplay/drevPlayer.h"
 #include "mapTestUtil.h"
 
 namespace {
@@ -277,6 +278,25 @@ TEST_F(OverlayMapTest, TeamColoursOutsideTheFiveTeamsFallBackToThePlayerColour)
     Draw();
     EXPECT_EQ(gMapCircles.back().color, 1u);
     EXPECT_EQ(gMapLines.back().color, 2u);
+}
+
+// Without a test's replacement the team comes from the player thing's record.
+TEST(OverlayMapTeamTest, TheTeamIsThePlayerRecordsOwn)
+{
+    static drevThingRec player, actor;
+    static drevPlayerRec record;
+    player = {};
+    actor = {};
+    record = {};
+    record.team = 3;
+    player.type = DREVTHING_PLAYER;
+    player.actor.player = &record;
+    EXPECT_EQ(drevMap_GetThingTeam(&player), 3);
+    actor.type = DREVTHING_ACTOR;
+    EXPECT_EQ(drevMap_GetThingTeam(&actor), -1);
+    player.actor.player = nullptr;
+    EXPECT_EQ(drevMap_GetThingTeam(&player), -1);
+    EXPECT_EQ(drevMap_GetThingTeam(nullptr), -1);
 }
 
 } // namespace

@@ -29,8 +29,9 @@ struct WeaponThingTest : CollideFixture {
         gFireLeads.clear();
         gConsole.clear();
         savedFire = drevNetThing_SendFire;
-        drevNetThing_SendFire = [](drevThingRec*, drevThingRec*, drevThingRec*, drevSoundRec*, int, float, uint32_t,
-                                   float lead) { gFireLeads.push_back(lead); };
+        drevNetThing_SendFire = [](drevThingRec*, drevThingRec*, const rendVector3*, const rendVector3*, drevSoundRec*,
+                                   int, float, uint32_t, float lead, int, int, uint32_t,
+                                   void*) { gFireLeads.push_back(lead); };
         savedPrint = drevConsole_Print;
         drevConsole_Print = [](const char* text) { gConsole += text; };
         savedView = drevAI_FindThingsInView;

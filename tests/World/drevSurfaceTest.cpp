@@ -110,7 +110,7 @@ TEST_F(SurfaceTest, ModesFollowTheMaterial)
     EXPECT_EQ(s[3].face.type, 0x2);
     EXPECT_NE(s[4].face.aTexIdx, nullptr);
     EXPECT_EQ(s[4].face.aTexIdx[2], 2);
-    EXPECT_EQ(s[4].face.aVertIdx[1], 1);
+    EXPECT_EQ(s[4].face.aVertIdx[1], 1); // the floor winds 0, 1, 3, 2 (counter-clockwise seen from the room)
     EXPECT_FLOAT_EQ(s[4].face.normal.z, 1.0f);
 
     drevMain_CloseLevel();

@@ -225,6 +225,7 @@ std::string genLevel_Text(const genLevel& level)
     NameList(&out, "sprites", level.sprites);
     NameList(&out, "soundclasses", level.soundClasses, "soundclass");
     ArchLighting(&out, level);
+    out += level.aiClasses;
     Templates(&out, level);
     Things(&out, level);
     out += level.extra;

@@ -101,6 +101,9 @@ struct genLevel {
     int soundsCount = -1;
     std::vector<std::string> sounds;
     std::vector<std::string> soundClasses;
+    // Raw text written before the templates (an "aiclass" section, whose
+    // classes the templates and things name).
+    std::string aiClasses;
     std::string extra;   // raw text appended at the end (more sections)
 };
 

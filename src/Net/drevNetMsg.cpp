@@ -1,0 +1,376 @@
+// The message layer: sending on the active outputs, sequence numbers and
+// resend queues of reliable messages, the receive loop with its duplicate
+// ring and acknowledgements, and the dispatch into the handler table.
+#include "Net/drevNetMsg.h"
+
+#include "Engine/drevMain.h"
+#include "Gameplay/drevPlayer.h"
+#include "Net/drevMulti.h"
+#include "Net/drevNetThing.h"
+#include "Net/drevNetWorld.h"
+
+#include <cstring>
+
+uint32_t drevNetMsg_outputMask = 0;
+int drevNetMsg_bSessionOpen = 0;
+drevNetMsgRec drevNetMsg_msg;
+drevNetMsgHandler drevNetMsgTable[DREVNETMSG_NUM_IDS];
+stdFile_t drevNetMsg_saveFile = 0;
+uint32_t drevNetMsg_saveTag = 0;
+uint32_t drevNetMsg_numSent = 0;
+uint32_t drevNetMsg_bytesSent = 0;
+
+static bool IsPlayerNum(int n) { return n >= 0 && n < DREVPLAYER_MAX; }
+
+int (*drevNetMsg_PlayerNetId)(int) = [](int n) { return IsPlayerNum(n) ? (int)drevPlayer_aPlayers[n].netId : 0; };
+int (*drevNetMsg_PlayerInUse)(int) = [](int n) {
+    return IsPlayerNum(n) && (drevPlayer_aPlayers[n].flags & DREVPLAYER_IN_USE) ? 1 : 0;
+};
+void (*drevNetMsg_PlayerHeard)(int, uint32_t) = [](int n, uint32_t gameMs) {
+    if (IsPlayerNum(n))
+        drevPlayer_aPlayers[n].lastMessageMs = gameMs;
+};
+// The transport keeps no host id yet: no sender counts as the host.
+int (*drevNetMsg_HostNetId)() = [] { return 0; };
+
+namespace {
+
+struct RingPair {
+    int32_t sender;
+    uint16_t sequence;
+};
+
+bool gStarted;
+bool gStop;
+uint16_t gNextSequence = 1;
+RingPair gRing[DREVNETMSG_RING];
+int gRingPos;
+drevNetMsgSmallEntry gSmall[DREVNETMSG_SMALL_QUEUE];
+int gNumSmall;
+drevNetMsgRec gLarge[DREVNETMSG_LARGE_QUEUE];
+int gNumLarge;
+drevNetMsgRec gAck;
+
+uint32_t Now() { return drevClock.totalMs; }
+
+// The header fields of a small entry and of a record, copied one by one.
+template <class A, class B> void CopyHeader(A& to, const B& from)
+{
+    to.time = from.time;
+    to.target = from.target;
+    to.lastSendMs = from.lastSendMs;
+    to.ackMask = from.ackMask;
+    to.sendCount = from.sendCount;
+    to.sender = from.sender;
+    to.length = from.length;
+    to.id = from.id;
+    to.sequence = from.sequence;
+}
+
+uint32_t AckMaskFor(int target)
+{
+    uint32_t mask = 0;
+    for (int n = 0; n < drevPlayer_numPlayers && n < DREVPLAYER_MAX; n++) {
+        if (n == drevPlayer_localNum)
+            continue;
+        const bool addressed = (target == DREVNETMSG_TO_ALL || target == 0) ? drevNetMsg_PlayerInUse(n) != 0
+                                                                             : drevNetMsg_PlayerNetId(n) == target;
+        if (addressed)
+            mask |= 1u << n;
+    }
+    return mask;
+}
+
+// The entry to take in a queue of n entries: the first free one, else the
+// oldest (the first of equal ones; the first entry when none is older than now).
+template <class Entry> int PickSlot(Entry* queue, int n, bool* full)
+{
+    for (int i = 0; i < n; i++)
+        if (queue[i].sequence == 0) {
+            *full = false;
+            return i;
+        }
+    *full = true;
+    int oldest = 0;
+    uint32_t oldestMs = Now();
+    for (int i = 0; i < n; i++)
+        if ((int32_t)(queue[i].lastSendMs - oldestMs) < 0) {
+            oldest = i;
+            oldestMs = queue[i].lastSendMs;
+        }
+    return oldest;
+}
+
+void Enqueue(const drevNetMsgRec* msg)
+{
+    bool full = false;
+    if (msg->length < (uint32_t)DREVNETMSG_SMALL_PAYLOAD) {
+        const int i = PickSlot(gSmall, DREVNETMSG_SMALL_QUEUE, &full);
+        if (full)
+            drevNetMsg_Resend(&gSmall[i], 1);
+        if (gSmall[i].sequence == 0)
+            gNumSmall++;
+        CopyHeader(gSmall[i], *msg);
+        memcpy(gSmall[i].payload, msg->payload, msg->length);
+    } else {
+        const int i = PickSlot(gLarge, DREVNETMSG_LARGE_QUEUE, &full);
+        if (full)
+            drevNetMsg_Resend(&gLarge[i], 0);
+        if (gLarge[i].sequence == 0)
+            gNumLarge++;
+        CopyHeader(gLarge[i], *msg);
+        memcpy(gLarge[i].payload, msg->payload, msg->length);
+    }
+}
+
+void WriteSaveRecord(const drevNetMsgRec* msg)
+{
+    uint8_t head[12];
+    const uint32_t words[3] = {drevNetMsg_saveTag, msg->id, msg->length};
+    for (int i = 0; i < 4; i++) {
+        head[i] = (uint8_t)(words[0] >> (8 * i));
+        head[8 + i] = (uint8_t)(words[2] >> (8 * i));
+    }
+    head[4] = (uint8_t)msg->id;
+    head[5] = (uint8_t)(msg->id >> 8);
+    head[6] = head[7] = 0;
+    if (!drevNetMsg_saveFile)
+        return;
+    stdPlatform_pHS->fileWrite(drevNetMsg_saveFile, head, sizeof head);
+    stdPlatform_pHS->fileWrite(drevNetMsg_saveFile, msg->payload, msg->length);
+}
+
+int Send(drevNetMsgRec* msg, int target, uint32_t outputs, int bReliable)
+{
+    outputs &= drevNetMsg_outputMask;
+    if (!outputs)
+        return 1;
+    if (msg->length > (uint32_t)DREVNETMSG_MAX_PAYLOAD) {
+        STD_ERROR("message %d of %u bytes is too long to send", msg->id, msg->length);
+        return 0;
+    }
+    msg->sender = drevPlayer_localNum;
+    msg->time = Now();
+    int result = 1;
+    if (outputs & DREVNETMSG_OUT_NETWORK) {
+        msg->sequence = 0;
+        if (bReliable) {
+            if (gNextSequence == 0)
+                gNextSequence = 1;
+            msg->sequence = gNextSequence++;
+            msg->target = target;
+            msg->lastSendMs = Now();
+            msg->sendCount = 0;
+            msg->ackMask = AckMaskFor(target);
+            if (msg->ackMask == 0)
+                msg->sequence = 0;
+            else
+                Enqueue(msg);
+        }
+        result = drevMulti_SendRaw(msg, target);
+    }
+    if (outputs & DREVNETMSG_OUT_SAVEGAME) {
+        const uint16_t sequence = msg->sequence;
+        msg->sequence = 0;
+        WriteSaveRecord(msg);
+        msg->sequence = sequence;
+    }
+    return result;
+}
+
+template <class Entry> void ResendEntry(Entry* entry, int* count)
+{
+    entry->lastSendMs = Now();
+    entry->sendCount++;
+    static drevNetMsgRec out;
+    CopyHeader(out, *entry);
+    memcpy(out.payload, entry->payload, entry->length);
+    for (int n = 0; n < drevPlayer_numPlayers && n < DREVPLAYER_MAX; n++) {
+        if (!(entry->ackMask & (1u << n)))
+            continue;
+        const int netId = drevNetMsg_PlayerNetId(n);
+        if (netId == 0)
+            entry->ackMask &= ~(1u << n);
+        else
+            drevMulti_SendRaw(&out, netId);
+    }
+    if (entry->ackMask == 0 || entry->sendCount >= DREVNETMSG_MAX_RESENDS) {
+        memset(entry, 0, sizeof *entry);
+        (*count)--;
+    }
+}
+
+void Resend(void* entry, int bSmall)
+{
+    if (bSmall)
+        ResendEntry(static_cast<drevNetMsgSmallEntry*>(entry), &gNumSmall);
+    else
+        ResendEntry(static_cast<drevNetMsgRec*>(entry), &gNumLarge);
+}
+
+int FindPlayer(int netId)
+{
+    for (int n = 0; n < drevPlayer_numPlayers && n < DREVPLAYER_MAX; n++)
+        if (drevNetMsg_PlayerNetId(n) == netId)
+            return n;
+    return -1;
+}
+
+template <class Entry> bool AckIn(Entry* queue, int n, int* count, uint16_t sequence, int player)
+{
+    for (int i = 0; i < n; i++) {
+        if (queue[i].sequence != sequence)
+            continue;
+        queue[i].ackMask &= ~(1u << player);
+        if (queue[i].ackMask == 0) {
+            memset(&queue[i], 0, sizeof queue[i]);
+            (*count)--;
+        }
+        return true;
+    }
+    return false;
+}
+
+int HandleAck(drevNetMsgRec* msg)
+{
+    if (msg->length < 2)
+        return 1;
+    const uint16_t sequence = (uint16_t)(msg->payload[0] | (msg->payload[1] << 8));
+    const int player = FindPlayer(msg->sender);
+    if (player < 0 || sequence == 0)
+        return 1;
+    if (!AckIn(gLarge, DREVNETMSG_LARGE_QUEUE, &gNumLarge, sequence, player))
+        AckIn(gSmall, DREVNETMSG_SMALL_QUEUE, &gNumSmall, sequence, player);
+    return 1;
+}
+
+int Dispatch(drevNetMsgRec* msg)
+{
+    if (msg->id < DREVNETMSG_NUM_IDS && drevNetMsgTable[msg->id])
+        return drevNetMsgTable[msg->id](msg);
+    return 1;
+}
+
+void SendAck(int to, uint16_t sequence)
+{
+    gAck.id = DREVNETMSG_ACK;
+    gAck.sequence = 0;
+    gAck.length = 2;
+    gAck.payload[0] = (uint8_t)sequence;
+    gAck.payload[1] = (uint8_t)(sequence >> 8);
+    drevMulti_SendRaw(&gAck, to);
+}
+
+// True when the pair was seen already; else it is remembered.
+bool SeenBefore(int32_t sender, uint16_t sequence)
+{
+    for (const RingPair& p : gRing)
+        if (p.sender == sender && p.sequence == sequence)
+            return true;
+    gRing[gRingPos] = {sender, sequence};
+    gRingPos = (gRingPos + 1) % DREVNETMSG_RING;
+    return false;
+}
+
+bool KeepFromStranger(uint16_t id)
+{
+    if (id == DREVNETMSG_PLAYERLIST || id == DREVNETMSG_PLAYERINFO || id == DREVNETMSG_JOINREQUEST ||
+        id == DREVNETMSG_ACK)
+        return true;
+    return (drevGameState[DREVGAME_SESSION] & DREVGAME_JOINING) != 0;
+}
+
+template <class Entry> void ResendDue(Entry* queue, int n, const int* count, int bSmall)
+{
+    if (*count == 0)
+        return;
+    for (int i = 0; i < n; i++)
+        if (queue[i].sequence != 0 && (int32_t)(Now() - (queue[i].lastSendMs + DREVNETMSG_RESEND_MS)) >= 0)
+            Resend(&queue[i], bSmall);
+}
+
+int ProcessIncoming()
+{
+    if (!drevNetMsg_bSessionOpen)
+        return 0;
+    gStop = false;
+    int received = 0;
+    drevNetMsgRec* msg = &drevNetMsg_msg;
+    while (drevMulti_ReceiveRaw(msg)) {
+        received++;
+        if (msg->sender == 0)
+            continue;
+        const int player = FindPlayer(msg->sender);
+        if (player < 0) {
+            if (!KeepFromStranger(msg->id)) {
+                STD_VERBOSE("message %d from unknown sender %d dropped", msg->id, msg->sender);
+                if (drevMulti_bHost)
+                    drevMulti_SendKick(msg->sender);
+                continue;
+            }
+        } else {
+            drevNetMsg_PlayerHeard(player, Now());
+        }
+        if (msg->sequence != 0) {
+            SendAck(msg->sender, msg->sequence);
+            if (SeenBefore(msg->sender, msg->sequence))
+                continue;
+        }
+        Dispatch(msg);
+        if (gStop)
+            break;
+    }
+    ResendDue(gLarge, DREVNETMSG_LARGE_QUEUE, &gNumLarge, 0);
+    ResendDue(gSmall, DREVNETMSG_SMALL_QUEUE, &gNumSmall, 1);
+    return received;
+}
+
+void ClearQueues()
+{
+    memset(gSmall, 0, sizeof gSmall);
+    memset(gLarge, 0, sizeof gLarge);
+    gNumSmall = 0;
+    gNumLarge = 0;
+}
+
+void SetHandler(int id, drevNetMsgHandler handler)
+{
+    if (id < 0 || id >= DREVNETMSG_NUM_IDS) {
+        STD_WARNING("no handler slot for message %d", id);
+        return;
+    }
+    drevNetMsgTable[id] = handler;
+}
+
+int Startup()
+{
+    if (gStarted)
+        return 0;
+    memset(drevNetMsgTable, 0, sizeof drevNetMsgTable);
+    memset(gRing, 0, sizeof gRing);
+    gRingPos = 0;
+    gNextSequence = 1;
+    drevNetThing_RegisterHandlers();
+    drevNetWorld_RegisterHandlers();
+    drevNetMsgTable[DREVNETMSG_ACK] = drevNetMsg_HandleAck;
+    gStarted = true;
+    return 1;
+}
+
+} // namespace
+
+int drevNetMsg_NumQueued(int bSmall) { return bSmall ? gNumSmall : gNumLarge; }
+uint16_t drevNetMsg_NextSequence() { return gNextSequence; }
+const drevNetMsgSmallEntry* drevNetMsg_SmallEntry(int i) { return &gSmall[i]; }
+const drevNetMsgRec* drevNetMsg_LargeEntry(int i) { return &gLarge[i]; }
+
+int (*drevNetMsg_ProcessIncoming)() = ProcessIncoming;
+int (*drevNetMsg_Startup)() = Startup;
+void (*drevNetMsg_Shutdown)() = [] { gStarted = false; };
+void (*drevNetMsg_SetHandler)(int, drevNetMsgHandler) = SetHandler;
+int (*drevNetMsg_Send)(drevNetMsgRec*, int, uint32_t, int) = Send;
+int (*drevNetMsg_Dispatch)(drevNetMsgRec*) = Dispatch;
+void (*drevNetMsg_StopProcessing)() = [] { gStop = true; };
+void (*drevNetMsg_ClearQueues)() = ClearQueues;
+void (*drevNetMsg_Resend)(void*, int) = Resend;
+int (*drevNetMsg_HandleAck)(drevNetMsgRec*) = HandleAck;

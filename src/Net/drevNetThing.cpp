@@ -1,0 +1,658 @@
+// Thing messages: builders and handlers of positions, states, path moves,
+// attachments, models, deaths, damage, item pickups and the creation and
+// destruction of things. Whole things live in drevNetThingFull.cpp; the
+// sound, keyframe and projectile records in drevNetThingPlay.cpp.
+#include "Net/drevNetThing.h"
+
+#include "Cog/drevCog.h"
+#include "Engine/drevActor.h"
+#include "Engine/drevItem.h"
+#include "Engine/drevMain.h"
+#include "Engine/drevPathMove.h"
+#include "Engine/drevPuppet.h"
+#include "Gameplay/drevPlayer.h"
+#include "Net/drevMulti.h"
+#include "Net/drevNetCodec.h"
+#include "Net/drevNetMsg.h"
+#include "Net/drevNetThingInternal.h"
+#include "Render/rendMatrix.h"
+#include "Render/rendModel.h"
+#include "World/drevModel.h"
+#include "World/drevSector.h"
+#include "World/drevSurface.h"
+#include "World/drevTemplate.h"
+#include "World/drevThing.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr uint32_t kAllOutputs = DREVNETMSG_OUT_NETWORK | DREVNETMSG_OUT_SAVEGAME;
+constexpr uint32_t kNeverSynced = 0x4000000;
+constexpr uint32_t kBackpack = 0x4;
+constexpr int kCogRespawn = 23;
+
+// A client sees a hidden item come back: its scripts hear of the respawn.
+bool ItemRespawns(const drevThingRec* thing, uint32_t flags, uint32_t typeFlags)
+{
+    const uint32_t session = drevGameState[DREVGAME_SESSION];
+    return thing->type == DREVTHING_ITEM && (thing->flags & DREVTHING_DISABLED) && !(flags & DREVTHING_DISABLED) &&
+           (session & DREVGAME_MULTIPLAYER) && !drevMulti_bHost && thing->item.respawn != 0.0f && (typeFlags & 0x1);
+}
+
+void SendPos(drevThingRec* thing, int target, int bReliable)
+{
+    if (!drevNetThing_Syncable(thing))
+        return;
+    drevNetWriter w(DREVNETTHING_POS);
+    w.U32(thing->netId);
+    w.U16((uint16_t)thing->attach.flags);
+    w.U16(drevNetThing_SectorIndex(thing->sector));
+    w.Vec(thing->position);
+    w.Vec(drevNetThing_Angles(thing));
+    if (thing->moveType == DREVTHING_MOVE_PHYSICS) {
+        w.U32(thing->physics.physflags);
+        w.Vec(thing->physics.vel);
+        if ((uint16_t)thing->attach.flags == 0)
+            w.Vec(thing->physics.angvel);
+    }
+    if (thing->type == DREVTHING_PLAYER)
+        w.F32(thing->actor.headAngles.x);
+    drevNetMsg_Send(w.msg, target, kAllOutputs, bReliable);
+}
+
+void SendState(drevThingRec* thing, int target, uint32_t outputs)
+{
+    if (!drevNetThing_Syncable(thing) || !drevThing_IsValid(thing))
+        return;
+    drevNetWriter w(DREVNETTHING_STATE);
+    w.U32(thing->netId);
+    w.U32((uint32_t)thing->hookWord);
+    w.U32(thing->lifetimeMs);
+    w.U16(drevNetThing_SectorIndex(thing->sector));
+    w.U16((uint16_t)thing->collideType);
+    w.Vec(thing->position);
+    w.U32(thing->flags);
+    w.U32((uint32_t)thing->renderObj.curGeometryMode);
+    if (thing->renderObj.puppet) {
+        w.S16((int16_t)drevNetThing_ArmedMode(thing));
+        w.S16((int16_t)drevNetThing_WaterMode(thing));
+    }
+    w.F32(thing->lightIntensity);
+    if (drevNetThing_HasTypeFlags(thing->type)) {
+        w.U32(thing->typeFlags);
+        if (thing->type == DREVTHING_ITEM && (thing->typeFlags & kBackpack))
+            w.U16(0); // the backpack's contents belong to the inventory module
+    }
+    if (thing->moveType == DREVTHING_MOVE_PHYSICS)
+        w.U32(thing->physics.physflags);
+    drevNetMsg_Send(w.msg, target, outputs, 1);
+}
+
+void SendDeath(drevThingRec* thing, drevThingRec* killer, int code, int target, uint32_t outputs)
+{
+    if (!thing)
+        return;
+    drevNetWriter w(DREVNETTHING_DEATH);
+    w.U32(thing->netId);
+    w.U32(killer ? killer->netId : 0xFFFFFFFFu);
+    w.U8((uint8_t)code);
+    drevNetMsg_Send(w.msg, target, outputs, 1);
+}
+
+void SendDamage(drevThingRec* thing, drevThingRec* source, float amount, int damageClass, int target, uint32_t outputs)
+{
+    if (!thing)
+        return;
+    drevNetWriter w(DREVNETTHING_DAMAGE);
+    w.U32(thing->netId);
+    w.U32(source ? source->netId : 0xFFFFFFFFu);
+    w.F32(amount);
+    w.U16((uint16_t)damageClass);
+    drevNetMsg_Send(w.msg, target, outputs, 1);
+}
+
+void SendModel(drevThingRec* thing, int target)
+{
+    if (!thing || thing->renderObj.type != RENDTHING_MODEL || !thing->renderObj.model)
+        return;
+    drevNetWriter w(DREVNETTHING_MODEL);
+    w.U32(thing->netId);
+    w.Name(thing->renderObj.model->name, 32);
+    drevNetMsg_Send(w.msg, target, kAllOutputs, 1);
+}
+
+void SendPathMove(drevThingRec* thing, int frame, float speed, int mode, int target, uint32_t outputs)
+{
+    if (!thing || thing->moveType != DREVTHING_MOVE_PATH || !thing->sector)
+        return;
+    drevNetWriter w(DREVNETTHING_PATHMOVE);
+    w.U32((uint32_t)mode);
+    w.U32(thing->netId);
+    w.U32(drevMain_frameCount);
+    w.U16(drevNetThing_SectorIndex(thing->sector));
+    w.Vec(thing->position);
+    w.Vec(drevNetThing_Angles(thing));
+    w.U16((uint16_t)frame);
+    w.F32(speed);
+    drevNetMsg_Send(w.msg, target, outputs, 1);
+}
+
+void SendAttach(drevThingRec* thing, int target, uint32_t outputs, int bReliable)
+{
+    if (!thing)
+        return;
+    const uint32_t flags = thing->attach.flags;
+    drevNetWriter w(DREVNETTHING_ATTACH);
+    w.U32(thing->netId);
+    w.U16((uint16_t)flags);
+    if (flags & DREVTHING_ATTACH_SURFACE) {
+        w.U16((uint16_t)(thing->attach.surface ? thing->attach.surface->index : 0xFFFF));
+    } else if (flags & (DREVTHING_ATTACH_FACE | DREVTHING_ATTACH_THING)) {
+        w.U32(thing->attach.parent ? thing->attach.parent->netId : 0xFFFFFFFFu);
+        if (flags & DREVTHING_ATTACH_FACE)
+            w.U16((uint16_t)(thing->attach.parent
+                                 ? drevNetThing_ModelFaceNumber(thing->attach.parent, thing->attach.face)
+                                 : -1));
+        else
+            w.Vec(thing->attach.offset);
+    }
+    drevNetMsg_Send(w.msg, target, outputs, bReliable);
+}
+
+void RequestTakeItem(drevThingRec* item, drevThingRec* taker, uint32_t outputs)
+{
+    if (!item)
+        return;
+    drevNetWriter w(DREVNETTHING_TAKEREQUEST);
+    w.U32(item->netId);
+    w.U32(taker ? taker->netId : 0xFFFFFFFFu);
+    if (drevMulti_bHost || !(drevNetMsg_outputMask & outputs & DREVNETMSG_OUT_NETWORK)) {
+        // The host decides at once, without a round trip.
+        w.msg->sender = drevNetMsg_HostNetId();
+        drevNetThing_HandleTakeItem(w.msg);
+        return;
+    }
+    drevNetMsg_Send(w.msg, drevNetMsg_HostNetId(), outputs, 1);
+}
+
+void SendCreate(int id, drevThingRec* tmpl, drevThingRec* created, drevThingRec* atThing, drevSectorRec* sector,
+                const rendVector3* position, const rendVector3* direction, uint32_t outputs, int bReliable,
+                drevThingRec* creator)
+{
+    if (!tmpl || !created)
+        return;
+    drevNetWriter w(id);
+    w.U16((uint16_t)tmpl->index);
+    w.U32(atThing ? atThing->netId : 0xFFFFFFFFu);
+    if (!atThing) {
+        w.U32(drevNetThing_SectorIndex(sector));
+        w.Vec(position ? *position : rendVector3{0, 0, 0});
+        w.Vec(direction ? *direction : rendVector3{0, 0, 0});
+    }
+    w.U32(created->netId);
+    if (id == DREVNETTHING_CREATEOWNED)
+        w.U32(creator ? creator->netId : 0xFFFFFFFFu);
+    drevNetMsg_Send(w.msg, DREVNETMSG_TO_ALL, outputs, bReliable);
+}
+
+void SendCreateThing(drevThingRec* tmpl, drevThingRec* created, drevThingRec* atThing, drevSectorRec* sector,
+                     const rendVector3* position, const rendVector3* direction, uint32_t outputs, int bReliable)
+{
+    SendCreate(DREVNETTHING_CREATE, tmpl, created, atThing, sector, position, direction, outputs, bReliable, nullptr);
+}
+
+void SendCreateOwned(drevThingRec* tmpl, drevThingRec* created, drevThingRec* atThing, drevSectorRec* sector,
+                     const rendVector3* position, const rendVector3* direction, uint32_t outputs, int bReliable,
+                     drevThingRec* creator)
+{
+    SendCreate(DREVNETTHING_CREATEOWNED, tmpl, created, atThing, sector, position, direction, outputs, bReliable,
+               creator);
+}
+
+void SendDestroy(uint32_t thingId, int target)
+{
+    drevNetWriter w(DREVNETTHING_DESTROY);
+    w.U32(thingId);
+    drevNetMsg_Send(w.msg, target, kAllOutputs, 1);
+}
+
+// A thing of the message by network id; null for -1.
+drevThingRec* ThingOrNone(uint32_t id) { return id == 0xFFFFFFFFu ? nullptr : drevThing_GetById(id); }
+
+float Length(const rendVector3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+
+} // namespace
+
+// ---- Shared helpers -------------------------------------------------------------
+
+bool drevNetThing_Syncable(const drevThingRec* thing)
+{
+    if (!thing || thing->type == DREVTHING_FREE || !thing->sector)
+        return false;
+    return !(thing->moveType == DREVTHING_MOVE_PHYSICS && (thing->physics.physflags & kNeverSynced));
+}
+
+uint16_t drevNetThing_SectorIndex(const drevSectorRec* sector) { return sector ? (uint16_t)sector->index : 0xFFFF; }
+
+rendVector3 drevNetThing_Angles(const drevThingRec* thing)
+{
+    rendVector3 angles{};
+    rendMatrix_ExtractAngles(&thing->orient, &angles);
+    return angles;
+}
+
+bool drevNetThing_HasTypeFlags(int type)
+{
+    return type == DREVTHING_ACTOR || type == DREVTHING_WEAPON || type == DREVTHING_CORPSE ||
+           type == DREVTHING_PLAYER || type == DREVTHING_ITEM;
+}
+
+int drevNetThing_ArmedMode(const drevThingRec* thing) { return thing->puppetState ? thing->puppetState->armedMode : 0; }
+int drevNetThing_WaterMode(const drevThingRec* thing) { return thing->puppetState ? thing->puppetState->water : 0; }
+
+void drevNetThing_Place(drevThingRec* thing, const rendVector3& pos, drevSectorRec* sector)
+{
+    thing->position = pos;
+    thing->orient.pos = rendVector3{0, 0, 0};
+    drevThing_EnterSector(thing, sector, 0);
+}
+
+// ---- Handlers ----------------------------------------------------------------------
+
+int drevNetThing_HandlePos(drevNetMsgRec* msg)
+{
+    stdByteReader r = drevNet_Reader(msg);
+    const uint32_t id = r.U32();
+    const uint16_t attachFlags = r.U16();
+    const uint16_t sectorIndex = r.U16();
+    const rendVector3 pos = drevNet_ReadVec(r);
+    const rendVector3 angles = drevNet_ReadVec(r);
+    drevThingRec* thing = drevThing_GetById(id);
+    if (!r.Ok() || !thing || thing->type == DREVTHING_FREE || !thing->sector)
+        return drevNet_Refuse(msg, "no such thing");
+    const bool physics = thing->moveType == DREVTHING_MOVE_PHYSICS;
+    uint32_t physflags = 0;
+    rendVector3 vel{}, angvel{};
+    if (physics) {
+        physflags = r.U32();
+        vel = drevNet_ReadVec(r);
+        if (attachFlags == 0)
+            angvel = drevNet_ReadVec(r);
+    }
+    const float headPitch = thing->type == DREVTHING_PLAYER ? r.F32() : 0.0f;
+    if (!r.Ok())
+        return drevNet_Refuse(msg, "short record");
+    drevSectorRec* sector = drevSector_GetByIndex(sectorIndex);
+    if (!sector)
+        return drevNet_Refuse(msg, "no such sector");
+    if (attachFlags == 0 && drevThing_IsAttached(thing))
+        drevThing_Detach(thing);
+    rendMatrix34 orient;
+    rendMatrix_BuildRotate(&orient, &angles);
+    drevThing_SetPosAndOrient(thing, nullptr, &orient);
+    if (physics) {
+        thing->physics.physflags = physflags;
+        thing->physics.vel = vel;
+        thing->physics.angvel = angvel;
+        const rendVector3 d{pos.x + vel.x * 0.25f - thing->position.x, pos.y + vel.y * 0.25f - thing->position.y,
+                            pos.z + vel.z * 0.25f - thing->position.z};
+        const float distance = Length(d);
+        if (distance == 0.0f || distance >= 0.5f)
+            drevNetThing_Place(thing, pos, sector);
+        else
+            thing->physics.vel = rendVector3{d.x * 4.0f, d.y * 4.0f, d.z * 4.0f};
+    } else {
+        drevNetThing_Place(thing, pos, sector);
+    }
+    if (thing->type == DREVTHING_PLAYER) {
+        const rendVector3 head{headPitch, 0.0f, 0.0f};
+        drevActor_SetHeadPitch(thing, &head);
+    }
+    return 1;
+}
+
+int drevNetThing_HandleState(drevNetMsgRec* msg)
+{
+    stdByteReader r = drevNet_Reader(msg);
+    drevThingRec* thing = drevThing_GetById(r.U32());
+    const uint32_t hookWord = r.U32();
+    const uint32_t lifetime = r.U32();
+    const uint16_t sectorIndex = r.U16();
+    const uint16_t collide = r.U16();
+    const rendVector3 pos = drevNet_ReadVec(r);
+    const uint32_t flags = r.U32();
+    const uint32_t geometry = r.U32();
+    if (!r.Ok() || !thing || thing->type == DREVTHING_FREE || !thing->sector)
+        return drevNet_Refuse(msg, "no such thing");
+    const bool puppet = thing->renderObj.puppet != nullptr;
+    const int16_t armed = puppet ? r.S16() : 0;
+    const int16_t water = puppet ? r.S16() : 0;
+    const float light = r.F32();
+    uint32_t typeFlags = thing->typeFlags;
+    uint16_t numBackpack = 0;
+    if (drevNetThing_HasTypeFlags(thing->type)) {
+        typeFlags = r.U32();
+        if (thing->type == DREVTHING_ITEM && (typeFlags & kBackpack))
+            numBackpack = r.U16();
+    }
+    if (numBackpack > DREVNETTHING_MAX_BACKPACK)
+        return drevNet_Refuse(msg, "backpack count out of range");
+    for (int i = 0; i < numBackpack; i++) {
+        const int16_t bin = r.S16();
+        r.F32();
+        if (bin < 0 || bin >= DREVNETTHING_NUM_BINS)
+            return drevNet_Refuse(msg, "backpack bin out of range");
+    }
+    const uint32_t physflags = thing->moveType == DREVTHING_MOVE_PHYSICS ? r.U32() : 0;
+    if (!r.Ok())
+        return drevNet_Refuse(msg, "short record");
+    drevSectorRec* sector = drevSector_GetByIndex(sectorIndex);
+    if (!sector)
+        return drevNet_Refuse(msg, "no such sector");
+    if (collide > DREVNET_MAX_COLLIDE || geometry > DREVNET_MAX_GEOMETRY_MODE)
+        return drevNet_Refuse(msg, "mode out of range");
+    if (puppet && (armed < 0 || armed > DREVNET_MAX_PUPPET_MODE || water < 0 || water > DREVNET_MAX_PUPPET_MODE))
+        return drevNet_Refuse(msg, "puppet mode out of range");
+    thing->hookWord = (int32_t)hookWord;
+    thing->lifetimeMs = lifetime;
+    thing->collideType = collide;
+    drevNetThing_Place(thing, pos, sector);
+    if (thing->type == DREVTHING_PLAYER && thing != drevPlayer_pLocalThing && (thing->flags & DREVTHING_DEAD) &&
+        !(flags & DREVTHING_DEAD))
+        drevPlayer_RespawnOrRestore(thing);
+    if (ItemRespawns(thing, flags, typeFlags))
+        drevCog_SendToThing(thing, thing, kCogRespawn);
+    thing->flags = (flags & ~DREVTHING_REMOTE) | (thing->flags & DREVTHING_REMOTE);
+    thing->renderObj.curGeometryMode = (int32_t)geometry;
+    if (puppet) {
+        drevPuppet_SetArmedMode(thing, armed);
+        drevPuppet_SetWaterMode(thing, water);
+    }
+    thing->lightIntensity = light;
+    thing->typeFlags = typeFlags;
+    if (thing->moveType == DREVTHING_MOVE_PHYSICS)
+        thing->physics.physflags = physflags;
+    return 1;
+}
+
+int drevNetThing_HandleDeath(drevNetMsgRec* msg)
+{
+    stdByteReader r = drevNet_Reader(msg);
+    drevThingRec* thing = drevThing_GetById(r.U32());
+    const uint32_t killerId = r.U32();
+    const uint8_t code = r.U8();
+    if (!r.Ok() || !thing)
+        return drevNet_Refuse(msg, "no such thing");
+    drevThingRec* killer = ThingOrNone(killerId);
+    if (thing->type == DREVTHING_PLAYER && code == 1)
+        drevPlayer_Die(thing);
+    else if (thing->type == DREVTHING_ACTOR || thing->type == DREVTHING_PLAYER)
+        drevActor_Kill(thing, killer, 0);
+    return 1;
+}
+
+int drevNetThing_HandleDamage(drevNetMsgRec* msg)
+{
+    stdByteReader r = drevNet_Reader(msg);
+    drevThingRec* thing = drevThing_GetById(r.U32());
+    const uint32_t sourceId = r.U32();
+    const float amount = r.F32();
+    const uint16_t damageClass = r.U16();
+    if (!r.Ok() || !thing)
+        return drevNet_Refuse(msg, "no such thing");
+    if (msg->sender != drevNetMsg_HostNetId())
+        return drevNet_Refuse(msg, "damage from a machine other than the host");
+    drevThingRec* source = ThingOrNone(sourceId);
+    drevThing_Damage(thing, source ? source : thing, amount, damageClass);
+    return 1;
+}
+
+int drevNetThing_HandleModel(drevNetMsgRec* msg)
+{
+    stdByteReader r = drevNet_Reader(msg);
+    drevThingRec* thing = drevThing_GetById(r.U32());
+    char name[32];
+    const bool plain = drevNet_ReadPlainName(r, sizeof name, name);
+    if (!r.Ok() || !thing)
+        return drevNet_Refuse(msg, "no such thing");
+    if (!plain)
+        return drevNet_Refuse(msg, "model name is not a plain terminated name");
+    rendModel* model = drevModel_Load(name, 1);
+    if (!model)
+        return drevNet_Refuse(msg, "no such model");
+    drevThing_SetModel(thing, model);
+    return 1;
+}
+
+int drevNetThing_HandlePathMove(drevNetMsgRec* msg)
+{
+    stdByteReader r = drevNet_Reader(msg);
+    const uint32_t mode = r.U32();
+    drevThingRec* thing = drevThing_GetById(r.U32());
+    const uint32_t counter = r.U32();
+    const uint16_t sectorIndex = r.U16();
+    const rendVector3 pos = drevNet_ReadVec(r);
+    const rendVector3 angles = drevNet_ReadVec(r);
+    const uint16_t frame = r.U16();
+    const float speed = r.F32();
+    if (!r.Ok() || !thing || thing->moveType != DREVTHING_MOVE_PATH)
+        return drevNet_Refuse(msg, "no such path thing");
+    if (mode > 2)
+        return drevNet_Refuse(msg, "path mode out of range");
+    if (counter < thing->path.syncSequence)
+        return 1;
+    drevSectorRec* sector = drevSector_GetByIndex(sectorIndex);
+    if (!sector)
+        return drevNet_Refuse(msg, "no such sector");
+    if (mode != 2 && frame >= thing->path.numFrames)
+        return drevNet_Refuse(msg, "no such path frame");
+    thing->path.syncSequence = counter;
+    rendMatrix34 orient;
+    rendMatrix_BuildRotate(&orient, &angles);
+    drevThing_SetPosAndOrient(thing, nullptr, &orient);
+    drevNetThing_Place(thing, pos, sector);
+    if (mode == 0)
+        drevPathMove_MoveToFrame(thing, frame, speed);
+    else if (mode == 1)
+        drevPathMove_SkipToFrame(thing, frame, speed);
+    else
+        drevPathMove_Stop(thing);
+    return 1;
+}
+
+int drevNetThing_HandleAttach(drevNetMsgRec* msg)
+{
+    stdByteReader r = drevNet_Reader(msg);
+    drevThingRec* thing = drevThing_GetById(r.U32());
+    const uint16_t flags = r.U16();
+    uint16_t surfaceIndex = 0, faceNum = 0;
+    uint32_t parentId = 0;
+    rendVector3 offset{};
+    if (flags & DREVTHING_ATTACH_SURFACE) {
+        surfaceIndex = r.U16();
+    } else if (flags & (DREVTHING_ATTACH_FACE | DREVTHING_ATTACH_THING)) {
+        parentId = r.U32();
+        if (flags & DREVTHING_ATTACH_FACE)
+            faceNum = r.U16();
+        else
+            offset = drevNet_ReadVec(r);
+    }
+    if (!r.Ok() || !thing)
+        return drevNet_Refuse(msg, "no such thing");
+    if (flags & DREVTHING_ATTACH_SURFACE) {
+        drevSurfaceRec* surface = drevSurface_GetByIndex(surfaceIndex);
+        if (!surface)
+            return drevNet_Refuse(msg, "no such surface");
+        drevThing_AttachToSurface(thing, surface, 1);
+    } else if (flags & (DREVTHING_ATTACH_FACE | DREVTHING_ATTACH_THING)) {
+        drevThingRec* parent = ThingOrNone(parentId);
+        if (!parent)
+            return drevNet_Refuse(msg, "no such parent");
+        if (flags & DREVTHING_ATTACH_FACE) {
+            rendFace* face = drevNetThing_ModelFace(parent, faceNum);
+            if (!face)
+                return drevNet_Refuse(msg, "no such face of the parent's model");
+            drevThing_AttachToThingFace(thing, parent, face, nullptr, 1);
+        } else {
+            drevThing_AttachToThing(thing, parent);
+            thing->attach.offset = offset;
+        }
+    } else {
+        if (drevThing_IsAttached(thing))
+            drevThing_Detach(thing);
+        return 1;
+    }
+    thing->attach.flags = flags;
+    return 1;
+}
+
+int drevNetThing_HandleTakeItem(drevNetMsgRec* msg)
+{
+    stdByteReader r = drevNet_Reader(msg);
+    const uint32_t itemId = r.U32();
+    const uint32_t takerId = r.U32();
+    if (!r.Ok())
+        return drevNet_Refuse(msg, "short record");
+    drevThingRec* taker = ThingOrNone(takerId);
+    drevThingRec* item = drevThing_GetById(itemId);
+    if (!item) {
+        if (drevMulti_bHost) {
+            const int requester = msg->sender;
+            drevNetThing_SendDestroy(itemId, requester);
+        }
+        return 0;
+    }
+    if (msg->id == DREVNETTHING_TAKEREQUEST) {
+        if (item->type != DREVTHING_ITEM || (item->flags & (DREVTHING_REMOVED | DREVTHING_DISABLED)))
+            return 1;
+        msg->id = DREVNETTHING_TAKEITEM;
+        drevNetMsg_Send(msg, DREVNETMSG_TO_ALL, DREVNETMSG_OUT_NETWORK, 1);
+    }
+    drevItem_Take(item, taker, 1);
+    return 1;
+}
+
+int drevNetThing_HandleCreate(drevNetMsgRec* msg)
+{
+    stdByteReader r = drevNet_Reader(msg);
+    const uint16_t templateIndex = r.U16();
+    const uint32_t atId = r.U32();
+    uint32_t sectorIndex = 0;
+    rendVector3 pos{}, direction{};
+    if (atId == 0xFFFFFFFFu) {
+        sectorIndex = r.U32();
+        pos = drevNet_ReadVec(r);
+        direction = drevNet_ReadVec(r);
+    }
+    const uint32_t netId = r.U32();
+    const uint32_t creatorId = msg->id == DREVNETTHING_CREATEOWNED ? r.U32() : 0xFFFFFFFFu;
+    if (!r.Ok())
+        return drevNet_Refuse(msg, "short record");
+    drevThingRec* tmpl = drevTemplate_GetByIndex(templateIndex);
+    if (!tmpl)
+        return drevNet_Refuse(msg, "no such template");
+    drevThingRec* created = nullptr;
+    if (atId != 0xFFFFFFFFu) {
+        drevThingRec* at = drevThing_GetById(atId);
+        if (!at)
+            return drevNet_Refuse(msg, "no such thing to create at");
+        created = drevThing_CreateAtThing(tmpl, at);
+    } else {
+        drevSectorRec* sector = drevSector_GetByIndex((int)sectorIndex);
+        if (sectorIndex > 0xFFFF || !sector)
+            return drevNet_Refuse(msg, "no such sector");
+        rendMatrix34 orient{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}};
+        created = drevThing_Create(tmpl, &pos, &orient, sector, ThingOrNone(creatorId));
+        const float n = Length(direction);
+        if (created && n > 0.0f) {
+            const rendVector3 look{direction.x / n, direction.y / n, direction.z / n};
+            rendMatrix_BuildFromLook(&created->orient, &look);
+            created->orient.pos = rendVector3{0, 0, 0};
+        }
+    }
+    if (!created)
+        return drevNet_Refuse(msg, "thing not created");
+    created->netId = netId;
+    created->flags |= DREVTHING_REMOTE;
+    return 1;
+}
+
+int drevNetThing_HandleDestroy(drevNetMsgRec* msg)
+{
+    stdByteReader r = drevNet_Reader(msg);
+    drevThingRec* thing = drevThing_GetById(r.U32());
+    if (!r.Ok() || !thing)
+        return drevNet_Refuse(msg, "no such thing");
+    drevThing_Destroy(thing);
+    return 1;
+}
+
+void drevNetThing_RegisterHandlers()
+{
+    drevNetMsgTable[DREVNETTHING_POS] = drevNetThing_HandlePos;
+    drevNetMsgTable[DREVNETTHING_FIRE] = drevNetThing_HandleFire;
+    drevNetMsgTable[DREVNETTHING_DEATH] = drevNetThing_HandleDeath;
+    drevNetMsgTable[DREVNETTHING_DAMAGE] = drevNetThing_HandleDamage;
+    drevNetMsgTable[DREVNETTHING_MODEL] = drevNetThing_HandleModel;
+    drevNetMsgTable[DREVNETTHING_PLAYKEY] = drevNetThing_HandlePlayKey;
+    drevNetMsgTable[DREVNETTHING_PLAYSOUND] = drevNetThing_HandlePlaySound;
+    drevNetMsgTable[DREVNETTHING_STATE] = drevNetThing_HandleState;
+    drevNetMsgTable[DREVNETTHING_FULLTHING] = drevNetThing_HandleFullThing;
+    drevNetMsgTable[DREVNETTHING_SUBMODE] = drevNetThing_HandleSubmode;
+    drevNetMsgTable[DREVNETTHING_PATHMOVE] = drevNetThing_HandlePathMove;
+    drevNetMsgTable[DREVNETTHING_ATTACH] = drevNetThing_HandleAttach;
+    drevNetMsgTable[DREVNETTHING_TAKEREQUEST] = drevNetThing_HandleTakeItem;
+    drevNetMsgTable[DREVNETTHING_TAKEITEM] = drevNetThing_HandleTakeItem;
+    drevNetMsgTable[DREVNETTHING_STOPKEY] = drevNetThing_HandleStopKey;
+    drevNetMsgTable[DREVNETTHING_STOPSOUND] = drevNetThing_HandleStopSound;
+    drevNetMsgTable[DREVNETTHING_CREATE] = drevNetThing_HandleCreate;
+    drevNetMsgTable[DREVNETTHING_DESTROY] = drevNetThing_HandleDestroy;
+    drevNetMsgTable[DREVNETTHING_PLAYSOUNDMODE] = drevNetThing_HandlePlaySoundMode;
+    drevNetMsgTable[DREVNETTHING_CREATEOWNED] = drevNetThing_HandleCreate;
+    drevNetMsgTable[DREVNETTHING_CREATEPROJECTILE] = drevNetThing_HandleFire;
+}
+
+void (*drevNetThing_SendPos)(drevThingRec*, int, int) = SendPos;
+void (*drevNetThing_SendState)(drevThingRec*, int, uint32_t) = SendState;
+void (*drevNetThing_SendDeath)(drevThingRec*, drevThingRec*, int, int, uint32_t) = SendDeath;
+void (*drevNetThing_SendDamage)(drevThingRec*, drevThingRec*, float, int, int, uint32_t) = SendDamage;
+void (*drevNetThing_SendModel)(drevThingRec*, int) = SendModel;
+void (*drevNetThing_SendPathMove)(drevThingRec*, int, float, int, int, uint32_t) = SendPathMove;
+void (*drevNetThing_SendAttach)(drevThingRec*, int, uint32_t, int) = SendAttach;
+void (*drevNetThing_RequestTakeItem)(drevThingRec*, drevThingRec*, uint32_t) = RequestTakeItem;
+void (*drevNetThing_SendCreateThing)(drevThingRec*, drevThingRec*, drevThingRec*, drevSectorRec*, const rendVector3*,
+                                     const rendVector3*, uint32_t, int) = SendCreateThing;
+void (*drevNetThing_SendCreateOwned)(drevThingRec*, drevThingRec*, drevThingRec*, drevSectorRec*, const rendVector3*,
+                                     const rendVector3*, uint32_t, int, drevThingRec*) = SendCreateOwned;
+void (*drevNetThing_SendDestroy)(uint32_t, int) = SendDestroy;
+
+rendFace* drevNetThing_ModelFace(const drevThingRec* thing, int number)
+{
+    const rendModel* model = thing->renderObj.type == RENDTHING_MODEL ? thing->renderObj.model : nullptr;
+    if (!model || model->numGeosets < 1 || number < 0)
+        return nullptr;
+    const rendGeoset& geoset = model->aGeosets[0];
+    for (int m = 0; m < geoset.numMeshes; m++) {
+        if (number < geoset.aMeshes[m].numFaces)
+            return &geoset.aMeshes[m].aFaces[number];
+        number -= geoset.aMeshes[m].numFaces;
+    }
+    return nullptr;
+}
+
+int drevNetThing_ModelFaceNumber(const drevThingRec* thing, const rendFace* face)
+{
+    const rendModel* model = thing->renderObj.type == RENDTHING_MODEL ? thing->renderObj.model : nullptr;
+    if (!model || model->numGeosets < 1 || !face)
+        return -1;
+    const rendGeoset& geoset = model->aGeosets[0];
+    int base = 0;
+    for (int m = 0; m < geoset.numMeshes; m++) {
+        const rendMesh& mesh = geoset.aMeshes[m];
+        if (face >= mesh.aFaces && face < mesh.aFaces + mesh.numFaces)
+            return base + (int)(face - mesh.aFaces);
+        base += mesh.numFaces;
+    }
+    return -1;
+}

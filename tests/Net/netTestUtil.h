@@ -1,0 +1,178 @@
+// What the message tests share: a scripted network of machines behind the
+// transport glue (each datagram can be dropped, duplicated or held back,
+// and strangers can send), the player table the layer reads, and the
+// message layer started and stopped around each test.
+#pragma once
+#include "Engine/drevMain.h"
+#include "Gameplay/drevPlayer.h"
+#include "Net/drevMulti.h"
+#include "Net/drevNetMsg.h"
+#include "World/worldTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <vector>
+
+struct SentDatagram {
+    int target;
+    uint16_t id;
+    uint16_t sequence;
+    std::vector<uint8_t> payload;
+    uint32_t atMs;
+};
+
+struct IncomingDatagram {
+    int sender;
+    std::vector<uint8_t> body; // the wire body: id, sequence, payload
+};
+
+// The machines of the session as the local one sees them.
+struct FakeNet {
+    int netIds[DREVPLAYER_MAX] = {};
+    int inUse[DREVPLAYER_MAX] = {};
+    std::vector<SentDatagram> sent;
+    std::deque<IncomingDatagram> inbox;
+    int hostNetId = 0;
+    int refuseTo = -2; // sends to this id fail
+    std::vector<int> kicked;
+};
+inline FakeNet gNet;
+
+inline std::vector<uint8_t> Body(uint16_t id, uint16_t sequence, const std::vector<uint8_t>& payload)
+{
+    std::vector<uint8_t> b = {(uint8_t)id, (uint8_t)(id >> 8), (uint8_t)sequence, (uint8_t)(sequence >> 8)};
+    b.insert(b.end(), payload.begin(), payload.end());
+    return b;
+}
+
+struct NetFixture : SlotSpies {
+    uint32_t savedMask = 0;
+    int savedPlayers = 0, savedLocal = 0, savedHost = 0;
+    void StartNet()
+    {
+        gNet = FakeNet{};
+        savedMask = drevNetMsg_outputMask;
+        savedPlayers = drevPlayer_numPlayers;
+        savedLocal = drevPlayer_localNum;
+        savedHost = drevMulti_bHost;
+        drevNetMsg_Shutdown();
+        ASSERT_EQ(drevNetMsg_Startup(), 1);
+        drevNetMsg_ClearQueues();
+        Spy(&drevNetMsg_PlayerNetId, +[](int n) { return gNet.netIds[n]; });
+        Spy(&drevNetMsg_PlayerInUse, +[](int n) { return gNet.inUse[n]; });
+        Spy(&drevNetMsg_HostNetId, +[] { return gNet.hostNetId; });
+        Spy(&drevMulti_SendKick, +[](int id) { gNet.kicked.push_back(id); });
+        Spy(&drevMulti_SendRaw, +[](drevNetMsgRec* msg, int target) {
+            gNet.sent.push_back({target, msg->id, msg->sequence,
+                                 std::vector<uint8_t>(msg->payload, msg->payload + msg->length), drevClock.totalMs});
+            return target == gNet.refuseTo ? 0 : 1;
+        });
+        Spy(&drevMulti_ReceiveRaw, +[](drevNetMsgRec* msg) {
+            while (!gNet.inbox.empty()) {
+                IncomingDatagram d = gNet.inbox.front();
+                gNet.inbox.pop_front();
+                if (drevMulti_AcceptRaw(msg, (uint32_t)d.sender, d.body.data(), (int)d.body.size()))
+                    return 1;
+            }
+            return 0;
+        });
+        drevNetMsg_bSessionOpen = 1;
+        drevNetMsg_outputMask = DREVNETMSG_OUT_NETWORK;
+        drevMulti_bHost = 0;
+    }
+    void StopNet()
+    {
+        RestoreSpies();
+        drevNetMsg_ClearQueues();
+        drevNetMsg_bSessionOpen = 0;
+        drevNetMsg_outputMask = savedMask;
+        drevPlayer_numPlayers = savedPlayers;
+        drevPlayer_localNum = savedLocal;
+        drevMulti_bHost = savedHost;
+        drevGameState[DREVGAME_SESSION] = 0;
+        drevNetMsg_Shutdown();
+    }
+    // Players 0..n-1 with network ids 100 + n; this machine is player `local`.
+    void Players(int n, int local = 0)
+    {
+        drevPlayer_numPlayers = n;
+        drevPlayer_localNum = local;
+        for (int i = 0; i < n; i++) {
+            gNet.netIds[i] = 100 + i;
+            gNet.inUse[i] = 1;
+        }
+    }
+    void Deliver(int sender, uint16_t id, uint16_t sequence, const std::vector<uint8_t>& payload = {})
+    {
+        gNet.inbox.push_back({sender, Body(id, sequence, payload)});
+    }
+    std::vector<SentDatagram> SentWithId(uint16_t id) const
+    {
+        std::vector<SentDatagram> out;
+        for (const SentDatagram& d : gNet.sent)
+            if (d.id == id)
+                out.push_back(d);
+        return out;
+    }
+};
+
+#include "General/stdByteIO.h"
+#include "Render/rendVector.h"
+
+// A message test over the demo level: the layer sends on the network output
+// to one other machine (player 1, network id 101, also the host).
+struct NetWorldFixture : EngineFixture, NetFixture {
+    drevWorldRec* world = nullptr;
+    void SetUp() override
+    {
+        EngineFixture::SetUp();
+        world = Load(genLevel_Demo());
+        ASSERT_NE(world, nullptr) << (gLog.empty() ? "" : gLog.front());
+        StartNet();
+        Players(2);
+        gNet.hostNetId = 101;
+    }
+    void TearDown() override
+    {
+        StopNet();
+        EngineFixture::TearDown();
+    }
+    // The level loaded again from its file: what a machine that never saw the changes holds.
+    // The level loaded afresh; loading takes the player slots from the level's starts, so the session's players
+    // are put back.
+    void Fresh()
+    {
+        const int players = drevPlayer_numPlayers, local = drevPlayer_localNum;
+        drevMain_CloseLevel();
+        world = Load(genLevel_Demo());
+        ASSERT_NE(world, nullptr);
+        drevPlayer_numPlayers = players;
+        drevPlayer_localNum = local;
+    }
+    const std::vector<uint8_t>& LastPayload() const { return gNet.sent.back().payload; }
+    int Handle(uint16_t id, const std::vector<uint8_t>& payload, int sender = 101)
+    {
+        static drevNetMsgRec msg;
+        msg = drevNetMsgRec{};
+        msg.id = id;
+        msg.sender = sender;
+        msg.length = (uint32_t)payload.size();
+        memcpy(msg.payload, payload.data(), payload.size());
+        return drevNetMsg_Dispatch(&msg);
+    }
+};
+
+inline void PutVec(stdByteWriter& w, float x, float y, float z)
+{
+    w.F32(x);
+    w.F32(y);
+    w.F32(z);
+}
+inline void PutVec(stdByteWriter& w, const rendVector3& v) { PutVec(w, v.x, v.y, v.z); }
+inline std::vector<uint8_t> Short(std::vector<uint8_t> b)
+{
+    b.pop_back();
+    return b;
+}

@@ -1,0 +1,161 @@
+// Seeds for the message fuzz targets: one record per id of the demo level,
+// laid out field by field (id byte, then the payload), and runs of raw
+// bodies for the receive loop.
+#include "General/stdByteIO.h"
+#include "genCore.h"
+
+#include <string>
+
+namespace {
+
+void Vec(stdByteWriter& w, float x, float y, float z)
+{
+    w.F32(x);
+    w.F32(y);
+    w.F32(z);
+}
+
+stdByteWriter Record(int id)
+{
+    stdByteWriter w;
+    w.U8((uint8_t)id);
+    return w;
+}
+
+std::vector<stdByteWriter> Records()
+{
+    std::vector<stdByteWriter> out;
+    stdByteWriter pos = Record(1); // the health pack, a physics thing in sector 0
+    pos.U32(1);
+    pos.U16(0);
+    pos.U16(0);
+    Vec(pos, 0.5f, 1.5f, 0.1f);
+    Vec(pos, 0, 0, 0);
+    pos.U32(0x40);
+    Vec(pos, 0.1f, 0, 0);
+    Vec(pos, 0, 0, 0);
+    out.push_back(pos);
+    stdByteWriter sectorFlags = Record(3);
+    sectorFlags.U16(0);
+    sectorFlags.U32(0x80);
+    out.push_back(sectorFlags);
+    stdByteWriter state = Record(11);
+    state.U32(1);
+    state.U32(0);
+    state.U32(0);
+    state.U16(0);
+    state.U16(1);
+    Vec(state, 0.5f, 1.5f, 0.1f);
+    state.U32(0x1);
+    state.U32(3);
+    state.F32(0.0f);
+    state.U32(0x4);
+    state.U16(1);
+    state.S16(5);
+    state.F32(2.0f);
+    state.U32(0x40);
+    out.push_back(state);
+    stdByteWriter freeSlot = Record(12);
+    freeSlot.U16(3);
+    freeSlot.U16(0);
+    out.push_back(freeSlot);
+    stdByteWriter surface = Record(14);
+    surface.U16(0);
+    surface.U32(0x4);
+    surface.S32(0);
+    surface.S16(0);
+    for (int i = 0; i < 3; i++)
+        surface.F32(0.0f);
+    for (uint32_t v : {0u, 4u, 2u, 1u})
+        surface.U32(v);
+    out.push_back(surface);
+    stdByteWriter sector = Record(18);
+    sector.U16(1);
+    sector.U16(0);
+    sector.U32(0x88);
+    sector.F32(0.5f);
+    sector.F32(0.0f);
+    Vec(sector, 1, 0, 0);
+    Vec(sector, 0.1f, 0.2f, 0.3f);
+    out.push_back(sector);
+    stdByteWriter path = Record(20);
+    path.U32(1);
+    path.U32(4);
+    path.U32(10);
+    path.U16(0);
+    Vec(path, 2, 1, 1);
+    Vec(path, 0, 0, 0);
+    path.U16(1);
+    path.F32(1.0f);
+    out.push_back(path);
+    stdByteWriter attach = Record(22);
+    attach.U32(1);
+    attach.U16(2);
+    attach.U32(4);
+    attach.U16(1);
+    out.push_back(attach);
+    stdByteWriter timer = Record(23);
+    timer.U32(100);
+    for (int i = 0; i < 4; i++)
+        timer.U32((uint32_t)i);
+    timer.U16(1);
+    out.push_back(timer);
+    stdByteWriter take = Record(25);
+    take.U32(1);
+    take.U32(0);
+    out.push_back(take);
+    stdByteWriter create = Record(44);
+    create.U16(3);
+    create.U32(0xFFFFFFFF);
+    create.U32(1);
+    Vec(create, 3, 1, 0.5f);
+    Vec(create, 0, 1, 0);
+    create.U32(0x20001);
+    create.U32(0);
+    out.push_back(create);
+    stdByteWriter model = Record(7);
+    model.U32(1);
+    model.FixedString("crate.3do", 32);
+    out.push_back(model);
+    stdByteWriter destroy = Record(35);
+    destroy.U32(3);
+    out.push_back(destroy);
+    return out;
+}
+
+bool WriteRecordSeeds(const std::string& folder)
+{
+    bool ok = true;
+    int n = 0;
+    for (const stdByteWriter& w : Records())
+        ok &= genCore_WriteFile(folder + "/record" + std::to_string(n++) + ".bin", w.bytes);
+    return ok;
+}
+GEN_SEEDS("fuzz_netmsg", WriteRecordSeeds);
+
+// A sender byte, a 16-bit length and the body (id, sequence, payload).
+void Body(stdByteWriter& w, uint8_t sender, uint16_t id, uint16_t sequence, const std::vector<uint8_t>& payload)
+{
+    w.U8(sender);
+    w.U16((uint16_t)(4 + payload.size()));
+    w.U16(id);
+    w.U16(sequence);
+    w.Bytes(payload.data(), payload.size());
+}
+
+bool WriteRawSeeds(const std::string& folder)
+{
+    stdByteWriter dupes;
+    Body(dupes, 1, 50, 7, {1, 2, 3});
+    Body(dupes, 1, 50, 7, {1, 2, 3});
+    Body(dupes, 2, 40, 0, {1, 0});
+    stdByteWriter strangers;
+    Body(strangers, 3, 50, 0, {});
+    Body(strangers, 1, 32, 9, {0});
+    Body(strangers, 2, 40, 0, {9});
+    return genCore_WriteFile(folder + "/dupes.bin", dupes.bytes) &&
+           genCore_WriteFile(folder + "/strangers.bin", strangers.bytes);
+}
+GEN_SEEDS("fuzz_netmsgraw", WriteRawSeeds);
+
+} // namespace
