@@ -12,6 +12,7 @@
 #include "Engine/drevActor.h"
 #include "Engine/drevCollide.h"
 #include "Engine/drevPhysics.h"
+#include "Engine/drevPuppet.h"
 #include "Gameplay/drevWeapon.h"
 #include "General/stdCore.h"
 #include "General/stdPalEffects.h"
@@ -238,10 +239,22 @@ void ResetPaletteEffects()
     }
 }
 
+// The death animation a kill started stops when the thing comes back.
+void StopDeathTrack(drevThingRec* thing)
+{
+    drevPuppetState* state = thing->puppetState;
+    if (!state || state->deathTrack < 0)
+        return;
+    if (thing->renderObj.puppet)
+        drevPuppet_StopKey(thing->renderObj.puppet, state->deathTrack, 0.0f);
+    state->deathTrack = -1;
+}
+
 void Respawn(drevThingRec* thing)
 {
     if (!thing || thing->type != DREVTHING_PLAYER)
         return;
+    StopDeathTrack(thing);
     if (IsMultiplayer() && (thing->flags & kRemote))
         return;
     thing->actor.breathMs = 0;

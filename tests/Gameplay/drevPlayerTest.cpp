@@ -1,5 +1,6 @@
 // Player slots, the local player's screen feedback, falling death, death,
 // respawn and restore, the spawn choice, the finders and the local bins.
+#include "Engine/drevPuppet.h"
 #include "Net/drevNetThing.h"
 #include "Platform/platRandom.h"
 #include "gameplayTestUtil.h"
@@ -199,7 +200,13 @@ TEST_F(drevPlayerTest, RespawnMovesOnlyThingsThisMachineOwns)
     drevThingRec& remote = scene->things[1];
     remote.flags |= 0x200;
     remote.position = rendVector3{9.0f, 9.0f, 9.0f};
+    // Its death animation stops even so; the rest is its owner's.
+    drevPuppetState remoteState {};
+    remoteState.deathTrack = 2;
+    remote.puppetState = &remoteState;
     drevPlayer_Respawn(&remote);
+    remote.puppetState = nullptr;
+    EXPECT_EQ(remoteState.deathTrack, -1);
     EXPECT_EQ(remote.position.x, 9.0f);
     EXPECT_TRUE(remote.flags & 0x200);
 
