@@ -11,6 +11,7 @@
 #include "Win95/stdNet.h"
 #include "Win95/stdWinUtil.h"
 #include "netTestUtil.h"
+#include "netTwoMachines.h"
 
 #include <gtest/gtest.h>
 
@@ -24,34 +25,9 @@ uint32_t gHostId, gClientId;
 int gHandled;
 std::vector<uint16_t> gSequences;
 
-struct MultiRawTest : ::testing::Test, SlotSpies {
+struct MultiRawTest : ::testing::Test, SlotSpies, netTwoMachines {
     static inline stdPlatformHooks hooks{}; // outlives the test: later tests may still print through it
-    stdNetState* other = nullptr; // the side not running now
-    bool hostRunning = false;
 
-    static void Idle(void* context)
-    {
-        auto* self = static_cast<MultiRawTest*>(context);
-        gNow += 50;
-        self->Swap();
-        stdNet_Pump();
-        self->Swap();
-    }
-    void Swap()
-    {
-        stdNet_SwapState(other);
-        hostRunning = !hostRunning;
-    }
-    void AsHost()
-    {
-        if (!hostRunning)
-            Swap();
-    }
-    void AsClient()
-    {
-        if (hostRunning)
-            Swap();
-    }
     void Settle()
     {
         for (int i = 0; i < 20; i++) {
@@ -71,16 +47,8 @@ struct MultiRawTest : ::testing::Test, SlotSpies {
         stdWinUtil_SetAppGuid(app);
         platClock_SetSource(FakeNow);
         platRandom_Seed(3);
-        platNet_FakeEnable(true);
-        platNet_FakeSetIdleHook(Idle, this);
-        other = stdNet_NewState();
-        ASSERT_EQ(stdNet_Startup(), 1);
-        ASSERT_EQ(stdNet_InitConnection(0), 0);
-        stdNet_SetWaitSlices(40, 0);
+        ASSERT_TRUE(StartBoth(&gNow));
         AsHost();
-        ASSERT_EQ(stdNet_Startup(), 1);
-        ASSERT_EQ(stdNet_InitConnection(0), 0);
-        stdNet_SetAddresses(0, "");
         stdNetSession s{};
         s.maxPlayers = 4;
         memcpy(s.name, u"Game", 10);
@@ -124,12 +92,7 @@ struct MultiRawTest : ::testing::Test, SlotSpies {
         drevNetMsg_bSessionOpen = 0;
         drevNetMsg_outputMask = 0;
         drevPlayer_numPlayers = 0;
-        AsHost();
-        stdNet_Shutdown();
-        AsClient();
-        stdNet_Shutdown();
-        stdNet_FreeState(other);
-        platNet_FakeEnable(false);
+        StopBoth();
         platClock_SetSource(nullptr);
         stdCore_Shutdown();
     }
