@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Ai/drevAIClass.h"
 #include "Cog/drevCogBytecode.h"
 #include "Cog/drevCogParse.h"
 #include "Engine/drevMain.h"
@@ -24,8 +25,11 @@ drevSoundRec* (*drevCogInterp_SoundAt)(drevWorldRec*, int32_t) = [](drevWorldRec
         return nullptr;
     return &world->aSounds[index];
 };
-drevAIClassRec* (*drevCogInterp_AIClassAt)(drevWorldRec*, int32_t) = [](drevWorldRec*, int32_t) -> drevAIClassRec* {
-    return nullptr;
+drevAIClassRec* (*drevCogInterp_AIClassAt)(drevWorldRec*, int32_t) = [](drevWorldRec* world,
+                                                                         int32_t index) -> drevAIClassRec* {
+    if (!world || !world->aAIClasses || index < 0 || index >= world->numAIClasses)
+        return nullptr;
+    return &world->aAIClasses[index];
 };
 
 namespace {

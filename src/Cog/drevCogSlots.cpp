@@ -1,9 +1,13 @@
 // The script system's engine slots, and harmless defaults of what it needs
 // from modules not built yet.
+#include "Ai/drevAIClass.h"
 #include "Cog/drevCog.h"
 #include "Cog/drevCogVerbsThing.h"
 #include "Cog/drevCogVerbs.h"
 #include "Cog/drevCogVerbsCore.h"
+#include "Engine/drevPuppet.h"
+#include "Engine/drevSound.h"
+#include "Render/rendKeyframe.h"
 
 void (*drevCog_StartLevel)() = [] { drevCogLevel_Start(); };
 void (*drevCog_EndLevel)() = drevCogLevel_End;
@@ -25,9 +29,19 @@ void (*drevCog_SendToSurface)(drevSurfaceRec*, drevThingRec*, int) = drevCogMess
 void (*drevCog_ThingTick)(drevThingRec*) = drevCogMessage_ThingTick;
 drevCogRec* (*drevCog_CreateFromScript)(const char*) = drevCogLevel_CreateFromScript;
 
-int32_t (*drevCogLevel_FindKeyframe)(const char*) = [](const char*) { return -1; };
-int32_t (*drevCogLevel_FindSound)(const char*) = [](const char*) { return -1; };
-int32_t (*drevCogLevel_FindAIClass)(const char*) = [](const char*) { return -1; };
+// Value texts of the named kinds: the record loaded by that name, -1 for none.
+int32_t (*drevCogLevel_FindKeyframe)(const char*) = [](const char* name) -> int32_t {
+    const rendKeyframe* keyframe = drevPuppet_LoadKeyframe(name);
+    return keyframe ? keyframe->index : -1;
+};
+int32_t (*drevCogLevel_FindSound)(const char*) = [](const char* name) -> int32_t {
+    const drevSoundRec* sound = drevSound_Load(name, 0);
+    return sound ? (int32_t)sound->index : -1;
+};
+int32_t (*drevCogLevel_FindAIClass)(const char*) = [](const char* name) -> int32_t {
+    const drevAIClassRec* aiClass = drevAIClass_Load(name);
+    return aiClass ? (int32_t)aiClass->index : -1;
+};
 
 void (*drevCogVerbsCore_Register)(drevCogSymbolTable*) = drevCogVerbsCore_RegisterAll;
 void (*drevCogVerbsThing_Register)(drevCogSymbolTable*) = [](drevCogSymbolTable* table) { drevCogVerbsThing_RegisterAll(table); };

@@ -10,6 +10,7 @@
 #include "Engine/drevMain.h"
 #include "Engine/drevPuppet.h"
 #include "Engine/drevSky.h"
+#include "Gameplay/drevPlayer.h"
 #include "General/stdMath.h"
 #include "Render/rendClip.h"
 #include "Render/rendColormap.h"
@@ -372,6 +373,7 @@ void drevMain_RenderFrame()
     drevSky_UpdateFrame();
     if (drevRender_geometryMode == 0 || !drevMain_pCurrentWorld || !camera->sector)
         return;
+    drevPlayer_SetSectorTint(camera->sector->tint.x, camera->sector->tint.y, camera->sector->tint.z);
     drevRender_SetupFrameCore(camera);
     drevRender_Wobble(camera);
     drevRender_ResetFrameLists();

@@ -5,11 +5,14 @@
 #include "Cog/drevCog.h"
 #include "Engine/drevCamera.h"
 #include "Engine/drevMain.h"
+#include "Gameplay/drevPlayer.h"
 #include "General/stdMath.h"
+#include "Render/rendCamera.h"
 #include "Render/rendClip.h"
 #include "Render/rendColormap.h"
 #include "Render/rendCore.h"
 #include "Render/rendDrawList.h"
+#include "Render/rendMatrix.h"
 #include "Render/rendModel.h"
 #include "Render/rendParticle.h"
 #include "Render/rendPolyline.h"
@@ -170,12 +173,21 @@ bool drevRender_IsDefaultColormap(const drevSectorRec* sector)
     return world && world->numColormaps > 0 && sector->colormap == &world->aColormaps[0];
 }
 
+// A visible explosion flashes the player's screen once, fainter with its
+// distance from the eye.
 void drevRender_ExplosionFlash(drevThingRec* thing)
 {
     if (thing->type != DREVTHING_EXPLOSION || !(thing->explosion.typeFlags & kExplosionFlash))
         return;
-    // The screen's colour feedback belongs to the player module, which has
-    // no entry for it yet: the flash is used up without being shown.
+    if (const rendCamera* camera = rendCamera_pCurrent) {
+        rendVector3 eye;
+        rendMatrix_TransformPoint(&eye, &thing->position, &camera->viewMatrix);
+        const int32_t* rgb = thing->explosion.flashRGB;
+        const float d = stdMath_Dist3D1(eye.x, eye.y, eye.z);
+        const float x = ((float)(rgb[0] + rgb[1] + rgb[2]) * 0.013020833f - camera->attenuation * d) * 0.1f;
+        if (x > 0.0f)
+            drevPlayer_AddDynamicAdd((int)(rgb[0] * x + 0.5f), (int)(rgb[1] * x + 0.5f), (int)(rgb[2] * x + 0.5f));
+    }
     thing->explosion.typeFlags &= ~kExplosionFlash;
 }
 

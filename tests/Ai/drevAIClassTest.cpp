@@ -2,6 +2,8 @@
 // and their arguments, loading once per name, the "aiclass" section and the
 // fallback to "default.ai".
 #include "aiTestUtil.h"
+#include "Cog/drevCog.h"
+#include "Cog/drevCogInterp.h"
 
 #include <climits>
 
@@ -107,6 +109,11 @@ TEST_F(AIClassTest, DifficultyFileComesFirstAndEachNameIsReadOnce)
     int opens = genText_MemOpenAttempts("misc\\ai\\plain.ai");
     EXPECT_EQ(drevAIClass_Load("plain.ai"), plain);
     EXPECT_EQ(genText_MemOpenAttempts("misc\\ai\\plain.ai"), opens);
+    // A script's "ai" value names the class by its index in the world, and pops it back.
+    const int32_t index = drevCogLevel_FindAIClass("plain.ai");
+    EXPECT_EQ(index, (int32_t)plain->index);
+    EXPECT_EQ(drevCogInterp_AIClassAt(world, index), plain);
+    EXPECT_EQ(drevCogInterp_AIClassAt(world, world->numAIClasses), nullptr);
 }
 
 TEST_F(AIClassTest, MissingAndBadNamesFallBackToDefault)

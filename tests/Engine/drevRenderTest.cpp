@@ -13,6 +13,9 @@
 #include "Cog/drevCog.h"
 #include "Engine/drevCamera.h"
 #include "Engine/drevRender.h"
+#include "Gameplay/drevPlayer.h"
+#include "General/stdMath.h"
+#include "Render/rendCamera.h"
 #include "Platform/platFile.h"
 #include "Platform/platRandom.h"
 #include "Render/rendCanvas.h"
@@ -370,8 +373,9 @@ TEST_F(WorldRenderTest, EvenlyLitSurfacesDropPerVertexLight)
         EXPECT_EQ(f[0].lightingMode, c.mode);
         // Clipping interpolates the corner light: the side walls' first
         // corners lie between their corners' values.
-        if (c.mode == 2)
+        if (c.mode == 2) {
             EXPECT_NEAR(f[0].light, c.faceLight, 1.0f / 64.0f);
+        }
     }
 }
 
@@ -541,11 +545,51 @@ TEST_F(WorldRenderTest, DemoFramesMatchTheGoldenFrames)
                         unwritten += PixelOf(drawn, x, y) == canary;
                     }
                 EXPECT_EQ(differing, 0);
-                if (depth == 16)
+                if (depth == 16) {
                     EXPECT_EQ(unwritten, 0);
+                }
             }
         }
     }
+}
+
+// A visible explosion with the flash flag adds its colour, faded by its
+// distance from the eye, to the player's screen once.
+TEST(ExplosionFlashTest, AVisibleExplosionFlashesTheScreenOnceFainterWithDistance)
+{
+    static std::vector<int> added;
+    added.clear();
+    auto* const savedAdd = drevPlayer_AddDynamicAdd;
+    drevPlayer_AddDynamicAdd = [](int r, int g, int b) { added.insert(added.end(), {r, g, b}); };
+    rendCamera camera {};
+    camera.viewMatrix = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}};
+    camera.attenuation = 0.1f;
+    rendCamera* const savedCamera = rendCamera_pCurrent;
+    rendCamera_pCurrent = &camera;
+
+    drevThingRec near {};
+    near.type = DREVTHING_EXPLOSION;
+    near.explosion.typeFlags = 0x100;
+    near.explosion.flashRGB[0] = 200;
+    near.explosion.flashRGB[1] = 100;
+    near.position = {0.0f, 10.0f, 0.0f};
+    drevRender_DrawThing(&near);
+    const float x = (300 * 0.013020833f - 0.1f * stdMath_Dist3D1(0.0f, 10.0f, 0.0f)) * 0.1f;
+    EXPECT_EQ(added, (std::vector<int>{(int)(200 * x + 0.5f), (int)(100 * x + 0.5f), 0}));
+    EXPECT_EQ(near.explosion.typeFlags & 0x100, 0u);
+    drevRender_DrawThing(&near);
+    EXPECT_EQ(added.size(), 3u) << "the flash happens once";
+
+    // Far enough that the distance outweighs the colour: no flash, flag used up all the same.
+    drevThingRec far = near;
+    far.explosion.typeFlags = 0x100;
+    far.position = {0.0f, 100.0f, 0.0f};
+    drevRender_DrawThing(&far);
+    EXPECT_EQ(added.size(), 3u);
+    EXPECT_EQ(far.explosion.typeFlags & 0x100, 0u);
+
+    rendCamera_pCurrent = savedCamera;
+    drevPlayer_AddDynamicAdd = savedAdd;
 }
 
 } // namespace

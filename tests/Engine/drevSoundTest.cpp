@@ -1,6 +1,7 @@
 // The sound registry: the "sounds" section, WAV lengths and refused files,
 // the scratch record, lookups by index and the budget sweep.
 #include "soundTestUtil.h"
+#include "Cog/drevCog.h"
 
 #include <cstring>
 
@@ -28,6 +29,9 @@ TEST_F(SoundTest, TheSoundsSectionLoadsEachNameOnceAndPreloadsOnAsk)
     EXPECT_EQ(drevSound_GetByIndex(2), nullptr);
     EXPECT_EQ(drevSound_GetByIndex(-1), nullptr);
     EXPECT_EQ(drevSound_Load("none", 1), nullptr);
+    // A script's "sound" value names the sound by its index.
+    EXPECT_EQ(drevCogLevel_FindSound("b.wav"), 1);
+    EXPECT_EQ(drevCogLevel_FindSound("none"), -1);
 }
 
 TEST_F(SoundTest, SectionHeadsAndEmptyArrays)
