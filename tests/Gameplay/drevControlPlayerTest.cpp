@@ -290,16 +290,31 @@ TEST_F(drevControlPlayerTest, ALevelIsWalkedUnderScriptedInput)
     EXPECT_NEAR(thrust[3], 2.0f * 0.25f, 1e-4f) << "released 5 ms into the frame";
     EXPECT_FLOAT_EQ(thrust[4], 0.0f);
     EXPECT_TRUE(Sent(DREVCONTROL_EVENT_FORWARD, 0.0f));
-    static int toggles;
-    toggles = 0;
-    auto savedToggle = drevOverlayMap_Toggle;
-    drevOverlayMap_Toggle = [] { toggles++; };
+    // The map key shows the overlay map; the zoom keys, held, zoom it.
+    drevOverlayMap_bVisible = 0;
+    drevOverlayMap_scale = 100.0f;
     platInput_FakeKey(kTab, true, gTicks + 2);
     platInput_FakeKey(kTab, false, gTicks + 4);
     gTicks += 20;
     drevControl_Tick(0.02f, 20);
-    EXPECT_EQ(toggles, 1);
-    drevOverlayMap_Toggle = savedToggle;
+    EXPECT_EQ(drevOverlayMap_bVisible, 1);
+    const int kIncrease = 13, kDecrease = 12;
+    platInput_FakeKey(kIncrease, true, gTicks + 1);
+    gTicks += 20;
+    drevControl_Tick(0.02f, 20);
+    const float zoomedIn = drevOverlayMap_scale;
+    EXPECT_GT(zoomedIn, 100.0f);
+    platInput_FakeKey(kIncrease, false, gTicks + 1);
+    platInput_FakeKey(kDecrease, true, gTicks + 1);
+    gTicks += 20;
+    drevControl_Tick(0.02f, 20);
+    EXPECT_LT(drevOverlayMap_scale, zoomedIn);
+    platInput_FakeKey(kDecrease, false, gTicks + 1);
+    platInput_FakeKey(kTab, true, gTicks + 2);
+    platInput_FakeKey(kTab, false, gTicks + 4);
+    gTicks += 20;
+    drevControl_Tick(0.02f, 20);
+    EXPECT_EQ(drevOverlayMap_bVisible, 0);
     drevControl_ClearHandlers();
 }
 
