@@ -184,7 +184,16 @@ void drevPuppet_PlaySound(drevThingRec* thing, int mode)
 void (*drevPuppet_New)(drevThingRec*) = drevPuppet_DoNew;
 void (*drevPuppet_Free)(drevThingRec*) = drevPuppet_DoFree;
 void (*drevPuppet_SetWaterMode)(drevThingRec*, int) = drevPuppet_DoSetWaterMode;
+// The model node a joint slot of the thing's puppet class names, -1 for none.
+static int drevPuppet_DoGetJointNode(const drevThingRec* thing, int joint)
+{
+    if (!thing || !thing->puppetClass || joint < 0 || joint >= DREVPUPPET_NUM_JOINTS)
+        return -1;
+    return thing->puppetClass->joints[joint];
+}
+
 int (*drevPuppet_PlayMode)(drevThingRec*, int, void*) = drevPuppet_DoPlayMode;
+int (*drevPuppet_GetJointNode)(const drevThingRec*, int) = drevPuppet_DoGetJointNode;
 void (*drevPuppet_Tick)(drevThingRec*, float) = drevPuppet_DoTick;
 
 void drevPuppet_Reset(drevThingRec* thing)

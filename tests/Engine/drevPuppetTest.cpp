@@ -119,6 +119,15 @@ TEST_F(EnginePuppetTest, ClassFileFillsModeRowsAndRefusesRowsOutsideTheClass)
     EXPECT_EQ(pup->joints[0], 5);
     EXPECT_EQ(pup->joints[9], 3);
     EXPECT_EQ(pup->joints[1], -1);
+    // A thing of the class finds its joints' nodes; slots outside the table name none.
+    drevThingRec wearer {};
+    wearer.puppetClass = pup;
+    EXPECT_EQ(drevPuppet_GetJointNode(&wearer, 9), 3);
+    EXPECT_EQ(drevPuppet_GetJointNode(&wearer, 1), -1);
+    EXPECT_EQ(drevPuppet_GetJointNode(&wearer, 10), -1);
+    EXPECT_EQ(drevPuppet_GetJointNode(&wearer, -1), -1);
+    wearer.puppetClass = nullptr;
+    EXPECT_EQ(drevPuppet_GetJointNode(&wearer, 0), -1);
     EXPECT_EQ(drevMain_pCurrentWorld->numKeyframes, 3);
     EXPECT_EQ(drevPuppet_GetKeyframeByIndex(2), &drevMain_pCurrentWorld->aKeyframes[2]);
     EXPECT_EQ(drevPuppet_GetKeyframeByIndex(3), nullptr);
