@@ -13,6 +13,7 @@
 #include "Gameplay/drevWeapon.h"
 #include "World/drevSector.h"
 #include "World/drevThing.h"
+#include "Platform/platRandom.h"
 #include "World/drevWorld.h"
 
 using namespace drevAIMath;
@@ -104,7 +105,7 @@ int Shoot(drevAIActor* actor, drevThingRec* templ, rendVector3 aim, float spread
     drevSoundClass_PlayModeRandom(thing, kSoundFire1 + (choice ? 1 : 0));
     const uint32_t fireFlags = (flags & DREVAI_ATTACK_LOB) ? (uint32_t)DREVFIRE_SCALE_VELOCITY : 0u;
     drevThingRec* shot =
-        drevWeapon_FireSimple(thing, templ, &aim, &actor->firePoint, nullptr, submode, speedScale, fireFlags, 0.0f);
+        drevAI_FireSlot(thing, templ, &aim, &actor->firePoint, nullptr, submode, speedScale, fireFlags, 0.0f);
     if (shot)
         drevCog_SendToThingEx(thing, shot, kMsgFire, 0.0f, 0.0f, 0.0f, 0.0f);
     return 1;
@@ -218,6 +219,16 @@ static int drevAI_ChargeAtTargetImpl(drevAIActor* actor, float minDist, float ma
     drevAI_PerformCharge(actor, speed);
     return 1;
 }
+
+drevThingRec* (*drevAI_FireSlot)(drevThingRec*, drevThingRec*, const rendVector3*, const rendVector3*, void*, int, float,
+                                 uint32_t, float) = [](drevThingRec* shooter, drevThingRec* templ,
+                                                       const rendVector3* direction, const rendVector3* firePos,
+                                                       void* sound, int submode, float scale, uint32_t flags,
+                                                       float leadSecs) {
+    return drevWeapon_FireSimple(shooter, templ, direction, firePos, (drevSoundRec*)sound, submode, scale, flags,
+                                 leadSecs);
+};
+int (*drevAI_RandSlot)() = platRandom_Rand;
 
 int (*drevAI_FireAtTarget)(drevAIActor*, float, float, float, float, int, uint32_t) = drevAI_FireAtTargetImpl;
 int (*drevAI_LeapAtTarget)(drevAIActor*, float, float, float, int, float, uint32_t) = drevAI_LeapAtTargetImpl;
