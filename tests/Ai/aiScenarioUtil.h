@@ -91,8 +91,14 @@ struct ScenarioFixture : AIFixture {
         weapon.type = stillWeapon.type = weapon2.type = DREVTHING_WEAPON;
         weapon.physics.vel.y = 5.0f;
         weapon2.physics.vel.y = 8.0f;
+    }
+    // Loading a level restarts the clock: the scenarios start ten seconds in,
+    // at twenty frames a second.
+    static void StartClock()
+    {
         drevClock.totalMs = 10000;
         drevClock.totalSecs = 10.0f;
+        drevClock.frameMs = 50;
         drevClock.frameSecs = 0.05f;
     }
     void TearDown() override
@@ -126,6 +132,7 @@ struct ScenarioFixture : AIFixture {
             c.settings = settings;
         c.instincts = {instinctLine};
         OpenWithClasses(level, {{"test.ai", genAI_ClassText(c)}});
+        StartClock();
         actor = MakeActor(at);
         ASSERT_NE(actor, nullptr);
         actor->thing->actor.maxHealth = 10.0f;
