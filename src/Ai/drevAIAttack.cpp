@@ -164,6 +164,28 @@ static void drevAI_PerformLeap(drevAIActor* actor, float speed)
     drevSoundClass_PlayModeRandom(thing, kSoundJump);
 }
 
+// What a leap or charge does before it moves the thing: Perform to move it
+// now, else the result to return (0 refused, 1 left to the animation).
+enum { kPerform = -1 };
+
+static int drevAI_StartMoveAttack(drevAIActor* actor, float minDist, float maxDist, float aimCone, int choice,
+                                  float amount, uint32_t flags, int submode, uint32_t pendingLockMs)
+{
+    drevThingRec* thing = actor->thing;
+    drevAI_UpdateTargetSight(actor);
+    if (flags & DREVAI_ATTACK_NOW)
+        return kPerform;
+    if (!TargetInReach(actor, minDist, maxDist, aimCone, false))
+        return 0;
+    if (!(thing->actor.typeFlags & kTypePuppetTimed))
+        return kPerform;
+    if (pendingLockMs)
+        actor->jumpLockMs = drevClock.totalMs + pendingLockMs;
+    StorePending(actor, amount, flags, choice);
+    PlaySubmode(thing, MoveSubmode(choice, submode));
+    return 1;
+}
+
 static int drevAI_LeapAtTargetImpl(drevAIActor* actor, float minDist, float maxDist, float aimCone, int choice,
                                    float speed, uint32_t flags)
 {
@@ -172,18 +194,10 @@ static int drevAI_LeapAtTargetImpl(drevAIActor* actor, float minDist, float maxD
     // The flight time is the distance over the speed.
     if (!(speed > 0.0f))
         return 0;
-    drevThingRec* thing = actor->thing;
-    drevAI_UpdateTargetSight(actor);
-    if (!(flags & DREVAI_ATTACK_NOW)) {
-        if (!TargetInReach(actor, minDist, maxDist, aimCone, false))
-            return 0;
-        if (thing->actor.typeFlags & kTypePuppetTimed) {
-            actor->jumpLockMs = drevClock.totalMs + kLeapLockMs;
-            StorePending(actor, speed, flags, choice);
-            PlaySubmode(thing, MoveSubmode(choice, kSubmodeJump));
-            return 1;
-        }
-    }
+    int started =
+        drevAI_StartMoveAttack(actor, minDist, maxDist, aimCone, choice, speed, flags, kSubmodeJump, kLeapLockMs);
+    if (started != kPerform)
+        return started;
     drevAI_PerformLeap(actor, speed);
     return 1;
 }
@@ -205,17 +219,9 @@ static int drevAI_ChargeAtTargetImpl(drevAIActor* actor, float minDist, float ma
 {
     if (!actor || !actor->thing || !MayAttack(actor->thing))
         return 0;
-    drevThingRec* thing = actor->thing;
-    drevAI_UpdateTargetSight(actor);
-    if (!(flags & DREVAI_ATTACK_NOW)) {
-        if (!TargetInReach(actor, minDist, maxDist, aimCone, false))
-            return 0;
-        if (thing->actor.typeFlags & kTypePuppetTimed) {
-            StorePending(actor, speed, flags, choice);
-            PlaySubmode(thing, MoveSubmode(choice, kSubmodeCharge));
-            return 1;
-        }
-    }
+    int started = drevAI_StartMoveAttack(actor, minDist, maxDist, aimCone, choice, speed, flags, kSubmodeCharge, 0);
+    if (started != kPerform)
+        return started;
     drevAI_PerformCharge(actor, speed);
     return 1;
 }
