@@ -191,6 +191,48 @@ TEST_F(AIInstinctTest, FollowHeadsOnceForTheLastSeenPlace)
     actor->movePos = V3(0, 0, 0);
     Run();
     EXPECT_FLOAT_EQ(actor->movePos.x, 0.0f); // already on its way
+    // Things of these kinds never go looking.
+    State()->params[0] = 0.0f;
+    actor->thing->actor.typeFlags = 0x800;
+    Run();
+    EXPECT_FLOAT_EQ(State()->params[0], 0.0f);
+    EXPECT_FLOAT_EQ(actor->movePos.x, 0.0f);
+}
+
+TEST_F(AIInstinctTest, SenseDangerFleesFromWhatHurtItOrWhatItSees)
+{
+    Scenario("sensedanger 2 1");
+    drevThingRec* shot = Spawn(DREVTHING_WEAPON, DREVTHING_MOVE_PHYSICS, V3(5, 7, 0.2f), 0);
+    shot->creator = player;
+    shot->creatorSerial = player->serial;
+    actor->mode = DREVAI_MODE_IDLE;
+    EXPECT_EQ(Event(DREVAI_EVENT_DAMAGED, shot), 1);
+    EXPECT_EQ(actor->fleeFrom, drevThing_GetRootParent(shot));
+    EXPECT_EQ(actor->mode, (uint32_t)DREVAI_MODE_FLEEING);
+    EXPECT_EQ(gScene.sounds, std::vector<int>{87});
+    // While fleeing it senses nothing more.
+    EXPECT_EQ(Event(DREVAI_EVENT_DAMAGED, shot), 0);
+    // Idle again, the player in sight starts a flight from it.
+    actor->mode = DREVAI_MODE_IDLE;
+    actor->fleeFrom = nullptr;
+    TargetAhead(3.0f);
+    actor->mode = DREVAI_MODE_IDLE;
+    EXPECT_EQ(Run(), 1);
+    EXPECT_EQ(actor->fleeFrom, player);
+    EXPECT_NE(actor->mode & DREVAI_MODE_FLEEING, 0u);
+    EXPECT_EQ(Count(gScene.sounds, 79), 1);
+}
+
+TEST_F(AIInstinctTest, TheTickRunsAClassInstinctThatFindsThePlayerByRealSight)
+{
+    Scenario("lookfortarget 500 0", "alignment=-1 sightdist=20 heardist=10 fov=0 accuracy=0.5");
+    actor->mode = DREVAI_MODE_IDLE;
+    actor->nextUpdate = 0;
+    State()->nextUpdate = 0;
+    drevMain_frameCount++;
+    drevAI_Tick(0.05f);
+    EXPECT_EQ(actor->target, player);
+    EXPECT_EQ(actor->mode & 0x232u, 0x232u);
 }
 
 TEST_F(AIInstinctTest, CircleStrafeReversesAfterAPointTheTargetCannotSee)
