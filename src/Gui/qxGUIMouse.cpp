@@ -502,8 +502,8 @@ bool qxGUIMouse_BindRow(qxGUIBindScreen* s, int functionRow)
     if (row->function >= 0)
         drevControl_RemoveBinding(row->function, row->bindingSlot);
     drevControlBinding* b = nullptr;
-    if (id >= 0 && row->isAxis) {
-        b = drevControl_BindAxis(id, row->id, DREVCONTROL_BIND_AXIS);
+    if (row->isAxis) {
+        b = id >= 0 ? drevControl_BindAxis(id, row->id, DREVCONTROL_BIND_AXIS) : nullptr;
         if (b) {
             b->flags = (b->flags | DREVCONTROL_BIND_REVERSED) & ~DREVCONTROL_BIND_RELATIVE;
             if (!s->joystick && (drevControl_aFunctionFlags[id] & DREVCONTROL_FN_MOUSE))

@@ -69,6 +69,11 @@ static int32_t qxGUISound_Channels(int32_t value)
                                              : value;
 }
 
+// Whole percent, rounded down: 0.805 shows 80. The small allowance keeps a
+// volume stored from a slider (80 x 0.01 is a hair under 0.8) at its
+// position, so OK without a change does not lower it by one each time.
+static int32_t qxGUISound_Percent(float volume) { return (int32_t)(volume * 100.0f + 0.001f); }
+
 void qxGUISound_Apply()
 {
     drevMusic_SetUserVolume(qxGUISound_settings.musicVolume);
@@ -114,8 +119,8 @@ int qxGUISound_Show()
     qxGUI_HighlightTab(menu, QXGUI_ID_TAB_FIRST, 104, 103);
     e[QXGUISOUND_EL_3D].value = s.b3DChoice;
     e[QXGUISOUND_EL_3D].visible = hasPositional;
-    e[QXGUISOUND_EL_MUSIC].value = (int32_t)(s.musicVolume * 100.0f);
-    e[QXGUISOUND_EL_SFX].value = (int32_t)(s.sfxVolume * 100.0f);
+    e[QXGUISOUND_EL_MUSIC].value = qxGUISound_Percent(s.musicVolume);
+    e[QXGUISOUND_EL_SFX].value = qxGUISound_Percent(s.sfxVolume);
     e[QXGUISOUND_EL_CHANNELS].value = s.numChannels - QXGUISOUND_MIN_CHANNELS;
     qxGUI_DisableSetupTabs(menu, 0);
     stdMenu_SetEnterElement(menu, &e[QXGUISOUND_EL_OK]);

@@ -262,7 +262,14 @@ TEST_F(QxGuiSetupTest, SoundSlidersShowWholePercentAndTheChannelEnds)
     }});
     EXPECT_EQ(qxGUISound_Show(), 1);
     EXPECT_EQ(qxGUISound_settings.numChannels, 24);
-    EXPECT_NEAR(qxGUISound_settings.musicVolume, 0.80f, 1e-6);
+    EXPECT_NEAR(qxGUISound_settings.musicVolume, 0.80f, 1e-6) << "OK without a change keeps the volume";
+    // Every slider position survives OK after OK.
+    for (int percent = 0; percent <= 100; percent++) {
+        qxGUISound_settings.sfxVolume = (float)percent * 0.01f;
+        Script({[] { Press(SC_RETURN); }});
+        ASSERT_EQ(qxGUISound_Show(), 1);
+        EXPECT_EQ(qxGUISound_menu.elements[14].value, percent);
+    }
 }
 
 TEST_F(QxGuiSetupTest, APositionalSoundChangeWarnsOnceAndIsWrittenAtOnce)
@@ -524,6 +531,7 @@ TEST_F(QxGuiSetupTest, BindingAnAxisSetsTheFlagsAsTheScreenDoes)
     for (int f = 0; f < DREVCONTROL_MAXFUNCTIONS; f++)
         drevControl_aFunctions[f].count = 0;
     stdInput_aAxes[12].flags = stdInput_aAxes[13].flags = STDINPUT_AXIS_PRESENT;
+    stdInput_aAxes[14].flags = 0;
     qxGUIBindScreen* s = &qxGUIMouse_screen;
     qxGUIMouse_Rebuild(s);
     qxGUIMouse_menu.elements[11].value = 0; // mouse X
