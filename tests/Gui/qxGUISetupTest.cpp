@@ -21,7 +21,10 @@
 #include "genControlSet.h"
 #include "qxGUITestSupport.h"
 
+#include <SDL.h>
+
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -44,7 +47,7 @@ protected:
         ASSERT_EQ(drevControl_Startup(), 1);
         drevControl_SetDefaults();
         ASSERT_EQ(qxGUIDialog_Startup(), 1);
-        for (int (*startup)() : {qxGUISetup_Startup, qxGUIGeneral_Startup, qxGUIGameplay_Startup,
+        for (int (*startup)() : {qxGUIDisplay_Startup, qxGUISetup_Startup, qxGUIGeneral_Startup, qxGUIGameplay_Startup,
                                  qxGUIControlOptions_Startup, qxGUISound_Startup, qxGUIKeyboard_Startup,
                                  qxGUIMouse_Startup, qxGUIJoystick_Startup, qxGUIControlSets_Startup})
             ASSERT_EQ(startup(), 1);
@@ -65,6 +68,7 @@ protected:
         qxPlayer_profileHooks = qxPlayer_defaultProfileHooks;
         qxGUISetup_pSetWinKeyHook = qxWin_SetWinKeyHook;
         qxGUIDialog_Shutdown();
+        qxGUIDisplay_Shutdown();
         drevControl_Shutdown();
         GuiFixture::TearDown();
     }
@@ -778,6 +782,120 @@ TEST_F(QxGuiSetupTest, ASetWithoutBindingLinesKeepsTheCurrentBindings)
     ASSERT_TRUE(genControlSet_WriteHeaderOnly("controls/set0000.ctm"));
     EXPECT_FALSE(qxGUIControlSets_Load("set0000.ctm"));
     EXPECT_EQ(drevControl_aFunctions[DREVCONTROL_FORWARD].count, count);
+}
+
+// ---- In a real window ------------------------------------------------------------------
+
+// The setup under a display, driven by SDL events: every tab opened and left,
+// and a key captured from a real key event, kept by OK and dropped by Cancel.
+class QxGuiSetupXvfbTest : public QxGuiSetupTest {
+protected:
+    bool RealWindow() const override { return true; }
+    void SetUp() override
+    {
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "no DISPLAY; run under xvfb-run";
+        QxGuiSetupTest::SetUp();
+    }
+    void TearDown() override
+    {
+        if (std::getenv("DISPLAY"))
+            QxGuiSetupTest::TearDown();
+    }
+    static uint32_t WindowId() { return SDL_GetWindowID(platWindow_GetSdlWindow()); }
+    static void SdlKey(SDL_Scancode code)
+    {
+        for (bool down : {true, false}) {
+            SDL_Event e {};
+            e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+            e.key.windowID = WindowId();
+            e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+            e.key.keysym.scancode = code;
+            SDL_PushEvent(&e);
+        }
+    }
+    static void SdlClick(int x, int y)
+    {
+        SDL_Event m {};
+        m.type = SDL_MOUSEMOTION;
+        m.motion.windowID = WindowId();
+        m.motion.x = x;
+        m.motion.y = y;
+        SDL_PushEvent(&m);
+        for (bool down : {true, false}) {
+            SDL_Event e {};
+            e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+            e.button.windowID = WindowId();
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+            e.button.x = x;
+            e.button.y = y;
+            SDL_PushEvent(&e);
+        }
+    }
+};
+
+std::string PlayerText()
+{
+    std::string text;
+    platFile_ReadAll("player\\Tester\\Tester.plr", text);
+    return text;
+}
+
+TEST_F(QxGuiSetupXvfbTest, EveryTabOpensAndACapturedKeyIsKeptByOkAndDroppedByCancel)
+{
+    for (int f = 0; f < DREVCONTROL_MAXFUNCTIONS; f++)
+        drevControl_aFunctions[f].count = 0;
+    ASSERT_EQ(qxPlayer_WritePlayerFile(qxGUI_aPlayerName), 1);
+    static std::string afterOk;
+    Script({[] { SdlClick(80, 100); },                 // General
+            [] { See(); SdlKey(SDL_SCANCODE_ESCAPE); },
+            [] { SdlClick(200, 100); },                // Gameplay
+            [] { See(); SdlKey(SDL_SCANCODE_RETURN); },
+            [] { SdlClick(320, 100); },                // Display
+            [] { See(); SdlKey(SDL_SCANCODE_ESCAPE); },
+            [] { SdlClick(440, 100); },                // Sound
+            [] { See(); SdlKey(SDL_SCANCODE_RETURN); },
+            [] { SdlClick(560, 100); },                // Controls
+            [] { See(); SdlClick(110, 140); },         // Keyboard
+            [] {
+                See();
+                qxGUIKeyboard_menu.elements[12].value = FindRow(DREVCONTROL_JUMP, 0);
+                SdlKey(SDL_SCANCODE_INSERT); // Add
+            },
+            [] {
+                EXPECT_EQ(qxGUIKeyboard_state.capturing, 1);
+                SdlKey(SDL_SCANCODE_Q);
+            },
+            [] {},
+            [] {
+                EXPECT_TRUE(KeyBound(DREVCONTROL_JUMP, DIK_Q)) << "bound from the real key";
+                SdlKey(SDL_SCANCODE_RETURN);
+            },
+            [] {
+                afterOk = PlayerText();
+                SdlClick(110, 140); // Keyboard again
+            },
+            [] {
+                qxGUIKeyboard_menu.elements[12].value = FindRow(DREVCONTROL_DUCK, 0);
+                SdlKey(SDL_SCANCODE_INSERT);
+            },
+            [] { SdlKey(SDL_SCANCODE_E); },
+            [] {},
+            [] {
+                EXPECT_TRUE(KeyBound(DREVCONTROL_DUCK, 18));
+                SdlKey(SDL_SCANCODE_ESCAPE); // Cancel
+            },
+            [] { See(); SdlKey(SDL_SCANCODE_ESCAPE); }}); // the controls menu's OK ends the setup
+    qxGUISetup_Show();
+    EXPECT_EQ(g_exhausted, 0);
+    EXPECT_EQ(g_seen, (std::vector<stdMenuRec*> {&qxGUIGeneral_menu, &qxGUIGameplay_menu, &qxGUIDisplay_menu,
+                                                 &qxGUISound_menu, &qxGUISetup_controlsMenu, &qxGUIKeyboard_menu,
+                                                 &qxGUISetup_controlsMenu}));
+    EXPECT_NE(afterOk.find("bind 4 16 "), std::string::npos) << "OK wrote the binding to the player file";
+    EXPECT_TRUE(KeyBound(DREVCONTROL_JUMP, DIK_Q));
+    EXPECT_FALSE(KeyBound(DREVCONTROL_DUCK, 18)) << "Cancel read the player file again";
+    EXPECT_EQ(PlayerText().find("bind 5 18 "), std::string::npos);
 }
 
 } // namespace
