@@ -596,6 +596,9 @@ static int qxGUIMouse_RawClick(stdMenuElement* element, stdMenuRec* menu, int x,
 static int qxGUIMouse_OkCancelClick(stdMenuElement* element, stdMenuRec* menu, int, int, int)
 {
     qxGUIBindScreen* s = qxGUIMouse_ScreenOf(menu);
+    // While capturing, Escape belongs to the capture, which polls it.
+    if (s->capturing)
+        return 0;
     qxGUISetup_Click(menu);
     if (!s->editing)
         return element->id;

@@ -675,6 +675,10 @@ TEST_F(QxGuiSetupTest, CaptureNamesUpToThreeMovingInputsAndCalibrateRunsNothing)
             [] {
                 for (int i = 0; i < 3; i++)
                     names.push_back(qxGUIJoystick_CaptureName(i));
+                Press(SC_ESCAPE); // the window sees the key first: the capture keeps it
+            },
+            [] {
+                EXPECT_EQ(qxGUIJoystick_screen.capturing, 2);
                 Key(DIK_ESCAPE);
             },
             [] {
@@ -682,6 +686,7 @@ TEST_F(QxGuiSetupTest, CaptureNamesUpToThreeMovingInputsAndCalibrateRunsNothing)
                 Press(SC_ESCAPE);
             }});
     EXPECT_EQ(qxGUIJoystick_Show(), -1);
+    EXPECT_EQ(g_next, 6u) << "Escape ended the capture, not the screen";
     qxGUIJoystick_pRunCommand = nullptr;
     EXPECT_EQ(g_commands, 1);
     EXPECT_EQ(names, (std::vector<std::u16string> {Text("AXIS_JOY1_X"), Text("KEY_JOY1_B1"), Text("KEY_JOY1_B3")}));
