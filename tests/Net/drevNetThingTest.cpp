@@ -2,6 +2,7 @@
 
 #include "Cog/drevCog.h"
 #include "Engine/drevMain.h"
+#include "Gameplay/drevInventory.h"
 #include "Net/drevMulti.h"
 #include "Render/rendMatrix.h"
 #include "Render/rendModel.h"
@@ -201,6 +202,34 @@ TEST_F(NetThingTest, MalformedStateRecordsLeaveTheThingAlone)
         EXPECT_EQ(memcmp(&before, t, sizeof before), 0);
     }
     EXPECT_EQ(Handle(DREVNETTHING_STATE, StateBytes(t, 0x1, 1, 0x4, 16)), 1);
+}
+
+TEST_F(NetThingTest, ABackpacksContentsTravelWithItsState)
+{
+    drevThingRec* t = Slot(kHealth);
+    t->hookWord = 0x55;
+    t->lifetimeMs = 1234;
+    t->collideType = 1;
+    t->flags = 0x1;
+    t->renderObj.curGeometryMode = 3;
+    t->lightIntensity = 0.5f;
+    t->typeFlags = 0x4;
+    t->physics.physflags = 0x40;
+    drevBackpack* pack = drevInventory_GetBackpack(t);
+    ASSERT_NE(pack, nullptr);
+    pack->count = 3;
+    for (int i = 0; i < 3; i++)
+        pack->aEntries[i] = {(int16_t)i, 1.0f};
+    drevNetThing_SendState(t, -1, DREVNETMSG_OUT_NETWORK);
+    const std::vector<uint8_t> golden = StateBytes(t, 0x1, 1, 0x4, 3);
+    ASSERT_EQ(LastPayload(), golden);
+
+    Fresh();
+    t = Slot(kHealth);
+    EXPECT_EQ(Handle(DREVNETTHING_STATE, golden), 1);
+    EXPECT_EQ(drevInventory_NumBackpackItems(t), 3);
+    EXPECT_EQ(drevInventory_NthBackpackBin(t, 2), 2);
+    EXPECT_EQ(drevInventory_NthBackpackValue(t, 2), 1.0f);
 }
 
 TEST_F(NetThingTest, AWholeThingOfTypeZeroFreesItsSlot)
