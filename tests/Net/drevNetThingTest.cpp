@@ -1,6 +1,7 @@
 #include "Net/drevNetThing.h"
 
 #include "Cog/drevCog.h"
+#include "Engine/drevActor.h"
 #include "Engine/drevMain.h"
 #include "Gameplay/drevInventory.h"
 #include "Net/drevMulti.h"
@@ -238,6 +239,35 @@ TEST_F(NetThingTest, AWholeThingOfTypeZeroFreesItsSlot)
     EXPECT_EQ(Handle(DREVNETTHING_FULLTHING, {kGuard, 0, 0, 0}), 1);
     EXPECT_EQ(Slot(kGuard)->type, DREVTHING_FREE);
     EXPECT_EQ(drevThing_NumFree(), freeBefore + 1);
+}
+
+TEST_F(NetThingTest, AWholePlayerThingKeepsItsPlayerLinkSpeedVoiceAndUserData)
+{
+    drevThingRec* t = Slot(kPlayer);
+    drevPlayerRec* player = &drevPlayer_aPlayers[1];
+    t->actor.player = player;
+    player->feedbackEffect = 4;
+    player->tintEffect = -1;
+    t->actor.nextVoiceMs = 5000;
+    *drevActor_GetExtraSpeed(t) = 1.25f;
+    *drevThing_GetUserData(t) = 0.5f;
+    drevNetThing_SendFullThing(t, -1, DREVNETMSG_OUT_NETWORK);
+    const std::vector<uint8_t> record = LastPayload();
+
+    Fresh();
+    t = Slot(kPlayer);
+    t->actor.player = nullptr;
+    player->feedbackEffect = player->tintEffect = 9;
+    *drevActor_GetExtraSpeed(t) = 0.0f;
+    *drevThing_GetUserData(t) = 0.0f;
+    ASSERT_EQ(Handle(DREVNETTHING_FULLTHING, record), 1) << gLog.back();
+    EXPECT_EQ(t->actor.player, player);
+    EXPECT_EQ(player->thing, t);
+    EXPECT_EQ(player->feedbackEffect, 4);
+    EXPECT_EQ(player->tintEffect, -1);
+    EXPECT_EQ(t->actor.nextVoiceMs, 5000u);
+    EXPECT_EQ(*drevActor_GetExtraSpeed(t), 1.25f);
+    EXPECT_EQ(*drevThing_GetUserData(t), 0.5f);
 }
 
 TEST_F(NetThingTest, AWholePathThingRestoresIntoAFreshWorldWithItsOwnFrames)
