@@ -17,6 +17,9 @@
 #include "World/drevTemplate.h"
 #include "World/drevThing.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 constexpr uint32_t kAllOutputs = DREVNETMSG_OUT_NETWORK | DREVNETMSG_OUT_SAVEGAME;
@@ -24,6 +27,9 @@ constexpr int kMaxSoundMode = DREVSOUNDCLASS_NUM_MODES - 1;
 constexpr uint32_t kSoundOnThing = DREVSOUND_THING;
 constexpr uint32_t kSoundAtPos = DREVSOUND_POS;
 constexpr uint16_t kNone16 = 0xFFFF;
+// A shot is moved on by its lead in physics steps; the catch-up of rapid
+// fire never leads by more than one fire wait, far below this.
+constexpr float kMaxLeadSecs = 60.0f;
 
 uint16_t SoundIndex16(const drevSoundRec* sound) { return sound ? (uint16_t)drevSound_GetIndex(sound) : kNone16; }
 
@@ -132,6 +138,11 @@ bool LookUpSound(uint16_t index, drevSoundRec** out)
     return index == kNone16 || *out != nullptr;
 }
 
+// The mixer turns volumes and pans into device units: a peer's values are
+// held to the ranges the local script verbs allow, and non-finite ones refused.
+constexpr float kMaxVolume = 1.5f;
+bool Finite(float v) { return std::isfinite(v); }
+
 void TakePlayId(drevSoundChannel* channel, uint32_t playId)
 {
     if (channel)
@@ -158,6 +169,10 @@ int drevNetThing_HandleFire(drevNetMsgRec* msg)
         return drevNet_Refuse(msg, "short record");
     if (!shooter)
         return drevNet_Refuse(msg, "no such shooter");
+    if (!std::isfinite(firePos.x + firePos.y + firePos.z + direction.x + direction.y + direction.z + scale + userData))
+        return drevNet_Refuse(msg, "fire values not finite");
+    if (!(leadSecs >= 0.0f && leadSecs <= kMaxLeadSecs))
+        return drevNet_Refuse(msg, "lead time out of range");
     if (submode < -1 || submode > DREVNETTHING_MAX_SUBMODE)
         return drevNet_Refuse(msg, "submode out of range");
     drevThingRec* templ = templateIndex == kNone16 ? nullptr : drevTemplate_GetByIndex(templateIndex);
@@ -238,8 +253,8 @@ int drevNetThing_HandlePlaySound(drevNetMsgRec* msg)
 {
     stdByteReader r = drevNet_Reader(msg);
     const uint32_t flags = r.U32();
-    const float value1 = r.F32();
-    const float value2 = r.F32();
+    float value1 = r.F32();
+    float value2 = r.F32();
     const uint16_t soundIndex = r.U16();
     uint32_t thingId = 0;
     rendVector3 pos{0, 0, 0};
@@ -253,6 +268,15 @@ int drevNetThing_HandlePlaySound(drevNetMsgRec* msg)
     drevSoundRec* sound = drevSound_GetByIndex(soundIndex);
     if (!sound)
         return drevNet_Refuse(msg, "no such sound");
+    if (!Finite(value1) || !Finite(value2) || !std::isfinite(pos.x + pos.y + pos.z))
+        return drevNet_Refuse(msg, "sound values not finite");
+    if (flags & (kSoundOnThing | kSoundAtPos)) {
+        value1 = std::max(value1, 0.0f);
+        value2 = std::max(value2, value1);
+    } else {
+        value1 = std::clamp(value1, 0.0f, kMaxVolume);
+        value2 = std::clamp(value2, -1.0f, 1.0f);
+    }
     drevSoundChannel* channel;
     if (flags & kSoundOnThing) {
         drevThingRec* thing = drevThing_GetById(thingId);
@@ -275,6 +299,8 @@ int drevNetThing_HandleStopSound(drevNetMsgRec* msg)
     const float fadeSecs = r.F32();
     if (!r.Ok())
         return drevNet_Refuse(msg, "short record");
+    if (!Finite(fadeSecs))
+        return drevNet_Refuse(msg, "fade time not finite");
     drevSoundChannel* channel = drevSoundMixer_GetChannelById(playId);
     if (!channel)
         return 1;
@@ -300,8 +326,10 @@ int drevNetThing_HandlePlaySoundMode(drevNetMsgRec* msg)
         return drevNet_Refuse(msg, "no such thing");
     if (mode > kMaxSoundMode)
         return drevNet_Refuse(msg, "sound-class mode out of range");
+    if (!Finite(volume))
+        return drevNet_Refuse(msg, "volume not finite");
     TakePlayId(volume < 0.0f ? drevSoundClass_PlayModeRandom(thing, mode)
-                             : drevSoundClass_PlayModeScaled(thing, mode, volume),
+                             : drevSoundClass_PlayModeScaled(thing, mode, std::min(volume, kMaxVolume)),
                playId);
     return 1;
 }

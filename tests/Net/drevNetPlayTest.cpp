@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -67,12 +68,13 @@ struct NetPlayTest : NetWorldFixture {
 
 bool LastLogHas(const char* text) { return !gLog.empty() && gLog.back().find(text) != std::string::npos; }
 
-std::vector<uint8_t> SoundBytes(uint32_t flags, uint16_t sound, uint32_t thingId, size_t cut = 0)
+std::vector<uint8_t> SoundBytes(uint32_t flags, uint16_t sound, uint32_t thingId, size_t cut = 0, float value1 = 0.5f,
+                                float value2 = 6.0f)
 {
     stdByteWriter w;
     w.U32(flags);
-    w.F32(0.5f);
-    w.F32(6.0f);
+    w.F32(value1);
+    w.F32(value2);
     w.U16(sound);
     if (flags & DREVSOUND_THING)
         w.U32(thingId);
@@ -111,6 +113,16 @@ TEST_F(NetPlayTest, SoundsMatchTheirLayoutAndPlayWithTheSendersId)
             EXPECT_EQ(c->volume, 0.5f);
         }
     }
+}
+
+// A peer's volume and pan are held to what the local verbs allow: the mixer turns them into device units.
+TEST_F(NetPlayTest, AFlatSoundsVolumeAndPanAreHeldToTheirRanges)
+{
+    EXPECT_EQ(Handle(DREVNETTHING_PLAYSOUND, SoundBytes(0, 1, 0, 0, 1e30f, -5e9f)), 1);
+    const drevSoundChannel* c = drevSoundMixer_GetChannelById(kPlayId);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->volume, 1.5f);
+    EXPECT_EQ(c->pan, -1.0f);
 }
 
 TEST_F(NetPlayTest, AStopFindsTheChannelBySendersIdAndFadesOrStops)
@@ -178,6 +190,10 @@ TEST_F(NetPlayTest, MalformedSoundRecordsPlayNothing)
         {DREVNETTHING_PLAYSOUND, SoundBytes(DREVSOUND_THING, 1, 0x7FFF), "no such thing"},
         {DREVNETTHING_PLAYSOUND, SoundBytes(DREVSOUND_POS, 1, 0, 1), "short record"},
         {DREVNETTHING_PLAYSOUND, SoundBytes(DREVSOUND_POS, 1, 0, 8), "short record"},
+        {DREVNETTHING_PLAYSOUND, SoundBytes(0, 1, 0, 0, NAN, 0.0f), "not finite"},
+        {DREVNETTHING_PLAYSOUND, SoundBytes(DREVSOUND_THING, 1, guardId, 0, 0.5f, INFINITY), "not finite"},
+        {DREVNETTHING_STOPSOUND, {5, 0, 2, 0, 0, 0, 0xC0, 0x7F}, "not finite"},
+        {DREVNETTHING_PLAYSOUNDMODE, {(uint8_t)guardId, 0, 0, 0, 5, 0, 2, 0, 0, 0, 0xC0, 0x7F, 1, 0}, "not finite"},
         {DREVNETTHING_PLAYSOUNDMODE, {(uint8_t)guardId, 0, 0, 0, 5, 0, 2, 0, 0, 0, 0x80, 0xBF, 96, 0}, "mode"},
         {DREVNETTHING_PLAYSOUNDMODE, {0xFF, 0x7F, 0, 0, 5, 0, 2, 0, 0, 0, 0x80, 0xBF, 1, 0}, "no such thing"},
     };
@@ -195,6 +211,7 @@ struct FireRecord {
     uint32_t shooter = kGuard;
     uint16_t templ = 0, sound = 0xFFFF;
     int16_t submode = -1;
+    float scale = 1.0f, lead = 0.0f;
     bool bShort = false;
 };
 
@@ -208,8 +225,8 @@ std::vector<uint8_t> FireBytes(const FireRecord& f)
     w.S16(f.submode);
     PutVec(w, 3, 1, 0.5f);
     PutVec(w, 0, 1, 0);
-    w.F32(1.0f);
-    w.F32(0.0f);
+    w.F32(f.scale);
+    w.F32(f.lead);
     w.U32(0x20003);
     if (f.msgId == DREVNETTHING_CREATEPROJECTILE)
         w.F32(0.75f);
@@ -260,6 +277,9 @@ TEST_F(NetPlayTest, MalformedFireRecordsCreateNothing)
         {with([](FireRecord& f) { f.templ = 0x7FFF; }), "no such projectile template"},
         {with([](FireRecord& f) { f.sound = 0x7FFF; }), "no such sound"},
         {with([](FireRecord& f) { f.bShort = true; }), "short record"},
+        {with([](FireRecord& f) { f.scale = NAN; }), "not finite"},
+        {with([](FireRecord& f) { f.lead = -1.0f; }), "lead time out of range"},
+        {with([](FireRecord& f) { f.lead = 1e9f; }), "lead time out of range"},
         {with([](FireRecord& f) { f.msgId = DREVNETTHING_CREATEPROJECTILE; f.bShort = true; }), "short record"},
     };
     for (const Case& c : cases) {
