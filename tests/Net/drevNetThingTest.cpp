@@ -129,17 +129,23 @@ std::vector<uint8_t> StateBytes(const drevThingRec* t, uint32_t flags, uint16_t 
     return w.bytes;
 }
 
-TEST_F(NetThingTest, StateRecordsMatchTheirLayoutAndNeverChangeTheRemoteFlag)
+// The thing fields StateBytes writes.
+void SetStateFields(drevThingRec* t, uint32_t typeFlags)
 {
-    drevThingRec* t = Slot(kHealth);
     t->hookWord = 0x55;
     t->lifetimeMs = 1234;
     t->collideType = 1;
     t->flags = 0x1;
     t->renderObj.curGeometryMode = 3;
     t->lightIntensity = 0.5f;
-    t->typeFlags = 0x3;
+    t->typeFlags = typeFlags;
     t->physics.physflags = 0x40;
+}
+
+TEST_F(NetThingTest, StateRecordsMatchTheirLayoutAndNeverChangeTheRemoteFlag)
+{
+    drevThingRec* t = Slot(kHealth);
+    SetStateFields(t, 0x3);
     drevNetThing_SendState(t, -1, DREVNETMSG_OUT_NETWORK);
     ASSERT_EQ(LastPayload(), StateBytes(t, 0x1, 1, 0x3));
     for (uint32_t local : {0u, (uint32_t)DREVTHING_REMOTE}) {
@@ -208,14 +214,7 @@ TEST_F(NetThingTest, MalformedStateRecordsLeaveTheThingAlone)
 TEST_F(NetThingTest, ABackpacksContentsTravelWithItsState)
 {
     drevThingRec* t = Slot(kHealth);
-    t->hookWord = 0x55;
-    t->lifetimeMs = 1234;
-    t->collideType = 1;
-    t->flags = 0x1;
-    t->renderObj.curGeometryMode = 3;
-    t->lightIntensity = 0.5f;
-    t->typeFlags = 0x4;
-    t->physics.physflags = 0x40;
+    SetStateFields(t, 0x4);
     drevBackpack* pack = drevInventory_GetBackpack(t);
     ASSERT_NE(pack, nullptr);
     pack->count = 3;
