@@ -8,6 +8,7 @@
 #include "Net/drevMulti.h"
 #include "Net/drevNetThing.h"
 #include "Net/drevNetWorld.h"
+#include "Win95/stdNet.h"
 
 #include <cstring>
 
@@ -30,8 +31,8 @@ void (*drevNetMsg_PlayerHeard)(int, uint32_t) = [](int n, uint32_t gameMs) {
     if (IsPlayerNum(n))
         drevPlayer_aPlayers[n].lastMessageMs = gameMs;
 };
-// The transport keeps no host id yet: no sender counts as the host.
-int (*drevNetMsg_HostNetId)() = [] { return 0; };
+// The transport's id of the session's host player; 0 outside a session, so no sender counts as the host.
+int (*drevNetMsg_HostNetId)() = [] { return (int)stdNet_GetHostPlayerId(); };
 
 namespace {
 

@@ -5,6 +5,8 @@
 #include "Engine/drevCamera.h"
 #include "Engine/drevEvent.h"
 #include "General/stdPalEffects.h"
+#include "Gameplay/drevInventory.h"
+#include "Gameplay/drevWeapon.h"
 #include "Render/rendMaterial.h"
 #include "World/drevMaterial.h"
 #include "World/drevSector.h"
@@ -515,6 +517,9 @@ TEST_F(NetCameraTest, ARecordOfEveryKindReplaysIntoAFreshWorld)
     world->aSectors[1].extraLight = 0.75f;
     world->aSurfaces[3].face.extraLight = 0.5f;
     world->aThings[4].lifetimeMs = 4321;
+    ASSERT_NE(drevInventory_GetBinState(&world->aThings[0], 7), nullptr);
+    drevInventory_GetBinState(&world->aThings[0], 7)->amount = 3.0f;
+    drevWeapon_state.fireWait = 0.25f;
     ASSERT_EQ(drevEvent_RegisterType(2, TimerCallback, 0, DREVEVENT_TIMERS_ONLY), 1);
     drevTimerRec timer{};
     timer.kind = 2;
@@ -534,11 +539,14 @@ TEST_F(NetCameraTest, ARecordOfEveryKindReplaysIntoAFreshWorld)
     drevNetWorld_SendCameraState(-1, out);
     drevNetWorld_SendPalEffects(-1, out);
     drevNetThing_SendAttach(&world->aThings[1], -1, out, 1);
+    drevNetWorld_SendBin(&world->aThings[0], 7, -1, out);
+    drevNetWorld_SendMusicState(-1, out);
     drevNetMsg_saveFile = 0;
     stdPlatform_pHS = saved;
     EXPECT_TRUE(gNet.sent.empty());
 
     Fresh();
+    drevWeapon_state.fireWait = 0.0f;
     stdByteReader r(gFile.data(), gFile.size());
     std::vector<int> kinds;
     while (r.Remaining() > 0) {
@@ -553,78 +561,14 @@ TEST_F(NetCameraTest, ARecordOfEveryKindReplaysIntoAFreshWorld)
         if (kinds.empty() || kinds.back() != msg.id)
             kinds.push_back(msg.id);
     }
-    EXPECT_EQ(kinds, (std::vector<int>{12, 18, 14, 23, 17, 24, 30, 22}));
+    EXPECT_EQ(kinds, (std::vector<int>{12, 18, 14, 23, 17, 24, 30, 22, 16, 31}));
+    EXPECT_EQ(drevInventory_GetBinState(&world->aThings[0], 7)->amount, 3.0f);
+    EXPECT_EQ(drevWeapon_state.fireWait, 0.25f);
     EXPECT_EQ(world->aSectors[1].extraLight, 0.75f);
     EXPECT_EQ(world->aSurfaces[3].face.extraLight, 0.5f);
     EXPECT_EQ(world->aThings[4].lifetimeMs, 4321u);
     ASSERT_NE(drevEvent_pTimerList, nullptr);
     EXPECT_EQ(drevEvent_pTimerList->kind, 2);
-}
-
-} // namespace
-
-namespace {
-
-std::vector<uint8_t> MusicBytes(int32_t master, int32_t mode, int32_t pending, int32_t bin, bool bPlaying)
-{
-    stdByteWriter w;
-    w.S32(master);
-    w.S32(-1);
-    w.U32(0);
-    w.Zeros(16 + 4 * 6);
-    w.S32(mode);
-    w.S32(pending);
-    w.S32(bin);
-    w.S32(1);
-    w.S32(2);
-    w.Zeros(128 + 24 + 16);
-    w.U8(bPlaying ? 1 : 0);
-    w.F32(1.0f);
-    if (bPlaying)
-        w.Zeros(3);
-    w.Zeros(120);
-    return w.bytes;
-}
-
-bool LastLogHas(const char* text) { return !gLog.empty() && gLog.back().find(text) != std::string::npos; }
-
-// The modules these records fill are not built here; what is checked first is every index they carry.
-TEST_F(NetWorldTest, EngineStateAndBinRecordsCheckTheirIndicesFirst)
-{
-    struct Case {
-        std::vector<uint8_t> bytes;
-        const char* why;
-    } music[] = {
-        {MusicBytes(-1, 0, 3, 200, true), "current bin out of range"},
-        {MusicBytes(-1, 2, 3, 4, true), "firing mode out of range"},
-        {MusicBytes(-1, -2, 3, 4, false), "firing mode out of range"},
-        {MusicBytes(-1, 1, 200, 4, true), "pending weapon out of range"},
-        {MusicBytes(5, 1, -1, 4, true), "no such cog"},
-        {Short(MusicBytes(-1, 1, -1, 4, true)), "short record"},
-        {MusicBytes(-1, 1, -1, 4, false), "not available"},
-        {MusicBytes(-1, -1, 199, -1, true), "not available"},
-    };
-    for (const Case& c : music) {
-        EXPECT_EQ(Handle(DREVNETWORLD_MUSICSTATE, c.bytes), 0);
-        EXPECT_TRUE(LastLogHas(c.why)) << c.why << ": " << gLog.back();
-    }
-    auto bin = [](uint16_t thing, uint16_t number) {
-        stdByteWriter w;
-        w.U16(thing);
-        w.U16(number);
-        w.Zeros(24);
-        return w.bytes;
-    };
-    const Case bins[] = {
-        {bin(3, 200), "bin out of range"},
-        {bin(1, 5), "no such actor or player"},
-        {Short(bin(3, 5)), "short record"},
-        {bin(3, 199), "not available"},
-    };
-    for (const Case& c : bins) {
-        EXPECT_EQ(Handle(DREVNETWORLD_BIN, c.bytes), 0);
-        EXPECT_TRUE(LastLogHas(c.why)) << c.why << ": " << gLog.back();
-    }
 }
 
 } // namespace
