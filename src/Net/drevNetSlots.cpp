@@ -5,7 +5,6 @@
 #include "Net/drevNetMsg.h"
 #include "Net/drevNetThing.h"
 #include "Net/drevNetWorld.h"
-#include "Net/drevSaveGame.h"
 
 void (*drevMulti_SetupLevel)() = [] {};
 void (*drevMulti_Tick)(uint32_t) = [](uint32_t) {};
@@ -14,13 +13,7 @@ void (*drevMulti_CountDeath)(drevPlayerRec*, drevThingRec*, drevThingRec*) = [](
                                                                                 drevThingRec*) {};
 char16_t drevMulti_localName[32];
 
-void (*drevNetCog_SendMessage)(drevCogRec*, int, int, int, int, int, int, float, float, float, float,
-                               int) = [](drevCogRec*, int, int, int, int, int, int, float, float, float, float, int) {};
 
-char drevSaveGame_lastName[DREVSAVEGAME_NAME_SIZE];
-void (*drevSaveGame_ProcessPending)() = [] {};
-int (*drevSaveGame_RequestSave)(const char*, int, int, const char16_t*) = [](const char*, int, int,
-                                                                            const char16_t*) { return 0; };
 int drevMulti_bHost = 0;
 void (*drevMulti_AddRemovedThing)(uint32_t) = [](uint32_t) {};
 
@@ -29,7 +22,6 @@ int32_t drevMulti_scoreLimit = 0;
 int32_t drevMulti_aTeamScores[5] = {};
 uint32_t drevMulti_timeLimitMs = 0;
 void (*drevMulti_RequestPlayerList)() = [] {};
-int (*drevSaveGame_RequestLoad)(const char*, int, int) = [](const char*, int, int) { return 0; };
 
 int (*drevMulti_Startup)() = []() { return 0; };
 void (*drevMulti_Shutdown)() = []() {};
@@ -60,11 +52,5 @@ int (*drevMulti_FindPlayerByNetId)(int) = [](int) { return -1; };
 int (*drevMulti_SendJoinRequest)(int) = [](int) { return 0; };
 void (*drevMulti_SendPlayerIds)(int) = [](int) {};
 
-void (*drevSaveGame_MakePath)(char*, int, const char*) = [](char*, int, const char*) {};
-void (*drevSaveGame_SetHooks)(drevSaveGameHook, drevSaveGameHook, drevSaveGameHook, drevSaveGameHook,
-                              drevSaveGameHook) = [](drevSaveGameHook, drevSaveGameHook, drevSaveGameHook,
-                                                     drevSaveGameHook, drevSaveGameHook) {};
-int (*drevSaveGame_WriteState)(uint32_t) = [](uint32_t) { return 0; };
-int (*drevSaveGame_Load)(const char*) = [](const char*) { return 0; };
 uint32_t drevMulti_tickRateMs = 0;
 int (*drevMulti_KeepAlive)(uint32_t, uint32_t*) = [](uint32_t, uint32_t*) { return 1; };
