@@ -9,6 +9,7 @@
 #include "Net/drevNetCog.h"
 #include "Net/drevNetThing.h"
 #include "Net/drevNetWorld.h"
+#include "Win95/stdNet.h"
 
 #include <cstring>
 
@@ -32,8 +33,8 @@ void (*drevNetMsg_PlayerHeard)(int, uint32_t) = [](int n, uint32_t gameMs) {
     if (IsPlayerNum(n))
         drevPlayer_aPlayers[n].lastMessageMs = gameMs;
 };
-// The transport keeps no host id yet: no sender counts as the host.
-int (*drevNetMsg_HostNetId)() = [] { return 0; };
+// The host of the joined session as the transport reports it.
+int (*drevNetMsg_HostNetId)() = [] { return (int)stdNet_GetHostPlayerId(); };
 
 namespace {
 
@@ -356,6 +357,7 @@ int Startup()
     drevNetThing_RegisterHandlers();
     drevNetWorld_RegisterHandlers();
     drevNetCog_RegisterHandlers();
+    drevMulti_RegisterHandlers();
     drevNetMsgTable[DREVNETMSG_ACK] = drevNetMsg_HandleAck;
     gStarted = true;
     return 1;
