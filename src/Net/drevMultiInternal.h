@@ -53,5 +53,9 @@ void drevMultiJoin_Cancel(int joinerId);
 void drevMultiJoin_Step(uint32_t frameMs);
 void drevMultiJoin_SendReply(int target, uint32_t code, float value);
 void drevMultiJoin_RegisterHandlers();
+// Whether the transport lists a player of the session, and the rejoin of a
+// joiner whose view of the session lacks one (slots for tests).
+extern int (*drevMultiJoin_TransportLists)(int netId);
+extern int (*drevMultiJoin_Rejoin)(uint32_t* ownIdOut);
 // The join announcement of a player slot that became used (drevMulti.cpp).
 void drevMulti_AnnounceJoin(int playerNum);

@@ -54,13 +54,13 @@ bool ReadName16(stdByteReader& r, int chars, char16_t* out)
     return r.Ok() && ended;
 }
 
-bool TransportLists(int netId)
+int TransportLists(int netId)
 {
     stdNet_EnumPlayers(0);
     for (int i = 0; i < stdNet_numPlayers; i++)
         if ((int)stdNet_aPlayers[i].id == netId)
-            return true;
-    return false;
+            return 1;
+    return 0;
 }
 
 int SendJoinRequest(int hostId)
@@ -161,7 +161,7 @@ int HandleJoinRequest(drevNetMsgRec* msg)
         drevMultiJoin_SendReply(sender, 5, 0.0f);
         return 1;
     }
-    if (!TransportLists(sender))
+    if (!drevMultiJoin_TransportLists(sender))
         return 1;
     drevPlayer_ClearSlot(slot);
     memcpy(drevPlayer_aPlayers[slot].name, name, sizeof name);
@@ -190,9 +190,9 @@ int HandlePlayerIds(drevNetMsgRec* msg)
     if (!r.Ok())
         return drevNet_Refuse(msg, "player id count beyond the record");
     for (int i = 0; i < n; i++) {
-        if (!TransportLists((int)ids[i])) {
+        if (!drevMultiJoin_TransportLists((int)ids[i])) {
             uint32_t own = 0;
-            stdNet_Rejoin(&own, drevMulti_localName);
+            drevMultiJoin_Rejoin(&own);
             drevMulti_SetOwnId((int)own);
             return 1;
         }
@@ -391,5 +391,7 @@ void drevMultiJoin_RegisterHandlers()
 }
 
 void (*drevMulti_SendPlayerInfo)(int, int, int) = SendPlayerInfo;
+int (*drevMultiJoin_TransportLists)(int) = TransportLists;
+int (*drevMultiJoin_Rejoin)(uint32_t*) = [](uint32_t* own) { return stdNet_Rejoin(own, drevMulti_localName); };
 int (*drevMulti_SendJoinRequest)(int) = SendJoinRequest;
 void (*drevMulti_SendPlayerIds)(int) = SendPlayerIds;
