@@ -1,7 +1,8 @@
 // Saving and loading a level of 3000 surfaces and as many items as the
-// thing pool holds, up to 1000 (the level parsed once, outside the timing), each beside plain writes and reads of
-// the same bytes through the same memory files; and the host's session tick
-// with 32 players beside the tick of a machine without a session.
+// thing pool holds, up to 1000 (the level parsed once, outside the timing),
+// each beside plain writes and reads of the same bytes through the same
+// memory files; and the host's session tick with 32 players beside the tick
+// of a machine without a session.
 #include "Engine/drevCamera.h"
 #include "Engine/drevMain.h"
 #include "Gameplay/drevPlayer.h"
