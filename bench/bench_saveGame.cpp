@@ -1,8 +1,10 @@
-// Saving and loading a level of 3000 surfaces and as many items as the
-// thing pool holds, up to 1000 (the level parsed once, outside the timing),
+// Saving and loading a level of 3000 surfaces, 64 AI actors and as many
+// items as the thing pool holds, up to 1000 things (the level parsed once,
+// outside the timing),
 // each beside plain writes and reads of the same bytes through the same
 // memory files; and the host's session tick with 32 players beside the tick
 // of a machine without a session.
+#include "Ai/drevAI.h"
 #include "Engine/drevCamera.h"
 #include "Engine/drevMain.h"
 #include "Gameplay/drevPlayer.h"
@@ -13,6 +15,7 @@
 #include "World/drevSector.h"
 #include "World/drevThing.h"
 #include "World/drevWorld.h"
+#include "genAI.h"
 #include "genLevel.h"
 #include "genText.h"
 
@@ -37,6 +40,7 @@ int Loud(const char* f, ...)
 }
 constexpr int kSurfaces = 3000;
 constexpr int kThings = 1000;
+constexpr int kActors = 64;
 const char* const kPath = "player\\bench\\b.qxs";
 
 int gThings = 0;
@@ -57,6 +61,9 @@ bool Start()
     genLevel level = genLevel_Surfaces(kSurfaces);
     const genLevel demo = genLevel_Demo();
     level.templates = demo.templates;
+    level.templates.push_back("soldier none type=actor move=physics collide=1 size=0.2 health=40 aiclass=soldier.ai");
+    genAI_MemPutClass("soldier.ai", genAI_ClassText(genAI_Soldier()));
+    level.aiClasses = genAI_SectionText({"soldier.ai"});
     level.models = demo.models;
     level.sprites = demo.sprites;
     genLevel_MemPut("bench.qxl", genLevel_Text(level));
@@ -66,15 +73,20 @@ bool Start()
         return false;
     drevWorldRec* world = drevMain_pCurrentWorld;
     drevThingRec* item = nullptr;
-    for (int i = 1; i < world->numTemplates && !item; i++)
-        if (world->aTemplates[i].type == DREVTHING_ITEM)
+    drevThingRec* soldier = nullptr;
+    for (int i = 1; i < world->numTemplates; i++) {
+        if (!item && world->aTemplates[i].type == DREVTHING_ITEM)
             item = &world->aTemplates[i];
+        if (world->aTemplates[i].type == DREVTHING_ACTOR)
+            soldier = &world->aTemplates[i];
+    }
     for (gThings = 0; gThings < kThings; gThings++) {
         drevSectorRec* sector = &world->aSectors[gThings % world->numSectors];
         const rendVector3 at = {(sector->boundBoxMin.x + sector->boundBoxMax.x) / 2,
                                 (sector->boundBoxMin.y + sector->boundBoxMax.y) / 2, sector->boundBoxMin.z + 0.2f};
         const rendMatrix34 orient = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, at};
-        if (!item || !drevThing_Create(item, &at, &orient, sector, nullptr))
+        drevThingRec* kind = gThings < kActors ? soldier : item;
+        if (!kind || !drevThing_Create(kind, &at, &orient, sector, nullptr))
             break;
     }
     if (drevCamera_Startup() == 1)
@@ -114,6 +126,7 @@ void BM_SaveGame(benchmark::State& state)
     genText_MemGet(kPath, &bytes);
     state.counters["bytes"] = (double)bytes.size();
     state.counters["things"] = gThings;
+    state.counters["actors"] = drevAI_highestActor + 1;
     state.counters["surfaces"] = drevMain_pCurrentWorld->numSurfaces;
 }
 BENCHMARK(BM_SaveGame)->Unit(benchmark::kMillisecond);
@@ -133,6 +146,60 @@ void BM_SaveGame_PlainWrite(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SaveGame_PlainWrite)->Unit(benchmark::kMillisecond);
+
+// The host with 31 other players and the level's AI actors: the session
+// tick, the keep-alive and the AI tick, every datagram handed to a transport
+// that drops it. The baseline runs the same frame without session and AI.
+void HostTick(bool bSession)
+{
+    if (!bSession)
+        return;
+    drevMulti_Tick(20);
+    drevMulti_KeepAlive(20, nullptr);
+    drevAI_Tick(0.02f);
+}
+
+void BM_HostTick(benchmark::State& state)
+{
+    if (!Start()) {
+        state.SkipWithError("level failed");
+        return;
+    }
+    const bool bSession = state.range(0) != 0;
+    drevMulti_SendRaw = [](drevNetMsgRec*, int) { return 1; };
+    const int players = drevPlayer_numPlayers;
+    if (bSession) {
+        drevPlayer_numPlayers = DREVPLAYER_MAX;
+        for (int n = 0; n < DREVPLAYER_MAX; n++) {
+            drevPlayer_aPlayers[n].netId = 100 + n;
+            drevPlayer_aPlayers[n].flags |= DREVPLAYER_IN_USE | DREVPLAYER_CONNECTED;
+            drevPlayer_aPlayers[n].lastMessageMs = drevClock.totalMs;
+        }
+        drevMulti_bHost = 1;
+        drevMulti_StartClient(100); // active; the host flag is set again below
+        drevMulti_bHost = 1;
+        // Every actor awake, as if each had been seen.
+        for (int i = 0; i <= drevAI_highestActor; i++)
+            drevAI_aActors[i].mode &= ~DREVAI_MODE_ASLEEP;
+        drevNetMsg_outputMask = DREVNETMSG_OUT_NETWORK;
+        drevNetMsg_bSessionOpen = 1;
+    }
+    for (auto _ : state) {
+        // A 20 ms frame in which every player was heard from.
+        drevMain_SetGameTime(drevClock.totalMs + 20);
+        for (int n = 0; n < drevPlayer_numPlayers; n++)
+            drevPlayer_aPlayers[n].lastMessageMs = drevClock.totalMs;
+        HostTick(bSession);
+        drevMulti_RequestPlayerList();
+        benchmark::ClobberMemory();
+    }
+    state.counters["actors"] = drevAI_highestActor + 1;
+    drevMulti_bHost = 0;
+    drevNetMsg_outputMask = 0;
+    drevNetMsg_bSessionOpen = 0;
+    drevPlayer_numPlayers = players;
+}
+BENCHMARK(BM_HostTick)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 void BM_LoadGame(benchmark::State& state)
 {
@@ -164,47 +231,5 @@ void BM_LoadGame_PlainRead(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LoadGame_PlainRead)->Unit(benchmark::kMillisecond);
-
-// The host with 31 other players: the keep-alive and the tick, every
-// datagram handed to a transport that drops it.
-void HostTick(bool bSession)
-{
-    drevMulti_Tick(20);
-    if (bSession)
-        drevMulti_KeepAlive(20, nullptr);
-}
-
-void BM_HostTick(benchmark::State& state)
-{
-    if (!Start()) {
-        state.SkipWithError("level failed");
-        return;
-    }
-    const bool bSession = state.range(0) != 0;
-    drevMulti_SendRaw = [](drevNetMsgRec*, int) { return 1; };
-    const int players = drevPlayer_numPlayers;
-    if (bSession) {
-        drevPlayer_numPlayers = DREVPLAYER_MAX;
-        for (int n = 0; n < DREVPLAYER_MAX; n++) {
-            drevPlayer_aPlayers[n].netId = 100 + n;
-            drevPlayer_aPlayers[n].flags |= DREVPLAYER_IN_USE | DREVPLAYER_CONNECTED;
-            drevPlayer_aPlayers[n].lastMessageMs = drevClock.totalMs;
-        }
-        drevMulti_bHost = 1;
-        drevMulti_StartClient(100); // active; the host flag is set again below
-        drevMulti_bHost = 1;
-        drevNetMsg_outputMask = DREVNETMSG_OUT_NETWORK;
-        drevNetMsg_bSessionOpen = 1;
-    }
-    for (auto _ : state) {
-        HostTick(bSession);
-        drevMulti_RequestPlayerList();
-    }
-    drevMulti_bHost = 0;
-    drevNetMsg_outputMask = 0;
-    drevNetMsg_bSessionOpen = 0;
-    drevPlayer_numPlayers = players;
-}
-BENCHMARK(BM_HostTick)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 } // namespace
