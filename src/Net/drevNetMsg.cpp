@@ -6,8 +6,10 @@
 #include "Engine/drevMain.h"
 #include "Gameplay/drevPlayer.h"
 #include "Net/drevMulti.h"
+#include "Net/drevNetCog.h"
 #include "Net/drevNetThing.h"
 #include "Net/drevNetWorld.h"
+#include "Win95/stdNet.h"
 
 #include <cstring>
 
@@ -17,6 +19,7 @@ drevNetMsgRec drevNetMsg_msg;
 drevNetMsgHandler drevNetMsgTable[DREVNETMSG_NUM_IDS];
 stdFile_t drevNetMsg_saveFile = 0;
 uint32_t drevNetMsg_saveTag = 0;
+uint32_t drevNetMsg_saveWriteErrors = 0;
 uint32_t drevNetMsg_numSent = 0;
 uint32_t drevNetMsg_bytesSent = 0;
 
@@ -30,8 +33,8 @@ void (*drevNetMsg_PlayerHeard)(int, uint32_t) = [](int n, uint32_t gameMs) {
     if (IsPlayerNum(n))
         drevPlayer_aPlayers[n].lastMessageMs = gameMs;
 };
-// The transport keeps no host id yet: no sender counts as the host.
-int (*drevNetMsg_HostNetId)() = [] { return 0; };
+// The host of the joined session as the transport reports it.
+int (*drevNetMsg_HostNetId)() = [] { return (int)stdNet_GetHostPlayerId(); };
 
 namespace {
 
@@ -136,8 +139,9 @@ void WriteSaveRecord(const drevNetMsgRec* msg)
     head[6] = head[7] = 0;
     if (!drevNetMsg_saveFile)
         return;
-    stdPlatform_pHS->fileWrite(drevNetMsg_saveFile, head, sizeof head);
-    stdPlatform_pHS->fileWrite(drevNetMsg_saveFile, msg->payload, msg->length);
+    if (stdPlatform_pHS->fileWrite(drevNetMsg_saveFile, head, sizeof head) != sizeof head
+        || stdPlatform_pHS->fileWrite(drevNetMsg_saveFile, msg->payload, msg->length) != msg->length)
+        drevNetMsg_saveWriteErrors++;
 }
 
 int Send(drevNetMsgRec* msg, int target, uint32_t outputs, int bReliable)
@@ -352,6 +356,8 @@ int Startup()
     gNextSequence = 1;
     drevNetThing_RegisterHandlers();
     drevNetWorld_RegisterHandlers();
+    drevNetCog_RegisterHandlers();
+    drevMulti_RegisterHandlers();
     drevNetMsgTable[DREVNETMSG_ACK] = drevNetMsg_HandleAck;
     gStarted = true;
     return 1;
