@@ -1,6 +1,9 @@
 // Message records of every id dispatched into the demo level: the first
 // byte picks the id, the rest is the payload. Each run starts from the
-// level as loaded, and the thing pool must still hold together afterwards.
+// level as loaded (with its sounds, one AI class and the guard made an AI
+// actor), and the thing pool must still hold together afterwards.
+#include "Ai/drevAI.h"
+#include "Ai/drevAIClass.h"
 #include "Engine/drevMain.h"
 #include "General/stdCore.h"
 #include "Net/drevNetMsg.h"
@@ -8,9 +11,14 @@
 #include "World/drevThing.h"
 #include "World/drevWorld.h"
 #include "fuzzSupport.h"
+#include "genAI.h"
 #include "genLevel.h"
+#include "genSound.h"
+#include "genText.h"
 
 #include <cstring>
+#include <map>
+#include <string>
 
 namespace {
 
@@ -33,20 +41,59 @@ void CheckThings(const drevWorldRec* world)
         __builtin_trap();
 }
 
+constexpr int kGuard = 3;
+
+int QuietInstinct(drevAIActor*, drevAIClassInstinct*, drevAIInstinctState*, int, intptr_t) { return 0; }
+
+genLevel FuzzLevel()
+{
+    genLevel level = genLevel_Demo();
+    level.aiClasses = genAI_SectionText({"fuzz.ai"});
+    return level;
+}
+
+void PutFiles(const std::string& level)
+{
+    static const std::map<std::string, std::string> sounds = genSound_Resources();
+    static const std::string aiClass = [] {
+        genAIClass c;
+        c.instincts = {"fuzzwait 1 2", "fuzzwait"};
+        return genAI_ClassText(c);
+    }();
+    genText_MemClear();
+    genLevel_MemPut("fuzz.qxl", level);
+    for (const auto& [path, bytes] : sounds)
+        genText_MemPut(path, bytes);
+    genAI_MemPutClass("fuzz.ai", aiClass);
+}
+
+void MakeGuardAnActor(drevWorldRec* world)
+{
+    drevThingRec* guard = &world->aThings[kGuard];
+    if (world->numAIClasses < 1 || guard->type == DREVTHING_FREE)
+        __builtin_trap();
+    guard->controlType = DREVTHING_CONTROL_AI;
+    guard->aiClass = &world->aAIClasses[0];
+    drevAI_NewActor(guard);
+    if (!guard->aiActor)
+        __builtin_trap();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string level = (fuzzSupport_Start(), genLevel_Text(genLevel_Demo()));
-    static bool bStarted = drevMain_Startup(stdPlatform_pHS) == 1;
+    static const std::string level = (fuzzSupport_Start(), genLevel_Text(FuzzLevel()));
+    static bool bStarted = drevMain_Startup(stdPlatform_pHS) == 1 &&
+                           drevAI_RegisterInstinct("fuzzwait", QuietInstinct, 0, 0, 0) != nullptr;
     if (!bStarted)
         __builtin_trap();
     if (size < 1 || size > 1 + DREVNETMSG_MAX_PAYLOAD)
         return 0;
-    genText_MemClear();
-    genLevel_MemPut("fuzz.qxl", level);
+    PutFiles(level);
     if (!drevMain_OpenLevel("fuzz.qxl"))
         __builtin_trap();
+    MakeGuardAnActor(drevMain_pCurrentWorld);
     static drevNetMsgRec msg;
     msg = drevNetMsgRec{};
     msg.id = data[0] % DREVNETMSG_NUM_IDS;

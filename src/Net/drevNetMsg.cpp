@@ -33,7 +33,7 @@ void (*drevNetMsg_PlayerHeard)(int, uint32_t) = [](int n, uint32_t gameMs) {
     if (IsPlayerNum(n))
         drevPlayer_aPlayers[n].lastMessageMs = gameMs;
 };
-// The host of the joined session as the transport reports it.
+// The transport's id of the session's host player; 0 outside a session, so no sender counts as the host.
 int (*drevNetMsg_HostNetId)() = [] { return (int)stdNet_GetHostPlayerId(); };
 
 namespace {

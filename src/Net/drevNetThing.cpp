@@ -10,6 +10,7 @@
 #include "Engine/drevMain.h"
 #include "Engine/drevPathMove.h"
 #include "Engine/drevPuppet.h"
+#include "Gameplay/drevInventory.h"
 #include "Gameplay/drevPlayer.h"
 #include "Net/drevMulti.h"
 #include "Net/drevNetCodec.h"
@@ -23,6 +24,7 @@
 #include "World/drevTemplate.h"
 #include "World/drevThing.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -81,8 +83,15 @@ void SendState(drevThingRec* thing, int target, uint32_t outputs)
     w.F32(thing->lightIntensity);
     if (drevNetThing_HasTypeFlags(thing->type)) {
         w.U32(thing->typeFlags);
-        if (thing->type == DREVTHING_ITEM && (thing->typeFlags & kBackpack))
-            w.U16(0); // the backpack's contents belong to the inventory module
+        if (thing->type == DREVTHING_ITEM && (thing->typeFlags & kBackpack)) {
+            const drevBackpack* pack = drevInventory_GetBackpack(thing);
+            const int n = pack ? std::clamp<int>(pack->count, 0, DREVNETTHING_MAX_BACKPACK) : 0;
+            w.U16((uint16_t)n);
+            for (int i = 0; i < n; i++) {
+                w.S16(pack->aEntries[i].bin);
+                w.F32(pack->aEntries[i].amount);
+            }
+        }
     }
     if (thing->moveType == DREVTHING_MOVE_PHYSICS)
         w.U32(thing->physics.physflags);
@@ -338,10 +347,11 @@ int drevNetThing_HandleState(drevNetMsgRec* msg)
     }
     if (numBackpack > DREVNETTHING_MAX_BACKPACK)
         return drevNet_Refuse(msg, "backpack count out of range");
+    drevBackpackEntry backpack[DREVNETTHING_MAX_BACKPACK];
     for (int i = 0; i < numBackpack; i++) {
-        const int16_t bin = r.S16();
-        r.F32();
-        if (bin < 0 || bin >= DREVNETTHING_NUM_BINS)
+        backpack[i].bin = r.S16();
+        backpack[i].amount = r.F32();
+        if (backpack[i].bin < 0 || backpack[i].bin >= DREVNETTHING_NUM_BINS)
             return drevNet_Refuse(msg, "backpack bin out of range");
     }
     const uint32_t physflags = thing->moveType == DREVTHING_MOVE_PHYSICS ? r.U32() : 0;
@@ -371,6 +381,11 @@ int drevNetThing_HandleState(drevNetMsgRec* msg)
     }
     thing->lightIntensity = light;
     thing->typeFlags = typeFlags;
+    if (drevBackpack* pack = drevInventory_GetBackpack(thing)) {
+        pack->count = (int16_t)numBackpack;
+        for (int i = 0; i < numBackpack; i++)
+            pack->aEntries[i] = backpack[i];
+    }
     if (thing->moveType == DREVTHING_MOVE_PHYSICS)
         thing->physics.physflags = physflags;
     return 1;

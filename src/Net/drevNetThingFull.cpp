@@ -2,7 +2,9 @@
 // handler reads the entire record into a local copy first, then replaces
 // whatever occupied the slot.
 #include "Cog/drevCog.h"
+#include "Engine/drevActor.h"
 #include "Engine/drevMain.h"
+#include "Gameplay/drevPlayer.h"
 #include "Net/drevNetCodec.h"
 #include "Net/drevNetMsg.h"
 #include "Net/drevNetThing.h"
@@ -31,7 +33,7 @@ struct FullThing {
     uint32_t flags, lifetime, timer, pulse, period;
     uint8_t geometry;
     uint16_t collide;
-    float size, light;
+    float size, light, userData;
     uint32_t hookWord;
     uint16_t classCog, captureCog;
     bool modelReplaced;
@@ -42,7 +44,8 @@ struct FullThing {
     uint32_t typeFlags;
     float health;
     rendVector3 head;
-    float curLight, lightIntensity;
+    float curLight, lightIntensity, extraSpeed;
+    uint32_t voiceMs;
     int32_t playerNum, effects[2];
     uint16_t hasWeapon;
     float weaponReserved;
@@ -126,7 +129,8 @@ void SendFullThing(drevThingRec* thing, int target, uint32_t outputs)
         w.U32(thing->timerDueMs);
         w.U32(thing->pulseDueMs);
         w.U32(thing->pulsePeriodMs);
-        w.F32(0.0f); // the projectile's user data belongs to the weapon module
+        const float* userData = drevThing_GetUserData(thing);
+        w.F32(userData ? *userData : 0.0f);
         w.U8((uint8_t)thing->renderObj.curGeometryMode);
         w.U16((uint16_t)thing->collideType);
         w.F32(thing->collideSize);
@@ -141,12 +145,19 @@ void SendFullThing(drevThingRec* thing, int target, uint32_t outputs)
         if (IsActorLike(thing->type)) {
             w.U32(thing->actor.typeFlags);
             w.F32(thing->actor.health);
-            w.F32(0.0f); // extra speed: kept by the player module
+            const float* extraSpeed = drevActor_GetExtraSpeed(thing);
+            w.F32(extraSpeed ? *extraSpeed : 0.0f);
             w.Vec(thing->actor.headAngles);
             w.F32(thing->curLight);
             w.F32(thing->actor.lightIntensity);
-            w.U32(0); // voice busy time: kept by the sound module
-            w.S32(-1); // the player link: kept by the player module
+            w.U32(thing->actor.nextVoiceMs);
+            if (const drevPlayerRec* player = thing->actor.player) {
+                w.S32((int32_t)(player - drevPlayer_aPlayers));
+                w.S32(player->feedbackEffect);
+                w.S32(player->tintEffect);
+            } else {
+                w.S32(-1);
+            }
             w.U16(thing->actor.weapon ? 1 : 0);
         } else if (thing->type == DREVTHING_WEAPON) {
             w.U32(thing->weapon.typeFlags);
@@ -206,11 +217,11 @@ bool ReadParts(stdByteReader& r, const drevThingRec* tmpl, FullThing& f, const d
     if (IsActorLike(f.type)) {
         f.typeFlags = r.U32();
         f.health = r.F32();
-        r.F32();
+        f.extraSpeed = r.F32();
         f.head = drevNet_ReadVec(r);
         f.curLight = r.F32();
         f.lightIntensity = r.F32();
-        r.U32();
+        f.voiceMs = r.U32();
         f.playerNum = r.S32();
         if (f.playerNum != -1) {
             if (f.playerNum < 0 || f.playerNum >= 32)
@@ -284,6 +295,16 @@ void StoreParts(drevThingRec* thing, const FullThing& f, rendModel* model)
         thing->actor.headAngles = f.head;
         thing->curLight = f.curLight;
         thing->actor.lightIntensity = f.lightIntensity;
+        thing->actor.nextVoiceMs = f.voiceMs;
+        if (float* extraSpeed = drevActor_GetExtraSpeed(thing))
+            *extraSpeed = f.extraSpeed;
+        if (f.playerNum != -1) {
+            drevPlayerRec* player = &drevPlayer_aPlayers[f.playerNum];
+            thing->actor.player = player;
+            player->thing = thing;
+            player->feedbackEffect = f.effects[0];
+            player->tintEffect = f.effects[1];
+        }
         if (!f.hasWeapon)
             thing->actor.weapon = nullptr;
     } else if (f.type == DREVTHING_WEAPON) {
@@ -352,7 +373,7 @@ int drevNetThing_HandleFullThing(drevNetMsgRec* msg)
         f.timer = r.U32();
         f.pulse = r.U32();
         f.period = r.U32();
-        r.F32();
+        f.userData = r.F32();
         f.geometry = r.U8();
         f.collide = r.U16();
         f.size = r.F32();
@@ -410,6 +431,8 @@ int drevNetThing_HandleFullThing(drevNetMsgRec* msg)
         thing->classCog = CogByIndex(f.classCog);
         thing->captureCog = CogByIndex(f.captureCog);
     }
+    if (float* userData = drevThing_GetUserData(thing))
+        *userData = f.userData;
     StoreParts(thing, f, model);
     drevThing_RebuildFreeList();
     if (sector)

@@ -1,10 +1,12 @@
 // Thing messages that play things: projectiles, keyframes, puppet
 // submodes and sounds. Their handlers check every field against what it
-// indexes. Keyframes and submodes play through the puppets; sounds and
-// projectiles belong to the sound and weapon modules, so until those land a
-// valid record of theirs is refused as not playable here (a stop of a
-// channel that is not found is no error).
+// indexes before anything plays; a stop of a channel that is not found is
+// no error (it may have ended here already).
 #include "Engine/drevPuppet.h"
+#include "Engine/drevSound.h"
+#include "Engine/drevSoundClass.h"
+#include "Engine/drevSoundMixer.h"
+#include "Gameplay/drevWeapon.h"
 #include "Net/drevNetCodec.h"
 #include "Net/drevNetMsg.h"
 #include "Net/drevNetThing.h"
@@ -15,15 +17,24 @@
 #include "World/drevTemplate.h"
 #include "World/drevThing.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 constexpr uint32_t kAllOutputs = DREVNETMSG_OUT_NETWORK | DREVNETMSG_OUT_SAVEGAME;
-constexpr int kMaxSoundMode = 95;
-constexpr uint32_t kSoundOnThing = 0x80;
-constexpr uint32_t kSoundAtPos = 0x40;
+constexpr int kMaxSoundMode = DREVSOUNDCLASS_NUM_MODES - 1;
+constexpr uint32_t kSoundOnThing = DREVSOUND_THING;
+constexpr uint32_t kSoundAtPos = DREVSOUND_POS;
+constexpr uint16_t kNone16 = 0xFFFF;
+// A shot is moved on by its lead in physics steps; the catch-up of rapid
+// fire never leads by more than one fire wait, far below this.
+constexpr float kMaxLeadSecs = 60.0f;
+
+uint16_t SoundIndex16(const drevSoundRec* sound) { return sound ? (uint16_t)drevSound_GetIndex(sound) : kNone16; }
 
 void SendFire(drevThingRec* shooter, drevThingRec* projectile, const rendVector3* direction, const rendVector3* firePos,
-              drevSoundRec*, int submode, float scale, uint32_t fireFlags, float leadSecs, int projectileId, int target,
+              drevSoundRec* fireSound, int submode, float scale, uint32_t fireFlags, float leadSecs, int projectileId, int target,
               uint32_t outputs, void* userData)
 {
     if (!shooter)
@@ -32,7 +43,7 @@ void SendFire(drevThingRec* shooter, drevThingRec* projectile, const rendVector3
     w.U32(shooter->netId);
     w.U16((uint16_t)fireFlags);
     w.U16((uint16_t)(projectile ? projectile->index : 0xFFFF));
-    w.U16(0xFFFF); // the fire sound's index belongs to the sound module
+    w.U16(SoundIndex16(fireSound));
     w.S16((int16_t)submode);
     w.Vec(firePos ? *firePos : rendVector3{0, 0, 0});
     w.Vec(direction ? *direction : rendVector3{0, 0, 0});
@@ -92,7 +103,51 @@ void SendPlayKey(drevThingRec* thing, rendKeyframe* keyframe, uint32_t flags, in
     drevNetMsg_Send(w.msg, target, outputs, 0);
 }
 
-int NotPlayable(const drevNetMsgRec* msg) { return drevNet_Refuse(msg, "nothing here can play it yet"); }
+void SendPlaySound(drevThingRec* thing, const rendVector3* position, drevSoundRec* sound, float value1, float value2,
+                   uint32_t flags, int channelId, int target, uint32_t outputs)
+{
+    if (!sound || ((flags & kSoundOnThing) && !thing) || (!(flags & kSoundOnThing) && (flags & kSoundAtPos) && !position))
+        return;
+    drevNetWriter w(DREVNETTHING_PLAYSOUND);
+    w.U32(flags);
+    w.F32(value1);
+    w.F32(value2);
+    w.U16(SoundIndex16(sound));
+    if (flags & kSoundOnThing)
+        w.U32(thing->netId);
+    else if (flags & kSoundAtPos)
+        w.Vec(*position);
+    w.U32((uint32_t)channelId);
+    drevNetMsg_Send(w.msg, target, outputs, 0);
+}
+
+void SendStopSound(void* channel, float fadeSecs, int target, uint32_t outputs)
+{
+    if (!channel)
+        return;
+    drevNetWriter w(DREVNETTHING_STOPSOUND);
+    w.U32(static_cast<const drevSoundChannel*>(channel)->id);
+    w.F32(fadeSecs);
+    drevNetMsg_Send(w.msg, target, outputs, 1);
+}
+
+// A sound named by a 16-bit index, 0xFFFF none; false when the index names no sound.
+bool LookUpSound(uint16_t index, drevSoundRec** out)
+{
+    *out = index == kNone16 ? nullptr : drevSound_GetByIndex(index);
+    return index == kNone16 || *out != nullptr;
+}
+
+// The mixer turns volumes and pans into device units: a peer's values are
+// held to the ranges the local script verbs allow, and non-finite ones refused.
+constexpr float kMaxVolume = 1.5f;
+bool Finite(float v) { return std::isfinite(v); }
+
+void TakePlayId(drevSoundChannel* channel, uint32_t playId)
+{
+    if (channel)
+        channel->id = playId;
+}
 
 } // namespace
 
@@ -100,22 +155,39 @@ int drevNetThing_HandleFire(drevNetMsgRec* msg)
 {
     stdByteReader r = drevNet_Reader(msg);
     drevThingRec* shooter = drevThing_GetById(r.U32());
-    r.U16();
-    const uint16_t projectile = r.U16();
-    r.U16();
+    const uint16_t fireFlags = r.U16();
+    const uint16_t templateIndex = r.U16();
+    const uint16_t soundIndex = r.U16();
     const int16_t submode = r.S16();
-    r.Skip(12 + 12 + 4 + 4 + 4);
-    if (msg->id == DREVNETTHING_CREATEPROJECTILE)
-        r.U32();
+    const rendVector3 firePos = drevNet_ReadVec(r);
+    const rendVector3 direction = drevNet_ReadVec(r);
+    const float scale = r.F32();
+    const float leadSecs = r.F32();
+    const uint32_t projectileId = r.U32();
+    const float userData = msg->id == DREVNETTHING_CREATEPROJECTILE ? r.F32() : 0.0f;
     if (!r.Ok())
         return drevNet_Refuse(msg, "short record");
     if (!shooter)
         return drevNet_Refuse(msg, "no such shooter");
+    if (!std::isfinite(firePos.x + firePos.y + firePos.z + direction.x + direction.y + direction.z + scale + userData))
+        return drevNet_Refuse(msg, "fire values not finite");
+    if (!(leadSecs >= 0.0f && leadSecs <= kMaxLeadSecs))
+        return drevNet_Refuse(msg, "lead time out of range");
     if (submode < -1 || submode > DREVNETTHING_MAX_SUBMODE)
         return drevNet_Refuse(msg, "submode out of range");
-    if (projectile != 0xFFFF && !drevTemplate_GetByIndex(projectile))
+    drevThingRec* templ = templateIndex == kNone16 ? nullptr : drevTemplate_GetByIndex(templateIndex);
+    if (templateIndex != kNone16 && !templ)
         return drevNet_Refuse(msg, "no such projectile template");
-    return NotPlayable(msg);
+    drevSoundRec* sound;
+    if (!LookUpSound(soundIndex, &sound))
+        return drevNet_Refuse(msg, "no such sound");
+    drevThingRec* shot = drevWeapon_CreateProjectile(shooter, templ, &direction, &firePos, sound, submode, scale,
+                                                     fireFlags, leadSecs, userData);
+    if (shot) {
+        shot->netId = projectileId;
+        shot->flags |= DREVTHING_REMOTE;
+    }
+    return 1;
 }
 
 int drevNetThing_HandlePlayKey(drevNetMsgRec* msg)
@@ -181,35 +253,72 @@ int drevNetThing_HandlePlaySound(drevNetMsgRec* msg)
 {
     stdByteReader r = drevNet_Reader(msg);
     const uint32_t flags = r.U32();
-    r.Skip(8 + 2);
-    drevThingRec* thing = nullptr;
-    if (flags & kSoundOnThing) {
-        thing = drevThing_GetById(r.U32());
-        if (r.Ok() && !thing)
-            return drevNet_Refuse(msg, "no such thing");
-    } else if (flags & kSoundAtPos) {
-        r.Skip(12);
-    }
-    r.U32();
+    float value1 = r.F32();
+    float value2 = r.F32();
+    const uint16_t soundIndex = r.U16();
+    uint32_t thingId = 0;
+    rendVector3 pos{0, 0, 0};
+    if (flags & kSoundOnThing)
+        thingId = r.U32();
+    else if (flags & kSoundAtPos)
+        pos = drevNet_ReadVec(r);
+    const uint32_t playId = r.U32();
     if (!r.Ok())
         return drevNet_Refuse(msg, "short record");
-    return NotPlayable(msg);
+    drevSoundRec* sound = drevSound_GetByIndex(soundIndex);
+    if (!sound)
+        return drevNet_Refuse(msg, "no such sound");
+    if (!Finite(value1) || !Finite(value2) || !std::isfinite(pos.x + pos.y + pos.z))
+        return drevNet_Refuse(msg, "sound values not finite");
+    if (flags & (kSoundOnThing | kSoundAtPos)) {
+        value1 = std::max(value1, 0.0f);
+        value2 = std::max(value2, value1);
+    } else {
+        value1 = std::clamp(value1, 0.0f, kMaxVolume);
+        value2 = std::clamp(value2, -1.0f, 1.0f);
+    }
+    drevSoundChannel* channel;
+    if (flags & kSoundOnThing) {
+        drevThingRec* thing = drevThing_GetById(thingId);
+        if (!thing)
+            return drevNet_Refuse(msg, "no such thing");
+        channel = drevSoundMixer_PlaySoundThing(sound, thing, 1.0f, value1, value2, flags);
+    } else if (flags & kSoundAtPos) {
+        channel = drevSoundMixer_PlaySoundPos(sound, &pos, nullptr, 1.0f, value1, value2, flags);
+    } else {
+        channel = drevSoundMixer_PlaySound(sound, value1, value2, flags);
+    }
+    TakePlayId(channel, playId);
+    return 1;
 }
 
 int drevNetThing_HandleStopSound(drevNetMsgRec* msg)
 {
     stdByteReader r = drevNet_Reader(msg);
-    r.Skip(8);
+    const uint32_t playId = r.U32();
+    const float fadeSecs = r.F32();
     if (!r.Ok())
         return drevNet_Refuse(msg, "short record");
-    return 1; // no channel plays here, and a missing channel is no error
+    if (!Finite(fadeSecs))
+        return drevNet_Refuse(msg, "fade time not finite");
+    drevSoundChannel* channel = drevSoundMixer_GetChannelById(playId);
+    if (!channel)
+        return 1;
+    if (fadeSecs <= 0.0f) {
+        drevSoundMixer_StopChannel(channel);
+    } else {
+        drevSoundMixer_ChangeVolume(channel, 0.0f, fadeSecs);
+        drevSoundMixer_StopAtFadeEnd(channel);
+    }
+    return 1;
 }
 
 int drevNetThing_HandlePlaySoundMode(drevNetMsgRec* msg)
 {
     stdByteReader r = drevNet_Reader(msg);
     drevThingRec* thing = drevThing_GetById(r.U32());
-    r.Skip(8);
+    const uint32_t playId = r.U32();
+    const float volume = r.F32();
     const uint16_t mode = r.U16();
     if (!r.Ok())
         return drevNet_Refuse(msg, "short record");
@@ -217,7 +326,12 @@ int drevNetThing_HandlePlaySoundMode(drevNetMsgRec* msg)
         return drevNet_Refuse(msg, "no such thing");
     if (mode > kMaxSoundMode)
         return drevNet_Refuse(msg, "sound-class mode out of range");
-    return NotPlayable(msg);
+    if (!Finite(volume))
+        return drevNet_Refuse(msg, "volume not finite");
+    TakePlayId(volume < 0.0f ? drevSoundClass_PlayModeRandom(thing, mode)
+                             : drevSoundClass_PlayModeScaled(thing, mode, std::min(volume, kMaxVolume)),
+               playId);
+    return 1;
 }
 
 void (*drevNetThing_SendFire)(drevThingRec*, drevThingRec*, const rendVector3*, const rendVector3*, drevSoundRec*, int,
@@ -225,9 +339,7 @@ void (*drevNetThing_SendFire)(drevThingRec*, drevThingRec*, const rendVector3*, 
 void (*drevNetThing_SendPlayMode)(drevThingRec*, int, int, int, uint32_t) = SendPlayMode;
 void (*drevNetThing_SendStopKey)(drevThingRec*, int, float, int, uint32_t) = SendStopKey;
 void (*drevNetThing_SendPlaySoundMode)(drevThingRec*, int, int, float) = SendPlaySoundMode;
-// The sound and channel records these carry belong to a module not built yet.
 void (*drevNetThing_SendPlayKey)(drevThingRec*, rendKeyframe*, uint32_t, int, int, int, uint32_t) = SendPlayKey;
 void (*drevNetThing_SendPlaySound)(drevThingRec*, const rendVector3*, drevSoundRec*, float, float, uint32_t, int, int,
-                                   uint32_t) = [](drevThingRec*, const rendVector3*, drevSoundRec*, float, float,
-                                                  uint32_t, int, int, uint32_t) {};
-void (*drevNetThing_SendStopSound)(void*, float, int, uint32_t) = [](void*, float, int, uint32_t) {};
+                                   uint32_t) = SendPlaySound;
+void (*drevNetThing_SendStopSound)(void*, float, int, uint32_t) = SendStopSound;

@@ -7,7 +7,6 @@
 #include "Engine/drevCamera.h"
 #include "Engine/drevEvent.h"
 #include "Engine/drevPuppet.h"
-#include "Cog/drevCog.h"
 #include "Engine/drevMain.h"
 #include "General/stdPalEffects.h"
 #include "Net/drevNetCodec.h"
@@ -27,7 +26,6 @@ namespace {
 constexpr uint32_t kAdjoinsOff = 0x80;
 constexpr uint32_t kThrust = 0x8;
 
-constexpr int kNumBins = 200;
 
 // A change of the adjoins-off flag shows or hides the sector's adjoins.
 void SetSectorFlags(drevSectorRec* sector, uint32_t flags)
@@ -240,9 +238,6 @@ void SendAnim(drevAnimSlot* slot, int target, uint32_t outputs)
     drevNetMsg_Send(w.msg, target, outputs, 1);
 }
 
-// Records whose modules are not built here: nothing is sent.
-void SendNothing(int, uint32_t) {}
-
 } // namespace
 
 int drevNet_Refuse(const drevNetMsgRec* msg, const char* why)
@@ -396,25 +391,6 @@ int drevNetWorld_HandlePalEffects(drevNetMsgRec* msg)
     return 1;
 }
 
-// Records whose modules are not built here: refused, so a load that needs
-// them fails plainly instead of going on with a part of the world missing.
-int drevNetWorld_HandleAIState(drevNetMsgRec* msg) { return drevNet_Refuse(msg, "AI actor blocks not available"); }
-int drevNetWorld_HandleBin(drevNetMsgRec* msg)
-{
-    stdByteReader r = drevNet_Reader(msg);
-    const uint16_t index = r.U16();
-    const uint16_t bin = r.U16();
-    r.Skip(6 * 4);
-    if (!r.Ok())
-        return drevNet_Refuse(msg, "short record");
-    const drevThingRec* thing = drevThing_GetByIndex(index);
-    if (!thing || (thing->type != DREVTHING_ACTOR && thing->type != DREVTHING_PLAYER))
-        return drevNet_Refuse(msg, "no such actor or player");
-    if (bin >= kNumBins)
-        return drevNet_Refuse(msg, "bin out of range");
-    // The bins live in the player records of the inventory, not built here.
-    return drevNet_Refuse(msg, "inventory bins not available");
-}
 int drevNetWorld_HandleAnim(drevNetMsgRec* msg)
 {
     stdByteReader r = drevNet_Reader(msg);
@@ -595,32 +571,6 @@ int drevNetWorld_HandleCameraState(drevNetMsgRec* msg)
     drevCamera_povShake = shake;
     return 1;
 }
-int drevNetWorld_HandleMusicState(drevNetMsgRec* msg)
-{
-    stdByteReader r = drevNet_Reader(msg);
-    const int32_t cogs[2] = {r.S32(), r.S32()};
-    r.Skip(4 + 16 + 4 * 6);
-    const int32_t mode = r.S32();
-    const int32_t pending = r.S32();
-    const int32_t bins[3] = {r.S32(), r.S32(), r.S32()};
-    r.Skip(128 + 24 + 16);
-    const uint8_t playing = r.U8();
-    r.Skip(4 + (playing ? 3 : 0) + 120);
-    if (!r.Ok())
-        return drevNet_Refuse(msg, "short record");
-    for (int32_t cog : cogs)
-        if (cog != -1 && !drevNet_CogByIndex(cog))
-            return drevNet_Refuse(msg, "no such cog");
-    if (mode < -1 || mode > 1)
-        return drevNet_Refuse(msg, "firing mode out of range");
-    if (pending < -1 || pending >= kNumBins)
-        return drevNet_Refuse(msg, "pending weapon out of range");
-    for (int32_t bin : bins)
-        if (bin < -1 || bin >= kNumBins)
-            return drevNet_Refuse(msg, "current bin out of range");
-    // The firing state, inventory, music and alignment table belong to modules not built here.
-    return drevNet_Refuse(msg, "engine state not available");
-}
 
 void drevNetWorld_RegisterHandlers()
 {
@@ -640,11 +590,8 @@ void drevNetWorld_RegisterHandlers()
 void (*drevNetWorld_SendSector)(drevSectorRec*, int, uint32_t) = SendSector;
 void (*drevNetWorld_SendSectorFlags)(drevSectorRec*, int, uint32_t) = SendSectorFlags;
 void (*drevNetWorld_SendSurface)(drevSurfaceRec*, int, uint32_t) = SendSurface;
-void (*drevNetWorld_SendAIState)(drevAIActor*, int, uint32_t) = [](drevAIActor*, int, uint32_t) {};
-void (*drevNetWorld_SendBin)(drevThingRec*, int, int, uint32_t) = [](drevThingRec*, int, int, uint32_t) {};
 void (*drevNetWorld_SendAnim)(drevAnimSlot*, int, uint32_t) = SendAnim;
 void (*drevNetWorld_SendPuppetState)(drevThingRec*, int, uint32_t) = SendPuppetState;
 void (*drevNetWorld_SendTimer)(void*, int, uint32_t) = SendTimer;
 void (*drevNetWorld_SendCameraState)(int, uint32_t) = SendCameraState;
 void (*drevNetWorld_SendPalEffects)(int, uint32_t) = SendPalEffects;
-void (*drevNetWorld_SendMusicState)(int, uint32_t) = SendNothing;

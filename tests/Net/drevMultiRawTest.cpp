@@ -134,6 +134,16 @@ struct MultiRawTest : ::testing::Test, SlotSpies, netTwoMachines {
     }
 };
 
+// Damage and take-item grants are taken from the host alone; both machines must name the same one.
+TEST_F(MultiRawTest, BothMachinesNameTheSessionsHostThroughTheTransport)
+{
+    AsHost();
+    EXPECT_EQ(drevNetMsg_HostNetId(), (int)gHostId);
+    AsClient();
+    EXPECT_EQ(drevNetMsg_HostNetId(), (int)gHostId);
+    AsHost();
+}
+
 TEST_F(MultiRawTest, ADuplicatedDatagramIsHandledOnceAndAcknowledgedTwice)
 {
     ClientSends(50, 3, {7, 7}, PLATNET_FATE_DUPLICATE);

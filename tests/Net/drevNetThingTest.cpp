@@ -1,7 +1,9 @@
 #include "Net/drevNetThing.h"
 
 #include "Cog/drevCog.h"
+#include "Engine/drevActor.h"
 #include "Engine/drevMain.h"
+#include "Gameplay/drevInventory.h"
 #include "Net/drevMulti.h"
 #include "Render/rendMatrix.h"
 #include "Render/rendModel.h"
@@ -127,17 +129,23 @@ std::vector<uint8_t> StateBytes(const drevThingRec* t, uint32_t flags, uint16_t 
     return w.bytes;
 }
 
-TEST_F(NetThingTest, StateRecordsMatchTheirLayoutAndNeverChangeTheRemoteFlag)
+// The thing fields StateBytes writes.
+void SetStateFields(drevThingRec* t, uint32_t typeFlags)
 {
-    drevThingRec* t = Slot(kHealth);
     t->hookWord = 0x55;
     t->lifetimeMs = 1234;
     t->collideType = 1;
     t->flags = 0x1;
     t->renderObj.curGeometryMode = 3;
     t->lightIntensity = 0.5f;
-    t->typeFlags = 0x3;
+    t->typeFlags = typeFlags;
     t->physics.physflags = 0x40;
+}
+
+TEST_F(NetThingTest, StateRecordsMatchTheirLayoutAndNeverChangeTheRemoteFlag)
+{
+    drevThingRec* t = Slot(kHealth);
+    SetStateFields(t, 0x3);
     drevNetThing_SendState(t, -1, DREVNETMSG_OUT_NETWORK);
     ASSERT_EQ(LastPayload(), StateBytes(t, 0x1, 1, 0x3));
     for (uint32_t local : {0u, (uint32_t)DREVTHING_REMOTE}) {
@@ -203,12 +211,62 @@ TEST_F(NetThingTest, MalformedStateRecordsLeaveTheThingAlone)
     EXPECT_EQ(Handle(DREVNETTHING_STATE, StateBytes(t, 0x1, 1, 0x4, 16)), 1);
 }
 
+TEST_F(NetThingTest, ABackpacksContentsTravelWithItsState)
+{
+    drevThingRec* t = Slot(kHealth);
+    SetStateFields(t, 0x4);
+    drevBackpack* pack = drevInventory_GetBackpack(t);
+    ASSERT_NE(pack, nullptr);
+    pack->count = 3;
+    for (int i = 0; i < 3; i++)
+        pack->aEntries[i] = {(int16_t)i, 1.0f};
+    drevNetThing_SendState(t, -1, DREVNETMSG_OUT_NETWORK);
+    const std::vector<uint8_t> golden = StateBytes(t, 0x1, 1, 0x4, 3);
+    ASSERT_EQ(LastPayload(), golden);
+
+    Fresh();
+    t = Slot(kHealth);
+    EXPECT_EQ(Handle(DREVNETTHING_STATE, golden), 1);
+    EXPECT_EQ(drevInventory_NumBackpackItems(t), 3);
+    EXPECT_EQ(drevInventory_NthBackpackBin(t, 2), 2);
+    EXPECT_EQ(drevInventory_NthBackpackValue(t, 2), 1.0f);
+}
+
 TEST_F(NetThingTest, AWholeThingOfTypeZeroFreesItsSlot)
 {
     const int freeBefore = drevThing_NumFree();
     EXPECT_EQ(Handle(DREVNETTHING_FULLTHING, {kGuard, 0, 0, 0}), 1);
     EXPECT_EQ(Slot(kGuard)->type, DREVTHING_FREE);
     EXPECT_EQ(drevThing_NumFree(), freeBefore + 1);
+}
+
+TEST_F(NetThingTest, AWholePlayerThingKeepsItsPlayerLinkSpeedVoiceAndUserData)
+{
+    drevThingRec* t = Slot(kPlayer);
+    drevPlayerRec* player = &drevPlayer_aPlayers[1];
+    t->actor.player = player;
+    player->feedbackEffect = 4;
+    player->tintEffect = -1;
+    t->actor.nextVoiceMs = 5000;
+    *drevActor_GetExtraSpeed(t) = 1.25f;
+    *drevThing_GetUserData(t) = 0.5f;
+    drevNetThing_SendFullThing(t, -1, DREVNETMSG_OUT_NETWORK);
+    const std::vector<uint8_t> record = LastPayload();
+
+    Fresh();
+    t = Slot(kPlayer);
+    t->actor.player = nullptr;
+    player->feedbackEffect = player->tintEffect = 9;
+    *drevActor_GetExtraSpeed(t) = 0.0f;
+    *drevThing_GetUserData(t) = 0.0f;
+    ASSERT_EQ(Handle(DREVNETTHING_FULLTHING, record), 1) << gLog.back();
+    EXPECT_EQ(t->actor.player, player);
+    EXPECT_EQ(player->thing, t);
+    EXPECT_EQ(player->feedbackEffect, 4);
+    EXPECT_EQ(player->tintEffect, -1);
+    EXPECT_EQ(t->actor.nextVoiceMs, 5000u);
+    EXPECT_EQ(*drevActor_GetExtraSpeed(t), 1.25f);
+    EXPECT_EQ(*drevThing_GetUserData(t), 0.5f);
 }
 
 TEST_F(NetThingTest, AWholePathThingRestoresIntoAFreshWorldWithItsOwnFrames)

@@ -125,10 +125,12 @@ struct NetFixture : SlotSpies {
 // to one other machine (player 1, network id 101, also the host).
 struct NetWorldFixture : EngineFixture, NetFixture {
     drevWorldRec* world = nullptr;
+    // The level each test starts with and Fresh() loads again.
+    genLevel (*makeLevel)() = genLevel_Demo;
     void SetUp() override
     {
         EngineFixture::SetUp();
-        world = Load(genLevel_Demo());
+        world = Load(makeLevel());
         ASSERT_NE(world, nullptr) << (gLog.empty() ? "" : gLog.front());
         StartNet();
         Players(2);
@@ -146,7 +148,7 @@ struct NetWorldFixture : EngineFixture, NetFixture {
     {
         const int players = drevPlayer_numPlayers, local = drevPlayer_localNum;
         drevMain_CloseLevel();
-        world = Load(genLevel_Demo());
+        world = Load(makeLevel());
         ASSERT_NE(world, nullptr);
         drevPlayer_numPlayers = players;
         drevPlayer_localNum = local;

@@ -94,6 +94,115 @@ std::vector<stdByteWriter> SessionRecords()
     return out;
 }
 
+// Sounds and projectiles: the guard (id 3) fires and plays; sound 1 is in the level's list.
+std::vector<stdByteWriter> PlayRecords()
+{
+    std::vector<stdByteWriter> out;
+    for (int id : {4, 45}) {
+        stdByteWriter fire = Record(id);
+        fire.U32(3);
+        fire.U16(0);
+        fire.U16(1);
+        fire.U16(1);
+        fire.S16(-1);
+        Vec(fire, 3, 1, 0.5f);
+        Vec(fire, 0, 1, 0);
+        fire.F32(1.0f);
+        fire.F32(0.0f);
+        fire.U32(0x20003);
+        if (id == 45)
+            fire.F32(0.75f);
+        out.push_back(fire);
+    }
+    for (uint32_t flags : {0x80u, 0x40u, 0x1u}) {
+        stdByteWriter sound = Record(10);
+        sound.U32(flags);
+        sound.F32(0.5f);
+        sound.F32(6.0f);
+        sound.U16(1);
+        if (flags == 0x80)
+            sound.U32(3);
+        else if (flags == 0x40)
+            Vec(sound, 1, 2, 0.5f);
+        sound.U32(0x20005);
+        out.push_back(sound);
+    }
+    stdByteWriter stop = Record(28);
+    stop.U32(0x20005);
+    stop.F32(1.5f);
+    out.push_back(stop);
+    stdByteWriter mode = Record(37);
+    mode.U32(3);
+    mode.U32(0x20006);
+    mode.F32(-1.0f);
+    mode.U16(40);
+    out.push_back(mode);
+    return out;
+}
+
+// An AI block for the guard (made an actor of class 0, two instincts), a bin of the player, and the engine state.
+std::vector<stdByteWriter> StateRecords()
+{
+    std::vector<stdByteWriter> out;
+    stdByteWriter ai = Record(15);
+    ai.U16(3);
+    ai.U16(0);
+    ai.U32(0x1 | 0x8 | 0x800);
+    ai.U32(1234);
+    ai.U16(1);
+    Vec(ai, 1, 2, 3);
+    Vec(ai, 4, 5, 6);
+    ai.U32(777);
+    ai.U16(0);
+    Vec(ai, 7, 8, 9);
+    Vec(ai, 10, 11, 12);
+    ai.U32(888);
+    ai.F32(2.5f);
+    Vec(ai, 13, 14, 15);
+    Vec(ai, 0, 1, 0);
+    ai.U16(1);
+    Vec(ai, 16, 17, 18);
+    Vec(ai, 1, 0, 0);
+    for (int i = 0; i < 2; i++) {
+        ai.U32(100);
+        for (int k = 0; k < 4; k++)
+            ai.F32((float)k);
+    }
+    ai.U32(900);
+    ai.U32(950);
+    ai.U32(2);
+    Vec(ai, 0, 0.5f, -1);
+    Vec(ai, 1, 0.5f, -1);
+    out.push_back(ai);
+    stdByteWriter bin = Record(16);
+    bin.U16(0);
+    bin.U16(7);
+    bin.F32(42.0f);
+    bin.U32(0x6);
+    for (float v : {-3.0f, 1.5f, 0.25f, 9.0f})
+        bin.F32(v);
+    out.push_back(bin);
+    stdByteWriter engine = Record(31);
+    engine.U32(0xFFFFFFFF);
+    engine.U32(0xFFFFFFFF);
+    engine.U32(0x30);
+    engine.Zeros(16 + 4 * 6);
+    engine.S32(1);
+    engine.S32(12);
+    engine.S32(4);
+    engine.S32(11);
+    engine.S32(-1);
+    engine.Zeros(128 + 24 + 16);
+    engine.U8(1);
+    engine.F32(0.5f);
+    engine.U8(1);
+    engine.U8(2);
+    engine.U8(5);
+    engine.Zeros(120);
+    out.push_back(engine);
+    return out;
+}
+
 std::vector<stdByteWriter> Records()
 {
     std::vector<stdByteWriter> out;
@@ -193,6 +302,10 @@ std::vector<stdByteWriter> Records()
     destroy.U32(3);
     out.push_back(destroy);
     for (stdByteWriter& w : SessionRecords())
+        out.push_back(w);
+    for (stdByteWriter& w : PlayRecords())
+        out.push_back(w);
+    for (stdByteWriter& w : StateRecords())
         out.push_back(w);
     return out;
 }
