@@ -14,6 +14,7 @@
 #include "Gui/qxGUISetup.h"
 #include "Gui/qxGUISound.h"
 #include "Gui/stdMenu.h"
+#include "Main/qxBlade.h"
 #include "Main/qxBubble.h"
 #include "Main/qxCog.h"
 #include "Main/qxRes.h"
@@ -409,7 +410,7 @@ qxMainStep qxMain_aStartupSteps[] = {
     QXMAIN_EMPTY("qxGame_Startup"),
     QXMAIN_EMPTY("qxGame_RegisterControls"),
     QXMAIN_EMPTY("qxHudInv_Startup"),
-    QXMAIN_EMPTY("qxBlade_Startup"),
+    {"qxBlade_Startup", qxBlade_Startup, 0},
     QXMAIN_EMPTY("qxCutscene_Startup"),
     QXMAIN_EMPTY("qxCredits_Startup"),
     {"qxMainState_Startup", qxMainState_Startup, 0},
@@ -449,7 +450,7 @@ qxMainStep qxMain_aShutdownSteps[] = {
     {"drevMain_FreeStaticWorld", qxMain_Step<drevMain_FreeStaticWorld>, 0},
     QXMAIN_EMPTY("qxCredits_Shutdown"),
     QXMAIN_EMPTY("qxCutscene_Shutdown"),
-    QXMAIN_EMPTY("qxBlade_Shutdown"),
+    {"qxBlade_Shutdown", qxMain_Step<qxBlade_Shutdown>, 0},
     QXMAIN_EMPTY("qxHudInv_Shutdown"),
     QXMAIN_EMPTY("qxCutscene_Close"), // only while a cutscene screen is still open
     QXMAIN_EMPTY("qxGame_Shutdown"),

@@ -15,6 +15,7 @@
 #include "Gui/qxGUIDisplay.h"
 #include "Gui/qxGUIMain.h"
 #include "Gui/stdMenu.h"
+#include "Main/qxBlade.h"
 #include "Main/qxBubble.h"
 #include "Main/qxMain.h"
 #include "Main/qxMainState.h"
@@ -33,7 +34,6 @@ namespace {
 
 // The later modules' stand-ins: nothing to do yet, and success.
 void None() {}
-void NoneInt(int) {}
 int Yes() { return 1; }
 int No() { return 0; }
 
@@ -111,6 +111,21 @@ void SetLocalBin(int bin, float value)
 }
 
 int AddSeenCutscene(int value, const char* file) { return qxPlayer_AddSeenCutscene(value, file); }
+
+// 0: the host announces the end of the level; 1: the level-start request of the local character.
+void Blade(int what)
+{
+    if (what == 0)
+        qxBlade_SendEndLevel();
+    else
+        qxBlade_RequestLocalCharacter();
+}
+
+void SetLocalPersonality()
+{
+    if (qxPlayerInfo* info = qxPlayer_GetLocalInfo())
+        info->personality = qxPlayer_sessionCharacter.personality;
+}
 
 // The video player's screens come with the cutscene module; until then a
 // video has ended as soon as it is opened.
@@ -194,18 +209,18 @@ const qxMainStateCalls qxMainState_defaultCalls = {
     .inventoryDeathReset = None,
     .getLocalBin = GetLocalBin,
     .setLocalBin = SetLocalBin,
-    .playerUpdateRank = None,
+    .playerUpdateRank = qxPlayer_UpdateRank,
     .playerFreeStaleInfos = qxPlayer_FreeStaleInfos,
-    .playerLoadPersonality = NoneInt,
-    .playerPersonality = No,
-    .playerUpdatePowerAvailability = None,
+    .playerLoadPersonality = [](int index) { qxPlayer_LoadPersonality(index); },
+    .playerPersonality = [] { return (int)qxPlayer_sessionCharacter.personality; },
+    .playerUpdatePowerAvailability = qxPlayer_UpdatePowerAvailability,
     .playerInitLevelPlayers = qxPlayer_InitLevelPlayers,
     .playerRelinkInfos = qxPlayer_RelinkInfos,
-    .playerLoadLevelCharacter = None,
+    .playerLoadLevelCharacter = qxPlayer_LoadLevelCharacter,
     .playerFreeInfoTables = qxPlayer_FreeAllInfos,
-    .setLocalPersonality = None,
+    .setLocalPersonality = SetLocalPersonality,
     .addSeenCutscene = AddSeenCutscene,
-    .blade = NoneInt,
+    .blade = Blade,
     .bubbleClear = qxBubble_Clear,
     .hudLoadItems = None,
     .cutsceneOpen = CutsceneOpen,
