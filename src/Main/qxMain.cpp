@@ -7,6 +7,10 @@
 #include "Engine/drevMain.h"
 #include "Gui/qxGUI.h"
 #include "Gui/qxGUIDialog.h"
+#include "Gui/qxGUILoading.h"
+#include "Gui/qxGUIMain.h"
+#include "Gui/qxGUIPlayer.h"
+#include "Gui/qxGUISingleplayer.h"
 #include "Gui/qxGUIDisplay.h"
 #include "Gui/stdMenu.h"
 #include "Main/qxBubble.h"
@@ -373,8 +377,8 @@ qxMainStep qxMain_aStartupSteps[] = {
     QXMAIN_EMPTY("qxGUISetup_Startup"),
     {"qxGUIDisplay_Startup", qxGUIDisplay_Startup, 0},
     QXMAIN_EMPTY("qxGUIForce_Startup"),
-    QXMAIN_EMPTY("qxGUIMain_Startup"),
-    QXMAIN_EMPTY("qxGUIPlayer_Startup"),
+    {"qxGUIMain_Startup", qxGUIMain_Startup, 0},
+    {"qxGUIPlayer_Startup", qxGUIPlayer_Startup, 0},
     QXMAIN_EMPTY("qxGUISound_Startup"),
     QXMAIN_EMPTY("qxGUIEsc_Startup"),
     QXMAIN_EMPTY("qxGUIMap_Startup"),
@@ -387,10 +391,10 @@ qxMainStep qxMain_aStartupSteps[] = {
     QXMAIN_EMPTY("qxGUITally_Startup"),
     QXMAIN_EMPTY("qxGUIMultiplayerScore_Startup"),
     QXMAIN_EMPTY("qxGUIEditCharacter_Startup"),
-    QXMAIN_EMPTY("qxGUILoading_Startup"),
+    {"qxGUILoading_Startup", qxGUILoading_Startup, 0},
     QXMAIN_EMPTY("qxGUIGeneral_Startup"),
     QXMAIN_EMPTY("qxGUIGameplay_Startup"),
-    QXMAIN_EMPTY("qxGUISingleplayer_Startup"),
+    {"qxGUISingleplayer_Startup", qxGUISingleplayer_Startup, 0},
     QXMAIN_EMPTY("qxGUICharacters_Startup"),
     QXMAIN_EMPTY("qxGUISaveLoad_Startup"),
     QXMAIN_EMPTY("qxGUIControlSets_Startup"),
@@ -418,10 +422,10 @@ qxMainStep qxMain_aShutdownSteps[] = {
     QXMAIN_EMPTY("qxGUIControlSets_Shutdown"),
     QXMAIN_EMPTY("qxGUISaveLoad_Shutdown"),
     QXMAIN_EMPTY("qxGUICharacters_Shutdown"),
-    QXMAIN_EMPTY("qxGUISingleplayer_Shutdown"),
+    {"qxGUISingleplayer_Shutdown", qxMain_Step<qxGUISingleplayer_Shutdown>, 0},
     QXMAIN_EMPTY("qxGUIGameplay_Shutdown"),
     QXMAIN_EMPTY("qxGUIGeneral_Shutdown"),
-    QXMAIN_EMPTY("qxGUILoading_Shutdown"),
+    {"qxGUILoading_Shutdown", qxMain_Step<qxGUILoading_Shutdown>, 0},
     QXMAIN_EMPTY("qxGUIControlOptions_Shutdown"),
     QXMAIN_EMPTY("qxGUIMouse_Shutdown"),
     {"qxGUIDialog_Shutdown", qxMain_Step<qxGUIDialog_Shutdown>, 0},
@@ -434,8 +438,8 @@ qxMainStep qxMain_aShutdownSteps[] = {
     QXMAIN_EMPTY("qxGUISetup_Shutdown"),
     QXMAIN_EMPTY("qxGUIStartGame_Shutdown"),
     QXMAIN_EMPTY("qxGUIMultiplayer_Shutdown"),
-    QXMAIN_EMPTY("qxGUIMain_Shutdown"),
-    QXMAIN_EMPTY("qxGUIPlayer_Shutdown"),
+    {"qxGUIMain_Shutdown", qxMain_Step<qxGUIMain_Shutdown>, 0},
+    {"qxGUIPlayer_Shutdown", qxMain_Step<qxGUIPlayer_Shutdown>, 0},
     QXMAIN_EMPTY("qxGUISound_Shutdown"),
     QXMAIN_EMPTY("qxGUIObjectives_Shutdown"),
     QXMAIN_EMPTY("qxGUITally_Shutdown"),
