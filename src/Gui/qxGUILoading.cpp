@@ -13,7 +13,7 @@ stdMenuRec qxGUILoading_titleMenu;
 stdMenuRec qxGUILoading_levelMenu;
 
 #define QXGUILOADING_EL(type, font, text, x, y, w, h, draw) \
-    {type, 0, font, {text}, 3, x, y, w, h, 1, 0, nullptr, draw, nullptr, nullptr, {QXGUILOADING_FILL_COLOR}, 0}
+    {type, 0, font, {text}, 3, x, y, w, h, 1, 0, nullptr, draw, nullptr, nullptr, {}, 0}
 #define QXGUILOADING_END {STDMENU_END, 0, 0, {nullptr}, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, {}, 0}
 
 enum : int {
@@ -146,7 +146,7 @@ void qxGUILoading_DrawProgressBar(stdMenuElement* element, stdMenuRec* menu, tVB
     const int width = element->value * (element->width - 6) / 100;
     if (width > 0) {
         const stdRect fill {element->x + 3, element->y + 3, width, element->height - 6};
-        stdDisplay_VBufferFill(surface, (uint32_t)element->state[0], &fill);
+        stdDisplay_VBufferFill(surface, QXGUILOADING_FILL_COLOR, &fill);
     }
 }
 

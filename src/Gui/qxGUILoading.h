@@ -31,6 +31,6 @@ void qxGUILoading_ShowTitle();
 void qxGUILoading_ShowLevel(const char* levelFile, const char16_t* title);
 void qxGUILoading_Close();
 void qxGUILoading_OnProgress(float percent);
-// Draw routines of the custom elements (the bar's fill colour is its state word 0).
+// Draw routines of the custom elements.
 void qxGUILoading_DrawProgressBar(stdMenuElement* element, stdMenuRec* menu, tVBuffer* surface, int erase);
 void qxGUILoading_DrawTextLines(stdMenuElement* element, stdMenuRec* menu, tVBuffer* surface, int erase);

@@ -63,7 +63,7 @@ static stdMenuElement qxGUIPlayer_aNew[] = {
     QXGUIPLAYER_EL(STDMENU_LABEL, 0, 0, nullptr, 3, 0, 0, 1, 1),
     QXGUIPLAYER_EL(STDMENU_LABEL, 0, 5, u"GUI_NEWPLAYER", 3, 0, 175, 640, 50),
     QXGUIPLAYER_EL(STDMENU_LABEL, 0, 0, u"GUI_NAME", STDMENU_ALIGN_VCENTER, 200, 230, 200, 20),
-    QXGUIPLAYER_EL(STDMENU_TEXT_BOX, 0, 0, nullptr, QXGUIPLAYER_NAME_LIMIT, 200, 260, 200, 20),
+    QXGUIPLAYER_EL(STDMENU_TEXT_BOX, 0, 0, nullptr, QXGUIPLAYER_NAME_LIMIT + 1, 200, 260, 200, 20),
     QXGUIPLAYER_EL(STDMENU_LABEL, 0, 0, u"GUI_DIFFICULTY", 0, 200, 305, 200, 20),
     QXGUIPLAYER_BOX(u"GUI_EASY", 330),
     QXGUIPLAYER_BOX(u"GUI_MED", 355),
@@ -220,7 +220,7 @@ static int qxGUIPlayer_ShowNew(int playersExist)
     stdMenu_SetVisible(&qxGUIPlayer_aNew[QXGUIPLAYER_NEW_CANCEL], menu, playersExist);
     memset(qxGUIPlayer_aName, 0, sizeof qxGUIPlayer_aName);
     qxGUIPlayer_aNew[QXGUIPLAYER_NEW_NAME].buffer = qxGUIPlayer_aName;
-    qxGUIPlayer_aNew[QXGUIPLAYER_NEW_NAME].value = QXGUIPLAYER_NAME_LIMIT;
+    qxGUIPlayer_aNew[QXGUIPLAYER_NEW_NAME].value = QXGUIPLAYER_NAME_LIMIT + 1; // and the terminator
     qxGUIPlayer_pError = u"";
     qxGUIPlayer_aNew[QXGUIPLAYER_NEW_ERROR].text = qxGUIPlayer_pError;
     for (int i = QXGUIPLAYER_NEW_EASY; i <= QXGUIPLAYER_NEW_HARD; i++)
