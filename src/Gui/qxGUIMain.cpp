@@ -82,19 +82,26 @@ static const uint8_t* qxGUIMain_Palette()
     return bitmap ? bitmap->palette : nullptr;
 }
 
-// The main menu's answer to one result: 1 shows the menu again.
-static int qxGUIMain_Act(int result)
+const qxGUIMainCalls qxGUIMain_defaultCalls = {
+    .singleShow = qxGUISingleplayer_Show,
+    .multiShow = qxGUIMultiplayer_Show,
+    .setupShow = [] { qxGUISetup_Show(); },
+    .chooseShow = qxGUIPlayer_ShowChoosePlayer,
+};
+qxGUIMainCalls qxGUIMain_calls = qxGUIMain_defaultCalls;
+
+int qxGUIMain_HandleResult(int result)
 {
     switch (result) {
-    case QXGUIMAIN_ID_SINGLE: return qxGUISingleplayer_Show() == -1;
-    case QXGUIMAIN_ID_MULTI: return qxGUIMultiplayer_Show() == -1;
+    case QXGUIMAIN_ID_SINGLE: return qxGUIMain_calls.singleShow() == -1;
+    case QXGUIMAIN_ID_MULTI: return qxGUIMain_calls.multiShow() == -1;
     case QXGUIMAIN_ID_QUIT:
         if (!qxGUIDialog_YesNo(qxStrings_Get("GUI_QUITCONFIRM"), qxStrings_Get("GUI_QUITCONFIRM_Q")))
             return 1;
         platWindow_PostMessage(stdWinUtil_GetWindow(), WM_CLOSE, 0, 0);
         return 0;
-    case QXGUIMAIN_ID_SETUP: qxGUISetup_Show(); return 1;
-    case QXGUIMAIN_ID_PLAYER: qxGUIPlayer_ShowChoosePlayer(0); return 1;
+    case QXGUIMAIN_ID_SETUP: qxGUIMain_calls.setupShow(); return 1;
+    case QXGUIMAIN_ID_PLAYER: qxGUIMain_calls.chooseShow(0); return 1;
     case QXGUIMAIN_ID_CUTSCENES: qxMainState_ShowCutscenes(); return 0;
     case QXGUIMAIN_ID_CREDITS: qxMainState_ShowCredits(); return 0;
     case STDMENU_RESULT_CANCEL: return 1;
@@ -107,7 +114,7 @@ void qxGUIMain_Show()
     qxGUI_EnterMenuMode(qxGUIMain_Palette());
     if (qxGUIMain_firstShow) {
         qxGUIMain_firstShow = 0;
-        qxGUIPlayer_ShowChoosePlayer(1);
+        qxGUIMain_calls.chooseShow(1);
         if (qxGUIMultiplayer_IsLobbyLaunched() && qxGUIMultiplayer_LobbyStart() == 1) {
             qxGUI_LeaveMenuMode();
             return;
@@ -119,7 +126,7 @@ void qxGUIMain_Show()
     // A closed window ends the loop: the menu would only be aborted again.
     while (!qxGUI_IsQuitting()) {
         stdMenu_SetEscapeElement(&qxGUIMain_menu, &qxGUIMain_aElements[QXGUIMAIN_EL_QUIT]);
-        if (!qxGUIMain_Act(stdMenu_Run(&qxGUIMain_menu)))
+        if (!qxGUIMain_HandleResult(stdMenu_Run(&qxGUIMain_menu)))
             break;
         if (stdMenu_state.abort)
             break;

@@ -17,6 +17,16 @@ enum : int32_t {
 extern stdMenuRec qxGUIMain_menu;
 extern stdMenuRec qxGUIMain_viewerMenu;
 
+// The screens the main menu opens (replaced by spies in tests).
+struct qxGUIMainCalls {
+    int (*singleShow)();
+    int (*multiShow)();
+    void (*setupShow)();
+    void (*chooseShow)(int mustChoose);
+};
+extern qxGUIMainCalls qxGUIMain_calls;
+extern const qxGUIMainCalls qxGUIMain_defaultCalls;
+
 int qxGUIMain_Startup();
 void qxGUIMain_Shutdown();
 void qxGUIMain_Show();
@@ -24,5 +34,7 @@ void qxGUIMain_ShowCutscenes();
 void qxGUIEsc_Show();
 // Back to a first show (tests).
 void qxGUIMain_Reset();
+// The main menu's answer to one run's result: 1 shows the menu again.
+int qxGUIMain_HandleResult(int result);
 // A seen cutscene's name is only listed when it is a plain file name.
 int qxGUIMain_IsPlainFileName(const char* name);

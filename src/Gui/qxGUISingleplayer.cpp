@@ -19,6 +19,13 @@ stdMenuRec qxGUISingleplayer_choiceMenu;
 stdMenuRec qxGUISingleplayer_episodeMenu;
 stdMenuRec qxGUISingleplayer_levelMenu;
 
+const qxGUISingleplayerCalls qxGUISingleplayer_defaultCalls = {
+    .loadShow = qxGUISaveLoad_Show,
+    .startEpisode = qxMainState_StartEpisode,
+    .startLevel = qxMainState_StartLevel,
+};
+qxGUISingleplayerCalls qxGUISingleplayer_calls = qxGUISingleplayer_defaultCalls;
+
 static stdMenuList qxGUISingleplayer_episodeList;
 static stdMenuList qxGUISingleplayer_levelList;
 static qxGUILevelRows qxGUISingleplayer_levelRows;
@@ -185,7 +192,7 @@ static int qxGUISingleplayer_NewGame()
 {
     const qxEpisodeListItem* episode = nullptr;
     int result = qxGUISingleplayer_ChooseEpisode(1, QXGUISINGLE_TAB_NEW, &episode);
-    if (result == STDMENU_RESULT_OK && !qxMainState_StartEpisode(episode->folder))
+    if (result == STDMENU_RESULT_OK && !qxGUISingleplayer_calls.startEpisode(episode->folder))
         result = STDMENU_RESULT_CANCEL;
     return result;
 }
@@ -213,7 +220,7 @@ static int qxGUISingleplayer_DebugPlay()
     if (result == STDMENU_RESULT_OK) {
         const char* file = qxGUISingleplayer_LevelFile(list, &qxGUISingleplayer_levelRows,
                                                        qxGUISingleplayer_aLevel[QXGUISINGLE_EL_LIST].value);
-        qxMainState_StartLevel(file);
+        qxGUISingleplayer_calls.startLevel(file);
     }
     stdMenu_ListFree(list);
     return result;
@@ -238,7 +245,7 @@ int qxGUISingleplayer_Show()
             if (tab == QXGUISINGLE_TAB_NEW) {
                 result = qxGUISingleplayer_NewGame();
             } else if (tab == QXGUISINGLE_TAB_LOAD) {
-                result = qxGUISaveLoad_Show("load");
+                result = qxGUISingleplayer_calls.loadShow("load");
                 if (result == 34)
                     result = 1;
             } else {

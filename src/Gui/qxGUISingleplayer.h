@@ -14,6 +14,15 @@ extern stdMenuRec qxGUISingleplayer_choiceMenu;
 extern stdMenuRec qxGUISingleplayer_episodeMenu;
 extern stdMenuRec qxGUISingleplayer_levelMenu;
 
+// What the screen asks of others (replaced by spies in tests).
+struct qxGUISingleplayerCalls {
+    int (*loadShow)(const char* mode);
+    int (*startEpisode)(const char* folder);
+    void (*startLevel)(const char* levelFile);
+};
+extern qxGUISingleplayerCalls qxGUISingleplayer_calls;
+extern const qxGUISingleplayerCalls qxGUISingleplayer_defaultCalls;
+
 int qxGUISingleplayer_Startup();
 void qxGUISingleplayer_Shutdown();
 // 1 when a game was requested, -1 when the user cancelled.

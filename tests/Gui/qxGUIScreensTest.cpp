@@ -8,7 +8,10 @@
 #include "Gui/qxGUIMain.h"
 #include "Gui/qxGUIPlayer.h"
 #include "Gui/qxGUISingleplayer.h"
+#include "Main/qxMainState.h"
+#include "Main/qxRes.h"
 #include "Main/qxPlayer.h"
+#include "genEpisode.h"
 #include "qxGUITestSupport.h"
 
 #include <filesystem>
@@ -29,11 +32,19 @@ protected:
         ASSERT_EQ(qxGUILoading_Startup(), 1);
         ASSERT_EQ(qxGUIPlayer_Startup(), 1);
         ASSERT_EQ(qxGUIMain_Startup(), 1);
+        qxRes_Startup();
+        ASSERT_EQ(qxRes_InstallHooks(&hooks), 1);
         qxPlayer_ClearProfile();
         qxGUI_aPlayerName[0] = 0;
     }
     void TearDown() override
     {
+        qxGUIMain_calls = qxGUIMain_defaultCalls;
+        qxGUISingleplayer_calls = qxGUISingleplayer_defaultCalls;
+        qxMainState_state = qxMainStateRec {};
+        qxRes_SetEpisode("");
+        qxRes_RemoveHooks();
+        qxRes_Shutdown();
         qxGUILoading_Shutdown();
         qxGUIPlayer_Shutdown();
         qxGUIDialog_Shutdown();
@@ -227,6 +238,209 @@ TEST_F(QxGuiScreensTest, LevelListFallsBackToTheEpisodeOrder)
     EXPECT_STREQ(qxGUISingleplayer_LevelFile(&list, &rows, 1), "a.qxl");
     EXPECT_EQ(qxGUISingleplayer_LevelFile(&list, &rows, 2), nullptr);
     stdMenu_ListFree(&list);
+}
+
+// ---- Main menu results -------------------------------------------------------------
+
+struct Spies {
+    static inline int single, multi, setup, choose, chooseArg;
+    static inline int answer = -1;
+    static void Reset() { single = multi = setup = choose = 0, chooseArg = -2, answer = -1; }
+    static void Install()
+    {
+        Reset();
+        qxGUIMain_calls.singleShow = [] { single++; return answer; };
+        qxGUIMain_calls.multiShow = [] { multi++; return answer; };
+        qxGUIMain_calls.setupShow = [] { setup++; };
+        qxGUIMain_calls.chooseShow = [](int must) { choose++, chooseArg = must; };
+    }
+};
+
+TEST_F(QxGuiScreensTest, EachMainMenuResultActsAsItShould)
+{
+    Spies::Install();
+    const struct {
+        int result;
+        int answer;   // what the sub-screen answers
+        int dialogKey; // the quit question's key, 0 for none
+        int again;
+        int* spy;
+        int requested;
+    } cases[] = {
+        {10, -1, 0, 1, &Spies::single, 0},
+        {10, 1, 0, 0, &Spies::single, 0},
+        {11, -1, 0, 1, &Spies::multi, 0},
+        {11, 1, 0, 0, &Spies::multi, 0},
+        {12, 0, SC_ESCAPE, 1, nullptr, 0},
+        {12, 0, SC_RETURN, 0, nullptr, 0},
+        {13, 0, 0, 1, &Spies::setup, 0},
+        {14, 0, 0, 1, &Spies::choose, 0},
+        {15, 0, 0, 0, nullptr, QXSTATE_CUTSCENE_VIEWER},
+        {16, 0, 0, 0, nullptr, QXSTATE_CREDITS},
+        {-1, 0, 0, 1, nullptr, 0},
+        {7, 0, 0, 0, nullptr, 0},
+    };
+    for (const auto& c : cases) {
+        Spies::Reset();
+        Spies::answer = c.answer;
+        qxMainState_state = qxMainStateRec {};
+        const int key = c.dialogKey;
+        Script({[key] { Press(key); }});
+        EXPECT_EQ(qxGUIMain_HandleResult(c.result), c.again) << c.result << " " << c.answer;
+        if (c.spy)
+            EXPECT_EQ(*c.spy, 1) << c.result;
+        EXPECT_EQ(qxMainState_state.requested, c.requested) << c.result;
+        bool closed = false;
+        platMsg msg;
+        while (platWindow_PeekMessage(&msg, true))
+            closed |= msg.message == WM_CLOSE;
+        EXPECT_EQ(closed, c.result == 12 && key == SC_RETURN) << c.result;
+    }
+    EXPECT_EQ(Spies::chooseArg, -2);
+    Spies::Reset();
+    qxGUIMain_HandleResult(14);
+    EXPECT_EQ(Spies::chooseArg, 0) << "asked by the user: Cancel allowed";
+}
+
+TEST_F(QxGuiScreensTest, ThePlayerIsForcedOnlyOnTheFirstShow)
+{
+    Spies::Install();
+    qxGUIMain_Reset();
+    Script({[] { Press(SC_ESCAPE); }, [] { Press(SC_RETURN); }, [] { Press(SC_ESCAPE); }, [] { Press(SC_RETURN); }});
+    qxGUIMain_Show();
+    EXPECT_EQ(Spies::choose, 1);
+    EXPECT_EQ(Spies::chooseArg, 1);
+    qxGUIMain_Show();
+    EXPECT_EQ(Spies::choose, 1);
+}
+
+TEST_F(QxGuiScreensTest, TheMainMenuEndsOnceTheWindowCloses)
+{
+    Spies::Install();
+    qxGUIMain_Reset();
+    Script({[] { platWindow_ScriptClose(); }});
+    qxGUIMain_Show();
+    EXPECT_TRUE(qxGUI_IsQuitting());
+    EXPECT_EQ(g_exhausted, 0) << "the loop ended without running the menu again";
+}
+
+// ---- Cutscene viewer ---------------------------------------------------------------
+
+TEST_F(QxGuiScreensTest, AMissingCutsceneKeepsTheViewerOpen)
+{
+    WritePlayer("Ann", genEpisode_Profile(2, 1, {}, {"nosuch.san", "..\\x.san"}, -1));
+    std::u16string ann = u"Ann";
+    std::copy(ann.begin(), ann.end() + 1, qxGUI_aPlayerName);
+    int rows = -1;
+    static int* rowsOut;
+    rowsOut = &rows;
+    Script({[] {
+                const stdMenuElement& list = qxGUIMain_viewerMenu.elements[1];
+                int n = 0;
+                while (list.items && list.items[n].text)
+                    n++;
+                *rowsOut = n;
+                Press(SC_RETURN);
+            },
+            [] { Press(SC_ESCAPE); }});
+    qxGUIMain_ShowCutscenes();
+    EXPECT_EQ(rows, 1) << "the name with a path is not listed";
+    EXPECT_TRUE(Logged("Cannot find cutscene 'nosuch.san'."));
+    EXPECT_EQ(g_next, 2u) << "the viewer ran again after the missing video";
+    EXPECT_EQ(qxMainState_state.requested, QXSTATE_MAIN_MENU);
+}
+
+TEST_F(QxGuiScreensTest, OkInAnEmptyViewerRunsItAgain)
+{
+    WritePlayer("Ann", genEpisode_Profile(2, 1, {}, {}, -1));
+    std::u16string ann = u"Ann";
+    std::copy(ann.begin(), ann.end() + 1, qxGUI_aPlayerName);
+    Script({[] { Press(SC_RETURN); }, [] { Press(SC_ESCAPE); }});
+    qxGUIMain_ShowCutscenes();
+    EXPECT_EQ(g_next, 2u);
+    EXPECT_EQ(qxMainState_state.requested, QXSTATE_MAIN_MENU);
+}
+
+// ---- Single player -----------------------------------------------------------------
+
+struct SingleSpies {
+    static inline std::vector<std::string> started;
+    static inline int startAnswer = 1, loads = 0, loadAnswer = -1;
+    static void Install()
+    {
+        started.clear();
+        startAnswer = 1, loads = 0, loadAnswer = -1;
+        qxGUISingleplayer_calls.startEpisode = [](const char* folder) {
+            started.push_back(folder);
+            return startAnswer;
+        };
+        qxGUISingleplayer_calls.loadShow = [](const char*) { return loads++, loadAnswer; };
+        qxGUISingleplayer_calls.startLevel = [](const char* level) { started.push_back(level); };
+    }
+};
+
+class QxGuiSingleTest : public QxGuiScreensTest {
+protected:
+    void SetUp() override
+    {
+        QxGuiScreensTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        SingleSpies::Install();
+    }
+    void Start(int devMode)
+    {
+        qxMain_devOptions.devMode = devMode;
+        ASSERT_EQ(qxGUISingleplayer_Startup(), 1);
+    }
+};
+
+TEST_F(QxGuiSingleTest, OneStoryIsTakenWithoutTheList)
+{
+    ASSERT_TRUE(genEpisode_WriteTree(".", {{.name = "story", .type = 1}, {.name = "arena", .type = 2}}));
+    Start(0);
+    EXPECT_FALSE(qxGUISingleplayer_choiceMenu.elements[4].visible) << "no developer tab";
+    Script({[] { Press(SC_RETURN); }});
+    EXPECT_EQ(qxGUISingleplayer_Show(), 1);
+    EXPECT_EQ(SingleSpies::started, (std::vector<std::string>{"story"}));
+    EXPECT_EQ(g_next, 1u) << "no episode list was shown";
+}
+
+TEST_F(QxGuiSingleTest, ARefusedStartShowsTheChoiceAgain)
+{
+    ASSERT_TRUE(genEpisode_WriteTree(".", {{.name = "story", .type = 1}}));
+    Start(1);
+    EXPECT_TRUE(qxGUISingleplayer_choiceMenu.elements[4].visible) << "the developer tab";
+    SingleSpies::startAnswer = 0;
+    Script({[] { Press(SC_RETURN); }, [] { Press(SC_ESCAPE); }});
+    EXPECT_EQ(qxGUISingleplayer_Show(), -1);
+    EXPECT_EQ(SingleSpies::started.size(), 1u);
+    EXPECT_EQ(g_next, 2u);
+}
+
+TEST_F(QxGuiSingleTest, ALoadOfAnotherLevelEndsTheScreenLikeAStartedGame)
+{
+    Start(0);
+    const struct {
+        int answer;
+        int result;
+    } cases[] = {{34, 1}, {1, 1}, {-1, -1}};
+    for (const auto& c : cases) {
+        SingleSpies::loadAnswer = c.answer;
+        Script({[] { ClickAt(530, 110); }, [] { Press(SC_ESCAPE); }});
+        EXPECT_EQ(qxGUISingleplayer_Show(), c.result) << c.answer;
+    }
+    EXPECT_EQ(SingleSpies::loads, 3);
+}
+
+TEST_F(QxGuiSingleTest, OkOnAnEmptyEpisodeListRunsItAgain)
+{
+    ASSERT_TRUE(genEpisode_WriteTree(".", {{.name = "arena", .type = 2}}));
+    Start(0);
+    Script({[] { Press(SC_RETURN); }, [] { Press(SC_RETURN); }, [] { Press(SC_ESCAPE); }, [] { Press(SC_ESCAPE); }});
+    EXPECT_EQ(qxGUISingleplayer_Show(), -1);
+    EXPECT_TRUE(SingleSpies::started.empty());
+    EXPECT_EQ(g_next, 4u) << "the list ran again after OK on no row";
 }
 
 } // namespace
