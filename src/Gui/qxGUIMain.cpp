@@ -194,7 +194,7 @@ void qxGUIMain_ShowCutscenes()
     if (!qxPlayer_ReadPlayerFile(qxGUI_aPlayerName)) {
         char narrow[QXGUI_NAME_CHARS * 2];
         stdUtil_WideToChar(narrow, qxGUI_aPlayerName, sizeof narrow);
-        qxWin_ErrorBox("ERR_CANNOT_SET_PLAYER", {narrow});
+        qxWin_ErrorBox("ERR_CANNOT_SET_PLAYER %s", {narrow});
     }
     qxGUIMain_FillSeen();
     while (!qxGUI_IsQuitting()) {

@@ -204,7 +204,7 @@ static void qxGUIPlayer_CannotSet(const char16_t* name)
 {
     char narrow[QXPLAYER_NAME_CHARS * 2];
     stdUtil_WideToChar(narrow, name, sizeof narrow);
-    qxWin_ErrorBox("ERR_CANNOT_SET_PLAYER", {narrow});
+    qxWin_ErrorBox("ERR_CANNOT_SET_PLAYER %s", {narrow});
 }
 
 static int qxGUIPlayer_NameExists(const char16_t* name)

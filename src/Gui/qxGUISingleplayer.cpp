@@ -207,7 +207,7 @@ static int qxGUISingleplayer_DebugPlay()
     qxEpisodeRec* rec = &qxMainState_state.episode;
     qxEpisode_Free(rec);
     if (!qxEpisode_Load(rec)) {
-        qxWin_ErrorBox("ERR_CANNOT_LOAD_FILE", {episode->folder});
+        qxWin_ErrorBox("ERR_CANNOT_LOAD_FILE %s", {episode->folder});
         return STDMENU_RESULT_CANCEL;
     }
     qxGUI_HighlightTab(&qxGUISingleplayer_levelMenu, QXGUISINGLE_TAB_NEW, QXGUISINGLE_TAB_DEBUG,
