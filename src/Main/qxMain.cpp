@@ -42,7 +42,7 @@ stdPlatformHooks* qxMain_pHooks = &qxMain_hooks;
 qxDevOptions qxMain_devOptions;
 qxPlayerOptions qxMain_playerOptions;
 qxDisplaySettings qxMain_displaySettings;
-qxHostSettings qxMain_hostSettings;
+qxMainHostSettings qxMain_hostSettings;
 float qxMain_musicVolume;
 char qxMain_aExtraPath[QXMAIN_EXTRA_PATH_SIZE];
 stdFile_t qxMain_debugLog;

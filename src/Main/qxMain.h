@@ -74,8 +74,8 @@ struct qxDisplaySettings {
     qxViewSize aViewSizes[QXMAIN_NUM_VIEW_SIZES];
 };
 
-// The multiplayer host settings (registry names of the host settings screen).
-struct qxHostSettings {
+// The defaults of the host settings screen's registry values.
+struct qxMainHostSettings {
     int32_t maxRank;
     int32_t timeLimit;
     int32_t scoreLimit;
@@ -89,7 +89,7 @@ extern stdPlatformHooks* qxMain_pHooks; // the program's one hook table
 extern qxDevOptions qxMain_devOptions;
 extern qxPlayerOptions qxMain_playerOptions;
 extern qxDisplaySettings qxMain_displaySettings;
-extern qxHostSettings qxMain_hostSettings;
+extern qxMainHostSettings qxMain_hostSettings;
 extern float qxMain_musicVolume;
 extern char qxMain_aExtraPath[QXMAIN_EXTRA_PATH_SIZE]; // -path; the last byte stays 0
 // -fixed and -record: the frame time the engine is held to (0 = free).
