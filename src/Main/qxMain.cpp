@@ -10,6 +10,11 @@
 #include "Gui/qxGUIControlSets.h"
 #include "Gui/qxGUILoading.h"
 #include "Gui/qxGUIMain.h"
+#include "Gui/qxGUICharacters.h"
+#include "Gui/qxGUIEditCharacter.h"
+#include "Gui/qxGUIMultiplayer.h"
+#include "Gui/qxGUIMultiplayerScore.h"
+#include "Gui/qxGUIStartGame.h"
 #include "Gui/qxGUIPlayer.h"
 #include "Gui/qxGUISingleplayer.h"
 #include "Gui/qxGUIDisplay.h"
@@ -378,8 +383,8 @@ qxMainStep qxMain_aStartupSteps[] = {
     {"rendCore_Startup", qxMain_StepRender, 0},
     {"stdMenu_Startup", stdMenu_Startup, 0},
     {"qxGUI_Startup", qxGUI_Startup, 0},
-    QXMAIN_EMPTY("qxGUIMultiplayer_Startup"),
-    QXMAIN_EMPTY("qxGUIStartGame_Startup"),
+    {"qxGUIMultiplayer_Startup", qxGUIMultiplayer_Startup, 0},
+    {"qxGUIStartGame_Startup", qxGUIStartGame_Startup, 0},
     {"qxGUISetup_Startup", qxGUISetup_Startup, 0},
     {"qxGUIDisplay_Startup", qxGUIDisplay_Startup, 0},
     QXMAIN_EMPTY("qxGUIForce_Startup"),
@@ -395,13 +400,13 @@ qxMainStep qxMain_aStartupSteps[] = {
     {"qxGUIControlOptions_Startup", qxGUIControlOptions_Startup, 0},
     QXMAIN_EMPTY("qxGUIObjectives_Startup"),
     QXMAIN_EMPTY("qxGUITally_Startup"),
-    QXMAIN_EMPTY("qxGUIMultiplayerScore_Startup"),
-    QXMAIN_EMPTY("qxGUIEditCharacter_Startup"),
+    {"qxGUIMultiplayerScore_Startup", qxGUIMultiplayerScore_Startup, 0},
+    {"qxGUIEditCharacter_Startup", qxGUIEditCharacter_Startup, 0},
     {"qxGUILoading_Startup", qxGUILoading_Startup, 0},
     {"qxGUIGeneral_Startup", qxGUIGeneral_Startup, 0},
     {"qxGUIGameplay_Startup", qxGUIGameplay_Startup, 0},
     {"qxGUISingleplayer_Startup", qxGUISingleplayer_Startup, 0},
-    QXMAIN_EMPTY("qxGUICharacters_Startup"),
+    {"qxGUICharacters_Startup", qxGUICharacters_Startup, 0},
     QXMAIN_EMPTY("qxGUISaveLoad_Startup"),
     {"qxGUIControlSets_Startup", qxGUIControlSets_Startup, 0},
     QXMAIN_EMPTY("qxVideo_Startup"),
@@ -427,7 +432,7 @@ qxMainStep qxMain_aShutdownSteps[] = {
     {"qxMainState_Shutdown", qxMain_Step<qxMainState_Shutdown>, 0},
     {"qxGUIControlSets_Shutdown", qxMain_Step<qxGUIControlSets_Shutdown>, 0},
     QXMAIN_EMPTY("qxGUISaveLoad_Shutdown"),
-    QXMAIN_EMPTY("qxGUICharacters_Shutdown"),
+    {"qxGUICharacters_Shutdown", qxMain_Step<qxGUICharacters_Shutdown>, 0},
     {"qxGUISingleplayer_Shutdown", qxMain_Step<qxGUISingleplayer_Shutdown>, 0},
     {"qxGUIGameplay_Shutdown", qxMain_Step<qxGUIGameplay_Shutdown>, 0},
     {"qxGUIGeneral_Shutdown", qxMain_Step<qxGUIGeneral_Shutdown>, 0},
@@ -442,8 +447,8 @@ qxMainStep qxMain_aShutdownSteps[] = {
     QXMAIN_EMPTY("qxGUIForce_Shutdown"),
     {"qxGUIDisplay_Shutdown", qxMain_Step<qxGUIDisplay_Shutdown>, 0},
     {"qxGUISetup_Shutdown", qxMain_Step<qxGUISetup_Shutdown>, 0},
-    QXMAIN_EMPTY("qxGUIStartGame_Shutdown"),
-    QXMAIN_EMPTY("qxGUIMultiplayer_Shutdown"),
+    {"qxGUIStartGame_Shutdown", qxMain_Step<qxGUIStartGame_Shutdown>, 0},
+    {"qxGUIMultiplayer_Shutdown", qxMain_Step<qxGUIMultiplayer_Shutdown>, 0},
     {"qxGUIMain_Shutdown", qxMain_Step<qxGUIMain_Shutdown>, 0},
     {"qxGUIPlayer_Shutdown", qxMain_Step<qxGUIPlayer_Shutdown>, 0},
     {"qxGUISound_Shutdown", qxMain_Step<qxGUISound_Shutdown>, 0},

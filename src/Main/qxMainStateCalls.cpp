@@ -15,6 +15,8 @@
 #include "Gui/qxGUIDisplay.h"
 #include "Gui/qxGUILoading.h"
 #include "Gui/qxGUIMain.h"
+#include "Gui/qxGUIMultiplayer.h"
+#include "Gui/qxGUIMultiplayerScore.h"
 #include "Gui/stdMenu.h"
 #include "Main/qxBlade.h"
 #include "Main/qxBubble.h"
@@ -252,8 +254,8 @@ const qxMainStateCalls qxMainState_defaultCalls = {
     .tallyShow = NoTally,
     .forceShow = NoPowers,
     .mainShowCutscenes = qxGUIMain_ShowCutscenes,
-    .showSynchronizing = Yes,
-    .multiScoreShow = No,
+    .showSynchronizing = qxGUIMultiplayer_ShowSynchronizing,
+    .multiScoreShow = [] { return qxGUIMultiplayerScore_Show(IsMultiplayer()); },
     .enterMenuMode = EnterMenuMode,
     .leaveMenuMode = qxGUI_LeaveMenuMode,
     .dialogMessage = DialogMessage,

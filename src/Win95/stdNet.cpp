@@ -394,7 +394,7 @@ void HostJoin(const platNetAddr& from, const stdNetDatagram& req)
             if (!g.members[i].active)
                 index = i;
         if (reply.result == 0 && index < 0)
-            reply.result = STDNET_ERR_ACCESSDENIED;
+            reply.result = STDNET_ERR_NONEWPLAYERS;
         if (reply.result == 0) {
             g.members[index] = Member{};
             g.members[index].active = true;

@@ -36,11 +36,14 @@ enum : int32_t {
     STDNET_ERR_NOCONNECTION = (int32_t)0x88770002,
     STDNET_ERR_TIMEOUT = (int32_t)0x88770003,
     STDNET_ERR_INVALIDPASSWORD = (int32_t)0x88770004,
-    STDNET_ERR_ACCESSDENIED = (int32_t)0x88770005, // join disabled or session full
+    STDNET_ERR_ACCESSDENIED = (int32_t)0x88770005, // join disabled
     STDNET_ERR_NOSESSION = (int32_t)0x88770006,
     STDNET_ERR_CANTCREATEPLAYER = (int32_t)0x88770007,
     STDNET_ERR_INVALIDPLAYER = (int32_t)0x88770008,
     STDNET_ERR_NOLOBBY = (int32_t)0x88770009,
+    STDNET_ERR_UNAVAILABLE = (int32_t)0x8877000A,  // the connection cannot be used here
+    STDNET_ERR_NONEWPLAYERS = (int32_t)0x8877000B, // the session has no room for another player
+    STDNET_ERR_USERCANCEL = (int32_t)0x8877000C,   // the user ended a transport dialog
 };
 
 // stdNet_Receive results.
