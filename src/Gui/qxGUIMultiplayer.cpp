@@ -145,7 +145,9 @@ const stdNetSession* RowSession(int row)
 
 void SetLocalName() { qxGUINet_Copy16(drevMulti_localName, qxGUI_aPlayerName, 32); }
 
-int ChooseProvider()
+} // namespace
+
+int qxGUIMultiplayer_ChooseProvider()
 {
     if (gProviders.items.data)
         stdMenu_ListFree(&gProviders);
@@ -172,6 +174,8 @@ int ChooseProvider()
                                    code == STDNET_ERR_UNAVAILABLE ? "GUINET_NOTAVAIL" : "GUINET_NOCONNECT");
     return 0;
 }
+
+namespace {
 
 void BindEmptySessions()
 {
@@ -220,7 +224,7 @@ int HostWith(const qxHostSettings* settings)
 
 int StartRoad()
 {
-    if (!ChooseProvider())
+    if (!qxGUIMultiplayer_ChooseProvider())
         return 0;
     qxHostSettings settings{};
     qxGUI_FormatKey(settings.gameName, QXHOST_NAME_CHARS, "GUI_DEFAULT_GAME_NAME", {qxGUI_aPlayerName});
@@ -246,8 +250,9 @@ int TakeSessionLevel(const stdNetSession* session)
     return 1;
 }
 
-// One OK on the game list: 1 started, 0 back to the list.
-int JoinSelected()
+} // namespace
+
+int qxGUIMultiplayer_JoinSelected()
 {
     const int row = gGameList[QXGUIMULTI_LIST_EL_LIST].value;
     const stdNetSession* session = RowSession(row);
@@ -284,9 +289,11 @@ int JoinSelected()
     return -1;
 }
 
+namespace {
+
 int JoinRoad()
 {
-    if (!ChooseProvider())
+    if (!qxGUIMultiplayer_ChooseProvider())
         return 0;
     memset(S.guid, 0, sizeof S.guid);
     S.haveGuid = 0;
@@ -304,7 +311,7 @@ int JoinRoad()
         if (result == STDMENU_RESULT_LIST_CHOICE)
             result = STDMENU_RESULT_OK;
         if (result == STDMENU_RESULT_OK && gGameList[QXGUIMULTI_LIST_EL_OK].visible) {
-            const int joined = JoinSelected();
+            const int joined = qxGUIMultiplayer_JoinSelected();
             if (joined == 1)
                 return 1;
             if (joined == -1)
@@ -394,7 +401,8 @@ int qxGUIMultiplayer_IsKnownLevel(const char* episode, const char* level)
     };
     if (!plain(episode) || !plain(level))
         return 0;
-    qxEpisode_BuildList();
+    if (qxEpisode_list.count == 0)
+        qxEpisode_BuildList();
     for (int i = 0; i < qxEpisode_list.count; i++)
         if (strcasecmp(qxEpisode_list.items[i].folder, episode) == 0)
             return 1;

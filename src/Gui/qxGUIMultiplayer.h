@@ -72,5 +72,10 @@ int qxGUIMultiplayer_IsKnownLevel(const char* episode, const char* level);
 void qxGUIMultiplayer_RefreshSessions(stdMenuRec* menu);
 void qxGUIMultiplayer_SetInfo(int row);
 void qxGUIMultiplayer_JoinIdle(stdMenuRec* menu);
+// The provider menu and the connection it opens: 1 open, 0 back to the choice.
+int qxGUIMultiplayer_ChooseProvider();
+// OK on the game list's selected row: 1 the level start was accepted, 0 back
+// to the list, -1 the start was refused (the connection is closed).
+int qxGUIMultiplayer_JoinSelected();
 // The info line buffers (1-3).
 const char16_t* qxGUIMultiplayer_InfoLine(int line);

@@ -136,7 +136,9 @@ int RunPage(stdMenuRec* menu, stdMenuElement* ok, stdMenuElement* quit)
         if (result == STDMENU_RESULT_CANCEL) {
             if (qxGUIDialog_YesNo(qxGUI_Localise(u"GUI_ABORT_GAME"), qxGUI_Localise(u"GUI_CONFIRM_ABORT")))
                 return -1;
-            if (qxGUI_IsQuitting())
+            // A run ended from outside (the window closed, every menu told
+            // to end) answers No and must not ask again forever.
+            if (qxGUI_IsQuitting() || stdMenu_state.abort)
                 return 1;
         }
     }
