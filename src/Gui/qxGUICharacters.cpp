@@ -35,6 +35,7 @@ int gStarted;
 qxCharacterRec gSlots[QXGUICHAR_MAX_SLOTS];
 int gNumSlots;
 stdMenuList gList;
+stdMenuList* gListed = &gList; // the list the slots were last read for
 int gArrowMax = QXHOST_MAX_RANK;
 int gNewRank;
 char16_t gTitle[kText], gError[kText], gRankText[kText], gRankHead[kText];
@@ -374,7 +375,7 @@ int RunListOrChoice(stdMenuRec* menu, stdMenuElement* elements, const qxGUICharF
 
 const qxCharacterRec* qxGUICharacters_Slot(int row)
 {
-    const stdMenuListItem* item = stdMenu_ListGetItem(&gList, row);
+    const stdMenuListItem* item = gListed->items.data ? stdMenu_ListGetItem(gListed, row) : nullptr;
     if (!item || !item->text || item->id < 0 || item->id >= gNumSlots)
         return nullptr;
     return &gSlots[item->id];
@@ -385,6 +386,7 @@ int qxGUICharacters_List(stdMenuList* list, stdMenuElement* box, int selected, c
     if (list->items.data)
         stdMenu_ListFree(list);
     stdMenu_ListInit(list, 8, 1);
+    gListed = list;
     gNumSlots = 0;
     int rows = 0;
     int playerRow = -1;

@@ -1,0 +1,282 @@
+// The character screens and the editor: the blade and model tables and
+// what the reader drops, model steps within a personality, the delayed
+// preview load, Save and Cancel, and the character listing's filters over
+// generated character files.
+#include "Gameplay/drevPlayer.h"
+#include "Gui/qxGUICharacters.h"
+#include "Gui/qxGUIDialog.h"
+#include "Gui/qxGUIEditCharacter.h"
+#include "Main/qxPlayer.h"
+#include "Main/qxRes.h"
+#include "genCharacter.h"
+#include "genCore.h"
+#include "genMultiMenu.h"
+#include "qxGUITestSupport.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace guiTest;
+
+TEST(QxEditTables, TheReaderKeepsGoodLinesAtTheirIndexAndDropsTheRest)
+{
+    const std::string blades = genMultiMenu_BladesText();
+    qxEditBladeTable b{};
+    ASSERT_EQ(qxGUIEditCharacter_ParseBlades(blades.data(), blades.size(), &b), 1);
+    ASSERT_EQ(b.count, 3);
+    EXPECT_STREQ(b.entries[0].side, "bladegreen0.mat");
+    EXPECT_STREQ(b.entries[1].tip, "bladered1.mat") << "the short line leaves blade 1 alone";
+    EXPECT_STREQ(b.entries[2].picture, "blade2.bm") << "the climbing name is dropped";
+    qxGUIEditCharacter_FreeBlades(&b);
+
+    const std::string models = genMultiMenu_ModelsText();
+    qxEditModelTable m{};
+    ASSERT_EQ(qxGUIEditCharacter_ParseModels(models.data(), models.size(), &m), 1);
+    ASSERT_EQ(m.count, 5);
+    EXPECT_STREQ(m.entries[3].file, "kv.3do");
+    EXPECT_STREQ(m.entries[4].file, "ku.3do");
+    EXPECT_EQ(m.entries[1].personality, 2);
+    qxGUIEditCharacter_FreeModels(&m);
+}
+
+TEST(QxEditTables, ACountOutsideTheFileGivesAnEmptyTable)
+{
+    const char* cases[] = {
+        "numblades: 3\n0: a.bm b.mat c.mat\n", // more than the lines
+        "numblades: -1\n0: a.bm b.mat c.mat\n",
+        "numblades: 0\n0: a.bm b.mat c.mat\n",
+        "0: a.bm b.mat c.mat\n",
+        "",
+        "numblades: 2147483647\n",
+    };
+    for (const char* text : cases) {
+        qxEditBladeTable b{};
+        qxGUIEditCharacter_ParseBlades(text, strlen(text), &b);
+        EXPECT_EQ(b.count, 0) << text;
+        EXPECT_EQ(b.entries, nullptr) << text;
+        EXPECT_EQ(qxGUIEditCharacter_StepBlade(&b, 0, 1), 0) << "an empty table's arrows do nothing";
+    }
+}
+
+TEST(QxEditTables, ModelStepsWrapWithinThePersonality)
+{
+    const std::string models = genMultiMenu_ModelsText();
+    qxEditModelTable m{};
+    qxGUIEditCharacter_ParseModels(models.data(), models.size(), &m);
+    const struct {
+        int from, step, personality, want;
+    } cases[] = {
+        {0, 1, 1, 2}, {2, 1, 1, 4}, {4, 1, 1, 0}, {0, -1, 1, 4}, {1, 1, 2, 3}, {3, 1, 2, 1}, {0, 1, 9, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(qxGUIEditCharacter_StepModel(&m, c.from, c.step, c.personality), c.want)
+            << c.from << " by " << c.step << " in personality " << c.personality;
+    qxGUIEditCharacter_FreeModels(&m);
+}
+
+// ---- Screens over generated files ----------------------------------------------------
+
+std::vector<std::string> g_loaded;
+int g_frees = 0;
+
+class QxGuiCharTest : public GuiFixture {
+protected:
+    void SetUp() override
+    {
+        GuiFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_EQ(qxGUIDialog_Startup(), 1);
+        qxRes_Startup();
+        ASSERT_EQ(qxRes_InstallHooks(&hooks), 1);
+        ASSERT_TRUE(genCharacter_WritePersonalities("."));
+        ASSERT_EQ(qxGUIEditCharacter_Startup(), 1);
+        ASSERT_EQ(qxGUICharacters_Startup(), 1);
+        drevPlayer_aPlayers[0] = drevPlayerRec{};
+        drevPlayer_pLocal = &drevPlayer_aPlayers[0];
+        qxGUINetName(u"hero");
+        g_loaded.clear();
+        g_frees = 0;
+        qxGUIEditCharacter_calls.loadPreviewModel = [](const char* file) {
+            g_loaded.push_back(file);
+            return 1;
+        };
+        qxGUIEditCharacter_calls.freePreviewModel = [] { g_frees++; };
+    }
+    void TearDown() override
+    {
+        qxGUIEditCharacter_calls = qxGUIEditCharacter_defaultCalls;
+        qxGUICharacters_pEdit = qxGUIEditCharacter_Show;
+        drevPlayer_pLocal = nullptr;
+        qxGUICharacters_Shutdown();
+        qxRes_RemoveHooks();
+        qxRes_Shutdown();
+        qxGUIDialog_Shutdown();
+        GuiFixture::TearDown();
+    }
+    static void qxGUINetName(const char16_t* name)
+    {
+        int i = 0;
+        for (; name[i]; i++)
+            qxGUI_aPlayerName[i] = name[i];
+        qxGUI_aPlayerName[i] = 0;
+    }
+    // player/hero/<name>.mpc of a personality and rank.
+    static void Character(const std::string& name, int personality, int rank)
+    {
+        genCharacterSpec spec;
+        spec.personality = personality;
+        spec.levels[1] = (float)rank; // bin 20
+        const std::string file = name + ".mpc";
+        ASSERT_TRUE(genCore_WriteFile("player/hero/" + file,
+                                      genCharacter_Scramble(file, genCharacter_MpcText(spec))));
+    }
+    static int Rows(const qxGUICharFilter& filter, std::vector<std::u16string>* names = nullptr)
+    {
+        static stdMenuList list;
+        static stdMenuElement box;
+        const int rows = qxGUICharacters_List(&list, &box, 0, &filter);
+        for (int i = 0; names && i < rows; i++)
+            names->push_back(qxGUICharacters_Slot(i)->name);
+        stdMenu_ListFree(&list);
+        return rows;
+    }
+};
+
+TEST_F(QxGuiCharTest, TheListingFiltersBySessionRulesAndListsOnlyValidNames)
+{
+    Character("ranked2", 1, 2);
+    Character("ranked5", 1, 5);
+    Character("guard", 2, 7);
+    Character("bounty", 3, 7);
+    Character("odd\ttab", 1, 2);
+    Character("namewaytoolongforthirtyonecharacters", 1, 1);
+    EXPECT_EQ(Rows({1, 0, 0, 0}), 4);
+    std::vector<std::u16string> ranked;
+    EXPECT_EQ(Rows({0, 1, 0, 3}, &ranked), 1);
+    EXPECT_EQ(ranked, std::vector<std::u16string>{u"ranked2"});
+    std::vector<std::u16string> personalities;
+    EXPECT_EQ(Rows({0, 0, 0, 8}, &personalities), 2);
+    EXPECT_EQ(Rows({0, 1, 3, 5}), 1);
+}
+
+TEST_F(QxGuiCharTest, ThirtyThreeAdmissibleCharactersListThirtyTwo)
+{
+    for (int i = 0; i < 33; i++)
+        Character("c" + std::to_string(100 + i), 2, 7);
+    EXPECT_EQ(Rows({1, 0, 0, 0}), 32);
+}
+
+TEST_F(QxGuiCharTest, ThreeModelClicksWithinASecondLoadOnlyTheLastAndSaveStoresTheChoice)
+{
+    ASSERT_TRUE(genMultiMenu_WriteTables("."));
+    qxPlayer_SetMpcInfo(u"knight", "ky.3do", "ky.snd", "bladered0.mat", "bladered1.mat");
+    qxPlayer_character.personality = 1;
+    qxPlayer_character.bSet = 1;
+    Script({[] {
+                EXPECT_EQ(qxGUIEditCharacter_SelectedBlade(), 1) << "the character's own blade";
+                ClickAt(560, 388);
+                g_now += 100;
+            },
+            [] {
+                ClickAt(560, 388);
+                g_now += 100;
+            },
+            [] {
+                ClickAt(318, 388); // back: ky -> kw -> ku -> kw
+                g_now += 100;
+            },
+            [] { ClickAt(120, 388); }, // next blade
+            [] { g_now += 700; },
+            [] { EXPECT_EQ(g_loaded.size(), 1u) << "nothing loads within the second"; },
+            [] { g_now += 300; },
+            [] {},
+            [] { Press(SC_RETURN); }});
+    EXPECT_EQ(qxGUIEditCharacter_Show(0), QXEDIT_ID_SAVE);
+    EXPECT_EQ(g_loaded, (std::vector<std::string>{"ky.3do", "kw.3do"})) << "the first model, then only the last choice";
+    char16_t name[32];
+    char model[32], sound[32], side[32], tip[32];
+    qxPlayer_GetMpcInfo(name, model, sound, side, tip);
+    EXPECT_STREQ(model, "kw.3do");
+    EXPECT_STREQ(sound, "kw.snd");
+    EXPECT_STREQ(side, "saberblue0.mat");
+    EXPECT_STREQ(tip, "saberblue1.mat");
+    EXPECT_EQ(g_frees, 2);
+}
+
+TEST_F(QxGuiCharTest, WithoutTablesSaveKeepsTheCharactersModelAndBlade)
+{
+    qxPlayer_SetMpcInfo(u"knight", "own.3do", "own.snd", "own0.mat", "own1.mat");
+    qxPlayer_character.personality = 1;
+    Script({[] {
+                ClickAt(560, 388);
+                ClickAt(120, 388);
+            },
+            [] { Press(SC_RETURN); }});
+    EXPECT_EQ(qxGUIEditCharacter_Show(0), QXEDIT_ID_SAVE);
+    char16_t name[32];
+    char model[32], sound[32], side[32], tip[32];
+    qxPlayer_GetMpcInfo(name, model, sound, side, tip);
+    EXPECT_STREQ(model, "own.3do");
+    EXPECT_STREQ(side, "own0.mat");
+    EXPECT_TRUE(g_loaded.empty());
+}
+
+TEST_F(QxGuiCharTest, CancellingTheEditorOfANewCharacterLeavesNoFile)
+{
+    Character("fresh", 1, 0);
+    Character("other", 1, 0);
+    qxPlayer_SetMpcInfo(u"fresh", "", "", "", "");
+    Script({[] { Press(SC_ESCAPE); }});
+    EXPECT_EQ(qxGUIEditCharacter_Show(1), -1);
+    EXPECT_FALSE(std::filesystem::exists("player/hero/fresh.mpc"));
+    EXPECT_TRUE(std::filesystem::exists("player/hero/other.mpc"));
+}
+
+TEST_F(QxGuiCharTest, NoAdmissibleCharacterOpensTheNewFormWithTheSessionsTypeFixed)
+{
+    Character("guard", 2, 7);
+    static int edits;
+    edits = 0;
+    qxGUICharacters_pEdit = [](int isNew) {
+        edits += isNew;
+        return -1;
+    };
+    // The box about no valid character, then the form: rank arrows wrap within 0..3.
+    Script({[] { Press(SC_RETURN); },
+            [] {
+                EXPECT_FALSE(qxGUICharacters_newMenu.elements[5].visible) << "the personalities type is hidden";
+                EXPECT_TRUE(qxGUICharacters_newMenu.elements[6].value);
+                ClickAt(335, 370); // up: 3 -> 0
+            },
+            [] {
+                EXPECT_EQ(qxPlayer_GetRank(), 0);
+                ClickAt(310, 370); // down: 0 -> 3
+            },
+            [] {
+                EXPECT_EQ(qxPlayer_GetRank(), 3);
+                Press(SC_ESCAPE);
+            },
+            [] { Press(SC_ESCAPE); }});
+    qxCharacterRec chosen{};
+    EXPECT_EQ(qxGUICharacters_ShowChoose(&chosen, "mp", "one.qxl", 0, 3, 1), QXGUICHAR_ID_NEW);
+    EXPECT_EQ(edits, 0);
+}
+
+TEST_F(QxGuiCharTest, AnInvalidNewNameEmptiesTheBox)
+{
+    Script({[] {
+                platWindow_ScriptText("a*b");
+                Press(SC_RETURN);
+            },
+            [] {
+                EXPECT_EQ(qxGUICharacters_newMenu.elements[14].buffer[0], 0);
+                Press(SC_ESCAPE);
+            }});
+    EXPECT_EQ(qxGUICharacters_ShowNew(-1, 0, 0), -1);
+}
+
+} // namespace
