@@ -266,6 +266,25 @@ TEST_F(QxGuiCharTest, NoAdmissibleCharacterOpensTheNewFormWithTheSessionsTypeFix
     EXPECT_EQ(edits, 0);
 }
 
+TEST_F(QxGuiCharTest, RemoveDeletesExactlyTheSelectedCharactersFile)
+{
+    Character("alpha", 2, 7);
+    Character("beta", 2, 7);
+    static std::u16string removed;
+    Script({[] {
+                removed = qxGUICharacters_Slot(0)->name;
+                ClickAt(440, 450); // Remove
+            },
+            [] { Press(SC_RETURN); }, // Yes
+            [] { Press(SC_ESCAPE); }});
+    qxGUICharacters_Show();
+    const bool alphaGone = removed == u"alpha";
+    ASSERT_TRUE(alphaGone || removed == u"beta");
+    EXPECT_EQ(std::filesystem::exists("player/hero/alpha.mpc"), !alphaGone);
+    EXPECT_EQ(std::filesystem::exists("player/hero/beta.mpc"), alphaGone);
+    EXPECT_TRUE(std::filesystem::exists("player/hero"));
+}
+
 TEST_F(QxGuiCharTest, AnInvalidNewNameEmptiesTheBox)
 {
     Script({[] {
