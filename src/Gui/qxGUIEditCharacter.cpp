@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 stdMenuRec qxGUIEditCharacter_menu;
@@ -292,66 +293,66 @@ const uint8_t* EditorPalette()
 
 } // namespace
 
-int qxGUIEditCharacter_ParseBlades(const char* text, size_t size, qxEditBladeTable* table)
+namespace {
+
+// The count line, the entries allocated for it, and each line with all its
+// fields and an index inside the table handed to take(entry, words, line).
+template <typename Table, typename Take>
+int ParseTable(const char* text, size_t size, const char* countFormat, Table* table, Take take)
 {
     *table = {};
     const std::vector<std::string> lines = Lines(text, size);
-    const int count = Count(lines, "numblades: %d");
+    const int count = Count(lines, countFormat);
     if (count <= 0)
         return count == 0;
-    table->entries = static_cast<qxEditBlade*>(calloc((size_t)count, sizeof(qxEditBlade)));
+    using Entry = std::remove_pointer_t<decltype(table->entries)>;
+    table->entries = static_cast<Entry*>(calloc((size_t)count, sizeof(Entry)));
     if (!table->entries)
         return 0;
     table->count = count;
     for (size_t i = 1; i < lines.size(); i++) {
         int index = -1;
         char words[3][QXEDIT_NAME_CHARS] = {};
-        if (Fields(lines[i], &index, words) != 3 || index < 0 || index >= count)
-            continue;
-        if (!Plain(words[0]) || !Plain(words[1]) || !Plain(words[2])) {
-            STD_WARNING("blade line %zu names no plain file; dropped", i);
-            continue;
-        }
-        qxEditBlade& b = table->entries[index];
-        b.present = 1;
-        memcpy(b.picture, words[0], sizeof b.picture);
-        memcpy(b.side, words[1], sizeof b.side);
-        memcpy(b.tip, words[2], sizeof b.tip);
+        if (Fields(lines[i], &index, words) == 3 && index >= 0 && index < count)
+            take(table->entries[index], words, i);
     }
     return 1;
 }
 
+} // namespace
+
+int qxGUIEditCharacter_ParseBlades(const char* text, size_t size, qxEditBladeTable* table)
+{
+    return ParseTable(text, size, "numblades: %d", table,
+                      [](qxEditBlade& b, char words[3][QXEDIT_NAME_CHARS], size_t line) {
+                          if (!Plain(words[0]) || !Plain(words[1]) || !Plain(words[2])) {
+                              STD_WARNING("blade line %zu names no plain file; dropped", line);
+                              return;
+                          }
+                          b.present = 1;
+                          memcpy(b.picture, words[0], sizeof b.picture);
+                          memcpy(b.side, words[1], sizeof b.side);
+                          memcpy(b.tip, words[2], sizeof b.tip);
+                      });
+}
+
 int qxGUIEditCharacter_ParseModels(const char* text, size_t size, qxEditModelTable* table)
 {
-    *table = {};
-    const std::vector<std::string> lines = Lines(text, size);
-    const int count = Count(lines, "nummodels: %d");
-    if (count <= 0)
-        return count == 0;
-    table->entries = static_cast<qxEditModel*>(calloc((size_t)count, sizeof(qxEditModel)));
-    if (!table->entries)
-        return 0;
-    table->count = count;
-    for (size_t i = 1; i < lines.size(); i++) {
-        int index = -1;
-        char words[3][QXEDIT_NAME_CHARS] = {};
-        if (Fields(lines[i], &index, words) != 3 || index < 0 || index >= count)
-            continue;
-        char* end = nullptr;
-        const long personality = strtol(words[2], &end, 10);
-        if (end == words[2] || *end || personality < INT32_MIN || personality > INT32_MAX)
-            continue;
-        if (!Plain(words[0]) || !Plain(words[1])) {
-            STD_WARNING("model line %zu names no plain file; dropped", i);
-            continue;
-        }
-        qxEditModel& m = table->entries[index];
-        m.present = 1;
-        memcpy(m.file, words[0], sizeof m.file);
-        memcpy(m.soundClass, words[1], sizeof m.soundClass);
-        m.personality = (int32_t)personality;
-    }
-    return 1;
+    return ParseTable(text, size, "nummodels: %d", table,
+                      [](qxEditModel& m, char words[3][QXEDIT_NAME_CHARS], size_t line) {
+                          char* end = nullptr;
+                          const long personality = strtol(words[2], &end, 10);
+                          if (end == words[2] || *end || personality < INT32_MIN || personality > INT32_MAX)
+                              return;
+                          if (!Plain(words[0]) || !Plain(words[1])) {
+                              STD_WARNING("model line %zu names no plain file; dropped", line);
+                              return;
+                          }
+                          m.present = 1;
+                          memcpy(m.file, words[0], sizeof m.file);
+                          memcpy(m.soundClass, words[1], sizeof m.soundClass);
+                          m.personality = (int32_t)personality;
+                      });
 }
 
 void qxGUIEditCharacter_FreeBlades(qxEditBladeTable* table)
