@@ -191,6 +191,7 @@ int HostGame(const char16_t* gameName, const char16_t* password, const char* epi
     desc.maxPlayers = maxPlayers;
     desc.flags = sessionFlags;
     desc.user3Low = (uint32_t)maxRank;
+    desc.user3High = tickRate; // the joiners' tick rate
     desc.user4 = gameFlags;
     const int result = S.bSessionOpen ? drevMulti_UpdateSession(&desc) : drevMulti_CreateSession(&desc);
     if (result != 0)

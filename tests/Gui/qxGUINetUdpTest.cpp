@@ -149,6 +149,7 @@ TEST_F(QxGuiNetUdpTest, OneProcessHostsThroughTheScreensTheOtherListsJoinsWithTh
     EXPECT_EQ(g_level, "mp/one.qxl");
     EXPECT_TRUE(stdNet_bSessionOpen);
     EXPECT_NE(drevMulti_OwnId(), 0);
+    EXPECT_EQ(drevMulti_tickRateMs, 150u) << "the host's tick rate, published with the session";
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
