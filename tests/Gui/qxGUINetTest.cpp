@@ -606,6 +606,14 @@ TEST_F(QxGuiScoreTest, SixteenShowOnOnePageAndTwentyOnTwo)
     drevPlayer_pLocal = nullptr;
 }
 
+TEST_F(QxGuiScoreTest, QuitAsksFirstAndOnlyYesEndsWithMinusOne)
+{
+    Participants(2);
+    Script({[] { Press(SC_ESCAPE); }, [] { Press(SC_ESCAPE); }, [] { Press(SC_ESCAPE); }, [] { Press(SC_RETURN); }});
+    EXPECT_EQ(qxGUIMultiplayerScore_Show(1), -1);
+    EXPECT_EQ(g_next, 4u) << "No runs the page again";
+}
+
 TEST_F(QxGuiScoreTest, OneThirtySecondWindowServesEveryPage)
 {
     Participants(20);
