@@ -1,0 +1,91 @@
+// The whole program without a display on the demo data, recording: the first
+// drawn frame of the demo level is written as SHOT0000.PCX with the level in
+// the view and both status panels in the bottom corners.
+#include "Main/qxMain.h"
+#include "Main/qxMainState.h"
+#include "Platform/platClock.h"
+#include "Platform/platWindow.h"
+#include "Win95/stdWinApp.h"
+#include "mainTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+uint32_t gFakeMs;
+uint32_t FakeClock() { return gFakeMs += 3; }
+
+// An 8-bit run-length picture: width, height and the pixel indices.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;
+    uint8_t At(int x, int y) const { return pixels[(size_t)y * width + x]; }
+};
+
+Picture ReadPcx8(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Picture p;
+    if (d.size() < 128 + 769 || d[65] != 1)
+        return p;
+    p.width = (d[8] | d[9] << 8) - (d[4] | d[5] << 8) + 1;
+    p.height = (d[10] | d[11] << 8) - (d[6] | d[7] << 8) + 1;
+    const int pitch = d[66] | d[67] << 8;
+    std::vector<uint8_t> rows;
+    for (size_t i = 128; i < d.size() - 769 && rows.size() < (size_t)pitch * p.height;) {
+        const uint8_t b = d[i++];
+        if (b >= 0xC0)
+            rows.insert(rows.end(), b & 0x3F, d[i++]);
+        else
+            rows.push_back(b);
+    }
+    for (int y = 0; y < p.height; y++)
+        p.pixels.insert(p.pixels.end(), rows.begin() + (size_t)y * pitch, rows.begin() + (size_t)y * pitch + p.width);
+    return p;
+}
+
+TEST(GameRecordTest, ARecordedRunWritesTheLevelAndBothStatusPanels)
+{
+    mainTestFolder folder;
+    folder.Enter("record");
+    platSystem_SetHeadless(true);
+    platWindow_Reset();
+    ASSERT_TRUE(genCore_RunWriters("demo", folder.root));
+    setenv("VARKHOLLOW_TICKS", "30", 1);
+    platClock_SetSource(FakeClock);
+
+    std::string title = "record-test-" + std::to_string(getpid());
+    EXPECT_EQ(stdWinApp_Main(0, 0, "-record", SW_SHOWNORMAL, title.c_str()), 0);
+
+    platClock_SetSource(nullptr);
+    unsetenv("VARKHOLLOW_TICKS");
+    qxMain_devOptions = qxDevOptions{};
+    const Picture shot = ReadPcx8(folder.root + "/SHOT0000.PCX");
+    folder.Leave();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder.root, ignored);
+
+    ASSERT_EQ(shot.width, 640);
+    ASSERT_EQ(shot.height, 480);
+    constexpr uint8_t kPanelBorder = 60; // the demo panels' frame
+    EXPECT_EQ(shot.At(0, 479), kPanelBorder) << "left panel";
+    EXPECT_EQ(shot.At(639, 479), kPanelBorder) << "right panel";
+    std::set<uint8_t> inView;
+    for (int y = 120; y < 340; y += 3)
+        for (int x = 100; x < 540; x += 3)
+            inView.insert(shot.At(x, y));
+    EXPECT_GT(inView.size(), 16u) << "the level's walls and floor fill the view";
+}
+
+} // namespace
