@@ -448,7 +448,7 @@ qxMainStep qxMain_aShutdownSteps[] = {
     QXMAIN_EMPTY("qxCredits_Shutdown"),
     QXMAIN_EMPTY("qxCutscene_Shutdown"),
     QXMAIN_EMPTY("qxBlade_Shutdown"),
-    {"qxHudInv_Shutdown", qxMain_Step<qxHudInv_Shutdown>, 0},
+    {"qxHudInv_Shutdown", [] { return qxHudInv_Shutdown(); }, 0},
     QXMAIN_EMPTY("qxCutscene_Close"), // only while a cutscene screen is still open
     {"qxGame_Shutdown", qxMain_Step<qxGame_Shutdown>, 0},
     {"qxGame_UnregisterSection", qxMain_Step<qxGame_UnregisterSection>, 0},

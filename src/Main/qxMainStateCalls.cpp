@@ -17,6 +17,7 @@
 #include "Gui/stdMenu.h"
 #include "Main/qxBubble.h"
 #include "Main/qxGame.h"
+#include "Main/qxHudInv.h"
 #include "Render/rendColormap.h"
 #include "World/drevWorld.h"
 #include "Main/qxMain.h"
@@ -214,7 +215,7 @@ const qxMainStateCalls qxMainState_defaultCalls = {
     .addSeenCutscene = AddSeenCutscene,
     .blade = NoneInt,
     .bubbleClear = qxBubble_Clear,
-    .hudLoadItems = None,
+    .hudLoadItems = [] { qxHudInv_LoadItems(); },
     .cutsceneOpen = CutsceneOpen,
     .cutsceneTick = CutsceneTick,
     .cutsceneClose = None,
