@@ -257,3 +257,40 @@ TEST(HudTargetTest, ColoursOutsideThePaletteAreRefused)
 }
 
 } // namespace
+
+// ---- Overlays ---------------------------------------------------------------------
+
+#include "Main/qxHudSight.h"
+
+namespace {
+
+TEST(OverlayPlacementTest, ScaleAndPlacePerViewSizeAndAnchor)
+{
+    qxGameViewSize sizes[QXGAME_NUM_VIEW_SIZES];
+    qxGame_ComputeViewSizes(640, 480, sizes);
+    auto view = [&](int i) { return qxHudOverlayView{sizes[i].width, sizes[i].height, sizes[i].centerX, sizes[i].centerY}; };
+    int sx = 0, sy = 0;
+    qxHudOverlay_Scale(view(10), &sx, &sy);
+    EXPECT_EQ(sx, 1000);
+    EXPECT_EQ(sy, 1000);
+    qxHudOverlayElement sight{nullptr, "", "", 'C', 320, 240, 0, 0};
+    qxHudOverlay_Place(view(10), &sight, 64, 64);
+    EXPECT_EQ(sight.screenX, 288) << "centred";
+    EXPECT_EQ(sight.screenY, 208);
+
+    qxHudOverlay_Scale(view(5), &sx, &sy);
+    EXPECT_EQ(sx, 719);
+    EXPECT_EQ(sy, 719);
+    const struct {
+        char anchor;
+        int x, y;
+    } cases[] = {{'C', 111, 21}, {'B', 111, 6}, {'L', 125, 21}, {'R', 96, 21}, {'T', 111, 35}, {'?', 125, 35}};
+    for (auto c : cases) {
+        qxHudOverlayElement corner{nullptr, "", "", c.anchor, 50, 50, 0, 0};
+        qxHudOverlay_Place(view(5), &corner, 29, 29);
+        EXPECT_EQ(corner.screenX, c.x) << c.anchor;
+        EXPECT_EQ(corner.screenY, c.y) << c.anchor;
+    }
+}
+
+} // namespace

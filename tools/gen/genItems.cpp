@@ -1,4 +1,5 @@
-// The items file and the icon bar's bitmaps of the demo data.
+// The items file, the icon bar's bitmaps and the two overlays' bitmaps of the
+// demo data.
 #include "genItems.h"
 
 #include "genBitmap.h"
@@ -71,6 +72,16 @@ bool WriteDemo(const std::string& folder)
     ok &= WriteBoth(folder, "icfield", {Square(24, 120, 63, 0)});
     ok &= WriteBoth(folder, "icmedki", {Square(24, 100, 63, 0)});
     ok &= WriteBoth(folder, "icspeed", {Square(24, 170, 63, 0)});
+    // The sight (a ring with a cross) and the four corner pieces of the frame
+    // overlay.
+    genBitmapFrame sight = Frame(64, 63, 8);
+    for (int i = 0; i < 64; i++) {
+        sight.pixels[(size_t)32 * 64 + i] = 60;
+        sight.pixels[(size_t)i * 64 + 32] = 60;
+    }
+    ok &= WriteBoth(folder, "00SiteA", {sight});
+    for (const char* corner : {"HudA", "HudB", "HudC", "HudD"})
+        ok &= WriteBoth(folder, corner, {Square(40, 90, 63, 0)});
     return ok;
 }
 GEN_DEMO("items", 53, WriteDemo);
