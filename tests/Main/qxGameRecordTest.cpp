@@ -1,6 +1,7 @@
 // The whole program without a display on the demo data, recording: the first
 // drawn frame of the demo level is written as SHOT0000.PCX with the level in
 // the view and both status panels in the bottom corners.
+#include "Gui/qxGUIMain.h"
 #include "Main/qxMain.h"
 #include "Main/qxMainState.h"
 #include "Platform/platClock.h"
@@ -64,6 +65,7 @@ TEST(GameRecordTest, ARecordedRunWritesTheLevelAndBothStatusPanels)
     ASSERT_TRUE(genCore_RunWriters("demo", folder.root));
     setenv("VARKHOLLOW_TICKS", "30", 1);
     platClock_SetSource(FakeClock);
+    qxGUIMain_Reset();
 
     std::string title = "record-test-" + std::to_string(getpid());
     EXPECT_EQ(stdWinApp_Main(0, 0, "-record", SW_SHOWNORMAL, title.c_str()), 0);
@@ -71,6 +73,7 @@ TEST(GameRecordTest, ARecordedRunWritesTheLevelAndBothStatusPanels)
     platClock_SetSource(nullptr);
     unsetenv("VARKHOLLOW_TICKS");
     qxMain_devOptions = qxDevOptions{};
+    qxMainState_state = qxMainStateRec{}; // a later run in this process starts afresh
     const Picture shot = ReadPcx8(folder.root + "/SHOT0000.PCX");
     folder.Leave();
     std::error_code ignored;
