@@ -553,6 +553,23 @@ int qxGame_NextShotName(int* counter, const char* extension, char* out, int outS
     return 0;
 }
 
+// The picture writers go through the file hooks: the written file is read
+// back the same way.
+static bool qxGame_ReadBack(const char* path, std::string* out)
+{
+    stdPlatformHooks* h = stdPlatform_pHS;
+    const long size = h->fileSize ? h->fileSize(path) : -1;
+    if (size <= 0)
+        return false;
+    stdFile_t file = h->fileOpen(path, "rb");
+    if (!file)
+        return false;
+    out->resize((size_t)size);
+    const size_t n = h->fileRead(file, out->data(), out->size());
+    h->fileClose(file);
+    return n == out->size();
+}
+
 // A shot appears whole or not at all: it is written beside its name and moved
 // over it in one step.
 static int qxGame_WriteShot(const char* name, const stdBitmap* bitmap, bool pcx)
@@ -560,7 +577,7 @@ static int qxGame_WriteShot(const char* name, const stdBitmap* bitmap, bool pcx)
     const std::string temp = std::string(name) + ".part";
     const int written = pcx ? stdPcx_Write(temp.c_str(), bitmap) : stdBmp_Write(temp.c_str(), bitmap);
     std::string bytes;
-    const bool ok = written && platFile_ReadAll(temp.c_str(), bytes) &&
+    const bool ok = written && qxGame_ReadBack(temp.c_str(), &bytes) &&
                     platFile_WriteAtomic(name, bytes.data(), bytes.size());
     platFile_Remove(temp.c_str());
     return ok ? 1 : 0;
