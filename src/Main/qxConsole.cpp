@@ -20,11 +20,15 @@ namespace {
 constexpr int kConsoleCommands = 64;
 constexpr int kConsoleLines = 16;
 
-qxConsoleTarget GameTarget()
+} // namespace
+
+qxConsoleTarget qxConsole_defaultTarget()
 {
     const qxGameState& g = qxGame_state;
     return {g.backBuffer, g.screenWidth, g.view.left, g.view.top};
 }
+
+namespace {
 
 qxConsoleState& S() { return qxConsole_state; }
 
@@ -123,7 +127,7 @@ void RenderRow(int row)
 
 } // namespace
 
-qxConsoleTarget (*qxConsole_GetTarget)() = GameTarget;
+qxConsoleTarget (*qxConsole_GetTarget)() = qxConsole_defaultTarget;
 
 int qxConsole_Startup()
 {

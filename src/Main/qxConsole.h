@@ -57,6 +57,7 @@ struct qxConsoleTarget {
     int viewTop;
 };
 extern qxConsoleTarget (*qxConsole_GetTarget)();
+qxConsoleTarget qxConsole_defaultTarget();
 
 int qxConsole_Startup();
 void qxConsole_Shutdown();

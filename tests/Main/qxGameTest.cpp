@@ -178,6 +178,7 @@ struct LinesRig {
     }
     ~LinesRig()
     {
+        qxConsole_GetTarget = qxConsole_defaultTarget;
         platClock_SetSource(nullptr);
         qxConsole_state = qxConsoleState{};
     }
@@ -291,6 +292,144 @@ TEST(OverlayPlacementTest, ScaleAndPlacePerViewSizeAndAnchor)
         EXPECT_EQ(corner.screenX, c.x) << c.anchor;
         EXPECT_EQ(corner.screenY, c.y) << c.anchor;
     }
+}
+
+} // namespace
+
+// ---- Two display pages ------------------------------------------------------------
+
+#include "General/stdBitmap.h"
+#include "General/stdCore.h"
+#include "General/stdFont.h"
+#include "Win95/stdDisplay.h"
+#include "genBitmap.h"
+#include "genFont.h"
+#include "genText.h"
+
+namespace {
+
+struct PagesFixture : testing::Test {
+    stdPlatformHooks hooks{};
+    tVBuffer* aPages[2] = {};
+    tVBuffer* back = nullptr;
+    static inline PagesFixture* self = nullptr;
+    static inline int viewTop = 100;
+
+    void SetUp() override
+    {
+        stdCore_InitDefaultHooks(&hooks);
+        genText_MemInstall(&hooks);
+        stdCore_Startup(&hooks);
+        stdVBufferFormat f{};
+        f.width = 640;
+        f.height = 480;
+        f.colorFormat = stdColor_cfIndexed8;
+        for (tVBuffer*& p : aPages)
+            p = stdDisplay_VBufferNew(&f, 0, 0, nullptr);
+        back = stdDisplay_VBufferNew(&f, 0, 0, nullptr);
+        self = this;
+        viewTop = 100;
+        gNow = 1000;
+        platClock_SetSource(FakeNow);
+    }
+    void TearDown() override
+    {
+        platClock_SetSource(nullptr);
+        for (tVBuffer* p : aPages)
+            stdDisplay_VBufferFree(p);
+        stdDisplay_VBufferFree(back);
+        genText_MemClear();
+        stdCore_Shutdown();
+    }
+    static stdBitmap* Load(const std::string& name, const genBitmapSpec& spec)
+    {
+        const genBytes bytes = genBitmap_Build(spec);
+        genText_MemPut(name, std::string(bytes.begin(), bytes.end()));
+        return stdBitmap_Load(name.c_str(), 0, 0);
+    }
+    static int Count(tVBuffer* page, const stdRect& r, uint8_t value)
+    {
+        int n = 0;
+        for (int y = r.y; y < r.y + r.height; y++)
+            for (int x = r.x; x < r.x + r.width; x++)
+                n += page->pixels[(size_t)y * page->format.pitch + x] == value;
+        return n;
+    }
+};
+
+// The lines' target is the page the console's page index names: the fake
+// display shows one while the other is drawn.
+TEST_F(PagesFixture, AnExpiredLineIsErasedOnBothPagesButNeverInsideTheView)
+{
+    const genBytes bytes = genFont_Build(genFont_TestFont(8, 8));
+    genText_MemPut("msg.sft", std::string(bytes.begin(), bytes.end()));
+    stdFontRec* font = stdFont_Load("msg.sft", 0, 0);
+    ASSERT_NE(font, nullptr);
+    for (int top : {100, 0}) {
+        SCOPED_TRACE(top == 0 ? "inside the view" : "above the view");
+        viewTop = top;
+        gNow = 1000;
+        qxConsole_state = qxConsoleState{};
+        qxConsole_GetTarget = [] {
+            return qxConsoleTarget{self->aPages[qxConsole_state.page], 640, 0, viewTop};
+        };
+        ASSERT_EQ(qxConsole_OpenLinesWith(font, 640), 1);
+        qxConsole_PrintMessage(u"HELLO");
+        for (int frame = 0; frame < 2; frame++) {
+            qxConsole_EraseLines();
+            qxConsole_DrawLines();
+        }
+        const int x = qxConsole_state.aDrawnX[0][0];
+        const stdRect row{x, QXCONSOLE_TOP, qxConsole_state.aDrawnWidth[0][0], qxConsole_state.lineHeight};
+        ASSERT_GT(row.width, 0);
+        for (tVBuffer* p : aPages)
+            stdDisplay_VBufferFill(p, 7, nullptr);
+        gNow = 1000 + QXCONSOLE_SHOW_MS;
+        const int all = row.width * row.height;
+        qxConsole_EraseLines();
+        qxConsole_DrawLines();
+        EXPECT_EQ(Count(aPages[0], row, 0), top ? all : 0) << "first page";
+        EXPECT_EQ(Count(aPages[1], row, 7), all) << "second page not yet";
+        qxConsole_EraseLines();
+        qxConsole_DrawLines();
+        EXPECT_EQ(Count(aPages[1], row, 0), top ? all : 0) << "second page";
+        qxConsole_CloseLines();
+    }
+    qxConsole_GetTarget = qxConsole_defaultTarget;
+    stdFont_Free(font);
+    qxConsole_state = qxConsoleState{};
+}
+
+TEST_F(PagesFixture, HiddenStatusPanelsAreClearedOnTwoFramesThenLeftAlone)
+{
+    qxGameState savedGame = qxGame_state;
+    qxDisplaySettings savedSettings = qxMain_displaySettings;
+    qxMain_displaySettings.viewSize = 8;
+    qxGame_state.backBuffer = back;
+    qxHud_Startup();
+    qxHud_state.aBitmaps[QXHUD_LEFT_PANEL] = Load("left.bm", genBitmap_Sample(8, 0, 1, 160, 64, 1));
+    qxHud_state.aBitmaps[QXHUD_RIGHT_PANEL] = Load("right.bm", genBitmap_Sample(8, 0, 1, 160, 64, 2));
+    qxHud_state.leftX = 0;
+    qxHud_state.leftY = 416;
+    qxHud_state.rightX = 480;
+    qxHud_state.rightY = 416;
+    qxHud_state.opened = 1;
+    drevThingRec thing{};
+    thing.typeFlags = 0x800000;
+    drevPlayer_pLocalThing = &thing;
+    const stdRect left{0, 416, 160, 64}, right{480, 416, 160, 64};
+    const int all = 160 * 64;
+    for (int frame = 0; frame < 4; frame++) {
+        stdDisplay_VBufferFill(back, 5, nullptr);
+        qxHud_Erase();
+        const bool cleared = frame < 2;
+        EXPECT_EQ(Count(back, left, 0), cleared ? all : 0) << "frame " << frame;
+        EXPECT_EQ(Count(back, right, 0), cleared ? all : 0) << "frame " << frame;
+    }
+    drevPlayer_pLocalThing = nullptr;
+    qxHud_Shutdown();
+    qxGame_state = savedGame;
+    qxMain_displaySettings = savedSettings;
 }
 
 } // namespace
