@@ -191,10 +191,12 @@ void Record()
 void Present()
 {
     qxGameState& s = qxGame_state;
-    if (s.sysBackBuffer && s.frontBuffer) {
-        stdDisplay_VBufferCopy(s.frontBuffer, s.sysBackBuffer, 0, 0, nullptr, 0);
-        stdDisplay_Flip();
-        return;
+    if (s.sysBackBuffer) {
+        // The frame drawn in system memory goes onto the page shown next:
+        // the front one without page flipping, else the one the flip shows.
+        tVBuffer* shown = stdDisplay_bPageFlip ? &stdDisplay_backBuffer : s.frontBuffer;
+        if (shown)
+            stdDisplay_VBufferCopy(shown, s.sysBackBuffer, 0, 0, nullptr, 0);
     }
     stdDisplay_Flip();
 }

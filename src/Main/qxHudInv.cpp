@@ -26,11 +26,6 @@ namespace {
 
 qxHudInvState& S() { return qxHudInv_state; }
 
-qxHudInvTarget GameTarget()
-{
-    const qxGameState& g = qxGame_state;
-    return {g.backBuffer, g.view.left, g.view.top, g.view.right, g.view.bottom};
-}
 
 // A script name from the items file names a file in the script folder and
 // nothing else: no folders, no drive, no parent steps.
@@ -218,7 +213,13 @@ void DrawCarousel(drevThingRec* p)
 
 } // namespace
 
-qxHudInvTarget (*qxHudInv_GetTarget)() = GameTarget;
+qxHudInvTarget qxHudInv_defaultTarget()
+{
+    const qxGameState& g = qxGame_state;
+    return {g.backBuffer, g.view.left, g.view.top, g.view.right, g.view.bottom};
+}
+
+qxHudInvTarget (*qxHudInv_GetTarget)() = qxHudInv_defaultTarget;
 
 // ---- Items file -------------------------------------------------------------------
 

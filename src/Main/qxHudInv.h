@@ -58,6 +58,7 @@ struct qxHudInvTarget {
     int clipX0, clipY0, clipX1, clipY1;
 };
 extern qxHudInvTarget (*qxHudInv_GetTarget)();
+qxHudInvTarget qxHudInv_defaultTarget();
 
 int qxHudInv_LoadItems();
 int qxHudInv_ReadItemsFile(const char* fileName);
