@@ -253,6 +253,8 @@ qxGameViewRect qxGame_ViewRectOf(const qxGameViewSize& size, int width, int heig
     r.right = std::min(width - 1, r.left + size.width - 1);
     r.bottom = std::min(height - 1, r.top + size.height - 1);
     r.full = size.width == width && size.height == height;
+    r.centerX = size.centerX;
+    r.centerY = size.centerY;
     return r;
 }
 

@@ -31,6 +31,8 @@ struct qxGameViewRect {
     int right;
     int bottom;
     int full; // the view fills the screen: the canvas is not clipped
+    float centerX; // the entry's centre
+    float centerY;
 };
 
 struct qxGameState {

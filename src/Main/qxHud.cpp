@@ -3,7 +3,9 @@
 
 #include "Engine/drevMain.h"
 #include "Gameplay/drevConsole.h"
+#include "Engine/drevCamera.h"
 #include "Gameplay/drevInventory.h"
+#include "Gameplay/drevOverlayMap.h"
 #include "Gameplay/drevPlayer.h"
 #include "General/stdBitmap.h"
 #include "General/stdFont.h"
@@ -15,6 +17,7 @@
 #include "Main/qxPlayer.h"
 #include "Main/qxStrings.h"
 #include "Main/qxWin.h"
+#include "Render/rendPrim3D.h"
 #include "Win95/stdDisplay.h"
 #include "Win95/stdInput.h"
 #include "World/drevThing.h"
@@ -233,7 +236,108 @@ void SubmitTalk()
     CloseTalk();
 }
 
+// A palette index as a pixel of the screen (itself in 8-bit modes).
+uint32_t Pixel(int index)
+{
+    const stdColorFormat& f = stdDisplay_curVideoMode.format.colorFormat;
+    const uint8_t* palette = stdDisplay_GetPalette();
+    if (f.bpp <= 8 || !palette)
+        return (uint32_t)index;
+    return stdColor_PaletteIndexToPixel(index, palette, &f);
+}
+
+void ConvertTargetColors()
+{
+    for (int i = 0; i < 3; i++)
+        S().aTargetPixels[i] = Pixel(S().aTargetColors[i]);
+}
+
+void OpenMap()
+{
+    static const float kLimits[5] = {0.2f, 0.4f, 0.8f, 1.0f, 2.0f};
+    static uint32_t aBands[5];
+    for (int i = 0; i < 5; i++)
+        aBands[i] = Pixel(1 + i);
+    drevOverlayMapConfig c{};
+    c.numBands = 5;
+    c.aBandLimits = kLimits;
+    c.aBandColors = aBands;
+    c.playerColor = Pixel(6);
+    c.playerHeadingColor = Pixel(7);
+    c.actorColor = Pixel(114);
+    c.actorHeadingColor = Pixel(116);
+    c.itemColor = Pixel(11);
+    c.weaponColor = Pixel(17);
+    c.otherColor = Pixel(48);
+    c.bRotate = (uint32_t)qxMain_playerOptions.rotateoverlaymap;
+    const int kTeams[DREVMAP_NUM_TEAMS] = {0, 6, 105, 31, 2};
+    for (int i = 0; i < DREVMAP_NUM_TEAMS; i++)
+        c.aTeamColors[i] = Pixel(kTeams[i]);
+    drevOverlayMap_Open(&c);
+}
+
+void DrawCrosshair(drevThingRec* local)
+{
+    if (!qxMain_playerOptions.crosshair || !drevCamera_pCurrent || drevCamera_pCurrent->type != 1 || !local ||
+        (local->flags & 0x200) || (local->typeFlags & 0x20000000) || !qxGame_state.canvas)
+        return;
+    int lines[4][4];
+    qxHud_CrosshairLines(qxGame_state.screenWidth, qxGame_state.screenHeight, qxGame_state.view.centerX,
+                         qxGame_state.view.centerY, lines);
+    const uint32_t colour = Pixel(48);
+    for (const auto& l : lines)
+        drevMap_draw.drawLine(qxGame_state.canvas, l[0], l[1], l[2], l[3], colour, 0xFFFFFFFFu);
+}
+
+void DrawTarget()
+{
+    qxHudState& s = S();
+    if (!s.targetOn || !s.target || !qxGame_state.canvas)
+        return;
+    rendScreenPoint at{};
+    if (!rendPrim3D_ProjectPoint(&s.target->position, &at))
+        return;
+    float radii[3];
+    qxHud_TargetRadii(drevClock.totalSecs, radii);
+    for (int i = 0; i < 3; i++)
+        drevMap_draw.drawCircle(qxGame_state.canvas, at.x, at.y, radii[i], 20.0f, s.aTargetPixels[i], 0xFFFFFFFFu);
+}
+
+void ShowStatsLine(drevThingRec* p)
+{
+    if (!qxMain_devOptions.dispStats || !p || p->type != DREVTHING_PLAYER)
+        return;
+    char line[256];
+    int n = stdUtil_Format(line, sizeof line, "power: %3.0f, ", Amount(p, BIN_POWER));
+    const int item = drevInventory_GetCurItem(p);
+    if (item >= 0 && n > 0 && n < (int)sizeof line)
+        n += stdUtil_Format(line + n, sizeof line - (size_t)n, " item: %s,", drevInventory_aBinDefs[item].name);
+    const int skill = drevInventory_GetCurSkill(p);
+    if (skill > 0 && n > 0 && n < (int)sizeof line)
+        stdUtil_Format(line + n, sizeof line - (size_t)n, " power: %s,", drevInventory_aBinDefs[skill].name);
+    qxConsole_SetLineNarrow(QXCONSOLE_HUD_STATS_LINE, line);
+}
+
 } // namespace
+
+void qxHud_CrosshairLines(int width, int height, float centerX, float centerY, int out[4][4])
+{
+    const float s = (float)width * 0.0015625f;
+    const float t = (float)height * 0.0020833334f;
+    const int x = (int)(centerX + 2.0f * s + 0.5f);
+    const int y = (int)(centerY + 2.0f * t + 0.5f);
+    const int j = (int)(18.0f * s + 0.5f);
+    const int k = (int)(6.0f * s + 0.5f);
+    const int lines[4][4] = {{x - j, y, x - k, y}, {x + k, y, x + j, y}, {x, y - j, x, y - k}, {x, y + k, x, y + j}};
+    memcpy(out, lines, sizeof lines);
+}
+
+void qxHud_TargetRadii(float seconds, float out[3])
+{
+    constexpr float kDegrees = 3.14159265f / 180.0f;
+    for (int i = 0; i < 3; i++)
+        out[i] = 20.0f * std::sin(200.0f * (seconds - 0.1f * (float)i) * kDegrees);
+}
 
 void qxHud_FormatNumber(int value, char out[4])
 {
@@ -319,6 +423,8 @@ int qxHud_Open()
     s.rightY = right ? h - right->format.height : h;
     for (int i = 0; i < QXHUD_NUM_FONTS; i++)
         s.aFonts[i] = LoadFont(i);
+    OpenMap();
+    ConvertTargetColors();
     s.statusCountdown = 0;
     s.statusHidden = 0;
     s.opened = 1;
@@ -330,6 +436,8 @@ void qxHud_Close()
     qxHudState& s = S();
     if (s.talking)
         qxHud_EndTalk();
+    if (s.opened && !qxMain_devOptions.noHUD)
+        drevOverlayMap_Close();
     for (stdBitmap*& b : s.aBitmaps) {
         if (b)
             stdBitmap_Free(b);
@@ -367,9 +475,16 @@ void qxHud_Erase()
 void qxHud_Draw()
 {
     qxHudState& s = S();
-    if (!s.opened || qxMain_devOptions.noHUD)
+    if (!s.opened)
         return;
     drevThingRec* p = qxGame_LocalThing();
+    ShowStatsLine(p);
+    if (qxMain_devOptions.noHUD)
+        return;
+    if (drevOverlayMap_bVisible && qxGame_state.canvas)
+        drevOverlayMap_Draw(qxGame_state.canvas);
+    DrawCrosshair(p);
+    DrawTarget();
     if (p && p->type == DREVTHING_PLAYER)
         DrawPanels(p);
     if (qxMain_displaySettings.viewSize < 10)
@@ -434,6 +549,8 @@ int qxHud_SetTargetColors(int a, int b, int c)
     S().aTargetColors[0] = a;
     S().aTargetColors[1] = b;
     S().aTargetColors[2] = c;
+    if (S().opened)
+        ConvertTargetColors();
     return 1;
 }
 

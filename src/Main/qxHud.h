@@ -57,6 +57,7 @@ struct qxHudState {
     int targetOn;
     drevThingRec* target;
     int aTargetColors[3];
+    uint32_t aTargetPixels[3]; // the colours in the screen's format
     int statusCountdown;
     int statusHidden;
     char talk[QXHUD_TALK_SIZE];
@@ -95,3 +96,8 @@ void qxHud_FormatNumber(int value, char out[4]);
 int qxHud_BarFrame(int frames, float value, float maximum);
 // Ammunition of a weapon number and its bin amount (QXHUD_NO_AMMO without).
 int qxHud_AmmoOf(int weapon, const float* amount);
+// The crosshair's four lines (x0, y0, x1, y1 each) on a W x H screen around
+// the view centre.
+void qxHud_CrosshairLines(int width, int height, float centerX, float centerY, int out[4][4]);
+// The target marker's three circle radii at game time T seconds.
+void qxHud_TargetRadii(float seconds, float out[3]);

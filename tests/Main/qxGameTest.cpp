@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -23,9 +24,12 @@ namespace {
 
 TEST(GameViewTest, ViewRectanglesAt640x480And320x200)
 {
+    struct Want {
+        int left, top, right, bottom, full;
+    };
     struct Case {
         int w, h, size;
-        qxGameViewRect want;
+        Want want;
     };
     const Case cases[] = {
         {640, 480, 0, {240, 112, 399, 231, 0}},   {640, 480, 5, {90, 0, 549, 344, 0}},
@@ -43,6 +47,7 @@ TEST(GameViewTest, ViewRectanglesAt640x480And320x200)
         EXPECT_EQ(r.right, c.want.right);
         EXPECT_EQ(r.bottom, c.want.bottom);
         EXPECT_EQ(r.full, c.want.full);
+        EXPECT_EQ(r.centerX, c.w / 2.0f);
     }
 }
 
@@ -67,6 +72,26 @@ TEST(GameViewTest, AFrameRunsItsStepsInOrderAndTheTypeFlagsChooseTheOverlay)
                                                 "hud", "lines", "icons", "overlay", "shot", "present"}));
     qxGame_frame = qxGame_defaultFrame;
     drevPlayer_pLocalThing = nullptr;
+}
+
+TEST(HudMarksTest, CrosshairPointsAndTargetRadii)
+{
+    int lines[4][4];
+    qxHud_CrosshairLines(640, 480, 320.0f, 240.0f, lines);
+    // s = 1, t = 1: centre (322, 242), arms from 6 to 18 pixels out.
+    const int want[4][4] = {{304, 242, 316, 242}, {328, 242, 340, 242}, {322, 224, 322, 236}, {322, 248, 322, 260}};
+    for (int i = 0; i < 4; i++)
+        for (int j = 0; j < 4; j++)
+            EXPECT_EQ(lines[i][j], want[i][j]) << i << "," << j;
+    qxHud_CrosshairLines(320, 200, 160.0f, 72.0f, lines);
+    EXPECT_EQ(lines[0][0], 161 - 9) << "half the screen: half the arm";
+    EXPECT_EQ(lines[0][1], 73);
+
+    float radii[3];
+    qxHud_TargetRadii(0.45f, radii); // 90 degrees for the first circle
+    EXPECT_NEAR(radii[0], 20.0f, 1e-3f);
+    EXPECT_NEAR(radii[1], 20.0f * std::sin(70.0f * 3.14159265f / 180.0f), 1e-3f);
+    EXPECT_NEAR(radii[2], 20.0f * std::sin(50.0f * 3.14159265f / 180.0f), 1e-3f);
 }
 
 // ---- Keys -------------------------------------------------------------------------
