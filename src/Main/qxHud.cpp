@@ -17,12 +17,15 @@
 #include "Main/qxPlayer.h"
 #include "Main/qxStrings.h"
 #include "Main/qxWin.h"
+#include "Net/drevMulti.h"
 #include "Render/rendPrim3D.h"
 #include "Win95/stdDisplay.h"
 #include "Win95/stdInput.h"
 #include "World/drevThing.h"
 
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 qxHudState qxHud_state;
@@ -223,17 +226,46 @@ void CloseTalk()
     stdInput_Flush();
 }
 
+bool InSession() { return (drevGameState[DREVGAME_SESSION] & DREVGAME_MULTIPLAYER) != 0; }
+
+// A game-string format with its values through the checked formatter; a
+// refused format shows nothing.
+void ShowFormatted(const char* key, std::initializer_list<stdWFormatArg> args)
+{
+    char16_t text[256];
+    if (stdWFormat_Format(text, 256, qxStrings_Get(key), args))
+        qxConsole_PrintMessage(text);
+}
+
 void SubmitTalk()
 {
     if (S().talkLength > 0) {
-        // Chat comes with the multiplayer text; a line here is a cheat word or
-        // an engine console command.
         char line[QXHUD_TALK_SIZE];
         memcpy(line, S().talk, sizeof line);
-        if (!qxConsole_TryCheat(line))
+        if (S().talkMode == -1 && InSession())
+            qxHud_SubmitChat(line);
+        else if (!qxConsole_TryCheat(line))
             drevConsole_Execute(line);
     }
     CloseTalk();
+}
+
+void Lower(char* text)
+{
+    for (; *text; text++)
+        *text = (char)tolower((unsigned char)*text);
+}
+
+void SendLocal(const char* message, const int* recipients, int count, bool toAll)
+{
+    ShowFormatted("HUD_YOUSAY", {stdWFormatArg(message)});
+    if (toAll) {
+        char16_t wide[QXHUD_TALK_SIZE];
+        stdUtil_CharToWide(wide, message, QXHUD_TALK_SIZE);
+        drevMulti_SendChat(wide, -1, drevPlayer_localNum);
+    } else if (count > 0) {
+        drevMulti_SendChatList(message, count, recipients, drevPlayer_localNum);
+    }
 }
 
 // A palette index as a pixel of the screen (itself in 8-bit modes).
@@ -399,6 +431,10 @@ int qxHud_Startup()
 void qxHud_Shutdown()
 {
     qxHud_Close();
+    for (char*& taunt : S().apTaunts) {
+        free(taunt);
+        taunt = nullptr;
+    }
     qxWin_gameKeyCalls.qxHud_IsTalkOpen = nullptr;
     qxWin_gameKeyCalls.qxHud_CloseTalk = nullptr;
     qxWin_gameKeyCalls.qxHud_TalkChar = nullptr;
@@ -554,7 +590,105 @@ int qxHud_SetTargetColors(int a, int b, int c)
     return 1;
 }
 
-// The score lists come with the multiplayer screens.
-void qxHud_ToggleScores() {}
+void qxHud_ToggleScores()
+{
+    qxHudState& s = S();
+    if (!InSession())
+        return;
+    s.scoreCount = 0;
+    for (const drevPlayerRec& p : drevPlayer_aPlayers)
+        s.scoreCount += (p.flags & DREVPLAYER_IN_USE) != 0;
+    if (s.scoreState == 0) {
+        const bool teams = (drevMulti_modeFlags & 0x1) && !(drevMulti_modeFlags & 0x200);
+        s.scoreState = teams ? 1 : 2;
+        s.scoreFirst = 0;
+    } else if (s.scoreState == 1) {
+        s.scoreState = 2;
+        s.scoreFirst = 0;
+    } else {
+        s.scoreFirst += 8;
+        if (s.scoreFirst > s.scoreCount) {
+            s.scoreState = 0;
+            s.scoreClear = 2;
+        }
+    }
+}
+
+void qxHud_ExpandTaunt(const char* text, char* out, int outSize)
+{
+    while (*text == ' ' || *text == '\t')
+        text++;
+    stdUtil_Format(out, outSize, "%s", text);
+    if (!isdigit((unsigned char)text[0]))
+        return;
+    const char* rest = text + 1;
+    while (*rest == ' ' || *rest == '\t')
+        rest++;
+    // A digit that starts a longer text (a number in a sentence) is text.
+    if (*rest)
+        return;
+    const int d = text[0] - '0';
+    if (S().apTaunts[d]) {
+        stdUtil_Format(out, outSize, "%s", S().apTaunts[d]);
+        return;
+    }
+    ShowFormatted("TAUNT_UNDEFINED", {stdWFormatArg(d)});
+    out[0] = 0;
+}
+
+int qxHud_FindRecipients(const char* word, int* out, int max)
+{
+    int count = 0;
+    if (strlen(word) == 1) {
+        const char* const kTeams = "rgbn";
+        const char* at = strchr(kTeams, tolower((unsigned char)word[0]));
+        const int team = at ? (int)(at - kTeams) + 1 : -1;
+        for (int i = 0; i < DREVPLAYER_MAX && count < max; i++)
+            if (i != drevPlayer_localNum && (drevPlayer_aPlayers[i].flags & DREVPLAYER_IN_USE) &&
+                drevPlayer_aPlayers[i].team == team)
+                out[count++] = i;
+        return count;
+    }
+    char wanted[QXHUD_TALK_SIZE];
+    stdUtil_Format(wanted, sizeof wanted, "%s", word);
+    Lower(wanted);
+    for (int i = 0; i < DREVPLAYER_MAX && count < max; i++) {
+        const drevPlayerRec& p = drevPlayer_aPlayers[i];
+        if (i == drevPlayer_localNum || !(p.flags & DREVPLAYER_IN_USE))
+            continue;
+        char name[DREVPLAYER_NAME_SIZE * 2];
+        stdUtil_WideToChar(name, p.name, sizeof name);
+        Lower(name);
+        if (strstr(name, wanted))
+            out[count++] = i;
+    }
+    return count;
+}
+
+void qxHud_SubmitChat(const char* text)
+{
+    qxHudState& s = S();
+    if (isdigit((unsigned char)text[0]) && text[1] == '=') {
+        const int d = text[0] - '0';
+        free(s.apTaunts[d]);
+        s.apTaunts[d] = strdup(text + 2);
+        ShowFormatted("TAUNT_DEFINED", {stdWFormatArg(d), stdWFormatArg(text + 2)});
+        return;
+    }
+    char expanded[QXHUD_TALK_SIZE];
+    const char* colon = strchr(text, ':');
+    const char* blank = strchr(text, ' ');
+    if (colon && colon > text && (!blank || colon < blank)) {
+        char word[QXHUD_TALK_SIZE];
+        stdUtil_Format(word, sizeof word, "%.*s", (int)(colon - text), text);
+        int recipients[DREVPLAYER_MAX];
+        const int count = qxHud_FindRecipients(word, recipients, DREVPLAYER_MAX);
+        qxHud_ExpandTaunt(colon + 1, expanded, sizeof expanded);
+        SendLocal(expanded, recipients, count, false);
+        return;
+    }
+    qxHud_ExpandTaunt(text, expanded, sizeof expanded);
+    SendLocal(expanded, nullptr, 0, true);
+}
 
 const stdFontRec* qxHud_GetMessageFont() { return S().aFonts[QXHUD_MESSAGE_FONT]; }

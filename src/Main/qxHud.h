@@ -64,6 +64,11 @@ struct qxHudState {
     int talkLength;
     int talking;
     int talkMode; // -1 send to all, -2 command
+    char* apTaunts[10];
+    int scoreState; // 0 hidden, 1 teams, 2 players
+    int scoreFirst;
+    int scoreCount;
+    int scoreClear;
 };
 extern qxHudState qxHud_state;
 
@@ -87,6 +92,16 @@ void qxHud_EndTarget();
 int qxHud_SetTargetColors(int a, int b, int c);
 void qxHud_ToggleScores();
 const stdFontRec* qxHud_GetMessageFont();
+
+// A typed chat line in a session: defines a taunt ("3=text"), sends to the
+// recipients named before a colon ("r:text", "ann:text"), or sends to all.
+void qxHud_SubmitChat(const char* text);
+// The taunt expansion: a digit alone (blanks after it) becomes its taunt; an
+// undefined taunt gives an empty text and a line saying so.
+void qxHud_ExpandTaunt(const char* text, char* out, int outSize);
+// The other players a recipient word names: a letter names a team, a longer
+// word every player whose name contains it (case ignored). Returns the count.
+int qxHud_FindRecipients(const char* word, int* out, int max);
 
 // The three digits shown for a value: "%03d" of the value clamped to 0..999,
 // ":::" for QXHUD_NO_AMMO.

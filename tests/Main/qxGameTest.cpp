@@ -458,3 +458,117 @@ TEST_F(PagesFixture, HiddenStatusPanelsAreClearedOnTwoFramesThenLeftAlone)
 }
 
 } // namespace
+
+// ---- Chat, taunts and the score list ----------------------------------------------
+
+#include "Engine/drevMain.h"
+#include "Net/drevMulti.h"
+
+namespace {
+
+struct Sent {
+    std::string text;
+    std::vector<int> to; // empty: everyone
+};
+std::vector<Sent> gChats;
+
+struct SessionRig {
+    decltype(drevMulti_SendChat) chat = drevMulti_SendChat;
+    decltype(drevMulti_SendChatList) list = drevMulti_SendChatList;
+    uint32_t session = drevGameState[DREVGAME_SESSION];
+    uint32_t mode = drevMulti_modeFlags;
+    SessionRig()
+    {
+        gChats.clear();
+        qxConsole_state = qxConsoleState{};
+        drevGameState[DREVGAME_SESSION] |= DREVGAME_MULTIPLAYER;
+        drevMulti_SendChat = [](const char16_t* text, int recipient, int) {
+            EXPECT_EQ(recipient, -1);
+            std::string narrow;
+            for (; *text; text++)
+                narrow += (char)*text;
+            gChats.push_back({narrow, {}});
+        };
+        drevMulti_SendChatList = [](const char* text, int n, const int* to, int) {
+            gChats.push_back({text, std::vector<int>(to, to + n)});
+        };
+        memset(drevPlayer_aPlayers, 0, sizeof drevPlayer_aPlayers);
+        const struct {
+            const char16_t* name;
+            int team;
+        } players[] = {{u"Me", 1}, {u"Anna", 1}, {u"Hannah", 2}, {u"Bob", 1}};
+        for (int i = 0; i < 4; i++) {
+            std::u16string name = players[i].name;
+            memcpy(drevPlayer_aPlayers[i].name, name.c_str(), (name.size() + 1) * sizeof(char16_t));
+            drevPlayer_aPlayers[i].team = players[i].team;
+            drevPlayer_aPlayers[i].flags = DREVPLAYER_IN_USE;
+        }
+        drevPlayer_localNum = 0;
+        qxHud_Startup();
+    }
+    ~SessionRig()
+    {
+        qxHud_Shutdown();
+        memset(drevPlayer_aPlayers, 0, sizeof drevPlayer_aPlayers);
+        drevMulti_SendChat = chat;
+        drevMulti_SendChatList = list;
+        drevGameState[DREVGAME_SESSION] = session;
+        drevMulti_modeFlags = mode;
+        qxConsole_state = qxConsoleState{};
+    }
+};
+
+TEST(ChatTest, RecipientsByTeamLetterOrNamePart)
+{
+    SessionRig rig;
+    qxHud_SubmitChat("r:hello");
+    qxHud_SubmitChat("ann:hi");
+    qxHud_SubmitChat("x:nobody");
+    qxHud_SubmitChat("to all: no colon before the blank");
+    ASSERT_EQ(gChats.size(), 3u) << "a message with no recipient found goes nowhere";
+    EXPECT_EQ(gChats[0].text, "hello");
+    EXPECT_EQ(gChats[0].to, (std::vector<int>{1, 3})) << "the other red players";
+    EXPECT_EQ(gChats[1].text, "hi");
+    EXPECT_EQ(gChats[1].to, (std::vector<int>{1, 2})) << "Anna and Hannah";
+    EXPECT_EQ(gChats[2].text, "to all: no colon before the blank");
+    EXPECT_TRUE(gChats[2].to.empty());
+}
+
+TEST(ChatTest, ATauntIsDefinedWithoutSendingAndSentByItsDigit)
+{
+    SessionRig rig;
+    qxHud_SubmitChat("3=x");
+    EXPECT_TRUE(gChats.empty());
+    qxHud_SubmitChat("3");
+    qxHud_SubmitChat("3 apples");
+    qxHud_SubmitChat("4");
+    ASSERT_EQ(gChats.size(), 3u);
+    EXPECT_EQ(gChats[0].text, "x");
+    EXPECT_EQ(gChats[1].text, "3 apples") << "a digit that starts a sentence stays text";
+    EXPECT_EQ(gChats[2].text, "") << "an undefined taunt gives an empty text";
+}
+
+TEST(ScoreListTest, EightPlayersShowAPageThenAnEmptyPageThenClose)
+{
+    SessionRig rig;
+    for (int i = 0; i < 8; i++)
+        drevPlayer_aPlayers[i].flags = DREVPLAYER_IN_USE;
+    drevMulti_modeFlags = 0;
+    qxHud_ToggleScores();
+    EXPECT_EQ(qxHud_state.scoreState, 2);
+    EXPECT_EQ(qxHud_state.scoreFirst, 0);
+    qxHud_ToggleScores();
+    EXPECT_EQ(qxHud_state.scoreState, 2);
+    EXPECT_EQ(qxHud_state.scoreFirst, 8) << "an empty second page";
+    qxHud_ToggleScores();
+    EXPECT_EQ(qxHud_state.scoreState, 0);
+    EXPECT_EQ(qxHud_state.scoreClear, 2);
+
+    drevMulti_modeFlags = 0x1;
+    qxHud_ToggleScores();
+    EXPECT_EQ(qxHud_state.scoreState, 1) << "a team game shows the teams first";
+    qxHud_ToggleScores();
+    EXPECT_EQ(qxHud_state.scoreState, 2);
+}
+
+} // namespace
