@@ -57,7 +57,8 @@ struct qxGameState {
 };
 extern qxGameState qxGame_state;
 
-// The steps of one drawn frame, in the order they run; tests may replace
+// The steps of one drawn frame, in the order they run (the sight, frame
+// overlay and HUD as the local thing's type flags choose); tests may replace
 // them to watch the order.
 struct qxGameFrameCalls {
     void (*clearBack)();

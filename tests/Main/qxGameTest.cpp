@@ -59,17 +59,35 @@ TEST(GameViewTest, AFrameRunsItsStepsInOrderAndTheTypeFlagsChooseTheOverlay)
     const qxGameFrameCalls spies = {
         STEP("clear"),  STEP("eraseLines"), STEP("eraseIcons"), STEP("eraseHud"),  STEP("eraseSight"),
         STEP("eraseScreen"), STEP("palette"), STEP("start"), STEP("world"), STEP("pov"), STEP("end"), STEP("stats"),
-        qxGame_defaultFrame.drawSight, qxGame_defaultFrame.drawScreen, STEP("hud"), STEP("lines"), STEP("icons"),
-        STEP("overlay"), STEP("shot"), STEP("present"),
+        STEP("sight"), STEP("screen"), STEP("hud"), STEP("lines"), STEP("icons"), STEP("overlay"), STEP("shot"),
+        STEP("present"),
     };
     qxGame_frame = spies;
     drevThingRec thing{};
     drevPlayer_pLocalThing = &thing;
-    gSteps.clear();
-    qxGame_DrawFrame();
-    EXPECT_EQ(gSteps, (std::vector<std::string>{"clear", "eraseLines", "eraseIcons", "eraseHud", "eraseSight",
-                                                "eraseScreen", "palette", "start", "world", "pov", "end", "stats",
-                                                "hud", "lines", "icons", "overlay", "shot", "present"}));
+    const std::vector<std::string> before = {"clear", "eraseLines", "eraseIcons", "eraseHud", "eraseSight",
+                                             "eraseScreen", "palette", "start", "world", "pov", "end", "stats"};
+    const std::vector<std::string> after = {"lines", "icons", "overlay", "shot", "present"};
+    const struct {
+        uint32_t typeFlags;
+        std::vector<std::string> overlays;
+    } cases[] = {
+        {0, {"hud"}},
+        {0x20000000, {"sight", "hud"}},
+        {0x80000000, {"screen"}},
+        {0xA0000000, {"sight", "screen"}},
+        {0x800000, {}},
+        {0x80800000, {"screen"}},
+    };
+    for (const auto& c : cases) {
+        thing.typeFlags = c.typeFlags;
+        gSteps.clear();
+        qxGame_DrawFrame();
+        std::vector<std::string> want = before;
+        want.insert(want.end(), c.overlays.begin(), c.overlays.end());
+        want.insert(want.end(), after.begin(), after.end());
+        EXPECT_EQ(gSteps, want) << std::hex << c.typeFlags;
+    }
     qxGame_frame = qxGame_defaultFrame;
     drevPlayer_pLocalThing = nullptr;
 }
