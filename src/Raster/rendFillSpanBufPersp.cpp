@@ -52,9 +52,7 @@ inline int rendFillSpanBuf_VShift()
 
 // The two coordinates of a 16-bit run travel as lanes 1 and 2 of a vector:
 // start the 16.16 u and v of its first pixel, step their per-pixel steps.
-struct rendFillSpanBuf_Run16 {
-    __m128i start, step;
-};
+using rendFillSpanBuf_Run16 = rendPerspRow8_Run;
 
 // Texel offsets (((int32_t)v >> vShift) & vMask) | ((u & uMask) >> 16) of the
 // first 4 x groups pixels of a run, pixel i at U + i dU.
@@ -62,22 +60,17 @@ template <int kShift, uint32_t kUMask>
 RENDPERSPROW8_INLINE void rendFillSpanBuf_Offsets16(uint32_t* out, int groups, const rendFillSpanBuf_Run16& r,
                                                     const rendFillSpanBuf_PerspSpan& s)
 {
-    const __m128i du = _mm_shuffle_epi32(r.step, 0x55);
-    const __m128i dv = _mm_shuffle_epi32(r.step, 0xaa);
-    __m128i u = _mm_add_epi32(_mm_shuffle_epi32(r.start, 0x55), rendPerspRow8_Ramp(du));
-    __m128i v = _mm_add_epi32(_mm_shuffle_epi32(r.start, 0xaa), rendPerspRow8_Ramp(dv));
-    const __m128i du4 = _mm_slli_epi32(du, 2);
-    const __m128i dv4 = _mm_slli_epi32(dv, 2);
+    rendPerspRow8_Lanes l = rendPerspRow8_Spread(r);
     const __m128i uMask = _mm_set1_epi32((int)(kUMask ? kUMask : s.uMask));
     const __m128i vMask = _mm_set1_epi32((int)s.vMask);
     const __m128i vShift = _mm_cvtsi32_si128(rendFillSpanBuf_VShift<kShift>());
 #pragma GCC unroll 4
     for (int k = 0; k < groups; k++) {
-        const __m128i vs = kShift ? _mm_srai_epi32(v, kShift) : _mm_sra_epi32(v, vShift);
-        const __m128i iu = _mm_srli_epi32(_mm_and_si128(u, uMask), 16);
+        const __m128i vs = kShift ? _mm_srai_epi32(l.v, kShift) : _mm_sra_epi32(l.v, vShift);
+        const __m128i iu = _mm_srli_epi32(_mm_and_si128(l.u, uMask), 16);
         _mm_storeu_si128((__m128i*)out + k, _mm_or_si128(_mm_and_si128(vs, vMask), iu));
-        u = _mm_add_epi32(u, du4);
-        v = _mm_add_epi32(v, dv4);
+        l.u = _mm_add_epi32(l.u, l.du4);
+        l.v = _mm_add_epi32(l.v, l.dv4);
     }
 }
 
