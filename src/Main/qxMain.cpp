@@ -11,8 +11,11 @@
 #include "Gui/stdMenu.h"
 #include "Main/qxBubble.h"
 #include "Main/qxCog.h"
+#include "Main/qxCredits.h"
+#include "Main/qxCutscene.h"
 #include "Main/qxRes.h"
 #include "Main/qxStrings.h"
+#include "Main/qxVideo.h"
 #include "Main/qxWin.h"
 #include "Platform/platFile.h"
 #include "Platform/platSystem.h"
@@ -347,6 +350,17 @@ static int qxMain_StepSuspendResume()
     return 1;
 }
 
+static int qxMain_StepCredits()
+{
+    qxCredits_Startup("ui\\credits.uni");
+    return 1;
+}
+static int qxMain_StepCloseCutscene()
+{
+    qxCutscene_Close();
+    return 1;
+}
+
 #define QXMAIN_EMPTY(name) {name, nullptr, 0}
 
 // The engine takes the game's hook table; its result is ignored like every
@@ -394,7 +408,7 @@ qxMainStep qxMain_aStartupSteps[] = {
     QXMAIN_EMPTY("qxGUICharacters_Startup"),
     QXMAIN_EMPTY("qxGUISaveLoad_Startup"),
     QXMAIN_EMPTY("qxGUIControlSets_Startup"),
-    QXMAIN_EMPTY("qxVideo_Startup"),
+    {"qxVideo_Startup", qxMain_Step<qxVideo_Startup>, 0},
     {"drevMain_Startup", qxMain_StartEngine, 0},
     QXMAIN_EMPTY("qxAI_Startup"),
     {"qxCog_Startup", qxCog_Startup, 0},
@@ -405,8 +419,8 @@ qxMainStep qxMain_aStartupSteps[] = {
     QXMAIN_EMPTY("qxGame_RegisterControls"),
     QXMAIN_EMPTY("qxHudInv_Startup"),
     QXMAIN_EMPTY("qxBlade_Startup"),
-    QXMAIN_EMPTY("qxCutscene_Startup"),
-    QXMAIN_EMPTY("qxCredits_Startup"),
+    {"qxCutscene_Startup", qxMain_Step<qxCutscene_Startup>, 0},
+    {"qxCredits_Startup", qxMain_StepCredits, 0},
     {"qxMainState_Startup", qxMainState_Startup, 0},
     {"qxMainState_PlayIntro", [] { return qxMainState_PlayIntro("qxmintro.san"); }, 0},
     {"stdWinApp_SetSuspendResume", qxMain_StepSuspendResume, 0},
@@ -442,16 +456,16 @@ qxMainStep qxMain_aShutdownSteps[] = {
     {"stdMenu_Shutdown", qxMain_Step<stdMenu_Shutdown>, 0},
     {"qxCog_Shutdown", qxMain_Step<qxCog_Shutdown>, 0},
     {"drevMain_FreeStaticWorld", qxMain_Step<drevMain_FreeStaticWorld>, 0},
-    QXMAIN_EMPTY("qxCredits_Shutdown"),
-    QXMAIN_EMPTY("qxCutscene_Shutdown"),
+    {"qxCredits_Shutdown", qxMain_Step<qxCredits_Shutdown>, 0},
+    {"qxCutscene_Shutdown", qxMain_Step<qxCutscene_Shutdown>, 0},
     QXMAIN_EMPTY("qxBlade_Shutdown"),
     QXMAIN_EMPTY("qxHudInv_Shutdown"),
-    QXMAIN_EMPTY("qxCutscene_Close"), // only while a cutscene screen is still open
+    {"qxCutscene_Close", qxMain_StepCloseCutscene, 0}, // only while a cutscene screen is still open
     QXMAIN_EMPTY("qxGame_Shutdown"),
     QXMAIN_EMPTY("qxGame_UnregisterSection"),
     QXMAIN_EMPTY("qxConsole_Shutdown"),
     {"drevMain_Shutdown", qxMain_Step<drevMain_Shutdown>, 0},
-    QXMAIN_EMPTY("qxVideo_Shutdown"),
+    {"qxVideo_Shutdown", qxMain_Step<qxVideo_Shutdown>, 0},
     {"qxGUI_Shutdown", qxMain_Step<qxGUI_Shutdown>, 0},
     {"rendCore_Shutdown", qxMain_Step<rendCore_Shutdown>, 0},
     {"qxStrings_Shutdown", qxMain_Step<qxStrings_Shutdown>, 0},

@@ -386,6 +386,8 @@ bool WriteDemo(const std::string& folder)
         {"msgFont.sft", 12, 8, {{32, 126}, {160, 255}}},
         {"msgFont16.sft", 12, 16, {{32, 126}, {160, 255}}},
         {"subtitlefont.sft", 16, 8, kAscii},
+        {"creditlarge.sft", 24, 8, kAscii},
+        {"creditsmall.sft", 14, 8, kAscii},
         {"HelthNum.sft", 14, 8, {{48, 57}}},
         {"HelthNum16.sft", 14, 16, {{48, 57}}},
     };
