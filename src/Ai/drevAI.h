@@ -212,6 +212,25 @@ extern void (*drevAI_SpreadDirection)(rendVector3* direction, float amount);
 // The view-cone test of the visibility tests: 1 when d is outside cone c.
 int drevAI_OutsideCone(const rendMatrix34* orient, const rendVector3* d, float cone);
 
+// ---- Attacks ---------------------------------------------------------------------
+// Attack flags.
+enum : uint32_t {
+    DREVAI_ATTACK_LEAD = 0x1,
+    DREVAI_ATTACK_LOB = 0x2,
+    // Completing an attack an animation started: no range, cone or timing gates.
+    DREVAI_ATTACK_NOW = 0x8,
+};
+// The move speed that marks a charge in progress.
+constexpr float DREVAI_CHARGE_SPEED = 1313.0f;
+// Each gives 1 when an attack was made or started (left pending for an
+// animation marker on a thing whose animations time its attacks).
+extern int (*drevAI_FireAtTarget)(drevAIActor* actor, float minDist, float maxDist, float aimCone, float spread,
+                                  int weaponChoice, uint32_t flags);
+extern int (*drevAI_LeapAtTarget)(drevAIActor* actor, float minDist, float maxDist, float aimCone, int weaponChoice,
+                                  float speed, uint32_t flags);
+extern int (*drevAI_ChargeAtTarget)(drevAIActor* actor, float minDist, float maxDist, float aimCone, int weaponChoice,
+                                    float speed, uint32_t flags);
+
 // The head pitch and the player's jump as the AI calls them; tests may watch
 // them. They default to the actors module's and the player actions'.
 extern void (*drevAI_SetHeadPitchSlot)(drevThingRec* thing, const rendVector3* angles);

@@ -4,8 +4,10 @@
 
 #include <cmath>
 
+#include "Ai/drevAI.h"
 #include "Engine/drevMain.h"
 #include "Engine/drevSoundClass.h"
+#include "Gameplay/drevPlayerAction.h"
 #include "Platform/platRandom.h"
 #include "Render/rendPuppet.h"
 #include "World/drevSector.h"
@@ -319,6 +321,24 @@ void drevPuppet_SetSubmode(drevThingRec* thing, drevPuppetSubmode* entry)
     s->current = entry;
 }
 
+// The animation's attack marker completes the attack the AI left pending
+// when it started the animation.
+static void drevPuppet_CompleteAttack(drevThingRec* thing, int markerType)
+{
+    drevAIActor* actor = thing->aiActor;
+    if (thing->controlType != DREVTHING_CONTROL_AI || !actor)
+        return;
+    const float amount = actor->pendingAttackAmount;
+    const int weapon = (int)actor->pendingAttackWeapon;
+    const uint32_t flags = actor->pendingAttackFlags;
+    if (markerType == 3)
+        drevAI_FireAtTarget(actor, 0.0f, 0.0f, 0.0f, amount, weapon, flags);
+    else if (markerType == 15)
+        drevAI_LeapAtTarget(actor, 0.0f, 0.0f, 0.0f, weapon, amount, flags);
+    else
+        drevAI_ChargeAtTarget(actor, 0.0f, 0.0f, 0.0f, weapon, amount, flags);
+}
+
 void drevPuppet_MarkerCallback(void* owner, int track, int markerType)
 {
     drevThingRec* thing = (drevThingRec*)owner;
@@ -360,8 +380,20 @@ void drevPuppet_MarkerCallback(void* owner, int track, int markerType)
     case 14:
         thing->hookWord |= 0x40;
         break;
+    case 3:
+    case 15:
+    case 16:
+        drevPuppet_CompleteAttack(thing, markerType);
+        break;
+    case 11:
+    case 12:
+        if (thing->attach.flags) {
+            drevPlayerAction_Jump(thing, markerType == 11 ? 1.0f : 2.0f);
+            if (thing->controlType == DREVTHING_CONTROL_AI && thing->aiActor)
+                thing->aiActor->mode |= DREVAI_MODE_MOVING;
+        }
+        break;
     default:
-        // Attack actions and jumps belong to the AI and player modules.
         break;
     }
 }
