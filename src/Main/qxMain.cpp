@@ -9,6 +9,7 @@
 #include "Gui/qxGUIDialog.h"
 #include "Gui/qxGUIDisplay.h"
 #include "Gui/stdMenu.h"
+#include "Main/qxAI.h"
 #include "Main/qxBubble.h"
 #include "Main/qxCog.h"
 #include "Main/qxCredits.h"
@@ -410,7 +411,7 @@ qxMainStep qxMain_aStartupSteps[] = {
     QXMAIN_EMPTY("qxGUIControlSets_Startup"),
     {"qxVideo_Startup", qxMain_Step<qxVideo_Startup>, 0},
     {"drevMain_Startup", qxMain_StartEngine, 0},
-    QXMAIN_EMPTY("qxAI_Startup"),
+    {"qxAI_Startup", qxMain_Step<qxAI_Startup>, 0},
     {"qxCog_Startup", qxCog_Startup, 0},
     {"qxBubble_Startup", qxBubble_Startup, 0},
     QXMAIN_EMPTY("qxConsole_Startup"),
