@@ -10,6 +10,8 @@
 
 using namespace drevAIInstinctUtil;
 
+drevSoundChannel* (*qxAI_pPlayModeFirst)(drevThingRec* thing, int mode) = drevSoundClass_PlayModeFirst;
+
 namespace {
 
 // Thing type flags the instincts read.
@@ -52,7 +54,7 @@ void LightBlade(drevThingRec* thing, const qxPlayerInfo* info)
 void SwingAt(drevAIActor* actor, const drevAIClassInstinct* inst, drevAIInstinctState* state, int reaching)
 {
     // floor(i x r) is i itself when r is exactly 1: that swing would not reach.
-    int pick = (int)std::floor((float)reaching * Random01());
+    int pick = (int)std::floor((float)reaching * qxPlayer_Rand01());
     if (pick > reaching - 1)
         pick = reaching - 1;
     const int first = 2 + 3 * pick;
@@ -60,7 +62,7 @@ void SwingAt(drevAIActor* actor, const drevAIClassInstinct* inst, drevAIInstinct
     drevThingRec* thing = actor->thing;
     thing->typeFlags &= ~kCanBlock;
     actor->mode |= DREVAI_MODE_ATTACKING;
-    drevSoundClass_PlayModeFirst(thing, swing.sound);
+    qxAI_pPlayModeFirst(thing, swing.sound);
     drevPuppet_PlayMode(thing, swing.submode, nullptr);
     qxBlade_EnableCollision(thing, Arg(inst, first + 1), Arg(inst, first), 0.0f);
     state->nextUpdate = actor->nextFireMs = Now() + (uint32_t)IArg(inst, first + 2);
@@ -127,7 +129,7 @@ int qxAI_BladeFighting(drevAIActor* actor, drevAIClassInstinct* inst, drevAIInst
             Guard(thing);
             return 0;
         }
-        if (Arg(inst, 1) != 0.0f && Arg(inst, 1) > Random01()) {
+        if (Arg(inst, 1) != 0.0f && Arg(inst, 1) > qxPlayer_Rand01()) {
             Guard(thing);
             return 0;
         }
@@ -162,7 +164,7 @@ int qxAI_SpecialAttack(drevAIActor* actor, drevAIClassInstinct* inst, drevAIInst
     if (!actor->target)
         return 0;
     state->nextUpdate = Now() + (uint32_t)IArg(inst, 1);
-    if (Now() < actor->nextFireMs || Random01() > Arg(inst, 2))
+    if (Now() < actor->nextFireMs || qxPlayer_Rand01() > Arg(inst, 2))
         return 0;
     drevAI_UpdateTargetSight(actor);
     if (actor->targetDist < Arg(inst, 3) || actor->targetDist > Arg(inst, 4))
@@ -186,7 +188,7 @@ int qxAI_ForcePowers(drevAIActor* actor, drevAIClassInstinct* inst, drevAIInstin
     drevAI_UpdateTargetSight(actor);
     if (!actor->target || actor->targetSight != DREVAI_SIGHT_VISIBLE)
         return 0;
-    const float r = Random01();
+    const float r = qxPlayer_Rand01();
     const float d = actor->targetDist;
     for (int c = 1; c <= 3; c++) {
         if (!(r < Arg(inst, 7 + c) && Arg(inst, 2 * c) <= d && d <= Arg(inst, 2 * c + 1)))

@@ -19,6 +19,11 @@ enum : int {
     QXAI_MSG_USER0 = 27,
 };
 
+struct drevSoundChannel;
+
+// A swing's sound: the first of its mode, never a random one.
+extern drevSoundChannel* (*qxAI_pPlayModeFirst)(drevThingRec* thing, int mode);
+
 void qxAI_Startup();
 
 int qxAI_BladeFighting(drevAIActor* actor, drevAIClassInstinct* inst, drevAIInstinctState* state, int event,
