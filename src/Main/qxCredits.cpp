@@ -192,6 +192,8 @@ static void qxCredits_FillBottom(tVBuffer* back, int d)
         C.blockTaken += n;
         C.blockLeft -= n;
         row += n;
+        if (C.bBlankBlock && C.blockLeft == 0)
+            C.bFinished = 1;
     }
 }
 

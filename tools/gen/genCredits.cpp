@@ -12,12 +12,12 @@ namespace {
 std::vector<genTextStrEntry> CreditEntries()
 {
     return {
-        {"CREDITS_TITLE_BIG", 0, "Varkhollow"},
-        {"CREDITS_ENGINE_BIG", 0, "Engine"},
-        {"CREDITS_ENGINE", 0, "Ada Quill, Brin Tollaway, Cato Fenn, Dagny Oster, Elio Marsh, Fara Lindqvist, Gunnar Pike, Hale Merrow"},
-        {"CREDITS_ART_BIG", 0, "Art and Sound"},
-        {"CREDITS_ART", 0, "Dara Vessel, Emmet Rook, Iona Brack, Jory Welk, Kesia Dunmore, Lorcan Ashby, Mira Tallis, Nils Orrin"},
-        {"CREDITS_THANKS", 0, "Thank you for playing."},
+        {"credits_title_big", 0, "Varkhollow"},
+        {"credits_engine_big", 0, "Engine"},
+        {"credits_engine", 0, "Ada Quill, Brin Tollaway, Cato Fenn, Dagny Oster, Elio Marsh, Fara Lindqvist, Gunnar Pike, Hale Merrow"},
+        {"credits_art_big", 0, "Art and Sound"},
+        {"credits_art", 0, "Dara Vessel, Emmet Rook, Iona Brack, Jory Welk, Kesia Dunmore, Lorcan Ashby, Mira Tallis, Nils Orrin"},
+        {"credits_thanks", 0, "Thank you for playing."},
     };
 }
 
