@@ -62,12 +62,18 @@ static int qxVideo_StartPlayer(const char* path)
 {
     if (stdSound_state.bLowRate)
         stdSound_SetPrimaryFormat(16, 22050);
-    KVTVrell_Initialize(qxMain_pHooks, nullptr);
-    VrellDS_Initialize(qxMain_pHooks, nullptr);
-    KVTVrell_SysStartup();
-    VrellDS_SysStartup();
+    // The player stays set up between videos; a second start-up only complains.
+    if (!KVTVrell_state.bInitialised)
+        KVTVrell_Initialize(qxMain_pHooks, nullptr);
+    if (!VrellDS_state.bInitialised)
+        VrellDS_Initialize(qxMain_pHooks, nullptr);
+    if (!KVTVrell_state.bStarted)
+        KVTVrell_SysStartup();
+    if (!VrellDS_state.bStarted)
+        VrellDS_SysStartup();
+    // Without a sound device the video plays silent, timed by the clock.
     VrellDS_SetDirectSound(stdSound_state.pDevice);
-    KVTVrell_SetAudioDriver(VrellDS_GetDriver());
+    KVTVrell_SetAudioDriver(stdSound_state.pDevice ? VrellDS_GetDriver() : nullptr);
     if (!KVTVrell_Open(1000000, 640, 480))
         return 0;
     if (KVTVrell_Play(path, 0) != 0) {

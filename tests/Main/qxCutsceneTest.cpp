@@ -76,6 +76,7 @@ struct QxCutsceneTest : ::testing::Test {
         ASSERT_EQ(stdDisplay_Startup(), 1);
         stdWinApp_state.foreground = 1;
         qxMain_playerOptions.fullsubtitles = 0;
+        ASSERT_EQ(stdSound_Open(), 1);
         video = genCore_TempDir("cutscene") + "/intro.san";
         ASSERT_TRUE(genSan_Write(video, genSan_DemoIntro()));
     }
@@ -176,6 +177,14 @@ TEST_F(QxCutsceneTest, TheIntroPlaysToItsEndWithOnlyItsMarkedSubtitles)
     EXPECT_TRUE(inkFor[2]);
 }
 
+TEST_F(QxCutsceneTest, WithoutASoundDeviceTheVideoPlaysSilentToItsEnd)
+{
+    stdSound_Close();
+    ASSERT_EQ(qxCutscene_Open(video.c_str()), 1);
+    EXPECT_TRUE(TickUntil([] { return !qxCutscene_state.bOpen; }));
+    EXPECT_GE(KVTVrell_state.shownFrame, 35);
+}
+
 TEST_F(QxCutsceneTest, FullSubtitlesShowTheOtherTexts)
 {
     qxMain_playerOptions.fullsubtitles = 1;
@@ -228,6 +237,7 @@ TEST_F(QxCutsceneTest, EscapeEndsTheVideoAndOtherMessagesAreLeftAlone)
 
 TEST_F(QxCutsceneTest, TheLowRateSettingPlaysAt22050AndCloseRestores11025)
 {
+    stdSound_Close();
     stdSound_state.bLowRate = 1;
     ASSERT_EQ(stdSound_Open(), 1);
     ASSERT_EQ(platAudio_GetRate(), 11025u);
