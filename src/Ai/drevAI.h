@@ -231,6 +231,13 @@ extern int (*drevAI_LeapAtTarget)(drevAIActor* actor, float minDist, float maxDi
 extern int (*drevAI_ChargeAtTarget)(drevAIActor* actor, float minDist, float maxDist, float aimCone, int weaponChoice,
                                     float speed, uint32_t flags);
 
+// The shot and the chances the attacks and instincts take; they default to
+// the weapons module's simple fire and the program's random generator.
+extern drevThingRec* (*drevAI_FireSlot)(drevThingRec* shooter, drevThingRec* projectileTemplate,
+                                        const rendVector3* direction, const rendVector3* firePos, void* fireSound,
+                                        int submode, float scale, uint32_t fireFlags, float leadSecs);
+extern int (*drevAI_RandSlot)();
+
 // The head pitch and the player's jump as the AI calls them; tests may watch
 // them. They default to the actors module's and the player actions'.
 extern void (*drevAI_SetHeadPitchSlot)(drevThingRec* thing, const rendVector3* angles);

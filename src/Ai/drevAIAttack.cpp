@@ -13,6 +13,7 @@
 #include "Gameplay/drevWeapon.h"
 #include "World/drevSector.h"
 #include "World/drevThing.h"
+#include "Platform/platRandom.h"
 #include "World/drevWorld.h"
 
 using namespace drevAIMath;
@@ -104,7 +105,7 @@ int Shoot(drevAIActor* actor, drevThingRec* templ, rendVector3 aim, float spread
     drevSoundClass_PlayModeRandom(thing, kSoundFire1 + (choice ? 1 : 0));
     const uint32_t fireFlags = (flags & DREVAI_ATTACK_LOB) ? (uint32_t)DREVFIRE_SCALE_VELOCITY : 0u;
     drevThingRec* shot =
-        drevWeapon_FireSimple(thing, templ, &aim, &actor->firePoint, nullptr, submode, speedScale, fireFlags, 0.0f);
+        drevAI_FireSlot(thing, templ, &aim, &actor->firePoint, nullptr, submode, speedScale, fireFlags, 0.0f);
     if (shot)
         drevCog_SendToThingEx(thing, shot, kMsgFire, 0.0f, 0.0f, 0.0f, 0.0f);
     return 1;
@@ -163,6 +164,28 @@ static void drevAI_PerformLeap(drevAIActor* actor, float speed)
     drevSoundClass_PlayModeRandom(thing, kSoundJump);
 }
 
+// What a leap or charge does before it moves the thing: Perform to move it
+// now, else the result to return (0 refused, 1 left to the animation).
+enum { kPerform = -1 };
+
+static int drevAI_StartMoveAttack(drevAIActor* actor, float minDist, float maxDist, float aimCone, int choice,
+                                  float amount, uint32_t flags, int submode, uint32_t pendingLockMs)
+{
+    drevThingRec* thing = actor->thing;
+    drevAI_UpdateTargetSight(actor);
+    if (flags & DREVAI_ATTACK_NOW)
+        return kPerform;
+    if (!TargetInReach(actor, minDist, maxDist, aimCone, false))
+        return 0;
+    if (!(thing->actor.typeFlags & kTypePuppetTimed))
+        return kPerform;
+    if (pendingLockMs)
+        actor->jumpLockMs = drevClock.totalMs + pendingLockMs;
+    StorePending(actor, amount, flags, choice);
+    PlaySubmode(thing, MoveSubmode(choice, submode));
+    return 1;
+}
+
 static int drevAI_LeapAtTargetImpl(drevAIActor* actor, float minDist, float maxDist, float aimCone, int choice,
                                    float speed, uint32_t flags)
 {
@@ -171,18 +194,10 @@ static int drevAI_LeapAtTargetImpl(drevAIActor* actor, float minDist, float maxD
     // The flight time is the distance over the speed.
     if (!(speed > 0.0f))
         return 0;
-    drevThingRec* thing = actor->thing;
-    drevAI_UpdateTargetSight(actor);
-    if (!(flags & DREVAI_ATTACK_NOW)) {
-        if (!TargetInReach(actor, minDist, maxDist, aimCone, false))
-            return 0;
-        if (thing->actor.typeFlags & kTypePuppetTimed) {
-            actor->jumpLockMs = drevClock.totalMs + kLeapLockMs;
-            StorePending(actor, speed, flags, choice);
-            PlaySubmode(thing, MoveSubmode(choice, kSubmodeJump));
-            return 1;
-        }
-    }
+    int started =
+        drevAI_StartMoveAttack(actor, minDist, maxDist, aimCone, choice, speed, flags, kSubmodeJump, kLeapLockMs);
+    if (started != kPerform)
+        return started;
     drevAI_PerformLeap(actor, speed);
     return 1;
 }
@@ -204,20 +219,22 @@ static int drevAI_ChargeAtTargetImpl(drevAIActor* actor, float minDist, float ma
 {
     if (!actor || !actor->thing || !MayAttack(actor->thing))
         return 0;
-    drevThingRec* thing = actor->thing;
-    drevAI_UpdateTargetSight(actor);
-    if (!(flags & DREVAI_ATTACK_NOW)) {
-        if (!TargetInReach(actor, minDist, maxDist, aimCone, false))
-            return 0;
-        if (thing->actor.typeFlags & kTypePuppetTimed) {
-            StorePending(actor, speed, flags, choice);
-            PlaySubmode(thing, MoveSubmode(choice, kSubmodeCharge));
-            return 1;
-        }
-    }
+    int started = drevAI_StartMoveAttack(actor, minDist, maxDist, aimCone, choice, speed, flags, kSubmodeCharge, 0);
+    if (started != kPerform)
+        return started;
     drevAI_PerformCharge(actor, speed);
     return 1;
 }
+
+drevThingRec* (*drevAI_FireSlot)(drevThingRec*, drevThingRec*, const rendVector3*, const rendVector3*, void*, int, float,
+                                 uint32_t, float) = [](drevThingRec* shooter, drevThingRec* templ,
+                                                       const rendVector3* direction, const rendVector3* firePos,
+                                                       void* sound, int submode, float scale, uint32_t flags,
+                                                       float leadSecs) {
+    return drevWeapon_FireSimple(shooter, templ, direction, firePos, (drevSoundRec*)sound, submode, scale, flags,
+                                 leadSecs);
+};
+int (*drevAI_RandSlot)() = platRandom_Rand;
 
 int (*drevAI_FireAtTarget)(drevAIActor*, float, float, float, float, int, uint32_t) = drevAI_FireAtTargetImpl;
 int (*drevAI_LeapAtTarget)(drevAIActor*, float, float, float, int, float, uint32_t) = drevAI_LeapAtTargetImpl;

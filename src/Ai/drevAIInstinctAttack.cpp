@@ -5,7 +5,6 @@
 #include "Cog/drevCog.h"
 #include "Engine/drevActor.h"
 #include "Gameplay/drevDebugCmd.h"
-#include "Gameplay/drevWeapon.h"
 #include "General/stdMath.h"
 #include "Render/rendMatrix.h"
 
@@ -25,7 +24,7 @@ uint32_t Jittered(float baseMs) { return (uint32_t)(baseMs * (0.8f + 0.4f * Rand
 
 void Fire(drevThingRec* thing, drevThingRec* templ, const rendVector3& aim, const rendVector3& from, int submode)
 {
-    drevThingRec* shot = drevWeapon_FireSimple(thing, templ, &aim, &from, nullptr, submode, 1.0f, 0, 0.0f);
+    drevThingRec* shot = drevAI_FireSlot(thing, templ, &aim, &from, nullptr, submode, 1.0f, 0, 0.0f);
     if (shot)
         drevCog_SendToThingEx(thing, shot, kMsgFire, 0.0f, 0.0f, 0.0f, 0.0f);
 }

@@ -2,7 +2,7 @@
 #pragma once
 #include <cmath>
 
-#include "Platform/platRandom.h"
+#include "Ai/drevAI.h"
 #include "Render/rendVector.h"
 
 namespace drevAIMath {
@@ -23,7 +23,7 @@ inline float Normalise(rendVector3* v)
 }
 
 // A fresh chance in [0, 1].
-inline float Random01() { return (float)platRandom_Rand() / 32767.0f; }
+inline float Random01() { return (float)drevAI_RandSlot() / 32767.0f; }
 
 // v turned about the vertical axis by deg degrees.
 inline rendVector3 Yawed(const rendVector3& v, float deg)
