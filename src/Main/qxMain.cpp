@@ -17,10 +17,14 @@
 #include "Gui/qxGUISetup.h"
 #include "Gui/qxGUISound.h"
 #include "Gui/stdMenu.h"
+#include "Main/qxAI.h"
 #include "Main/qxBubble.h"
 #include "Main/qxCog.h"
+#include "Main/qxCredits.h"
+#include "Main/qxCutscene.h"
 #include "Main/qxRes.h"
 #include "Main/qxStrings.h"
+#include "Main/qxVideo.h"
 #include "Main/qxWin.h"
 #include "Platform/platFile.h"
 #include "Platform/platSystem.h"
@@ -355,6 +359,17 @@ static int qxMain_StepSuspendResume()
     return 1;
 }
 
+static int qxMain_StepCredits()
+{
+    qxCredits_Startup("ui\\credits.uni");
+    return 1;
+}
+static int qxMain_StepCloseCutscene()
+{
+    qxCutscene_Close();
+    return 1;
+}
+
 #define QXMAIN_EMPTY(name) {name, nullptr, 0}
 
 // The engine takes the game's hook table; its result is ignored like every
@@ -402,9 +417,9 @@ qxMainStep qxMain_aStartupSteps[] = {
     QXMAIN_EMPTY("qxGUICharacters_Startup"),
     QXMAIN_EMPTY("qxGUISaveLoad_Startup"),
     {"qxGUIControlSets_Startup", qxGUIControlSets_Startup, 0},
-    QXMAIN_EMPTY("qxVideo_Startup"),
+    {"qxVideo_Startup", qxMain_Step<qxVideo_Startup>, 0},
     {"drevMain_Startup", qxMain_StartEngine, 0},
-    QXMAIN_EMPTY("qxAI_Startup"),
+    {"qxAI_Startup", qxMain_Step<qxAI_Startup>, 0},
     {"qxCog_Startup", qxCog_Startup, 0},
     {"qxBubble_Startup", qxBubble_Startup, 0},
     {"qxConsole_Startup", qxConsole_Startup, 0},
@@ -413,8 +428,8 @@ qxMainStep qxMain_aStartupSteps[] = {
     {"qxGame_RegisterControls", qxGame_RegisterControls, 0},
     {"qxHudInv_Startup", qxHudInv_Startup, 0},
     QXMAIN_EMPTY("qxBlade_Startup"),
-    QXMAIN_EMPTY("qxCutscene_Startup"),
-    QXMAIN_EMPTY("qxCredits_Startup"),
+    {"qxCutscene_Startup", qxMain_Step<qxCutscene_Startup>, 0},
+    {"qxCredits_Startup", qxMain_StepCredits, 0},
     {"qxMainState_Startup", qxMainState_Startup, 0},
     {"qxMainState_PlayIntro", [] { return qxMainState_PlayIntro("qxmintro.san"); }, 0},
     {"stdWinApp_SetSuspendResume", qxMain_StepSuspendResume, 0},
@@ -450,16 +465,16 @@ qxMainStep qxMain_aShutdownSteps[] = {
     {"stdMenu_Shutdown", qxMain_Step<stdMenu_Shutdown>, 0},
     {"qxCog_Shutdown", qxMain_Step<qxCog_Shutdown>, 0},
     {"drevMain_FreeStaticWorld", qxMain_Step<drevMain_FreeStaticWorld>, 0},
-    QXMAIN_EMPTY("qxCredits_Shutdown"),
-    QXMAIN_EMPTY("qxCutscene_Shutdown"),
+    {"qxCredits_Shutdown", qxMain_Step<qxCredits_Shutdown>, 0},
+    {"qxCutscene_Shutdown", qxMain_Step<qxCutscene_Shutdown>, 0},
     QXMAIN_EMPTY("qxBlade_Shutdown"),
     {"qxHudInv_Shutdown", [] { return qxHudInv_Shutdown(); }, 0},
-    QXMAIN_EMPTY("qxCutscene_Close"), // only while a cutscene screen is still open
+    {"qxCutscene_Close", qxMain_StepCloseCutscene, 0}, // only while a cutscene screen is still open
     {"qxGame_Shutdown", qxMain_Step<qxGame_Shutdown>, 0},
     {"qxGame_UnregisterSection", qxMain_Step<qxGame_UnregisterSection>, 0},
     {"qxConsole_Shutdown", qxMain_Step<qxConsole_Shutdown>, 0},
     {"drevMain_Shutdown", qxMain_Step<drevMain_Shutdown>, 0},
-    QXMAIN_EMPTY("qxVideo_Shutdown"),
+    {"qxVideo_Shutdown", qxMain_Step<qxVideo_Shutdown>, 0},
     {"qxGUI_Shutdown", qxMain_Step<qxGUI_Shutdown>, 0},
     {"rendCore_Shutdown", qxMain_Step<rendCore_Shutdown>, 0},
     {"qxStrings_Shutdown", qxMain_Step<qxStrings_Shutdown>, 0},

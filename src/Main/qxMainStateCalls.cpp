@@ -20,6 +20,8 @@
 #include "Main/qxHudInv.h"
 #include "Render/rendColormap.h"
 #include "World/drevWorld.h"
+#include "Main/qxCredits.h"
+#include "Main/qxCutscene.h"
 #include "Main/qxMain.h"
 #include "Main/qxMainState.h"
 #include "Main/qxPlayer.h"
@@ -116,13 +118,15 @@ void SetLocalBin(int bin, float value)
 
 int AddSeenCutscene(int value, const char* file) { return qxPlayer_AddSeenCutscene(value, file); }
 
-// The video player's screens come with the cutscene module; until then a
-// video has ended as soon as it is opened.
-int CutsceneOpen(const char*) { return 1; }
-int CutsceneTick() { return 1; }
+void CutsceneClose() { qxCutscene_Close(); }
 
-// The credits end at once.
-void CreditsTick() { qxMainState_Request(QXSTATE_MAIN_MENU); }
+// The main menu follows the credits once they have ended.
+void CreditsTick()
+{
+    if (qxCredits_Tick())
+        qxMainState_Request(QXSTATE_MAIN_MENU);
+}
+void CreditsClose() { qxCredits_Close(); }
 
 void EnterGameWindow()
 {
@@ -216,13 +220,13 @@ const qxMainStateCalls qxMainState_defaultCalls = {
     .blade = NoneInt,
     .bubbleClear = qxBubble_Clear,
     .hudLoadItems = [] { qxHudInv_LoadItems(); },
-    .cutsceneOpen = CutsceneOpen,
-    .cutsceneTick = CutsceneTick,
-    .cutsceneClose = None,
-    .cutsceneRefresh = None,
-    .creditsOpen = Yes,
+    .cutsceneOpen = qxCutscene_Open,
+    .cutsceneTick = qxCutscene_Tick,
+    .cutsceneClose = CutsceneClose,
+    .cutsceneRefresh = qxCutscene_Refresh,
+    .creditsOpen = qxCredits_Open,
     .creditsTick = CreditsTick,
-    .creditsClose = None,
+    .creditsClose = CreditsClose,
     .gameOpenMode = GameOpenMode,
     .gameCloseMode = qxGame_CloseMode,
     .gameClearPages = qxGame_ClearPages,

@@ -38,17 +38,21 @@ TEST_F(BladeFrameTest, ALitBladeShowsInTheFrame)
 {
     ASSERT_NE(LoadText(genBlade_Text(genBlade_DemoLevel())), nullptr) << (gLog.empty() ? "" : gLog.front());
     qxPlayer_RelinkInfos();
-    ASSERT_EQ(qxPlayer_numBladeActors, 1);
-    drevThingRec* wielder = qxPlayer_aBladeActors[0].thing;
+    // The demo guard wields a blade too; the one in view is the blader.
+    ASSERT_EQ(qxPlayer_numBladeActors, 2);
+    qxPlayerInfo& info = qxPlayer_aBladeActors[1];
+    drevThingRec* wielder = info.thing;
+    ASSERT_NE(wielder, nullptr);
+    ASSERT_STREQ(wielder->name, "blader1");
     ASSERT_NE(wielder, nullptr);
     ASSERT_NE(wielder->puppetClass, nullptr);
-    ASSERT_NE(qxPlayer_aBladeActors[0].bladePolyline.edgeFace.material, nullptr);
+    ASSERT_NE(info.bladePolyline.edgeFace.material, nullptr);
 
     ASSERT_TRUE(IsolateWielder(wielder));
     const std::vector<uint16_t> dark = Frame();
     wielder->hookWord = 0x1 | 0x80;
     qxBlade_Tick(wielder, 0.02f);
-    ASSERT_FLOAT_EQ(qxPlayer_aBladeActors[0].bladePolyline.length, 0.12f);
+    ASSERT_FLOAT_EQ(info.bladePolyline.length, 0.12f);
     const std::vector<uint16_t> lit = Frame();
     int changed = 0;
     for (size_t i = 0; i < lit.size(); i++)

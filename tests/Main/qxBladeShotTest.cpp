@@ -11,6 +11,7 @@
 #include "World/worldTestUtil.h"
 #include "genBlade.h"
 #include "genScene.h"
+#include <cstring>
 #include "genText.h"
 #include "genWorldFrame.h"
 #include "pcxTestRead.h"
@@ -69,8 +70,11 @@ TEST_F(BladeShotTest, ALitBladeShowsInARecordedShot)
 {
     ASSERT_NE(LoadText(genBlade_Text(genBlade_DemoLevel())), nullptr) << (gLog.empty() ? "" : gLog.front());
     qxPlayer_RelinkInfos();
-    ASSERT_EQ(qxPlayer_numBladeActors, 1);
-    drevThingRec* wielder = qxPlayer_aBladeActors[0].thing;
+    // The demo guard wields a blade too; the one in view is the blader.
+    drevThingRec* wielder = nullptr;
+    for (int i = 0; i < qxPlayer_numBladeActors; i++)
+        if (qxPlayer_aBladeActors[i].thing && !strcmp(qxPlayer_aBladeActors[i].thing->name, "blader1"))
+            wielder = qxPlayer_aBladeActors[i].thing;
     ASSERT_NE(wielder, nullptr);
     ASSERT_TRUE(IsolateWielder(wielder));
 

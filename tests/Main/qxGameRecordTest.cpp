@@ -33,6 +33,8 @@ TEST(GameRecordTest, ARecordedRunWritesTheLevelAndBothStatusPanels)
     platSystem_SetHeadless(true);
     platWindow_Reset();
     ASSERT_TRUE(genCore_RunWriters("demo", folder.root));
+    // Without the intro video the run goes straight to the title, so a few ticks reach the level.
+    std::filesystem::remove(folder.root + "/video/qxmintro.san");
     setenv("VARKHOLLOW_TICKS", "30", 1);
     platClock_SetSource(FakeClock);
     qxGUIMain_Reset();

@@ -398,6 +398,8 @@ bool WriteDemo(const std::string& folder)
         {"AmoNums16.sft", 12, 16, {{48, 58}}},
         {"AmoNumsSuper.sft", 12, 8, {{48, 58}}},
         {"AmoNumsSuper16.sft", 12, 16, {{48, 58}}},
+        {"creditlarge.sft", 24, 8, kAscii},
+        {"creditsmall.sft", 14, 8, kAscii},
     };
     const std::string system = genFont_SystemFontPath();
     bool ok = true;
