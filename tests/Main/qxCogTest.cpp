@@ -407,7 +407,7 @@ TEST_F(QxCogTest, EndLevelByRole)
         SCOPED_TRACE(testing::Message() << row.multi << row.host);
         ranks = 0;
         gSent.clear();
-        drevGameState[DREVGAME_SESSION] = row.multi ? DREVGAME_MULTIPLAYER : 0;
+        drevGameState[DREVGAME_SESSION] = row.multi ? (uint32_t)DREVGAME_MULTIPLAYER : 0u;
         stdNet_bIsHost = row.host;
         Call("qxendlevel", {1});
         EXPECT_EQ(ranks, row.ranks);
