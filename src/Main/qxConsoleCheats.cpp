@@ -26,6 +26,8 @@ constexpr int kMaxWordBytes = 10;
 constexpr int kHashBuckets = 64;
 
 drevConsoleCmd gCheats[QXCONSOLE_MAX_CHEATS];
+// The table keeps the key's address, not a copy.
+char gKeys[QXCONSOLE_MAX_CHEATS][2 * kMaxWordBytes + 1];
 stdHashTableRec* gTable;
 int gLevelUp;
 
@@ -262,11 +264,11 @@ void AddCheat(const CheatDef& def)
 {
     if (!gTable || qxConsole_numCheats >= QXCONSOLE_MAX_CHEATS)
         return;
+    char* key = gKeys[qxConsole_numCheats];
     drevConsoleCmd& rec = gCheats[qxConsole_numCheats++];
     snprintf(rec.name, sizeof rec.name, "%s", def.name);
     rec.handler = def.handler;
     rec.argument = def.argument;
-    char key[2 * kMaxWordBytes + 1];
     KeyOf(def.word, def.length, key);
     stdHashTable_Insert(gTable, key, &rec);
 }

@@ -140,7 +140,7 @@ int platTermDialog_Poll()
                 lines++;
             }
             gDialog.inputEnded = true;
-            return lines;
+            return lines > 0 ? lines : -1;
         }
         lines += Take(bytes, (int)got);
     }
