@@ -25,6 +25,9 @@
 #include "Platform/platWindow.h"
 #include "Win95/stdNet.h"
 #include "World/drevThing.h"
+#include "Main/qxStrings.h"
+#include "genCore.h"
+#include "genText.h"
 
 namespace {
 
@@ -373,6 +376,40 @@ TEST_F(ConsoleCheatTest, TeamCommandOnlyInATeamSession)
         EXPECT_EQ(gFx.teams, row.teams);
         EXPECT_EQ(gFx.chats.size(), row.teams.size());
     }
+}
+
+// The team message's text is a format from the string table: it goes
+// through the checked formatter with the name and the team, and one that
+// asks for anything else (or %n) is sent as it stands.
+TEST_F(ConsoleCheatTest, TeamMessageFormatIsChecked)
+{
+    qxMainState_calls.multiGameFlags = [] { return 0x101; };
+    drevGameState[DREVGAME_SESSION] = DREVGAME_MULTIPLAYER;
+    const char16_t kName[] = u"Ria";
+    memcpy(player.name, kName, sizeof kName);
+    struct Row {
+        const char* format;
+        const char* sent;
+    };
+    const Row kRows[] = {
+        {"%s joins %s", "Ria joins Blue"},
+        {"%s joins %s%n", "%s joins %s%n"},
+        {"%s joins %d", "%s joins %d"},
+        {"%s %s %s", "%s %s %s"},
+    };
+    const std::string folder = genCore_TempDir("teamfmt");
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.format);
+        const std::string path = folder + "/strings.uni";
+        ASSERT_TRUE(genCore_WriteFile(path, genText_StrTable({{"HUD_CHANGETEAM", 1, row.format},
+                                                              {"GUI_BLUE", 2, "Blue"}})));
+        stdStrTable_Free(&qxStrings_table);
+        ASSERT_EQ(stdStrTable_Load(&qxStrings_table, path.c_str()), 1);
+        gFx = Effects{};
+        Execute("team 3");
+        EXPECT_EQ(gFx.chats, std::vector<std::string>{row.sent});
+    }
+    stdStrTable_Free(&qxStrings_table);
 }
 
 TEST_F(ConsoleCheatTest, ToggleAndVersionCommands)
