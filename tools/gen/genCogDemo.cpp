@@ -35,3 +35,30 @@ bool WriteDemo(const std::string& folder)
 }
 GEN_DEMO("bladedemo cog", 41, WriteDemo);
 } // namespace
+
+namespace {
+// Seeds for the cheat words' fuzz target: a cheat byte (past 15: no word),
+// a session byte and the typed rest of the line.
+bool WriteCheatSeeds(const std::string& folder)
+{
+    struct Seed {
+        const char* file;
+        char cheat, session;
+        const char* rest;
+    };
+    const Seed seeds[] = {
+        {"toggle.txt", 0, 0, "on"},     {"warp.txt", 3, 0, "1 1 1"},     {"activate.txt", 4, 0, "199"},
+        {"weapons.txt", 8, 0, ""},      {"levelup.txt", 11, 0, ""},      {"levelwarp.txt", 15, 0, "2"},
+        {"session.txt", 12, 1, ""},     {"typed.txt", 100, 0, "Hello, World\r\n"},
+        {"format.txt", 2, 0, "%n%s%s"}, {"long.txt", 100, 0, "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
+    };
+    for (const Seed& s : seeds) {
+        std::string bytes = {s.cheat, s.session};
+        bytes += s.rest;
+        if (!genCore_WriteFile(folder + "/" + s.file, bytes))
+            return false;
+    }
+    return true;
+}
+GEN_SEEDS("fuzz_cheat", WriteCheatSeeds);
+} // namespace
