@@ -474,6 +474,13 @@ TEST_F(ConsoleCheatTest, TerminalLinesRunThroughTheConsole)
     ASSERT_EQ(write(fds[1], "erate\n", 6), 6);
     EXPECT_EQ(platTermDialog_Poll(), 1);
     EXPECT_EQ(qxMain_devOptions.frameRate, 0);
+    // A line past the edit line's size is cut to it.
+    gShown.clear();
+    const std::string longLine(3000, 'w');
+    ASSERT_EQ(write(fds[1], (longLine + "\n").data(), longLine.size() + 1), (ssize_t)longLine.size() + 1);
+    EXPECT_EQ(platTermDialog_Poll(), 1);
+    ASSERT_FALSE(gShown.empty());
+    EXPECT_EQ(gShown[0], ">" + std::string(2046, 'w'));
     close(fds[1]);
     EXPECT_EQ(platTermDialog_Poll(), -1);
     EXPECT_EQ(platTermDialog_Poll(), -1);
