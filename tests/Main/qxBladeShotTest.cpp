@@ -14,7 +14,7 @@
 #include "genText.h"
 #include "genWorldFrame.h"
 #include "pcxTestRead.h"
-#include "qxGameTestUtil.h"
+#include "bladeSceneTestUtil.h"
 
 #include <filesystem>
 #include <fstream>
@@ -27,30 +27,14 @@ namespace {
 constexpr int kW = GENSCENE_GOLDEN_WIDTH;
 constexpr int kH = GENSCENE_GOLDEN_HEIGHT;
 
-struct BladeShotTest : EngineFixture {
-    GameSlots slots;
-    genSceneTarget target;
+struct BladeShotTest : BladeSceneFixture {
     std::filesystem::path dir;
     std::filesystem::path cwd;
 
+    int Depth() const override { return 8; } // the shots are 8-bit pictures
     void SetUp() override
     {
-        EngineFixture::SetUp();
-        slots.Install();
-        rendCore_Startup(&hooks);
-        rendCore_Close();
-        rendCore_Open(0);
-        rendCore_hardwareHooks = {nullptr, nullptr, nullptr};
-        ASSERT_EQ(drevCamera_Startup(), 1);
-        ASSERT_TRUE(genScene_NewTarget(&target, kW, kH, 8));
-        genWorldFrame_Attach(&target);
-        for (const auto& f : genLevel_Resources())
-            genText_MemPut(f.first, f.second);
-        const genBytes mat = genBlade_Material(40);
-        for (const char* m : {"bladered0.mat", "bladered1.mat"})
-            genText_MemPut(std::string("mat\\") + m, std::string(mat.begin(), mat.end()));
-        genText_MemPut("misc\\pup\\blader.pup", genBlade_PuppetText(0));
-        drevRender_SetDrawHook(qxPlayer_DrawThingHook);
+        BladeSceneFixture::SetUp();
         dir = std::filesystem::temp_directory_path() / ("bladeshot-" + std::to_string(getpid()));
         std::filesystem::create_directories(dir);
         cwd = std::filesystem::current_path();
@@ -63,14 +47,7 @@ struct BladeShotTest : EngineFixture {
         qxGame_frame = qxGame_defaultFrame;
         qxGame_state = qxGameState{};
         qxMain_devOptions.record = 0;
-        slots.Restore();
-        drevCamera_Close();
-        drevCamera_Shutdown();
-        genScene_FreeTarget(&target);
-        rendDrawList_Reset();
-        rendCore_Close();
-        rendCore_Shutdown();
-        EngineFixture::TearDown();
+        BladeSceneFixture::TearDown();
     }
     // One recorded frame drawn by the game view into the test's page: the
     // shot read back.
@@ -95,15 +72,7 @@ TEST_F(BladeShotTest, ALitBladeShowsInARecordedShot)
     ASSERT_EQ(qxPlayer_numBladeActors, 1);
     drevThingRec* wielder = qxPlayer_aBladeActors[0].thing;
     ASSERT_NE(wielder, nullptr);
-    for (int i = 0; i <= drevMain_pCurrentWorld->lastThing; i++) {
-        drevThingRec& t = drevMain_pCurrentWorld->aThings[i];
-        if (&t != wielder && (t.type == DREVTHING_ACTOR || t.type == DREVTHING_COG))
-            t.flags |= DREVTHING_HIDDEN;
-    }
-    genText_MemPut("3do\\small.3do", genModel_Text(genModel_Cube("dflt.mat", 0.05f)));
-    rendModel* small = drevModel_Load("small.3do", 0);
-    ASSERT_NE(small, nullptr);
-    drevThing_SetModel(wielder, small);
+    ASSERT_TRUE(IsolateWielder(wielder));
 
     // The game view draws into the test's page; what needs a display (palette,
     // overlays, lines, the flip) stays out.

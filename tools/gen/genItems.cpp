@@ -26,40 +26,9 @@ genBitmapFrame Frame(int size, uint8_t colour, int inset)
     return f;
 }
 
-genBitmapFrame To565(const genBitmapFrame& f8, const genBytes& palette)
-{
-    genBitmapFrame f;
-    f.width = f8.width;
-    f.height = f8.height;
-    for (uint8_t i : f8.pixels) {
-        uint16_t v = 0xF81F;
-        if (i) {
-            v = (uint16_t)((palette[i * 3] >> 3) << 11 | (palette[i * 3 + 1] >> 2) << 5 | (palette[i * 3 + 2] >> 3));
-            if (v == 0xF81F)
-                v ^= 1;
-        }
-        f.pixels.push_back((uint8_t)v);
-        f.pixels.push_back((uint8_t)(v >> 8));
-    }
-    return f;
-}
-
 bool WriteBoth(const std::string& folder, const std::string& stem, const std::vector<genBitmapFrame>& frames)
 {
-    const genBytes palette = genBitmap_DemoPalette();
-    genBitmapSpec s8;
-    s8.flags = 1 | 2;
-    s8.palette = palette;
-    s8.frames = frames;
-    bool ok = genBitmap_Write(folder + "/ui/bm/" + stem + "8.bm", s8);
-    genBitmapSpec s16;
-    s16.format = stdColor_cfRGB565;
-    s16.flags = 1;
-    s16.transparentColor = 0xF81F;
-    for (const genBitmapFrame& f : frames)
-        s16.frames.push_back(To565(f, palette));
-    ok &= genBitmap_Write(folder + "/ui/bm/" + stem + "16.bm", s16);
-    return ok;
+    return genBitmap_WriteBothDepths(folder + "/ui/bm/" + stem + "8.bm", folder + "/ui/bm/" + stem + "16.bm", frames);
 }
 
 bool WriteDemo(const std::string& folder)
