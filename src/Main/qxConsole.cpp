@@ -131,9 +131,13 @@ qxConsoleTarget (*qxConsole_GetTarget)() = qxConsole_defaultTarget;
 
 int qxConsole_Startup()
 {
+    qxConsole_OpenDialog();
     drevConsole_Startup(kConsoleCommands);
     drevConsole_OpenLines(kConsoleLines);
     drevConsole_SetPrintHooks(qxConsole_PrintNarrow, [](const char16_t* text) { qxConsole_PrintMessage(text); });
+    qxConsole_StartupCheats();
+    qxConsole_RegisterCommands();
+    qxConsole_AddCheats();
     S().started = 1;
     return 1;
 }
@@ -142,6 +146,8 @@ void qxConsole_Shutdown()
 {
     if (!S().started)
         return;
+    qxConsole_ShutdownCheats();
+    qxConsole_CloseDialog();
     qxConsole_CloseLines();
     drevConsole_CloseLines();
     drevConsole_Shutdown();
@@ -153,6 +159,7 @@ void qxConsole_PrintNarrow(const char* text)
     char16_t wide[QXCONSOLE_TEXT_SIZE];
     Widen(wide, text);
     qxConsole_PrintMessage(wide);
+    qxConsole_DialogAppend(text);
 }
 
 int qxConsole_PrintMessage(const char16_t* text)
@@ -320,5 +327,3 @@ void qxConsole_DrawLines()
             line.drawCount--;
     s.page ^= 1;
 }
-
-int qxConsole_TryCheat(const char*) { return 0; }

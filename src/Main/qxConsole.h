@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "Platform/platWindow.h"
+
 struct stdFontRec;
 struct tVBuffer;
 
@@ -72,5 +74,32 @@ int qxConsole_OpenLinesWith(const stdFontRec* font, int screenWidth);
 void qxConsole_CloseLines();
 void qxConsole_EraseLines();
 void qxConsole_DrawLines();
-// Cheats come with the console dialog; until then no typed word is one.
+// A typed line that starts with a cheat word runs the cheat: 1 when one ran.
 int qxConsole_TryCheat(const char* line);
+
+// ---- The console window (developer mode in a window) and the game's commands
+// Opens the window when both devMode and windowGUI are set.
+int qxConsole_OpenDialog();
+void qxConsole_CloseDialog();
+// Appends a text to the window's list (50 lines kept) when it is open.
+void qxConsole_DialogAppend(const char* text);
+platLResult qxConsole_DialogProc(platHwnd dialog, uint32_t message, uintptr_t wParam, intptr_t lParam);
+// "version", "team", "framerate", "dispstats", "kill", "endlevel".
+void qxConsole_RegisterCommands();
+
+// ---- Cheats: up to 32 records, found by their scrambled word
+enum : int {
+    QXCONSOLE_MAX_CHEATS = 32,
+    QXCONSOLE_NUM_CHEATS = 16,
+    QXCONSOLE_CHEAT_WORD = 31,  // characters of the word looked up
+    QXCONSOLE_CHEAT_LINE = 127, // characters of the line read
+};
+int qxConsole_StartupCheats();
+void qxConsole_AddCheats();
+void qxConsole_ShutdownCheats();
+extern int qxConsole_numCheats;
+// The one-way scramble of a cheat word (length bytes, in place) and its inverse.
+void qxConsole_Scramble(uint8_t* bytes, int length);
+void qxConsole_Unscramble(uint8_t* bytes, int length);
+// The stored scrambled word of cheat n (at most 10 bytes); its length.
+int qxConsole_GetCheatWord(int index, uint8_t* out);

@@ -5,6 +5,7 @@
 #include "Main/qxMain.h"
 #include "Main/qxMainState.h"
 #include "Platform/platSystem.h"
+#include "Platform/platTermDialog.h"
 #include "Win95/stdWinUtil.h"
 
 #include <cstdio>
@@ -53,6 +54,7 @@ static bool stdWinApp_HeadlessTicksGiven()
 // outside the program's run (a test driving a menu) never closes the window.
 static void stdWinApp_IdleTick()
 {
+    platTermDialog_Poll();
     stdWinApp_game.tick();
     const bool bounded = platSystem_IsHeadless() || !platWindow_GetSdlWindow() || stdWinApp_HeadlessTicksGiven();
     if (stdWinApp_headlessTicksLeft <= 0 || !bounded)

@@ -95,6 +95,7 @@ std::vector<genTextStrEntry> genEpisode_CogStrings()
         {"COG_00001", 1, "A door opens somewhere."},
         {"COG_00002", 2, "You hear footsteps."},
         {"COG_00100", 100, "The way is shut."},
+        {"COG_00042", 42, "A blade hums awake."},
     };
     const std::vector<genTextStrEntry> menus = genUi_CogStrings();
     strings.insert(strings.end(), menus.begin(), menus.end());
