@@ -83,6 +83,9 @@ std::vector<genTextStrEntry> genEpisode_GameStrings()
         {"COG_70166", 70166, "|The valley has been quiet for a long time."},
         {"COG_90012", 90012, "Too quiet, some say."},
         {"COG_50148", 50148, "|Something stirs below Varkhollow."},
+        {"EPISODE_ARENA", 0, "The Arena"},
+        {"DEMO1_TEXT_00", 0, "^The courtyard"},
+        {"DEMO1_TEXT_01", 0, "Find the way out of the demo's first rooms."},
     };
     const std::vector<genTextStrEntry> menus = genUi_GameStrings();
     strings.insert(strings.end(), menus.begin(), menus.end());
