@@ -33,7 +33,7 @@ void RecordEnter(int state, int previous)
     gSaved[state].enter(state, previous);
 }
 
-TEST(MainStateRoadTest, StartupReachesTheDemoStorysFirstLevelWhichTicks)
+TEST(WholeProgramRoadTest, StartupReachesTheDemoStorysFirstLevelWhichTicks)
 {
     mainTestFolder folder;
     folder.Enter("road");
