@@ -23,6 +23,9 @@
 #include "Win95/stdInput.h"
 #include "World/drevThing.h"
 
+#include "Render/rendModel.h"
+
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -350,7 +353,187 @@ void ShowStatsLine(drevThingRec* p)
     qxConsole_SetLineNarrow(QXCONSOLE_HUD_STATS_LINE, line);
 }
 
+// ---- Score lists ----
+
+const int kTeamColors[QXHUD_NUM_TEAMS] = {0, 6, 105, 31, 2};
+
+const char* TeamName(int team)
+{
+    static const char* const kNames[QXHUD_NUM_TEAMS] = {"GUI_NONE", "GUI_RED", "GUI_GOLD", "GUI_BLUE", "GUI_GREEN"};
+    return team > 0 && team < QXHUD_NUM_TEAMS ? kNames[team] : kNames[0];
+}
+
+bool TeamGame() { return (drevMulti_modeFlags & 0x1) != 0; }
+
+// The model's short name: "<BASE>_SHORT" from the game strings, else the base name looked up itself.
+void ModelShortName(const drevThingRec* thing, char16_t* out, int size)
+{
+    out[0] = 0;
+    const rendModel* model = thing ? thing->renderObj.model : nullptr;
+    if (!model || !model->name[0])
+        return;
+    const char* base = model->name;
+    for (const char* c = model->name; *c; c++)
+        if (*c == '\\' || *c == '/')
+            base = c + 1;
+    char upper[16];
+    int n = 0;
+    for (; base[n] && base[n] != '.' && n < 15; n++)
+        upper[n] = (char)toupper((unsigned char)base[n]);
+    upper[n] = 0;
+    char key[32];
+    stdUtil_Format(key, sizeof key, "%s_SHORT", upper);
+    const char16_t* text = qxStrings_Find(key);
+    if (!text)
+        text = qxStrings_Get(upper);
+    int i = 0;
+    for (; text && text[i] && i < size - 1; i++)
+        out[i] = text[i];
+    out[i] = 0;
+}
+
+struct ScoreText {
+    tVBuffer* back;
+    const stdFontRec* font;
+    int x;
+    int lineHeight;
+    int squareHeight;
+};
+
+void Text(const ScoreText& t, int x, int y, const char16_t* text)
+{
+    stdFont_Draw(t.back, t.font, x, y, t.back->format.width - x, text, STDVBUFFER_COPY_KEYED);
+}
+
+void Number(const ScoreText& t, int x, int y, int value)
+{
+    char digits[16];
+    stdUtil_Format(digits, sizeof digits, "%4d", value);
+    stdFont_DrawAscii(t.back, t.font, x, y, t.back->format.width - x, digits, STDVBUFFER_COPY_KEYED);
+}
+
+void Square(const ScoreText& t, int x, int y, int team)
+{
+    if (team < 0 || team >= QXHUD_NUM_TEAMS || t.squareHeight < 1)
+        return;
+    stdRect r{x, y + 1, 9, t.squareHeight};
+    stdDisplay_VBufferFill(t.back, Pixel(kTeamColors[team]), &r);
+}
+
+void Title(const ScoreText& t, int y, const char* key)
+{
+    const char16_t* text = qxStrings_Get(key);
+    const int width = stdFont_TextWidth(t.font, text);
+    Text(t, t.x + (QXHUD_SCORE_WIDTH - width) / 2, y, text);
+}
+
+void DrawTeams(const ScoreText& t)
+{
+    Title(t, QXHUD_SCORE_TOP, "HUD_TEAMSCORESTITLE");
+    Text(t, t.x + 40, 80, qxStrings_Get("HUD_TEAMNAME"));
+    Text(t, t.x + 80, 80, qxStrings_Get("HUD_TEAMPLAYERS"));
+    Text(t, t.x + 140, 80, qxStrings_Get("HUD_TEAMSCORE"));
+    int y = 100;
+    for (const qxHudTeamEntry& team : S().aTeams) {
+        if (!team.present)
+            continue;
+        Square(t, t.x + 20, y, team.team);
+        Text(t, t.x + 40, y, qxStrings_Get(TeamName(team.team)));
+        Number(t, t.x + 90, y, team.players);
+        Number(t, t.x + 150, y, team.score);
+        y += t.lineHeight;
+    }
+}
+
+void DrawPlayers(const ScoreText& t)
+{
+    Title(t, QXHUD_SCORE_TOP, "HUD_PLAYERSCORES");
+    const qxHudState& s = S();
+    int y = 80;
+    for (int i = s.scoreFirst; i < s.numScores && i < s.scoreFirst + QXHUD_SCORE_PAGE; i++) {
+        const qxHudScoreEntry& e = s.aScores[i];
+        if (TeamGame() && e.team > 0)
+            Square(t, t.x, y, e.team);
+        char16_t text[64];
+        stdWFormat_Format(text, 64, u"%.16s", {stdWFormatArg(e.name)});
+        Text(t, t.x + 10, y, text);
+        stdWFormat_Format(text, 64, u"(%.10s)", {stdWFormatArg(e.model)});
+        Text(t, t.x + 130, y, text);
+        Number(t, t.x + 190, y, e.score);
+        y += t.lineHeight;
+    }
+}
+
+void DrawScores()
+{
+    qxHudState& s = S();
+    const stdFontRec* font = s.aFonts[QXHUD_MESSAGE_FONT];
+    tVBuffer* back = qxGame_state.backBuffer;
+    if (s.scoreState == 0 || !font || !font->strip || font->strip->numFrames < 1 || !back)
+        return;
+    qxHud_BuildScores();
+    const int glyphHeight = font->strip->frames[0]->format.height;
+    const ScoreText t{back, font, s.scoreX, font->extraSpacing + glyphHeight, glyphHeight - 2};
+    if (s.scoreState == 1)
+        DrawTeams(t);
+    else
+        DrawPlayers(t);
+}
+
+bool ScoreAreaInsideView()
+{
+    const qxGameViewRect& v = qxGame_state.view;
+    const int x = S().scoreX;
+    return x >= v.left && QXHUD_SCORE_TOP >= v.top && x + QXHUD_SCORE_WIDTH - 1 <= v.right &&
+           QXHUD_SCORE_TOP + QXHUD_SCORE_HEIGHT - 1 <= v.bottom;
+}
+
+void EraseScores()
+{
+    qxHudState& s = S();
+    tVBuffer* back = qxGame_state.backBuffer;
+    if (back && !ScoreAreaInsideView() && (s.scoreState != 0 || s.scoreClear > 0)) {
+        stdRect r{s.scoreX, QXHUD_SCORE_TOP, QXHUD_SCORE_WIDTH, QXHUD_SCORE_HEIGHT};
+        stdDisplay_VBufferFill(back, 0, &r);
+    }
+    if (s.scoreState == 0 && s.scoreClear > 0)
+        s.scoreClear--;
+}
+
 } // namespace
+
+void qxHud_PlaceScoreArea() { S().scoreX = (int)std::lround(qxGame_state.view.centerX) - 110; }
+
+void qxHud_BuildScores()
+{
+    qxHudState& s = S();
+    s.numScores = 0;
+    for (int i = 0; i < QXHUD_NUM_TEAMS; i++)
+        s.aTeams[i] = qxHudTeamEntry{i, 0, 0, 0};
+    for (const drevPlayerRec& p : drevPlayer_aPlayers) {
+        if (!(p.flags & DREVPLAYER_IN_USE))
+            continue;
+        qxHudScoreEntry& e = s.aScores[s.numScores++];
+        int n = 0;
+        for (; p.name[n] && n < QXHUD_SCORE_NAME - 1; n++)
+            e.name[n] = p.name[n];
+        e.name[n] = 0;
+        ModelShortName(p.thing, e.model, QXHUD_SCORE_NAME);
+        e.score = p.score;
+        e.team = p.team;
+        if (p.team >= 0 && p.team < QXHUD_NUM_TEAMS) {
+            s.aTeams[p.team].present = 1;
+            s.aTeams[p.team].players++;
+        }
+    }
+    auto higher = [](const auto& a, const auto& b) { return a.score > b.score; };
+    std::stable_sort(s.aScores, s.aScores + s.numScores, higher);
+    if (TeamGame()) {
+        for (int i = 0; i < QXHUD_NUM_TEAMS; i++)
+            s.aTeams[i].score = drevMulti_aTeamScores[i];
+        std::stable_sort(s.aTeams, s.aTeams + QXHUD_NUM_TEAMS, higher);
+    }
+}
 
 void qxHud_CrosshairLines(int width, int height, float centerX, float centerY, int out[4][4])
 {
@@ -431,10 +614,6 @@ int qxHud_Startup()
 void qxHud_Shutdown()
 {
     qxHud_Close();
-    for (char*& taunt : S().apTaunts) {
-        free(taunt);
-        taunt = nullptr;
-    }
     qxWin_gameKeyCalls.qxHud_IsTalkOpen = nullptr;
     qxWin_gameKeyCalls.qxHud_CloseTalk = nullptr;
     qxWin_gameKeyCalls.qxHud_TalkChar = nullptr;
@@ -461,6 +640,8 @@ int qxHud_Open()
         s.aFonts[i] = LoadFont(i);
     OpenMap();
     ConvertTargetColors();
+    qxHud_PlaceScoreArea();
+    s.scoreState = 0;
     s.statusCountdown = 0;
     s.statusHidden = 0;
     s.opened = 1;
@@ -492,6 +673,7 @@ void qxHud_Erase()
     qxHudState& s = S();
     if (!s.opened)
         return;
+    EraseScores();
     drevThingRec* local = qxGame_LocalThing();
     const bool hidden = local && (local->typeFlags & 0x800000);
     if (!hidden) {
@@ -523,6 +705,7 @@ void qxHud_Draw()
     DrawTarget();
     if (p && p->type == DREVTHING_PLAYER)
         DrawPanels(p);
+    DrawScores();
     if (qxMain_displaySettings.viewSize < 10)
         CopyPanels();
 }
@@ -628,8 +811,8 @@ void qxHud_ExpandTaunt(const char* text, char* out, int outSize)
     if (*rest)
         return;
     const int d = text[0] - '0';
-    if (S().apTaunts[d]) {
-        stdUtil_Format(out, outSize, "%s", S().apTaunts[d]);
+    if (const char* taunt = qxPlayer_profile.aTaunts[d]) {
+        stdUtil_Format(out, outSize, "%s", taunt);
         return;
     }
     ShowFormatted("TAUNT_UNDEFINED", {stdWFormatArg(d)});
@@ -667,12 +850,13 @@ int qxHud_FindRecipients(const char* word, int* out, int max)
 
 void qxHud_SubmitChat(const char* text)
 {
-    qxHudState& s = S();
     if (isdigit((unsigned char)text[0]) && text[1] == '=') {
+        // Taunts belong to the player: the profile keeps them for the next session.
         const int d = text[0] - '0';
-        free(s.apTaunts[d]);
-        s.apTaunts[d] = strdup(text + 2);
+        free(qxPlayer_profile.aTaunts[d]);
+        qxPlayer_profile.aTaunts[d] = strdup(text + 2);
         ShowFormatted("TAUNT_DEFINED", {stdWFormatArg(d), stdWFormatArg(text + 2)});
+        qxPlayer_WritePlayerFile(qxPlayer_profile.name);
         return;
     }
     char expanded[QXHUD_TALK_SIZE];

@@ -47,6 +47,29 @@ enum qxHudShown : int {
     QXHUD_NUM_SHOWN,
 };
 
+enum : int {
+    QXHUD_SCORE_TOP = 60,
+    QXHUD_SCORE_WIDTH = 240,
+    QXHUD_SCORE_HEIGHT = 120,
+    QXHUD_SCORE_PAGE = 8,
+    QXHUD_NUM_TEAMS = 5,
+    QXHUD_SCORE_NAME = 32,
+};
+
+struct qxHudScoreEntry {
+    char16_t name[QXHUD_SCORE_NAME];
+    char16_t model[QXHUD_SCORE_NAME]; // the model's short name
+    int32_t score;
+    int32_t team;
+};
+
+struct qxHudTeamEntry {
+    int32_t team;
+    int32_t score;
+    int32_t present;
+    int32_t players;
+};
+
 struct qxHudState {
     int started;
     int opened;
@@ -64,11 +87,14 @@ struct qxHudState {
     int talkLength;
     int talking;
     int talkMode; // -1 send to all, -2 command
-    char* apTaunts[10];
     int scoreState; // 0 hidden, 1 teams, 2 players
     int scoreFirst;
     int scoreCount;
     int scoreClear;
+    int scoreX; // the list's area: scoreX, QXHUD_SCORE_TOP, QXHUD_SCORE_WIDTH x QXHUD_SCORE_HEIGHT
+    qxHudScoreEntry aScores[32];
+    int numScores;
+    qxHudTeamEntry aTeams[QXHUD_NUM_TEAMS];
 };
 extern qxHudState qxHud_state;
 
@@ -91,6 +117,10 @@ void qxHud_EndTarget();
 // Indices outside 0..255 are refused (0) before any palette lookup.
 int qxHud_SetTargetColors(int a, int b, int c);
 void qxHud_ToggleScores();
+// The score list's area, centred on the view.
+void qxHud_PlaceScoreArea();
+// The players in use (highest score first) and, in a team game, the teams.
+void qxHud_BuildScores();
 const stdFontRec* qxHud_GetMessageFont();
 
 // A typed chat line in a session: defines a taunt ("3=text"), sends to the

@@ -11,6 +11,7 @@
 #include "General/stdUtil.h"
 #include "Main/qxGame.h"
 #include "Main/qxMain.h"
+#include "Main/qxPlayer.h"
 #include "Main/qxWin.h"
 #include "Platform/platClock.h"
 #include "Win95/stdDisplay.h"
@@ -290,6 +291,8 @@ void qxHudInv_RestoreBinMaxima()
 int qxHudInv_Startup()
 {
     S().formatKnown = 0;
+    // A new player, and the keyboard setup's restore, get the icon-bar keys from here.
+    qxPlayer_profileHooks.setDefaultIconKeys = qxHudInv_SetDefaultBindings;
     return 1;
 }
 
@@ -394,6 +397,7 @@ int qxHudInv_Shutdown()
     for (drevBinDef& def : drevInventory_aBinDefs)
         FreeBitmap(def.icon);
     s.formatKnown = 0;
+    qxPlayer_profileHooks.setDefaultIconKeys = qxPlayer_defaultProfileHooks.setDefaultIconKeys;
     return 1;
 }
 

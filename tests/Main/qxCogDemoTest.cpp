@@ -40,7 +40,7 @@ void WatchingTick()
         gSeenHook |= drevPlayer_pLocalThing->hookWord;
 }
 
-TEST(CogDemoTest, TheDemoLevelScriptShowsItsTextAndLightsTheBlade)
+TEST(WholeProgramCogDemoTest, TheDemoLevelScriptShowsItsTextAndLightsTheBlade)
 {
     mainTestFolder folder;
     folder.Enter("cogdemo");

@@ -26,7 +26,7 @@ namespace {
 uint32_t gFakeMs;
 uint32_t FakeClock() { return gFakeMs += 3; }
 
-TEST(GameRecordTest, ARecordedRunWritesTheLevelAndBothStatusPanels)
+TEST(WholeProgramRecordTest, ARecordedRunWritesTheLevelAndBothStatusPanels)
 {
     mainTestFolder folder;
     folder.Enter("record");

@@ -480,7 +480,10 @@ TEST_F(PagesFixture, HiddenStatusPanelsAreClearedOnTwoFramesThenLeftAlone)
 // ---- Chat, taunts and the score list ----------------------------------------------
 
 #include "Engine/drevMain.h"
+#include "Main/qxPlayer.h"
 #include "Net/drevMulti.h"
+#include "Render/rendModel.h"
+#include "mainTestSupport.h"
 
 namespace {
 
@@ -490,13 +493,19 @@ struct Sent {
 };
 std::vector<Sent> gChats;
 
+// Game strings made for keys found nowhere are allocated through the platform
+// hooks, so the rig brings hooks of its own and gives back the ones it found.
 struct SessionRig {
+    stdPlatformHooks hooks{};
+    stdPlatformHooks* savedHooks = stdPlatform_pHS;
     decltype(drevMulti_SendChat) chat = drevMulti_SendChat;
     decltype(drevMulti_SendChatList) list = drevMulti_SendChatList;
     uint32_t session = drevGameState[DREVGAME_SESSION];
     uint32_t mode = drevMulti_modeFlags;
     SessionRig()
     {
+        stdCore_InitDefaultHooks(&hooks);
+        stdCore_Startup(&hooks);
         gChats.clear();
         qxConsole_state = qxConsoleState{};
         drevGameState[DREVGAME_SESSION] |= DREVGAME_MULTIPLAYER;
@@ -527,12 +536,15 @@ struct SessionRig {
     ~SessionRig()
     {
         qxHud_Shutdown();
+        qxPlayer_ClearProfile();
         memset(drevPlayer_aPlayers, 0, sizeof drevPlayer_aPlayers);
         drevMulti_SendChat = chat;
         drevMulti_SendChatList = list;
         drevGameState[DREVGAME_SESSION] = session;
         drevMulti_modeFlags = mode;
         qxConsole_state = qxConsoleState{};
+        stdCore_Shutdown();
+        stdPlatform_pHS = savedHooks;
     }
 };
 
@@ -566,6 +578,32 @@ TEST(ChatTest, ATauntIsDefinedWithoutSendingAndSentByItsDigit)
     EXPECT_EQ(gChats[2].text, "") << "an undefined taunt gives an empty text";
 }
 
+TEST(ChatTest, ADefinedTauntIsWrittenToThePlayersProfile)
+{
+    mainTestFolder folder;
+    folder.Enter("taunt");
+    stdPlatformHooks hooks{};
+    stdCore_InitDefaultHooks(&hooks);
+    stdCore_Startup(&hooks);
+    qxPlayer_profileHooks = qxPlayer_defaultProfileHooks;
+    {
+        SessionRig rig;
+        qxPlayer_CreatePlayer(u"Ann");
+        qxHud_SubmitChat("3=Got You: Twice");
+        EXPECT_TRUE(gChats.empty());
+
+        qxPlayer_ClearProfile();
+        ASSERT_EQ(qxPlayer_ReadPlayerFile(u"Ann"), 1);
+        ASSERT_NE(qxPlayer_profile.aTaunts[3], nullptr);
+        EXPECT_STREQ(qxPlayer_profile.aTaunts[3], "Got You: Twice") << "case and colon kept";
+        qxHud_SubmitChat("3");
+        ASSERT_EQ(gChats.size(), 1u);
+        EXPECT_EQ(gChats[0].text, "Got You: Twice") << "sent from the profile read back";
+    }
+    stdCore_Shutdown();
+    folder.Leave();
+}
+
 TEST(ScoreListTest, EightPlayersShowAPageThenAnEmptyPageThenClose)
 {
     SessionRig rig;
@@ -587,6 +625,86 @@ TEST(ScoreListTest, EightPlayersShowAPageThenAnEmptyPageThenClose)
     EXPECT_EQ(qxHud_state.scoreState, 1) << "a team game shows the teams first";
     qxHud_ToggleScores();
     EXPECT_EQ(qxHud_state.scoreState, 2);
+}
+
+// On a 640x480 8-bit page with the test font (8 high, line height 9): the
+// team squares, 9 wide and 6 high, mark each row's place and colour.
+TEST_F(PagesFixture, ScoreListsDrawTeamsThenPlayersByScoreAndAreClearedOutsideTheView)
+{
+    const genBytes bytes = genFont_Build(genFont_TestFont(8, 8));
+    genText_MemPut("msg.sft", std::string(bytes.begin(), bytes.end()));
+    stdFontRec* font = stdFont_Load("msg.sft", 0, 0);
+    ASSERT_NE(font, nullptr);
+    SessionRig rig; // Me, Anna and Bob are red (1), Hannah gold (2)
+    const qxGameState savedGame = qxGame_state;
+    int32_t savedTeams[5];
+    memcpy(savedTeams, drevMulti_aTeamScores, sizeof savedTeams);
+    qxHud_state.aFonts[QXHUD_MESSAGE_FONT] = font;
+    qxHud_state.opened = 1;
+    qxGame_state.backBuffer = back;
+    qxGame_state.view = qxGameViewRect{0, 0, 639, 479, 1, 320.0f, 240.0f};
+    qxHud_PlaceScoreArea();
+    ASSERT_EQ(qxHud_state.scoreX, 210);
+
+    rendModel model{};
+    strcpy(model.name, "kyle.3do");
+    drevThingRec hannahThing{};
+    hannahThing.renderObj.model = &model;
+    drevPlayer_aPlayers[2].thing = &hannahThing;
+    const int scores[4] = {5, 1, 9, 3}; // Me, Anna, Hannah, Bob
+    for (int i = 0; i < 4; i++)
+        drevPlayer_aPlayers[i].score = scores[i];
+    const int32_t teamScores[5] = {0, 4, 9, 0, 0};
+    memcpy(drevMulti_aTeamScores, teamScores, sizeof teamScores);
+    drevMulti_modeFlags = 0x1;
+
+    auto square = [&](int x, int y) { return stdRect{x, y + 1, 9, 6}; };
+    auto ink = [&](const stdRect& r) { return r.width * r.height - Count(back, r, 7); };
+
+    qxHud_ToggleScores();
+    ASSERT_EQ(qxHud_state.scoreState, 1);
+    stdDisplay_VBufferFill(back, 7, nullptr);
+    qxHud_Draw();
+    EXPECT_EQ(Count(back, square(230, 100), 105), 54) << "gold leads with 9";
+    EXPECT_EQ(Count(back, square(230, 109), 6), 54) << "red second";
+    EXPECT_EQ(ink(square(230, 118)), 0) << "only the teams that have players";
+    EXPECT_GT(ink(stdRect{210, 60, 240, 8}), 0) << "the title";
+    EXPECT_GT(ink(stdRect{300, 109, 40, 8}), 0) << "red's player count";
+
+    qxHud_ToggleScores();
+    ASSERT_EQ(qxHud_state.scoreState, 2);
+    stdDisplay_VBufferFill(back, 7, nullptr);
+    qxHud_Draw();
+    const int wantColours[4] = {105, 6, 6, 6}; // Hannah 9, Me 5, Bob 3, Anna 1
+    for (int row = 0; row < 4; row++)
+        EXPECT_EQ(Count(back, square(210, 80 + 9 * row), (uint8_t)wantColours[row]), 54) << "row " << row;
+    EXPECT_EQ(ink(square(210, 80 + 9 * 4)), 0);
+    EXPECT_TRUE(std::u16string(qxHud_state.aScores[0].model) == u"KYLE") << "the model's base name, upper-cased";
+    EXPECT_TRUE(std::u16string(qxHud_state.aScores[3].name) == u"Anna");
+
+    // The list closes; a view that does not hold the area gets it cleared on two frames.
+    qxHud_ToggleScores();
+    ASSERT_EQ(qxHud_state.scoreState, 0);
+    const stdRect area{210, 60, 240, 120};
+    qxGame_state.view = qxGameViewRect{240, 112, 399, 231, 0, 320.0f, 172.0f};
+    for (int frame = 0; frame < 3; frame++) {
+        stdDisplay_VBufferFill(back, 7, nullptr);
+        qxHud_Erase();
+        EXPECT_EQ(Count(back, area, 0), frame < 2 ? 240 * 120 : 0) << "frame " << frame;
+    }
+    qxHud_ToggleScores();
+    qxGame_state.view = qxGameViewRect{0, 0, 639, 479, 1, 320.0f, 240.0f};
+    stdDisplay_VBufferFill(back, 7, nullptr);
+    qxHud_Erase();
+    EXPECT_EQ(Count(back, area, 0), 0) << "inside the view the world redraws it";
+
+    qxHud_state.aFonts[QXHUD_MESSAGE_FONT] = nullptr;
+    qxHud_state.opened = 0;
+    qxHud_state.scoreState = 0;
+    stdFont_Free(font);
+    drevPlayer_aPlayers[2].thing = nullptr;
+    memcpy(drevMulti_aTeamScores, savedTeams, sizeof savedTeams);
+    qxGame_state = savedGame;
 }
 
 } // namespace

@@ -108,3 +108,62 @@ TEST(HudInvLayoutTest, BracketsCentreAtTheBottomAndTheColumnSitsAtTheRightEdge)
 }
 
 } // namespace
+
+// ---- The icon-bar keys of a new player --------------------------------------------
+
+#include "Gameplay/drevControl.h"
+#include "Main/qxPlayer.h"
+#include "mainTestSupport.h"
+
+namespace {
+
+bool KeyBound(int function, int key)
+{
+    const drevControlFunction& f = drevControl_aFunctions[function];
+    for (uint32_t i = 0; i < f.count; i++)
+        if (f.aBindings[i].inputId == key)
+            return true;
+    return false;
+}
+
+void UnbindAll()
+{
+    for (drevControlFunction& f : drevControl_aFunctions)
+        f.count = 0;
+}
+
+// The profile's icon-key hook is how both a new player and the keyboard
+// setup's "restore defaults" reach the icon bar's F1..F8.
+TEST(HudInvKeysTest, ANewPlayerGetsTheFunctionKeysOnlyWhileTheIconBarRuns)
+{
+    mainTestFolder folder;
+    folder.Enter("iconkeys");
+    stdPlatformHooks hooks{};
+    stdCore_InitDefaultHooks(&hooks);
+    stdCore_Startup(&hooks);
+    qxPlayer_profileHooks = qxPlayer_defaultProfileHooks;
+    ASSERT_EQ(drevControl_Startup(), 1);
+    for (int hotkey : {0, 1, 2, 3, 17, 18, 19}) // as the items file's hotkey bins make them
+        drevControl_aFunctionFlags[DREVCONTROL_ACTIVATE0 + hotkey] = DREVCONTROL_FN_BINDABLE | DREVCONTROL_FN_KEY;
+
+    ASSERT_EQ(qxHudInv_Startup(), 1);
+    qxPlayer_CreatePlayer(u"Ann");
+    const struct {
+        int function, key;
+    } want[] = {{DREVCONTROL_CAMERAMODE, 59},     {DREVCONTROL_ACTIVATE0 + 19, 60}, {DREVCONTROL_ACTIVATE0 + 17, 62},
+                {DREVCONTROL_ACTIVATE0, 63},      {DREVCONTROL_ACTIVATE0 + 3, 66}};
+    for (const auto& w : want)
+        EXPECT_TRUE(KeyBound(w.function, w.key)) << w.key;
+
+    UnbindAll();
+    qxHudInv_Shutdown();
+    qxPlayer_profileHooks.setDefaultIconKeys();
+    EXPECT_FALSE(KeyBound(DREVCONTROL_CAMERAMODE, 59)) << "the hook is the profile's own again";
+
+    qxPlayer_ClearProfile();
+    drevControl_Shutdown();
+    stdCore_Shutdown();
+    folder.Leave();
+}
+
+} // namespace

@@ -277,12 +277,12 @@ void ExpectTheWholeRoad(const RoadResult& road)
 
 bool NoDisplay() { return !std::getenv("DISPLAY") || std::getenv("VARKHOLLOW_HEADLESS"); }
 
-TEST(MainStateRoadTest, FromTheTitleThroughANewPlayerAndNewGameToTheFirstLevel)
+TEST(WholeProgramRoadTest, FromTheTitleThroughANewPlayerAndNewGameToTheFirstLevel)
 {
     ExpectTheWholeRoad(RunRoad(false, {ClickSinglePlayer}));
 }
 
-TEST(MainStateRoadTest, ClosingTheWindowOnTheMainMenuEndsTheProgramAndKeepsThePlayer)
+TEST(WholeProgramRoadTest, ClosingTheWindowOnTheMainMenuEndsTheProgramAndKeepsThePlayer)
 {
     const RoadResult road = RunRoad(false, {CloseWindow});
     EXPECT_EQ(road.exitCode, 0);
@@ -293,14 +293,14 @@ TEST(MainStateRoadTest, ClosingTheWindowOnTheMainMenuEndsTheProgramAndKeepsThePl
 
 // The same road in a real window, with SDL events. Disabled: under Xvfb the
 // X connection is lost during start-up and the run never reaches the menu.
-TEST(MainStateRoadXvfbTest, DISABLED_FromTheTitleToTheFirstLevelInARealWindow)
+TEST(WholeProgramRoadXvfbTest, DISABLED_FromTheTitleToTheFirstLevelInARealWindow)
 {
     if (NoDisplay())
         GTEST_SKIP() << "no DISPLAY; run under xvfb-run";
     ExpectTheWholeRoad(RunRoad(true, {ClickSinglePlayer}));
 }
 
-TEST(MainStateRoadXvfbTest, DISABLED_ClosingTheRealWindowOnTheMainMenuExitsZero)
+TEST(WholeProgramRoadXvfbTest, DISABLED_ClosingTheRealWindowOnTheMainMenuExitsZero)
 {
     if (NoDisplay())
         GTEST_SKIP() << "no DISPLAY; run under xvfb-run";
