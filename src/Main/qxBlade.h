@@ -107,6 +107,12 @@ extern int (*qxBlade_pJoinReply)(drevNetMsgRec* msg);
 extern int (*qxBlade_pTopLevelState)();
 extern void (*qxBlade_pFreePlayerInfo)();
 
+// Models and sound classes by name, as the character messages load them.
+struct rendModel;
+struct drevSoundClassRec;
+extern rendModel* (*qxBlade_pLoadModel)(const char* fileName);
+extern drevSoundClassRec* (*qxBlade_pLoadSoundClass)(const char* fileName);
+
 // The pending flag of the local player's character request.
 extern int qxBlade_bRequestPending;
 // Set while an end of level announced by message 56 counts down.

@@ -175,15 +175,15 @@ void SendCharacterMsg(const CharacterMsg& c)
 // Loads a model, falling back to the default character; the names used come back in c.
 void ApplyCharacter(drevThingRec* thing, CharacterMsg* c)
 {
-    rendModel* model = drevModel_Load(c->model, 0);
+    rendModel* model = qxBlade_pLoadModel(c->model);
     if (!model) {
         CopyName(c->model, kDefaultModel);
         CopyName(c->soundClass, kDefaultSound);
-        model = drevModel_Load(c->model, 0);
+        model = qxBlade_pLoadModel(c->model);
     }
     if (model)
         drevThing_SetModel(thing, model);
-    if (drevSoundClassRec* sound = drevSoundClass_Load(c->soundClass))
+    if (drevSoundClassRec* sound = qxBlade_pLoadSoundClass(c->soundClass))
         thing->soundClass = sound;
     qxBlade_SetupBlade(thing, c->edge, c->tip, 0.0032f, 0.0018f, 0.12f, drevTemplate_LoadByName("+ssparks_wall"),
                        drevTemplate_LoadByName("+ssparks_blood"), drevTemplate_LoadByName("+ssparks_blade"));
@@ -296,6 +296,9 @@ int (*qxBlade_pPrintMessage)(const char16_t*) = [](const char16_t*) { return 1; 
 int (*qxBlade_pJoinReply)(drevNetMsgRec*) = DefaultJoinReply;
 int (*qxBlade_pTopLevelState)() = [] { return (int)qxMainState_state.current; };
 void (*qxBlade_pFreePlayerInfo)() = qxMainState_FreePlayerInfo;
+
+rendModel* (*qxBlade_pLoadModel)(const char*) = [](const char* name) { return drevModel_Load(name, 0); };
+drevSoundClassRec* (*qxBlade_pLoadSoundClass)(const char*) = drevSoundClass_Load;
 
 int qxBlade_bRequestPending = 0;
 int qxBlade_bEndScheduled = 0;
@@ -842,7 +845,7 @@ int qxBlade_HandleTeam(drevNetMsgRec* msg)
         return 1;
     player.team = team;
     if (player.thing && personality >= 0 && personality <= 4) {
-        if (rendModel* model = drevModel_Load(qxBlade_TeamModel(personality, team), 0)) {
+        if (rendModel* model = qxBlade_pLoadModel(qxBlade_TeamModel(personality, team))) {
             drevThing_SetModel(player.thing, model);
             qxBlade_SendCharacter(player.thing, personality);
         }
