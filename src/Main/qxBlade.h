@@ -106,6 +106,8 @@ extern int (*qxBlade_pJoinReply)(drevNetMsgRec* msg);
 // The top-level state, read by the load-begin hook.
 extern int (*qxBlade_pTopLevelState)();
 extern void (*qxBlade_pFreePlayerInfo)();
+// Makes an episode current with its entries (the load-header hook's step).
+extern void (*qxBlade_pOpenEpisode)(const char* name);
 
 // Models and sound classes by name, as the character messages load them.
 struct rendModel;

@@ -300,6 +300,12 @@ void (*qxBlade_pFreePlayerInfo)() = qxMainState_FreePlayerInfo;
 rendModel* (*qxBlade_pLoadModel)(const char*) = [](const char* name) { return drevModel_Load(name, 0); };
 drevSoundClassRec* (*qxBlade_pLoadSoundClass)(const char*) = drevSoundClass_Load;
 
+void (*qxBlade_pOpenEpisode)(const char*) = [](const char* name) {
+    qxRes_SetEpisode(name);
+    qxEpisode_Free(&qxMainState_state.episode);
+    qxEpisode_Load(&qxMainState_state.episode);
+};
+
 int qxBlade_bRequestPending = 0;
 int qxBlade_bEndScheduled = 0;
 
@@ -923,11 +929,8 @@ int qxBlade_ApplyLoadHeader(const uint8_t* bytes, int size)
     }
     const int32_t entry = r.S32();
     qxEpisodeRec* episode = &qxMainState_state.episode;
-    if (strcasecmp(name, qxRes_state.episode) != 0 || episode->count <= 0) {
-        qxRes_SetEpisode(name);
-        qxEpisode_Free(episode);
-        qxEpisode_Load(episode);
-    }
+    if (strcasecmp(name, qxRes_state.episode) != 0 || episode->count <= 0)
+        qxBlade_pOpenEpisode(name);
     if (entry < 0 || entry >= episode->count) {
         qxMain_LogPrint("The saved game's episode entry %d is not in the episode\n", (int)entry);
         return 0;
