@@ -112,6 +112,17 @@ void SendShared(int target, uint32_t outputs, int reliable)
     drevNetMsg_Send(&drevNetMsg_msg, target, outputs, reliable);
 }
 
+// The weapon mesh (drawn without a thing of its own) when its model exists, and the twinkle counts.
+void SetWeaponMesh(qxPlayerInfo* info, int32_t meshIndex, int twinkleMin, int twinkleMax)
+{
+    if (rendModel* mesh = drevModel_GetByIndex(meshIndex)) {
+        rendThing_Init(&info->weaponMesh, nullptr);
+        rendThing_SetModel(&info->weaponMesh, mesh);
+    }
+    info->twinkleMin = twinkleMin;
+    info->twinkleMax = twinkleMax;
+}
+
 // ---- Character records (57, 58) ---------------------------------------------------------
 
 struct CharacterMsg {
@@ -618,12 +629,7 @@ int qxBlade_HandleBladeInfo(drevNetMsgRec* msg)
     info->thing = thing;
     info->thingId = thingId;
     thing->playerInfo = info;
-    if (rendModel* mesh = drevModel_GetByIndex(meshIndex)) {
-        rendThing_Init(&info->weaponMesh, nullptr);
-        rendThing_SetModel(&info->weaponMesh, mesh);
-    }
-    info->twinkleMin = twinkleMin;
-    info->twinkleMax = twinkleMax;
+    SetWeaponMesh(info, meshIndex, twinkleMin, twinkleMax);
     info->fullBladeLength = fullLength;
     if (withBlade) {
         qxBlade_SetupBlade(thing, edgeName, tipName, base, tip, fullLength, nullptr, nullptr, nullptr);
@@ -820,12 +826,7 @@ int qxBlade_HandlePovModel(drevNetMsgRec* msg)
     qxPlayerInfo* info = InfoOf(thing) ? InfoOf(thing) : qxPlayer_NewDynamicInfo(thing);
     if (!info)
         return drevNet_Refuse(msg, "no record is free for a weapon mesh");
-    if (rendModel* mesh = drevModel_GetByIndex(meshIndex)) {
-        rendThing_Init(&info->weaponMesh, nullptr);
-        rendThing_SetModel(&info->weaponMesh, mesh);
-    }
-    info->twinkleMin = twinkleMin;
-    info->twinkleMax = twinkleMax;
+    SetWeaponMesh(info, meshIndex, twinkleMin, twinkleMax);
     return 1;
 }
 
