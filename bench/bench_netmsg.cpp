@@ -162,6 +162,14 @@ void BM_drevNetMsg_ThingState(benchmark::State& state)
 {
     BuildAndHandle(state, [] { drevNetThing_SendState(&drevMain_pCurrentWorld->aThings[1], -1, 1); }, &gBytes[11]);
 }
+void BM_drevNetMsg_Bin(benchmark::State& state)
+{
+    BuildAndHandle(state, [] { drevNetWorld_SendBin(&drevMain_pCurrentWorld->aThings[0], 7, -1, 1); }, &gBytes[16]);
+}
+void BM_drevNetMsg_EngineState(benchmark::State& state)
+{
+    BuildAndHandle(state, [] { drevNetWorld_SendMusicState(-1, 1); }, &gBytes[31]);
+}
 void BM_drevNetMsg_MemcpyOfARecord(benchmark::State& state)
 {
     static drevNetMsgRec from, to;
@@ -175,6 +183,8 @@ BENCHMARK(BM_drevNetMsg_Surface);
 BENCHMARK(BM_drevNetMsg_Sector);
 BENCHMARK(BM_drevNetMsg_ThingPos);
 BENCHMARK(BM_drevNetMsg_ThingState);
+BENCHMARK(BM_drevNetMsg_Bin);
+BENCHMARK(BM_drevNetMsg_EngineState);
 BENCHMARK(BM_drevNetMsg_MemcpyOfARecord);
 
 } // namespace

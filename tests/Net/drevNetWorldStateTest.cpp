@@ -425,7 +425,7 @@ TEST_F(NetStateTest, EngineStateMatchesItsLayoutAndIsStoredBack)
         EXPECT_EQ(drevMusic_state.bPlaying, 0);
         EXPECT_EQ(drevAI_aAlignmentPriorities[2].priority, 7);
     }
-    drevMusic_state.bPlaying = 0;
+    ClearEngineState();
     drevMusic_state.bOpen = savedOpen;
 }
 

@@ -5,6 +5,8 @@
 #include "Engine/drevCamera.h"
 #include "Engine/drevEvent.h"
 #include "General/stdPalEffects.h"
+#include "Gameplay/drevInventory.h"
+#include "Gameplay/drevWeapon.h"
 #include "Render/rendMaterial.h"
 #include "World/drevMaterial.h"
 #include "World/drevSector.h"
@@ -515,6 +517,9 @@ TEST_F(NetCameraTest, ARecordOfEveryKindReplaysIntoAFreshWorld)
     world->aSectors[1].extraLight = 0.75f;
     world->aSurfaces[3].face.extraLight = 0.5f;
     world->aThings[4].lifetimeMs = 4321;
+    ASSERT_NE(drevInventory_GetBinState(&world->aThings[0], 7), nullptr);
+    drevInventory_GetBinState(&world->aThings[0], 7)->amount = 3.0f;
+    drevWeapon_state.fireWait = 0.25f;
     ASSERT_EQ(drevEvent_RegisterType(2, TimerCallback, 0, DREVEVENT_TIMERS_ONLY), 1);
     drevTimerRec timer{};
     timer.kind = 2;
@@ -534,11 +539,14 @@ TEST_F(NetCameraTest, ARecordOfEveryKindReplaysIntoAFreshWorld)
     drevNetWorld_SendCameraState(-1, out);
     drevNetWorld_SendPalEffects(-1, out);
     drevNetThing_SendAttach(&world->aThings[1], -1, out, 1);
+    drevNetWorld_SendBin(&world->aThings[0], 7, -1, out);
+    drevNetWorld_SendMusicState(-1, out);
     drevNetMsg_saveFile = 0;
     stdPlatform_pHS = saved;
     EXPECT_TRUE(gNet.sent.empty());
 
     Fresh();
+    drevWeapon_state.fireWait = 0.0f;
     stdByteReader r(gFile.data(), gFile.size());
     std::vector<int> kinds;
     while (r.Remaining() > 0) {
@@ -553,7 +561,9 @@ TEST_F(NetCameraTest, ARecordOfEveryKindReplaysIntoAFreshWorld)
         if (kinds.empty() || kinds.back() != msg.id)
             kinds.push_back(msg.id);
     }
-    EXPECT_EQ(kinds, (std::vector<int>{12, 18, 14, 23, 17, 24, 30, 22}));
+    EXPECT_EQ(kinds, (std::vector<int>{12, 18, 14, 23, 17, 24, 30, 22, 16, 31}));
+    EXPECT_EQ(drevInventory_GetBinState(&world->aThings[0], 7)->amount, 3.0f);
+    EXPECT_EQ(drevWeapon_state.fireWait, 0.25f);
     EXPECT_EQ(world->aSectors[1].extraLight, 0.75f);
     EXPECT_EQ(world->aSurfaces[3].face.extraLight, 0.5f);
     EXPECT_EQ(world->aThings[4].lifetimeMs, 4321u);
