@@ -103,6 +103,9 @@ bool IsFileName(const char* name, const char* ext)
            strcasecmp(name + n - e, ext) == 0;
 }
 
+// An empty name stands for none (a thing without a model or sound class); it names no file.
+bool IsFileNameOrNone(const char* name, const char* ext) { return !name[0] || IsFileName(name, ext); }
+
 void CopyName(char* out, const char* in) { snprintf(out, kName, "%.31s", in ? in : ""); }
 
 const char* MaterialName(const rendFace& face) { return face.material ? face.material->name : ""; }
@@ -156,8 +159,8 @@ bool ReadCharacter(const drevNetMsgRec* msg, CharacterMsg* c, const char** why)
         return false;
     c->value = r.S16();
     *why = "a file name is not a plain name with its extension";
-    return r.Ok() && IsFileName(c->model, ".3do") && IsFileName(c->soundClass, ".snd") && IsFileName(c->edge, ".mat") &&
-           IsFileName(c->tip, ".mat");
+    return r.Ok() && IsFileNameOrNone(c->model, ".3do") && IsFileNameOrNone(c->soundClass, ".snd") &&
+           IsFileNameOrNone(c->edge, ".mat") && IsFileNameOrNone(c->tip, ".mat");
 }
 
 // What a thing looks like now, as a 58 carries it.
@@ -606,7 +609,7 @@ int qxBlade_HandleBladeInfo(drevNetMsgRec* msg)
             return drevNet_Refuse(msg, "a blade value is not finite");
         if (!ReadName(r, edgeName) || !ReadName(r, tipName))
             return drevNet_Refuse(msg, "a blade material name does not end within its field");
-        if ((edgeName[0] && !IsFileName(edgeName, ".mat")) || (tipName[0] && !IsFileName(tipName, ".mat")))
+        if (!IsFileNameOrNone(edgeName, ".mat") || !IsFileNameOrNone(tipName, ".mat"))
             return drevNet_Refuse(msg, "a blade material is not a plain material name");
         if (!ReadFinite(r, &length))
             return drevNet_Refuse(msg, "a blade value is not finite");
