@@ -278,7 +278,8 @@ static void qxGUIDisplay_ShowSettings()
     stdUtil_CharToWide(qxGUIDisplay_El(QXGUIDISPLAY_EL_MINTEX)->buffer, number,
                        (size_t)qxGUIDisplay_El(QXGUIDISPLAY_EL_MINTEX)->value);
     qxGUIDisplay_El(QXGUIDISPLAY_EL_RGBVERTEX)->visible = s.b3DAccel != 0;
-    qxGUIDisplay_El(QXGUIDISPLAY_EL_ADVANCED)->visible = qxMain_devOptions.displayConfig != 0;
+    qxGUIDisplay_El(QXGUIDISPLAY_EL_ADVANCED)->visible =
+        qxMain_devOptions.displayConfig != 0 || qxMain_devOptions.devMode != 0;
     qxGUIDisplay_El(QXGUIDISPLAY_EL_3DACCEL)->click = qxGUIDisplay_3DAccelClick;
 }
 

@@ -96,8 +96,8 @@ struct qxBladeTarget {
     drevThingRec* thing;
     int32_t aColors[3];
 };
-// Where the target and the on-screen texts go; the defaults keep the target
-// here and print nothing, until the HUD and message lines are linked in.
+// Where the target and the on-screen texts go: the HUD's target marker and
+// the console's message lines (slots, so tests may watch them).
 extern qxBladeTarget (*qxBlade_pGetTarget)();
 extern void (*qxBlade_pSetTarget)(const qxBladeTarget* target);
 extern int (*qxBlade_pPrintMessage)(const char16_t* text);

@@ -13,7 +13,9 @@
 #include "Main/qxBlade.h"
 #include "Main/qxBubble.h"
 #include "Main/qxCog.h"
+#include "Main/qxConsole.h"
 #include "Main/qxEpisode.h"
+#include "Main/qxHud.h"
 #include "Main/qxMain.h"
 #include "Main/qxMainState.h"
 #include "Main/qxPlayer.h"
@@ -44,8 +46,6 @@ constexpr uint32_t kEveryOutput = 255;
 constexpr int kMaxBubbles = QXBUBBLE_MAX;
 const char* const kDefaultModel = "zz.3do";
 const char* const kDefaultSound = "zq.snd";
-
-qxBladeTarget gTarget;
 
 // ---- Shared pieces -------------------------------------------------------------------
 
@@ -304,9 +304,16 @@ int JoinReplyTrampoline(drevNetMsgRec* msg) { return qxBlade_pJoinReply(msg); }
 
 } // namespace
 
-qxBladeTarget (*qxBlade_pGetTarget)() = [] { return gTarget; };
-void (*qxBlade_pSetTarget)(const qxBladeTarget*) = [](const qxBladeTarget* t) { gTarget = *t; };
-int (*qxBlade_pPrintMessage)(const char16_t*) = [](const char16_t*) { return 1; };
+qxBladeTarget (*qxBlade_pGetTarget)() = [] {
+    const qxHudState& hud = qxHud_state;
+    return qxBladeTarget{hud.targetOn, hud.target, {hud.aTargetColors[0], hud.aTargetColors[1], hud.aTargetColors[2]}};
+};
+void (*qxBlade_pSetTarget)(const qxBladeTarget*) = [](const qxBladeTarget* t) {
+    qxHud_SetTarget(t->thing);
+    qxHud_state.targetOn = t->thing ? t->on : 0;
+    qxHud_SetTargetColors(t->aColors[0], t->aColors[1], t->aColors[2]);
+};
+int (*qxBlade_pPrintMessage)(const char16_t*) = qxConsole_PrintMessage;
 int (*qxBlade_pJoinReply)(drevNetMsgRec*) = DefaultJoinReply;
 int (*qxBlade_pTopLevelState)() = [] { return (int)qxMainState_state.current; };
 void (*qxBlade_pFreePlayerInfo)() = qxMainState_FreePlayerInfo;

@@ -2,18 +2,30 @@
 // Start-up and shut-down are tables of named steps run in order; a module
 // not in the program yet is an empty step under its own name.
 #include "Main/qxMain.h"
+#include "Main/qxConsole.h"
+#include "Main/qxGame.h"
+#include "Main/qxHudInv.h"
 #include "Main/qxMainState.h"
 
 #include "Engine/drevMain.h"
 #include "Gui/qxGUI.h"
 #include "Gui/qxGUIDialog.h"
+#include "Gui/qxGUIControlSets.h"
 #include "Gui/qxGUIDisplay.h"
+#include "Gui/qxGUIKeyboard.h"
+#include "Gui/qxGUIMouse.h"
+#include "Gui/qxGUISetup.h"
+#include "Gui/qxGUISound.h"
 #include "Gui/stdMenu.h"
+#include "Main/qxAI.h"
 #include "Main/qxBlade.h"
 #include "Main/qxBubble.h"
 #include "Main/qxCog.h"
+#include "Main/qxCredits.h"
+#include "Main/qxCutscene.h"
 #include "Main/qxRes.h"
 #include "Main/qxStrings.h"
+#include "Main/qxVideo.h"
 #include "Main/qxWin.h"
 #include "Platform/platFile.h"
 #include "Platform/platSystem.h"
@@ -348,6 +360,17 @@ static int qxMain_StepSuspendResume()
     return 1;
 }
 
+static int qxMain_StepCredits()
+{
+    qxCredits_Startup("ui\\credits.uni");
+    return 1;
+}
+static int qxMain_StepCloseCutscene()
+{
+    qxCutscene_Close();
+    return 1;
+}
+
 #define QXMAIN_EMPTY(name) {name, nullptr, 0}
 
 // The engine takes the game's hook table; its result is ignored like every
@@ -371,43 +394,43 @@ qxMainStep qxMain_aStartupSteps[] = {
     {"qxGUI_Startup", qxGUI_Startup, 0},
     QXMAIN_EMPTY("qxGUIMultiplayer_Startup"),
     QXMAIN_EMPTY("qxGUIStartGame_Startup"),
-    QXMAIN_EMPTY("qxGUISetup_Startup"),
+    {"qxGUISetup_Startup", qxGUISetup_Startup, 0},
     {"qxGUIDisplay_Startup", qxGUIDisplay_Startup, 0},
     QXMAIN_EMPTY("qxGUIForce_Startup"),
     QXMAIN_EMPTY("qxGUIMain_Startup"),
     QXMAIN_EMPTY("qxGUIPlayer_Startup"),
-    QXMAIN_EMPTY("qxGUISound_Startup"),
+    {"qxGUISound_Startup", qxGUISound_Startup, 0},
     QXMAIN_EMPTY("qxGUIEsc_Startup"),
     QXMAIN_EMPTY("qxGUIMap_Startup"),
-    QXMAIN_EMPTY("qxGUIKeyboard_Startup"),
-    QXMAIN_EMPTY("qxGUIJoystick_Startup"),
+    {"qxGUIKeyboard_Startup", qxGUIKeyboard_Startup, 0},
+    {"qxGUIJoystick_Startup", qxGUIJoystick_Startup, 0},
     {"qxGUIDialog_Startup", qxGUIDialog_Startup, 0},
-    QXMAIN_EMPTY("qxGUIMouse_Startup"),
-    QXMAIN_EMPTY("qxGUIControlOptions_Startup"),
+    {"qxGUIMouse_Startup", qxGUIMouse_Startup, 0},
+    {"qxGUIControlOptions_Startup", qxGUIControlOptions_Startup, 0},
     QXMAIN_EMPTY("qxGUIObjectives_Startup"),
     QXMAIN_EMPTY("qxGUITally_Startup"),
     QXMAIN_EMPTY("qxGUIMultiplayerScore_Startup"),
     QXMAIN_EMPTY("qxGUIEditCharacter_Startup"),
     QXMAIN_EMPTY("qxGUILoading_Startup"),
-    QXMAIN_EMPTY("qxGUIGeneral_Startup"),
-    QXMAIN_EMPTY("qxGUIGameplay_Startup"),
+    {"qxGUIGeneral_Startup", qxGUIGeneral_Startup, 0},
+    {"qxGUIGameplay_Startup", qxGUIGameplay_Startup, 0},
     QXMAIN_EMPTY("qxGUISingleplayer_Startup"),
     QXMAIN_EMPTY("qxGUICharacters_Startup"),
     QXMAIN_EMPTY("qxGUISaveLoad_Startup"),
-    QXMAIN_EMPTY("qxGUIControlSets_Startup"),
-    QXMAIN_EMPTY("qxVideo_Startup"),
+    {"qxGUIControlSets_Startup", qxGUIControlSets_Startup, 0},
+    {"qxVideo_Startup", qxMain_Step<qxVideo_Startup>, 0},
     {"drevMain_Startup", qxMain_StartEngine, 0},
-    QXMAIN_EMPTY("qxAI_Startup"),
+    {"qxAI_Startup", qxMain_Step<qxAI_Startup>, 0},
     {"qxCog_Startup", qxCog_Startup, 0},
     {"qxBubble_Startup", qxBubble_Startup, 0},
-    QXMAIN_EMPTY("qxConsole_Startup"),
-    QXMAIN_EMPTY("qxGame_RegisterSection"),
-    QXMAIN_EMPTY("qxGame_Startup"),
-    QXMAIN_EMPTY("qxGame_RegisterControls"),
-    QXMAIN_EMPTY("qxHudInv_Startup"),
+    {"qxConsole_Startup", qxConsole_Startup, 0},
+    {"qxGame_RegisterSection", qxGame_RegisterSection, 0},
+    {"qxGame_Startup", qxGame_Startup, 0},
+    {"qxGame_RegisterControls", qxGame_RegisterControls, 0},
+    {"qxHudInv_Startup", qxHudInv_Startup, 0},
     {"qxBlade_Startup", qxBlade_Startup, 0},
-    QXMAIN_EMPTY("qxCutscene_Startup"),
-    QXMAIN_EMPTY("qxCredits_Startup"),
+    {"qxCutscene_Startup", qxMain_Step<qxCutscene_Startup>, 0},
+    {"qxCredits_Startup", qxMain_StepCredits, 0},
     {"qxMainState_Startup", qxMainState_Startup, 0},
     {"qxMainState_PlayIntro", [] { return qxMainState_PlayIntro("qxmintro.san"); }, 0},
     {"stdWinApp_SetSuspendResume", qxMain_StepSuspendResume, 0},
@@ -416,43 +439,43 @@ const int qxMain_numStartupSteps = sizeof qxMain_aStartupSteps / sizeof qxMain_a
 
 qxMainStep qxMain_aShutdownSteps[] = {
     {"qxMainState_Shutdown", qxMain_Step<qxMainState_Shutdown>, 0},
-    QXMAIN_EMPTY("qxGUIControlSets_Shutdown"),
+    {"qxGUIControlSets_Shutdown", qxMain_Step<qxGUIControlSets_Shutdown>, 0},
     QXMAIN_EMPTY("qxGUISaveLoad_Shutdown"),
     QXMAIN_EMPTY("qxGUICharacters_Shutdown"),
     QXMAIN_EMPTY("qxGUISingleplayer_Shutdown"),
-    QXMAIN_EMPTY("qxGUIGameplay_Shutdown"),
-    QXMAIN_EMPTY("qxGUIGeneral_Shutdown"),
+    {"qxGUIGameplay_Shutdown", qxMain_Step<qxGUIGameplay_Shutdown>, 0},
+    {"qxGUIGeneral_Shutdown", qxMain_Step<qxGUIGeneral_Shutdown>, 0},
     QXMAIN_EMPTY("qxGUILoading_Shutdown"),
-    QXMAIN_EMPTY("qxGUIControlOptions_Shutdown"),
-    QXMAIN_EMPTY("qxGUIMouse_Shutdown"),
+    {"qxGUIControlOptions_Shutdown", qxMain_Step<qxGUIControlOptions_Shutdown>, 0},
+    {"qxGUIMouse_Shutdown", qxMain_Step<qxGUIMouse_Shutdown>, 0},
     {"qxGUIDialog_Shutdown", qxMain_Step<qxGUIDialog_Shutdown>, 0},
-    QXMAIN_EMPTY("qxGUIJoystick_Shutdown"),
-    QXMAIN_EMPTY("qxGUIKeyboard_Shutdown"),
+    {"qxGUIJoystick_Shutdown", qxMain_Step<qxGUIJoystick_Shutdown>, 0},
+    {"qxGUIKeyboard_Shutdown", qxMain_Step<qxGUIKeyboard_Shutdown>, 0},
     QXMAIN_EMPTY("qxGUIMap_Shutdown"),
     QXMAIN_EMPTY("qxGUIEsc_Shutdown"),
     QXMAIN_EMPTY("qxGUIForce_Shutdown"),
     {"qxGUIDisplay_Shutdown", qxMain_Step<qxGUIDisplay_Shutdown>, 0},
-    QXMAIN_EMPTY("qxGUISetup_Shutdown"),
+    {"qxGUISetup_Shutdown", qxMain_Step<qxGUISetup_Shutdown>, 0},
     QXMAIN_EMPTY("qxGUIStartGame_Shutdown"),
     QXMAIN_EMPTY("qxGUIMultiplayer_Shutdown"),
     QXMAIN_EMPTY("qxGUIMain_Shutdown"),
     QXMAIN_EMPTY("qxGUIPlayer_Shutdown"),
-    QXMAIN_EMPTY("qxGUISound_Shutdown"),
+    {"qxGUISound_Shutdown", qxMain_Step<qxGUISound_Shutdown>, 0},
     QXMAIN_EMPTY("qxGUIObjectives_Shutdown"),
     QXMAIN_EMPTY("qxGUITally_Shutdown"),
     {"stdMenu_Shutdown", qxMain_Step<stdMenu_Shutdown>, 0},
     {"qxCog_Shutdown", qxMain_Step<qxCog_Shutdown>, 0},
     {"drevMain_FreeStaticWorld", qxMain_Step<drevMain_FreeStaticWorld>, 0},
-    QXMAIN_EMPTY("qxCredits_Shutdown"),
-    QXMAIN_EMPTY("qxCutscene_Shutdown"),
+    {"qxCredits_Shutdown", qxMain_Step<qxCredits_Shutdown>, 0},
+    {"qxCutscene_Shutdown", qxMain_Step<qxCutscene_Shutdown>, 0},
     {"qxBlade_Shutdown", qxMain_Step<qxBlade_Shutdown>, 0},
-    QXMAIN_EMPTY("qxHudInv_Shutdown"),
-    QXMAIN_EMPTY("qxCutscene_Close"), // only while a cutscene screen is still open
-    QXMAIN_EMPTY("qxGame_Shutdown"),
-    QXMAIN_EMPTY("qxGame_UnregisterSection"),
-    QXMAIN_EMPTY("qxConsole_Shutdown"),
+    {"qxHudInv_Shutdown", [] { return qxHudInv_Shutdown(); }, 0},
+    {"qxCutscene_Close", qxMain_StepCloseCutscene, 0}, // only while a cutscene screen is still open
+    {"qxGame_Shutdown", qxMain_Step<qxGame_Shutdown>, 0},
+    {"qxGame_UnregisterSection", qxMain_Step<qxGame_UnregisterSection>, 0},
+    {"qxConsole_Shutdown", qxMain_Step<qxConsole_Shutdown>, 0},
     {"drevMain_Shutdown", qxMain_Step<drevMain_Shutdown>, 0},
-    QXMAIN_EMPTY("qxVideo_Shutdown"),
+    {"qxVideo_Shutdown", qxMain_Step<qxVideo_Shutdown>, 0},
     {"qxGUI_Shutdown", qxMain_Step<qxGUI_Shutdown>, 0},
     {"rendCore_Shutdown", qxMain_Step<rendCore_Shutdown>, 0},
     {"qxStrings_Shutdown", qxMain_Step<qxStrings_Shutdown>, 0},

@@ -17,6 +17,12 @@
 #include "Gui/stdMenu.h"
 #include "Main/qxBlade.h"
 #include "Main/qxBubble.h"
+#include "Main/qxGame.h"
+#include "Main/qxHudInv.h"
+#include "Render/rendColormap.h"
+#include "World/drevWorld.h"
+#include "Main/qxCredits.h"
+#include "Main/qxCutscene.h"
 #include "Main/qxMain.h"
 #include "Main/qxMainState.h"
 #include "Main/qxPlayer.h"
@@ -127,13 +133,15 @@ void SetLocalPersonality()
         info->personality = qxPlayer_sessionCharacter.personality;
 }
 
-// The video player's screens come with the cutscene module; until then a
-// video has ended as soon as it is opened.
-int CutsceneOpen(const char*) { return 1; }
-int CutsceneTick() { return 1; }
+void CutsceneClose() { qxCutscene_Close(); }
 
-// The credits end at once.
-void CreditsTick() { qxMainState_Request(QXSTATE_MAIN_MENU); }
+// The main menu follows the credits once they have ended.
+void CreditsTick()
+{
+    if (qxCredits_Tick())
+        qxMainState_Request(QXSTATE_MAIN_MENU);
+}
+void CreditsClose() { qxCredits_Close(); }
 
 void EnterGameWindow()
 {
@@ -162,9 +170,13 @@ int FindVideo(const char* name, char* path, int size)
 
 int RestartSave(const char* save) { return RequestLoadSave(save, 0); }
 
-// Until the game view draws, a frame takes the time of one at 60 Hz, so that
-// a level's world advances at its own pace between frames.
-void DrawFrame() { platClock_Sleep(16); }
+// The game mode opens with the palette of the level's first colormap.
+int GameOpenMode()
+{
+    drevWorldRec* world = drevMain_pCurrentWorld;
+    const uint8_t* palette = world && world->numColormaps > 0 ? world->aColormaps[0].palette : nullptr;
+    return qxGame_OpenMode(palette);
+}
 
 int NoTally() { return 0; }
 int NoPowers(int) { return 1; }
@@ -222,19 +234,19 @@ const qxMainStateCalls qxMainState_defaultCalls = {
     .addSeenCutscene = AddSeenCutscene,
     .blade = Blade,
     .bubbleClear = qxBubble_Clear,
-    .hudLoadItems = None,
-    .cutsceneOpen = CutsceneOpen,
-    .cutsceneTick = CutsceneTick,
-    .cutsceneClose = None,
-    .cutsceneRefresh = None,
-    .creditsOpen = Yes,
+    .hudLoadItems = [] { qxHudInv_LoadItems(); },
+    .cutsceneOpen = qxCutscene_Open,
+    .cutsceneTick = qxCutscene_Tick,
+    .cutsceneClose = CutsceneClose,
+    .cutsceneRefresh = qxCutscene_Refresh,
+    .creditsOpen = qxCredits_Open,
     .creditsTick = CreditsTick,
-    .creditsClose = None,
-    .gameOpenMode = Yes,
-    .gameCloseMode = None,
-    .gameClearPages = None,
-    .gameDrawFrame = DrawFrame,
-    .restoreDisplaySettings = None,
+    .creditsClose = CreditsClose,
+    .gameOpenMode = GameOpenMode,
+    .gameCloseMode = qxGame_CloseMode,
+    .gameClearPages = qxGame_ClearPages,
+    .gameDrawFrame = qxGame_DrawFrame,
+    .restoreDisplaySettings = qxGame_RestoreDisplaySettings,
     .updateViewSizes = qxGUIDisplay_UpdateViewSizes,
     .enterGameWindow = EnterGameWindow,
     .leaveGameWindow = qxWin_LeaveGameWindow,

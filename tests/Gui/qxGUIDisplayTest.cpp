@@ -441,6 +441,37 @@ TEST_F(QxGuiDisplayShowTest, CancelRestoresEverySettingEvenTheAdvancedScreens)
     EXPECT_EQ(g_exhausted, 0);
 }
 
+TEST_F(QxGuiDisplayShowTest, TheAdvancedScreenListsDevicesAndTheSoftwareRendererFirst)
+{
+    for (int flag : {0, 1}) {
+        qxMain_devOptions = {};
+        (flag ? qxMain_devOptions.devMode : qxMain_devOptions.displayConfig) = 1;
+        static std::vector<std::u16string> devices, devices3D;
+        static int deviceRow, row3D, advancedShown;
+        devices.clear();
+        Script({[] {
+                    advancedShown = El(22).visible;
+                    ClickAt(300, 450);
+                },
+                [] {
+                    devices = Rows(Adv(4));
+                    devices3D = Rows(Adv(6));
+                    deviceRow = Adv(4).value;
+                    row3D = Adv(6).value;
+                    Press(SC_ESCAPE);
+                },
+                [] { Press(SC_ESCAPE); }});
+        EXPECT_EQ(qxGUIDisplay_Show(), -1);
+        EXPECT_EQ(advancedShown, 1) << (flag ? "-devMode" : "-displayConfig");
+        EXPECT_EQ(devices, (std::vector<std::u16string> {u"[SW:Non-3D] device 0", u"[HW:3D] device 1",
+                                                          u"[HW:3D] device 2"}));
+        EXPECT_EQ(devices3D, (std::vector<std::u16string> {u"[SW] Pixolver I", u"[SW] ", u"[HW] "}));
+        EXPECT_EQ(deviceRow, qxMain_displaySettings.displayDevice);
+        EXPECT_EQ(row3D, 0) << "the software renderer's GUID selects its row";
+        ResetScript();
+    }
+}
+
 TEST_F(QxGuiDisplayShowTest, AWindowClosedOnTheAdvancedScreenEndsTheTabWithoutRunningItAgain)
 {
     qxMain_devOptions.displayConfig = 1;

@@ -51,6 +51,8 @@ protected:
     virtual bool CompleteAssets() const { return true; }
     // Whether SetUp runs the core's start-up (the death tests run it themselves).
     virtual bool StartCore() const { return true; }
+    // A real SDL window under a display instead of the headless queue.
+    virtual bool RealWindow() const { return false; }
 
     void SetUp() override
     {
@@ -77,8 +79,10 @@ protected:
         g_gameShutdowns = 0;
         g_onShutdown = nullptr;
         static const stdWinAppGameCalls calls = {NoStartup, ScriptTick, GameShutdown};
-        window = OpenMainWindow(false, &calls);
+        window = OpenMainWindow(RealWindow(), &calls);
         ASSERT_NE(window, 0u);
+        if (RealWindow() && !platWindow_GetSdlWindow())
+            GTEST_SKIP() << "no SDL window could be opened";
         ActivateMainWindow(window);
 
         platDisplay_SetDriverList(nullptr, 0);
@@ -101,7 +105,10 @@ protected:
         stdMenu_ClearSurfaces();
         stdDisplay_ReleaseAll();
         platDisplay_Shutdown();
+        if (RealWindow())
+            platWindow_Shutdown();
         platWindow_Reset();
+        platSystem_SetHeadless(true);
         stdWinApp_SetGameCalls(nullptr);
         stdWinApp_state = stdWinAppState {};
         platClock_SetSource(nullptr);

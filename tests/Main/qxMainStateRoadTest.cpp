@@ -7,6 +7,7 @@
 #include "Main/qxMainState.h"
 #include "Platform/platClock.h"
 #include "Platform/platWindow.h"
+#include "Win95/stdDisplay.h"
 #include "Win95/stdWinApp.h"
 #include "Win95/stdWinUtil.h"
 #include "mainTestSupport.h"
@@ -26,6 +27,8 @@ uint32_t gFakeMs;
 uint32_t FakeClock() { return gFakeMs += 3; } // every reading moves the clock on
 std::vector<int> gEntered;
 uint32_t gTicksAtClose;
+int gVideoTicks;
+int gVideoEnded;
 qxMainStateSlot gSaved[QXSTATE_COUNT];
 void RecordEnter(int state, int previous)
 {
@@ -40,13 +43,20 @@ TEST(MainStateRoadTest, StartupReachesTheDemoStorysFirstLevelWhichTicks)
     platSystem_SetHeadless(true);
     platWindow_Reset();
     ASSERT_TRUE(genCore_RunWriters("demo", folder.root));
-    setenv("VARKHOLLOW_TICKS", "60", 1);
+    setenv("VARKHOLLOW_TICKS", "400", 1);
     platClock_SetSource(FakeClock);
     memcpy(gSaved, qxMainStateTable, sizeof gSaved);
     for (int s = 1; s < QXSTATE_COUNT; s++)
         if (qxMainStateTable[s].enter)
             qxMainStateTable[s].enter = RecordEnter;
     qxMainState_calls.gameDrawFrame = [] {};
+    gVideoTicks = gVideoEnded = 0;
+    qxMainState_calls.cutsceneTick = [] {
+        gVideoTicks++;
+        const int ended = qxMainState_defaultCalls.cutsceneTick();
+        gVideoEnded += ended;
+        return ended;
+    };
     qxMainState_calls.closeLevel = [] {
         gTicksAtClose = drevMain_frameCount;
         drevMain_CloseLevel();
@@ -56,6 +66,8 @@ TEST(MainStateRoadTest, StartupReachesTheDemoStorysFirstLevelWhichTicks)
     std::string title = "road-test-" + std::to_string(getpid());
     EXPECT_EQ(stdWinApp_Main(0, 0, "", SW_SHOWNORMAL, title.c_str()), 0);
 
+    // The intro opened the display; the later tests start with none open.
+    stdDisplay_ReleaseAll();
     memcpy(qxMainStateTable, gSaved, sizeof gSaved);
     qxMainState_calls = qxMainState_defaultCalls;
     platClock_SetSource(nullptr);
@@ -68,6 +80,8 @@ TEST(MainStateRoadTest, StartupReachesTheDemoStorysFirstLevelWhichTicks)
     EXPECT_STREQ(qxMainState_state.target, "demo1.qxl");
     EXPECT_GT(gTicksAtClose, 5u) << "the level's world advanced";
     EXPECT_TRUE(gBoxes.empty());
+    EXPECT_EQ(gVideoEnded, 1) << "the intro played to its end";
+    EXPECT_GT(gVideoTicks, 36) << "one tick per frame at least";
 }
 
 } // namespace
