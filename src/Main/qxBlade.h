@@ -123,6 +123,8 @@ extern const char* const qxBlade_aTeamModels[5][5];
 
 int qxBlade_Startup();
 void qxBlade_Shutdown();
+// Points the script verbs' and console commands' calls at the builders and the power rules.
+void qxBlade_ConnectVerbs();
 const char* qxBlade_TeamModel(int personality, int team);
 
 void qxBlade_SendCollision(drevThingRec* thing);

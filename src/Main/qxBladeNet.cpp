@@ -345,6 +345,23 @@ const char* qxBlade_TeamModel(int personality, int team)
     return qxBlade_aTeamModels[personality][team];
 }
 
+// The script verbs and console commands reach the builders and the power rules through these calls.
+void qxBlade_ConnectVerbs()
+{
+    qxCogCalls& c = qxCog_calls;
+    c.sendText = qxBlade_SendText;
+    c.sendEndLevel = qxBlade_SendEndLevel;
+    c.sendCollision = qxBlade_SendCollision;
+    c.sendBladeInfo = qxBlade_SendBladeInfo;
+    c.sendCharacter = qxBlade_SendCharacter;
+    c.sendWeaponMesh = qxBlade_SendWeaponMesh;
+    c.sendTeam = qxBlade_SendTeam;
+    c.syncForcePowers = [](int rank, int bMulti) { qxPlayer_SyncForcePowers(rank, bMulti); };
+    c.getRank = qxPlayer_GetRank;
+    c.setRank = qxPlayer_SetRank;
+    c.multiParams = []() -> const float* { return qxPlayer_aPersonality; };
+}
+
 // ---- Start-up --------------------------------------------------------------------------
 
 int qxBlade_Startup()
@@ -368,6 +385,7 @@ int qxBlade_Startup()
     drevMulti_SetJoinHook(qxBlade_OnJoin);
     drevWorld_SetChecksumHook(qxPlayer_ChecksumHook);
     drevEvent_RegisterType(QXBLADE_TIMER_KIND, qxBlade_RetryTimer, 0, DREVEVENT_TIMERS_ONLY);
+    qxBlade_ConnectVerbs();
     qxBlade_bRequestPending = 0;
     qxBlade_bEndScheduled = 0;
     return 1;

@@ -9,6 +9,7 @@
 #include "Gameplay/drevPlayer.h"
 #include "Main/qxBlade.h"
 #include "Main/qxBubble.h"
+#include "Main/qxCog.h"
 #include "Main/qxMainState.h"
 #include "Main/qxPlayer.h"
 #include "Main/qxRes.h"
@@ -104,6 +105,7 @@ struct BladeNetTest : EngineFixture, SlotSpies {
         drevSaveGame_SetHooks(nullptr, nullptr, nullptr, nullptr, nullptr);
         drevMulti_SetJoinHook(nullptr);
         drevWorld_SetChecksumHook(nullptr);
+        qxCog_calls = qxCogCalls{};
         RestoreSpies();
         for (drevThingRec& t : things)
             memset(&t.renderObj, 0, sizeof t.renderObj);
@@ -306,7 +308,8 @@ TEST_F(BladeNetTest, TheEndOfTheLevelIsSentThreeTimesAndCountsDown)
     qxMainState_state.episode.count = 3;
     qxMainState_state.episode.current = 2;
     drevClock.totalMs = 5000;
-    qxBlade_SendEndLevel();
+    ASSERT_NE(qxCog_calls.sendEndLevel, nullptr) << "the verb and the console command reach the builder";
+    qxCog_calls.sendEndLevel();
     ASSERT_EQ(Ids(), (std::vector<int>{56, 56, 56}));
     for (const SentMsg& m : gMsgs)
         EXPECT_EQ(m.payload, genBladeNet_EpisodeEntry(7));

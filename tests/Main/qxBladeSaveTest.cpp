@@ -6,6 +6,7 @@
 #include "Gameplay/drevPlayer.h"
 #include "Main/qxBlade.h"
 #include "Main/qxBubble.h"
+#include "Main/qxCog.h"
 #include "Main/qxMainState.h"
 #include "Main/qxPlayer.h"
 #include "Main/qxRes.h"
@@ -69,6 +70,7 @@ struct BladeSaveTest : NetWorldFixture {
         drevSaveGame_SetHooks(nullptr, nullptr, nullptr, nullptr, nullptr);
         drevMulti_SetJoinHook(nullptr);
         drevWorld_SetChecksumHook(nullptr);
+        qxCog_calls = qxCogCalls{};
         for (int id = 36; id <= 60; id++)
             drevNetMsg_SetHandler(id, nullptr);
         drevCamera_Shutdown();
