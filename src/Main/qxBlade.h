@@ -155,8 +155,10 @@ int qxBlade_HandleTeam(drevNetMsgRec* msg);
 // Timer event type 5: the unanswered character request again.
 int qxBlade_RetryTimer(uint32_t elapsedMs, uint32_t* params);
 void qxBlade_OnJoin(int playerNum);
-// The level-start request of the local player's character in a session.
+// The request of the local player's character (level start and retries).
 void qxBlade_RequestLocalCharacter();
+// A session's level starts: no end counts down yet, and the local character is requested.
+void qxBlade_LevelStart();
 
 void qxBlade_SaveExtra();
 void qxBlade_LoadBegin();

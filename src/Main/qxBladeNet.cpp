@@ -586,6 +586,12 @@ void qxBlade_SendTeam(int team)
     }
 }
 
+void qxBlade_LevelStart()
+{
+    qxBlade_bEndScheduled = 0;
+    qxBlade_RequestLocalCharacter();
+}
+
 void qxBlade_RequestLocalCharacter()
 {
     const qxCharacterRec& c = qxPlayer_sessionCharacter;

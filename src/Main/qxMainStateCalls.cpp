@@ -124,7 +124,7 @@ void Blade(int what)
     if (what == 0)
         qxBlade_SendEndLevel();
     else
-        qxBlade_RequestLocalCharacter();
+        qxBlade_LevelStart();
 }
 
 void SetLocalPersonality()

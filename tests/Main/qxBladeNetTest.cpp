@@ -567,6 +567,11 @@ TEST_F(BladeNetTest, AJoinDuringTheCountdownRestartsItAtTenSeconds)
     EXPECT_EQ(Ids(), (std::vector<int>{56, 56, 56, 49, 58}));
     ASSERT_EQ(gEnds.size(), 1u);
     EXPECT_EQ(gEnds[0], (std::pair<uint32_t, int>{18000, 1}));
+    // The next level starts with no countdown.
+    qxBlade_LevelStart();
+    gMsgs.clear();
+    qxBlade_OnJoin(1);
+    EXPECT_EQ(Ids(), (std::vector<int>{49, 58}));
     drevPlayer_pLocalThing = nullptr;
     gMsgs.clear();
     qxBlade_OnJoin(1);
