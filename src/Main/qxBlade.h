@@ -48,3 +48,123 @@ void qxBlade_DisableCollision(drevThingRec* thing);
 
 void qxBlade_Flicker(rendThing* bladeObj);
 void qxBlade_DrawPov(const rendMatrix34* view);
+
+// ---- Game-layer messages and saved-game hooks --------------------------------------
+// Messages 48-60 keep blades, first-person views, bubbles, the target, texts,
+// episode ends, characters and teams in step between machines and in saved
+// games. Every payload is read whole and checked before anything changes.
+struct drevNetMsgRec;
+
+// Message ids of the game layer (52 has no handler).
+enum : int {
+    QXBLADE_MSG_JOINREPLY = 36,    // join progress, the multiplayer screens' own
+    QXBLADE_MSG_COLLISION = 48,    // u16 thing index, damage, reach, spare
+    QXBLADE_MSG_BLADEINFO = 49,    // table kind, record, thing id, weapon mesh, twinkles, blade, sparks
+    QXBLADE_MSG_POVSTATE = 50,     // player record, first-person model, four puppet tracks
+    QXBLADE_MSG_POVKEY = 51,       // thing index, keyframe, priority, flags
+    QXBLADE_MSG_TARGET = 53,       // target on, thing index, three colours
+    QXBLADE_MSG_BUBBLES = 54,      // waggle, the bubble table, the local player's bubble
+    QXBLADE_MSG_TEXT = 55,         // script text number
+    QXBLADE_MSG_EPISODEENTRY = 56, // level number of the host's episode entry
+    QXBLADE_MSG_CHARREQUEST = 57,  // thing id, model, sound class, edge and tip materials, value
+    QXBLADE_MSG_CHARACTER = 58,    // as 57, the host's answer
+    QXBLADE_MSG_POVMODEL = 59,     // thing id, weapon mesh, twinkles
+    QXBLADE_MSG_TEAM = 60,         // player slot, team, personality
+};
+
+constexpr int QXBLADE_LEN_COLLISION = 14;
+constexpr int QXBLADE_LEN_BLADEINFO_NOBLADE = 42;
+constexpr int QXBLADE_LEN_BLADEINFO = 114;
+constexpr int QXBLADE_LEN_POVKEY = 10;
+constexpr int QXBLADE_LEN_TARGET = 10;
+constexpr int QXBLADE_LEN_TEXT = 4;
+constexpr int QXBLADE_LEN_CHARACTER = 134;
+constexpr int QXBLADE_LEN_POVMODEL = 12;
+constexpr int QXBLADE_LEN_TEAM = 6;
+constexpr int QXBLADE_TIMER_KIND = 5;
+constexpr uint32_t QXBLADE_RETRY_MS = 5000;
+constexpr uint32_t QXBLADE_END_DELAY_MS = 10000;
+constexpr int QXBLADE_SAVE_HEADER_SIZE = 36;
+// Session game flags the character answers read.
+constexpr uint32_t QXBLADE_GAME_TEAMS = 0x1;
+constexpr uint32_t QXBLADE_GAME_DEFAULT_CHARACTER = 0x20;
+constexpr uint32_t QXBLADE_GAME_TEAM_MODELS = 0x100;
+
+// The HUD's target marker as the messages carry it.
+struct qxBladeTarget {
+    int32_t on;
+    drevThingRec* thing;
+    int32_t aColors[3];
+};
+// Where the target and the on-screen texts go: the HUD's target marker and
+// the console's message lines (slots, so tests may watch them).
+extern qxBladeTarget (*qxBlade_pGetTarget)();
+extern void (*qxBlade_pSetTarget)(const qxBladeTarget* target);
+extern int (*qxBlade_pPrintMessage)(const char16_t* text);
+// The multiplayer screens' handler of the join reply.
+extern int (*qxBlade_pJoinReply)(drevNetMsgRec* msg);
+// The top-level state, read by the load-begin hook.
+extern int (*qxBlade_pTopLevelState)();
+extern void (*qxBlade_pFreePlayerInfo)();
+// Makes an episode current with its entries (the load-header hook's step).
+extern void (*qxBlade_pOpenEpisode)(const char* name);
+
+// Models and sound classes by name, as the character messages load them.
+struct rendModel;
+struct drevSoundClassRec;
+extern rendModel* (*qxBlade_pLoadModel)(const char* fileName);
+extern drevSoundClassRec* (*qxBlade_pLoadSoundClass)(const char* fileName);
+
+// The pending flag of the local player's character request.
+extern int qxBlade_bRequestPending;
+// Set while an end of level announced by message 56 counts down.
+extern int qxBlade_bEndScheduled;
+extern const char* const qxBlade_aTeamModels[5][5];
+
+int qxBlade_Startup();
+void qxBlade_Shutdown();
+// Points the script verbs' and console commands' calls at the builders and the power rules.
+void qxBlade_ConnectVerbs();
+const char* qxBlade_TeamModel(int personality, int team);
+
+void qxBlade_SendCollision(drevThingRec* thing);
+void qxBlade_SendBladeInfo(drevThingRec* thing);
+void qxBlade_SendPovState(int playerRecord);
+void qxBlade_SendBubbles();
+void qxBlade_SendTarget();
+void qxBlade_SendText(int stringNumber, int playerSlot);
+void qxBlade_SendEndLevel();
+void qxBlade_RequestCharacter(drevThingRec* thing, const char* model, const char* soundClass, const char* edgeMaterial,
+                              const char* tipMaterial, int personality);
+void qxBlade_SendCharacter(drevThingRec* thing, int value);
+void qxBlade_SendWeaponMesh(drevThingRec* thing);
+void qxBlade_SendTeam(int team);
+
+int qxBlade_HandleCollision(drevNetMsgRec* msg);
+int qxBlade_HandleBladeInfo(drevNetMsgRec* msg);
+int qxBlade_HandlePovState(drevNetMsgRec* msg);
+int qxBlade_HandlePovKey(drevNetMsgRec* msg);
+int qxBlade_HandleTarget(drevNetMsgRec* msg);
+int qxBlade_HandleBubbles(drevNetMsgRec* msg);
+int qxBlade_HandleText(drevNetMsgRec* msg);
+int qxBlade_HandleEpisodeEntry(drevNetMsgRec* msg);
+int qxBlade_HandleCharacter(drevNetMsgRec* msg);
+int qxBlade_HandlePovModel(drevNetMsgRec* msg);
+int qxBlade_HandleTeam(drevNetMsgRec* msg);
+
+// Timer event type 5: the unanswered character request again.
+int qxBlade_RetryTimer(uint32_t elapsedMs, uint32_t* params);
+void qxBlade_OnJoin(int playerNum);
+// The request of the local player's character (level start and retries).
+void qxBlade_RequestLocalCharacter();
+// A session's level starts: no end counts down yet, and the local character is requested.
+void qxBlade_LevelStart();
+
+void qxBlade_SaveExtra();
+void qxBlade_LoadBegin();
+void qxBlade_LoadEnd();
+void qxBlade_SaveHeader();
+void qxBlade_LoadHeader();
+// The load-header check over the 36 header bytes: 1 and the episode made
+// current, or 0 (logged) when the name or the entry index is bad.
+int qxBlade_ApplyLoadHeader(const uint8_t* bytes, int size);

@@ -22,6 +22,7 @@
 #include "Gui/qxGUISound.h"
 #include "Gui/stdMenu.h"
 #include "Main/qxAI.h"
+#include "Main/qxBlade.h"
 #include "Main/qxBubble.h"
 #include "Main/qxCog.h"
 #include "Main/qxCredits.h"
@@ -431,7 +432,7 @@ qxMainStep qxMain_aStartupSteps[] = {
     {"qxGame_Startup", qxGame_Startup, 0},
     {"qxGame_RegisterControls", qxGame_RegisterControls, 0},
     {"qxHudInv_Startup", qxHudInv_Startup, 0},
-    QXMAIN_EMPTY("qxBlade_Startup"),
+    {"qxBlade_Startup", qxBlade_Startup, 0},
     {"qxCutscene_Startup", qxMain_Step<qxCutscene_Startup>, 0},
     {"qxCredits_Startup", qxMain_StepCredits, 0},
     {"qxMainState_Startup", qxMainState_Startup, 0},
@@ -471,7 +472,7 @@ qxMainStep qxMain_aShutdownSteps[] = {
     {"drevMain_FreeStaticWorld", qxMain_Step<drevMain_FreeStaticWorld>, 0},
     {"qxCredits_Shutdown", qxMain_Step<qxCredits_Shutdown>, 0},
     {"qxCutscene_Shutdown", qxMain_Step<qxCutscene_Shutdown>, 0},
-    QXMAIN_EMPTY("qxBlade_Shutdown"),
+    {"qxBlade_Shutdown", qxMain_Step<qxBlade_Shutdown>, 0},
     {"qxHudInv_Shutdown", [] { return qxHudInv_Shutdown(); }, 0},
     {"qxCutscene_Close", qxMain_StepCloseCutscene, 0}, // only while a cutscene screen is still open
     {"qxGame_Shutdown", qxMain_Step<qxGame_Shutdown>, 0},

@@ -16,6 +16,7 @@
 #include "Gui/qxGUILoading.h"
 #include "Gui/qxGUIMain.h"
 #include "Gui/stdMenu.h"
+#include "Main/qxBlade.h"
 #include "Main/qxBubble.h"
 #include "Main/qxGame.h"
 #include "Main/qxHudInv.h"
@@ -40,7 +41,6 @@ namespace {
 
 // The later modules' stand-ins: nothing to do yet, and success.
 void None() {}
-void NoneInt(int) {}
 int Yes() { return 1; }
 int No() { return 0; }
 
@@ -118,6 +118,21 @@ void SetLocalBin(int bin, float value)
 }
 
 int AddSeenCutscene(int value, const char* file) { return qxPlayer_AddSeenCutscene(value, file); }
+
+// 0: the host announces the end of the level; 1: the level-start request of the local character.
+void Blade(int what)
+{
+    if (what == 0)
+        qxBlade_SendEndLevel();
+    else
+        qxBlade_LevelStart();
+}
+
+void SetLocalPersonality()
+{
+    if (qxPlayerInfo* info = qxPlayer_GetLocalInfo())
+        info->personality = qxPlayer_sessionCharacter.personality;
+}
 
 void CutsceneClose() { qxCutscene_Close(); }
 
@@ -211,18 +226,18 @@ const qxMainStateCalls qxMainState_defaultCalls = {
     .inventoryDeathReset = None,
     .getLocalBin = GetLocalBin,
     .setLocalBin = SetLocalBin,
-    .playerUpdateRank = None,
+    .playerUpdateRank = qxPlayer_UpdateRank,
     .playerFreeStaleInfos = qxPlayer_FreeStaleInfos,
-    .playerLoadPersonality = NoneInt,
-    .playerPersonality = No,
-    .playerUpdatePowerAvailability = None,
+    .playerLoadPersonality = [](int index) { qxPlayer_LoadPersonality(index); },
+    .playerPersonality = [] { return (int)qxPlayer_sessionCharacter.personality; },
+    .playerUpdatePowerAvailability = qxPlayer_UpdatePowerAvailability,
     .playerInitLevelPlayers = qxPlayer_InitLevelPlayers,
     .playerRelinkInfos = qxPlayer_RelinkInfos,
-    .playerLoadLevelCharacter = None,
+    .playerLoadLevelCharacter = qxPlayer_LoadLevelCharacter,
     .playerFreeInfoTables = qxPlayer_FreeAllInfos,
-    .setLocalPersonality = None,
+    .setLocalPersonality = SetLocalPersonality,
     .addSeenCutscene = AddSeenCutscene,
-    .blade = NoneInt,
+    .blade = Blade,
     .bubbleClear = qxBubble_Clear,
     .hudLoadItems = [] { qxHudInv_LoadItems(); },
     .cutsceneOpen = qxCutscene_Open,
