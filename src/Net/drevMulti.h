@@ -1,7 +1,8 @@
-// The multiplayer layer: level set-up, tick, player announcements, death
-// scoring and the choice of respawn points. Until the module lands, each
-// operation below except the spawn choice is a slot with a harmless default
-// that the module or a test may replace.
+// The multiplayer layer: the transport session, the start and end of a
+// multiplayer level, the per-frame tick and keep-alive, players joining and
+// leaving, chat, ping and kick, death scoring, the choice of respawn points
+// and the join synchronisation. Operations are slots so tests and the menus'
+// tests may replace them.
 #pragma once
 #include <cstdint>
 
@@ -20,8 +21,31 @@ extern void (*drevMulti_SendPlayerInfo)(int playerNum, int netId, int destinatio
 extern int drevMulti_bHost;
 extern void (*drevMulti_AddRemovedThing)(uint32_t netId);
 
-// The session's mode flags (0x1 team game, 0x2 no damage between team mates).
+// The session's game flags.
+enum : uint32_t {
+    DREVMULTI_TEAM_GAME = 0x1,
+    DREVMULTI_FIXED_SCORES = 0x4, // scores are not recomputed from kills
+    DREVMULTI_TIME_LIMIT = 0x8,
+    DREVMULTI_SCORE_LIMIT = 0x10,
+    DREVMULTI_AUTO_TEAMS = 0x100,
+    DREVMULTI_RANK_LIMIT = 0x1000,
+};
 extern uint32_t drevMulti_modeFlags;
+
+// Message ids of the session.
+enum : int {
+    DREVMULTI_MSG_CHAT = 2,
+    DREVMULTI_MSG_JOINREPLY = 36,
+    DREVMULTI_MSG_PING = 38,
+    DREVMULTI_MSG_PONG = 39,
+    DREVMULTI_MSG_PLAYERIDS = 41,
+};
+
+// Set when the time or score limit is reached; the game layer reads and clears it.
+extern int drevMulti_bSessionOver;
+// The network id of the session's host, and when the last player list came (clients, platform ms).
+extern int drevMulti_hostId;
+extern uint32_t drevMulti_listTimeMs;
 // Settings of the session the script verbs read and write.
 extern int32_t drevMulti_scoreLimit;
 extern int32_t drevMulti_aTeamScores[5]; // teams 0..4
@@ -73,6 +97,15 @@ int drevMulti_ChooseSpawnPoint(drevThingRec* playerThing);
 // 0 (dropped, logged) when it is shorter than the body's header or longer
 // than the largest body.
 int drevMulti_AcceptRaw(drevNetMsgRec* msg, uint32_t sender, const uint8_t* data, int size);
+// Fills the session's slots of the handler table (the message layer's start-up).
+void drevMulti_RegisterHandlers();
+// The network ids of level things removed during the game (at most 256).
+const uint32_t* drevMulti_RemovedThings(int* count);
+// The level checksum computed when the multiplayer game started.
+uint32_t drevMulti_LevelChecksum();
+// This machine's transport player id (0 without a session).
+int drevMulti_OwnId();
+void drevMulti_SetOwnId(int id);
 // The keep-alive tick rate in ms and its event callback (event type 2).
 extern uint32_t drevMulti_tickRateMs;
 extern int (*drevMulti_KeepAlive)(uint32_t elapsedMs, uint32_t* params);

@@ -9,10 +9,6 @@
 
 #include <cstring>
 
-void (*drevMulti_SendPlayerList)(int, int) = [](int, int) {};
-void (*drevMulti_SendKick)(int) = [](int) {};
-void (*drevMulti_PlayerLeft)(int) = [](int) {};
-
 namespace {
 
 uint8_t gWire[DREVNETMSG_MAX_WIRE];

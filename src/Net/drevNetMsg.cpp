@@ -6,6 +6,7 @@
 #include "Engine/drevMain.h"
 #include "Gameplay/drevPlayer.h"
 #include "Net/drevMulti.h"
+#include "Net/drevNetCog.h"
 #include "Net/drevNetThing.h"
 #include "Net/drevNetWorld.h"
 #include "Win95/stdNet.h"
@@ -18,6 +19,7 @@ drevNetMsgRec drevNetMsg_msg;
 drevNetMsgHandler drevNetMsgTable[DREVNETMSG_NUM_IDS];
 stdFile_t drevNetMsg_saveFile = 0;
 uint32_t drevNetMsg_saveTag = 0;
+uint32_t drevNetMsg_saveWriteErrors = 0;
 uint32_t drevNetMsg_numSent = 0;
 uint32_t drevNetMsg_bytesSent = 0;
 
@@ -137,8 +139,9 @@ void WriteSaveRecord(const drevNetMsgRec* msg)
     head[6] = head[7] = 0;
     if (!drevNetMsg_saveFile)
         return;
-    stdPlatform_pHS->fileWrite(drevNetMsg_saveFile, head, sizeof head);
-    stdPlatform_pHS->fileWrite(drevNetMsg_saveFile, msg->payload, msg->length);
+    if (stdPlatform_pHS->fileWrite(drevNetMsg_saveFile, head, sizeof head) != sizeof head
+        || stdPlatform_pHS->fileWrite(drevNetMsg_saveFile, msg->payload, msg->length) != msg->length)
+        drevNetMsg_saveWriteErrors++;
 }
 
 int Send(drevNetMsgRec* msg, int target, uint32_t outputs, int bReliable)
@@ -353,6 +356,8 @@ int Startup()
     gNextSequence = 1;
     drevNetThing_RegisterHandlers();
     drevNetWorld_RegisterHandlers();
+    drevNetCog_RegisterHandlers();
+    drevMulti_RegisterHandlers();
     drevNetMsgTable[DREVNETMSG_ACK] = drevNetMsg_HandleAck;
     gStarted = true;
     return 1;

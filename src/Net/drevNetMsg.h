@@ -74,6 +74,8 @@ extern drevNetMsgHandler drevNetMsgTable[DREVNETMSG_NUM_IDS];
 // The saved-game file the writer has open and the tag it set before a send.
 extern stdFile_t drevNetMsg_saveFile;
 extern uint32_t drevNetMsg_saveTag;
+// Short writes of saved-game records since the writer last cleared it.
+extern uint32_t drevNetMsg_saveWriteErrors;
 // Transport statistics of the raw send (read and reset by the frame statistics).
 extern uint32_t drevNetMsg_numSent;
 extern uint32_t drevNetMsg_bytesSent;

@@ -1,13 +1,47 @@
-// Saved games: the automatic save at level start and pending saves and loads. Until the module lands, each
-// operation below is a slot with a harmless default that the module or a
-// test may replace.
+// Saved games: a fixed header and the message stream of the running level,
+// written by the same builders a session uses with the file as their only
+// output and loaded by replaying each record through the handler table.
+// Requests are carried out at the end of the engine tick.
 #pragma once
 #include <cstdint>
 
+#include "General/stdCore.h"
+
 constexpr int DREVSAVEGAME_NAME_SIZE = 128;
+constexpr uint32_t DREVSAVEGAME_VERSION = 2006;
+constexpr int DREVSAVEGAME_NUM_BINS = 200;
+constexpr int DREVSAVEGAME_DESC_CHARS = 256;
+constexpr int DREVSAVEGAME_HEADER_SIZE = 1580;
+constexpr int DREVSAVEGAME_LEVEL_FIELD = 32;
+constexpr uint32_t DREVSAVEGAME_TAG_MARK = 0xFA000000u;
+
+struct drevSaveHeader {
+    uint32_t version;
+    char episodeName[128];
+    char levelName[128];
+    float health;
+    float maxHealth;
+    float aBinAmounts[DREVSAVEGAME_NUM_BINS];
+    char16_t description[DREVSAVEGAME_DESC_CHARS];
+};
+
+// Pending operations.
+enum : int {
+    DREVSAVEGAME_NONE = 0,
+    DREVSAVEGAME_LOAD = 1,
+    DREVSAVEGAME_SAVE = 2,
+    DREVSAVEGAME_LOAD_RESPAWN = 3,
+};
 
 // File-name part of the game saved or loaded last ("" when none).
 extern char drevSaveGame_lastName[DREVSAVEGAME_NAME_SIZE];
+// The current game of the save and load screens (announced saves and loads).
+extern char drevSaveGame_curName[DREVSAVEGAME_NAME_SIZE];
+extern char16_t drevSaveGame_curDescription[DREVSAVEGAME_DESC_CHARS];
+// The header last written or read.
+extern drevSaveHeader drevSaveGame_header;
+// The file being written or read: the header hooks read and write it.
+extern stdFile_t drevSaveGame_file;
 
 // The game layer's saved-game hooks (save extra, load begin, load end, save header, load header).
 typedef void (*drevSaveGameHook)();
@@ -16,8 +50,22 @@ extern void (*drevSaveGame_ProcessPending)();
 extern int (*drevSaveGame_RequestSave)(const char* fileName, int bOverwrite, int bAnnounce,
                                        const char16_t* description);
 extern int (*drevSaveGame_RequestLoad)(const char* fileName, int bRespawn, int bAnnounce);
-extern void (*drevSaveGame_MakePath)(char* out, int size, const char* fileName);
+// "player\<local name>\<file name>"; 0 (out empty) when the player's name is
+// not a plain folder name or the path does not fit.
+extern int (*drevSaveGame_MakePath)(char* out, int size, const char* fileName);
 extern void (*drevSaveGame_SetHooks)(drevSaveGameHook saveExtra, drevSaveGameHook loadBegin, drevSaveGameHook loadEnd,
                                      drevSaveGameHook saveHeader, drevSaveGameHook loadHeader);
 extern int (*drevSaveGame_WriteState)(uint32_t outputs);
 extern int (*drevSaveGame_Load)(const char* path);
+
+// What the module asks of the file system and the engine, as slots so tests
+// can run it over memory files: the rename of a finished temporary file over
+// the old one, the player's folder, and opening and closing levels.
+extern int (*drevSaveGame_RenameFile)(const char* from, const char* to);
+extern int (*drevSaveGame_MakeFolder)(const char* path);
+extern int (*drevSaveGame_OpenLevel)(const char* fileName);
+extern void (*drevSaveGame_CloseLevel)();
+
+// The pending operation and its path (tests and the menus read them).
+int drevSaveGame_PendingOp();
+const char* drevSaveGame_PendingPath();

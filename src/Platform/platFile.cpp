@@ -163,11 +163,13 @@ platFileHandle platFile_Open(const char* path, const char* mode)
 
 int platFile_Close(platFileHandle h)
 {
+    int result = 0;
     if (OpenFile* f = FromHandle(h)) {
-        fclose(f->fp);
+        // A failed close can mean buffered bytes never reached the disk.
+        result = fclose(f->fp) == 0 ? 0 : -1;
         delete f;
     }
-    return 0;
+    return result;
 }
 
 size_t platFile_Read(platFileHandle h, void* buf, size_t size)
@@ -368,6 +370,17 @@ bool platFile_WriteAtomic(const char* path, const void* data, size_t size)
     ok = ok && rename(tmp.c_str(), host.c_str()) == 0;
     if (!ok)
         unlink(tmp.c_str());
+    platFile_FlushDirCache();
+    return ok;
+}
+
+bool platFile_Rename(const char* from, const char* to)
+{
+    std::string src = platFile_Resolve(from);
+    std::string dst = platFile_Resolve(to);
+    if (src.empty() || dst.empty())
+        return false;
+    const bool ok = rename(src.c_str(), dst.c_str()) == 0;
     platFile_FlushDirCache();
     return ok;
 }

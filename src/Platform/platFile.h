@@ -11,6 +11,7 @@
 typedef intptr_t platFileHandle;
 
 platFileHandle platFile_Open(const char* path, const char* mode);
+// Non-zero when the close failed (buffered bytes may be lost).
 int platFile_Close(platFileHandle h);
 size_t platFile_Read(platFileHandle h, void* buf, size_t size);
 // At most size-1 characters, the newline kept, always terminated; null at end.
@@ -39,6 +40,8 @@ bool platFile_Remove(const char* path);
 // Writes a whole user file safely: a temporary file beside it is written,
 // flushed and renamed over the old one. On failure the old file is intact.
 bool platFile_WriteAtomic(const char* path, const void* data, size_t size);
+// Renames a finished file over another (a temporary file over the old one).
+bool platFile_Rename(const char* from, const char* to);
 // Reads a whole file; false when it cannot be opened.
 bool platFile_ReadAll(const char* path, std::string& out);
 

@@ -22,6 +22,78 @@ stdByteWriter Record(int id)
     return w;
 }
 
+// Script and session records: a cog message, a cog state, chat, the player
+// list and info, a join request, ping and pong, the player ids and a kick.
+std::vector<stdByteWriter> SessionRecords()
+{
+    std::vector<stdByteWriter> out;
+    stdByteWriter chat = Record(2);
+    chat.S16(1);
+    chat.S32(-1);
+    chat.S32(1);
+    chat.U32(6);
+    chat.Bytes("hello", 6);
+    out.push_back(chat);
+    stdByteWriter cogMessage = Record(8);
+    cogMessage.S32(0);
+    cogMessage.S16(-1);
+    cogMessage.U8(3);
+    cogMessage.U8(0);
+    cogMessage.U32(1);
+    cogMessage.U32(0);
+    cogMessage.U16(27);
+    for (int i = 0; i < 4; i++)
+        cogMessage.F32((float)i);
+    out.push_back(cogMessage);
+    stdByteWriter cogState = Record(13);
+    cogState.U32(0);
+    cogState.U32(1);
+    cogState.U32(0xC);
+    for (int i = 0; i < 7; i++)
+        cogState.U32(0);
+    cogState.U32(100);
+    cogState.U32(200);
+    cogState.U32(300);
+    out.push_back(cogState);
+    stdByteWriter list = Record(32);
+    list.U32(1);
+    list.S32(101);
+    list.S16(2);
+    list.U32(5);
+    list.S32(101);
+    list.FixedString("host", 16);
+    list.U8(1);
+    for (int i = 0; i < 4; i++)
+        list.S16((int16_t)i);
+    list.U32(0);
+    for (int i = 0; i < 5; i++)
+        list.S16(0);
+    out.push_back(list);
+    stdByteWriter info = Record(33);
+    info.U32(1);
+    info.S32(101);
+    const std::u16string guest = u"guest";
+    for (size_t i = 0; i < 16; i++)
+        info.U16(i < guest.size() ? (uint16_t)guest[i] : 0);
+    out.push_back(info);
+    stdByteWriter join = Record(34);
+    join.FixedString("fuzz.qxl", 32);
+    join.Zeros(96);
+    join.U32(0);
+    out.push_back(join);
+    for (int id : {38, 39, 42}) {
+        stdByteWriter w = Record(id);
+        w.U32(101);
+        out.push_back(w);
+    }
+    stdByteWriter ids = Record(41);
+    ids.U8(2);
+    ids.U32(101);
+    ids.U32(102);
+    out.push_back(ids);
+    return out;
+}
+
 // Sounds and projectiles: the guard (id 3) fires and plays; sound 1 is in the level's list.
 std::vector<stdByteWriter> PlayRecords()
 {
@@ -229,6 +301,8 @@ std::vector<stdByteWriter> Records()
     stdByteWriter destroy = Record(35);
     destroy.U32(3);
     out.push_back(destroy);
+    for (stdByteWriter& w : SessionRecords())
+        out.push_back(w);
     for (stdByteWriter& w : PlayRecords())
         out.push_back(w);
     for (stdByteWriter& w : StateRecords())

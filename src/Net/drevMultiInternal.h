@@ -1,0 +1,61 @@
+// What the session and the join synchronisation of the multiplayer layer
+// share: the module state and the message builders both sides use.
+#pragma once
+#include <cstdint>
+
+#include "Net/drevMulti.h"
+
+struct drevMultiSyncState {
+    int bRunning;
+    int joinerId;
+    int state; // DREVMULTI_SYNC_*
+    int index;
+    uint32_t accumulatorMs;
+    int slot;
+    int numSurfaces, numSectors, numThings;
+};
+
+enum : int {
+    DREVMULTI_SYNC_SECTORS = 1,
+    DREVMULTI_SYNC_SURFACES = 2,
+    DREVMULTI_SYNC_THINGS = 3,
+    DREVMULTI_SYNC_REMOVED = 4,
+};
+
+constexpr int DREVMULTI_MAX_REMOVED = 256;
+
+struct drevMultiState {
+    int bTransportStarted, bConnectionOpen, bSessionOpen, bTransportHost, bIdsVerified;
+    int ownId;
+    int lobbyRole;
+    int bActive;
+    int hostIdCopy;
+    uint32_t checksum, seed;
+    int endKind;
+    uint32_t endTimeMs;
+    int bListDirty;
+    drevMultiJoinHook joinHook;
+    uint32_t backupFlags;
+    int32_t backupScoreLimit;
+    uint32_t backupTimeLimit;
+    uint32_t removed[DREVMULTI_MAX_REMOVED];
+    int numRemoved;
+    drevMultiSyncState sync;
+    uint32_t pingSentMs;
+    uint32_t lastListMarkMs;
+    int32_t maxPlayers;
+};
+
+extern drevMultiState drevMulti_state;
+
+// Join synchronisation (drevMultiJoin.cpp).
+void drevMultiJoin_Cancel(int joinerId);
+void drevMultiJoin_Step(uint32_t frameMs);
+void drevMultiJoin_SendReply(int target, uint32_t code, float value);
+void drevMultiJoin_RegisterHandlers();
+// Whether the transport lists a player of the session, and the rejoin of a
+// joiner whose view of the session lacks one (slots for tests).
+extern int (*drevMultiJoin_TransportLists)(int netId);
+extern int (*drevMultiJoin_Rejoin)(uint32_t* ownIdOut);
+// The join announcement of a player slot that became used (drevMulti.cpp).
+void drevMulti_AnnounceJoin(int playerNum);

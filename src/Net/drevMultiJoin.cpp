@@ -1,0 +1,397 @@
+// Joining a running game: the request and its answer, the check of the
+// transport's player list, and the host's paced transfer of the changed
+// world to one joiner at a time (surfaces, sectors, things, removed things,
+// then the new player's slot).
+#include "Engine/drevEvent.h"
+#include "Engine/drevMain.h"
+#include "Gameplay/drevPlayer.h"
+#include "General/stdByteIO.h"
+#include "General/stdUtil.h"
+#include "Net/drevMulti.h"
+#include "Net/drevMultiInternal.h"
+#include "Net/drevNetCodec.h"
+#include "Net/drevNetMsg.h"
+#include "Net/drevNetThing.h"
+#include "Net/drevNetWorld.h"
+#include "Win95/stdNet.h"
+#include "World/drevSector.h"
+#include "World/drevSurface.h"
+#include "World/drevThing.h"
+#include "World/drevWorld.h"
+
+#include <cstring>
+#include <strings.h>
+
+namespace {
+
+constexpr uint32_t kStepMs = 60;
+constexpr int kLevelField = 32;
+constexpr int kNameChars = 16;
+constexpr int kSessionNameChars = 32;
+
+drevMultiState& S = drevMulti_state;
+drevMultiSyncState& Sync = drevMulti_state.sync;
+
+bool Joining() { return (drevGameState[DREVGAME_SESSION] & DREVGAME_JOINING) != 0; }
+
+void PutName16(drevNetWriter& w, const char16_t* name, int chars)
+{
+    bool ended = false;
+    for (int i = 0; i < chars; i++) {
+        ended = ended || !name[i] || i == chars - 1;
+        w.U16(ended ? 0 : (uint16_t)name[i]);
+    }
+}
+
+// A 16-bit name field that must hold its terminator.
+bool ReadName16(stdByteReader& r, int chars, char16_t* out)
+{
+    bool ended = false;
+    for (int i = 0; i < chars; i++) {
+        out[i] = (char16_t)r.U16();
+        ended = ended || out[i] == 0;
+    }
+    return r.Ok() && ended;
+}
+
+int TransportLists(int netId)
+{
+    stdNet_EnumPlayers(0);
+    for (int i = 0; i < stdNet_numPlayers; i++)
+        if ((int)stdNet_aPlayers[i].id == netId)
+            return 1;
+    return 0;
+}
+
+int SendJoinRequest(int hostId)
+{
+    const drevWorldRec* world = drevMain_pCurrentWorld;
+    const drevPlayerRec& me = drevPlayer_aPlayers[drevPlayer_localNum];
+    drevNetWriter w(DREVNETMSG_JOINREQUEST);
+    w.Name(world ? world->fileName : "", kLevelField);
+    PutName16(w, me.name, kNameChars);
+    PutName16(w, me.sessionName, kSessionNameChars);
+    w.U32(drevMulti_LevelChecksum());
+    return drevNetMsg_Send(w.msg, hostId, DREVNETMSG_OUT_NETWORK, 0);
+}
+
+void SendPlayerIds(int target)
+{
+    stdNet_EnumPlayers(0);
+    static drevNetMsgRec msg; // a record of its own: the shared one may be in use
+    drevNetWriter w(DREVMULTI_MSG_PLAYERIDS, &msg);
+    const int n = stdNet_numPlayers < STDNET_MAX_PLAYERS ? stdNet_numPlayers : STDNET_MAX_PLAYERS;
+    w.U8((uint8_t)n);
+    for (int i = 0; i < n; i++)
+        w.U32(stdNet_aPlayers[i].id);
+    drevNetMsg_Send(&msg, target, DREVNETMSG_OUT_NETWORK, 1);
+}
+
+void SendPlayerInfo(int playerNum, int netId, int target)
+{
+    if (playerNum < 0 || playerNum >= DREVPLAYER_MAX)
+        return;
+    drevNetWriter w(DREVNETMSG_PLAYERINFO);
+    w.U32((uint32_t)playerNum);
+    w.S32(netId);
+    PutName16(w, drevPlayer_aPlayers[playerNum].name, kNameChars);
+    drevNetMsg_Send(w.msg, target, DREVNETMSG_OUT_NETWORK, 1);
+}
+
+void StartSync(int joinerId, int slot)
+{
+    Sync = drevMultiSyncState{};
+    Sync.bRunning = 1;
+    Sync.joinerId = joinerId;
+    Sync.state = DREVMULTI_SYNC_SURFACES;
+    Sync.slot = slot;
+}
+
+void StopSync()
+{
+    Sync.bRunning = 0;
+    Sync.state = DREVMULTI_SYNC_SURFACES;
+    Sync.index = 0;
+}
+
+int FirstFreeStart()
+{
+    for (int n = 0; n < drevPlayer_numPlayers && n < DREVPLAYER_MAX; n++)
+        if ((drevPlayer_aPlayers[n].flags & DREVPLAYER_HAS_START) && drevPlayer_aPlayers[n].netId == 0)
+            return n;
+    return -1;
+}
+
+int HandleJoinRequest(drevNetMsgRec* msg)
+{
+    if (!S.bTransportHost || msg->sender == 0)
+        return 1;
+    stdByteReader r = drevNet_Reader(msg);
+    const uint8_t* level = r.Span(kLevelField);
+    char16_t name[kNameChars], sessionName[kSessionNameChars];
+    const bool namesOk = ReadName16(r, kNameChars, name) && ReadName16(r, kSessionNameChars, sessionName);
+    const uint32_t checksum = r.U32();
+    if (!r.Ok() || !level || !memchr(level, 0, kLevelField) || !namesOk)
+        return drevNet_Refuse(msg, "join request malformed");
+    const int sender = msg->sender;
+    const drevWorldRec* world = drevMain_pCurrentWorld;
+    if (!world || strcasecmp((const char*)level, world->fileName) != 0) {
+        drevMultiJoin_SendReply(sender, 6, 0.0f);
+        return 1;
+    }
+    const int known = drevMulti_FindPlayerByNetId(sender);
+    if (known >= 0) {
+        drevMulti_SendPlayerInfo(known, sender, sender);
+        return 1;
+    }
+    drevMulti_SendPlayerIds(sender);
+    if (S.endKind) {
+        drevMultiJoin_SendReply(sender, 3, 0.0f);
+        return 1;
+    }
+    if (Sync.bRunning) {
+        if (Sync.joinerId == sender)
+            drevMultiJoin_SendReply(sender, 0, 0.5f);
+        else
+            drevMultiJoin_SendReply(sender, 1, 0.0f);
+        return 1;
+    }
+    const int slot = FirstFreeStart();
+    if (slot < 0) {
+        drevMultiJoin_SendReply(sender, 5, 0.0f);
+        return 1;
+    }
+    if (!drevMultiJoin_TransportLists(sender))
+        return 1;
+    drevPlayer_ClearSlot(slot);
+    memcpy(drevPlayer_aPlayers[slot].name, name, sizeof name);
+    memcpy(drevPlayer_aPlayers[slot].sessionName, sessionName, sizeof sessionName);
+    if (checksum != drevMulti_LevelChecksum()) {
+        drevMultiJoin_SendReply(sender, 4, 0.0f);
+        return 1;
+    }
+    drevMultiJoin_SendReply(sender, 0, 0.25f);
+    drevMulti_SendPlayerList(sender, 0);
+    StartSync(sender, slot);
+    return 1;
+}
+
+int HandlePlayerIds(drevNetMsgRec* msg)
+{
+    if (drevMulti_bHost || !Joining() || S.bIdsVerified)
+        return 1;
+    if (msg->sender != drevNetMsg_HostNetId())
+        return drevNet_Refuse(msg, "player ids not from the host");
+    stdByteReader r = drevNet_Reader(msg);
+    const int n = r.U8();
+    uint32_t ids[255];
+    for (int i = 0; i < n; i++)
+        ids[i] = r.U32();
+    if (!r.Ok())
+        return drevNet_Refuse(msg, "player id count beyond the record");
+    for (int i = 0; i < n; i++) {
+        if (!drevMultiJoin_TransportLists((int)ids[i])) {
+            uint32_t own = 0;
+            drevMultiJoin_Rejoin(&own);
+            drevMulti_SetOwnId((int)own);
+            return 1;
+        }
+    }
+    S.bIdsVerified = 1;
+    return 1;
+}
+
+void CompleteOwnJoin(int slot)
+{
+    for (int n = 0; n < drevPlayer_numPlayers && n < DREVPLAYER_MAX; n++)
+        drevPlayer_aPlayers[n].lastMessageMs = drevClock.totalMs;
+    drevGameState[DREVGAME_SESSION] &= ~DREVGAME_JOINING;
+    drevThing_RebuildFreeList();
+    drevPlayer_JoinSlot(slot, drevMulti_OwnId());
+    drevPlayer_MakeLocal(slot);
+    drevPlayer_ResetPaletteEffects();
+    drevEvent_RegisterType(2, drevMulti_KeepAlive, drevMulti_tickRateMs, DREVEVENT_PERIODIC);
+    drevNetMsg_StopProcessing();
+}
+
+int HandlePlayerInfo(drevNetMsgRec* msg)
+{
+    stdByteReader r = drevNet_Reader(msg);
+    const uint32_t slot = r.U32();
+    const int netId = r.S32();
+    char16_t name[kNameChars];
+    if (!ReadName16(r, kNameChars, name))
+        return drevNet_Refuse(msg, "player info malformed");
+    if (slot >= (uint32_t)drevPlayer_numPlayers || slot >= (uint32_t)DREVPLAYER_MAX)
+        return drevNet_Refuse(msg, "player number out of range");
+    // Only the host assigns slots; any other machine may only speak for itself.
+    if (msg->sender != drevNetMsg_HostNetId() && netId != msg->sender)
+        return drevNet_Refuse(msg, "player info about another machine");
+    drevPlayerRec& p = drevPlayer_aPlayers[slot];
+    memcpy(p.name, name, sizeof name);
+    if (netId != drevMulti_OwnId()) {
+        if (p.flags & DREVPLAYER_IN_USE)
+            return 1;
+        drevPlayer_JoinSlot((int)slot, netId);
+        drevMulti_AnnounceJoin((int)slot);
+        if (drevMulti_bHost)
+            drevMulti_RequestPlayerList();
+        return 1;
+    }
+    if (Joining())
+        CompleteOwnJoin((int)slot);
+    return 1;
+}
+
+// ---------------------------------------------------------------- the paced steps
+
+bool StepSurfaces(drevWorldRec* world)
+{
+    for (; Sync.index < world->numSurfaces; Sync.index++) {
+        drevSurfaceRec* s = &world->aSurfaces[Sync.index];
+        if (s->flags & DREVSURFACE_SYNC) {
+            drevNetWorld_SendSurface(s, Sync.joinerId, DREVNETMSG_OUT_NETWORK);
+            Sync.numSurfaces++;
+            Sync.index++;
+            return true;
+        }
+    }
+    Sync.state = DREVMULTI_SYNC_SECTORS;
+    Sync.index = 0;
+    return true;
+}
+
+bool StepSectors(drevWorldRec* world)
+{
+    for (; Sync.index < world->numSectors; Sync.index++) {
+        drevSectorRec* s = &world->aSectors[Sync.index];
+        if (s->flags & DREVSECTOR_SYNC) {
+            drevNetWorld_SendSector(s, Sync.joinerId, DREVNETMSG_OUT_NETWORK);
+        } else if (s->flags & DREVSECTOR_ADJOINS_OFF) {
+            drevNetWorld_SendSectorFlags(s, Sync.joinerId, DREVNETMSG_OUT_NETWORK);
+        } else {
+            continue;
+        }
+        Sync.numSectors++;
+        Sync.index++;
+        return true;
+    }
+    Sync.state = DREVMULTI_SYNC_THINGS;
+    Sync.index = 0;
+    return true;
+}
+
+bool StepThings(drevWorldRec* world)
+{
+    for (; Sync.index <= world->lastThing && Sync.index < world->numThings; Sync.index++) {
+        drevThingRec* t = &world->aThings[Sync.index];
+        if (!drevThing_IsSyncable(t) || t->type == DREVTHING_WEAPON || t->type == DREVTHING_EXPLOSION)
+            continue;
+        // A level thing exists on the joiner already: its state is enough.
+        if (t->netId < 0x10000u)
+            drevNetThing_SendState(t, Sync.joinerId, DREVNETMSG_OUT_NETWORK);
+        else
+            drevNetThing_SendFullThing(t, Sync.joinerId, DREVNETMSG_OUT_NETWORK);
+        drevNetThing_SendPos(t, Sync.joinerId, 0);
+        Sync.numThings++;
+        Sync.index++;
+        return true;
+    }
+    Sync.state = DREVMULTI_SYNC_REMOVED;
+    Sync.index = 0;
+    return true;
+}
+
+void Complete()
+{
+    const int slot = Sync.slot;
+    drevPlayerRec& p = drevPlayer_aPlayers[slot];
+    if ((drevMulti_modeFlags & DREVMULTI_TEAM_GAME) && (drevMulti_modeFlags & DREVMULTI_AUTO_TEAMS))
+        p.team = (slot & 1) + 1;
+    p.netId = Sync.joinerId;
+    drevMulti_SendPlayerList(Sync.joinerId, 1);
+    drevMulti_SendPlayerInfo(slot, Sync.joinerId, Sync.joinerId);
+    StopSync();
+    drevMulti_RequestPlayerList();
+}
+
+void StepRemoved()
+{
+    int count = 0;
+    const uint32_t* removed = drevMulti_RemovedThings(&count);
+    if (Sync.index < count) {
+        drevNetThing_SendDestroy(removed[Sync.index++], Sync.joinerId);
+        if (Sync.index < count)
+            return;
+    }
+    Complete();
+}
+
+void Step()
+{
+    drevWorldRec* world = drevMain_pCurrentWorld;
+    if (!world) {
+        StopSync();
+        return;
+    }
+    switch (Sync.state) {
+    case DREVMULTI_SYNC_SURFACES:
+        StepSurfaces(world);
+        break;
+    case DREVMULTI_SYNC_SECTORS:
+        StepSectors(world);
+        break;
+    case DREVMULTI_SYNC_THINGS:
+        StepThings(world);
+        break;
+    default:
+        StepRemoved();
+        break;
+    }
+}
+
+} // namespace
+
+void drevMultiJoin_SendReply(int target, uint32_t code, float value)
+{
+    drevNetWriter w(DREVMULTI_MSG_JOINREPLY);
+    w.U32(code);
+    w.F32(value);
+    drevNetMsg_Send(w.msg, target, DREVNETMSG_OUT_NETWORK, 0);
+}
+
+void drevMultiJoin_Cancel(int joinerId)
+{
+    if (!Sync.bRunning || Sync.joinerId != joinerId)
+        return;
+    drevMultiJoin_SendReply(joinerId, 3, 0.0f);
+    StopSync();
+}
+
+void drevMultiJoin_Step(uint32_t frameMs)
+{
+    if (!Sync.bRunning)
+        return;
+    if (S.endKind) {
+        drevMultiJoin_Cancel(Sync.joinerId);
+        return;
+    }
+    Sync.accumulatorMs += frameMs;
+    uint32_t steps = Sync.accumulatorMs / kStepMs;
+    Sync.accumulatorMs %= kStepMs;
+    while (steps-- > 0 && Sync.bRunning)
+        Step();
+}
+
+void drevMultiJoin_RegisterHandlers()
+{
+    drevNetMsgTable[DREVNETMSG_JOINREQUEST] = HandleJoinRequest;
+    drevNetMsgTable[DREVMULTI_MSG_PLAYERIDS] = HandlePlayerIds;
+    drevNetMsgTable[DREVNETMSG_PLAYERINFO] = HandlePlayerInfo;
+}
+
+void (*drevMulti_SendPlayerInfo)(int, int, int) = SendPlayerInfo;
+int (*drevMultiJoin_TransportLists)(int) = TransportLists;
+int (*drevMultiJoin_Rejoin)(uint32_t*) = [](uint32_t* own) { return stdNet_Rejoin(own, drevMulti_localName); };
+int (*drevMulti_SendJoinRequest)(int) = SendJoinRequest;
+void (*drevMulti_SendPlayerIds)(int) = SendPlayerIds;

@@ -1,0 +1,504 @@
+#include "Net/drevMulti.h"
+
+#include "Engine/drevEvent.h"
+#include "Gameplay/drevConsole.h"
+#include "General/stdUtil.h"
+#include "Net/drevMultiInternal.h"
+#include "Net/drevNetThing.h"
+#include "Net/drevNetWorld.h"
+#include "World/drevSector.h"
+#include "World/drevSurface.h"
+#include "World/drevThing.h"
+#include "netTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace {
+
+std::vector<std::string> gShown;
+std::set<int> gListed;
+
+std::string Narrow(const char16_t* text)
+{
+    char out[512];
+    stdUtil_WideToChar(out, text, sizeof out);
+    return out;
+}
+
+// The demo level in a session: this machine is player 0 (id 100), player 1
+// is id 101. Whether this machine hosts is up to each test.
+struct MultiTest : NetWorldFixture {
+    void SetUp() override
+    {
+        NetWorldFixture::SetUp();
+        gShown.clear();
+        gListed = {100, 101, 102, 103, 104, 200, 201, 202};
+        drevMulti_state = drevMultiState{};
+        drevMulti_modeFlags = 0;
+        drevMulti_bSessionOver = 0;
+        drevMulti_hostId = 0;
+        Spy(&drevConsole_PrintWide, +[](const char16_t* text) { gShown.push_back(Narrow(text)); });
+        Spy(&drevConsole_Print, +[](const char* text) { gShown.push_back(text); });
+        Spy(&drevMultiJoin_TransportLists, +[](int id) { return (int)gListed.count(id); });
+        for (int n = 0; n < drevPlayer_numPlayers; n++) {
+            drevPlayer_aPlayers[n].netId = 100 + n;
+            drevPlayer_aPlayers[n].flags |= DREVPLAYER_IN_USE | DREVPLAYER_CONNECTED;
+            drevPlayer_aPlayers[n].lastMessageMs = drevClock.totalMs;
+            drevPlayer_aPlayers[n].kills = drevPlayer_aPlayers[n].killed = drevPlayer_aPlayers[n].suicides = 0;
+            drevPlayer_aPlayers[n].team = 0;
+        }
+        SetName(0, u"Ash");
+        SetName(1, u"Birch");
+        drevMulti_state.ownId = 100;
+        drevMulti_state.bActive = 1;
+    }
+    void TearDown() override
+    {
+        drevMulti_state = drevMultiState{};
+        drevMulti_bHost = 0;
+        drevMulti_modeFlags = 0;
+        drevGameState[DREVGAME_STATE] = DREVGAME_RUNNING;
+        NetWorldFixture::TearDown();
+    }
+    static void SetName(int n, const char16_t* name)
+    {
+        size_t i = 0;
+        for (; name[i]; i++)
+            drevPlayer_aPlayers[n].name[i] = name[i];
+        drevPlayer_aPlayers[n].name[i] = 0;
+    }
+    void Host()
+    {
+        drevMulti_bHost = 1;
+        drevMulti_state.bTransportHost = 1;
+        drevMulti_hostId = 100;
+        gNet.hostNetId = 100;
+    }
+    void Advance(uint32_t ms)
+    {
+        drevMain_SetGameTime(drevClock.totalMs + ms);
+    }
+    bool Shown(const std::string& text) const
+    {
+        for (const std::string& s : gShown)
+            if (s == text)
+                return true;
+        return false;
+    }
+};
+
+TEST_F(MultiTest, StartingTheGameRemovesActorsAndAClientLeavesEveryOtherThingToTheHost)
+{
+    for (bool bHost : {true, false}) {
+        SCOPED_TRACE(bHost);
+        Fresh();
+        drevMulti_state.bTransportHost = bHost;
+        int actors = 0, others = 0;
+        for (int i = 0; i <= world->lastThing; i++)
+            if (drevThingRec* t = drevThing_GetByIndex(i))
+                (t->type == DREVTHING_ACTOR ? actors : others)++;
+        ASSERT_GT(actors, 0);
+        drevMulti_StartGame();
+        EXPECT_TRUE(drevGameState[DREVGAME_SESSION] & DREVGAME_MULTIPLAYER);
+        int remote = 0, left = 0;
+        for (int i = 0; i <= world->lastThing; i++)
+            if (drevThingRec* t = drevThing_GetByIndex(i)) {
+                EXPECT_NE(t->type, DREVTHING_ACTOR);
+                left++;
+                remote += (t->flags & DREVTHING_REMOTE) != 0;
+            }
+        EXPECT_EQ(left, others);
+        EXPECT_EQ(remote, bHost ? 0 : others);
+        drevGameState[DREVGAME_SESSION] = 0;
+    }
+}
+
+TEST_F(MultiTest, SilenceOf45SecondsKicksOnTheHostAndEndsTheClientsLevelFiveSecondsLater)
+{
+    Host();
+    drevPlayer_aPlayers[1].lastMessageMs = drevClock.totalMs;
+    Advance(45000);
+    drevMulti_KeepAlive(0, nullptr);
+    EXPECT_TRUE(gNet.kicked.empty()) << "45 s exactly is not yet silence";
+    Advance(1);
+    drevMulti_KeepAlive(0, nullptr);
+    ASSERT_EQ(gNet.kicked, std::vector<int>{101});
+    EXPECT_TRUE(Shown("Birch_HAS_LEFT_THE_GAME"));
+    EXPECT_FALSE(drevPlayer_aPlayers[1].flags & DREVPLAYER_IN_USE);
+
+    // The client: its host (player 0) falls silent.
+    drevMulti_bHost = 0;
+    drevMulti_state.bTransportHost = 0;
+    drevMulti_hostId = 100;
+    gShown.clear();
+    drevPlayer_aPlayers[0].lastMessageMs = drevClock.totalMs;
+    Advance(45001);
+    drevMulti_KeepAlive(0, nullptr);
+    EXPECT_TRUE(Shown("SERVER_LEFT_GAME"));
+    Advance(4999);
+    drevMulti_Tick(16);
+    EXPECT_NE(drevGameState[DREVGAME_STATE], (uint32_t)DREVGAME_ENDED);
+    Advance(1);
+    drevMulti_Tick(16);
+    EXPECT_EQ(drevGameState[DREVGAME_STATE], (uint32_t)DREVGAME_ENDED);
+}
+
+std::vector<uint8_t> Word(uint32_t v) { return {(uint8_t)v, (uint8_t)(v >> 8), (uint8_t)(v >> 16), (uint8_t)(v >> 24)}; }
+
+TEST_F(MultiTest, KicksAreTakenFromTheHostAlone)
+{
+    drevMulti_hostId = 101;
+    gNet.hostNetId = 101;
+    EXPECT_EQ(Handle(DREVNETMSG_KICK, Word(100), 102), 0);
+    EXPECT_FALSE(Shown("MULTI_EJECTED"));
+    EXPECT_EQ(Handle(DREVNETMSG_KICK, Word(100), 101), 1);
+    EXPECT_TRUE(Shown("MULTI_EJECTED"));
+    Advance(5000);
+    drevMulti_Tick(16);
+    EXPECT_EQ(drevGameState[DREVGAME_STATE], (uint32_t)DREVGAME_ENDED);
+}
+
+std::vector<uint8_t> Chat(const std::string& text, int sender = 1, std::vector<int32_t> to = {-1})
+{
+    stdByteWriter w;
+    w.S16((int16_t)to.size());
+    for (int32_t t : to)
+        w.S32(t);
+    w.S32(sender);
+    w.U32((uint32_t)text.size() + 1);
+    w.Bytes(text.c_str(), text.size() + 1);
+    return w.bytes;
+}
+
+TEST_F(MultiTest, ChatShowsTextThroughTheCheckedFormatAndTauntsPlayInsteadOfShowing)
+{
+    const struct {
+        std::string text;
+        std::vector<int32_t> to;
+        const char* shown; // null: nothing shown
+    } cases[] = {
+        {"hello", {-1}, "Birch_SAYS_hello"},
+        {"%n%s%s", {0}, "Birch_SAYS_%n%s%s"},
+        {"not for me", {1, 2}, nullptr},
+        {"TAUNT.WAV", {-1}, nullptr},
+        {"..\\up.wav", {-1}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        gShown.clear();
+        EXPECT_EQ(Handle(DREVMULTI_MSG_CHAT, Chat(c.text, 1, c.to)), 1);
+        if (c.shown)
+            EXPECT_TRUE(Shown(c.shown)) << ::testing::PrintToString(gShown);
+        else
+            EXPECT_TRUE(gShown.empty()) << ::testing::PrintToString(gShown);
+    }
+}
+
+TEST_F(MultiTest, ChatRecordsOutsideTheirLimitsAreRefused)
+{
+    std::vector<uint8_t> unterminated = Chat("abc");
+    unterminated.back() = 'd';
+    std::vector<uint8_t> zeroLength = Chat("");
+    zeroLength[2 + 4 + 4] = 0;
+    const struct {
+        const char* name;
+        std::vector<uint8_t> record;
+    } bad[] = {
+        {"33 recipients", Chat("x", 1, std::vector<int32_t>(33, -1))},
+        {"negative count", Chat("x", 1, std::vector<int32_t>{})},
+        {"text of 129", Chat(std::string(128, 'a'))},
+        {"length 0", zeroLength},
+        {"no zero inside", unterminated},
+        {"cut", Short(Chat("abc"))},
+    };
+    std::vector<uint8_t> negative = bad[1].record;
+    negative[0] = 0xFF;
+    negative[1] = 0xFF;
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> record = c.record;
+        if (std::string(c.name) == "negative count")
+            record = negative;
+        EXPECT_EQ(Handle(DREVMULTI_MSG_CHAT, record), 0);
+        EXPECT_TRUE(gShown.empty());
+    }
+}
+
+TEST_F(MultiTest, AChatOf200CharactersArrivesCutTo127)
+{
+    drevMulti_SendChatList(std::string(200, 'z').c_str(), 1, std::vector<int>{-1}.data(), 0);
+    const std::vector<uint8_t> sent = SentWithId(DREVMULTI_MSG_CHAT).back().payload;
+    gShown.clear();
+    ASSERT_EQ(Handle(DREVMULTI_MSG_CHAT, sent), 1);
+    ASSERT_EQ(gShown.size(), 1u);
+    EXPECT_EQ(gShown[0], "Ash_SAYS_" + std::string(127, 'z'));
+}
+
+TEST_F(MultiTest, ScoreLimitsCountTeamsInATeamGameAndPlayersOtherwise)
+{
+    Host();
+    drevMulti_scoreLimit = 3;
+    drevPlayer_aPlayers[0].team = 1;
+    drevPlayer_aPlayers[1].team = 1;
+    drevPlayer_aPlayers[0].kills = 5; // alone over the limit
+    drevPlayer_aPlayers[1].suicides = 3;
+    for (uint32_t team : {(uint32_t)DREVMULTI_TEAM_GAME, 0u}) {
+        SCOPED_TRACE(team);
+        drevMulti_bSessionOver = 0;
+        drevMulti_modeFlags = DREVMULTI_SCORE_LIMIT | DREVMULTI_TIME_LIMIT | team;
+        drevMulti_UpdateScores();
+        EXPECT_EQ(drevPlayer_aPlayers[0].score, 5);
+        EXPECT_EQ(drevMulti_bSessionOver, team ? 0 : 1);
+        EXPECT_EQ(drevMulti_aTeamScores[1], team ? 2 : 0);
+        EXPECT_EQ((drevMulti_modeFlags & DREVMULTI_TIME_LIMIT) != 0, team != 0);
+    }
+}
+
+TEST_F(MultiTest, KillsAndSuicidesScore)
+{
+    Host();
+    drevPlayerRec* ash = &drevPlayer_aPlayers[0];
+    drevPlayerRec* birch = &drevPlayer_aPlayers[1];
+    drevThingRec things[2] = {};
+    things[0].type = things[1].type = DREVTHING_PLAYER;
+    drevThingRec* saved[2] = {ash->thing, birch->thing};
+    ash->thing = &things[0];
+    birch->thing = &things[1];
+    drevMulti_CountDeath(ash, ash->thing, ash->thing);
+    drevMulti_CountDeath(ash, ash->thing, ash->thing);
+    EXPECT_EQ(ash->suicides, 2);
+    EXPECT_EQ(ash->score, -2);
+    drevMulti_CountDeath(ash, ash->thing, birch->thing);
+    EXPECT_TRUE(Shown("Ash_WAS_KILLED_BY_Birch"));
+    EXPECT_EQ(birch->kills, 1);
+    EXPECT_EQ(ash->killed, 3);
+    drevMulti_CountDeath(birch, birch->thing, nullptr);
+    EXPECT_TRUE(Shown("Birch_DIED"));
+    EXPECT_EQ(birch->score, 0);
+    ash->thing = saved[0];
+    birch->thing = saved[1];
+}
+
+TEST_F(MultiTest, TheClientsTickRateIsClampedAndTheRemovedListKeepsTheFirst256)
+{
+    for (auto c : {std::pair<uint32_t, uint32_t>{50, 100}, {500, 300}, {200, 200}}) {
+        drevMulti_StartClient(c.first);
+        EXPECT_EQ(drevMulti_tickRateMs, c.second);
+    }
+    for (uint32_t id = 1; id <= 300; id++)
+        drevMulti_AddRemovedThing(id);
+    int n = 0;
+    const uint32_t* removed = drevMulti_RemovedThings(&n);
+    ASSERT_EQ(n, 256);
+    EXPECT_EQ(removed[0], 1u);
+    EXPECT_EQ(removed[255], 256u);
+}
+
+// ---------------------------------------------------------------- join
+
+std::vector<uint8_t> JoinRequest(const char* level, uint32_t checksum)
+{
+    stdByteWriter w;
+    w.FixedString(level, 32);
+    for (int i = 0; i < 16; i++)
+        w.U16(i < 4 ? (uint16_t)"Cedr"[i] : 0);
+    w.Zeros(64);
+    w.U32(checksum);
+    return w.bytes;
+}
+
+struct JoinTest : MultiTest {
+    void SetUp() override
+    {
+        MultiTest::SetUp();
+        Host();
+        drevMulti_state.checksum = 77;
+        drevPlayer_numPlayers = 4;
+        for (int n = 2; n < 4; n++) {
+            drevPlayer_aPlayers[n].flags = DREVPLAYER_HAS_START;
+            drevPlayer_aPlayers[n].netId = 0;
+        }
+    }
+    // The answers sent to id: (code, value) pairs.
+    std::vector<std::pair<uint32_t, float>> Replies(int id) const
+    {
+        std::vector<std::pair<uint32_t, float>> out;
+        for (const SentDatagram& d : SentWithId(DREVMULTI_MSG_JOINREPLY)) {
+            if (d.target != id)
+                continue;
+            stdByteReader r(d.payload.data(), d.payload.size());
+            const uint32_t code = r.U32();
+            out.push_back({code, r.F32()});
+        }
+        return out;
+    }
+    int Ask(int id, const char* level = "test.qxl", uint32_t checksum = 77)
+    {
+        return Handle(DREVNETMSG_JOINREQUEST, JoinRequest(level, checksum), id);
+    }
+};
+
+TEST_F(JoinTest, EveryAnswerCode)
+{
+    using Reply = std::pair<uint32_t, float>;
+    Ask(200, "other.qxl");
+    EXPECT_EQ(Replies(200), (std::vector<Reply>{{6, 0.0f}}));
+    Ask(201, "test.qxl", 78);
+    EXPECT_EQ(Replies(201), (std::vector<Reply>{{4, 0.0f}}));
+    gListed.erase(202);
+    Ask(202);
+    EXPECT_TRUE(Replies(202).empty()) << "a requester the transport does not list gets no answer";
+
+    gListed.insert(103);
+    Ask(103);
+    EXPECT_EQ(Replies(103), (std::vector<Reply>{{0, 0.25f}}));
+    Ask(103);
+    EXPECT_EQ(Replies(103).back(), (Reply{0, 0.5f}));
+    Ask(104);
+    EXPECT_EQ(Replies(104), (std::vector<Reply>{{1, 0.0f}}));
+
+    drevMulti_state.sync.bRunning = 0;
+    drevMulti_ScheduleEnd(drevClock.totalMs + 100, 2);
+    Ask(104);
+    EXPECT_EQ(Replies(104).back(), (Reply{3, 0.0f}));
+    drevMulti_state.endKind = 0;
+
+    for (int n = 2; n < 4; n++)
+        drevPlayer_aPlayers[n].netId = 300 + n;
+    Ask(104);
+    EXPECT_EQ(Replies(104).back(), (Reply{5, 0.0f}));
+
+    // A player already in the table hears its slot again at once.
+    gNet.sent.clear();
+    Ask(101);
+    const auto info = SentWithId(DREVNETMSG_PLAYERINFO);
+    ASSERT_EQ(info.size(), 1u);
+    EXPECT_EQ(info[0].target, 101);
+    EXPECT_EQ(info[0].payload[0], 1);
+}
+
+TEST_F(JoinTest, StepsGoInOrderOnePer60MsAndTheJoinerGetsItsSlotAndTeam)
+{
+    drevMulti_modeFlags = DREVMULTI_TEAM_GAME | DREVMULTI_AUTO_TEAMS;
+    world->aSurfaces[2].flags |= DREVSURFACE_SYNC;
+    world->aSectors[1].flags |= DREVSECTOR_SYNC;
+    drevMulti_AddRemovedThing(5);
+    ASSERT_EQ(Ask(103), 1);
+    ASSERT_TRUE(drevMulti_state.sync.bRunning);
+    const int slot = drevMulti_state.sync.slot;
+    EXPECT_EQ(slot, 2);
+    gNet.sent.clear();
+    drevMulti_Tick(59);
+    EXPECT_TRUE(gNet.sent.empty());
+    drevMulti_Tick(1);
+    ASSERT_EQ(gNet.sent.size(), 1u);
+    EXPECT_EQ(gNet.sent[0].id, DREVNETWORLD_SURFACE);
+    drevMulti_Tick(119); // one step, 59 ms carried
+    drevMulti_Tick(1);    // the next
+    EXPECT_LE(gNet.sent.size(), 3u);
+    for (int i = 0; i < 400 && drevMulti_state.sync.bRunning; i++)
+        drevMulti_Tick(60);
+    EXPECT_FALSE(drevMulti_state.sync.bRunning);
+    std::vector<int> order;
+    for (const SentDatagram& d : gNet.sent)
+        if (d.target == 103 && (order.empty() || order.back() != d.id))
+            order.push_back(d.id);
+    ASSERT_GE(order.size(), 6u);
+    EXPECT_EQ(order[0], DREVNETWORLD_SURFACE);
+    EXPECT_EQ(order[1], DREVNETWORLD_SECTOR);
+    EXPECT_EQ(order[order.size() - 3], DREVNETTHING_DESTROY);
+    EXPECT_EQ(order[order.size() - 2], DREVNETMSG_PLAYERLIST);
+    EXPECT_EQ(order[order.size() - 1], DREVNETMSG_PLAYERINFO);
+    EXPECT_EQ(drevPlayer_aPlayers[slot].netId, 103);
+    EXPECT_EQ(drevPlayer_aPlayers[slot].team, 1); // slot 2
+}
+
+TEST_F(JoinTest, AutomaticTeamsAlternateBySlot)
+{
+    drevMulti_modeFlags = DREVMULTI_TEAM_GAME | DREVMULTI_AUTO_TEAMS;
+    drevPlayer_numPlayers = 4;
+    const int expected[] = {0, 2, 1, 2};
+    for (int slot = 1; slot <= 3; slot++) {
+        for (int n = 1; n < 4; n++) {
+            drevPlayer_aPlayers[n].flags = n == slot ? DREVPLAYER_HAS_START : DREVPLAYER_IN_USE;
+            drevPlayer_aPlayers[n].netId = n == slot ? 0 : 500 + n;
+        }
+        gListed.insert(600 + slot);
+        ASSERT_EQ(Ask(600 + slot), 1);
+        ASSERT_EQ(drevMulti_state.sync.slot, slot);
+        for (int i = 0; i < 400 && drevMulti_state.sync.bRunning; i++)
+            drevMulti_Tick(600);
+        EXPECT_EQ(drevPlayer_aPlayers[slot].team, expected[slot]) << slot;
+    }
+}
+
+// Records only the host may send, forged by another machine, are dropped.
+TEST_F(JoinTest, ForgedHostRecordsAreDropped)
+{
+    drevMulti_bHost = 0;
+    drevMulti_state.bTransportHost = 0;
+    gNet.hostNetId = 101;
+    drevMulti_hostId = 101;
+    drevGameState[DREVGAME_SESSION] |= DREVGAME_JOINING;
+    const int players = drevPlayer_numPlayers;
+
+    stdByteWriter list;
+    list.U32(0);
+    list.S32(999); // claims to be the host
+    list.S16(0);
+    Deliver(999, DREVNETMSG_PLAYERLIST, 0, list.bytes);
+    stdByteWriter info;
+    info.U32(1);
+    info.S32(100);
+    info.Zeros(32);
+    Deliver(102, DREVNETMSG_PLAYERINFO, 0, info.bytes); // a known machine speaking for another
+    Deliver(999, 12, 0, std::vector<uint8_t>(40, 0));   // a full thing from a stranger
+    drevNetMsg_ProcessIncoming();
+    EXPECT_EQ(drevPlayer_numPlayers, players);
+    EXPECT_TRUE(drevGameState[DREVGAME_SESSION] & DREVGAME_JOINING);
+
+    // The same list from the host, but naming someone else as host.
+    std::vector<uint8_t> forgedHost = list.bytes;
+    EXPECT_EQ(Handle(DREVNETMSG_PLAYERLIST, forgedHost, 101), 0);
+    forgedHost[4] = 101;
+    forgedHost[5] = forgedHost[6] = forgedHost[7] = 0;
+    EXPECT_EQ(Handle(DREVNETMSG_PLAYERLIST, forgedHost, 101), 1);
+    EXPECT_EQ(drevPlayer_numPlayers, 0);
+    drevGameState[DREVGAME_SESSION] &= ~DREVGAME_JOINING;
+}
+
+TEST_F(JoinTest, TheJoinerVerifiesTheTransportListAndRejoinsWhenItLacksAPlayer)
+{
+    drevMulti_bHost = 0;
+    drevMulti_state.bTransportHost = 0;
+    gNet.hostNetId = 101;
+    drevGameState[DREVGAME_SESSION] |= DREVGAME_JOINING;
+    static int rejoins;
+    rejoins = 0;
+    Spy(&drevMultiJoin_Rejoin, +[](uint32_t* own) {
+        rejoins++;
+        *own = 140;
+        return 0;
+    });
+    stdByteWriter ids;
+    ids.U8(2);
+    ids.U32(101);
+    ids.U32(777);
+    EXPECT_EQ(Handle(DREVMULTI_MSG_PLAYERIDS, ids.bytes, 101), 1);
+    EXPECT_EQ(rejoins, 1);
+    EXPECT_EQ(drevMulti_OwnId(), 140);
+    EXPECT_FALSE(drevMulti_state.bIdsVerified);
+    gListed.insert(777);
+    EXPECT_EQ(Handle(DREVMULTI_MSG_PLAYERIDS, ids.bytes, 101), 1);
+    EXPECT_TRUE(drevMulti_state.bIdsVerified);
+    std::vector<uint8_t> cut = ids.bytes;
+    cut[0] = 3;
+    drevMulti_state.bIdsVerified = 0;
+    EXPECT_EQ(Handle(DREVMULTI_MSG_PLAYERIDS, cut, 101), 0);
+    drevGameState[DREVGAME_SESSION] &= ~DREVGAME_JOINING;
+}
+
+} // namespace

@@ -1,0 +1,265 @@
+#include "Net/drevSaveGame.h"
+
+#include "Engine/drevCamera.h"
+#include "Gameplay/drevConsole.h"
+#include "Gameplay/drevPlayer.h"
+#include "Net/drevNetCog.h"
+#include "World/drevThing.h"
+#include "genText.h"
+#include "netTestUtil.h"
+#include "genSaveGame.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+int gPrinted = 0;
+
+// Where two saves part: the offset and the record (tag, id) around it.
+std::string FirstDifference(const std::string& a, const std::string& b)
+{
+    size_t at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at])
+        at++;
+    for (const SaveGameRecord& r : SaveGameLayout_Parse(a).records)
+        if (at >= r.at && at < r.at + r.size)
+            return "offset " + std::to_string(at) + " in record " + std::to_string(r.id) + " tag " +
+                   std::to_string(r.tag & 0xFFFFFF) + " at +" + std::to_string(at - r.at);
+    return "offset " + std::to_string(at);
+}
+int gOpens = 0;
+int gCloses = 0;
+
+// The demo level open under the name level1.qxl, the local player "tester",
+// saved games in memory files; opening and closing levels are counted, not
+// done, so a failed load leaves the fixture's level in place.
+struct SaveGameTest : NetWorldFixture {
+    void SetUp() override
+    {
+        NetWorldFixture::SetUp();
+        drevMain_CloseLevel();
+        world = Load(genLevel_Demo(), "level1.qxl");
+        ASSERT_NE(world, nullptr);
+        drevNetMsg_outputMask = 0;
+        drevNetMsg_bSessionOpen = 0;
+        drevGameState[DREVGAME_SESSION] = 0;
+        SetName(u"tester");
+        gPrinted = gOpens = gCloses = 0;
+        Spy(&drevSaveGame_RenameFile, +[](const char* from, const char* to) {
+            std::string bytes;
+            if (!genText_MemGet(from, &bytes))
+                return 0;
+            genText_MemPut(to, bytes);
+            return 1;
+        });
+        Spy(&drevSaveGame_MakeFolder, +[](const char*) { return 1; });
+        Spy(&drevSaveGame_OpenLevel, +[](const char*) {
+            gOpens++;
+            return 1;
+        });
+        Spy(&drevSaveGame_CloseLevel, +[] { gCloses++; });
+        Spy(&drevConsole_PrintWide, +[](const char16_t*) { gPrinted++; });
+        drevSaveGame_lastName[0] = 0;
+        ASSERT_EQ(drevCamera_Startup(), 1);
+        // As at level start: a current camera.
+        for (drevCameraRec* camera : drevCamera_aCameras)
+            if (camera && drevCamera_SetCurrent(camera))
+                break;
+    }
+    void TearDown() override
+    {
+        drevCamera_Shutdown();
+        drevCamera_pCurrent = nullptr;
+        genText_MemLimitWrites(-1);
+        NetWorldFixture::TearDown();
+    }
+    void SetName(const char16_t* name)
+    {
+        char16_t* out = drevPlayer_aPlayers[drevPlayer_localNum].name;
+        size_t i = 0;
+        for (; name[i] && i + 1 < DREVPLAYER_NAME_SIZE; i++)
+            out[i] = name[i];
+        out[i] = 0;
+    }
+    // Saves at once; the file's bytes, empty when nothing was written.
+    std::string Save(const char* name)
+    {
+        if (!drevSaveGame_RequestSave(name, 1, 1, nullptr))
+            return "";
+        drevSaveGame_ProcessPending();
+        std::string bytes;
+        genText_MemGet(std::string("player\\tester\\") + name, &bytes);
+        return bytes;
+    }
+    int LoadBytes(const std::string& bytes)
+    {
+        genText_MemPut("player\\tester\\m.qxs", bytes);
+        return drevSaveGame_Load("player\\tester\\m.qxs");
+    }
+    int LiveThings() const
+    {
+        int n = 0;
+        for (int i = 0; i < world->numThings; i++)
+            n += drevThing_GetByIndex(i) != nullptr;
+        return n;
+    }
+};
+
+TEST_F(SaveGameTest, SavingALoadedGameGivesTheSameBytesAndTheOpenLevelIsNotReloaded)
+{
+    const int things = LiveThings();
+    ASSERT_GT(things, 0);
+    const std::string first = Save("a.qxs");
+    ASSERT_GT(first.size(), (size_t)DREVSAVEGAME_HEADER_SIZE + 60);
+    EXPECT_EQ(gPrinted, 1); // "GAME_SAVED"
+    EXPECT_STREQ(drevSaveGame_lastName, "a.qxs");
+    EXPECT_STREQ(drevSaveGame_curName, "a.qxs");
+    std::string none;
+    EXPECT_FALSE(genText_MemGet("player\\tester\\a.qxs.tmp", &none) && !none.empty() && none != first);
+
+    ASSERT_EQ(drevSaveGame_Load("player\\tester\\a.qxs"), 1) << ::testing::PrintToString(gLog);
+    EXPECT_EQ(gOpens, 0);
+    EXPECT_EQ(gCloses, 0);
+    EXPECT_EQ(LiveThings(), things);
+    SetName(u"tester"); // the local slot takes the profile's name again
+    const std::string second = Save("a.qxs");
+    ASSERT_EQ(second.size(), first.size());
+    EXPECT_TRUE(second == first) << FirstDifference(first, second);
+}
+
+TEST_F(SaveGameTest, SavesAreRefusedInASessionWhileDeadOverAnOldFileOrForAnUnsafePlayerName)
+{
+    ASSERT_FALSE(Save("old.qxs").empty());
+    drevThingRec* self = drevPlayer_pLocalThing;
+    const struct {
+        const char* name;
+        uint32_t session;
+        bool dead;
+        const char* file;
+        int overwrite;
+        const char16_t* player;
+    } cases[] = {
+        {"multiplayer", DREVGAME_MULTIPLAYER, false, "x.qxs", 1, u"tester"},
+        {"dead", 0, true, "x.qxs", 1, u"tester"},
+        {"exists", 0, false, "old.qxs", 0, u"tester"},
+        {"player name with a separator", 0, false, "x.qxs", 1, u"..\\up"},
+        {"player name ..", 0, false, "x.qxs", 1, u".."},
+        {"file name with a separator", 0, false, "..\\x.qxs", 1, u"tester"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        drevGameState[DREVGAME_SESSION] = c.session;
+        if (self) {
+            self->flags = c.dead ? (self->flags | DREVTHING_DEAD) : (self->flags & ~DREVTHING_DEAD);
+        } else if (c.dead) {
+            continue;
+        }
+        SetName(c.player);
+        EXPECT_EQ(drevSaveGame_RequestSave(c.file, c.overwrite, 0, nullptr), 0);
+        EXPECT_EQ(drevSaveGame_PendingOp(), DREVSAVEGAME_NONE);
+    }
+    drevGameState[DREVGAME_SESSION] = 0;
+    SetName(u"tester");
+    EXPECT_EQ(drevSaveGame_RequestSave("old.qxs", 1, 0, nullptr), 1);
+}
+
+TEST_F(SaveGameTest, TheLevelStartAsksForTheAutomaticSaveOfItsLevelFile)
+{
+    drevMain_StartLevel();
+    EXPECT_EQ(drevSaveGame_PendingOp(), DREVSAVEGAME_SAVE);
+    EXPECT_STREQ(drevSaveGame_PendingPath(), "player\\tester\\_QXAUTO_level1.qxs");
+    drevSaveGame_ProcessPending();
+    std::string bytes;
+    EXPECT_TRUE(genText_MemGet("player\\tester\\_QXAUTO_level1.qxs", &bytes));
+    EXPECT_EQ(gPrinted, 0); // not announced
+}
+
+// A write that comes up short, at any point, leaves the old save, the
+// names and the level as they were.
+TEST_F(SaveGameTest, AFailingWriteKeepsTheOldFileAndSaysWhy)
+{
+    const std::string old = Save("keep.qxs");
+    ASSERT_FALSE(old.empty());
+    drevSaveGame_lastName[0] = 0;
+    drevSaveGame_curName[0] = 0;
+    gPrinted = 0;
+    for (long budget : {0L, 100L, (long)DREVSAVEGAME_HEADER_SIZE + 10, (long)old.size() - 5}) {
+        SCOPED_TRACE(budget);
+        gLog.clear();
+        ASSERT_EQ(drevSaveGame_RequestSave("keep.qxs", 1, 1, nullptr), 1);
+        genText_MemLimitWrites(budget);
+        drevSaveGame_ProcessPending();
+        genText_MemLimitWrites(-1);
+        std::string now;
+        ASSERT_TRUE(genText_MemGet("player\\tester\\keep.qxs", &now));
+        EXPECT_EQ(now, old);
+        EXPECT_EQ(gPrinted, 0);
+        EXPECT_STREQ(drevSaveGame_lastName, "");
+        EXPECT_STREQ(drevSaveGame_curName, "");
+        ASSERT_FALSE(gLog.empty());
+        EXPECT_NE(gLog.back().find("not written"), std::string::npos) << gLog.back();
+    }
+}
+
+TEST_F(SaveGameTest, AFileEndingAfterTheStateBlockLoadsWithNoThingsAndEqualTagsPass)
+{
+    const std::string good = Save("a.qxs");
+    const SaveGameLayout layout = SaveGameLayout_Parse(good);
+    ASSERT_TRUE(layout.ok);
+    ASSERT_EQ(LoadBytes(good.substr(0, layout.recordsAt)), 1);
+    EXPECT_EQ(LiveThings(), 0);
+
+    // Two records of one tag: the same camera state twice.
+    std::string twice = good;
+    const SaveGameRecord& last = layout.records.back();
+    twice += good.substr(last.at, last.size);
+    EXPECT_EQ(LoadBytes(twice), 1) << ::testing::PrintToString(gLog);
+}
+
+// Every damaged file fails cleanly: the load reports failure and closes the level.
+TEST_F(SaveGameTest, EveryMutatedFileFailsCleanlyAndClosesTheLevel)
+{
+    const std::string good = Save("a.qxs");
+    const std::vector<SaveGameMutant> mutants = SaveGameMutator_All(good);
+    ASSERT_GT(mutants.size(), 20u);
+    for (const SaveGameMutant& m : mutants) {
+        SCOPED_TRACE(m.name);
+        gCloses = 0;
+        EXPECT_EQ(LoadBytes(m.bytes), 0);
+        EXPECT_EQ(gCloses, 1);
+    }
+}
+
+TEST_F(SaveGameTest, ARecordItsHandlerCannotApplyFailsTheLoad)
+{
+    std::string bytes = Save("a.qxs");
+    // A cog state for a cog the level does not have.
+    stdByteWriter w;
+    w.U32(DREVSAVEGAME_TAG_MARK | 0x0F0000 | 0xFFFF);
+    w.U16(DREVNETCOG_STATE);
+    w.U16(0);
+    w.U32(12);
+    w.U32(999);
+    w.U32(0);
+    w.U32(0);
+    bytes.append(w.bytes.begin(), w.bytes.end());
+    EXPECT_EQ(LoadBytes(bytes), 0);
+    EXPECT_EQ(gCloses, 1);
+}
+
+TEST_F(SaveGameTest, ALoadRequestWithoutAFileFailsAndAPendingLoadThatFailsEndsTheLevel)
+{
+    EXPECT_EQ(drevSaveGame_RequestLoad("missing.qxs", 0, 0), 0);
+    ASSERT_FALSE(Save("a.qxs").empty());
+    ASSERT_EQ(drevSaveGame_RequestLoad("a.qxs", 1, 1), 1);
+    EXPECT_EQ(drevSaveGame_PendingOp(), DREVSAVEGAME_LOAD_RESPAWN);
+    genText_MemPut("player\\tester\\a.qxs", "short");
+    drevSaveGame_ProcessPending();
+    EXPECT_EQ(drevSaveGame_PendingOp(), DREVSAVEGAME_NONE);
+    EXPECT_EQ(gCloses, 1);
+    EXPECT_EQ(drevGameState[DREVGAME_STATE], (uint32_t)DREVGAME_ENDED);
+}
+
+} // namespace
