@@ -8,6 +8,10 @@
 #include "Gui/qxGUI.h"
 #include "Gui/qxGUIDialog.h"
 #include "Gui/qxGUIControlSets.h"
+#include "Gui/qxGUILoading.h"
+#include "Gui/qxGUIMain.h"
+#include "Gui/qxGUIPlayer.h"
+#include "Gui/qxGUISingleplayer.h"
 #include "Gui/qxGUIDisplay.h"
 #include "Gui/qxGUIKeyboard.h"
 #include "Gui/qxGUIMouse.h"
@@ -378,8 +382,8 @@ qxMainStep qxMain_aStartupSteps[] = {
     {"qxGUISetup_Startup", qxGUISetup_Startup, 0},
     {"qxGUIDisplay_Startup", qxGUIDisplay_Startup, 0},
     QXMAIN_EMPTY("qxGUIForce_Startup"),
-    QXMAIN_EMPTY("qxGUIMain_Startup"),
-    QXMAIN_EMPTY("qxGUIPlayer_Startup"),
+    {"qxGUIMain_Startup", qxGUIMain_Startup, 0},
+    {"qxGUIPlayer_Startup", qxGUIPlayer_Startup, 0},
     {"qxGUISound_Startup", qxGUISound_Startup, 0},
     QXMAIN_EMPTY("qxGUIEsc_Startup"),
     QXMAIN_EMPTY("qxGUIMap_Startup"),
@@ -392,10 +396,10 @@ qxMainStep qxMain_aStartupSteps[] = {
     QXMAIN_EMPTY("qxGUITally_Startup"),
     QXMAIN_EMPTY("qxGUIMultiplayerScore_Startup"),
     QXMAIN_EMPTY("qxGUIEditCharacter_Startup"),
-    QXMAIN_EMPTY("qxGUILoading_Startup"),
+    {"qxGUILoading_Startup", qxGUILoading_Startup, 0},
     {"qxGUIGeneral_Startup", qxGUIGeneral_Startup, 0},
     {"qxGUIGameplay_Startup", qxGUIGameplay_Startup, 0},
-    QXMAIN_EMPTY("qxGUISingleplayer_Startup"),
+    {"qxGUISingleplayer_Startup", qxGUISingleplayer_Startup, 0},
     QXMAIN_EMPTY("qxGUICharacters_Startup"),
     QXMAIN_EMPTY("qxGUISaveLoad_Startup"),
     {"qxGUIControlSets_Startup", qxGUIControlSets_Startup, 0},
@@ -423,10 +427,10 @@ qxMainStep qxMain_aShutdownSteps[] = {
     {"qxGUIControlSets_Shutdown", qxMain_Step<qxGUIControlSets_Shutdown>, 0},
     QXMAIN_EMPTY("qxGUISaveLoad_Shutdown"),
     QXMAIN_EMPTY("qxGUICharacters_Shutdown"),
-    QXMAIN_EMPTY("qxGUISingleplayer_Shutdown"),
+    {"qxGUISingleplayer_Shutdown", qxMain_Step<qxGUISingleplayer_Shutdown>, 0},
     {"qxGUIGameplay_Shutdown", qxMain_Step<qxGUIGameplay_Shutdown>, 0},
     {"qxGUIGeneral_Shutdown", qxMain_Step<qxGUIGeneral_Shutdown>, 0},
-    QXMAIN_EMPTY("qxGUILoading_Shutdown"),
+    {"qxGUILoading_Shutdown", qxMain_Step<qxGUILoading_Shutdown>, 0},
     {"qxGUIControlOptions_Shutdown", qxMain_Step<qxGUIControlOptions_Shutdown>, 0},
     {"qxGUIMouse_Shutdown", qxMain_Step<qxGUIMouse_Shutdown>, 0},
     {"qxGUIDialog_Shutdown", qxMain_Step<qxGUIDialog_Shutdown>, 0},
@@ -439,8 +443,8 @@ qxMainStep qxMain_aShutdownSteps[] = {
     {"qxGUISetup_Shutdown", qxMain_Step<qxGUISetup_Shutdown>, 0},
     QXMAIN_EMPTY("qxGUIStartGame_Shutdown"),
     QXMAIN_EMPTY("qxGUIMultiplayer_Shutdown"),
-    QXMAIN_EMPTY("qxGUIMain_Shutdown"),
-    QXMAIN_EMPTY("qxGUIPlayer_Shutdown"),
+    {"qxGUIMain_Shutdown", qxMain_Step<qxGUIMain_Shutdown>, 0},
+    {"qxGUIPlayer_Shutdown", qxMain_Step<qxGUIPlayer_Shutdown>, 0},
     {"qxGUISound_Shutdown", qxMain_Step<qxGUISound_Shutdown>, 0},
     QXMAIN_EMPTY("qxGUIObjectives_Shutdown"),
     QXMAIN_EMPTY("qxGUITally_Shutdown"),

@@ -13,6 +13,7 @@
 #include "Gui/qxGUI.h"
 #include "Gui/qxGUIDialog.h"
 #include "Gui/qxGUIDisplay.h"
+#include "Gui/qxGUILoading.h"
 #include "Gui/qxGUIMain.h"
 #include "Gui/stdMenu.h"
 #include "Main/qxBubble.h"
@@ -126,7 +127,11 @@ void EnterGameWindow()
                           qxMain_displaySettings.aViewSizes[10].height);
 }
 
-void LoadingShowLevel(const char* level) { qxMain_LogPrint("Loading %s\n", level); }
+void LoadingShowLevel(const char* level)
+{
+    qxMain_LogPrint("Loading %s\n", level);
+    qxGUILoading_ShowLevel(level, nullptr);
+}
 void SetLevelName(const char* level) { qxGUI_SetLevelName(level); }
 
 int EnterMenuMode() { return qxGUI_EnterMenuMode(nullptr); }
@@ -223,15 +228,15 @@ const qxMainStateCalls qxMainState_defaultCalls = {
     .updateViewSizes = qxGUIDisplay_UpdateViewSizes,
     .enterGameWindow = EnterGameWindow,
     .leaveGameWindow = qxWin_LeaveGameWindow,
-    .loadingShowTitle = None,
+    .loadingShowTitle = qxGUILoading_ShowTitle,
     .loadingShowLevel = LoadingShowLevel,
-    .loadingClose = None,
+    .loadingClose = qxGUILoading_Close,
     .setLevelName = SetLevelName,
     .mainShow = qxGUIMain_Show,
     .escShow = qxGUIEsc_Show,
     .tallyShow = NoTally,
     .forceShow = NoPowers,
-    .mainShowCutscenes = [] { qxMainState_GotoMenu(); },
+    .mainShowCutscenes = qxGUIMain_ShowCutscenes,
     .showSynchronizing = Yes,
     .multiScoreShow = No,
     .enterMenuMode = EnterMenuMode,

@@ -77,6 +77,9 @@ std::vector<genTextStrEntry> genEpisode_GameStrings()
         {"ERR_INVALID_EPISODE %s", 0, "Damaged episode: %s"},
         {"ERR_CANNOT_LOAD_LEVEL", 0, "The level could not be loaded."},
         {"EPISODE_DEMO", 0, "The Demo Episode"},
+        {"EPISODE_ARENA", 0, "The Arena"},
+        {"DEMO1_TEXT_00", 0, "^The courtyard"},
+        {"DEMO1_TEXT_01", 0, "Find the way out of the demo's first rooms."},
     };
     const std::vector<genTextStrEntry> menus = genUi_GameStrings();
     strings.insert(strings.end(), menus.begin(), menus.end());

@@ -1,7 +1,8 @@
 // The demo's single-player story: an episode folder "episode/demo" (level 1,
 // a cutscene of the same level number, level 2 ending the episode), its
 // levels and the static world in "qxl", and the same story as a ".goo"
-// archive for tests. Profiles ".plr" for the profile tests are here too.
+// archive for tests. A multiplayer-only episode "arena" of one level sits
+// beside it. Profiles ".plr" for the profile tests are here too.
 #include "genEpisode.h"
 #include "genGob.h"
 #include "genLevel.h"
@@ -81,6 +82,11 @@ bool WriteDemo(const std::string& folder)
 {
     bool ok = genCore_WriteFile(folder + "/episode/demo/episode.qx", genEpisode_DemoFile());
     ok &= genSan_Write(folder + "/episode/demo/video/demo1cs.san", genSan_DemoIntro());
+    genEpisodeOptions arena;
+    arena.titleKey = "EPISODE_ARENA";
+    arena.type = 2;
+    ok &= genCore_WriteFile(folder + "/episode/arena/episode.qx",
+                            genEpisode_File({{1, 1, 1, "Level", "demo2.qxl", -1, -1}}, arena));
     for (const auto& level : genEpisode_DemoLevels())
         ok &= genCore_WriteFile(folder + "/qxl/" + level.first, level.second);
     return ok;

@@ -1,0 +1,446 @@
+// The screens between start-up and a level: the title and loading bars read
+// back from the pixels, the main menu's quit question and button visibility,
+// the player list built from folders on disk (and what it refuses to list),
+// the new-player form's checks, and the level list's fallback to the
+// episode's own order.
+#include "Gui/qxGUIDialog.h"
+#include "Gui/qxGUILoading.h"
+#include "Gui/qxGUIMain.h"
+#include "Gui/qxGUIPlayer.h"
+#include "Gui/qxGUISingleplayer.h"
+#include "Main/qxMainState.h"
+#include "Main/qxRes.h"
+#include "Main/qxPlayer.h"
+#include "genEpisode.h"
+#include "qxGUITestSupport.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using namespace guiTest;
+
+class QxGuiScreensTest : public GuiFixture {
+protected:
+    void SetUp() override
+    {
+        GuiFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_EQ(qxGUIDialog_Startup(), 1);
+        ASSERT_EQ(qxGUILoading_Startup(), 1);
+        ASSERT_EQ(qxGUIPlayer_Startup(), 1);
+        ASSERT_EQ(qxGUIMain_Startup(), 1);
+        qxRes_Startup();
+        ASSERT_EQ(qxRes_InstallHooks(&hooks), 1);
+        qxPlayer_ClearProfile();
+        qxGUI_aPlayerName[0] = 0;
+    }
+    void TearDown() override
+    {
+        qxGUIMain_calls = qxGUIMain_defaultCalls;
+        qxGUISingleplayer_calls = qxGUISingleplayer_defaultCalls;
+        qxMainState_state = qxMainStateRec {};
+        qxRes_SetEpisode("");
+        qxRes_RemoveHooks();
+        qxRes_Shutdown();
+        qxGUILoading_Shutdown();
+        qxGUIPlayer_Shutdown();
+        qxGUIDialog_Shutdown();
+        for (stdMenuRec* m : {&qxGUIMain_menu, &qxGUIPlayer_newMenu, &qxGUIPlayer_chooseMenu})
+            m->idle = nullptr;
+        GuiFixture::TearDown();
+    }
+
+    // The filled width of a bar, read along its middle row from (x+3).
+    static int FilledWidth(const stdMenuElement& bar)
+    {
+        const int y = bar.y + bar.height / 2;
+        int width = 0;
+        while (width < bar.width && BackPixel(bar.x + 3 + width, y) == QXGUILOADING_FILL_COLOR)
+            width++;
+        return width;
+    }
+
+    static void Type(int scancode, const char* text)
+    {
+        platWindow_ScriptKey(scancode, true);
+        platWindow_ScriptText(text);
+        platWindow_ScriptKey(scancode, false);
+    }
+
+    static void WritePlayer(const std::string& name, const std::string& body)
+    {
+        std::filesystem::create_directories("player/" + name);
+        std::ofstream("player/" + name + "/" + name + ".plr") << body;
+    }
+
+    static std::vector<std::u16string> PlayerRows()
+    {
+        std::vector<std::u16string> rows;
+        const stdMenuElement& box = qxGUIPlayer_chooseMenu.elements[2];
+        for (int i = 0; box.items && box.items[i].text; i++)
+            rows.emplace_back(box.items[i].text);
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+};
+
+TEST_F(QxGuiScreensTest, TitleBarFollowsTheUpperPartOfTheLoad)
+{
+    qxGUILoading_ShowTitle();
+    ASSERT_EQ(qxGUILoading_state.open, QXGUILOADING_TITLE);
+    const stdMenuElement& bar = qxGUILoading_titleMenu.elements[1];
+    const struct {
+        float percent;
+        int bar;
+    } cases[] = {{10, 5}, {60, 5}, {70, 50}, {79, 95}, {80, 100}, {100, 100}};
+    for (const auto& c : cases) {
+        qxGUILoading_OnProgress(c.percent);
+        EXPECT_EQ(bar.value, c.bar) << c.percent;
+        EXPECT_EQ(FilledWidth(bar), c.bar * (bar.width - 6) / 100) << c.percent;
+        EXPECT_EQ(BackPixel(bar.x, bar.y), QXGUILOADING_TITLE_FRAME) << "the outline";
+    }
+    // The same whole percent again draws nothing.
+    SetBackPixel(bar.x + 3, bar.y + 3, 9);
+    qxGUILoading_OnProgress(100.7f);
+    EXPECT_EQ(BackPixel(bar.x + 3, bar.y + 3), 9u);
+    qxGUILoading_Close();
+    EXPECT_EQ(qxGUILoading_state.open, QXGUILOADING_NONE);
+    EXPECT_EQ(stdMenu_state.current, nullptr);
+}
+
+TEST_F(QxGuiScreensTest, LevelScreenShowsTheTitleAndABarOfThePercent)
+{
+    qxGUILoading_ShowLevel("qxl\\nosuchlevel.qxl", nullptr);
+    EXPECT_EQ(std::u16string(qxGUILoading_levelMenu.elements[0].text), u"NOSUCHLEVEL");
+    const stdMenuElement& bar = qxGUILoading_levelMenu.elements[1];
+    for (int percent : {0, 40, 99}) {
+        qxGUILoading_OnProgress((float)percent + 0.5f);
+        EXPECT_EQ(FilledWidth(bar), percent * (bar.width - 6) / 100) << percent;
+    }
+    qxGUILoading_Close();
+    qxGUILoading_ShowLevel("qxl\\x.qxl", u"Given");
+    EXPECT_EQ(std::u16string(qxGUILoading_levelMenu.elements[0].text), u"Given");
+    qxGUILoading_Close();
+}
+
+TEST_F(QxGuiScreensTest, TheQuitQuestionAndTheButtonsShown)
+{
+    WritePlayer("Ann", "version 2\ndiff 1\n");
+    qxGUI_aPlayerName[0] = u'A', qxGUI_aPlayerName[1] = u'n', qxGUI_aPlayerName[2] = u'n', qxGUI_aPlayerName[3] = 0;
+    qxGUIMain_Reset();
+    // The forced choice first (OK takes Ann), then Escape and No, Escape and Yes.
+    Script({[] { Press(SC_RETURN); }, [] { Press(SC_ESCAPE); }, [] { Press(SC_ESCAPE); }, [] { Press(SC_ESCAPE); },
+            [] { Press(SC_RETURN); }});
+    for (int dev : {0, 1}) {
+        qxMain_devOptions.devMode = dev;
+        qxGUIMain_Show();
+        EXPECT_FALSE(qxGUIMain_menu.elements[1].visible) << "multiplayer is never offered";
+        EXPECT_EQ(qxGUIMain_menu.elements[4].visible, dev) << "cutscenes only for developers";
+        if (dev == 0) {
+            EXPECT_EQ(std::u16string(qxPlayer_profile.name), u"Ann");
+            platMsg msg;
+            bool closed = false;
+            while (platWindow_PeekMessage(&msg, true))
+                closed |= msg.message == WM_CLOSE;
+            EXPECT_TRUE(closed) << "Yes posted the close";
+            Script({[] { Press(SC_ESCAPE); }, [] { Press(SC_RETURN); }});
+        }
+    }
+}
+
+TEST_F(QxGuiScreensTest, PlayerListShowsOnlyProfilesWithValidNames)
+{
+    WritePlayer("Bob", "version 2\ndiff 7\n");
+    WritePlayer("Cid", "version 3\ndiff 0\n");
+    WritePlayer("Dee", "version 2\ndiff 0\n");
+    WritePlayer("Tab\tName", "version 2\ndiff 0\n");
+    std::filesystem::create_directories("player/NoFile");
+    std::filesystem::create_directories("player/.hidden");
+    EXPECT_EQ(qxGUIPlayer_BuildList(), 3);
+    auto row = [](const char16_t* name, const char* key) { return std::u16string(name) + u"\t" + qxStrings_Get(key); };
+    EXPECT_EQ(PlayerRows(), (std::vector<std::u16string>{row(u"Bob", "GUI_HARD"), row(u"Cid", "GUI_MED"),
+                                                          row(u"Dee", "GUI_EASY")}));
+    qxGUIPlayer_Shutdown();
+}
+
+TEST_F(QxGuiScreensTest, FirstRunForcesANewPlayerAndItsErrorsShow)
+{
+    // No player: the form opens at once without Cancel. An empty name, a bad
+    // name and a 17th character are refused; the 16 characters are taken.
+    Script({[] { EXPECT_FALSE(qxGUIPlayer_newMenu.elements[9].visible); Press(SC_RETURN); },
+            [] {
+                EXPECT_EQ(std::u16string(qxGUIPlayer_newMenu.elements[8].text), std::u16string(qxStrings_Get("ERR_NO_PLAYER_NAME")));
+                Type(SC_A, "a:b");
+            },
+            [] { Press(SC_RETURN); },
+            [] {
+                EXPECT_EQ(std::u16string(qxGUIPlayer_newMenu.elements[8].text), std::u16string(qxStrings_Get("ERR_BAD_PLAYER_NAME")));
+                for (int i = 0; i < 4; i++)
+                    Press(42); // backspace
+                Type(SC_A, "abcdefghijklmnopq");
+            },
+            [] { Press(SC_RETURN); }});
+    qxGUIPlayer_ShowChoosePlayer(1);
+    EXPECT_EQ(std::u16string(qxGUI_aPlayerName), u"abcdefghijklmnop");
+    EXPECT_TRUE(std::filesystem::exists("player/abcdefghijklmnop/abcdefghijklmnop.plr"));
+    EXPECT_EQ(g_exhausted, 0);
+}
+
+TEST_F(QxGuiScreensTest, ClosingTheWindowInTheForcedFormEndsTheChoice)
+{
+    Script({[] { platWindow_ScriptClose(); }});
+    qxGUIPlayer_ShowChoosePlayer(1);
+    EXPECT_EQ(qxGUI_aPlayerName[0], 0) << "no player chosen";
+    EXPECT_TRUE(qxGUI_IsQuitting());
+}
+
+TEST_F(QxGuiScreensTest, RemoveDeletesOnlyThatPlayerAndCancelFallsBackToTheFirst)
+{
+    WritePlayer("Amy", "version 2\ndiff 1\n");
+    WritePlayer("Zed", "version 2\ndiff 1\n");
+    qxGUI_aPlayerName[0] = u'Z', qxGUI_aPlayerName[1] = u'e', qxGUI_aPlayerName[2] = u'd', qxGUI_aPlayerName[3] = 0;
+    // Zed is selected as the current player: Remove, Yes, then Cancel.
+    Script({[] { ClickAt(400, 450); }, [] { Press(SC_RETURN); }, [] { Press(SC_ESCAPE); }});
+    qxGUIPlayer_ShowChoosePlayer(0);
+    EXPECT_FALSE(std::filesystem::exists("player/Zed"));
+    EXPECT_TRUE(std::filesystem::exists("player/Amy/Amy.plr"));
+    EXPECT_EQ(std::u16string(qxGUI_aPlayerName), u"Amy");
+}
+
+TEST(QxGuiCutsceneNames, OnlyPlainFileNamesAreListed)
+{
+    const struct {
+        const char* name;
+        int plain;
+    } cases[] = {{"intro.san", 1}, {"..\\x", 0}, {"a/b.san", 0}, {"c:x.san", 0}, {"", 0},
+                 {"a234567890123456789012345678901.san", 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(qxGUIMain_IsPlainFileName(c.name), c.plain) << c.name;
+}
+
+TEST_F(QxGuiScreensTest, LevelListFallsBackToTheEpisodeOrder)
+{
+    const qxEpisodeEntry entries[] = {
+        {1, 1, 1, QXEPISODE_LEVEL, "b.qxl", 0, 0, 2, -1},
+        {2, 1, 1, QXEPISODE_CUTSCENE, "c.san", 0, 0, 3, -1},
+        {3, 1, 2, QXEPISODE_LEVEL, "a.qxl", 0, 0, -1, -1},
+    };
+    stdMenuList list {};
+    static qxGUILevelRows rows;
+    stdMenuElement box {};
+    box.type = STDMENU_LIST_BOX;
+    qxGUISingleplayer_BuildLevelList(&list, &rows, &box, 0, "nosuch", 3, entries);
+    ASSERT_EQ(rows.count, 2);
+    EXPECT_STREQ(qxGUISingleplayer_LevelFile(&list, &rows, 0), "b.qxl");
+    EXPECT_STREQ(qxGUISingleplayer_LevelFile(&list, &rows, 1), "a.qxl");
+    EXPECT_EQ(qxGUISingleplayer_LevelFile(&list, &rows, 2), nullptr);
+    stdMenu_ListFree(&list);
+}
+
+// ---- Main menu results -------------------------------------------------------------
+
+struct Spies {
+    static inline int single, multi, setup, choose, chooseArg;
+    static inline int answer = -1;
+    static void Reset() { single = multi = setup = choose = 0, chooseArg = -2, answer = -1; }
+    static void Install()
+    {
+        Reset();
+        qxGUIMain_calls.singleShow = [] { single++; return answer; };
+        qxGUIMain_calls.multiShow = [] { multi++; return answer; };
+        qxGUIMain_calls.setupShow = [] { setup++; };
+        qxGUIMain_calls.chooseShow = [](int must) { choose++, chooseArg = must; };
+    }
+};
+
+TEST_F(QxGuiScreensTest, EachMainMenuResultActsAsItShould)
+{
+    Spies::Install();
+    const struct {
+        int result;
+        int answer;   // what the sub-screen answers
+        int dialogKey; // the quit question's key, 0 for none
+        int again;
+        int* spy;
+        int requested;
+    } cases[] = {
+        {10, -1, 0, 1, &Spies::single, 0},
+        {10, 1, 0, 0, &Spies::single, 0},
+        {11, -1, 0, 1, &Spies::multi, 0},
+        {11, 1, 0, 0, &Spies::multi, 0},
+        {12, 0, SC_ESCAPE, 1, nullptr, 0},
+        {12, 0, SC_RETURN, 0, nullptr, 0},
+        {13, 0, 0, 1, &Spies::setup, 0},
+        {14, 0, 0, 1, &Spies::choose, 0},
+        {15, 0, 0, 0, nullptr, QXSTATE_CUTSCENE_VIEWER},
+        {16, 0, 0, 0, nullptr, QXSTATE_CREDITS},
+        {-1, 0, 0, 1, nullptr, 0},
+        {7, 0, 0, 0, nullptr, 0},
+    };
+    for (const auto& c : cases) {
+        Spies::Reset();
+        Spies::answer = c.answer;
+        qxMainState_state = qxMainStateRec {};
+        const int key = c.dialogKey;
+        Script({[key] { Press(key); }});
+        EXPECT_EQ(qxGUIMain_HandleResult(c.result), c.again) << c.result << " " << c.answer;
+        if (c.spy)
+            EXPECT_EQ(*c.spy, 1) << c.result;
+        EXPECT_EQ(qxMainState_state.requested, c.requested) << c.result;
+        bool closed = false;
+        platMsg msg;
+        while (platWindow_PeekMessage(&msg, true))
+            closed |= msg.message == WM_CLOSE;
+        EXPECT_EQ(closed, c.result == 12 && key == SC_RETURN) << c.result;
+    }
+    EXPECT_EQ(Spies::chooseArg, -2);
+    Spies::Reset();
+    qxGUIMain_HandleResult(14);
+    EXPECT_EQ(Spies::chooseArg, 0) << "asked by the user: Cancel allowed";
+}
+
+TEST_F(QxGuiScreensTest, ThePlayerIsForcedOnlyOnTheFirstShow)
+{
+    Spies::Install();
+    qxGUIMain_Reset();
+    Script({[] { Press(SC_ESCAPE); }, [] { Press(SC_RETURN); }, [] { Press(SC_ESCAPE); }, [] { Press(SC_RETURN); }});
+    qxGUIMain_Show();
+    EXPECT_EQ(Spies::choose, 1);
+    EXPECT_EQ(Spies::chooseArg, 1);
+    qxGUIMain_Show();
+    EXPECT_EQ(Spies::choose, 1);
+}
+
+TEST_F(QxGuiScreensTest, TheMainMenuEndsOnceTheWindowCloses)
+{
+    Spies::Install();
+    qxGUIMain_Reset();
+    Script({[] { platWindow_ScriptClose(); }});
+    qxGUIMain_Show();
+    EXPECT_TRUE(qxGUI_IsQuitting());
+    EXPECT_EQ(g_exhausted, 0) << "the loop ended without running the menu again";
+}
+
+// ---- Cutscene viewer ---------------------------------------------------------------
+
+TEST_F(QxGuiScreensTest, AMissingCutsceneKeepsTheViewerOpen)
+{
+    WritePlayer("Ann", genEpisode_Profile(2, 1, {}, {"nosuch.san", "..\\x.san"}, -1));
+    std::u16string ann = u"Ann";
+    std::copy(ann.begin(), ann.end() + 1, qxGUI_aPlayerName);
+    int rows = -1;
+    static int* rowsOut;
+    rowsOut = &rows;
+    Script({[] {
+                const stdMenuElement& list = qxGUIMain_viewerMenu.elements[1];
+                int n = 0;
+                while (list.items && list.items[n].text)
+                    n++;
+                *rowsOut = n;
+                Press(SC_RETURN);
+            },
+            [] { Press(SC_ESCAPE); }});
+    qxGUIMain_ShowCutscenes();
+    EXPECT_EQ(rows, 1) << "the name with a path is not listed";
+    EXPECT_TRUE(Logged("Cannot find cutscene 'nosuch.san'."));
+    EXPECT_EQ(g_next, 2u) << "the viewer ran again after the missing video";
+    EXPECT_EQ(qxMainState_state.requested, QXSTATE_MAIN_MENU);
+}
+
+TEST_F(QxGuiScreensTest, OkInAnEmptyViewerRunsItAgain)
+{
+    WritePlayer("Ann", genEpisode_Profile(2, 1, {}, {}, -1));
+    std::u16string ann = u"Ann";
+    std::copy(ann.begin(), ann.end() + 1, qxGUI_aPlayerName);
+    Script({[] { Press(SC_RETURN); }, [] { Press(SC_ESCAPE); }});
+    qxGUIMain_ShowCutscenes();
+    EXPECT_EQ(g_next, 2u);
+    EXPECT_EQ(qxMainState_state.requested, QXSTATE_MAIN_MENU);
+}
+
+// ---- Single player -----------------------------------------------------------------
+
+struct SingleSpies {
+    static inline std::vector<std::string> started;
+    static inline int startAnswer = 1, loads = 0, loadAnswer = -1;
+    static void Install()
+    {
+        started.clear();
+        startAnswer = 1, loads = 0, loadAnswer = -1;
+        qxGUISingleplayer_calls.startEpisode = [](const char* folder) {
+            started.push_back(folder);
+            return startAnswer;
+        };
+        qxGUISingleplayer_calls.loadShow = [](const char*) { return loads++, loadAnswer; };
+        qxGUISingleplayer_calls.startLevel = [](const char* level) { started.push_back(level); };
+    }
+};
+
+class QxGuiSingleTest : public QxGuiScreensTest {
+protected:
+    void SetUp() override
+    {
+        QxGuiScreensTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        SingleSpies::Install();
+    }
+    void Start(int devMode)
+    {
+        qxMain_devOptions.devMode = devMode;
+        ASSERT_EQ(qxGUISingleplayer_Startup(), 1);
+    }
+};
+
+TEST_F(QxGuiSingleTest, OneStoryIsTakenWithoutTheList)
+{
+    ASSERT_TRUE(genEpisode_WriteTree(".", {{.name = "story", .type = 1}, {.name = "arena", .type = 2}}));
+    Start(0);
+    EXPECT_FALSE(qxGUISingleplayer_choiceMenu.elements[4].visible) << "no developer tab";
+    Script({[] { Press(SC_RETURN); }});
+    EXPECT_EQ(qxGUISingleplayer_Show(), 1);
+    EXPECT_EQ(SingleSpies::started, (std::vector<std::string>{"story"}));
+    EXPECT_EQ(g_next, 1u) << "no episode list was shown";
+}
+
+TEST_F(QxGuiSingleTest, ARefusedStartShowsTheChoiceAgain)
+{
+    ASSERT_TRUE(genEpisode_WriteTree(".", {{.name = "story", .type = 1}}));
+    Start(1);
+    EXPECT_TRUE(qxGUISingleplayer_choiceMenu.elements[4].visible) << "the developer tab";
+    SingleSpies::startAnswer = 0;
+    Script({[] { Press(SC_RETURN); }, [] { Press(SC_ESCAPE); }});
+    EXPECT_EQ(qxGUISingleplayer_Show(), -1);
+    EXPECT_EQ(SingleSpies::started.size(), 1u);
+    EXPECT_EQ(g_next, 2u);
+}
+
+TEST_F(QxGuiSingleTest, ALoadOfAnotherLevelEndsTheScreenLikeAStartedGame)
+{
+    Start(0);
+    const struct {
+        int answer;
+        int result;
+    } cases[] = {{34, 1}, {1, 1}, {-1, -1}};
+    for (const auto& c : cases) {
+        SingleSpies::loadAnswer = c.answer;
+        Script({[] { ClickAt(530, 110); }, [] { Press(SC_ESCAPE); }});
+        EXPECT_EQ(qxGUISingleplayer_Show(), c.result) << c.answer;
+    }
+    EXPECT_EQ(SingleSpies::loads, 3);
+}
+
+TEST_F(QxGuiSingleTest, OkOnAnEmptyEpisodeListRunsItAgain)
+{
+    ASSERT_TRUE(genEpisode_WriteTree(".", {{.name = "arena", .type = 2}}));
+    Start(0);
+    Script({[] { Press(SC_RETURN); }, [] { Press(SC_RETURN); }, [] { Press(SC_ESCAPE); }, [] { Press(SC_ESCAPE); }});
+    EXPECT_EQ(qxGUISingleplayer_Show(), -1);
+    EXPECT_TRUE(SingleSpies::started.empty());
+    EXPECT_EQ(g_next, 4u) << "the list ran again after OK on no row";
+}
+
+} // namespace
