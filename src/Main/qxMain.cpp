@@ -2,6 +2,9 @@
 // Start-up and shut-down are tables of named steps run in order; a module
 // not in the program yet is an empty step under its own name.
 #include "Main/qxMain.h"
+#include "Main/qxConsole.h"
+#include "Main/qxGame.h"
+#include "Main/qxHudInv.h"
 #include "Main/qxMainState.h"
 
 #include "Engine/drevMain.h"
@@ -408,11 +411,11 @@ qxMainStep qxMain_aStartupSteps[] = {
     QXMAIN_EMPTY("qxAI_Startup"),
     {"qxCog_Startup", qxCog_Startup, 0},
     {"qxBubble_Startup", qxBubble_Startup, 0},
-    QXMAIN_EMPTY("qxConsole_Startup"),
-    QXMAIN_EMPTY("qxGame_RegisterSection"),
-    QXMAIN_EMPTY("qxGame_Startup"),
-    QXMAIN_EMPTY("qxGame_RegisterControls"),
-    QXMAIN_EMPTY("qxHudInv_Startup"),
+    {"qxConsole_Startup", qxConsole_Startup, 0},
+    {"qxGame_RegisterSection", qxGame_RegisterSection, 0},
+    {"qxGame_Startup", qxGame_Startup, 0},
+    {"qxGame_RegisterControls", qxGame_RegisterControls, 0},
+    {"qxHudInv_Startup", qxHudInv_Startup, 0},
     QXMAIN_EMPTY("qxBlade_Startup"),
     QXMAIN_EMPTY("qxCutscene_Startup"),
     QXMAIN_EMPTY("qxCredits_Startup"),
@@ -454,11 +457,11 @@ qxMainStep qxMain_aShutdownSteps[] = {
     QXMAIN_EMPTY("qxCredits_Shutdown"),
     QXMAIN_EMPTY("qxCutscene_Shutdown"),
     QXMAIN_EMPTY("qxBlade_Shutdown"),
-    QXMAIN_EMPTY("qxHudInv_Shutdown"),
+    {"qxHudInv_Shutdown", [] { return qxHudInv_Shutdown(); }, 0},
     QXMAIN_EMPTY("qxCutscene_Close"), // only while a cutscene screen is still open
-    QXMAIN_EMPTY("qxGame_Shutdown"),
-    QXMAIN_EMPTY("qxGame_UnregisterSection"),
-    QXMAIN_EMPTY("qxConsole_Shutdown"),
+    {"qxGame_Shutdown", qxMain_Step<qxGame_Shutdown>, 0},
+    {"qxGame_UnregisterSection", qxMain_Step<qxGame_UnregisterSection>, 0},
+    {"qxConsole_Shutdown", qxMain_Step<qxConsole_Shutdown>, 0},
     {"drevMain_Shutdown", qxMain_Step<drevMain_Shutdown>, 0},
     QXMAIN_EMPTY("qxVideo_Shutdown"),
     {"qxGUI_Shutdown", qxMain_Step<qxGUI_Shutdown>, 0},

@@ -17,6 +17,10 @@
 #include "Gui/qxGUIMain.h"
 #include "Gui/stdMenu.h"
 #include "Main/qxBubble.h"
+#include "Main/qxGame.h"
+#include "Main/qxHudInv.h"
+#include "Render/rendColormap.h"
+#include "World/drevWorld.h"
 #include "Main/qxMain.h"
 #include "Main/qxMainState.h"
 #include "Main/qxPlayer.h"
@@ -152,9 +156,13 @@ int FindVideo(const char* name, char* path, int size)
 
 int RestartSave(const char* save) { return RequestLoadSave(save, 0); }
 
-// Until the game view draws, a frame takes the time of one at 60 Hz, so that
-// a level's world advances at its own pace between frames.
-void DrawFrame() { platClock_Sleep(16); }
+// The game mode opens with the palette of the level's first colormap.
+int GameOpenMode()
+{
+    drevWorldRec* world = drevMain_pCurrentWorld;
+    const uint8_t* palette = world && world->numColormaps > 0 ? world->aColormaps[0].palette : nullptr;
+    return qxGame_OpenMode(palette);
+}
 
 int NoTally() { return 0; }
 int NoPowers(int) { return 1; }
@@ -212,7 +220,7 @@ const qxMainStateCalls qxMainState_defaultCalls = {
     .addSeenCutscene = AddSeenCutscene,
     .blade = NoneInt,
     .bubbleClear = qxBubble_Clear,
-    .hudLoadItems = None,
+    .hudLoadItems = [] { qxHudInv_LoadItems(); },
     .cutsceneOpen = CutsceneOpen,
     .cutsceneTick = CutsceneTick,
     .cutsceneClose = None,
@@ -220,11 +228,11 @@ const qxMainStateCalls qxMainState_defaultCalls = {
     .creditsOpen = Yes,
     .creditsTick = CreditsTick,
     .creditsClose = None,
-    .gameOpenMode = Yes,
-    .gameCloseMode = None,
-    .gameClearPages = None,
-    .gameDrawFrame = DrawFrame,
-    .restoreDisplaySettings = None,
+    .gameOpenMode = GameOpenMode,
+    .gameCloseMode = qxGame_CloseMode,
+    .gameClearPages = qxGame_ClearPages,
+    .gameDrawFrame = qxGame_DrawFrame,
+    .restoreDisplaySettings = qxGame_RestoreDisplaySettings,
     .updateViewSizes = qxGUIDisplay_UpdateViewSizes,
     .enterGameWindow = EnterGameWindow,
     .leaveGameWindow = qxWin_LeaveGameWindow,

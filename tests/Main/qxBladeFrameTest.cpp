@@ -13,44 +13,12 @@
 #include "genScene.h"
 #include "genText.h"
 #include "genWorldFrame.h"
+#include "bladeSceneTestUtil.h"
 #include "qxGameTestUtil.h"
 
 namespace {
 
-struct BladeFrameTest : EngineFixture {
-    GameSlots slots;
-    genSceneTarget target;
-
-    void SetUp() override
-    {
-        EngineFixture::SetUp();
-        slots.Install();
-        rendCore_Startup(&hooks);
-        rendCore_Close();
-        rendCore_Open(0);
-        rendCore_hardwareHooks = {nullptr, nullptr, nullptr};
-        ASSERT_EQ(drevCamera_Startup(), 1);
-        ASSERT_TRUE(genScene_NewTarget(&target, GENSCENE_GOLDEN_WIDTH, GENSCENE_GOLDEN_HEIGHT, 16));
-        genWorldFrame_Attach(&target);
-        for (const auto& f : genLevel_Resources())
-            genText_MemPut(f.first, f.second);
-        const genBytes mat = genBlade_Material(40);
-        for (const char* m : {"bladered0.mat", "bladered1.mat"})
-            genText_MemPut(std::string("mat\\") + m, std::string(mat.begin(), mat.end()));
-        genText_MemPut("misc\\pup\\blader.pup", genBlade_PuppetText(0));
-        drevRender_SetDrawHook(qxPlayer_DrawThingHook);
-    }
-    void TearDown() override
-    {
-        slots.Restore();
-        drevCamera_Close();
-        drevCamera_Shutdown();
-        genScene_FreeTarget(&target);
-        rendDrawList_Reset();
-        rendCore_Close();
-        rendCore_Shutdown();
-        EngineFixture::TearDown();
-    }
+struct BladeFrameTest : BladeSceneFixture {
     std::vector<uint16_t> Frame()
     {
         EXPECT_TRUE(genWorldFrame_Place({"blade", 1, {3.9f, 1.2f, 0.55f}, {0.0f, 90.0f, 0.0f}}));

@@ -27,7 +27,10 @@ std::string genEpisode_DemoFile()
 
 std::map<std::string, std::string> genEpisode_DemoLevels()
 {
-    return {{"demo1.qxl", genLevel_Text(genLevel_Demo())},
+    // The game layer's own section: its lines are passed over.
+    genLevel demo = genLevel_Demo();
+    demo.extra += "\nsection: qx\ngame layer 1\n";
+    return {{"demo1.qxl", genLevel_Text(demo)},
             {"demo2.qxl", genLevel_Text(genLevel_TwoRooms())},
             {"static.qxl", genLevel_Text(genLevel_BoxRoom())}};
 }

@@ -1,0 +1,443 @@
+// The heads-up display.
+#include "Main/qxHud.h"
+
+#include "Engine/drevMain.h"
+#include "Gameplay/drevConsole.h"
+#include "Gameplay/drevInventory.h"
+#include "Gameplay/drevPlayer.h"
+#include "General/stdBitmap.h"
+#include "General/stdFont.h"
+#include "General/stdUtil.h"
+#include "General/stdWFormat.h"
+#include "Main/qxConsole.h"
+#include "Main/qxGame.h"
+#include "Main/qxMain.h"
+#include "Main/qxPlayer.h"
+#include "Main/qxStrings.h"
+#include "Main/qxWin.h"
+#include "Win95/stdDisplay.h"
+#include "Win95/stdInput.h"
+#include "World/drevThing.h"
+
+#include <cmath>
+#include <cstring>
+
+qxHudState qxHud_state;
+
+const int qxHud_aAmmoBins[QXHUD_NUM_WEAPONS] = {-1, -1, 11, 11,  124, 90, 12, 15, 128, 12, 92,
+                                                -1, 11, 11, 134, 12,  -1, 91, 128, -1, 90};
+
+namespace {
+
+enum : int {
+    BIN_BATTERY = 13,
+    BIN_POWER = 14,
+    BIN_FIELD_LIGHT = 42,
+    BIN_SHIELD = 60,
+    SHOWN_UNSET = -100000,
+};
+
+const char* const kBitmapNames[QXHUD_NUM_BITMAPS] = {"statusLeft", "statusRight", "stFieldLite", "stFrc",
+                                                     "stBat",      "stHealth",    "stShield",    "stFrcSuper"};
+const char* const kFontNames[QXHUD_NUM_FONTS] = {"HelthNum", "ArmorNum", "ArmorNumsSuper",
+                                                 "AmoNums",  "AmoNumsSuper", "msgFont"};
+
+qxHudState& S() { return qxHud_state; }
+
+bool Deep() { return stdDisplay_curVideoMode.format.colorFormat.bpp > 8; }
+
+[[noreturn]] void CannotLoad(const char* path) { qxWin_FatalError("ERR_CANNOT_LOAD_FILE %s", {stdWFormatArg(path)}); }
+
+stdBitmap* LoadBitmap(const char* name)
+{
+    char path[128];
+    stdUtil_Format(path, sizeof path, "ui\\bm\\%s%s.bm", name, Deep() ? "16" : "");
+    stdBitmap* bitmap = stdBitmap_Load(path, 0, 0);
+    if (!bitmap)
+        CannotLoad(path);
+    if (Deep())
+        stdBitmap_ConvertColorFormat(&stdDisplay_curVideoMode.format.colorFormat, bitmap);
+    return bitmap;
+}
+
+stdFontRec* LoadFont(int index)
+{
+    const bool small = stdDisplay_curVideoMode.format.width < 512 || stdDisplay_curVideoMode.format.height < 384;
+    char path[128];
+    if (index == QXHUD_MESSAGE_FONT && small)
+        stdUtil_Format(path, sizeof path, "ui\\sft\\%s", Deep() ? "msgFont16s.sft" : "msgFonts.sft");
+    else
+        stdUtil_Format(path, sizeof path, "ui\\sft\\%s%s.sft", kFontNames[index], Deep() ? "16" : "");
+    stdFontRec* font = stdFont_Load(path, 0, 0);
+    if (!font)
+        CannotLoad(path);
+    if (Deep() && font->strip)
+        stdBitmap_ConvertColorFormat(&stdDisplay_curVideoMode.format.colorFormat, font->strip);
+    return font;
+}
+
+void ResetShown()
+{
+    for (int32_t& v : S().aShown)
+        v = SHOWN_UNSET;
+}
+
+tVBuffer* Panel(int which)
+{
+    stdBitmap* b = S().aBitmaps[which];
+    return b && b->numFrames > 0 ? b->frames[0] : nullptr;
+}
+
+// An indicator's frame goes into a panel at the indicator's own offsets.
+void PutFrame(int panel, int indicator, int frame)
+{
+    stdBitmap* b = S().aBitmaps[indicator];
+    tVBuffer* dest = Panel(panel);
+    if (!b || !dest || b->numFrames < 1)
+        return;
+    frame = frame < 0 ? 0 : frame >= b->numFrames ? b->numFrames - 1 : frame;
+    stdDisplay_VBufferCopy(dest, b->frames[frame], b->xPos, b->yPos, nullptr, 0);
+}
+
+void PutNumber(int panel, int font, int x, int y, int value)
+{
+    stdFontRec* f = S().aFonts[font];
+    tVBuffer* dest = Panel(panel);
+    if (!f || !dest)
+        return;
+    char digits[4];
+    qxHud_FormatNumber(value, digits);
+    stdFont_DrawAscii(dest, f, x, y, dest->format.width - x, digits, 0);
+}
+
+int Frames(int indicator) { return S().aBitmaps[indicator] ? S().aBitmaps[indicator]->numFrames : 1; }
+
+// True when the value (or look) differs from the one drawn last.
+bool Changed(int slot, int32_t value)
+{
+    if (S().aShown[slot] == value)
+        return false;
+    S().aShown[slot] = value;
+    return true;
+}
+
+int Clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
+
+float Amount(drevThingRec* p, int bin)
+{
+    return drevInventory_GetBinState(p, bin) ? drevInventory_GetBinAmount(p, bin) : 0.0f;
+}
+
+void DrawPanels(drevThingRec* p)
+{
+    const qxPlayerInfo* info = qxPlayer_GetLocalInfo();
+    const int super1 = info && info->superFlag1;
+    const int super2 = info && info->superFlag2;
+    const int super4 = info && info->superFlag4;
+    const int32_t superLook = super1 | super2 << 1 | super4 << 2;
+    const bool superChanged = Changed(QXHUD_SHOWN_SUPER, superLook);
+    if (superChanged)
+        for (int i = 0; i < QXHUD_SHOWN_SUPER; i++)
+            S().aShown[i] = SHOWN_UNSET;
+
+    const int battery = Clamp((int)Amount(p, BIN_BATTERY), 0, 200);
+    if (Changed(QXHUD_SHOWN_BATTERY, battery))
+        PutFrame(QXHUD_RIGHT_PANEL, QXHUD_BATTERY_BAR, (Frames(QXHUD_BATTERY_BAR) - 1) * battery / 200);
+    const int field = drevInventory_GetBinState(p, BIN_FIELD_LIGHT) && drevInventory_IsActivated(p, BIN_FIELD_LIGHT);
+    if (Changed(QXHUD_SHOWN_FIELD, field))
+        PutFrame(QXHUD_RIGHT_PANEL, QXHUD_FIELD_LIGHT, field);
+    const int power = Clamp((int)Amount(p, BIN_POWER), 0, 400);
+    if (Changed(QXHUD_SHOWN_POWER, power)) {
+        if (super4)
+            PutFrame(QXHUD_RIGHT_PANEL, QXHUD_SUPER_POWER, 0);
+        else
+            PutFrame(QXHUD_RIGHT_PANEL, QXHUD_POWER_BAR, (Frames(QXHUD_POWER_BAR) - 1) * (400 - power) / 400);
+    }
+    const int shield = (int)Amount(p, BIN_SHIELD);
+    if (Changed(QXHUD_SHOWN_SHIELD, shield)) {
+        PutNumber(QXHUD_LEFT_PANEL, super2 ? QXHUD_SUPER_DIGITS : QXHUD_SHIELD_DIGITS, 23, 43, shield);
+        PutFrame(QXHUD_LEFT_PANEL, QXHUD_SHIELD_BAR, qxHud_BarFrame(Frames(QXHUD_SHIELD_BAR), (float)shield, 200.0f));
+    }
+    const int health = (int)p->actor.health;
+    if (Changed(QXHUD_SHOWN_HEALTH, health)) {
+        PutNumber(QXHUD_LEFT_PANEL, super2 ? QXHUD_SUPER_DIGITS : QXHUD_HEALTH_DIGITS, 13, 35, health);
+        PutFrame(QXHUD_LEFT_PANEL, QXHUD_HEALTH_BAR,
+                 qxHud_BarFrame(Frames(QXHUD_HEALTH_BAR), p->actor.health, p->actor.maxHealth));
+    }
+    const int ammo = qxHud_GetAmmo(p);
+    if (Changed(QXHUD_SHOWN_AMMO, ammo))
+        PutNumber(QXHUD_RIGHT_PANEL, super1 ? QXHUD_SUPER_AMMO_DIGITS : QXHUD_AMMO_DIGITS, 13, 19, ammo);
+}
+
+void CopyPanels()
+{
+    tVBuffer* back = qxGame_state.backBuffer;
+    if (!back)
+        return;
+    if (tVBuffer* left = Panel(QXHUD_LEFT_PANEL))
+        stdDisplay_VBufferCopy(back, left, S().leftX, S().leftY, nullptr, STDVBUFFER_COPY_KEYED);
+    if (tVBuffer* right = Panel(QXHUD_RIGHT_PANEL))
+        stdDisplay_VBufferCopy(back, right, S().rightX, S().rightY, nullptr, STDVBUFFER_COPY_KEYED);
+}
+
+void FillPanelAreas()
+{
+    tVBuffer* back = qxGame_state.backBuffer;
+    tVBuffer* left = Panel(QXHUD_LEFT_PANEL);
+    tVBuffer* right = Panel(QXHUD_RIGHT_PANEL);
+    if (!back)
+        return;
+    if (left) {
+        stdRect r{S().leftX, S().leftY, left->format.width, left->format.height};
+        stdDisplay_VBufferFill(back, 0, &r);
+    }
+    if (right) {
+        stdRect r{S().rightX, S().rightY, right->format.width, right->format.height};
+        stdDisplay_VBufferFill(back, 0, &r);
+    }
+}
+
+void ShowTalkLine()
+{
+    char16_t line[256];
+    const char16_t* prompt = qxStrings_Get(S().talkMode == -1 ? "HUD_SENDTOALL" : "HUD_COMMAND");
+    int n = 0;
+    for (; prompt && prompt[n] && n < 200; n++)
+        line[n] = prompt[n];
+    for (int i = 0; i < S().talkLength && n < 255; i++)
+        line[n++] = (char16_t)(uint8_t)S().talk[i];
+    line[n] = 0;
+    qxConsole_SetLine(QXCONSOLE_TALK_LINE, line);
+}
+
+void CloseTalk()
+{
+    S().talk[0] = 0;
+    S().talkLength = 0;
+    S().talking = 0;
+    stdInput_bKeyboardSuppressed = 0;
+    qxConsole_RemoveLine(QXCONSOLE_TALK_LINE);
+    stdInput_Flush();
+}
+
+void SubmitTalk()
+{
+    if (S().talkLength > 0) {
+        // Chat comes with the multiplayer text; a line here is a cheat word or
+        // an engine console command.
+        char line[QXHUD_TALK_SIZE];
+        memcpy(line, S().talk, sizeof line);
+        if (!qxConsole_TryCheat(line))
+            drevConsole_Execute(line);
+    }
+    CloseTalk();
+}
+
+} // namespace
+
+void qxHud_FormatNumber(int value, char out[4])
+{
+    if (value == QXHUD_NO_AMMO) {
+        memcpy(out, ":::", 4);
+        return;
+    }
+    stdUtil_Format(out, 4, "%03d", Clamp(value, 0, 999));
+}
+
+int qxHud_BarFrame(int frames, float value, float maximum)
+{
+    if (frames < 1)
+        return 0;
+    if (!(maximum > 0.0f))
+        return frames - 1;
+    const float v = value < 0.0f ? 0.0f : value > maximum ? maximum : value;
+    return (int)((float)(frames - 1) * (maximum - v) / maximum);
+}
+
+int qxHud_AmmoOf(int weapon, const float* amount)
+{
+    if (weapon < 0 || weapon >= QXHUD_NUM_WEAPONS || qxHud_aAmmoBins[weapon] < 0 || !amount)
+        return QXHUD_NO_AMMO;
+    const int value = (int)*amount;
+    return value < 0 ? 0 : value;
+}
+
+int qxHud_GetAmmo(drevThingRec* player)
+{
+    if (!player)
+        return QXHUD_NO_AMMO;
+    const int bin = drevInventory_GetCurWeapon(player);
+    if (bin < 0)
+        return QXHUD_NO_AMMO;
+    const int weapon = drevInventory_BinToWeapon(bin);
+    if (weapon < 0 || weapon >= QXHUD_NUM_WEAPONS || qxHud_aAmmoBins[weapon] < 0)
+        return QXHUD_NO_AMMO;
+    const int ammoBin = qxHud_aAmmoBins[weapon];
+    if (!drevInventory_GetBinState(player, ammoBin))
+        return QXHUD_NO_AMMO;
+    const float amount = drevInventory_GetBinAmount(player, ammoBin);
+    return qxHud_AmmoOf(weapon, &amount);
+}
+
+int qxHud_Startup()
+{
+    S().started = 1;
+    qxWin_gameKeyCalls.qxHud_IsTalkOpen = qxHud_IsTalkOpen;
+    qxWin_gameKeyCalls.qxHud_CloseTalk = qxHud_EndTalk;
+    qxWin_gameKeyCalls.qxHud_TalkChar = qxHud_TalkChar;
+    qxHud_EndTarget();
+    S().aTargetColors[0] = 1;
+    S().aTargetColors[1] = 2;
+    S().aTargetColors[2] = 3;
+    return 1;
+}
+
+void qxHud_Shutdown()
+{
+    qxHud_Close();
+    qxWin_gameKeyCalls.qxHud_IsTalkOpen = nullptr;
+    qxWin_gameKeyCalls.qxHud_CloseTalk = nullptr;
+    qxWin_gameKeyCalls.qxHud_TalkChar = nullptr;
+    S().started = 0;
+}
+
+int qxHud_Open()
+{
+    qxHudState& s = S();
+    if (!s.started || s.opened || qxMain_devOptions.noHUD)
+        return 0;
+    for (int i = 0; i < QXHUD_NUM_BITMAPS; i++)
+        s.aBitmaps[i] = LoadBitmap(kBitmapNames[i]);
+    ResetShown();
+    const int w = stdDisplay_curVideoMode.format.width;
+    const int h = stdDisplay_curVideoMode.format.height;
+    tVBuffer* left = Panel(QXHUD_LEFT_PANEL);
+    tVBuffer* right = Panel(QXHUD_RIGHT_PANEL);
+    s.leftX = 0;
+    s.leftY = left ? h - left->format.height : h;
+    s.rightX = right ? w - right->format.width : w;
+    s.rightY = right ? h - right->format.height : h;
+    for (int i = 0; i < QXHUD_NUM_FONTS; i++)
+        s.aFonts[i] = LoadFont(i);
+    s.statusCountdown = 0;
+    s.statusHidden = 0;
+    s.opened = 1;
+    return 1;
+}
+
+void qxHud_Close()
+{
+    qxHudState& s = S();
+    if (s.talking)
+        qxHud_EndTalk();
+    for (stdBitmap*& b : s.aBitmaps) {
+        if (b)
+            stdBitmap_Free(b);
+        b = nullptr;
+    }
+    for (stdFontRec*& f : s.aFonts) {
+        if (f)
+            stdFont_Free(f);
+        f = nullptr;
+    }
+    s.opened = 0;
+}
+
+void qxHud_Erase()
+{
+    qxHudState& s = S();
+    if (!s.opened)
+        return;
+    drevThingRec* local = qxGame_LocalThing();
+    const bool hidden = local && (local->typeFlags & 0x800000);
+    if (!hidden) {
+        s.statusHidden = 0;
+        return;
+    }
+    if (!s.statusHidden) {
+        s.statusHidden = 1;
+        s.statusCountdown = 2;
+    }
+    if (s.statusCountdown > 0 && qxMain_displaySettings.viewSize < 10) {
+        FillPanelAreas();
+        s.statusCountdown--;
+    }
+}
+
+void qxHud_Draw()
+{
+    qxHudState& s = S();
+    if (!s.opened || qxMain_devOptions.noHUD)
+        return;
+    drevThingRec* p = qxGame_LocalThing();
+    if (p && p->type == DREVTHING_PLAYER)
+        DrawPanels(p);
+    if (qxMain_displaySettings.viewSize < 10)
+        CopyPanels();
+}
+
+void qxHud_BeginTalk()
+{
+    qxHudState& s = S();
+    s.talk[0] = 0;
+    s.talkLength = 0;
+    s.talkMode = (drevGameState[DREVGAME_SESSION] & DREVGAME_MULTIPLAYER) ? -1 : -2;
+    s.talking = 1;
+    stdInput_bKeyboardSuppressed = 1;
+    ShowTalkLine();
+}
+
+void qxHud_TalkChar(int character)
+{
+    qxHudState& s = S();
+    if (!s.talking)
+        return;
+    if (character == '\b') {
+        if (s.talkLength > 0)
+            s.talk[--s.talkLength] = 0;
+    } else if (character == '\t') {
+        if (drevGameState[DREVGAME_SESSION] & DREVGAME_MULTIPLAYER)
+            s.talkMode = s.talkMode == -1 ? -2 : -1;
+    } else if (character == '\r' || character == '\n') {
+        SubmitTalk();
+        return;
+    } else if (s.talkLength < QXHUD_TALK_SIZE - 1) {
+        s.talk[s.talkLength++] = (char)character;
+        s.talk[s.talkLength] = 0;
+    }
+    ShowTalkLine();
+}
+
+void qxHud_EndTalk() { CloseTalk(); }
+int qxHud_IsTalkOpen() { return S().talking; }
+
+void qxHud_SetTarget(drevThingRec* thing)
+{
+    S().target = thing;
+    if (thing)
+        S().targetOn = 1;
+}
+
+void qxHud_EndTarget()
+{
+    S().targetOn = 0;
+    S().target = nullptr;
+}
+
+int qxHud_SetTargetColors(int a, int b, int c)
+{
+    for (int v : {a, b, c})
+        if (v < 0 || v > 255) {
+            qxMain_LogPrint("Target colours %d %d %d refused: palette indices are 0..255\n", a, b, c);
+            return 0;
+        }
+    S().aTargetColors[0] = a;
+    S().aTargetColors[1] = b;
+    S().aTargetColors[2] = c;
+    return 1;
+}
+
+// The score lists come with the multiplayer screens.
+void qxHud_ToggleScores() {}
+
+const stdFontRec* qxHud_GetMessageFont() { return S().aFonts[QXHUD_MESSAGE_FONT]; }

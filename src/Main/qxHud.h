@@ -1,0 +1,97 @@
+// The heads-up display over the 3D view: the two status panels at the bottom
+// corners (bars and three-digit numbers), the crosshair, the target marker,
+// and the text-entry line for chat and console commands.
+#pragma once
+#include <cstdint>
+
+struct drevThingRec;
+struct stdBitmap;
+struct stdFontRec;
+
+enum : int {
+    QXHUD_NUM_WEAPONS = 21,
+    QXHUD_NO_AMMO = -999,
+    QXHUD_TALK_SIZE = 128,
+};
+
+enum qxHudBitmap : int {
+    QXHUD_LEFT_PANEL,
+    QXHUD_RIGHT_PANEL,
+    QXHUD_FIELD_LIGHT,
+    QXHUD_POWER_BAR,
+    QXHUD_BATTERY_BAR,
+    QXHUD_HEALTH_BAR,
+    QXHUD_SHIELD_BAR,
+    QXHUD_SUPER_POWER,
+    QXHUD_NUM_BITMAPS,
+};
+
+enum qxHudFont : int {
+    QXHUD_HEALTH_DIGITS,
+    QXHUD_SHIELD_DIGITS,
+    QXHUD_SUPER_DIGITS,
+    QXHUD_AMMO_DIGITS,
+    QXHUD_SUPER_AMMO_DIGITS,
+    QXHUD_MESSAGE_FONT,
+    QXHUD_NUM_FONTS,
+};
+
+enum qxHudShown : int {
+    QXHUD_SHOWN_BATTERY,
+    QXHUD_SHOWN_FIELD,
+    QXHUD_SHOWN_POWER,
+    QXHUD_SHOWN_SHIELD,
+    QXHUD_SHOWN_HEALTH,
+    QXHUD_SHOWN_AMMO,
+    QXHUD_SHOWN_SUPER,
+    QXHUD_NUM_SHOWN,
+};
+
+struct qxHudState {
+    int started;
+    int opened;
+    stdBitmap* aBitmaps[QXHUD_NUM_BITMAPS];
+    stdFontRec* aFonts[QXHUD_NUM_FONTS];
+    int leftX, leftY, rightX, rightY;
+    int32_t aShown[QXHUD_NUM_SHOWN]; // last value drawn into the panels
+    int targetOn;
+    drevThingRec* target;
+    int aTargetColors[3];
+    int statusCountdown;
+    int statusHidden;
+    char talk[QXHUD_TALK_SIZE];
+    int talkLength;
+    int talking;
+    int talkMode; // -1 send to all, -2 command
+};
+extern qxHudState qxHud_state;
+
+// The ammunition bin of each weapon number (-1: none).
+extern const int qxHud_aAmmoBins[QXHUD_NUM_WEAPONS];
+
+int qxHud_Startup();
+void qxHud_Shutdown();
+int qxHud_Open();
+void qxHud_Close();
+void qxHud_Erase();
+void qxHud_Draw();
+int qxHud_GetAmmo(drevThingRec* player);
+void qxHud_BeginTalk();
+void qxHud_TalkChar(int character);
+void qxHud_EndTalk();
+int qxHud_IsTalkOpen();
+void qxHud_SetTarget(drevThingRec* thing);
+void qxHud_EndTarget();
+// Indices outside 0..255 are refused (0) before any palette lookup.
+int qxHud_SetTargetColors(int a, int b, int c);
+void qxHud_ToggleScores();
+const stdFontRec* qxHud_GetMessageFont();
+
+// The three digits shown for a value: "%03d" of the value clamped to 0..999,
+// ":::" for QXHUD_NO_AMMO.
+void qxHud_FormatNumber(int value, char out[4]);
+// The bar frame of a level: (frames - 1)(max - v)/max with v clamped to 0..max;
+// a maximum of 0 or less gives the last frame.
+int qxHud_BarFrame(int frames, float value, float maximum);
+// Ammunition of a weapon number and its bin amount (QXHUD_NO_AMMO without).
+int qxHud_AmmoOf(int weapon, const float* amount);
