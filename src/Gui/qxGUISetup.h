@@ -1,4 +1,3 @@
-<<<<<<< HEAD
 // The tabbed setup screens of the main and escape menus: the row of five
 // tabs (General, Gameplay, Display, Sound, Controls), under Controls a second
 // row of four (Keyboard, Mouse, Joystick, Control options), and the three tab
@@ -81,9 +80,3 @@ void qxGUISetup_Click(stdMenuRec* menu);
 int qxGUISetup_WritePlayer();
 // Reads the current player's file again (bindings a screen changed go back).
 int qxGUISetup_ReadPlayer();
-=======
-// The tabbed setup screens of the main and escape menus.
-#pragma once
-
-void qxGUISetup_Show();
->>>>>>> i34
