@@ -117,6 +117,12 @@ void SetLocalBin(int bin, float value)
 
 int AddSeenCutscene(int value, const char* file) { return qxPlayer_AddSeenCutscene(value, file); }
 
+void SetLocalPersonality()
+{
+    if (qxPlayerInfo* info = qxPlayer_GetLocalInfo())
+        info->personality = qxPlayer_sessionCharacter.personality;
+}
+
 // The video player's screens come with the cutscene module; until then a
 // video has ended as soon as it is opened.
 int CutsceneOpen(const char*) { return 1; }
@@ -207,16 +213,16 @@ const qxMainStateCalls qxMainState_defaultCalls = {
     .inventoryDeathReset = None,
     .getLocalBin = GetLocalBin,
     .setLocalBin = SetLocalBin,
-    .playerUpdateRank = None,
+    .playerUpdateRank = qxPlayer_UpdateRank,
     .playerFreeStaleInfos = qxPlayer_FreeStaleInfos,
-    .playerLoadPersonality = NoneInt,
-    .playerPersonality = No,
-    .playerUpdatePowerAvailability = None,
+    .playerLoadPersonality = [](int index) { qxPlayer_LoadPersonality(index); },
+    .playerPersonality = [] { return (int)qxPlayer_sessionCharacter.personality; },
+    .playerUpdatePowerAvailability = qxPlayer_UpdatePowerAvailability,
     .playerInitLevelPlayers = qxPlayer_InitLevelPlayers,
     .playerRelinkInfos = qxPlayer_RelinkInfos,
-    .playerLoadLevelCharacter = None,
+    .playerLoadLevelCharacter = qxPlayer_LoadLevelCharacter,
     .playerFreeInfoTables = qxPlayer_FreeAllInfos,
-    .setLocalPersonality = None,
+    .setLocalPersonality = SetLocalPersonality,
     .addSeenCutscene = AddSeenCutscene,
     .blade = NoneInt,
     .bubbleClear = qxBubble_Clear,

@@ -177,3 +177,87 @@ int qxPlayer_AddSeenCutscene(int value, const char* file);
 int qxPlayer_ProfilePath(const char16_t* name, char* path, int size);
 // Forgets the current player (taunts freed, name empty).
 void qxPlayer_ClearProfile();
+
+// ---- Multiplayer characters, personalities and power ranks -------------------------
+// A character lives beside its player's profile in "player\<player>\<name>.mpc"
+// (scrambled text); a personality is "misc\per\<name>.per" with 256 numbers.
+// The powers are bins of the local player: 19 and 21..39 levels, 17 the
+// spendable stars, 20 the rank.
+enum : int {
+    QXPLAYER_NUM_PERSONALITIES = 5,
+    QXPLAYER_NUM_PARAMS = 256,
+    QXPLAYER_MPC_VERSION = 2,
+    QXPLAYER_PER_VERSION = 2,
+    QXPLAYER_MAX_RANK = 8,
+    QXPLAYER_MPC_FILLERS = 3,
+};
+
+enum : int {
+    QXBIN_RANK_STARS = 16,
+    QXBIN_STARS = 17,
+    QXBIN_CHOICE = 18,
+    QXBIN_LIMIT_POWER = 19,
+    QXBIN_RANK = 20,
+    QXBIN_FIRST_POWER = 21,
+    QXBIN_LAST_POWER = 39,
+    QXBIN_BALANCE_A = 72,
+    QXBIN_BALANCE_B = 73,
+    QXBIN_BALANCE = 75,
+};
+
+struct qxCharacterRec {
+    char16_t name[QXPLAYER_NAME_CHARS];
+    char model[QXPLAYER_FILE_SIZE];
+    char soundClass[QXPLAYER_FILE_SIZE];
+    char edgeMaterial[QXPLAYER_FILE_SIZE];
+    char tipMaterial[QXPLAYER_FILE_SIZE];
+    int32_t rank;
+    int32_t personality;
+};
+
+// The current character: what the character screens show and edit.
+struct qxPlayerCharacter {
+    char16_t name[QXPLAYER_NAME_CHARS];
+    char model[QXPLAYER_FILE_SIZE];
+    char soundClass[QXPLAYER_FILE_SIZE];
+    char edgeMaterial[QXPLAYER_FILE_SIZE];
+    char tipMaterial[QXPLAYER_FILE_SIZE];
+    int32_t personality;
+    int32_t bSet;
+};
+extern qxPlayerCharacter qxPlayer_character;
+// The character of the running session (its model, sound class, materials and
+// personality are what the character messages carry).
+extern qxCharacterRec qxPlayer_sessionCharacter;
+// The parameters of the personality loaded last.
+extern float qxPlayer_aPersonality[QXPLAYER_NUM_PARAMS];
+extern const char* const qxPlayer_aPersonalityNames[QXPLAYER_NUM_PERSONALITIES];
+// Puts back every bin maximum the items file gave (the icon bar keeps them);
+// a no-op until that module is linked in.
+extern void (*qxPlayer_pRestoreBinMaxima)();
+
+void qxPlayer_SetMpcInfo(const char16_t* name, const char* model, const char* soundClass, const char* edgeMaterial,
+                         const char* tipMaterial);
+void qxPlayer_SetMpcName(const char16_t* name);
+int qxPlayer_GetMpcInfo(char16_t* name, char* model, char* soundClass, char* edgeMaterial, char* tipMaterial);
+int qxPlayer_ReadMpcFile(qxCharacterRec* record, const char16_t* playerName, const char16_t* characterName,
+                         int bReadPowers);
+// 1 when the whole file was written; on failure the old file stays.
+int qxPlayer_WriteMpcFile(const char16_t* playerName, const char16_t* characterName);
+// "player\<player>\<character>.mpc"; 0 when either name is not valid.
+int qxPlayer_MpcPath(const char16_t* playerName, const char16_t* characterName, char* path, int size);
+int qxPlayer_LoadPersonality(int index);
+void qxPlayer_LoadLevelCharacter();
+void qxPlayer_UpdatePowerAvailability();
+int qxPlayer_SyncForcePowers(int rank, int bApplyMinimums);
+void qxPlayer_ClearForcePowers();
+void qxPlayer_UpdateRank();
+int qxPlayer_GetRank();
+void qxPlayer_SetRank(int rank);
+int qxPlayer_GetChoice();
+float qxPlayer_CalcSideBalance(int bNoCounters);
+// The level checksum changed by the five personality files.
+uint32_t qxPlayer_ChecksumHook(uint32_t checksum);
+// The scrambled form of a bin number on line k of the power section.
+int qxPlayer_ScrambleBinNumber(int bin, int line);
+int qxPlayer_UnscrambleBinNumber(int code, int line);
