@@ -225,10 +225,15 @@ void qxGUISaveLoad_BuildList()
             stdDirectory_EndSearch(search);
         }
     }
-    if (qxGUISaveLoad_numRows > 1)
-        std::stable_sort(qxGUISaveLoad_aRows, qxGUISaveLoad_aRows + qxGUISaveLoad_numRows, qxGUISaveLoad_RowBefore);
+    // Rows stay where they are (their texts point into them); the list is sorted.
+    int order[QXGUISL_MAX_ROWS];
     for (int i = 0; i < qxGUISaveLoad_numRows; i++)
-        stdMenu_ListAdd(&qxGUISaveLoad_list, qxGUISaveLoad_aRows[i].text, i);
+        order[i] = i;
+    std::stable_sort(order, order + qxGUISaveLoad_numRows, [](int a, int b) {
+        return qxGUISaveLoad_RowBefore(qxGUISaveLoad_aRows[a], qxGUISaveLoad_aRows[b]);
+    });
+    for (int i = 0; i < qxGUISaveLoad_numRows; i++)
+        stdMenu_ListAdd(&qxGUISaveLoad_list, qxGUISaveLoad_aRows[order[i]].text, order[i]);
     stdMenu_ListAdd(&qxGUISaveLoad_list, nullptr, 0);
     stdMenu_ListBind(El(QXGUISL_EL_LIST), &qxGUISaveLoad_list);
     El(QXGUISL_EL_LIST)->value = 0;
