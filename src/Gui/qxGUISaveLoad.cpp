@@ -78,8 +78,13 @@ qxGUISaveLoadCalls qxGUISaveLoad_calls = qxGUISaveLoad_defaultCalls;
 
 static stdMenuElement* El(int index) { return &qxGUISaveLoad_aElements[index]; }
 
+static const char16_t* qxGUISaveLoad_ProfileName() { return qxGUI_aPlayerName; }
+
 int qxGUISaveLoad_Startup()
 {
+    // Saved games live in the current player's folder, which the engine's
+    // local player names after the profile in use.
+    drevPlayer_GetProfileName = qxGUISaveLoad_ProfileName;
     qxGUI_MenuDefaults(&qxGUISaveLoad_menu, qxGUISaveLoad_aElements, -1);
     El(QXGUISL_EL_NAME)->buffer = qxGUISaveLoad_aName;
     El(QXGUISL_EL_LIST)->bitmapPair = qxGUI_aListArrows;
