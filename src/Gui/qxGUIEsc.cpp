@@ -2,6 +2,7 @@
 
 #include "Gameplay/drevPlayer.h"
 #include "Gui/qxGUI.h"
+#include "Gui/qxGUIKeys.h"
 #include "Gui/qxGUIDialog.h"
 #include "Gui/qxGUIForce.h"
 #include "Gui/qxGUIMap.h"
@@ -29,6 +30,7 @@ stdMenuElement qxGUIEsc_aElements[QXGUIESC_NUM_ELEMENTS + 1] = {
     QXGUIESC_EL(QXGUIESC_ID_ABORT, u"GUI_ABORT", 400, 415, 240, 50),
     {STDMENU_END, 0, 0, {nullptr}, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, {}, 0},
 };
+static qxGUIKeys<QXGUIESC_NUM_ELEMENTS> qxGUIEsc_keys = qxGUIKeys_Of<QXGUIESC_NUM_ELEMENTS>(qxGUIEsc_aElements);
 
 static int qxGUIEsc_ForceShow(int characterMode)
 {
@@ -54,6 +56,7 @@ qxGUIEscCalls qxGUIEsc_calls = qxGUIEsc_defaultCalls;
 
 int qxGUIEsc_Startup()
 {
+    qxGUIKeys_Restore(&qxGUIEsc_keys, qxGUIEsc_aElements);
     qxGUI_MenuDefaults(&qxGUIEsc_menu, qxGUIEsc_aElements, -1);
     qxGUI_InitMenu(&qxGUIEsc_menu, qxGUI_aBitmaps[QXGUI_BM_ESC]);
     qxGUIEsc_started = 1;

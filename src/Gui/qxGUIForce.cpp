@@ -3,6 +3,7 @@
 #include "General/stdUtil.h"
 #include "Gameplay/drevPlayer.h"
 #include "Gui/qxGUI.h"
+#include "Gui/qxGUIKeys.h"
 #include "Gui/qxGUIDialog.h"
 #include "Main/qxPlayer.h"
 #include "Main/qxStrings.h"
@@ -75,6 +76,7 @@ stdMenuElement qxGUIForce_aElements[] = {
                   nullptr),
     {STDMENU_END, 0, 0, {nullptr}, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, {}, 0},
 };
+static qxGUIKeys<29> qxGUIForce_keys = qxGUIKeys_Of<29>(qxGUIForce_aElements);
 
 static int qxGUIForce_IsOffered(int bin)
 {
@@ -125,6 +127,7 @@ int qxGUIForce_Startup()
         if (!qxGUIForce_aBitmaps[i])
             qxWin_FatalError("ERR_CANNOT_LOAD_FILE %s", {path});
     }
+    qxGUIKeys_Restore(&qxGUIForce_keys, qxGUIForce_aElements);
     qxGUI_MenuDefaults(&qxGUIForce_menu, qxGUIForce_aElements, 0);
     qxGUIForce_menu.caretColor = 225;
     qxGUIForce_menu.frameColor = 255;

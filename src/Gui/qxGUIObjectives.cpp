@@ -3,6 +3,7 @@
 #include "General/stdUtil.h"
 #include "Gameplay/drevPlayer.h"
 #include "Gui/qxGUI.h"
+#include "Gui/qxGUIKeys.h"
 #include "Gui/qxGUIDialog.h"
 #include "Main/qxPlayer.h"
 #include "Main/qxStrings.h"
@@ -25,6 +26,7 @@ stdMenuElement qxGUIObjectives_aElements[] = {
     QXGUIOBJ_EL(STDMENU_PICTURE_BUTTON, 1, 0, nullptr, 20, -1, -1, -1, -1, nullptr),
     QXGUIOBJ_END,
 };
+static qxGUIKeys<5> qxGUIObjectives_keys = qxGUIKeys_Of<5>(qxGUIObjectives_aElements);
 
 static float qxGUIObjectives_GetBin(int bin) { return drevPlayer_GetLocalBin(bin); }
 static float qxGUIObjectives_SideBalance() { return qxPlayer_CalcSideBalance(0); }
@@ -54,6 +56,7 @@ static int qxGUIObjectives_BinWhole(int bin) { return qxGUIObjectives_Whole(qxGU
 
 int qxGUIObjectives_Startup()
 {
+    qxGUIKeys_Restore(&qxGUIObjectives_keys, qxGUIObjectives_aElements);
     qxGUI_MenuDefaults(&qxGUIObjectives_menu, qxGUIObjectives_aElements, -1);
     qxGUI_InitMenu(&qxGUIObjectives_menu, qxGUI_aBitmaps[QXGUI_BM_FIELDLOG]);
     return 1;
@@ -164,6 +167,7 @@ stdMenuElement qxGUITally_aElements[] = {
                 nullptr),
     QXGUIOBJ_END,
 };
+static qxGUIKeys<7> qxGUITally_keys = qxGUIKeys_Of<7>(qxGUITally_aElements);
 
 int qxGUITally_Startup()
 {
@@ -172,6 +176,7 @@ int qxGUITally_Startup()
         if (!qxGUITally_pStar)
             STD_WARNING("ui\\bm\\oneStar.bm could not be loaded: no stars are drawn");
     }
+    qxGUIKeys_Restore(&qxGUITally_keys, qxGUITally_aElements);
     qxGUI_MenuDefaults(&qxGUITally_menu, qxGUITally_aElements, -1);
     qxGUI_InitMenu(&qxGUITally_menu, qxGUI_aBitmaps[QXGUI_BM_TALLY]);
     return 1;

@@ -7,6 +7,7 @@
 #include "General/stdUtil.h"
 #include "Gameplay/drevPlayer.h"
 #include "Gui/qxGUI.h"
+#include "Gui/qxGUIKeys.h"
 #include "Gui/qxGUIDialog.h"
 #include "Main/qxEpisode.h"
 #include "Main/qxMainState.h"
@@ -53,6 +54,7 @@ stdMenuElement qxGUISaveLoad_aElements[] = {
     QXGUISL_BUTTON(0, u"GUI_SLDELETE", 230, 430, 180, 40, qxGUISaveLoad_DeleteClick),
     {STDMENU_END, 0, 0, {nullptr}, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, {}, 0},
 };
+static qxGUIKeys<14> qxGUISaveLoad_keys = qxGUIKeys_Of<14>(qxGUISaveLoad_aElements);
 
 static void qxGUISaveLoad_RequestLoadGame(const char* episode, const char* fileName, const char* levelFile,
                                           const char16_t* title)
@@ -85,6 +87,7 @@ int qxGUISaveLoad_Startup()
     // Saved games live in the current player's folder, which the engine's
     // local player names after the profile in use.
     drevPlayer_GetProfileName = qxGUISaveLoad_ProfileName;
+    qxGUIKeys_Restore(&qxGUISaveLoad_keys, qxGUISaveLoad_aElements);
     qxGUI_MenuDefaults(&qxGUISaveLoad_menu, qxGUISaveLoad_aElements, -1);
     El(QXGUISL_EL_NAME)->buffer = qxGUISaveLoad_aName;
     El(QXGUISL_EL_LIST)->bitmapPair = qxGUI_aListArrows;

@@ -680,3 +680,155 @@ TEST_F(MapTest, AFailedRendererOpenStillRunsTheScreen)
 }
 
 } // namespace
+
+namespace {
+
+// ---- Drawing: check marks, star rows and power stars -------------------------------
+
+tVBuffer* NewCanvas()
+{
+    stdVBufferFormat format = {};
+    format.width = 640;
+    format.height = 480;
+    format.colorFormat = stdColor_cfIndexed8;
+    tVBuffer* b = stdDisplay_VBufferNew(&format, 0, 0, nullptr);
+    stdDisplay_VBufferFill(b, 0, nullptr);
+    return b;
+}
+
+// Whether every opaque pixel of the frame lies on the canvas at (x, y).
+bool FrameAt(const tVBuffer* canvas, const tVBuffer* frame, int x, int y)
+{
+    int opaque = 0;
+    for (int fy = 0; fy < frame->format.height; fy++)
+        for (int fx = 0; fx < frame->format.width; fx++) {
+            const uint32_t v = Pixel(frame, fx, fy);
+            if (v == frame->transparentColor)
+                continue;
+            opaque++;
+            if (x + fx < 0 || y + fy < 0 || x + fx >= 640 || y + fy >= 480 || Pixel(canvas, x + fx, y + fy) != v)
+                return false;
+        }
+    return opaque > 0;
+}
+
+int CountNonZero(const tVBuffer* canvas, int x0, int y0, int x1, int y1)
+{
+    int n = 0;
+    for (int y = y0; y < y1; y++)
+        for (int x = x0; x < x1; x++)
+            n += Pixel(canvas, x, y) != 0;
+    return n;
+}
+
+TEST_F(ObjectivesTest, CheckMarksSitBesideEachShownGoalCentredOnItsText)
+{
+    ASSERT_EQ(qxGUIObjectives_Startup(), 1);
+    for (auto& g : qxGUIObjectives_apGoals)
+        g = nullptr;
+    qxGUIObjectives_apGoals[0] = u"Find the gate";
+    qxGUIObjectives_apGoals[1] = u"Hidden goal";
+    qxGUIObjectives_apGoals[2] = u"Open the long northern gate of the old keep and cross the bridge beyond it";
+    g_bins = {{100, 1}, {101, 2}, {102, 1 | 2 | 4}};
+    tVBuffer* canvas = NewCanvas();
+    stdMenuElement* e = &qxGUIObjectives_aElements[QXGUIOBJ_EL_GOALS];
+    qxGUIObjectives_DrawGoals(e, &qxGUIObjectives_menu, canvas, 0);
+
+    stdBitmap* check = qxGUI_aBitmaps[QXGUI_BM_OBJECTIVESCHECK];
+    tVBuffer* open = stdMenu_BitmapFrame(check, 0);
+    tVBuffer* done = stdMenu_BitmapFrame(check, 1);
+    stdFontRec* normal = qxGUI_aFonts[8];
+    stdFontRec* alternate = qxGUI_aFonts[10];
+    const int gap = stdMenu_FontHeight(normal);
+    const stdRect first {e->x + 30, e->y, e->width - 30, 0};
+    const int height = stdFont_TextHeight(normal, qxGUIObjectives_apGoals[0], &first);
+    const stdRect r0 {e->x + 30, e->y, e->width - 30, height + gap};
+    const int h0 = stdFont_TextHeight(normal, qxGUIObjectives_apGoals[0], &r0);
+    EXPECT_TRUE(FrameAt(canvas, open, e->x, e->y + (h0 - (int)open->format.height) / 2));
+    // The hidden goal takes no room; the third follows the first, done and in the other font.
+    const int top = e->y + h0 + gap;
+    const stdRect r2 {e->x + 30, top, e->width - 30, height + gap};
+    const int h2 = stdFont_TextHeight(alternate, qxGUIObjectives_apGoals[2], &r2);
+    EXPECT_TRUE(FrameAt(canvas, done, e->x, top + (h2 - (int)done->format.height) / 2));
+    EXPECT_FALSE(FrameAt(canvas, open, e->x, top + (h2 - (int)open->format.height) / 2));
+    stdDisplay_VBufferFree(canvas);
+}
+
+TEST_F(ObjectivesTest, NoShownGoalSaysSo)
+{
+    ASSERT_EQ(qxGUIObjectives_Startup(), 1);
+    for (auto& g : qxGUIObjectives_apGoals)
+        g = nullptr;
+    qxGUIObjectives_apGoals[0] = u"Find the gate";
+    g_bins = {{100, 2}};
+    tVBuffer* canvas = NewCanvas();
+    stdMenuElement* e = &qxGUIObjectives_aElements[QXGUIOBJ_EL_GOALS];
+    qxGUIObjectives_DrawGoals(e, &qxGUIObjectives_menu, canvas, 0);
+    tVBuffer* expected = NewCanvas();
+    stdFont_Draw(expected, qxGUI_aFonts[8], e->x + 30, e->y, e->width, qxStrings_Get("GUI_NO_OBJECTIVES"), 0);
+    EXPECT_GT(CountNonZero(expected, 0, 0, 640, 480), 0);
+    EXPECT_EQ(memcmp(canvas->pixels, expected->pixels, (size_t)canvas->format.pitch * 480), 0);
+    stdDisplay_VBufferFree(canvas);
+    stdDisplay_VBufferFree(expected);
+}
+
+TEST_F(ObjectivesTest, StarRowIsCentredAtTheTopAndNeverWiderThanItsElement)
+{
+    ASSERT_EQ(qxGUITally_Startup(), 1);
+    ASSERT_NE(qxGUITally_pStar, nullptr);
+    tVBuffer* star = stdMenu_BitmapFrame(qxGUITally_pStar, 0);
+    const int w = (int)star->format.width;
+    stdMenuElement* e = &qxGUITally_aElements[QXGUITALLY_EL_STARS];
+    struct Case {
+        float stars;
+        int drawn;
+    } cases[] = {{0, 0}, {-3, 0}, {3.9f, 3}, {1e9f, 640 / w}, {INFINITY, 0}};
+    for (const Case& c : cases) {
+        g_bins = {{16, c.stars}};
+        tVBuffer* canvas = NewCanvas();
+        qxGUITally_DrawStars(e, &qxGUITally_menu, canvas, 0);
+        const int left = e->x + (e->width - c.drawn * w) / 2;
+        for (int i = 0; i < c.drawn; i++)
+            EXPECT_TRUE(FrameAt(canvas, star, left + i * w, e->y)) << c.stars << " star " << i;
+        if (c.drawn == 0)
+            EXPECT_EQ(CountNonZero(canvas, 0, 0, 640, 480), 0) << c.stars;
+        stdDisplay_VBufferFree(canvas);
+    }
+    qxGUITally_Shutdown();
+}
+
+TEST_F(ForceTest, LevelStarsSitLeftOfEachPowerAndRightOfDefenseForAnyBinValue)
+{
+    ASSERT_EQ(qxGUIForce_Startup(), 1);
+    stdBitmap* stars = qxGUIForce_aBitmaps[QXGUIFORCE_BM_STARS];
+    struct Case {
+        float level;
+        int frame;
+    } cases[] = {{0, 0}, {2.5f, 2}, {4, 4}, {7, 4}, {-1, 0}, {NAN, 0}};
+    for (const Case& c : cases) {
+        g_bins = {{20, 12}, {16, 1e9f}, {21, c.level}, {19, c.level}};
+        qxGUIForce_state.characterMode = 1;
+        for (int i = 0; i < QXGUIFORCE_NUM_POWERS; i++) {
+            stdMenuElement* p = &qxGUIForce_aElements[QXGUIFORCE_FIRST_POWER_EL + i];
+            stdMenu_SendEvent(p, &qxGUIForce_menu, STDMENU_EVENT_INIT, 0, 0);
+            p->visible = 1;
+        }
+        tVBuffer* canvas = NewCanvas();
+        qxGUIForce_DrawStars(&qxGUIForce_aElements[QXGUIFORCE_STARS_EL], &qxGUIForce_menu, canvas, 0);
+        const stdMenuElement* jump = Power(21);
+        const stdMenuElement* defense = Power(19);
+        const tVBuffer* small = stdMenu_BitmapFrame(stars, c.frame);
+        const int w = (int)small->format.width;
+        EXPECT_TRUE(FrameAt(canvas, stdMenu_BitmapFrame(stars, c.frame + 5), jump->x - w - 19, jump->y + 3))
+            << c.level;
+        EXPECT_TRUE(FrameAt(canvas, stdMenu_BitmapFrame(stars, c.frame + 5), defense->x - w - 19, defense->y + 3))
+            << c.level;
+        EXPECT_TRUE(FrameAt(canvas, stdMenu_BitmapFrame(stars, c.frame), defense->x + defense->width + 19,
+                            defense->y + 3))
+            << c.level;
+        stdDisplay_VBufferFree(canvas);
+    }
+    qxGUIForce_Shutdown();
+}
+
+} // namespace
