@@ -41,7 +41,7 @@ qxGUIObjectivesCalls qxGUIObjectives_calls = qxGUIObjectives_defaultCalls;
 
 // Bins hold floats a script set: whole numbers, truncated, and no
 // conversion that is undefined for huge or missing values.
-static int qxGUIObjectives_Whole(float value)
+int qxGUIObjectives_Whole(float value)
 {
     if (!std::isfinite(value))
         return 0;

@@ -61,6 +61,9 @@ int qxGUITally_Startup();
 void qxGUITally_Shutdown();
 int qxGUITally_Show();
 
+// A bin's value as a whole number: truncated, limited to the int range,
+// 0 for a value that is no number.
+int qxGUIObjectives_Whole(float value);
 // Both screens' secrets line.
 void qxGUIObjectives_FormatSecrets(char16_t* out, size_t outSize);
 void qxGUIObjectives_DrawGoals(stdMenuElement* element, stdMenuRec* menu, tVBuffer* surface, int erase);

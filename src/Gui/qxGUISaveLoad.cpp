@@ -9,6 +9,7 @@
 #include "Gui/qxGUI.h"
 #include "Gui/qxGUIKeys.h"
 #include "Gui/qxGUIDialog.h"
+#include "Gui/qxGUIObjectives.h"
 #include "Main/qxEpisode.h"
 #include "Main/qxMainState.h"
 #include "Main/qxStrings.h"
@@ -274,13 +275,6 @@ void qxGUISaveLoad_NextFileName(char* out, size_t outSize)
 
 // ---- Preview ----------------------------------------------------------------------
 
-static int qxGUISaveLoad_Whole(float value)
-{
-    if (!std::isfinite(value))
-        return 0;
-    return value >= 2147483647.0f ? 2147483647 : (value <= -2147483648.0f ? -2147483647 - 1 : (int)value);
-}
-
 static void qxGUISaveLoad_SetEpisodeLine(const char* episode)
 {
     for (int i = 0; i < qxEpisode_list.count; i++) {
@@ -298,9 +292,9 @@ static void qxGUISaveLoad_SetLines(const char* episode, const char16_t* levelTit
     qxGUISaveLoad_SetEpisodeLine(episode);
     stdWFormat_Format(qxGUISaveLoad_aLevelLine, QXGUISL_LINE_CHARS, u"%ls", {levelTitle ? levelTitle : u""});
     qxGUI_FormatKey(qxGUISaveLoad_aHealthLine, QXGUISL_SHORT_LINE_CHARS, "GUI_SLHEALTH",
-                    {qxGUISaveLoad_Whole(health), qxGUISaveLoad_Whole(maxHealth)});
+                    {qxGUIObjectives_Whole(health), qxGUIObjectives_Whole(maxHealth)});
     qxGUI_FormatKey(qxGUISaveLoad_aShieldsLine, QXGUISL_SHORT_LINE_CHARS, "GUI_SLSHIELDS",
-                    {qxGUISaveLoad_Whole(shields)});
+                    {qxGUIObjectives_Whole(shields)});
 }
 
 static bool qxGUISaveLoad_IsQuickSave(const qxGUISaveRow* row)

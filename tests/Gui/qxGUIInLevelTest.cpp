@@ -790,8 +790,9 @@ TEST_F(ObjectivesTest, StarRowIsCentredAtTheTopAndNeverWiderThanItsElement)
         const int left = e->x + (e->width - c.drawn * w) / 2;
         for (int i = 0; i < c.drawn; i++)
             EXPECT_TRUE(FrameAt(canvas, star, left + i * w, e->y)) << c.stars << " star " << i;
-        if (c.drawn == 0)
+        if (c.drawn == 0) {
             EXPECT_EQ(CountNonZero(canvas, 0, 0, 640, 480), 0) << c.stars;
+        }
         stdDisplay_VBufferFree(canvas);
     }
     qxGUITally_Shutdown();

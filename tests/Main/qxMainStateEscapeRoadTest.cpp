@@ -141,6 +141,7 @@ TEST(MainStateEscapeRoadTest, SaveLoadObjectivesMapPowersAndBackToTheGame)
     qxGUIMap_menu.idle = qxGUIMap_Idle;
     memcpy(qxMainStateTable, gTable, sizeof gTable);
     qxMainState_calls = qxMainState_defaultCalls;
+    qxMainState_state = qxMainStateRec {}; // a later run in this process starts afresh
     platClock_SetSource(nullptr);
     unsetenv("VARKHOLLOW_TICKS");
     const bool saved = std::filesystem::exists(folder.root + "/player/Ann/msav0000.qxs");
