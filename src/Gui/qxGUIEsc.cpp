@@ -32,9 +32,10 @@ stdMenuElement qxGUIEsc_aElements[QXGUIESC_NUM_ELEMENTS + 1] = {
 };
 static qxGUIKeys<QXGUIESC_NUM_ELEMENTS> qxGUIEsc_keys = qxGUIKeys_Of<QXGUIESC_NUM_ELEMENTS>(qxGUIEsc_aElements);
 
+// In a level the powers are only shown: no stars are spent and there is no quitting from there.
 static int qxGUIEsc_ForceShow(int characterMode)
 {
-    return qxGUIForce_Show(1, characterMode, 0, nullptr, nullptr, 0);
+    return qxGUIForce_Show(0, characterMode, 0, nullptr, nullptr, 0);
 }
 
 static int qxGUIEsc_IsMultiplayer() { return qxMainState_calls.isMultiplayer(); }

@@ -271,6 +271,7 @@ int qxGUIForce_Show(int ranked, int characterMode, int, const char16_t* characte
     int result;
     for (;;) {
         stdMenu_SetEnterElement(&qxGUIForce_menu, El(QXGUIFORCE_OK_EL));
+        stdMenu_SetEscapeElement(&qxGUIForce_menu, El(QXGUIFORCE_OK_EL));
         const int r = qxGUIForce_calls.runMenu(&qxGUIForce_menu);
         if (r == STDMENU_RESULT_OK || r == STDMENU_RESULT_CANCEL) {
             result = 1;

@@ -471,6 +471,9 @@ protected:
     {
         GuiFixture::SetUp();
         g_bins.clear();
+        g_runs.clear();
+        g_answers.clear();
+        g_asked = 0;
         g_offered = 1;
         qxGUIForce_calls = {
             .runMenu = RunScripted,
@@ -830,6 +833,39 @@ TEST_F(ForceTest, LevelStarsSitLeftOfEachPowerAndRightOfDefenseForAnyBinValue)
         stdDisplay_VBufferFree(canvas);
     }
     qxGUIForce_Shutdown();
+}
+
+} // namespace
+
+namespace {
+
+// ---- Keys on the real menu run-time ------------------------------------------------
+
+enum : int { kScEscape = 41, kScReturn = 40 };
+
+TEST_F(ForceTest, EscapeIsOkAndEnterIsOk)
+{
+    ASSERT_EQ(qxGUIForce_Startup(), 1);
+    qxGUIForce_calls.runMenu = stdMenu_Run;
+    for (int scancode : {kScEscape, kScReturn}) {
+        Script({[scancode] { Press(scancode); }});
+        int done = 0;
+        EXPECT_EQ(qxGUIForce_Show(1, 0, 0, nullptr, &done, 1), 1) << scancode;
+        EXPECT_EQ(done, 1);
+        EXPECT_EQ(g_asked, 0);
+    }
+    qxGUIForce_Shutdown();
+}
+
+TEST_F(ObjectivesTest, TallyEscapeAsksNoReturnsAndEnterEnds)
+{
+    ASSERT_EQ(qxGUITally_Startup(), 1);
+    qxGUIObjectives_calls.runMenu = stdMenu_Run;
+    g_answers = {false};
+    Script({[] { Press(kScEscape); }, [] {}, [] { Press(kScReturn); }});
+    EXPECT_EQ(qxGUITally_Show(), 1);
+    EXPECT_EQ(g_asked, 1);
+    qxGUITally_Shutdown();
 }
 
 } // namespace
