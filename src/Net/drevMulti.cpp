@@ -140,13 +140,19 @@ int JoinSession(int session, const char16_t* password)
 
 uint32_t NewSeed() { return ((uint32_t)platRandom_Rand() << 17) ^ ((uint32_t)platRandom_Rand() << 2) ^ platRandom_Rand(); }
 
-int CreateSession(void* desc)
+// Every description this machine publishes carries a fresh seed and the version word.
+stdNetSession* Stamp(void* desc)
 {
     stdNetSession* session = static_cast<stdNetSession*>(desc);
     S.seed = NewSeed();
     session->user1 = S.seed;
     session->user2 = kVersionWord;
-    const int result = stdNet_HostSession(session);
+    return session;
+}
+
+int CreateSession(void* desc)
+{
+    const int result = stdNet_HostSession(Stamp(desc));
     if (result != 0)
         return result;
     if (!CreateOwnPlayer()) {
@@ -160,11 +166,7 @@ int CreateSession(void* desc)
 
 int UpdateSession(void* desc)
 {
-    stdNetSession* session = static_cast<stdNetSession*>(desc);
-    S.seed = NewSeed();
-    session->user1 = S.seed;
-    session->user2 = kVersionWord;
-    const int result = stdNet_SetSessionDesc(session);
+    const int result = stdNet_SetSessionDesc(Stamp(desc));
     if (result != 0)
         drevMulti_CloseSession();
     return result;
@@ -307,15 +309,6 @@ void LeaveGame()
         drevMulti_CloseConnection();
 }
 
-void PutName16(stdByteWriter& w, const char16_t* name, int chars)
-{
-    bool ended = false;
-    for (int i = 0; i < chars; i++) {
-        ended = ended || !name[i] || i == chars - 1;
-        w.U16(ended ? 0 : (uint16_t)name[i]);
-    }
-}
-
 void ReportResults()
 {
     if (!drevMulti_bHost)
@@ -335,7 +328,7 @@ void ReportResults()
             const drevPlayerRec& p = drevPlayer_aPlayers[n];
             if (!InUse(n))
                 continue;
-            PutName16(w, p.sessionName, 32);
+            drevMulti_PutName16(w, p.sessionName, 32);
             w.S16((int16_t)p.kills);
             w.S16((int16_t)p.killed);
             w.S16((int16_t)p.suicides);

@@ -48,6 +48,17 @@ struct drevMultiState {
 
 extern drevMultiState drevMulti_state;
 
+// A 16-bit name field of chars characters, always terminated, into any of
+// the byte writers.
+template <class Writer> void drevMulti_PutName16(Writer& w, const char16_t* name, int chars)
+{
+    bool ended = false;
+    for (int i = 0; i < chars; i++) {
+        ended = ended || !name[i] || i == chars - 1;
+        w.U16(ended ? 0 : (uint16_t)name[i]);
+    }
+}
+
 // Join synchronisation (drevMultiJoin.cpp).
 void drevMultiJoin_Cancel(int joinerId);
 void drevMultiJoin_Step(uint32_t frameMs);

@@ -34,15 +34,6 @@ drevMultiSyncState& Sync = drevMulti_state.sync;
 
 bool Joining() { return (drevGameState[DREVGAME_SESSION] & DREVGAME_JOINING) != 0; }
 
-void PutName16(drevNetWriter& w, const char16_t* name, int chars)
-{
-    bool ended = false;
-    for (int i = 0; i < chars; i++) {
-        ended = ended || !name[i] || i == chars - 1;
-        w.U16(ended ? 0 : (uint16_t)name[i]);
-    }
-}
-
 // A 16-bit name field that must hold its terminator.
 bool ReadName16(stdByteReader& r, int chars, char16_t* out)
 {
@@ -69,8 +60,8 @@ int SendJoinRequest(int hostId)
     const drevPlayerRec& me = drevPlayer_aPlayers[drevPlayer_localNum];
     drevNetWriter w(DREVNETMSG_JOINREQUEST);
     w.Name(world ? world->fileName : "", kLevelField);
-    PutName16(w, me.name, kNameChars);
-    PutName16(w, me.sessionName, kSessionNameChars);
+    drevMulti_PutName16(w, me.name, kNameChars);
+    drevMulti_PutName16(w, me.sessionName, kSessionNameChars);
     w.U32(drevMulti_LevelChecksum());
     return drevNetMsg_Send(w.msg, hostId, DREVNETMSG_OUT_NETWORK, 0);
 }
@@ -94,7 +85,7 @@ void SendPlayerInfo(int playerNum, int netId, int target)
     drevNetWriter w(DREVNETMSG_PLAYERINFO);
     w.U32((uint32_t)playerNum);
     w.S32(netId);
-    PutName16(w, drevPlayer_aPlayers[playerNum].name, kNameChars);
+    drevMulti_PutName16(w, drevPlayer_aPlayers[playerNum].name, kNameChars);
     drevNetMsg_Send(w.msg, target, DREVNETMSG_OUT_NETWORK, 1);
 }
 

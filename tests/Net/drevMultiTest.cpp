@@ -470,6 +470,75 @@ TEST_F(JoinTest, ForgedHostRecordsAreDropped)
     drevGameState[DREVGAME_SESSION] &= ~DREVGAME_JOINING;
 }
 
+std::vector<uint8_t> Info(uint32_t slot, int32_t netId, bool bTerminated = true)
+{
+    stdByteWriter w;
+    w.U32(slot);
+    w.S32(netId);
+    for (int i = 0; i < 16; i++)
+        w.U16(i < 3 || !bTerminated ? (uint16_t)'d' : 0);
+    return w.bytes;
+}
+
+std::vector<uint8_t> List(int32_t hostId, int16_t count, uint8_t team, bool bTerminated = true)
+{
+    stdByteWriter w;
+    w.U32(0);
+    w.S32(hostId);
+    w.S16(count);
+    for (int n = 0; n < count && n < 33; n++) {
+        w.U32(DREVPLAYER_CONNECTED | DREVPLAYER_IN_USE);
+        w.S32(n == 0 ? hostId : 200 + n);
+        if (bTerminated)
+            w.FixedString("p", 16);
+        else
+            w.Bytes(std::string(16, 'x').data(), 16);
+        w.U8(team);
+        for (int k = 0; k < 4; k++)
+            w.S16(0);
+    }
+    return w.bytes;
+}
+
+// Session records are checked whole: counts, teams, numbers and names.
+TEST_F(JoinTest, PlayerRecordsOutsideTheirLimitsAreRefused)
+{
+    drevMulti_bHost = 0;
+    drevMulti_state.bTransportHost = 0;
+    gNet.hostNetId = 101;
+    const int players = drevPlayer_numPlayers;
+    const struct {
+        const char* name;
+        uint16_t id;
+        std::vector<uint8_t> record;
+        int sender;
+    } bad[] = {
+        {"33 players", DREVNETMSG_PLAYERLIST, List(101, 33, 1), 101},
+        {"team 5", DREVNETMSG_PLAYERLIST, List(101, 2, 5), 101},
+        {"name without its zero", DREVNETMSG_PLAYERLIST, List(101, 2, 1, false), 101},
+        {"list from another machine", DREVNETMSG_PLAYERLIST, List(102, 2, 1), 102},
+        {"info beyond the player count", DREVNETMSG_PLAYERINFO, Info(4, 101), 101},
+        {"info name without its zero", DREVNETMSG_PLAYERINFO, Info(1, 101, false), 101},
+        {"info about another machine", DREVNETMSG_PLAYERINFO, Info(3, 104), 102},
+    };
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Handle(c.id, c.record, c.sender), 0);
+        EXPECT_EQ(drevPlayer_numPlayers, players);
+    }
+    // A machine may speak for itself, and the host for anyone.
+    EXPECT_EQ(Handle(DREVNETMSG_PLAYERINFO, Info(3, 102), 102), 1);
+    EXPECT_EQ(Handle(DREVNETMSG_PLAYERINFO, Info(2, 104), 101), 1);
+    EXPECT_EQ(Handle(DREVNETMSG_PLAYERLIST, List(101, 2, 4), 101), 1);
+    EXPECT_EQ(drevPlayer_numPlayers, 2);
+
+    drevMulti_bHost = 1;
+    drevMulti_state.bTransportHost = 1;
+    std::vector<uint8_t> request = JoinRequest("test.qxl", 77);
+    std::fill(request.begin() + 32, request.begin() + 64, 'x'); // a player name without its zero
+    EXPECT_EQ(Handle(DREVNETMSG_JOINREQUEST, request, 103), 0);
+}
+
 TEST_F(JoinTest, TheJoinerVerifiesTheTransportListAndRejoinsWhenItLacksAPlayer)
 {
     drevMulti_bHost = 0;

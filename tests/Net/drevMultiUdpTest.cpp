@@ -3,10 +3,12 @@
 // list (sent when the transport announces the new player), and the two
 // exchange chat through the message layer.
 #include "Gameplay/drevConsole.h"
+#include "Engine/drevMain.h"
 #include "Gameplay/drevPlayer.h"
 #include "General/stdCore.h"
 #include "General/stdUtil.h"
 #include "Net/drevMulti.h"
+#include "Net/drevMultiInternal.h"
 #include "Net/drevNetMsg.h"
 #include "Win95/stdNet.h"
 #include "Win95/stdWinUtil.h"
@@ -25,10 +27,18 @@ const uint8_t kAppGuid[16] = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 1, 2, 3, 4, 5, 6};
 stdPlatformHooks gHooks;
 std::vector<std::string> gShown;
 
+// Each side starts from a clean player table, session and message layer,
+// whatever tests ran before in this process.
 void StartCore()
 {
+    for (drevPlayerRec& p : drevPlayer_aPlayers)
+        p = drevPlayerRec{};
+    drevMulti_state = drevMultiState{};
+    drevGameState[DREVGAME_SESSION] = 0;
+    drevNetMsg_Shutdown();
     stdCore_InitDefaultHooks(&gHooks);
     stdCore_Startup(&gHooks);
+    drevMain_pPlatform = &gHooks; // the clock the session's times come from
     stdWinUtil_SetAppGuid(kAppGuid);
     drevConsole_PrintWide = [](const char16_t* text) {
         char out[256];
@@ -119,6 +129,7 @@ TEST(MultiUdpTest, TwoProcessesHostJoinTakeThePlayerListAndChat)
     close(fds[0]);
 
     const auto savedPrint = drevConsole_PrintWide;
+    stdPlatformHooks* const savedPlatform = drevMain_pPlatform;
     StartCore();
     drevMulti_Startup();
     ASSERT_EQ(drevMulti_InitConnection(0), 0);
@@ -166,6 +177,7 @@ TEST(MultiUdpTest, TwoProcessesHostJoinTakeThePlayerListAndChat)
     drevNetMsg_outputMask = 0;
     drevPlayer_numPlayers = 0;
     drevConsole_PrintWide = savedPrint;
+    drevMain_pPlatform = savedPlatform;
 }
 
 } // namespace

@@ -173,6 +173,21 @@ TEST(platFile, AtomicWriteKeepsTheOldFileOnFailure)
     EXPECT_EQ(ReadBack(path), "new!");
 }
 
+// A finished temporary file replaces the old one under a name from data
+// (backslashes, any case); a missing source changes nothing.
+TEST(platFile, RenameReplacesTheOldFileAndAMissingSourceFails)
+{
+    std::string dir = genCore_TempDir("rename");
+    ASSERT_TRUE(platFile_MakeDirs((dir + "/Player").c_str()));
+    ASSERT_TRUE(platFile_WriteAtomic((dir + "/Player/a.qxs").c_str(), "old", 3));
+    ASSERT_TRUE(platFile_WriteAtomic((dir + "/Player/a.qxs.tmp").c_str(), "newer", 5));
+    EXPECT_TRUE(platFile_Rename((dir + "\\player\\a.qxs.tmp").c_str(), (dir + "\\PLAYER\\a.qxs").c_str()));
+    EXPECT_EQ(ReadBack(dir + "/Player/a.qxs"), "newer");
+    EXPECT_FALSE(platFile_Exists((dir + "/Player/a.qxs.tmp").c_str()));
+    EXPECT_FALSE(platFile_Rename((dir + "/Player/gone.tmp").c_str(), (dir + "/Player/a.qxs").c_str()));
+    EXPECT_EQ(ReadBack(dir + "/Player/a.qxs"), "newer");
+}
+
 TEST(platRandom, FollowsTheClassicSequence)
 {
     platRandom_Seed(1);
