@@ -161,21 +161,6 @@ uint32_t LocalTypeFlags()
     return thing ? thing->typeFlags : 0;
 }
 
-void DrawSight()
-{
-    if (LocalTypeFlags() & kTypeSight)
-        qxHudSight_Draw();
-}
-
-void DrawScreenOrHud()
-{
-    const uint32_t flags = LocalTypeFlags();
-    if (flags & kTypeFullScreen)
-        qxHudScreen_Draw();
-    else if (!(flags & kTypeHudHidden))
-        qxHud_Draw();
-}
-
 void ColorOverlay()
 {
     if (Accel())
@@ -201,8 +186,6 @@ void Present()
     stdDisplay_Flip();
 }
 
-void Nothing() {}
-
 } // namespace
 
 const qxGameFrameCalls qxGame_defaultFrame = {
@@ -218,9 +201,9 @@ const qxGameFrameCalls qxGame_defaultFrame = {
     .drawPov = qxPlayer_DrawPov,
     .endFrame = rendCore_EndFrame,
     .stats = Stats,
-    .drawSight = DrawSight,
-    .drawScreen = DrawScreenOrHud,
-    .drawHud = Nothing,
+    .drawSight = qxHudSight_Draw,
+    .drawScreen = qxHudScreen_Draw,
+    .drawHud = qxHud_Draw,
     .drawLines = qxConsole_DrawLines,
     .drawIcons = qxHudInv_Draw,
     .colorOverlay = ColorOverlay,
@@ -253,6 +236,8 @@ qxGameViewRect qxGame_ViewRectOf(const qxGameViewSize& size, int width, int heig
     r.right = std::min(width - 1, r.left + size.width - 1);
     r.bottom = std::min(height - 1, r.top + size.height - 1);
     r.full = size.width == width && size.height == height;
+    r.centerX = size.centerX;
+    r.centerY = size.centerY;
     return r;
 }
 
@@ -474,9 +459,15 @@ void qxGame_DrawFrame()
     f.drawPov();
     f.endFrame();
     f.stats();
-    f.drawSight();
-    f.drawScreen();
-    f.drawHud();
+    // The local thing's type flags choose the overlays: the sight over the
+    // view, then the frame overlay in place of the HUD.
+    const uint32_t flags = LocalTypeFlags();
+    if (flags & kTypeSight)
+        f.drawSight();
+    if (flags & kTypeFullScreen)
+        f.drawScreen();
+    else if (!(flags & kTypeHudHidden))
+        f.drawHud();
     f.drawLines();
     f.drawIcons();
     f.colorOverlay();

@@ -31,6 +31,8 @@ struct qxGameViewRect {
     int right;
     int bottom;
     int full; // the view fills the screen: the canvas is not clipped
+    float centerX; // the entry's centre
+    float centerY;
 };
 
 struct qxGameState {
@@ -55,7 +57,8 @@ struct qxGameState {
 };
 extern qxGameState qxGame_state;
 
-// The steps of one drawn frame, in the order they run; tests may replace
+// The steps of one drawn frame, in the order they run (the sight, frame
+// overlay and HUD as the local thing's type flags choose); tests may replace
 // them to watch the order.
 struct qxGameFrameCalls {
     void (*clearBack)();

@@ -3,7 +3,9 @@
 
 #include "Engine/drevMain.h"
 #include "Gameplay/drevConsole.h"
+#include "Engine/drevCamera.h"
 #include "Gameplay/drevInventory.h"
+#include "Gameplay/drevOverlayMap.h"
 #include "Gameplay/drevPlayer.h"
 #include "General/stdBitmap.h"
 #include "General/stdFont.h"
@@ -15,11 +17,15 @@
 #include "Main/qxPlayer.h"
 #include "Main/qxStrings.h"
 #include "Main/qxWin.h"
+#include "Net/drevMulti.h"
+#include "Render/rendPrim3D.h"
 #include "Win95/stdDisplay.h"
 #include "Win95/stdInput.h"
 #include "World/drevThing.h"
 
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 qxHudState qxHud_state;
@@ -220,20 +226,150 @@ void CloseTalk()
     stdInput_Flush();
 }
 
+bool InSession() { return (drevGameState[DREVGAME_SESSION] & DREVGAME_MULTIPLAYER) != 0; }
+
+// A game-string format with its values through the checked formatter; a
+// refused format shows nothing.
+void ShowFormatted(const char* key, std::initializer_list<stdWFormatArg> args)
+{
+    char16_t text[256];
+    if (stdWFormat_Format(text, 256, qxStrings_Get(key), args))
+        qxConsole_PrintMessage(text);
+}
+
 void SubmitTalk()
 {
     if (S().talkLength > 0) {
-        // Chat comes with the multiplayer text; a line here is a cheat word or
-        // an engine console command.
         char line[QXHUD_TALK_SIZE];
         memcpy(line, S().talk, sizeof line);
-        if (!qxConsole_TryCheat(line))
+        if (S().talkMode == -1 && InSession())
+            qxHud_SubmitChat(line);
+        else if (!qxConsole_TryCheat(line))
             drevConsole_Execute(line);
     }
     CloseTalk();
 }
 
+void Lower(char* text)
+{
+    for (; *text; text++)
+        *text = (char)tolower((unsigned char)*text);
+}
+
+void SendLocal(const char* message, const int* recipients, int count, bool toAll)
+{
+    ShowFormatted("HUD_YOUSAY", {stdWFormatArg(message)});
+    if (toAll) {
+        char16_t wide[QXHUD_TALK_SIZE];
+        stdUtil_CharToWide(wide, message, QXHUD_TALK_SIZE);
+        drevMulti_SendChat(wide, -1, drevPlayer_localNum);
+    } else if (count > 0) {
+        drevMulti_SendChatList(message, count, recipients, drevPlayer_localNum);
+    }
+}
+
+// A palette index as a pixel of the screen (itself in 8-bit modes).
+uint32_t Pixel(int index)
+{
+    const stdColorFormat& f = stdDisplay_curVideoMode.format.colorFormat;
+    const uint8_t* palette = stdDisplay_GetPalette();
+    if (f.bpp <= 8 || !palette)
+        return (uint32_t)index;
+    return stdColor_PaletteIndexToPixel(index, palette, &f);
+}
+
+void ConvertTargetColors()
+{
+    for (int i = 0; i < 3; i++)
+        S().aTargetPixels[i] = Pixel(S().aTargetColors[i]);
+}
+
+void OpenMap()
+{
+    static const float kLimits[5] = {0.2f, 0.4f, 0.8f, 1.0f, 2.0f};
+    static uint32_t aBands[5];
+    for (int i = 0; i < 5; i++)
+        aBands[i] = Pixel(1 + i);
+    drevOverlayMapConfig c{};
+    c.numBands = 5;
+    c.aBandLimits = kLimits;
+    c.aBandColors = aBands;
+    c.playerColor = Pixel(6);
+    c.playerHeadingColor = Pixel(7);
+    c.actorColor = Pixel(114);
+    c.actorHeadingColor = Pixel(116);
+    c.itemColor = Pixel(11);
+    c.weaponColor = Pixel(17);
+    c.otherColor = Pixel(48);
+    c.bRotate = (uint32_t)qxMain_playerOptions.rotateoverlaymap;
+    const int kTeams[DREVMAP_NUM_TEAMS] = {0, 6, 105, 31, 2};
+    for (int i = 0; i < DREVMAP_NUM_TEAMS; i++)
+        c.aTeamColors[i] = Pixel(kTeams[i]);
+    drevOverlayMap_Open(&c);
+}
+
+void DrawCrosshair(drevThingRec* local)
+{
+    if (!qxMain_playerOptions.crosshair || !drevCamera_pCurrent || drevCamera_pCurrent->type != 1 || !local ||
+        (local->flags & 0x200) || (local->typeFlags & 0x20000000) || !qxGame_state.canvas)
+        return;
+    int lines[4][4];
+    qxHud_CrosshairLines(qxGame_state.screenWidth, qxGame_state.screenHeight, qxGame_state.view.centerX,
+                         qxGame_state.view.centerY, lines);
+    const uint32_t colour = Pixel(48);
+    for (const auto& l : lines)
+        drevMap_draw.drawLine(qxGame_state.canvas, l[0], l[1], l[2], l[3], colour, 0xFFFFFFFFu);
+}
+
+void DrawTarget()
+{
+    qxHudState& s = S();
+    if (!s.targetOn || !s.target || !qxGame_state.canvas)
+        return;
+    rendScreenPoint at{};
+    if (!rendPrim3D_ProjectPoint(&s.target->position, &at))
+        return;
+    float radii[3];
+    qxHud_TargetRadii(drevClock.totalSecs, radii);
+    for (int i = 0; i < 3; i++)
+        drevMap_draw.drawCircle(qxGame_state.canvas, at.x, at.y, radii[i], 20.0f, s.aTargetPixels[i], 0xFFFFFFFFu);
+}
+
+void ShowStatsLine(drevThingRec* p)
+{
+    if (!qxMain_devOptions.dispStats || !p || p->type != DREVTHING_PLAYER)
+        return;
+    char line[256];
+    int n = stdUtil_Format(line, sizeof line, "power: %3.0f, ", Amount(p, BIN_POWER));
+    const int item = drevInventory_GetCurItem(p);
+    if (item >= 0 && n > 0 && n < (int)sizeof line)
+        n += stdUtil_Format(line + n, sizeof line - (size_t)n, " item: %s,", drevInventory_aBinDefs[item].name);
+    const int skill = drevInventory_GetCurSkill(p);
+    if (skill > 0 && n > 0 && n < (int)sizeof line)
+        stdUtil_Format(line + n, sizeof line - (size_t)n, " power: %s,", drevInventory_aBinDefs[skill].name);
+    qxConsole_SetLineNarrow(QXCONSOLE_HUD_STATS_LINE, line);
+}
+
 } // namespace
+
+void qxHud_CrosshairLines(int width, int height, float centerX, float centerY, int out[4][4])
+{
+    const float s = (float)width * 0.0015625f;
+    const float t = (float)height * 0.0020833334f;
+    const int x = (int)(centerX + 2.0f * s + 0.5f);
+    const int y = (int)(centerY + 2.0f * t + 0.5f);
+    const int j = (int)(18.0f * s + 0.5f);
+    const int k = (int)(6.0f * s + 0.5f);
+    const int lines[4][4] = {{x - j, y, x - k, y}, {x + k, y, x + j, y}, {x, y - j, x, y - k}, {x, y + k, x, y + j}};
+    memcpy(out, lines, sizeof lines);
+}
+
+void qxHud_TargetRadii(float seconds, float out[3])
+{
+    constexpr float kDegrees = 3.14159265f / 180.0f;
+    for (int i = 0; i < 3; i++)
+        out[i] = 20.0f * std::sin(200.0f * (seconds - 0.1f * (float)i) * kDegrees);
+}
 
 void qxHud_FormatNumber(int value, char out[4])
 {
@@ -295,6 +431,10 @@ int qxHud_Startup()
 void qxHud_Shutdown()
 {
     qxHud_Close();
+    for (char*& taunt : S().apTaunts) {
+        free(taunt);
+        taunt = nullptr;
+    }
     qxWin_gameKeyCalls.qxHud_IsTalkOpen = nullptr;
     qxWin_gameKeyCalls.qxHud_CloseTalk = nullptr;
     qxWin_gameKeyCalls.qxHud_TalkChar = nullptr;
@@ -319,6 +459,8 @@ int qxHud_Open()
     s.rightY = right ? h - right->format.height : h;
     for (int i = 0; i < QXHUD_NUM_FONTS; i++)
         s.aFonts[i] = LoadFont(i);
+    OpenMap();
+    ConvertTargetColors();
     s.statusCountdown = 0;
     s.statusHidden = 0;
     s.opened = 1;
@@ -330,6 +472,8 @@ void qxHud_Close()
     qxHudState& s = S();
     if (s.talking)
         qxHud_EndTalk();
+    if (s.opened && !qxMain_devOptions.noHUD)
+        drevOverlayMap_Close();
     for (stdBitmap*& b : s.aBitmaps) {
         if (b)
             stdBitmap_Free(b);
@@ -367,9 +511,16 @@ void qxHud_Erase()
 void qxHud_Draw()
 {
     qxHudState& s = S();
-    if (!s.opened || qxMain_devOptions.noHUD)
+    if (!s.opened)
         return;
     drevThingRec* p = qxGame_LocalThing();
+    ShowStatsLine(p);
+    if (qxMain_devOptions.noHUD)
+        return;
+    if (drevOverlayMap_bVisible && qxGame_state.canvas)
+        drevOverlayMap_Draw(qxGame_state.canvas);
+    DrawCrosshair(p);
+    DrawTarget();
     if (p && p->type == DREVTHING_PLAYER)
         DrawPanels(p);
     if (qxMain_displaySettings.viewSize < 10)
@@ -434,10 +585,110 @@ int qxHud_SetTargetColors(int a, int b, int c)
     S().aTargetColors[0] = a;
     S().aTargetColors[1] = b;
     S().aTargetColors[2] = c;
+    if (S().opened)
+        ConvertTargetColors();
     return 1;
 }
 
-// The score lists come with the multiplayer screens.
-void qxHud_ToggleScores() {}
+void qxHud_ToggleScores()
+{
+    qxHudState& s = S();
+    if (!InSession())
+        return;
+    s.scoreCount = 0;
+    for (const drevPlayerRec& p : drevPlayer_aPlayers)
+        s.scoreCount += (p.flags & DREVPLAYER_IN_USE) != 0;
+    if (s.scoreState == 0) {
+        const bool teams = (drevMulti_modeFlags & 0x1) && !(drevMulti_modeFlags & 0x200);
+        s.scoreState = teams ? 1 : 2;
+        s.scoreFirst = 0;
+    } else if (s.scoreState == 1) {
+        s.scoreState = 2;
+        s.scoreFirst = 0;
+    } else {
+        s.scoreFirst += 8;
+        if (s.scoreFirst > s.scoreCount) {
+            s.scoreState = 0;
+            s.scoreClear = 2;
+        }
+    }
+}
+
+void qxHud_ExpandTaunt(const char* text, char* out, int outSize)
+{
+    while (*text == ' ' || *text == '\t')
+        text++;
+    stdUtil_Format(out, outSize, "%s", text);
+    if (!isdigit((unsigned char)text[0]))
+        return;
+    const char* rest = text + 1;
+    while (*rest == ' ' || *rest == '\t')
+        rest++;
+    // A digit that starts a longer text (a number in a sentence) is text.
+    if (*rest)
+        return;
+    const int d = text[0] - '0';
+    if (S().apTaunts[d]) {
+        stdUtil_Format(out, outSize, "%s", S().apTaunts[d]);
+        return;
+    }
+    ShowFormatted("TAUNT_UNDEFINED", {stdWFormatArg(d)});
+    out[0] = 0;
+}
+
+int qxHud_FindRecipients(const char* word, int* out, int max)
+{
+    int count = 0;
+    if (strlen(word) == 1) {
+        const char* const kTeams = "rgbn";
+        const char* at = strchr(kTeams, tolower((unsigned char)word[0]));
+        const int team = at ? (int)(at - kTeams) + 1 : -1;
+        for (int i = 0; i < DREVPLAYER_MAX && count < max; i++)
+            if (i != drevPlayer_localNum && (drevPlayer_aPlayers[i].flags & DREVPLAYER_IN_USE) &&
+                drevPlayer_aPlayers[i].team == team)
+                out[count++] = i;
+        return count;
+    }
+    char wanted[QXHUD_TALK_SIZE];
+    stdUtil_Format(wanted, sizeof wanted, "%s", word);
+    Lower(wanted);
+    for (int i = 0; i < DREVPLAYER_MAX && count < max; i++) {
+        const drevPlayerRec& p = drevPlayer_aPlayers[i];
+        if (i == drevPlayer_localNum || !(p.flags & DREVPLAYER_IN_USE))
+            continue;
+        char name[DREVPLAYER_NAME_SIZE * 2];
+        stdUtil_WideToChar(name, p.name, sizeof name);
+        Lower(name);
+        if (strstr(name, wanted))
+            out[count++] = i;
+    }
+    return count;
+}
+
+void qxHud_SubmitChat(const char* text)
+{
+    qxHudState& s = S();
+    if (isdigit((unsigned char)text[0]) && text[1] == '=') {
+        const int d = text[0] - '0';
+        free(s.apTaunts[d]);
+        s.apTaunts[d] = strdup(text + 2);
+        ShowFormatted("TAUNT_DEFINED", {stdWFormatArg(d), stdWFormatArg(text + 2)});
+        return;
+    }
+    char expanded[QXHUD_TALK_SIZE];
+    const char* colon = strchr(text, ':');
+    const char* blank = strchr(text, ' ');
+    if (colon && colon > text && (!blank || colon < blank)) {
+        char word[QXHUD_TALK_SIZE];
+        stdUtil_Format(word, sizeof word, "%.*s", (int)(colon - text), text);
+        int recipients[DREVPLAYER_MAX];
+        const int count = qxHud_FindRecipients(word, recipients, DREVPLAYER_MAX);
+        qxHud_ExpandTaunt(colon + 1, expanded, sizeof expanded);
+        SendLocal(expanded, recipients, count, false);
+        return;
+    }
+    qxHud_ExpandTaunt(text, expanded, sizeof expanded);
+    SendLocal(expanded, nullptr, 0, true);
+}
 
 const stdFontRec* qxHud_GetMessageFont() { return S().aFonts[QXHUD_MESSAGE_FONT]; }

@@ -57,12 +57,18 @@ struct qxHudState {
     int targetOn;
     drevThingRec* target;
     int aTargetColors[3];
+    uint32_t aTargetPixels[3]; // the colours in the screen's format
     int statusCountdown;
     int statusHidden;
     char talk[QXHUD_TALK_SIZE];
     int talkLength;
     int talking;
     int talkMode; // -1 send to all, -2 command
+    char* apTaunts[10];
+    int scoreState; // 0 hidden, 1 teams, 2 players
+    int scoreFirst;
+    int scoreCount;
+    int scoreClear;
 };
 extern qxHudState qxHud_state;
 
@@ -87,6 +93,16 @@ int qxHud_SetTargetColors(int a, int b, int c);
 void qxHud_ToggleScores();
 const stdFontRec* qxHud_GetMessageFont();
 
+// A typed chat line in a session: defines a taunt ("3=text"), sends to the
+// recipients named before a colon ("r:text", "ann:text"), or sends to all.
+void qxHud_SubmitChat(const char* text);
+// The taunt expansion: a digit alone (blanks after it) becomes its taunt; an
+// undefined taunt gives an empty text and a line saying so.
+void qxHud_ExpandTaunt(const char* text, char* out, int outSize);
+// The other players a recipient word names: a letter names a team, a longer
+// word every player whose name contains it (case ignored). Returns the count.
+int qxHud_FindRecipients(const char* word, int* out, int max);
+
 // The three digits shown for a value: "%03d" of the value clamped to 0..999,
 // ":::" for QXHUD_NO_AMMO.
 void qxHud_FormatNumber(int value, char out[4]);
@@ -95,3 +111,8 @@ void qxHud_FormatNumber(int value, char out[4]);
 int qxHud_BarFrame(int frames, float value, float maximum);
 // Ammunition of a weapon number and its bin amount (QXHUD_NO_AMMO without).
 int qxHud_AmmoOf(int weapon, const float* amount);
+// The crosshair's four lines (x0, y0, x1, y1 each) on a W x H screen around
+// the view centre.
+void qxHud_CrosshairLines(int width, int height, float centerX, float centerY, int out[4][4]);
+// The target marker's three circle radii at game time T seconds.
+void qxHud_TargetRadii(float seconds, float out[3]);

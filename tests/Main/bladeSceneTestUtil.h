@@ -5,6 +5,7 @@
 #include "Engine/drevCamera.h"
 #include "Engine/drevRender.h"
 #include "Render/rendDrawList.h"
+#include "World/drevModel.h"
 #include "World/worldTestUtil.h"
 #include "genBlade.h"
 #include "genScene.h"
@@ -39,6 +40,23 @@ struct BladeSceneFixture : EngineFixture {
             genText_MemPut(std::string("mat\\") + m, std::string(mat.begin(), mat.end()));
         genText_MemPut("misc\\pup\\blader.pup", genBlade_PuppetText(0));
         drevRender_SetDrawHook(qxPlayer_DrawThingHook);
+    }
+    // The wielder alone in view: the guard and the door stand in the way and
+    // are left out, and a small body keeps the blade (0.12 long) out of the
+    // crate. False when the model does not load.
+    bool IsolateWielder(drevThingRec* wielder)
+    {
+        for (int i = 0; i <= drevMain_pCurrentWorld->lastThing; i++) {
+            drevThingRec& t = drevMain_pCurrentWorld->aThings[i];
+            if (&t != wielder && (t.type == DREVTHING_ACTOR || t.type == DREVTHING_COG))
+                t.flags |= DREVTHING_HIDDEN;
+        }
+        genText_MemPut("3do\\small.3do", genModel_Text(genModel_Cube("dflt.mat", 0.05f)));
+        rendModel* small = drevModel_Load("small.3do", 0);
+        if (!small)
+            return false;
+        drevThing_SetModel(wielder, small);
+        return true;
     }
     void TearDown() override
     {

@@ -44,17 +44,7 @@ TEST_F(BladeFrameTest, ALitBladeShowsInTheFrame)
     ASSERT_NE(wielder->puppetClass, nullptr);
     ASSERT_NE(qxPlayer_aBladeActors[0].bladePolyline.edgeFace.material, nullptr);
 
-    // The guard and the door stand in the way of the view: left out.
-    for (int i = 0; i <= drevMain_pCurrentWorld->lastThing; i++) {
-        drevThingRec& t = drevMain_pCurrentWorld->aThings[i];
-        if (&t != wielder && (t.type == DREVTHING_ACTOR || t.type == DREVTHING_COG))
-            t.flags |= DREVTHING_HIDDEN;
-    }
-    // A small body, so the blade (0.12 long) is not hidden inside the crate.
-    genText_MemPut("3do\\small.3do", genModel_Text(genModel_Cube("dflt.mat", 0.05f)));
-    rendModel* small = drevModel_Load("small.3do", 0);
-    ASSERT_NE(small, nullptr);
-    drevThing_SetModel(wielder, small);
+    ASSERT_TRUE(IsolateWielder(wielder));
     const std::vector<uint16_t> dark = Frame();
     wielder->hookWord = 0x1 | 0x80;
     qxBlade_Tick(wielder, 0.02f);

@@ -72,15 +72,7 @@ TEST_F(BladeShotTest, ALitBladeShowsInARecordedShot)
     ASSERT_EQ(qxPlayer_numBladeActors, 1);
     drevThingRec* wielder = qxPlayer_aBladeActors[0].thing;
     ASSERT_NE(wielder, nullptr);
-    for (int i = 0; i <= drevMain_pCurrentWorld->lastThing; i++) {
-        drevThingRec& t = drevMain_pCurrentWorld->aThings[i];
-        if (&t != wielder && (t.type == DREVTHING_ACTOR || t.type == DREVTHING_COG))
-            t.flags |= DREVTHING_HIDDEN;
-    }
-    genText_MemPut("3do\\small.3do", genModel_Text(genModel_Cube("dflt.mat", 0.05f)));
-    rendModel* small = drevModel_Load("small.3do", 0);
-    ASSERT_NE(small, nullptr);
-    drevThing_SetModel(wielder, small);
+    ASSERT_TRUE(IsolateWielder(wielder));
 
     // The game view draws into the test's page; what needs a display (palette,
     // overlays, lines, the flip) stays out.

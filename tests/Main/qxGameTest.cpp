@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -23,9 +24,12 @@ namespace {
 
 TEST(GameViewTest, ViewRectanglesAt640x480And320x200)
 {
+    struct Want {
+        int left, top, right, bottom, full;
+    };
     struct Case {
         int w, h, size;
-        qxGameViewRect want;
+        Want want;
     };
     const Case cases[] = {
         {640, 480, 0, {240, 112, 399, 231, 0}},   {640, 480, 5, {90, 0, 549, 344, 0}},
@@ -43,6 +47,7 @@ TEST(GameViewTest, ViewRectanglesAt640x480And320x200)
         EXPECT_EQ(r.right, c.want.right);
         EXPECT_EQ(r.bottom, c.want.bottom);
         EXPECT_EQ(r.full, c.want.full);
+        EXPECT_EQ(r.centerX, c.w / 2.0f);
     }
 }
 
@@ -54,19 +59,57 @@ TEST(GameViewTest, AFrameRunsItsStepsInOrderAndTheTypeFlagsChooseTheOverlay)
     const qxGameFrameCalls spies = {
         STEP("clear"),  STEP("eraseLines"), STEP("eraseIcons"), STEP("eraseHud"),  STEP("eraseSight"),
         STEP("eraseScreen"), STEP("palette"), STEP("start"), STEP("world"), STEP("pov"), STEP("end"), STEP("stats"),
-        qxGame_defaultFrame.drawSight, qxGame_defaultFrame.drawScreen, STEP("hud"), STEP("lines"), STEP("icons"),
-        STEP("overlay"), STEP("shot"), STEP("present"),
+        STEP("sight"), STEP("screen"), STEP("hud"), STEP("lines"), STEP("icons"), STEP("overlay"), STEP("shot"),
+        STEP("present"),
     };
     qxGame_frame = spies;
     drevThingRec thing{};
     drevPlayer_pLocalThing = &thing;
-    gSteps.clear();
-    qxGame_DrawFrame();
-    EXPECT_EQ(gSteps, (std::vector<std::string>{"clear", "eraseLines", "eraseIcons", "eraseHud", "eraseSight",
-                                                "eraseScreen", "palette", "start", "world", "pov", "end", "stats",
-                                                "hud", "lines", "icons", "overlay", "shot", "present"}));
+    const std::vector<std::string> before = {"clear", "eraseLines", "eraseIcons", "eraseHud", "eraseSight",
+                                             "eraseScreen", "palette", "start", "world", "pov", "end", "stats"};
+    const std::vector<std::string> after = {"lines", "icons", "overlay", "shot", "present"};
+    const struct {
+        uint32_t typeFlags;
+        std::vector<std::string> overlays;
+    } cases[] = {
+        {0, {"hud"}},
+        {0x20000000, {"sight", "hud"}},
+        {0x80000000, {"screen"}},
+        {0xA0000000, {"sight", "screen"}},
+        {0x800000, {}},
+        {0x80800000, {"screen"}},
+    };
+    for (const auto& c : cases) {
+        thing.typeFlags = c.typeFlags;
+        gSteps.clear();
+        qxGame_DrawFrame();
+        std::vector<std::string> want = before;
+        want.insert(want.end(), c.overlays.begin(), c.overlays.end());
+        want.insert(want.end(), after.begin(), after.end());
+        EXPECT_EQ(gSteps, want) << std::hex << c.typeFlags;
+    }
     qxGame_frame = qxGame_defaultFrame;
     drevPlayer_pLocalThing = nullptr;
+}
+
+TEST(HudMarksTest, CrosshairPointsAndTargetRadii)
+{
+    int lines[4][4];
+    qxHud_CrosshairLines(640, 480, 320.0f, 240.0f, lines);
+    // s = 1, t = 1: centre (322, 242), arms from 6 to 18 pixels out.
+    const int want[4][4] = {{304, 242, 316, 242}, {328, 242, 340, 242}, {322, 224, 322, 236}, {322, 248, 322, 260}};
+    for (int i = 0; i < 4; i++)
+        for (int j = 0; j < 4; j++)
+            EXPECT_EQ(lines[i][j], want[i][j]) << i << "," << j;
+    qxHud_CrosshairLines(320, 200, 160.0f, 72.0f, lines);
+    EXPECT_EQ(lines[0][0], 161 - 9) << "half the screen: half the arm";
+    EXPECT_EQ(lines[0][1], 73);
+
+    float radii[3];
+    qxHud_TargetRadii(0.45f, radii); // 90 degrees for the first circle
+    EXPECT_NEAR(radii[0], 20.0f, 1e-3f);
+    EXPECT_NEAR(radii[1], 20.0f * std::sin(70.0f * 3.14159265f / 180.0f), 1e-3f);
+    EXPECT_NEAR(radii[2], 20.0f * std::sin(50.0f * 3.14159265f / 180.0f), 1e-3f);
 }
 
 // ---- Keys -------------------------------------------------------------------------
@@ -430,6 +473,120 @@ TEST_F(PagesFixture, HiddenStatusPanelsAreClearedOnTwoFramesThenLeftAlone)
     qxHud_Shutdown();
     qxGame_state = savedGame;
     qxMain_displaySettings = savedSettings;
+}
+
+} // namespace
+
+// ---- Chat, taunts and the score list ----------------------------------------------
+
+#include "Engine/drevMain.h"
+#include "Net/drevMulti.h"
+
+namespace {
+
+struct Sent {
+    std::string text;
+    std::vector<int> to; // empty: everyone
+};
+std::vector<Sent> gChats;
+
+struct SessionRig {
+    decltype(drevMulti_SendChat) chat = drevMulti_SendChat;
+    decltype(drevMulti_SendChatList) list = drevMulti_SendChatList;
+    uint32_t session = drevGameState[DREVGAME_SESSION];
+    uint32_t mode = drevMulti_modeFlags;
+    SessionRig()
+    {
+        gChats.clear();
+        qxConsole_state = qxConsoleState{};
+        drevGameState[DREVGAME_SESSION] |= DREVGAME_MULTIPLAYER;
+        drevMulti_SendChat = [](const char16_t* text, int recipient, int) {
+            EXPECT_EQ(recipient, -1);
+            std::string narrow;
+            for (; *text; text++)
+                narrow += (char)*text;
+            gChats.push_back({narrow, {}});
+        };
+        drevMulti_SendChatList = [](const char* text, int n, const int* to, int) {
+            gChats.push_back({text, std::vector<int>(to, to + n)});
+        };
+        memset(drevPlayer_aPlayers, 0, sizeof drevPlayer_aPlayers);
+        const struct {
+            const char16_t* name;
+            int team;
+        } players[] = {{u"Me", 1}, {u"Anna", 1}, {u"Hannah", 2}, {u"Bob", 1}};
+        for (int i = 0; i < 4; i++) {
+            std::u16string name = players[i].name;
+            memcpy(drevPlayer_aPlayers[i].name, name.c_str(), (name.size() + 1) * sizeof(char16_t));
+            drevPlayer_aPlayers[i].team = players[i].team;
+            drevPlayer_aPlayers[i].flags = DREVPLAYER_IN_USE;
+        }
+        drevPlayer_localNum = 0;
+        qxHud_Startup();
+    }
+    ~SessionRig()
+    {
+        qxHud_Shutdown();
+        memset(drevPlayer_aPlayers, 0, sizeof drevPlayer_aPlayers);
+        drevMulti_SendChat = chat;
+        drevMulti_SendChatList = list;
+        drevGameState[DREVGAME_SESSION] = session;
+        drevMulti_modeFlags = mode;
+        qxConsole_state = qxConsoleState{};
+    }
+};
+
+TEST(ChatTest, RecipientsByTeamLetterOrNamePart)
+{
+    SessionRig rig;
+    qxHud_SubmitChat("r:hello");
+    qxHud_SubmitChat("ann:hi");
+    qxHud_SubmitChat("x:nobody");
+    qxHud_SubmitChat("to all: no colon before the blank");
+    ASSERT_EQ(gChats.size(), 3u) << "a message with no recipient found goes nowhere";
+    EXPECT_EQ(gChats[0].text, "hello");
+    EXPECT_EQ(gChats[0].to, (std::vector<int>{1, 3})) << "the other red players";
+    EXPECT_EQ(gChats[1].text, "hi");
+    EXPECT_EQ(gChats[1].to, (std::vector<int>{1, 2})) << "Anna and Hannah";
+    EXPECT_EQ(gChats[2].text, "to all: no colon before the blank");
+    EXPECT_TRUE(gChats[2].to.empty());
+}
+
+TEST(ChatTest, ATauntIsDefinedWithoutSendingAndSentByItsDigit)
+{
+    SessionRig rig;
+    qxHud_SubmitChat("3=x");
+    EXPECT_TRUE(gChats.empty());
+    qxHud_SubmitChat("3");
+    qxHud_SubmitChat("3 apples");
+    qxHud_SubmitChat("4");
+    ASSERT_EQ(gChats.size(), 3u);
+    EXPECT_EQ(gChats[0].text, "x");
+    EXPECT_EQ(gChats[1].text, "3 apples") << "a digit that starts a sentence stays text";
+    EXPECT_EQ(gChats[2].text, "") << "an undefined taunt gives an empty text";
+}
+
+TEST(ScoreListTest, EightPlayersShowAPageThenAnEmptyPageThenClose)
+{
+    SessionRig rig;
+    for (int i = 0; i < 8; i++)
+        drevPlayer_aPlayers[i].flags = DREVPLAYER_IN_USE;
+    drevMulti_modeFlags = 0;
+    qxHud_ToggleScores();
+    EXPECT_EQ(qxHud_state.scoreState, 2);
+    EXPECT_EQ(qxHud_state.scoreFirst, 0);
+    qxHud_ToggleScores();
+    EXPECT_EQ(qxHud_state.scoreState, 2);
+    EXPECT_EQ(qxHud_state.scoreFirst, 8) << "an empty second page";
+    qxHud_ToggleScores();
+    EXPECT_EQ(qxHud_state.scoreState, 0);
+    EXPECT_EQ(qxHud_state.scoreClear, 2);
+
+    drevMulti_modeFlags = 0x1;
+    qxHud_ToggleScores();
+    EXPECT_EQ(qxHud_state.scoreState, 1) << "a team game shows the teams first";
+    qxHud_ToggleScores();
+    EXPECT_EQ(qxHud_state.scoreState, 2);
 }
 
 } // namespace
