@@ -10,6 +10,8 @@
 #include "Gui/qxGUIMap.h"
 #include "Gui/qxGUIObjectives.h"
 #include "Gui/qxGUISaveLoad.h"
+#include "Main/qxCog.h"
+#include "Main/qxEpisode.h"
 #include "World/drevWorld.h"
 #include "genSaveList.h"
 #include "qxGUITestSupport.h"
@@ -866,6 +868,52 @@ TEST_F(ObjectivesTest, TallyEscapeAsksNoReturnsAndEnterEnds)
     EXPECT_EQ(qxGUITally_Show(), 1);
     EXPECT_EQ(g_asked, 1);
     qxGUITally_Shutdown();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ObjectivesTest, GoalTextsComeFromTheLevelsFirstGoalNumberOn)
+{
+    ASSERT_EQ(qxGUIObjectives_Startup(), 1);
+    // The demo's goal texts come with the script strings.
+    ASSERT_TRUE(stdStrTable_Load(&qxCog_scriptStrings, "misc\\cogStrings.uni"));
+    g_runs = {Answer(1)};
+    g_bins = {{99, 2}};
+    EXPECT_EQ(qxGUIObjectives_Show(), 1);
+    EXPECT_EQ(std::u16string(qxGUIObjectives_apGoals[0]), u"Objective 2");
+    EXPECT_EQ(std::u16string(qxGUIObjectives_apGoals[1]), u"Objective 3");
+    EXPECT_EQ(qxGUIObjectives_apGoals[2], nullptr);
+    g_runs = {Answer(1)};
+    g_bins = {{99, 0}};
+    qxGUIObjectives_Show();
+    for (const char16_t* goal : qxGUIObjectives_apGoals)
+        EXPECT_EQ(goal, nullptr);
+    stdStrTable_Free(&qxCog_scriptStrings);
+}
+
+TEST_F(SaveLoadTest, EpisodeLineShowsTheListedTitleOfAnExactFolderMatch)
+{
+    genSaveListHeader h;
+    h.description = u"Level one~Row";
+    ASSERT_TRUE(genCore_WriteFile(Folder() + "msav0000.qxs", genSaveList_Header(h)));
+    const qxEpisodeList saved = qxEpisode_list;
+    qxEpisode_list = qxEpisodeList {};
+    snprintf(qxEpisode_list.items[0].folder, sizeof qxEpisode_list.items[0].folder, "Demo");
+    std::u16string title = u"Wrong case";
+    std::copy(title.begin(), title.end() + 1, qxEpisode_list.items[0].title);
+    qxEpisode_list.count = 1;
+    qxGUISaveLoad_BuildList();
+    qxGUISaveLoad_RefreshPreview(0);
+    EXPECT_EQ(std::u16string(qxGUISaveLoad_aEpisodeLine), u"demo");
+    EXPECT_EQ(std::u16string(qxGUISaveLoad_aLevelLine), u"Level one");
+    snprintf(qxEpisode_list.items[0].folder, sizeof qxEpisode_list.items[0].folder, "demo");
+    title = u"The Demo";
+    std::copy(title.begin(), title.end() + 1, qxEpisode_list.items[0].title);
+    qxGUISaveLoad_RefreshPreview(0);
+    EXPECT_EQ(std::u16string(qxGUISaveLoad_aEpisodeLine), u"The Demo");
+    qxEpisode_list = saved;
 }
 
 } // namespace
