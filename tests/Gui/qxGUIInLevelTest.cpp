@@ -917,3 +917,14 @@ TEST_F(SaveLoadTest, EpisodeLineShowsTheListedTitleOfAnExactFolderMatch)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ForceTest, AMissingPowerBitmapEndsTheProgram)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::filesystem::remove(root + "/resource/ui/bm/foGrip.bm");
+    EXPECT_EXIT(qxGUIForce_Startup(), ::testing::ExitedWithCode(1), "BOX\\[.*foGrip\\.bm");
+}
+
+} // namespace
