@@ -209,4 +209,3 @@ void qxGUIMain_ShowCutscenes()
     qxGUI_LeaveMenuMode();
 }
 
-void qxGUIEsc_Show() { qxMainState_GotoMenu(); }

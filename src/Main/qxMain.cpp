@@ -10,6 +10,11 @@
 #include "Engine/drevMain.h"
 #include "Gui/qxGUI.h"
 #include "Gui/qxGUIDialog.h"
+#include "Gui/qxGUIEsc.h"
+#include "Gui/qxGUIForce.h"
+#include "Gui/qxGUIMap.h"
+#include "Gui/qxGUIObjectives.h"
+#include "Gui/qxGUISaveLoad.h"
 #include "Gui/qxGUIControlSets.h"
 #include "Gui/qxGUILoading.h"
 #include "Gui/qxGUIMain.h"
@@ -400,19 +405,19 @@ qxMainStep qxMain_aStartupSteps[] = {
     QXMAIN_EMPTY("qxGUIStartGame_Startup"),
     {"qxGUISetup_Startup", qxGUISetup_Startup, 0},
     {"qxGUIDisplay_Startup", qxGUIDisplay_Startup, 0},
-    QXMAIN_EMPTY("qxGUIForce_Startup"),
+    {"qxGUIForce_Startup", qxGUIForce_Startup, 0},
     {"qxGUIMain_Startup", qxGUIMain_Startup, 0},
     {"qxGUIPlayer_Startup", qxGUIPlayer_Startup, 0},
     {"qxGUISound_Startup", qxGUISound_Startup, 0},
-    QXMAIN_EMPTY("qxGUIEsc_Startup"),
-    QXMAIN_EMPTY("qxGUIMap_Startup"),
+    {"qxGUIEsc_Startup", qxGUIEsc_Startup, 0},
+    {"qxGUIMap_Startup", qxGUIMap_Startup, 0},
     {"qxGUIKeyboard_Startup", qxGUIKeyboard_Startup, 0},
     {"qxGUIJoystick_Startup", qxGUIJoystick_Startup, 0},
     {"qxGUIDialog_Startup", qxGUIDialog_Startup, 0},
     {"qxGUIMouse_Startup", qxGUIMouse_Startup, 0},
     {"qxGUIControlOptions_Startup", qxGUIControlOptions_Startup, 0},
-    QXMAIN_EMPTY("qxGUIObjectives_Startup"),
-    QXMAIN_EMPTY("qxGUITally_Startup"),
+    {"qxGUIObjectives_Startup", qxGUIObjectives_Startup, 0},
+    {"qxGUITally_Startup", qxGUITally_Startup, 0},
     QXMAIN_EMPTY("qxGUIMultiplayerScore_Startup"),
     QXMAIN_EMPTY("qxGUIEditCharacter_Startup"),
     {"qxGUILoading_Startup", qxGUILoading_Startup, 0},
@@ -420,7 +425,7 @@ qxMainStep qxMain_aStartupSteps[] = {
     {"qxGUIGameplay_Startup", qxGUIGameplay_Startup, 0},
     {"qxGUISingleplayer_Startup", qxGUISingleplayer_Startup, 0},
     QXMAIN_EMPTY("qxGUICharacters_Startup"),
-    QXMAIN_EMPTY("qxGUISaveLoad_Startup"),
+    {"qxGUISaveLoad_Startup", qxGUISaveLoad_Startup, 0},
     {"qxGUIControlSets_Startup", qxGUIControlSets_Startup, 0},
     {"qxVideo_Startup", qxMain_Step<qxVideo_Startup>, 0},
     {"drevMain_Startup", qxMain_StartEngine, 0},
@@ -444,7 +449,7 @@ const int qxMain_numStartupSteps = sizeof qxMain_aStartupSteps / sizeof qxMain_a
 qxMainStep qxMain_aShutdownSteps[] = {
     {"qxMainState_Shutdown", qxMain_Step<qxMainState_Shutdown>, 0},
     {"qxGUIControlSets_Shutdown", qxMain_Step<qxGUIControlSets_Shutdown>, 0},
-    QXMAIN_EMPTY("qxGUISaveLoad_Shutdown"),
+    {"qxGUISaveLoad_Shutdown", qxMain_Step<qxGUISaveLoad_Shutdown>, 0},
     QXMAIN_EMPTY("qxGUICharacters_Shutdown"),
     {"qxGUISingleplayer_Shutdown", qxMain_Step<qxGUISingleplayer_Shutdown>, 0},
     {"qxGUIGameplay_Shutdown", qxMain_Step<qxGUIGameplay_Shutdown>, 0},
@@ -455,9 +460,9 @@ qxMainStep qxMain_aShutdownSteps[] = {
     {"qxGUIDialog_Shutdown", qxMain_Step<qxGUIDialog_Shutdown>, 0},
     {"qxGUIJoystick_Shutdown", qxMain_Step<qxGUIJoystick_Shutdown>, 0},
     {"qxGUIKeyboard_Shutdown", qxMain_Step<qxGUIKeyboard_Shutdown>, 0},
-    QXMAIN_EMPTY("qxGUIMap_Shutdown"),
-    QXMAIN_EMPTY("qxGUIEsc_Shutdown"),
-    QXMAIN_EMPTY("qxGUIForce_Shutdown"),
+    {"qxGUIMap_Shutdown", qxMain_Step<qxGUIMap_Shutdown>, 0},
+    {"qxGUIEsc_Shutdown", qxMain_Step<qxGUIEsc_Shutdown>, 0},
+    {"qxGUIForce_Shutdown", qxMain_Step<qxGUIForce_Shutdown>, 0},
     {"qxGUIDisplay_Shutdown", qxMain_Step<qxGUIDisplay_Shutdown>, 0},
     {"qxGUISetup_Shutdown", qxMain_Step<qxGUISetup_Shutdown>, 0},
     QXMAIN_EMPTY("qxGUIStartGame_Shutdown"),
@@ -465,8 +470,8 @@ qxMainStep qxMain_aShutdownSteps[] = {
     {"qxGUIMain_Shutdown", qxMain_Step<qxGUIMain_Shutdown>, 0},
     {"qxGUIPlayer_Shutdown", qxMain_Step<qxGUIPlayer_Shutdown>, 0},
     {"qxGUISound_Shutdown", qxMain_Step<qxGUISound_Shutdown>, 0},
-    QXMAIN_EMPTY("qxGUIObjectives_Shutdown"),
-    QXMAIN_EMPTY("qxGUITally_Shutdown"),
+    {"qxGUIObjectives_Shutdown", qxMain_Step<qxGUIObjectives_Shutdown>, 0},
+    {"qxGUITally_Shutdown", qxMain_Step<qxGUITally_Shutdown>, 0},
     {"stdMenu_Shutdown", qxMain_Step<stdMenu_Shutdown>, 0},
     {"qxCog_Shutdown", qxMain_Step<qxCog_Shutdown>, 0},
     {"drevMain_FreeStaticWorld", qxMain_Step<drevMain_FreeStaticWorld>, 0},

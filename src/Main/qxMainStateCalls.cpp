@@ -13,6 +13,9 @@
 #include "Gui/qxGUI.h"
 #include "Gui/qxGUIDialog.h"
 #include "Gui/qxGUIDisplay.h"
+#include "Gui/qxGUIEsc.h"
+#include "Gui/qxGUIForce.h"
+#include "Gui/qxGUIObjectives.h"
 #include "Gui/qxGUILoading.h"
 #include "Gui/qxGUIMain.h"
 #include "Gui/stdMenu.h"
@@ -31,6 +34,7 @@
 #include "Main/qxStrings.h"
 #include "Main/qxWin.h"
 #include "Net/drevMulti.h"
+#include "Net/drevSaveGame.h"
 #include "Platform/platClock.h"
 #include "Platform/platWindow.h"
 #include "Win95/stdInput.h"
@@ -91,11 +95,7 @@ int LoadStaticWorld(const char* name)
 }
 
 // The saved-game module's load request is not in the program yet.
-int RequestLoadSave(const char* name, int)
-{
-    qxMain_LogPrint("No saved game can be loaded yet (%s)\n", name);
-    return 0;
-}
+int RequestLoadSave(const char* name, int) { return drevSaveGame_RequestLoad(name, 0, 1); }
 
 void ControlOpen()
 {
@@ -183,8 +183,8 @@ int GameOpenMode()
     return qxGame_OpenMode(palette);
 }
 
-int NoTally() { return 0; }
-int NoPowers(int) { return 1; }
+// After a level the screen is ranked; the choice between branches is not.
+int ShowPowers(int mode) { return qxGUIForce_Show(mode == 0, 0, 0, nullptr, nullptr, 1); }
 
 } // namespace
 
@@ -261,8 +261,8 @@ const qxMainStateCalls qxMainState_defaultCalls = {
     .setLevelName = SetLevelName,
     .mainShow = qxGUIMain_Show,
     .escShow = qxGUIEsc_Show,
-    .tallyShow = NoTally,
-    .forceShow = NoPowers,
+    .tallyShow = qxGUITally_Show,
+    .forceShow = ShowPowers,
     .mainShowCutscenes = qxGUIMain_ShowCutscenes,
     .showSynchronizing = Yes,
     .multiScoreShow = No,
