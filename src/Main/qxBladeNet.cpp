@@ -653,7 +653,8 @@ int qxBlade_HandleBladeInfo(drevNetMsgRec* msg)
         s = r.S16();
     if (!r.Ok())
         return drevNet_Refuse(msg, "blade info is cut short");
-    const int count = kind == 0 ? qxPlayer_numPlayers : QXPLAYER_MAX_BLADE_ACTORS;
+    // Records are positions in the fixed tables: a saved game's own records arrive after loading freed them.
+    const int count = kind == 0 ? QXPLAYER_MAX_PLAYERS : QXPLAYER_MAX_BLADE_ACTORS;
     if ((kind != 0 && kind != 1) || record < 0 || record >= count)
         return drevNet_Refuse(msg, "blade info names no record");
     qxPlayerInfo* info = kind == 0 ? &qxPlayer_aPlayers[record] : &qxPlayer_aBladeActors[record];
@@ -692,7 +693,7 @@ int qxBlade_HandlePovState(drevNetMsgRec* msg)
             return drevNet_Refuse(msg, "a first-person track is cut short or not finite");
     if (r.Remaining() != 0)
         return drevNet_Refuse(msg, "a first-person state is longer than its tracks");
-    if (record < 0 || record >= qxPlayer_numPlayers)
+    if (record < 0 || record >= QXPLAYER_MAX_PLAYERS)
         return drevNet_Refuse(msg, "a first-person state names no player record");
     rendModel* model = drevModel_GetByIndex(modelIndex);
     if (!model)

@@ -354,7 +354,7 @@ TEST_F(BladeNetTest, MalformedRecordsAreRefusedWithOneLogLine)
         {"48 for a thing without a record", 48, With(genBladeNet_Collision(), 0, {3, 0})},
         {"49 of 43 bytes", 49, genBytes(43, 0)},
         {"49 negative record", 49, With(blade, 2, {0xFF, 0xFF})},
-        {"49 record past the players", 49, With(blade, 2, {2, 0})},
+        {"49 record past the player table", 49, With(blade, 2, {32, 0})},
         {"49 unknown table", 49, With(blade, 0, {2, 0})},
         {"49 with a blade but 42 bytes", 49, With(genBladeNet_BladeInfoActor(), 20, {0, 0, 0x80, 0x3F})},
         {"49 edge name unterminated", 49, [&] {
@@ -363,7 +363,7 @@ TEST_F(BladeNetTest, MalformedRecordsAreRefusedWithOneLogLine)
              return b;
          }()},
         {"50 negative record", 50, With(pov, 0, {0xFF, 0xFF, 0xFF, 0xFF})},
-        {"50 record past the players", 50, With(pov, 0, {2, 0, 0, 0})},
+        {"50 record past the player table", 50, With(pov, 0, {32, 0, 0, 0})},
         {"50 longer than its tracks", 50, [&] {
              genBytes b = pov;
              b.push_back(0);
