@@ -356,6 +356,7 @@ void qxBlade_ConnectVerbs()
     c.sendCharacter = qxBlade_SendCharacter;
     c.sendWeaponMesh = qxBlade_SendWeaponMesh;
     c.sendTeam = qxBlade_SendTeam;
+    c.sendChat = [](const char16_t* text, int recipient, int sender) { drevMulti_SendChat(text, recipient, sender); };
     c.syncForcePowers = [](int rank, int bMulti) { qxPlayer_SyncForcePowers(rank, bMulti); };
     c.getRank = qxPlayer_GetRank;
     c.setRank = qxPlayer_SetRank;
