@@ -8,6 +8,7 @@
 #include "General/stdUtil.h"
 #include "Main/qxConsole.h"
 #include "Main/qxStrings.h"
+#include "Main/qxWin.h"
 
 stdStrTableRec qxCog_scriptStrings;
 char16_t qxCog_aString[QXCOG_STRING_MAX + 2];
@@ -27,11 +28,21 @@ int qxCog_RegisterVerbs(drevCogSymbolTable* table)
     return registered == QXCOG_NUM_VERBS;
 }
 
+// Escape during a script cutscene tells its script, which decides how to end it.
+static int qxCog_IsCutsceneRunning() { return qxCog_pCutsceneCog != nullptr; }
+static void qxCog_SendCutsceneMessage(int message)
+{
+    if (qxCog_pCutsceneCog)
+        drevCog_SendMessage(qxCog_pCutsceneCog, message, DREVCOG_SENDER_NONE, 0, 0, 0, 0);
+}
+
 int qxCog_Startup()
 {
     qxCog_StringClear();
     qxCog_bubbleIndex = 0;
     qxCog_pCutsceneCog = nullptr;
+    qxWin_gameKeyCalls.qxCog_IsCutsceneRunning = qxCog_IsCutsceneRunning;
+    qxWin_gameKeyCalls.qxCog_SendCutsceneMessage = qxCog_SendCutsceneMessage;
     return qxCog_RegisterVerbs(drevCog_pSymbolTable);
 }
 
@@ -39,6 +50,8 @@ void qxCog_Shutdown()
 {
     stdStrTable_Free(&qxCog_scriptStrings);
     qxCog_pCutsceneCog = nullptr;
+    qxWin_gameKeyCalls.qxCog_IsCutsceneRunning = nullptr;
+    qxWin_gameKeyCalls.qxCog_SendCutsceneMessage = nullptr;
 }
 
 int qxCog_LoadStrings()

@@ -11,6 +11,7 @@
 #include "Main/qxMain.h"
 #include "Main/qxMainState.h"
 #include "Main/qxPlayer.h"
+#include "Main/qxWin.h"
 
 namespace {
 
@@ -453,6 +454,46 @@ TEST_F(QxCogTest, FlagsSuperFlagsAndCutscene)
     EXPECT_TRUE(local->typeFlags & QXCOG_INVULNERABLE);
     Call("qxsetinvulnerable", {1, 0});
     EXPECT_FALSE(local->typeFlags & QXCOG_INVULNERABLE);
+}
+
+// Escape tells a running script cutscene (message 42) instead of opening the escape menu.
+struct SentCogMessage {
+    drevCogRec* cog;
+    int message;
+};
+std::vector<SentCogMessage> gCogMessages;
+int gEscapeRequests;
+
+TEST_F(QxCogTest, EscapeDuringAScriptCutsceneTellsItsScript)
+{
+    const qxWinGameKeyCalls savedKeys = qxWin_gameKeyCalls;
+    auto* savedSend = drevCog_SendMessage;
+    gCogMessages.clear();
+    gEscapeRequests = 0;
+    drevCog_SendMessage = [](drevCogRec* target, int message, int, int, int, int, int) {
+        gCogMessages.push_back({target, message});
+    };
+    ASSERT_EQ(qxCog_Startup(), 1);
+    qxWin_gameKeyCalls.qxHud_IsTalkOpen = nullptr;
+    qxWin_gameKeyCalls.qxMainState_RequestEscape = [] { gEscapeRequests++; };
+    platLResult result = 0;
+    auto PressEscape = [&] { qxWin_GameKeyHandler(0, QXWIN_MSG_KEYDOWN, QXWIN_VK_ESCAPE, 0, &result); };
+
+    Call("qxbegincutscene");
+    PressEscape();
+    ASSERT_EQ(gCogMessages.size(), 1u);
+    EXPECT_EQ(gCogMessages[0].cog, cog);
+    EXPECT_EQ(gCogMessages[0].message, QXWIN_COG_MSG_ESCAPED);
+    EXPECT_EQ(gEscapeRequests, 0);
+
+    Call("qxendcutscene");
+    PressEscape();
+    EXPECT_EQ(gCogMessages.size(), 1u);
+    EXPECT_EQ(gEscapeRequests, 1);
+
+    qxCog_Shutdown();
+    drevCog_SendMessage = savedSend;
+    qxWin_gameKeyCalls = savedKeys;
 }
 
 } // namespace
