@@ -491,12 +491,15 @@ struct Sent {
 std::vector<Sent> gChats;
 
 struct SessionRig {
+    stdPlatformHooks hooks{};
     decltype(drevMulti_SendChat) chat = drevMulti_SendChat;
     decltype(drevMulti_SendChatList) list = drevMulti_SendChatList;
     uint32_t session = drevGameState[DREVGAME_SESSION];
     uint32_t mode = drevMulti_modeFlags;
     SessionRig()
     {
+        stdCore_InitDefaultHooks(&hooks);
+        stdCore_Startup(&hooks);
         gChats.clear();
         qxConsole_state = qxConsoleState{};
         drevGameState[DREVGAME_SESSION] |= DREVGAME_MULTIPLAYER;
@@ -533,6 +536,7 @@ struct SessionRig {
         drevGameState[DREVGAME_SESSION] = session;
         drevMulti_modeFlags = mode;
         qxConsole_state = qxConsoleState{};
+        stdCore_Shutdown();
     }
 };
 
