@@ -593,4 +593,25 @@ TEST(ScoreListTest, EightPlayersShowAPageThenAnEmptyPageThenClose)
     EXPECT_EQ(qxHud_state.scoreState, 2);
 }
 
+TEST(ScoreListTest, ALevelClosedWithTheListShownAndATargetSetLeavesNeither)
+{
+    SessionRig rig;
+    for (int i = 0; i < 12; i++)
+        drevPlayer_aPlayers[i].flags = DREVPLAYER_IN_USE;
+    drevMulti_modeFlags = 0;
+    drevThingRec target{};
+    qxHud_SetTarget(&target);
+    qxHud_ToggleScores();
+    qxHud_ToggleScores();
+    ASSERT_EQ(qxHud_state.scoreState, 2);
+    ASSERT_EQ(qxHud_state.scoreFirst, 8);
+    qxHud_Close();
+    EXPECT_EQ(qxHud_state.target, nullptr) << "the closed world's thing is kept";
+    EXPECT_EQ(qxHud_state.targetOn, 0);
+    EXPECT_EQ(qxHud_state.scoreClear, 0);
+    qxHud_ToggleScores();
+    EXPECT_EQ(qxHud_state.scoreState, 2);
+    EXPECT_EQ(qxHud_state.scoreFirst, 0) << "the next level's list starts on its first page";
+}
+
 } // namespace

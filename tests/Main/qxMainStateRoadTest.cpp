@@ -51,6 +51,8 @@ TEST(MainStateRoadTest, StartupReachesTheDemoStorysFirstLevelWhichTicks)
             qxMainStateTable[s].enter = RecordEnter;
     qxMainState_calls.gameDrawFrame = [] {};
     gVideoTicks = gVideoEnded = 0;
+    gEntered.clear();
+    gTicksAtClose = 0;
     qxMainState_calls.cutsceneTick = [] {
         gVideoTicks++;
         const int ended = qxMainState_defaultCalls.cutsceneTick();
