@@ -665,6 +665,10 @@ void qxHud_Close()
             stdFont_Free(f);
         f = nullptr;
     }
+    // The target is a thing of the world being closed, and the score list
+    // belongs to its session: neither may show in the next level.
+    qxHud_EndTarget();
+    s.scoreState = s.scoreFirst = s.scoreClear = 0;
     s.opened = 0;
 }
 

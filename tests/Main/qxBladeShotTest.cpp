@@ -36,6 +36,9 @@ struct BladeShotTest : BladeSceneFixture {
     void SetUp() override
     {
         BladeSceneFixture::SetUp();
+        // A whole program run earlier in this process leaves its shot count
+        // behind; the names here start from the first.
+        qxGame_state = qxGameState{};
         dir = std::filesystem::temp_directory_path() / ("bladeshot-" + std::to_string(getpid()));
         std::filesystem::create_directories(dir);
         cwd = std::filesystem::current_path();

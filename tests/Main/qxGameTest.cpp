@@ -494,7 +494,8 @@ struct Sent {
 std::vector<Sent> gChats;
 
 // Game strings made for keys found nowhere are allocated through the platform
-// hooks, so the rig brings hooks of its own and gives back the ones it found.
+// hooks, so the rig brings hooks of its own and gives back those of a fixture
+// still running around it.
 struct SessionRig {
     stdPlatformHooks hooks{};
     stdPlatformHooks* savedHooks = stdPlatform_pHS;
@@ -705,6 +706,27 @@ TEST_F(PagesFixture, ScoreListsDrawTeamsThenPlayersByScoreAndAreClearedOutsideTh
     drevPlayer_aPlayers[2].thing = nullptr;
     memcpy(drevMulti_aTeamScores, savedTeams, sizeof savedTeams);
     qxGame_state = savedGame;
+}
+
+TEST(ScoreListTest, ALevelClosedWithTheListShownAndATargetSetLeavesNeither)
+{
+    SessionRig rig;
+    for (int i = 0; i < 12; i++)
+        drevPlayer_aPlayers[i].flags = DREVPLAYER_IN_USE;
+    drevMulti_modeFlags = 0;
+    drevThingRec target{};
+    qxHud_SetTarget(&target);
+    qxHud_ToggleScores();
+    qxHud_ToggleScores();
+    ASSERT_EQ(qxHud_state.scoreState, 2);
+    ASSERT_EQ(qxHud_state.scoreFirst, 8);
+    qxHud_Close();
+    EXPECT_EQ(qxHud_state.target, nullptr) << "the closed world's thing is kept";
+    EXPECT_EQ(qxHud_state.targetOn, 0);
+    EXPECT_EQ(qxHud_state.scoreClear, 0);
+    qxHud_ToggleScores();
+    EXPECT_EQ(qxHud_state.scoreState, 2);
+    EXPECT_EQ(qxHud_state.scoreFirst, 0) << "the next level's list starts on its first page";
 }
 
 } // namespace

@@ -142,6 +142,7 @@ TEST(HudInvKeysTest, ANewPlayerGetsTheFunctionKeysOnlyWhileTheIconBarRuns)
     stdCore_InitDefaultHooks(&hooks);
     stdCore_Startup(&hooks);
     qxPlayer_profileHooks = qxPlayer_defaultProfileHooks;
+    drevControl_Shutdown(); // a whole-program test earlier in this process may have left it started
     ASSERT_EQ(drevControl_Startup(), 1);
     for (int hotkey : {0, 1, 2, 3, 17, 18, 19}) // as the items file's hotkey bins make them
         drevControl_aFunctionFlags[DREVCONTROL_ACTIVATE0 + hotkey] = DREVCONTROL_FN_BINDABLE | DREVCONTROL_FN_KEY;

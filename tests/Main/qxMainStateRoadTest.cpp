@@ -202,6 +202,8 @@ RoadResult RunRoad(bool real, std::vector<void (*)()> mainMenuSteps)
             qxMainStateTable[s].enter = RecordEnter;
     qxMainState_calls.gameDrawFrame = [] {};
     gVideoTicks = gVideoEnded = 0;
+    gEntered.clear();
+    gTicksAtClose = 0;
     qxMainState_calls.cutsceneTick = [] {
         gVideoTicks++;
         const int ended = qxMainState_defaultCalls.cutsceneTick();

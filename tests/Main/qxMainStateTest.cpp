@@ -628,6 +628,22 @@ TEST_F(StateFixture, AModeFailureIsRetriedOnceWithTheCopiedSettings)
     EXPECT_EQ(qxMainState_OpenGameDisplay(), 0);
 }
 
+TEST_F(StateFixture, AShutdownDuringALevelClosesItsDisplaySoTheNextStartupShowsALevel)
+{
+    qxMainState_StartLevel("a.qxl");
+    qxMainState_Tick();
+    ASSERT_EQ(qxMainState_state.gameDisplay, 1);
+    qxMainState_Shutdown();
+    EXPECT_TRUE(Has("closeLevel") && Has("leaveWindow") && Has("closeMode"));
+    fake.log.clear();
+    qxMainState_Startup();
+    qxMainState_StartLevel("b.qxl");
+    qxMainState_Tick();
+    EXPECT_EQ(qxMainState_GetState(), QXSTATE_LEVEL);
+    EXPECT_NE(qxMainState_state.requested, QXSTATE_MAIN_MENU) << "sent back to the menu";
+    EXPECT_EQ(Count("openMode"), 1);
+}
+
 TEST_F(StateFixture, LeavingALevelForTheMenuClosesIt)
 {
     qxMainState_StartLevel("a.qxl");
