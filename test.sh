@@ -30,6 +30,25 @@ if command -v xvfb-run >/dev/null 2>&1; then
     build/test/tests/testGui --gtest_filter='stdMenuXvfbTest.*:QxGuiSetupXvfbTest.*' --gtest_brief=1
 fi
 
+# A bounded recorded run of the program on the demo data writes its first
+# frame as SHOT0000.PCX: without a display, and on a virtual one. The program
+# allows one copy per machine, so these run only after ctest has finished (its
+# whole-program tests share one resource lock), one at a time, and under a
+# machine-wide file lock that another checkout's recorded runs take too.
+# Without the intro video the run goes straight on to the title.
+program_lock=${TMPDIR:-/tmp}/varkhollow-program-$(id -u).lock
+record_run() {
+  local dir=build/test/record-$1 program=$PWD/build/test/varkhollow
+  rm -rf "$dir" && ./build/test/tools/vkgen demo "$dir" >/dev/null && rm "$dir/video/qxmintro.san"
+  (cd "$dir" && shift && VARKHOLLOW_TICKS=40 ASAN_OPTIONS=detect_leaks=0 \
+    flock -w 600 "$program_lock" "$@" "$program" -record >/dev/null)
+  [ -s "$dir/SHOT0000.PCX" ] || { echo "recorded run ($1) wrote no SHOT0000.PCX"; exit 1; }
+}
+record_run headless env VARKHOLLOW_HEADLESS=1
+if command -v xvfb-run >/dev/null 2>&1; then
+  record_run xvfb xvfb-run -a env -u VARKHOLLOW_HEADLESS
+fi
+
 if command -v clang++ >/dev/null 2>&1 && ls fuzz/fuzz_*.cpp >/dev/null 2>&1; then
   CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVK_FUZZ=ON \
     -DVK_TESTS=OFF -DVK_BENCH=OFF >/dev/null

@@ -168,8 +168,11 @@ void PlayKey(drevCogRec* cog)
         return;
     }
     drevCogInterp_PushInt(cog, track);
-    if (drevCogVerbsThing_IsPath(thing) && thing->path.pathFlags) {
-        drevPathMove_Stop(thing);
+    // The key's root motion is measured from where the thing stands now,
+    // whether or not it was moving.
+    if (drevCogVerbsThing_IsPath(thing)) {
+        if (thing->path.pathFlags)
+            drevPathMove_Stop(thing);
         thing->path.savedOrient.pos = thing->position;
     }
     if (drevCogVerbs_MaySync(cog))

@@ -7,10 +7,13 @@
 
 #include "Engine/drevMain.h"
 #include "Gameplay/drevPlayer.h"
+#include "Net/drevNetMsg.h"
+#include "Net/drevNetWorld.h"
 #include "Render/rendMaterial.h"
 #include "Render/rendMatrix.h"
 #include "World/drevSector.h"
 #include "World/drevSurface.h"
+#include "World/drevThing.h"
 #include "World/drevWorld.h"
 
 drevAnimSlot drevAnim_aSlots[DREVANIM_NUM_SLOTS];
@@ -464,6 +467,18 @@ drevAnimSlot* drevAnim_RampThingLight(drevThingRec* thing, float target, float s
     return slot;
 }
 
-// Saved games and other players learn the running animations through the
-// network layer, which has no message for them yet: nothing is sent.
-void drevAnim_SendAll(uint32_t outputMask) { (void)outputMask; }
+// Saved games learn the running animations one message per slot; a thing's
+// animation goes only with a thing that is itself synchronised.
+void drevAnim_SendAll(uint32_t outputMask)
+{
+    if (!(outputMask & drevNetMsg_outputMask))
+        return;
+    for (int i = 0; i <= drevAnim_highest && i < DREVANIM_NUM_SLOTS; i++) {
+        drevAnimSlot* slot = &drevAnim_aSlots[i];
+        if (!slot->flags)
+            continue;
+        if ((slot->flags & (DREVANIM_THING_LIGHT | DREVANIM_THING)) && !drevThing_IsSyncable(slot->thing))
+            continue;
+        drevNetWorld_SendAnim(slot, -1, outputMask);
+    }
+}

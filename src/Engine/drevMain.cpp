@@ -114,6 +114,7 @@ void drevMain_Shutdown()
     for (int i = DREVMAIN_NUM_MODULES - 1; i >= 0; i--)
         if (drevMain_aModules[i].shutdown)
             drevMain_aModules[i].shutdown();
+    drevMain_pPlatform = nullptr; // the host's table may not outlive the engine
     drevMain_bStarted = 0;
 }
 

@@ -5,11 +5,15 @@
 #include <cmath>
 
 #include "Ai/drevAI.h"
+#include "Engine/drevCollide.h"
 #include "Engine/drevMain.h"
 #include "Engine/drevSoundClass.h"
 #include "Gameplay/drevPlayerAction.h"
 #include "Platform/platRandom.h"
+#include "Render/rendModel.h"
 #include "Render/rendPuppet.h"
+#include "Render/rendThing.h"
+#include "Render/rendVector.h"
 #include "World/drevSector.h"
 #include "World/drevSurface.h"
 #include "World/drevThing.h"
@@ -112,6 +116,44 @@ void drevPuppet_Fidget(drevThingRec* thing, drevPuppetState* s)
     }
 }
 
+bool drevPuppet_HasActiveTrack(const rendPuppet* puppet)
+{
+    for (const rendPuppetTrack& t : puppet->aTracks)
+        if (t.flags & RENDPUPPET_TRACK_IN_USE)
+            return true;
+    return false;
+}
+
+// A path thing follows its keyframe's root: the pose is built around the
+// thing, the thing moves (with collision) to where the root node stands from
+// the spot where the key started, and the pose is hung on the thing where
+// it ended up.
+void drevPuppet_RootMotion(drevThingRec* thing)
+{
+    rendThing& r = thing->renderObj;
+    if (r.type != RENDTHING_MODEL || !r.model || r.model->numNodes <= 0 || !r.aNodeMatrices)
+        return;
+    thing->orient.pos = {0.0f, 0.0f, 0.0f};
+    r.frozen = 0;
+    rendPuppet_BuildNodeMatrices(&r, &thing->orient);
+    r.frozen = 1;
+    const rendVector3 root = r.aNodeMatrices[0].pos;
+    const rendVector3& anchor = thing->path.savedOrient.pos;
+    const rendVector3 d = {anchor.x + root.x - thing->position.x, anchor.y + root.y - thing->position.y,
+                           anchor.z + root.z - thing->position.z};
+    if (d.x != 0.0f || d.y != 0.0f || d.z != 0.0f) {
+        rendVector3 dir;
+        const float length = rendVector_Normalize3(&dir, &d);
+        drevCollide_MoveThing(thing, &dir, length, 0);
+    }
+    const rendVector3 shift = {thing->position.x - root.x, thing->position.y - root.y, thing->position.z - root.z};
+    for (int k = 0; k < r.model->numNodes; k++) {
+        r.aNodeMatrices[k].pos.x += shift.x;
+        r.aNodeMatrices[k].pos.y += shift.y;
+        r.aNodeMatrices[k].pos.z += shift.z;
+    }
+}
+
 void drevPuppet_DoTick(drevThingRec* thing, float frameSecs)
 {
     drevPuppetState* s = drevPuppet_State(thing);
@@ -125,6 +167,14 @@ void drevPuppet_DoTick(drevThingRec* thing, float frameSecs)
         drevPuppet_Fidget(thing, s);
     }
     rendPuppet_Update(puppet, frameSecs);
+    if (thing->moveType != DREVTHING_MOVE_PATH)
+        return;
+    if (drevPuppet_HasActiveTrack(puppet))
+        drevPuppet_RootMotion(thing);
+    else
+        // The last pose of a finished key would otherwise stay where the key
+        // left it while the thing moves on.
+        thing->renderObj.frozen = 0;
 }
 
 int drevPuppet_StepKind(int markerType)
@@ -272,9 +322,9 @@ float drevPuppet_ChooseSubmode(drevThingRec* thing)
             submode = r > -3.0f ? DREVPUPPET_DROP : DREVPUPPET_FALL;
     } else if (!decided) {
         if (thing->controlType == DREVTHING_CONTROL_AI && thing->aiActor) {
-            // The AI block's turning flag is the AI module's; a still AI
-            // thing stands.
-            submode = DREVPUPPET_STAND;
+            // The AI turns its actors on the spot without angular velocity:
+            // its block says when.
+            submode = (thing->aiActor->mode & DREVAI_MODE_TURNING) ? DREVPUPPET_TURNLEFT : DREVPUPPET_STAND;
             result = 0.2f;
         } else {
             const float t = thing->physics.angvel.y * 0.0002f;

@@ -2,6 +2,7 @@
 // their sector, the thing pass and the drawing of one thing.
 #include "Engine/drevRender.h"
 
+#include "Ai/drevAI.h"
 #include "Cog/drevCog.h"
 #include "Engine/drevCamera.h"
 #include "Engine/drevMain.h"
@@ -200,13 +201,16 @@ void drevRender_GatherSectorLights(drevSectorRec* sector, uint32_t excludeMask)
             continue;
         if (t->lightIntensity > 0.0f)
             drevRender_AddLight(t->lightIntensity, t->position);
-        if ((t->type == DREVTHING_ACTOR || t->type == DREVTHING_PLAYER) && (t->actor.typeFlags & kActorHeadLight) &&
-            t->actor.lightIntensity > 0.0f) {
+        if (t->type != DREVTHING_ACTOR && t->type != DREVTHING_PLAYER)
+            continue;
+        if ((t->actor.typeFlags & kActorHeadLight) && t->actor.lightIntensity > 0.0f) {
             rendVector3 offset;
             rendMatrix_RotateVector(&offset, &t->actor.lightOffset, &t->orient);
             const rendVector3 at = {t->position.x + offset.x, t->position.y + offset.y, t->position.z + offset.z};
             drevRender_AddLight(t->actor.lightIntensity, at);
         }
+        if (t->actor.pointLightIntensity > 0.0f)
+            drevRender_AddLight(t->actor.pointLightIntensity, t->actor.pointLightPos);
     }
 }
 
@@ -268,6 +272,9 @@ int drevRender_DrawThing(drevThingRec* thing)
     if (!(thing->flags & DREVTHING_SEEN)) {
         if (thing->flags & DREVTHING_HAS_SCRIPTS)
             drevCog_SendToThing(thing, nullptr, DREVRENDER_MSG_SIGHTED);
+        // An actor first seen by the player wakes up.
+        if (thing->controlType == DREVTHING_CONTROL_AI && thing->aiActor)
+            thing->aiActor->mode &= ~DREVAI_MODE_ASLEEP;
         thing->flags |= DREVTHING_SEEN;
     }
     thing->lastDrawnFrame = (int32_t)drevMain_frameCount;

@@ -43,6 +43,7 @@ void stdCore_Shutdown()
     if (stdCore_bFpuValid)
         stdCore_LoadFpuWord(stdFpuDefault);
     stdCore_bFpuValid = 0;
+    stdPlatform_pHS = nullptr; // the host's table may not outlive the library
 }
 
 const char* stdCore_FileNameFromPath(const char* path)

@@ -72,10 +72,6 @@ void qxGUIMain_Shutdown() {}
 
 void qxGUIMain_Reset() { qxGUIMain_firstShow = 1; }
 
-// Until the setup screens are in the program, asking for them shows the
-// main menu again.
-__attribute__((weak)) void qxGUISetup_Show() {}
-
 static const uint8_t* qxGUIMain_Palette()
 {
     stdBitmap* bitmap = qxGUI_aBitmaps[QXGUI_BM_MAIN];
@@ -213,4 +209,3 @@ void qxGUIMain_ShowCutscenes()
     qxGUI_LeaveMenuMode();
 }
 
-void qxGUIEsc_Show() { qxMainState_GotoMenu(); }

@@ -31,7 +31,6 @@ int qxGUIMain_Startup();
 void qxGUIMain_Shutdown();
 void qxGUIMain_Show();
 void qxGUIMain_ShowCutscenes();
-void qxGUIEsc_Show();
 // Back to a first show (tests).
 void qxGUIMain_Reset();
 // The main menu's answer to one run's result: 1 shows the menu again.

@@ -20,7 +20,7 @@ stdMenuRec qxGUISingleplayer_episodeMenu;
 stdMenuRec qxGUISingleplayer_levelMenu;
 
 const qxGUISingleplayerCalls qxGUISingleplayer_defaultCalls = {
-    .loadShow = qxGUISaveLoad_Show,
+    .loadShow = [](const char*) { return qxGUISaveLoad_Show(0); },
     .startEpisode = qxMainState_StartEpisode,
     .startLevel = qxMainState_StartLevel,
 };

@@ -96,8 +96,8 @@ struct qxBladeTarget {
     drevThingRec* thing;
     int32_t aColors[3];
 };
-// Where the target and the on-screen texts go; the defaults keep the target
-// here and print nothing, until the HUD and message lines are linked in.
+// Where the target and the on-screen texts go: the HUD's target marker and
+// the console's message lines (slots, so tests may watch them).
 extern qxBladeTarget (*qxBlade_pGetTarget)();
 extern void (*qxBlade_pSetTarget)(const qxBladeTarget* target);
 extern int (*qxBlade_pPrintMessage)(const char16_t* text);
@@ -106,6 +106,14 @@ extern int (*qxBlade_pJoinReply)(drevNetMsgRec* msg);
 // The top-level state, read by the load-begin hook.
 extern int (*qxBlade_pTopLevelState)();
 extern void (*qxBlade_pFreePlayerInfo)();
+// Makes an episode current with its entries (the load-header hook's step).
+extern void (*qxBlade_pOpenEpisode)(const char* name);
+
+// Models and sound classes by name, as the character messages load them.
+struct rendModel;
+struct drevSoundClassRec;
+extern rendModel* (*qxBlade_pLoadModel)(const char* fileName);
+extern drevSoundClassRec* (*qxBlade_pLoadSoundClass)(const char* fileName);
 
 // The pending flag of the local player's character request.
 extern int qxBlade_bRequestPending;
@@ -115,6 +123,8 @@ extern const char* const qxBlade_aTeamModels[5][5];
 
 int qxBlade_Startup();
 void qxBlade_Shutdown();
+// Points the script verbs' and console commands' calls at the builders and the power rules.
+void qxBlade_ConnectVerbs();
 const char* qxBlade_TeamModel(int personality, int team);
 
 void qxBlade_SendCollision(drevThingRec* thing);
@@ -145,8 +155,10 @@ int qxBlade_HandleTeam(drevNetMsgRec* msg);
 // Timer event type 5: the unanswered character request again.
 int qxBlade_RetryTimer(uint32_t elapsedMs, uint32_t* params);
 void qxBlade_OnJoin(int playerNum);
-// The level-start request of the local player's character in a session.
+// The request of the local player's character (level start and retries).
 void qxBlade_RequestLocalCharacter();
+// A session's level starts: no end counts down yet, and the local character is requested.
+void qxBlade_LevelStart();
 
 void qxBlade_SaveExtra();
 void qxBlade_LoadBegin();

@@ -13,7 +13,9 @@
 #include "Main/qxBlade.h"
 #include "Main/qxBubble.h"
 #include "Main/qxCog.h"
+#include "Main/qxConsole.h"
 #include "Main/qxEpisode.h"
+#include "Main/qxHud.h"
 #include "Main/qxMain.h"
 #include "Main/qxMainState.h"
 #include "Main/qxPlayer.h"
@@ -44,8 +46,6 @@ constexpr uint32_t kEveryOutput = 255;
 constexpr int kMaxBubbles = QXBUBBLE_MAX;
 const char* const kDefaultModel = "zz.3do";
 const char* const kDefaultSound = "zq.snd";
-
-qxBladeTarget gTarget;
 
 // ---- Shared pieces -------------------------------------------------------------------
 
@@ -103,6 +103,9 @@ bool IsFileName(const char* name, const char* ext)
            strcasecmp(name + n - e, ext) == 0;
 }
 
+// An empty name stands for none (a thing without a model or sound class); it names no file.
+bool IsFileNameOrNone(const char* name, const char* ext) { return !name[0] || IsFileName(name, ext); }
+
 void CopyName(char* out, const char* in) { snprintf(out, kName, "%.31s", in ? in : ""); }
 
 const char* MaterialName(const rendFace& face) { return face.material ? face.material->name : ""; }
@@ -110,6 +113,17 @@ const char* MaterialName(const rendFace& face) { return face.material ? face.mat
 void SendShared(int target, uint32_t outputs, int reliable)
 {
     drevNetMsg_Send(&drevNetMsg_msg, target, outputs, reliable);
+}
+
+// The weapon mesh (drawn without a thing of its own) when its model exists, and the twinkle counts.
+void SetWeaponMesh(qxPlayerInfo* info, int32_t meshIndex, int twinkleMin, int twinkleMax)
+{
+    if (rendModel* mesh = drevModel_GetByIndex(meshIndex)) {
+        rendThing_Init(&info->weaponMesh, nullptr);
+        rendThing_SetModel(&info->weaponMesh, mesh);
+    }
+    info->twinkleMin = twinkleMin;
+    info->twinkleMax = twinkleMax;
 }
 
 // ---- Character records (57, 58) ---------------------------------------------------------
@@ -145,8 +159,8 @@ bool ReadCharacter(const drevNetMsgRec* msg, CharacterMsg* c, const char** why)
         return false;
     c->value = r.S16();
     *why = "a file name is not a plain name with its extension";
-    return r.Ok() && IsFileName(c->model, ".3do") && IsFileName(c->soundClass, ".snd") && IsFileName(c->edge, ".mat") &&
-           IsFileName(c->tip, ".mat");
+    return r.Ok() && IsFileNameOrNone(c->model, ".3do") && IsFileNameOrNone(c->soundClass, ".snd") &&
+           IsFileNameOrNone(c->edge, ".mat") && IsFileNameOrNone(c->tip, ".mat");
 }
 
 // What a thing looks like now, as a 58 carries it.
@@ -175,15 +189,15 @@ void SendCharacterMsg(const CharacterMsg& c)
 // Loads a model, falling back to the default character; the names used come back in c.
 void ApplyCharacter(drevThingRec* thing, CharacterMsg* c)
 {
-    rendModel* model = drevModel_Load(c->model, 0);
+    rendModel* model = qxBlade_pLoadModel(c->model);
     if (!model) {
         CopyName(c->model, kDefaultModel);
         CopyName(c->soundClass, kDefaultSound);
-        model = drevModel_Load(c->model, 0);
+        model = qxBlade_pLoadModel(c->model);
     }
     if (model)
         drevThing_SetModel(thing, model);
-    if (drevSoundClassRec* sound = drevSoundClass_Load(c->soundClass))
+    if (drevSoundClassRec* sound = qxBlade_pLoadSoundClass(c->soundClass))
         thing->soundClass = sound;
     qxBlade_SetupBlade(thing, c->edge, c->tip, 0.0032f, 0.0018f, 0.12f, drevTemplate_LoadByName("+ssparks_wall"),
                        drevTemplate_LoadByName("+ssparks_blood"), drevTemplate_LoadByName("+ssparks_blade"));
@@ -290,12 +304,28 @@ int JoinReplyTrampoline(drevNetMsgRec* msg) { return qxBlade_pJoinReply(msg); }
 
 } // namespace
 
-qxBladeTarget (*qxBlade_pGetTarget)() = [] { return gTarget; };
-void (*qxBlade_pSetTarget)(const qxBladeTarget*) = [](const qxBladeTarget* t) { gTarget = *t; };
-int (*qxBlade_pPrintMessage)(const char16_t*) = [](const char16_t*) { return 1; };
+qxBladeTarget (*qxBlade_pGetTarget)() = [] {
+    const qxHudState& hud = qxHud_state;
+    return qxBladeTarget{hud.targetOn, hud.target, {hud.aTargetColors[0], hud.aTargetColors[1], hud.aTargetColors[2]}};
+};
+void (*qxBlade_pSetTarget)(const qxBladeTarget*) = [](const qxBladeTarget* t) {
+    qxHud_SetTarget(t->thing);
+    qxHud_state.targetOn = t->thing ? t->on : 0;
+    qxHud_SetTargetColors(t->aColors[0], t->aColors[1], t->aColors[2]);
+};
+int (*qxBlade_pPrintMessage)(const char16_t*) = qxConsole_PrintMessage;
 int (*qxBlade_pJoinReply)(drevNetMsgRec*) = DefaultJoinReply;
 int (*qxBlade_pTopLevelState)() = [] { return (int)qxMainState_state.current; };
 void (*qxBlade_pFreePlayerInfo)() = qxMainState_FreePlayerInfo;
+
+rendModel* (*qxBlade_pLoadModel)(const char*) = [](const char* name) { return drevModel_Load(name, 0); };
+drevSoundClassRec* (*qxBlade_pLoadSoundClass)(const char*) = drevSoundClass_Load;
+
+void (*qxBlade_pOpenEpisode)(const char*) = [](const char* name) {
+    qxRes_SetEpisode(name);
+    qxEpisode_Free(&qxMainState_state.episode);
+    qxEpisode_Load(&qxMainState_state.episode);
+};
 
 int qxBlade_bRequestPending = 0;
 int qxBlade_bEndScheduled = 0;
@@ -313,6 +343,24 @@ const char* qxBlade_TeamModel(int personality, int team)
     if (personality < 0 || personality > 4 || team < 0 || team > 4 || !qxBlade_aTeamModels[personality][team][0])
         return kDefaultModel;
     return qxBlade_aTeamModels[personality][team];
+}
+
+// The script verbs and console commands reach the builders and the power rules through these calls.
+void qxBlade_ConnectVerbs()
+{
+    qxCogCalls& c = qxCog_calls;
+    c.sendText = qxBlade_SendText;
+    c.sendEndLevel = qxBlade_SendEndLevel;
+    c.sendCollision = qxBlade_SendCollision;
+    c.sendBladeInfo = qxBlade_SendBladeInfo;
+    c.sendCharacter = qxBlade_SendCharacter;
+    c.sendWeaponMesh = qxBlade_SendWeaponMesh;
+    c.sendTeam = qxBlade_SendTeam;
+    c.sendChat = [](const char16_t* text, int recipient, int sender) { drevMulti_SendChat(text, recipient, sender); };
+    c.syncForcePowers = [](int rank, int bMulti) { qxPlayer_SyncForcePowers(rank, bMulti); };
+    c.getRank = qxPlayer_GetRank;
+    c.setRank = qxPlayer_SetRank;
+    c.multiParams = []() -> const float* { return qxPlayer_aPersonality; };
 }
 
 // ---- Start-up --------------------------------------------------------------------------
@@ -338,6 +386,7 @@ int qxBlade_Startup()
     drevMulti_SetJoinHook(qxBlade_OnJoin);
     drevWorld_SetChecksumHook(qxPlayer_ChecksumHook);
     drevEvent_RegisterType(QXBLADE_TIMER_KIND, qxBlade_RetryTimer, 0, DREVEVENT_TIMERS_ONLY);
+    qxBlade_ConnectVerbs();
     qxBlade_bRequestPending = 0;
     qxBlade_bEndScheduled = 0;
     return 1;
@@ -538,6 +587,12 @@ void qxBlade_SendTeam(int team)
     }
 }
 
+void qxBlade_LevelStart()
+{
+    qxBlade_bEndScheduled = 0;
+    qxBlade_RequestLocalCharacter();
+}
+
 void qxBlade_RequestLocalCharacter()
 {
     const qxCharacterRec& c = qxPlayer_sessionCharacter;
@@ -586,7 +641,7 @@ int qxBlade_HandleBladeInfo(drevNetMsgRec* msg)
             return drevNet_Refuse(msg, "a blade value is not finite");
         if (!ReadName(r, edgeName) || !ReadName(r, tipName))
             return drevNet_Refuse(msg, "a blade material name does not end within its field");
-        if ((edgeName[0] && !IsFileName(edgeName, ".mat")) || (tipName[0] && !IsFileName(tipName, ".mat")))
+        if (!IsFileNameOrNone(edgeName, ".mat") || !IsFileNameOrNone(tipName, ".mat"))
             return drevNet_Refuse(msg, "a blade material is not a plain material name");
         if (!ReadFinite(r, &length))
             return drevNet_Refuse(msg, "a blade value is not finite");
@@ -599,7 +654,8 @@ int qxBlade_HandleBladeInfo(drevNetMsgRec* msg)
         s = r.S16();
     if (!r.Ok())
         return drevNet_Refuse(msg, "blade info is cut short");
-    const int count = kind == 0 ? qxPlayer_numPlayers : QXPLAYER_MAX_BLADE_ACTORS;
+    // Records are positions in the fixed tables: a saved game's own records arrive after loading freed them.
+    const int count = kind == 0 ? QXPLAYER_MAX_PLAYERS : QXPLAYER_MAX_BLADE_ACTORS;
     if ((kind != 0 && kind != 1) || record < 0 || record >= count)
         return drevNet_Refuse(msg, "blade info names no record");
     qxPlayerInfo* info = kind == 0 ? &qxPlayer_aPlayers[record] : &qxPlayer_aBladeActors[record];
@@ -609,12 +665,7 @@ int qxBlade_HandleBladeInfo(drevNetMsgRec* msg)
     info->thing = thing;
     info->thingId = thingId;
     thing->playerInfo = info;
-    if (rendModel* mesh = drevModel_GetByIndex(meshIndex)) {
-        rendThing_Init(&info->weaponMesh, nullptr);
-        rendThing_SetModel(&info->weaponMesh, mesh);
-    }
-    info->twinkleMin = twinkleMin;
-    info->twinkleMax = twinkleMax;
+    SetWeaponMesh(info, meshIndex, twinkleMin, twinkleMax);
     info->fullBladeLength = fullLength;
     if (withBlade) {
         qxBlade_SetupBlade(thing, edgeName, tipName, base, tip, fullLength, nullptr, nullptr, nullptr);
@@ -643,7 +694,7 @@ int qxBlade_HandlePovState(drevNetMsgRec* msg)
             return drevNet_Refuse(msg, "a first-person track is cut short or not finite");
     if (r.Remaining() != 0)
         return drevNet_Refuse(msg, "a first-person state is longer than its tracks");
-    if (record < 0 || record >= qxPlayer_numPlayers)
+    if (record < 0 || record >= QXPLAYER_MAX_PLAYERS)
         return drevNet_Refuse(msg, "a first-person state names no player record");
     rendModel* model = drevModel_GetByIndex(modelIndex);
     if (!model)
@@ -811,12 +862,7 @@ int qxBlade_HandlePovModel(drevNetMsgRec* msg)
     qxPlayerInfo* info = InfoOf(thing) ? InfoOf(thing) : qxPlayer_NewDynamicInfo(thing);
     if (!info)
         return drevNet_Refuse(msg, "no record is free for a weapon mesh");
-    if (rendModel* mesh = drevModel_GetByIndex(meshIndex)) {
-        rendThing_Init(&info->weaponMesh, nullptr);
-        rendThing_SetModel(&info->weaponMesh, mesh);
-    }
-    info->twinkleMin = twinkleMin;
-    info->twinkleMax = twinkleMax;
+    SetWeaponMesh(info, meshIndex, twinkleMin, twinkleMax);
     return 1;
 }
 
@@ -842,7 +888,7 @@ int qxBlade_HandleTeam(drevNetMsgRec* msg)
         return 1;
     player.team = team;
     if (player.thing && personality >= 0 && personality <= 4) {
-        if (rendModel* model = drevModel_Load(qxBlade_TeamModel(personality, team), 0)) {
+        if (rendModel* model = qxBlade_pLoadModel(qxBlade_TeamModel(personality, team))) {
             drevThing_SetModel(player.thing, model);
             qxBlade_SendCharacter(player.thing, personality);
         }
@@ -920,11 +966,8 @@ int qxBlade_ApplyLoadHeader(const uint8_t* bytes, int size)
     }
     const int32_t entry = r.S32();
     qxEpisodeRec* episode = &qxMainState_state.episode;
-    if (strcasecmp(name, qxRes_state.episode) != 0 || episode->count <= 0) {
-        qxRes_SetEpisode(name);
-        qxEpisode_Free(episode);
-        qxEpisode_Load(episode);
-    }
+    if (strcasecmp(name, qxRes_state.episode) != 0 || episode->count <= 0)
+        qxBlade_pOpenEpisode(name);
     if (entry < 0 || entry >= episode->count) {
         qxMain_LogPrint("The saved game's episode entry %d is not in the episode\n", (int)entry);
         return 0;

@@ -2,11 +2,19 @@
 // Start-up and shut-down are tables of named steps run in order; a module
 // not in the program yet is an empty step under its own name.
 #include "Main/qxMain.h"
+#include "Main/qxConsole.h"
+#include "Main/qxGame.h"
+#include "Main/qxHudInv.h"
 #include "Main/qxMainState.h"
 
 #include "Engine/drevMain.h"
 #include "Gui/qxGUI.h"
 #include "Gui/qxGUIDialog.h"
+#include "Gui/qxGUIEsc.h"
+#include "Gui/qxGUIForce.h"
+#include "Gui/qxGUIMap.h"
+#include "Gui/qxGUIObjectives.h"
+#include "Gui/qxGUISaveLoad.h"
 #include "Gui/qxGUIControlSets.h"
 #include "Gui/qxGUILoading.h"
 #include "Gui/qxGUIMain.h"
@@ -23,11 +31,15 @@
 #include "Gui/qxGUISetup.h"
 #include "Gui/qxGUISound.h"
 #include "Gui/stdMenu.h"
+#include "Main/qxAI.h"
 #include "Main/qxBlade.h"
 #include "Main/qxBubble.h"
 #include "Main/qxCog.h"
+#include "Main/qxCredits.h"
+#include "Main/qxCutscene.h"
 #include "Main/qxRes.h"
 #include "Main/qxStrings.h"
+#include "Main/qxVideo.h"
 #include "Main/qxWin.h"
 #include "Platform/platFile.h"
 #include "Platform/platSystem.h"
@@ -362,6 +374,17 @@ static int qxMain_StepSuspendResume()
     return 1;
 }
 
+static int qxMain_StepCredits()
+{
+    qxCredits_Startup("ui\\credits.uni");
+    return 1;
+}
+static int qxMain_StepCloseCutscene()
+{
+    qxCutscene_Close();
+    return 1;
+}
+
 #define QXMAIN_EMPTY(name) {name, nullptr, 0}
 
 // The engine takes the game's hook table; its result is ignored like every
@@ -387,19 +410,19 @@ qxMainStep qxMain_aStartupSteps[] = {
     {"qxGUIStartGame_Startup", qxGUIStartGame_Startup, 0},
     {"qxGUISetup_Startup", qxGUISetup_Startup, 0},
     {"qxGUIDisplay_Startup", qxGUIDisplay_Startup, 0},
-    QXMAIN_EMPTY("qxGUIForce_Startup"),
+    {"qxGUIForce_Startup", qxGUIForce_Startup, 0},
     {"qxGUIMain_Startup", qxGUIMain_Startup, 0},
     {"qxGUIPlayer_Startup", qxGUIPlayer_Startup, 0},
     {"qxGUISound_Startup", qxGUISound_Startup, 0},
-    QXMAIN_EMPTY("qxGUIEsc_Startup"),
-    QXMAIN_EMPTY("qxGUIMap_Startup"),
+    {"qxGUIEsc_Startup", qxGUIEsc_Startup, 0},
+    {"qxGUIMap_Startup", qxGUIMap_Startup, 0},
     {"qxGUIKeyboard_Startup", qxGUIKeyboard_Startup, 0},
     {"qxGUIJoystick_Startup", qxGUIJoystick_Startup, 0},
     {"qxGUIDialog_Startup", qxGUIDialog_Startup, 0},
     {"qxGUIMouse_Startup", qxGUIMouse_Startup, 0},
     {"qxGUIControlOptions_Startup", qxGUIControlOptions_Startup, 0},
-    QXMAIN_EMPTY("qxGUIObjectives_Startup"),
-    QXMAIN_EMPTY("qxGUITally_Startup"),
+    {"qxGUIObjectives_Startup", qxGUIObjectives_Startup, 0},
+    {"qxGUITally_Startup", qxGUITally_Startup, 0},
     {"qxGUIMultiplayerScore_Startup", qxGUIMultiplayerScore_Startup, 0},
     {"qxGUIEditCharacter_Startup", qxGUIEditCharacter_Startup, 0},
     {"qxGUILoading_Startup", qxGUILoading_Startup, 0},
@@ -407,21 +430,21 @@ qxMainStep qxMain_aStartupSteps[] = {
     {"qxGUIGameplay_Startup", qxGUIGameplay_Startup, 0},
     {"qxGUISingleplayer_Startup", qxGUISingleplayer_Startup, 0},
     {"qxGUICharacters_Startup", qxGUICharacters_Startup, 0},
-    QXMAIN_EMPTY("qxGUISaveLoad_Startup"),
+    {"qxGUISaveLoad_Startup", qxGUISaveLoad_Startup, 0},
     {"qxGUIControlSets_Startup", qxGUIControlSets_Startup, 0},
-    QXMAIN_EMPTY("qxVideo_Startup"),
+    {"qxVideo_Startup", qxMain_Step<qxVideo_Startup>, 0},
     {"drevMain_Startup", qxMain_StartEngine, 0},
-    QXMAIN_EMPTY("qxAI_Startup"),
+    {"qxAI_Startup", qxMain_Step<qxAI_Startup>, 0},
     {"qxCog_Startup", qxCog_Startup, 0},
     {"qxBubble_Startup", qxBubble_Startup, 0},
-    QXMAIN_EMPTY("qxConsole_Startup"),
-    QXMAIN_EMPTY("qxGame_RegisterSection"),
-    QXMAIN_EMPTY("qxGame_Startup"),
-    QXMAIN_EMPTY("qxGame_RegisterControls"),
-    QXMAIN_EMPTY("qxHudInv_Startup"),
+    {"qxConsole_Startup", qxConsole_Startup, 0},
+    {"qxGame_RegisterSection", qxGame_RegisterSection, 0},
+    {"qxGame_Startup", qxGame_Startup, 0},
+    {"qxGame_RegisterControls", qxGame_RegisterControls, 0},
+    {"qxHudInv_Startup", qxHudInv_Startup, 0},
     {"qxBlade_Startup", qxBlade_Startup, 0},
-    QXMAIN_EMPTY("qxCutscene_Startup"),
-    QXMAIN_EMPTY("qxCredits_Startup"),
+    {"qxCutscene_Startup", qxMain_Step<qxCutscene_Startup>, 0},
+    {"qxCredits_Startup", qxMain_StepCredits, 0},
     {"qxMainState_Startup", qxMainState_Startup, 0},
     {"qxMainState_PlayIntro", [] { return qxMainState_PlayIntro("qxmintro.san"); }, 0},
     {"stdWinApp_SetSuspendResume", qxMain_StepSuspendResume, 0},
@@ -431,7 +454,7 @@ const int qxMain_numStartupSteps = sizeof qxMain_aStartupSteps / sizeof qxMain_a
 qxMainStep qxMain_aShutdownSteps[] = {
     {"qxMainState_Shutdown", qxMain_Step<qxMainState_Shutdown>, 0},
     {"qxGUIControlSets_Shutdown", qxMain_Step<qxGUIControlSets_Shutdown>, 0},
-    QXMAIN_EMPTY("qxGUISaveLoad_Shutdown"),
+    {"qxGUISaveLoad_Shutdown", qxMain_Step<qxGUISaveLoad_Shutdown>, 0},
     {"qxGUICharacters_Shutdown", qxMain_Step<qxGUICharacters_Shutdown>, 0},
     {"qxGUISingleplayer_Shutdown", qxMain_Step<qxGUISingleplayer_Shutdown>, 0},
     {"qxGUIGameplay_Shutdown", qxMain_Step<qxGUIGameplay_Shutdown>, 0},
@@ -442,9 +465,9 @@ qxMainStep qxMain_aShutdownSteps[] = {
     {"qxGUIDialog_Shutdown", qxMain_Step<qxGUIDialog_Shutdown>, 0},
     {"qxGUIJoystick_Shutdown", qxMain_Step<qxGUIJoystick_Shutdown>, 0},
     {"qxGUIKeyboard_Shutdown", qxMain_Step<qxGUIKeyboard_Shutdown>, 0},
-    QXMAIN_EMPTY("qxGUIMap_Shutdown"),
-    QXMAIN_EMPTY("qxGUIEsc_Shutdown"),
-    QXMAIN_EMPTY("qxGUIForce_Shutdown"),
+    {"qxGUIMap_Shutdown", qxMain_Step<qxGUIMap_Shutdown>, 0},
+    {"qxGUIEsc_Shutdown", qxMain_Step<qxGUIEsc_Shutdown>, 0},
+    {"qxGUIForce_Shutdown", qxMain_Step<qxGUIForce_Shutdown>, 0},
     {"qxGUIDisplay_Shutdown", qxMain_Step<qxGUIDisplay_Shutdown>, 0},
     {"qxGUISetup_Shutdown", qxMain_Step<qxGUISetup_Shutdown>, 0},
     {"qxGUIStartGame_Shutdown", qxMain_Step<qxGUIStartGame_Shutdown>, 0},
@@ -452,21 +475,21 @@ qxMainStep qxMain_aShutdownSteps[] = {
     {"qxGUIMain_Shutdown", qxMain_Step<qxGUIMain_Shutdown>, 0},
     {"qxGUIPlayer_Shutdown", qxMain_Step<qxGUIPlayer_Shutdown>, 0},
     {"qxGUISound_Shutdown", qxMain_Step<qxGUISound_Shutdown>, 0},
-    QXMAIN_EMPTY("qxGUIObjectives_Shutdown"),
-    QXMAIN_EMPTY("qxGUITally_Shutdown"),
+    {"qxGUIObjectives_Shutdown", qxMain_Step<qxGUIObjectives_Shutdown>, 0},
+    {"qxGUITally_Shutdown", qxMain_Step<qxGUITally_Shutdown>, 0},
     {"stdMenu_Shutdown", qxMain_Step<stdMenu_Shutdown>, 0},
     {"qxCog_Shutdown", qxMain_Step<qxCog_Shutdown>, 0},
     {"drevMain_FreeStaticWorld", qxMain_Step<drevMain_FreeStaticWorld>, 0},
-    QXMAIN_EMPTY("qxCredits_Shutdown"),
-    QXMAIN_EMPTY("qxCutscene_Shutdown"),
+    {"qxCredits_Shutdown", qxMain_Step<qxCredits_Shutdown>, 0},
+    {"qxCutscene_Shutdown", qxMain_Step<qxCutscene_Shutdown>, 0},
     {"qxBlade_Shutdown", qxMain_Step<qxBlade_Shutdown>, 0},
-    QXMAIN_EMPTY("qxHudInv_Shutdown"),
-    QXMAIN_EMPTY("qxCutscene_Close"), // only while a cutscene screen is still open
-    QXMAIN_EMPTY("qxGame_Shutdown"),
-    QXMAIN_EMPTY("qxGame_UnregisterSection"),
-    QXMAIN_EMPTY("qxConsole_Shutdown"),
+    {"qxHudInv_Shutdown", [] { return qxHudInv_Shutdown(); }, 0},
+    {"qxCutscene_Close", qxMain_StepCloseCutscene, 0}, // only while a cutscene screen is still open
+    {"qxGame_Shutdown", qxMain_Step<qxGame_Shutdown>, 0},
+    {"qxGame_UnregisterSection", qxMain_Step<qxGame_UnregisterSection>, 0},
+    {"qxConsole_Shutdown", qxMain_Step<qxConsole_Shutdown>, 0},
     {"drevMain_Shutdown", qxMain_Step<drevMain_Shutdown>, 0},
-    QXMAIN_EMPTY("qxVideo_Shutdown"),
+    {"qxVideo_Shutdown", qxMain_Step<qxVideo_Shutdown>, 0},
     {"qxGUI_Shutdown", qxMain_Step<qxGUI_Shutdown>, 0},
     {"rendCore_Shutdown", qxMain_Step<rendCore_Shutdown>, 0},
     {"qxStrings_Shutdown", qxMain_Step<qxStrings_Shutdown>, 0},

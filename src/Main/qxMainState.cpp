@@ -55,6 +55,8 @@ void qxMainState_Shutdown()
         s->levelSetUp = 0;
         s->levelOpen = 0;
     }
+    // Left marked open, the display would refuse the next start-up's level.
+    qxMainState_CloseGameDisplay();
     qxMainState_state.started = 0;
     qxEpisode_Free(&qxMainState_state.episode);
     qxMainState_state.previousEntry = qxMainState_state.nextEntry = -1;

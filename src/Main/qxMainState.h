@@ -201,6 +201,7 @@ int qxMainState_GameplayTick(int current);
 
 // The states' helpers.
 int qxMainState_OpenGameDisplay();
+void qxMainState_CloseGameDisplay();
 void qxMainState_FreePlayerInfo();
 // Relinks the player information and turns the first-person view back to
 // the identity.

@@ -13,6 +13,9 @@
 #include "Gui/qxGUI.h"
 #include "Gui/qxGUIDialog.h"
 #include "Gui/qxGUIDisplay.h"
+#include "Gui/qxGUIEsc.h"
+#include "Gui/qxGUIForce.h"
+#include "Gui/qxGUIObjectives.h"
 #include "Gui/qxGUILoading.h"
 #include "Gui/qxGUIMain.h"
 #include "Gui/qxGUIMultiplayer.h"
@@ -20,6 +23,12 @@
 #include "Gui/stdMenu.h"
 #include "Main/qxBlade.h"
 #include "Main/qxBubble.h"
+#include "Main/qxGame.h"
+#include "Main/qxHudInv.h"
+#include "Render/rendColormap.h"
+#include "World/drevWorld.h"
+#include "Main/qxCredits.h"
+#include "Main/qxCutscene.h"
 #include "Main/qxMain.h"
 #include "Main/qxMainState.h"
 #include "Main/qxPlayer.h"
@@ -27,6 +36,7 @@
 #include "Main/qxStrings.h"
 #include "Main/qxWin.h"
 #include "Net/drevMulti.h"
+#include "Net/drevSaveGame.h"
 #include "Platform/platClock.h"
 #include "Platform/platWindow.h"
 #include "Win95/stdInput.h"
@@ -87,11 +97,7 @@ int LoadStaticWorld(const char* name)
 }
 
 // The saved-game module's load request is not in the program yet.
-int RequestLoadSave(const char* name, int)
-{
-    qxMain_LogPrint("No saved game can be loaded yet (%s)\n", name);
-    return 0;
-}
+int RequestLoadSave(const char* name, int) { return drevSaveGame_RequestLoad(name, 0, 1); }
 
 void ControlOpen()
 {
@@ -121,7 +127,7 @@ void Blade(int what)
     if (what == 0)
         qxBlade_SendEndLevel();
     else
-        qxBlade_RequestLocalCharacter();
+        qxBlade_LevelStart();
 }
 
 void SetLocalPersonality()
@@ -130,13 +136,15 @@ void SetLocalPersonality()
         info->personality = qxPlayer_sessionCharacter.personality;
 }
 
-// The video player's screens come with the cutscene module; until then a
-// video has ended as soon as it is opened.
-int CutsceneOpen(const char*) { return 1; }
-int CutsceneTick() { return 1; }
+void CutsceneClose() { qxCutscene_Close(); }
 
-// The credits end at once.
-void CreditsTick() { qxMainState_Request(QXSTATE_MAIN_MENU); }
+// The main menu follows the credits once they have ended.
+void CreditsTick()
+{
+    if (qxCredits_Tick())
+        qxMainState_Request(QXSTATE_MAIN_MENU);
+}
+void CreditsClose() { qxCredits_Close(); }
 
 void EnterGameWindow()
 {
@@ -169,12 +177,16 @@ int FindVideo(const char* name, char* path, int size)
 
 int RestartSave(const char* save) { return RequestLoadSave(save, 0); }
 
-// Until the game view draws, a frame takes the time of one at 60 Hz, so that
-// a level's world advances at its own pace between frames.
-void DrawFrame() { platClock_Sleep(16); }
+// The game mode opens with the palette of the level's first colormap.
+int GameOpenMode()
+{
+    drevWorldRec* world = drevMain_pCurrentWorld;
+    const uint8_t* palette = world && world->numColormaps > 0 ? world->aColormaps[0].palette : nullptr;
+    return qxGame_OpenMode(palette);
+}
 
-int NoTally() { return 0; }
-int NoPowers(int) { return 1; }
+// After a level the screen is ranked; the choice between branches is not.
+int ShowPowers(int mode) { return qxGUIForce_Show(mode == 0, 0, 0, nullptr, nullptr, 1); }
 
 } // namespace
 
@@ -229,19 +241,19 @@ const qxMainStateCalls qxMainState_defaultCalls = {
     .addSeenCutscene = AddSeenCutscene,
     .blade = Blade,
     .bubbleClear = qxBubble_Clear,
-    .hudLoadItems = None,
-    .cutsceneOpen = CutsceneOpen,
-    .cutsceneTick = CutsceneTick,
-    .cutsceneClose = None,
-    .cutsceneRefresh = None,
-    .creditsOpen = Yes,
+    .hudLoadItems = [] { qxHudInv_LoadItems(); },
+    .cutsceneOpen = qxCutscene_Open,
+    .cutsceneTick = qxCutscene_Tick,
+    .cutsceneClose = CutsceneClose,
+    .cutsceneRefresh = qxCutscene_Refresh,
+    .creditsOpen = qxCredits_Open,
     .creditsTick = CreditsTick,
-    .creditsClose = None,
-    .gameOpenMode = Yes,
-    .gameCloseMode = None,
-    .gameClearPages = None,
-    .gameDrawFrame = DrawFrame,
-    .restoreDisplaySettings = None,
+    .creditsClose = CreditsClose,
+    .gameOpenMode = GameOpenMode,
+    .gameCloseMode = qxGame_CloseMode,
+    .gameClearPages = qxGame_ClearPages,
+    .gameDrawFrame = qxGame_DrawFrame,
+    .restoreDisplaySettings = qxGame_RestoreDisplaySettings,
     .updateViewSizes = qxGUIDisplay_UpdateViewSizes,
     .enterGameWindow = EnterGameWindow,
     .leaveGameWindow = qxWin_LeaveGameWindow,
@@ -251,8 +263,8 @@ const qxMainStateCalls qxMainState_defaultCalls = {
     .setLevelName = SetLevelName,
     .mainShow = qxGUIMain_Show,
     .escShow = qxGUIEsc_Show,
-    .tallyShow = NoTally,
-    .forceShow = NoPowers,
+    .tallyShow = qxGUITally_Show,
+    .forceShow = ShowPowers,
     .mainShowCutscenes = qxGUIMain_ShowCutscenes,
     .showSynchronizing = qxGUIMultiplayer_ShowSynchronizing,
     .multiScoreShow = [] { return qxGUIMultiplayerScore_Show(IsMultiplayer()); },

@@ -66,7 +66,7 @@ static void qxMainState_MainMenuEnter(int, int) { C().mainShow(); }
 
 // ---- Level ------------------------------------------------------------------------
 
-static void qxMainState_CloseGameDisplay()
+void qxMainState_CloseGameDisplay()
 {
     if (!qxMainState_state.gameDisplay)
         return;

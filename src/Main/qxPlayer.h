@@ -232,8 +232,7 @@ extern qxCharacterRec qxPlayer_sessionCharacter;
 // The parameters of the personality loaded last.
 extern float qxPlayer_aPersonality[QXPLAYER_NUM_PARAMS];
 extern const char* const qxPlayer_aPersonalityNames[QXPLAYER_NUM_PERSONALITIES];
-// Puts back every bin maximum the items file gave (the icon bar keeps them);
-// a no-op until that module is linked in.
+// Puts back every bin maximum the items file gave (the icon bar keeps them).
 extern void (*qxPlayer_pRestoreBinMaxima)();
 
 void qxPlayer_SetMpcInfo(const char16_t* name, const char* model, const char* soundClass, const char* edgeMaterial,

@@ -8,6 +8,7 @@
 #include "General/stdUtil.h"
 #include "Gameplay/drevInventory.h"
 #include "Gameplay/drevPlayer.h"
+#include "Main/qxHudInv.h"
 #include "Main/qxMain.h"
 #include "Main/qxPlayer.h"
 #include "Platform/platFile.h"
@@ -24,7 +25,7 @@ qxCharacterRec qxPlayer_sessionCharacter;
 float qxPlayer_aPersonality[QXPLAYER_NUM_PARAMS];
 const char* const qxPlayer_aPersonalityNames[QXPLAYER_NUM_PERSONALITIES] = {"single", "vael", "bounty", "scout",
                                                                             "soldier"};
-void (*qxPlayer_pRestoreBinMaxima)() = [] {};
+void (*qxPlayer_pRestoreBinMaxima)() = qxHudInv_RestoreBinMaxima;
 
 namespace {
 

@@ -176,6 +176,9 @@ void qxRes_RemoveHooks()
         qxRes_state.saved.fileClose(qxRes_state.failLog);
         qxRes_state.failLog = 0;
     }
+    // The table is the caller's and may go: a later switch must not write into it.
+    qxRes_state.live = nullptr;
+    qxRes_state.hooksOn = 0;
     qxRes_state.installed = 0;
 }
 

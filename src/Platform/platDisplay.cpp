@@ -751,7 +751,8 @@ bool PrepareSdl()
         p.renderer = SDL_GetRenderer(window);
         p.ownRenderer = false;
         if (!p.renderer) {
-            p.renderer = SDL_CreateRenderer(window, -1, 0);
+            // Frames wait for the display's refresh, so a page never tears.
+            p.renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
             p.ownRenderer = p.renderer != nullptr;
         }
         if (!p.renderer)

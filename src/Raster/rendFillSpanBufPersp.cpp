@@ -50,29 +50,92 @@ inline int rendFillSpanBuf_VShift()
     return kShift ? kShift : 16 - rendRasterSpanBuf_faceState.mipWidthShift;
 }
 
-// 16-bit runs write their rightmost pixel first; pixel i takes U + i dU.
-template <int kLight, int kShift, uint32_t kUMask>
-inline void rendFillSpanBuf_Run16(uint16_t* d, int n, uint32_t u, uint32_t v, int32_t du, int32_t dv,
-                                  rendFillSpanBuf_PerspSpan& s)
+// The two coordinates of a 16-bit run travel as lanes 1 and 2 of a vector:
+// start the 16.16 u and v of its first pixel, step their per-pixel steps.
+using rendFillSpanBuf_Run16 = rendPerspRow8_Run;
+
+// Texel offsets (((int32_t)v >> vShift) & vMask) | ((u & uMask) >> 16) of the
+// first 4 x groups pixels of a run, pixel i at U + i dU.
+template <int kShift, uint32_t kUMask>
+RENDPERSPROW8_INLINE void rendFillSpanBuf_Offsets16(uint32_t* out, int groups, const rendFillSpanBuf_Run16& r,
+                                                    const rendFillSpanBuf_PerspSpan& s)
 {
-    const uint32_t last = (uint32_t)(n - 1);
-    u += last * (uint32_t)du;
-    v += last * (uint32_t)dv;
-    uint32_t light = s.light + last * s.dLight;
-    for (int i = n - 1; i >= 0; i--) {
-        const int vShift = rendFillSpanBuf_VShift<kShift>();
-        const uint32_t uMask = kUMask ? kUMask : rendRasterSpanBuf_faceState.uMask;
-        const uint32_t index = ((uint32_t)((int32_t)v >> vShift) & s.vMask) | ((u & uMask) >> 16);
-        const uint8_t t = s.texels[index];
-        if constexpr (kLight == RENDFILLSPANBUF_GOURAUD)
-            d[i] = s.lightRow16[((light & 0x3f0000u) >> 8) + t];
-        else
-            d[i] = s.lightRow16[t];
-        u -= (uint32_t)du;
-        v -= (uint32_t)dv;
-        light -= s.dLight;
+    rendPerspRow8_Lanes l = rendPerspRow8_Spread(r);
+    const __m128i uMask = _mm_set1_epi32((int)(kUMask ? kUMask : s.uMask));
+    const __m128i vMask = _mm_set1_epi32((int)s.vMask);
+    const __m128i vShift = _mm_cvtsi32_si128(rendFillSpanBuf_VShift<kShift>());
+#pragma GCC unroll 4
+    for (int k = 0; k < groups; k++) {
+        const __m128i vs = kShift ? _mm_srai_epi32(l.v, kShift) : _mm_sra_epi32(l.v, vShift);
+        const __m128i iu = _mm_srli_epi32(_mm_and_si128(l.u, uMask), 16);
+        _mm_storeu_si128((__m128i*)out + k, _mm_or_si128(_mm_and_si128(vs, vMask), iu));
+        l.u = _mm_add_epi32(l.u, l.du4);
+        l.v = _mm_add_epi32(l.v, l.dv4);
     }
-    s.light += (uint32_t)n * s.dLight;
+}
+
+// n (1..16) pixels of a run; the gouraud light moves on across them.
+template <int kLight, int kShift, uint32_t kUMask>
+RENDPERSPROW8_INLINE void rendFillSpanBuf_DrawRun16(uint16_t* __restrict d, int n, const rendFillSpanBuf_Run16& r,
+                                                    rendFillSpanBuf_PerspSpan& s)
+{
+    uint32_t offs[16];
+    uint32_t lights[16];
+    rendFillSpanBuf_Offsets16<kShift, kUMask>(offs, (n + 3) >> 2, r, s);
+    rendPerspRow8_FromMemory(offs);
+    if constexpr (kLight == RENDFILLSPANBUF_GOURAUD) {
+        rendPerspRow8_PixelLights(lights, n, &s.light, s.dLight);
+        rendPerspRow8_FromMemory(lights);
+    }
+    const uint8_t* texels = s.texels;
+    const uint16_t* row = s.lightRow16;
+    for (int i = 0; i < n; i++) {
+        const uint8_t t = texels[offs[i]];
+        if constexpr (kLight == RENDFILLSPANBUF_GOURAUD)
+            d[i] = row[lights[i] + t];
+        else
+            d[i] = row[t];
+    }
+}
+
+inline rendFillSpanBuf_Run16 rendFillSpanBuf_MakeRun16(uint32_t u, uint32_t v, int32_t du, int32_t dv)
+{
+    return {_mm_setr_epi32(0, (int)u, (int)v, 0), _mm_setr_epi32(0, du, dv, 0)};
+}
+
+// floor() of each lane as rendFillSpanBuf_Floor gives it.
+RENDPERSPROW8_INLINE __m128i rendFillSpanBuf_Floor4(__m128 value)
+{
+    const __m128i t = _mm_cvttps_epi32(value);
+    const __m128i above = _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(t), value));
+    const __m128i inRange = _mm_andnot_si128(_mm_cmpeq_epi32(t, _mm_set1_epi32(INT32_MIN)), above);
+    return _mm_add_epi32(t, inRange);
+}
+
+// A run after the first, all under the default word: from texture position
+// uv (lanes 1, 2) to the end sample (1/z, u/z, v/z) over the steps whose
+// reciprocal count is scale. uv moves to the run's end.
+RENDPERSPROW8_INLINE rendFillSpanBuf_Run16 rendFillSpanBuf_Setup16(__m128& uv, __m128 end, float scale, __m128i mip,
+                                                                   __m128i bias)
+{
+    const __m128 z = _mm_div_ps(_mm_set1_ps(1.0f), _mm_shuffle_ps(end, end, 0));
+    const __m128 uvEnd = _mm_mul_ps(z, end);
+    const __m128 arg = _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(uvEnd, uv), _mm_set1_ps(scale)), _mm_set1_ps(65536.0f));
+    rendFillSpanBuf_Run16 r;
+    r.step = _mm_sra_epi32(rendFillSpanBuf_Floor4(arg), mip);
+    r.start = _mm_add_epi32(_mm_sra_epi32(rendFillSpanBuf_Floor4(_mm_mul_ps(uv, _mm_set1_ps(65536.0f))), mip), bias);
+    uv = uvEnd;
+    return r;
+}
+
+// One step past the last pixel of a run of n pixels, as a run of no step.
+inline rendFillSpanBuf_Run16 rendFillSpanBuf_Past16(const rendFillSpanBuf_Run16& r, int n)
+{
+    const uint32_t u = (uint32_t)_mm_cvtsi128_si32(_mm_shuffle_epi32(r.start, 0x55)) +
+                       (uint32_t)n * (uint32_t)_mm_cvtsi128_si32(_mm_shuffle_epi32(r.step, 0x55));
+    const uint32_t v = (uint32_t)_mm_cvtsi128_si32(_mm_shuffle_epi32(r.start, 0xaa)) +
+                       (uint32_t)n * (uint32_t)_mm_cvtsi128_si32(_mm_shuffle_epi32(r.step, 0xaa));
+    return rendFillSpanBuf_MakeRun16(u, v, 0, 0);
 }
 
 // 16.16 start of a run from a float coordinate of level 0: to the mip level,
@@ -105,7 +168,7 @@ void rendFillSpanBuf_Persp16(const rendSpan* span)
     const rendSpanBufFaceState& fs = rendRasterSpanBuf_faceState;
     const tVBuffer* vb = rendCamera_pCurrent->canvas->colorBuffer;
     const int32_t x0 = span->x;
-    uint16_t* d16 = (uint16_t*)vb->pixels + (intptr_t)span->y * (vb->format.pitch / 2) + x0;
+    uint16_t* d16Dst = (uint16_t*)vb->pixels + (intptr_t)span->y * (vb->format.pitch / 2) + x0;
 
     rendFillSpanBuf_PerspSpan s;
     s.texels = fs.texels;
@@ -133,7 +196,6 @@ void rendFillSpanBuf_Persp16(const rendSpan* span)
     const rendPerspRun_CsrWords& words = rendPerspRun_Words();
     const uint32_t defaultCsr = words.defaultCsr;
     rendPerspRun_LoadCsrWith(words.chopCsr, f);
-    bool chopped = true; // until the first conversion
 
     {
         const float z = 1.0f / f.w;
@@ -154,68 +216,90 @@ void rendFillSpanBuf_Persp16(const rendSpan* span)
         f.runVz = f.vz + f.dvz16;
     }
 
-    // The start and steps of one run towards the end sample in f.end*; rScale
-    // the reciprocal of the run's step count.
-    uint32_t runU = 0, runV = 0;
-    int32_t runDu = 0, runDv = 0;
-    uint32_t handU = 0, handV = 0; // one step past the last drawn run's last pixel
-    auto setupRun = [&](float rScale) {
-        const float zEnd = 1.0f / f.endW;
-        f.uEnd = zEnd * f.endUz;
-        f.vEnd = zEnd * f.endVz;
-        f.argDu = (f.uEnd - f.u) * rScale * 65536.0f;
-        if (chopped) {
-            rendPerspRun_LoadCsrWith(defaultCsr, f);
-            chopped = false;
-        }
-        runDu = rendFillSpanBuf_Floor(f.argDu) >> mip;
-        runDv = rendFillSpanBuf_Floor((f.vEnd - f.v) * rScale * 65536.0f) >> mip;
-        runU = rendFillSpanBuf_Start16(f.u, mip, s.uBias);
-        runV = rendFillSpanBuf_Start16(f.v, mip, s.vBias);
-    };
-    auto drawRun = [&](int n) {
-        rendFillSpanBuf_Run16<kLight, kShift, kUMask>(d16, n, runU, runV, runDu, runDv, s);
-        d16 += n;
-        handU = runU + (uint32_t)n * (uint32_t)runDu;
-        handV = runV + (uint32_t)n * (uint32_t)runDv;
-        f.u = f.uEnd;
-        f.v = f.vEnd;
-    };
-
-    bool haveRun = false;
+    // The first run: its end sample, its division and its u step are
+    // computed under the chop word, the rest under the default word.
+    int n0 = 0;
+    bool firstIsBlock = false;
+    float scale0 = 0.0f;
+    int blocks = plan.blocks;
+    bool lastIsTail = plan.tail >= 2;
     if (plan.first > 0) {
-        setupRun(rendRasterTables_aRecip[plan.first]);
-        drawRun(plan.first);
-        haveRun = true;
-    }
-    for (int b = 0; b < plan.blocks; b++) {
+        n0 = plan.first;
+        scale0 = rendRasterTables_aRecip[plan.first];
+    } else if (blocks > 0) {
         f.endW = f.runW;
         f.endUz = f.runUz;
         f.endVz = f.runVz;
-        setupRun(0.0625f);
-        drawRun(16);
-        f.runW = f.runW + f.dw16;
-        f.runUz = f.runUz + f.duz16;
-        f.runVz = f.runVz + f.dvz16;
-        haveRun = true;
-    }
-    if (plan.tail >= 2) {
-        const int k = plan.tail - 1;
-        const float fk = (float)k;
+        n0 = 16;
+        scale0 = 0.0625f;
+        firstIsBlock = true;
+        blocks--;
+    } else if (lastIsTail) {
+        const float fk = (float)(plan.tail - 1);
         f.endW = (fk * f.dw - f.dw16) + f.runW;
         f.endUz = (fk * f.duz - f.duz16) + f.runUz;
         f.endVz = (fk * f.dvz - f.dvz16) + f.runVz;
-        setupRun(rendRasterTables_aRecip[k]);
-        drawRun(plan.tail);
-    } else if (plan.tail == 1) {
-        // No division: the pixel continues the previous run's stepping.
-        if (!haveRun) {
-            handU = rendFillSpanBuf_Start16(f.u, mip, s.uBias);
-            handV = rendFillSpanBuf_Start16(f.v, mip, s.vBias);
-        }
-        rendFillSpanBuf_Run16<kLight, kShift, kUMask>(d16, 1, handU, handV, 0, 0, s);
+        n0 = plan.tail;
+        scale0 = rendRasterTables_aRecip[plan.tail - 1];
+        lastIsTail = false;
+    } else {
+        // A single pixel and no division.
+        const rendFillSpanBuf_Run16 r = rendFillSpanBuf_MakeRun16(rendFillSpanBuf_Start16(f.u, mip, s.uBias),
+                                                                  rendFillSpanBuf_Start16(f.v, mip, s.vBias), 0, 0);
+        rendFillSpanBuf_DrawRun16<kLight, kShift, kUMask>(d16Dst, 1, r, s);
+        rendPerspRun_LoadCsr(defaultCsr);
+        return;
     }
-    rendPerspRun_LoadCsr(defaultCsr);
+    {
+        const float zEnd = 1.0f / f.endW;
+        f.uEnd = zEnd * f.endUz;
+        f.vEnd = zEnd * f.endVz;
+        f.argDu = (f.uEnd - f.u) * scale0 * 65536.0f;
+    }
+    rendPerspRun_LoadCsrWith(defaultCsr, f);
+    rendFillSpanBuf_Run16 run = rendFillSpanBuf_MakeRun16(
+        rendFillSpanBuf_Start16(f.u, mip, s.uBias), rendFillSpanBuf_Start16(f.v, mip, s.vBias),
+        rendFillSpanBuf_Floor(f.argDu) >> mip, rendFillSpanBuf_Floor((f.vEnd - f.v) * scale0 * 65536.0f) >> mip);
+    if (firstIsBlock) {
+        f.runW = f.runW + f.dw16;
+        f.runUz = f.runUz + f.duz16;
+        f.runVz = f.runVz + f.dvz16;
+    }
+
+    // The later runs: each run's division is issued before the pixels of the
+    // run before it are drawn.
+    const __m128i mipCount = _mm_cvtsi32_si128(mip);
+    const __m128i bias = _mm_setr_epi32(0, s.uBias, s.vBias, 0);
+    const __m128 d = _mm_setr_ps(f.dw, f.duz, f.dvz, 0.0f);
+    const __m128 d16 = _mm_setr_ps(f.dw16, f.duz16, f.dvz16, 0.0f);
+    __m128 uv = _mm_setr_ps(0.0f, f.uEnd, f.vEnd, 0.0f);
+    __m128 sample = _mm_setr_ps(f.runW, f.runUz, f.runVz, 0.0f);
+    int n = n0;
+    for (int b = 0; b < blocks; b++) {
+        const rendFillSpanBuf_Run16 next = rendFillSpanBuf_Setup16(uv, sample, 0.0625f, mipCount, bias);
+        sample = _mm_add_ps(sample, d16);
+        rendFillSpanBuf_DrawRun16<kLight, kShift, kUMask>(d16Dst, n, run, s);
+        d16Dst += n;
+        run = next;
+        n = 16;
+    }
+    if (lastIsTail) {
+        const int k = plan.tail - 1;
+        const __m128 end = _mm_add_ps(_mm_sub_ps(_mm_mul_ps(_mm_set1_ps((float)k), d), d16), sample);
+        const rendFillSpanBuf_Run16 next =
+            rendFillSpanBuf_Setup16(uv, end, rendRasterTables_aRecip[k], mipCount, bias);
+        rendFillSpanBuf_DrawRun16<kLight, kShift, kUMask>(d16Dst, n, run, s);
+        d16Dst += n;
+        run = next;
+        n = plan.tail;
+    }
+    rendFillSpanBuf_DrawRun16<kLight, kShift, kUMask>(d16Dst, n, run, s);
+    if (plan.tail == 1) {
+        // No division: the pixel continues the previous run's stepping.
+        d16Dst += n;
+        rendFillSpanBuf_DrawRun16<kLight, kShift, kUMask>(d16Dst, 1, rendFillSpanBuf_Past16(run, n), s);
+    }
+    // The default word has been in force since the first run's division.
 }
 
 } // namespace

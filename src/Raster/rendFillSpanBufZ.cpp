@@ -3,6 +3,7 @@
 // later test against them; the choice of a filler group's width member; and
 // the span-fill parameters the span-draw callbacks publish to all of them.
 #include <cstring>
+#include <emmintrin.h>
 
 #include "Raster/rendFillSpanBuf.h"
 #include "Raster/rendPerspRun.h"
@@ -52,6 +53,26 @@ inline void rendFillSpanBuf_WriteDepths(const rendSpan* span, int zShift)
     int32_t n = span->count;
     if (n <= 0)
         return;
+    // Eight cells per store while they last: each the low 16 bits of its
+    // shifted depth, as the single cells below take them.
+    if (n >= 8) {
+        const __m128i count = _mm_cvtsi32_si128(shift);
+        __m128i lo = _mm_add_epi32(_mm_set1_epi32((int)depth),
+                                   _mm_setr_epi32(0, (int)step, (int)(2u * step), (int)(3u * step)));
+        __m128i hi = _mm_add_epi32(lo, _mm_set1_epi32((int)(4u * step)));
+        const __m128i step8 = _mm_set1_epi32((int)(8u * step));
+        for (; n >= 8; n -= 8) {
+            const __m128i a0 = kShift ? _mm_srli_epi32(lo, kShift) : _mm_srl_epi32(lo, count);
+            const __m128i a1 = kShift ? _mm_srli_epi32(hi, kShift) : _mm_srl_epi32(hi, count);
+            const __m128i cells = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(a0, 16), 16),
+                                                  _mm_srai_epi32(_mm_slli_epi32(a1, 16), 16));
+            _mm_storeu_si128((__m128i*)a, cells);
+            a += 16;
+            lo = _mm_add_epi32(lo, step8);
+            hi = _mm_add_epi32(hi, step8);
+            depth += 8u * step;
+        }
+    }
     if (((uintptr_t)a & 3u) != 0) {
         const uint16_t cell = rendFillSpanBuf_Cell(depth, shift);
         std::memcpy(a, &cell, 2);

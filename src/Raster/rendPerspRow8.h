@@ -99,25 +99,34 @@ RENDPERSPROW8_INLINE __m128i rendPerspRow8_Ramp(__m128i d)
     return _mm_add_epi32(_mm_add_epi32(a, _mm_slli_si128(a, 4)), _mm_slli_si128(a, 8));
 }
 
+// A run's u and v of its first four pixels (pixel i at U + i dU) and their
+// steps over four pixels.
+struct rendPerspRow8_Lanes {
+    __m128i u, v, du4, dv4;
+};
+RENDPERSPROW8_INLINE rendPerspRow8_Lanes rendPerspRow8_Spread(const rendPerspRow8_Run& r)
+{
+    const __m128i du = _mm_shuffle_epi32(r.step, 0x55);
+    const __m128i dv = _mm_shuffle_epi32(r.step, 0xaa);
+    return {_mm_add_epi32(_mm_shuffle_epi32(r.start, 0x55), rendPerspRow8_Ramp(du)),
+            _mm_add_epi32(_mm_shuffle_epi32(r.start, 0xaa), rendPerspRow8_Ramp(dv)), _mm_slli_epi32(du, 2),
+            _mm_slli_epi32(dv, 2)};
+}
+
 // Texel offsets ((v >> vShift) & vMask) + ((u & uMask) >> 16) of the first
 // 4 x groups pixels of a run, pixel i at U + i dU.
 template <int kShift>
 RENDPERSPROW8_INLINE void rendPerspRow8_Offsets(uint32_t* out, int groups, rendPerspRow8_Run r,
                                                 const rendPerspRow8_Face& f)
 {
-    const __m128i du = _mm_shuffle_epi32(r.step, 0x55);
-    const __m128i dv = _mm_shuffle_epi32(r.step, 0xaa);
-    __m128i u = _mm_add_epi32(_mm_shuffle_epi32(r.start, 0x55), rendPerspRow8_Ramp(du));
-    __m128i v = _mm_add_epi32(_mm_shuffle_epi32(r.start, 0xaa), rendPerspRow8_Ramp(dv));
-    const __m128i du4 = _mm_slli_epi32(du, 2);
-    const __m128i dv4 = _mm_slli_epi32(dv, 2);
+    rendPerspRow8_Lanes l = rendPerspRow8_Spread(r);
 #pragma GCC unroll 4
     for (int k = 0; k < groups; k++) {
-        const __m128i vs = kShift ? _mm_srli_epi32(v, kShift) : _mm_srl_epi32(v, f.vShift);
-        const __m128i iu = _mm_srli_epi32(_mm_and_si128(u, f.uMask), 16);
+        const __m128i vs = kShift ? _mm_srli_epi32(l.v, kShift) : _mm_srl_epi32(l.v, f.vShift);
+        const __m128i iu = _mm_srli_epi32(_mm_and_si128(l.u, f.uMask), 16);
         _mm_storeu_si128((__m128i*)out + k, _mm_add_epi32(_mm_and_si128(vs, f.vMask), iu));
-        u = _mm_add_epi32(u, du4);
-        v = _mm_add_epi32(v, dv4);
+        l.u = _mm_add_epi32(l.u, l.du4);
+        l.v = _mm_add_epi32(l.v, l.dv4);
     }
 }
 

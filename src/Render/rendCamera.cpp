@@ -17,7 +17,6 @@ rendMatrix34 rendCamera_eyeMatrix = rendMatrix_identity34;
 static const float RENDCAMERA_MIN_FOV = 5.0f;
 static const float RENDCAMERA_MAX_FOV = 179.0f;
 
-static stdPlatformHooks* rendCamera_Hooks() { return rendCore_pPlatform ? rendCore_pPlatform : stdPlatform_pHS; }
 
 static float rendCamera_ClampFov(float fov)
 {
@@ -50,7 +49,7 @@ static void rendCamera_PickRoutines(rendCamera* camera)
 
 rendCamera* rendCamera_New(float fov, int clipFar, float nearDist, float farDist, float aspect)
 {
-    stdPlatformHooks* hs = rendCamera_Hooks();
+    stdPlatformHooks* hs = rendCore_Hooks();
     rendCamera* camera = static_cast<rendCamera*>(hs->alloc(sizeof(rendCamera)));
     if (!camera)
         return nullptr;
@@ -63,7 +62,7 @@ rendCamera* rendCamera_New(float fov, int clipFar, float nearDist, float farDist
 
 int rendCamera_Init(rendCamera* camera, float fov, int clipFar, float nearDist, float farDist, float aspect)
 {
-    rendFrustum* frustum = static_cast<rendFrustum*>(rendCamera_Hooks()->alloc(sizeof(rendFrustum)));
+    rendFrustum* frustum = static_cast<rendFrustum*>(rendCore_Hooks()->alloc(sizeof(rendFrustum)));
     if (!frustum)
         return 0;
     *frustum = rendFrustum{};
@@ -98,7 +97,7 @@ void rendCamera_Free(rendCamera* camera)
     rendCamera_FreeContents(camera);
     if (rendCamera_pCurrent == camera)
         rendCamera_pCurrent = nullptr;
-    rendCamera_Hooks()->free(camera);
+    rendCore_Hooks()->free(camera);
 }
 
 // The frustum pointer is cleared so a second free (or Free after
@@ -107,7 +106,7 @@ void rendCamera_FreeContents(rendCamera* camera)
 {
     if (!camera || !camera->frustum)
         return;
-    rendCamera_Hooks()->free(camera->frustum);
+    rendCore_Hooks()->free(camera->frustum);
     camera->frustum = nullptr;
 }
 

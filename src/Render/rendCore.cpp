@@ -43,10 +43,15 @@ int rendCore_Startup(stdPlatformHooks* platform)
     return 1;
 }
 
+// The host's table may go before the library's records do (a level closed
+// after the renderer shut down frees its models), so nothing may keep it.
 void rendCore_Shutdown()
 {
+    rendCore_pPlatform = nullptr;
     rendCore_bStarted = 0;
 }
+
+stdPlatformHooks* rendCore_Hooks() { return rendCore_pPlatform ? rendCore_pPlatform : stdPlatform_pHS; }
 
 int rendCore_Open(int hardware)
 {

@@ -36,6 +36,8 @@ struct rendCoreHardwareHooks {
 extern rendCoreHardwareHooks rendCore_hardwareHooks;
 
 extern stdPlatformHooks* rendCore_pPlatform;
+// The table to allocate through: the host's while started, else the general library's.
+stdPlatformHooks* rendCore_Hooks();
 extern int rendCore_hardware;
 extern int rendCore_maxGeometryMode;
 extern int rendCore_maxLightingMode;

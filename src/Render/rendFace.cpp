@@ -4,11 +4,10 @@
 
 #include "Render/rendCore.h"
 
-static stdPlatformHooks* rendFace_Hooks() { return rendCore_pPlatform ? rendCore_pPlatform : stdPlatform_pHS; }
 
 rendFace* rendFace_New()
 {
-    rendFace* face = static_cast<rendFace*>(rendFace_Hooks()->alloc(sizeof(rendFace)));
+    rendFace* face = static_cast<rendFace*>(rendCore_Hooks()->alloc(sizeof(rendFace)));
     if (!face)
         return nullptr;
     // The modes are not part of the initialisation; give them a defined value.
@@ -39,7 +38,7 @@ void rendFace_Free(rendFace* face)
     if (!face)
         return;
     rendFace_FreeContents(face);
-    rendFace_Hooks()->free(face);
+    rendCore_Hooks()->free(face);
 }
 
 // The lists are cleared after freeing so a second release frees nothing twice.
@@ -48,11 +47,11 @@ void rendFace_FreeContents(rendFace* face)
     if (!face)
         return;
     if (face->aVertIdx) {
-        rendFace_Hooks()->free(face->aVertIdx);
+        rendCore_Hooks()->free(face->aVertIdx);
         face->aVertIdx = nullptr;
     }
     if (face->aTexIdx) {
-        rendFace_Hooks()->free(face->aTexIdx);
+        rendCore_Hooks()->free(face->aTexIdx);
         face->aTexIdx = nullptr;
     }
 }

@@ -8,11 +8,10 @@
 #include "Render/rendFace.h"
 #include "Render/rendGeometry.h"
 
-static stdPlatformHooks* rendLight_Hooks() { return rendCore_pPlatform ? rendCore_pPlatform : stdPlatform_pHS; }
 
 rendLight* rendLight_New()
 {
-    rendLight* light = static_cast<rendLight*>(rendLight_Hooks()->alloc(sizeof(rendLight)));
+    rendLight* light = static_cast<rendLight*>(rendCore_Hooks()->alloc(sizeof(rendLight)));
     if (!light)
         return nullptr;
     // List index and ranges are set when a camera lists the light.
@@ -51,7 +50,7 @@ void rendLight_SetSpotAngles(rendLight* light, float inner, float outer)
 void rendLight_Free(rendLight* light)
 {
     if (light)
-        rendLight_Hooks()->free(light);
+        rendCore_Hooks()->free(light);
 }
 
 void rendLight_FreeContents(rendLight*) {}

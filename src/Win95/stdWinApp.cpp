@@ -5,6 +5,7 @@
 #include "Main/qxMain.h"
 #include "Main/qxMainState.h"
 #include "Platform/platSystem.h"
+#include "Platform/platTermDialog.h"
 #include "Win95/stdWinUtil.h"
 
 #include <cstdio>
@@ -38,6 +39,14 @@ static long stdWinApp_HeadlessTicks()
     return ticks;
 }
 
+// A run on a display is bounded too when the tick count is given (a
+// recorded run under a virtual display).
+static bool stdWinApp_HeadlessTicksGiven()
+{
+    const char* env = getenv("VARKHOLLOW_TICKS");
+    return env && *env;
+}
+
 // Without a display nobody closes the window: after a bounded number of idle
 // ticks of the program's run (its own loop or a menu pumping inside it) the
 // loop closes it itself, which shuts the game down and posts the quit message
@@ -45,8 +54,10 @@ static long stdWinApp_HeadlessTicks()
 // outside the program's run (a test driving a menu) never closes the window.
 static void stdWinApp_IdleTick()
 {
+    platTermDialog_Poll();
     stdWinApp_game.tick();
-    if (stdWinApp_headlessTicksLeft <= 0 || (!platSystem_IsHeadless() && platWindow_GetSdlWindow()))
+    const bool bounded = platSystem_IsHeadless() || !platWindow_GetSdlWindow() || stdWinApp_HeadlessTicksGiven();
+    if (stdWinApp_headlessTicksLeft <= 0 || !bounded)
         return;
     if (--stdWinApp_headlessTicksLeft > 0)
         return;

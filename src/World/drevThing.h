@@ -227,9 +227,13 @@ struct drevThingActor {
     rendVector3 lightOffset;
     float lightIntensity;
     // Gameplay data; its first word is the game time in ms before which
-    // the thing says no further voice sound (the sound mixer's voice rule).
+    // the thing says no further voice sound (the sound mixer's voice rule),
+    // then a point light that gameplay code may place in the world (the
+    // world renderer lights it while its intensity is above 0).
     uint32_t nextVoiceMs;
-    uint8_t gameplayData[20];
+    rendVector3 pointLightPos;
+    float pointLightIntensity;
+    uint8_t gameplayData[4];
     float deflectChance;
     float deflectCone;
     float deflectError;

@@ -891,6 +891,32 @@ TEST_F(PuppetVerbTest, KeyframesPlayUnlessTheLocalPlayerIsDead)
     world->numKeyframes = 0;
 }
 
+// A key's root motion is measured from where a path thing stands when the
+// key starts, moving or not; a moving thing stops first.
+TEST_F(PuppetVerbTest, KeyOnAPathThingAnchorsItWhereItStands)
+{
+    static rendKeyframe keyframe;
+    keyframe = rendKeyframe{};
+    world->aKeyframes = &keyframe;
+    world->numKeyframes = 1;
+    for (const uint32_t pathFlags : {0u, (uint32_t)DREVPATH_MOVING}) {
+        SCOPED_TRACE(pathFlags);
+        puppet = rendPuppet{};
+        drevThingRec* door = Make(DREVTHING_COG, DREVTHING_MOVE_PATH);
+        door->renderObj.puppet = &puppet;
+        door->position = {3.0f, 4.0f, 5.0f};
+        door->path.savedOrient.pos = {0.0f, 0.0f, 0.0f};
+        door->path.pathFlags = pathFlags;
+        EXPECT_GE(CallInt("playkey", {door->index, 0, 1, 0}), 0);
+        EXPECT_EQ(door->path.savedOrient.pos.x, 3.0f);
+        EXPECT_EQ(door->path.savedOrient.pos.y, 4.0f);
+        EXPECT_EQ(door->path.savedOrient.pos.z, 5.0f);
+        EXPECT_EQ(door->path.pathFlags & DREVPATH_MOVING, 0u);
+    }
+    world->aKeyframes = nullptr;
+    world->numKeyframes = 0;
+}
+
 TEST_F(PuppetVerbTest, StopKeyAndModesCheckTheirRanges)
 {
     Spy(&drevPuppet_PlayMode, +[](drevThingRec*, int submode, void*) { return submode == 44 ? 1 : -1; });

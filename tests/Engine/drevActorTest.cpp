@@ -67,6 +67,7 @@ TEST_F(ActorTest, DamageScaling)
     static drevAIClassRec* enemyClass = (drevAIClassRec*)0x20;
     Spy(&drevAIClass_GetAlignment, +[](const drevAIClassRec* c) { return c == enemyClass ? -1.0f : 1.0f; });
     static int aiEvents;
+    aiEvents = 0;
     Spy(&drevAI_SendEvent, +[](drevAIActor*, uint32_t events, void*) { aiEvents += events == 1; });
     auto ai = [&](drevThingRec* t, drevAIClassRec* c) {
         t->controlType = DREVTHING_CONTROL_AI;

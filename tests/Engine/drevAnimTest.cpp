@@ -8,9 +8,12 @@
 #include "Engine/drevAnim.h"
 #include "Engine/drevMain.h"
 #include "Gameplay/drevPlayer.h"
+#include "Net/drevNetMsg.h"
+#include "Net/drevNetWorld.h"
 #include "Render/rendMaterial.h"
 #include "World/drevSector.h"
 #include "World/drevSurface.h"
+#include "World/drevThing.h"
 #include "World/worldTestUtil.h"
 
 namespace {
@@ -167,6 +170,64 @@ TEST_F(EngineAnimTest, SurfaceSlideScrollsAlongItsTextureAxes)
     EXPECT_FLOAT_EQ(v.x, 0.5f);
     drevAnim_Stop(slot);
     EXPECT_FALSE(floor->flags & DREVSURFACE_SCROLLING);
+}
+
+} // namespace
+
+namespace {
+
+std::vector<uint32_t> gSentAnims;
+uint32_t gSentOutputs;
+
+// Saving sends every running animation once, except those of things that are
+// not themselves kept (free slots, short-lived debris); nothing when the save
+// output is off.
+TEST_F(EngineAnimTest, SendAllSendsEveryRunningSlotOfAKeptThing)
+{
+    auto* const savedSend = drevNetWorld_SendAnim;
+    const uint32_t savedMask = drevNetMsg_outputMask;
+    drevNetWorld_SendAnim = [](drevAnimSlot* slot, int target, uint32_t outputs) {
+        EXPECT_EQ(target, -1);
+        gSentAnims.push_back(slot->id & 0xffff);
+        gSentOutputs = outputs;
+    };
+    drevThingRec actor {}, freeSlot {}, debris {};
+    actor.type = DREVTHING_ACTOR;
+    debris.type = DREVTHING_DEBRIS;
+    debris.lifetimeMs = 500;
+    struct Slot {
+        uint32_t flags;
+        drevThingRec* thing;
+    };
+    const Slot slots[] = {
+        {DREVANIM_SLIDE | DREVANIM_HORIZON_SKY, nullptr},
+        {DREVANIM_THING | DREVANIM_FRAMES, &actor},
+        {DREVANIM_MATERIAL | DREVANIM_FRAMES, nullptr}, // stopped below
+        {DREVANIM_THING_LIGHT | DREVANIM_LIGHT, &freeSlot},
+        {DREVANIM_THING | DREVANIM_FRAMES, &debris},
+        {DREVANIM_THING_LIGHT | DREVANIM_LIGHT, &actor},
+        {DREVANIM_THING | DREVANIM_FRAMES, nullptr},
+    };
+    for (const Slot& s : slots) {
+        drevAnimSlot* slot = drevAnim_Alloc();
+        ASSERT_NE(slot, nullptr);
+        slot->flags = s.flags;
+        slot->thing = s.thing;
+    }
+    drevAnim_Stop(&drevAnim_aSlots[2]);
+
+    gSentAnims.clear();
+    drevNetMsg_outputMask = DREVNETMSG_OUT_NETWORK;
+    drevAnim_SendAll(DREVNETMSG_OUT_SAVEGAME);
+    EXPECT_TRUE(gSentAnims.empty());
+
+    drevNetMsg_outputMask = DREVNETMSG_OUT_SAVEGAME;
+    drevAnim_SendAll(DREVNETMSG_OUT_SAVEGAME);
+    EXPECT_EQ(gSentAnims, (std::vector<uint32_t> {0, 1, 5}));
+    EXPECT_EQ(gSentOutputs, (uint32_t)DREVNETMSG_OUT_SAVEGAME);
+
+    drevNetMsg_outputMask = savedMask;
+    drevNetWorld_SendAnim = savedSend;
 }
 
 } // namespace

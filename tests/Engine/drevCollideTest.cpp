@@ -237,6 +237,7 @@ TEST_F(CollideTest, BouncingBallReflectsAndHurtsUnlessTheFloorSaysNot)
         genLevel level = genLevel_BoxRoom();
         level.surfaces[4].flags = c.floorFlags;
         Open(level);
+        gEvents.clear();  // a reopened level may hand the ball the same slot as the last case's
         drevThingRec* ball = Spawn(DREVTHING_DEBRIS, DREVTHING_MOVE_PHYSICS, V3(1, 1, 0.5f), 0);
         ball->flags |= DREVTHING_HAS_SCRIPTS;
         ball->physics.physflags = DREVPHYS_BOUNCY;

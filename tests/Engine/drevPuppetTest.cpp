@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "Ai/drevAI.h"
+#include "Engine/drevCollide.h"
 #include "Engine/drevMain.h"
 #include "Engine/drevParticle.h"
 #include "Engine/drevPuppet.h"
@@ -21,6 +23,7 @@
 #include "World/drevSector.h"
 #include "World/drevSurface.h"
 #include "World/drevThing.h"
+#include "Render/rendThingTestUtil.h"
 #include "World/thingTestUtil.h"
 #include "World/worldTestUtil.h"
 #include "genRender.h"
@@ -214,6 +217,49 @@ TEST_F(EnginePuppetTest, SubmodeFollowsTheMovement)
     modes.Close();
 }
 
+// Standing still: the AI's turning flag picks the turn for an AI actor at
+// once; other things turn by their angular velocity, looked at every 4th frame.
+TEST_F(EnginePuppetTest, StillThingsTurnByTheAIOrByTheirSpin)
+{
+    LoadPuppetLevel();
+    const uint32_t savedFrame = drevMain_frameCount;
+    struct Case {
+        const char* what;
+        int control;
+        uint32_t aiMode;
+        float yawVel;
+        uint32_t frame;
+        int submode;
+        float result;
+    };
+    const Case cases[] = {
+        {"AI turning", DREVTHING_CONTROL_AI, DREVAI_MODE_TURNING, 0.0f, 1, DREVPUPPET_TURNLEFT, 0.2f},
+        {"AI standing despite a spin", DREVTHING_CONTROL_AI, 0, 100.0f, 1, DREVPUPPET_STAND, 0.2f},
+        {"spinning right", 0, DREVAI_MODE_TURNING, 100.0f, 8, DREVPUPPET_TURNRIGHT, 0.02f},
+        {"spinning left", 0, 0, -100.0f, 8, DREVPUPPET_TURNLEFT, -0.02f},
+        {"slow spin", 0, 0, 40.0f, 8, DREVPUPPET_STAND, 0.008f},
+        {"spin between looks", 0, 0, 100.0f, 9, -1, 0.02f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeThing(DREVTHING_ACTOR);
+        drevAIActor block {};
+        block.mode = c.aiMode;
+        thing.controlType = c.control;
+        thing.aiActor = &block;
+        thing.attach.flags = 1;
+        thing.physics.angvel.y = c.yawVel;
+        thing.puppetState->submode = -1;
+        drevMain_frameCount = c.frame;
+        EXPECT_NEAR(drevPuppet_ChooseSubmode(&thing), c.result, 1e-6f);
+        EXPECT_EQ(thing.puppetState->submode, c.submode);
+        rendPuppet_Free(thing.renderObj.puppet);
+        thing.renderObj.puppet = nullptr;
+        drevPuppet_Free(&thing);
+    }
+    drevMain_frameCount = savedFrame;
+}
+
 TEST_F(EnginePuppetTest, StandingStillFidgetsAfterThirtySecondsWithChancesOfThreeTenths)
 {
     LoadPuppetLevel();
@@ -289,6 +335,112 @@ TEST_F(EnginePuppetTest, MarkersSetHookBitsAndPickFootstepsByWhatIsUnderfoot)
 }
 
 // ---- Particles --------------------------------------------------------------
+
+// A path thing playing a key whose root node walks: the thing follows the
+// root from where the key started, and the pose hangs on the thing.
+struct RootMotionTest : EngineFixture, SlotSpies {
+    rendTestModel model {{-1, 0}};
+    rendTestKeyframe key {2, 10, 10.0f};
+    drevPuppetClass cls {};
+    drevThingRec thing {};
+    static std::vector<rendVector3> moves;
+    static float share; // of each move the collision lets through
+    void SetUp() override
+    {
+        EngineFixture::SetUp();
+        moves.clear();
+        share = 1.0f;
+        Spy(&drevCollide_MoveThing, +[](drevThingRec* t, const rendVector3* dir, float dist, int flags) {
+            EXPECT_EQ(flags, 0);
+            moves.push_back({dir->x * dist, dir->y * dist, dir->z * dist});
+            t->position.x += dir->x * dist * share;
+            t->position.y += dir->y * dist * share;
+            t->position.z += dir->z * dist * share;
+            return dist * share;
+        });
+        key.Pose(0, {0.0f, 1.0f, 0.0f}, {0, 0, 0});
+        key.Pose(1, {0.0f, 0.5f, 0.0f}, {0, 0, 0});
+        thing.type = DREVTHING_COG;
+        thing.moveType = DREVTHING_MOVE_PATH;
+        thing.orient = rendMatrix_identity34;
+        thing.position = {10.0f, 20.0f, 0.0f};
+        thing.path.savedOrient.pos = thing.position; // where the key starts
+        thing.puppetClass = &cls;
+        rendThing_Init(&thing.renderObj, &thing);
+        ASSERT_EQ(rendThing_SetModel(&thing.renderObj, &model.model), 1);
+        thing.renderObj.puppet = rendPuppet_New(&thing.renderObj);
+        ASSERT_NE(thing.renderObj.puppet, nullptr);
+        drevPuppet_New(&thing);
+        ASSERT_NE(thing.puppetState, nullptr);
+    }
+    void TearDown() override
+    {
+        drevPuppet_Free(&thing);
+        rendThing_FreeContents(&thing.renderObj);
+        RestoreSpies();
+        EngineFixture::TearDown();
+    }
+    int Play() { return drevPuppet_PlayKey(thing.renderObj.puppet, &key.kf, 1, 1, DREVPUPPET_FULL_WEIGHT, nullptr); }
+    static void ExpectAt(const rendVector3& got, rendVector3 want)
+    {
+        EXPECT_NEAR(got.x, want.x, 1e-5f);
+        EXPECT_NEAR(got.y, want.y, 1e-5f);
+        EXPECT_NEAR(got.z, want.z, 1e-5f);
+    }
+};
+std::vector<rendVector3> RootMotionTest::moves;
+float RootMotionTest::share;
+
+TEST_F(RootMotionTest, PathThingFollowsTheRootAndThePoseFollowsTheThing)
+{
+    ASSERT_GE(Play(), 0);
+    drevPuppet_Tick(&thing, 0.0f);
+    ASSERT_EQ(moves.size(), 1u);
+    ExpectAt(moves[0], {0.0f, 1.0f, 0.0f});
+    ExpectAt(thing.position, {10.0f, 21.0f, 0.0f});
+    ExpectAt(thing.renderObj.aNodeMatrices[0].pos, {10.0f, 21.0f, 0.0f});
+    ExpectAt(thing.renderObj.aNodeMatrices[1].pos, {10.0f, 21.5f, 0.0f});
+    EXPECT_NE(thing.renderObj.frozen, 0) << "the pose is drawn as it stands";
+    // Standing where the root says: no move.
+    drevPuppet_Tick(&thing, 0.0f);
+    EXPECT_EQ(moves.size(), 1u);
+    ExpectAt(thing.renderObj.aNodeMatrices[0].pos, {10.0f, 21.0f, 0.0f});
+}
+
+TEST_F(RootMotionTest, BlockedThingKeepsThePoseOnItself)
+{
+    share = 0.5f;
+    ASSERT_GE(Play(), 0);
+    drevPuppet_Tick(&thing, 0.0f);
+    ExpectAt(thing.position, {10.0f, 20.5f, 0.0f});
+    ExpectAt(thing.renderObj.aNodeMatrices[0].pos, {10.0f, 20.5f, 0.0f});
+    ExpectAt(thing.renderObj.aNodeMatrices[1].pos, {10.0f, 21.0f, 0.0f});
+    // The next tick asks again for the rest of the way from the anchor.
+    drevPuppet_Tick(&thing, 0.0f);
+    ASSERT_EQ(moves.size(), 2u);
+    ExpectAt(moves[1], {0.0f, 0.5f, 0.0f});
+}
+
+TEST_F(RootMotionTest, WithoutATrackOrOnAPhysicsThingNothingMoves)
+{
+    const int track = Play();
+    ASSERT_GE(track, 0);
+    drevPuppet_Tick(&thing, 0.0f);
+    // The key ends: the pose is no longer held, and the thing stays.
+    rendPuppet_StopTrack(thing.renderObj.puppet, track);
+    moves.clear();
+    drevPuppet_Tick(&thing, 0.0f);
+    EXPECT_TRUE(moves.empty());
+    EXPECT_EQ(thing.renderObj.frozen, 0);
+    ExpectAt(thing.position, {10.0f, 21.0f, 0.0f});
+    // A physics thing's keys never move it.
+    thing.moveType = DREVTHING_MOVE_PHYSICS;
+    thing.physics = {};
+    ASSERT_GE(Play(), 0);
+    drevPuppet_Tick(&thing, 0.0f);
+    EXPECT_TRUE(moves.empty());
+    EXPECT_EQ(thing.renderObj.frozen, 0);
+}
 
 struct EngineParticleTest : EngineFixture {
     rendMaterial material{};

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Ai/drevAI.h"
 #include "Cog/drevCog.h"
 #include "Engine/drevCamera.h"
 #include "Engine/drevRender.h"
@@ -590,6 +591,133 @@ TEST(ExplosionFlashTest, AVisibleExplosionFlashesTheScreenOnceFainterWithDistanc
 
     rendCamera_pCurrent = savedCamera;
     drevPlayer_AddDynamicAdd = savedAdd;
+}
+
+} // namespace
+
+namespace {
+
+// Lights of a sector's things: a thing's own light at its position, an
+// actor's head light (flag 0x4) at its offset turned with the actor, and an
+// actor's point light where gameplay put it; in that order, 32 at most.
+TEST(ThingLightTest, ThingsActorsHeadsAndPointLightsJoinTheFrameInOrder)
+{
+    rendCamera camera {};
+    camera.attenuation = 0.4f;
+    camera.farAttenuation = 0.8f;
+    rendCamera* const savedCamera = rendCamera_pCurrent;
+    rendCamera_pCurrent = &camera;
+    // The actor looks along -x: its head light one unit ahead sits at x - 1.
+    const rendMatrix34 facingMinusX = {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}, {0, 0, 0}};
+    const rendVector3 at = {1, 2, 3}, ahead = {0, 2, 3}, placed = {5, 6, 7};
+    struct Light {
+        float intensity;
+        rendVector3 pos;
+    };
+    struct Case {
+        const char* what;
+        int type;
+        uint32_t flags, typeFlags;
+        float own, head, point;
+        std::vector<Light> want;
+    };
+    const Case cases[] = {
+        {"a lamp", DREVTHING_COG, 0x1, 0, 0.5f, 0, 0, {{0.5f, at}}},
+        {"head light on", DREVTHING_ACTOR, 0x1, 0x4, 0, 0.7f, 0, {{0.7f, ahead}}},
+        {"head light off", DREVTHING_ACTOR, 0x1, 0, 0, 0.7f, 0, {}},
+        {"point light", DREVTHING_ACTOR, 0x1, 0, 0, 0, 0.6f, {{0.6f, placed}}},
+        {"a player's three", DREVTHING_PLAYER, 0x1, 0x4, 0.2f, 0.7f, 0.6f, {{0.2f, at}, {0.7f, ahead}, {0.6f, placed}}},
+        {"no point light on a lamp", DREVTHING_COG, 0x1, 0, 0, 0, 0.6f, {}},
+        {"gives no light", DREVTHING_ACTOR, 0, 0x4, 0.2f, 0.7f, 0.6f, {}},
+        {"hidden", DREVTHING_ACTOR, 0x11, 0x4, 0.2f, 0.7f, 0.6f, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        drevThingRec thing {};
+        thing.type = c.type;
+        thing.flags = c.flags;
+        thing.position = at;
+        thing.orient = facingMinusX;
+        thing.lightIntensity = c.own;
+        if (c.type != DREVTHING_COG) {
+            thing.actor.typeFlags = c.typeFlags;
+            thing.actor.lightOffset = {0, 1, 0};
+            thing.actor.lightIntensity = c.head;
+            thing.actor.pointLightPos = placed;
+            thing.actor.pointLightIntensity = c.point;
+        } else if (c.point > 0.0f) {
+            // The same bytes belong to another part on other things.
+            thing.actor.pointLightIntensity = c.point;
+        }
+        drevSectorRec sector {};
+        sector.firstThing = &thing;
+        rendCamera_ClearLights(&camera);
+        drevRender_numLights = 0;
+        drevRender_GatherSectorLights(&sector, 0x80012);
+        ASSERT_EQ(drevRender_numLights, (int)c.want.size());
+        ASSERT_EQ(camera.numLights, c.want.size());
+        for (size_t i = 0; i < c.want.size(); i++) {
+            EXPECT_FLOAT_EQ(camera.aLights[i]->intensity, c.want[i].intensity) << i;
+            EXPECT_NEAR(camera.aLightPositions[i].x, c.want[i].pos.x, 1e-6f) << i;
+            EXPECT_NEAR(camera.aLightPositions[i].y, c.want[i].pos.y, 1e-6f) << i;
+            EXPECT_NEAR(camera.aLightPositions[i].z, c.want[i].pos.z, 1e-6f) << i;
+        }
+    }
+
+    // Twenty players of two lights each: the frame keeps the first 32.
+    std::vector<drevThingRec> players(20);
+    drevSectorRec crowd {};
+    for (size_t i = 0; i < players.size(); i++) {
+        drevThingRec& p = players[i];
+        p.type = DREVTHING_PLAYER;
+        p.flags = 0x1;
+        p.lightIntensity = 0.1f;
+        p.actor.pointLightIntensity = 0.3f;
+        p.nextInSector = i + 1 < players.size() ? &players[i + 1] : nullptr;
+    }
+    crowd.firstThing = &players[0];
+    rendCamera_ClearLights(&camera);
+    drevRender_numLights = 0;
+    drevRender_GatherSectorLights(&crowd, 0x80012);
+    EXPECT_EQ(drevRender_numLights, DREVRENDER_MAX_LIGHTS);
+    EXPECT_EQ(camera.numLights, (unsigned)DREVRENDER_MAX_LIGHTS);
+    rendCamera_ClearLights(&camera);
+    drevRender_numLights = 0;
+    rendCamera_pCurrent = savedCamera;
+}
+
+// An AI actor's block is woken when the actor is first drawn, and only then.
+TEST(ThingSightedTest, FirstDrawingWakesAnAIActorOnce)
+{
+    struct Case {
+        const char* what;
+        int control;
+        uint32_t flags;
+        uint32_t modeAfter;
+    };
+    const Case cases[] = {
+        {"unseen AI actor", DREVTHING_CONTROL_AI, 0, DREVAI_MODE_TURNING},
+        {"already seen", DREVTHING_CONTROL_AI, DREVTHING_SEEN, DREVAI_MODE_ASLEEP | DREVAI_MODE_TURNING},
+        {"not AI-controlled", 0, 0, DREVAI_MODE_ASLEEP | DREVAI_MODE_TURNING},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        drevAIActor block {};
+        block.mode = DREVAI_MODE_ASLEEP | DREVAI_MODE_TURNING;
+        drevThingRec thing {};
+        thing.type = DREVTHING_ACTOR;
+        thing.controlType = c.control;
+        thing.flags = c.flags;
+        thing.aiActor = &block;
+        drevRender_DrawThing(&thing);
+        EXPECT_EQ(block.mode, c.modeAfter);
+        EXPECT_NE(thing.flags & DREVTHING_SEEN, 0u);
+    }
+    // An AI-controlled thing without a block is simply marked seen.
+    drevThingRec lone {};
+    lone.controlType = DREVTHING_CONTROL_AI;
+    drevRender_DrawThing(&lone);
+    EXPECT_NE(lone.flags & DREVTHING_SEEN, 0u);
 }
 
 } // namespace

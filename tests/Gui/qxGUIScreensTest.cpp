@@ -287,8 +287,9 @@ TEST_F(QxGuiScreensTest, EachMainMenuResultActsAsItShould)
         const int key = c.dialogKey;
         Script({[key] { Press(key); }});
         EXPECT_EQ(qxGUIMain_HandleResult(c.result), c.again) << c.result << " " << c.answer;
-        if (c.spy)
+        if (c.spy) {
             EXPECT_EQ(*c.spy, 1) << c.result;
+        }
         EXPECT_EQ(qxMainState_state.requested, c.requested) << c.result;
         bool closed = false;
         platMsg msg;

@@ -660,8 +660,10 @@ TEST_F(QxGuiSetupTest, CaptureNamesUpToThreeMovingInputsAndCalibrateRunsNothing)
     ASSERT_EQ(drevControl_Startup(), 1);
     ASSERT_EQ(stdInput_aJoysticks[0].bPresent, 1);
     drevControl_settings = 0;
+    g_commands = 0;
     qxGUIJoystick_pRunCommand = [](const char*) { g_commands++; };
     static std::vector<std::u16string> names;
+    names.clear();
     Script({[] { ClickAt(520, 305); }, // Calibrate
             [] { ClickAt(520, 265); }, // Capture
             [] {

@@ -348,6 +348,7 @@ void EndOnThirdIdle(stdMenuRec* m)
 
 TEST_F(StdMenuTest, AnIdleFunctionThatSetsTheResultEndsTheMenuAtOnce)
 {
+    g_idleCalls = 0;
     menu.idle = EndOnThirdIdle;
     Script({[] {}, [] {}, [] {}, [] {}});
     EXPECT_EQ(stdMenu_Run(&menu), 8);

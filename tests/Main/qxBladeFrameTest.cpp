@@ -13,44 +13,12 @@
 #include "genScene.h"
 #include "genText.h"
 #include "genWorldFrame.h"
+#include "bladeSceneTestUtil.h"
 #include "qxGameTestUtil.h"
 
 namespace {
 
-struct BladeFrameTest : EngineFixture {
-    GameSlots slots;
-    genSceneTarget target;
-
-    void SetUp() override
-    {
-        EngineFixture::SetUp();
-        slots.Install();
-        rendCore_Startup(&hooks);
-        rendCore_Close();
-        rendCore_Open(0);
-        rendCore_hardwareHooks = {nullptr, nullptr, nullptr};
-        ASSERT_EQ(drevCamera_Startup(), 1);
-        ASSERT_TRUE(genScene_NewTarget(&target, GENSCENE_GOLDEN_WIDTH, GENSCENE_GOLDEN_HEIGHT, 16));
-        genWorldFrame_Attach(&target);
-        for (const auto& f : genLevel_Resources())
-            genText_MemPut(f.first, f.second);
-        const genBytes mat = genBlade_Material(40);
-        for (const char* m : {"bladered0.mat", "bladered1.mat"})
-            genText_MemPut(std::string("mat\\") + m, std::string(mat.begin(), mat.end()));
-        genText_MemPut("misc\\pup\\blader.pup", genBlade_PuppetText(0));
-        drevRender_SetDrawHook(qxPlayer_DrawThingHook);
-    }
-    void TearDown() override
-    {
-        slots.Restore();
-        drevCamera_Close();
-        drevCamera_Shutdown();
-        genScene_FreeTarget(&target);
-        rendDrawList_Reset();
-        rendCore_Close();
-        rendCore_Shutdown();
-        EngineFixture::TearDown();
-    }
+struct BladeFrameTest : BladeSceneFixture {
     std::vector<uint16_t> Frame()
     {
         EXPECT_TRUE(genWorldFrame_Place({"blade", 1, {3.9f, 1.2f, 0.55f}, {0.0f, 90.0f, 0.0f}}));
@@ -70,27 +38,21 @@ TEST_F(BladeFrameTest, ALitBladeShowsInTheFrame)
 {
     ASSERT_NE(LoadText(genBlade_Text(genBlade_DemoLevel())), nullptr) << (gLog.empty() ? "" : gLog.front());
     qxPlayer_RelinkInfos();
-    ASSERT_EQ(qxPlayer_numBladeActors, 1);
-    drevThingRec* wielder = qxPlayer_aBladeActors[0].thing;
+    // The demo guard wields a blade too; the one in view is the blader.
+    ASSERT_EQ(qxPlayer_numBladeActors, 2);
+    qxPlayerInfo& info = qxPlayer_aBladeActors[1];
+    drevThingRec* wielder = info.thing;
+    ASSERT_NE(wielder, nullptr);
+    ASSERT_STREQ(wielder->name, "blader1");
     ASSERT_NE(wielder, nullptr);
     ASSERT_NE(wielder->puppetClass, nullptr);
-    ASSERT_NE(qxPlayer_aBladeActors[0].bladePolyline.edgeFace.material, nullptr);
+    ASSERT_NE(info.bladePolyline.edgeFace.material, nullptr);
 
-    // The guard and the door stand in the way of the view: left out.
-    for (int i = 0; i <= drevMain_pCurrentWorld->lastThing; i++) {
-        drevThingRec& t = drevMain_pCurrentWorld->aThings[i];
-        if (&t != wielder && (t.type == DREVTHING_ACTOR || t.type == DREVTHING_COG))
-            t.flags |= DREVTHING_HIDDEN;
-    }
-    // A small body, so the blade (0.12 long) is not hidden inside the crate.
-    genText_MemPut("3do\\small.3do", genModel_Text(genModel_Cube("dflt.mat", 0.05f)));
-    rendModel* small = drevModel_Load("small.3do", 0);
-    ASSERT_NE(small, nullptr);
-    drevThing_SetModel(wielder, small);
+    ASSERT_TRUE(IsolateWielder(wielder));
     const std::vector<uint16_t> dark = Frame();
     wielder->hookWord = 0x1 | 0x80;
     qxBlade_Tick(wielder, 0.02f);
-    ASSERT_FLOAT_EQ(qxPlayer_aBladeActors[0].bladePolyline.length, 0.12f);
+    ASSERT_FLOAT_EQ(info.bladePolyline.length, 0.12f);
     const std::vector<uint16_t> lit = Frame();
     int changed = 0;
     for (size_t i = 0; i < lit.size(); i++)

@@ -4,10 +4,17 @@
 // mend.
 #include "General/stdCore.h"
 #include "Main/qxCog.h"
+#include "Main/qxCredits.h"
 #include "Main/qxMain.h"
 #include "Main/qxMainState.h"
 #include "Main/qxPlayer.h"
 #include "Main/qxRes.h"
+#include "Main/qxWin.h"
+#include "Platform/platClock.h"
+#include "Platform/platDisplay.h"
+#include "Win95/stdDisplay.h"
+#include "Win95/stdWinApp.h"
+#include "genFont.h"
 #include "genEpisode.h"
 #include "genText.h"
 #include "testSupport.h"
@@ -402,6 +409,60 @@ TEST_F(StateFixture, TheWalkTalliesOnlyOnANewLevelNumberAndLeavesALevelForItsCut
     EXPECT_EQ(qxMainState_state.requested, QXSTATE_CREDITS);
 }
 
+// The demo episode's last level ends: the credits screen opens, scrolls with
+// the clock, and Escape leads to the main menu.
+TEST_F(StateFixture, EndingTheDemoEpisodeRollsTheCredits)
+{
+    LoadEpisode(genEpisode_Demo());
+    qxMainState_state.previousEntry = qxMainState_state.nextEntry = qxMainState_state.episode.count - 1;
+    for (int i = 0; i < qxMainState_state.episode.count; i++)
+        if (qxMainState_state.episode.entries[i].gotoA == -1)
+            qxMainState_state.episode.current = i;
+    Be(QXSTATE_LEVEL);
+    qxMainState_state.advance = 1;
+    qxMainState_Advance(0, 1);
+    ASSERT_EQ(qxMainState_state.requested, QXSTATE_CREDITS);
+
+    const genBytes large = genFont_Build(genFont_TestFont(8, 24));
+    const genBytes small = genFont_Build(genFont_TestFont(8, 12));
+    genText_MemPut("ui\\sft\\creditlarge.sft", std::string(large.begin(), large.end()));
+    genText_MemPut("ui\\sft\\creditsmall.sft", std::string(small.begin(), small.end()));
+    genText_MemPut("ui\\credits.uni", genText_StrTable({{"thanksbig", 0, "Thanks"}, {"name", 0, "A name"}}));
+    qxCredits_Startup("ui\\credits.uni");
+    qxMainState_calls.creditsOpen = qxMainState_defaultCalls.creditsOpen;
+    qxMainState_calls.creditsTick = qxMainState_defaultCalls.creditsTick;
+    qxMainState_calls.creditsClose = qxMainState_defaultCalls.creditsClose;
+    static uint32_t now;
+    now = 1000;
+    platClock_SetSource([] { return now; });
+    platDisplay_SetDriverList(nullptr, 0);
+    ASSERT_EQ(stdDisplay_Startup(), 1);
+    stdWinApp_state.foreground = 1;
+
+    qxMainState_Tick();
+    EXPECT_EQ(qxMainState_GetState(), QXSTATE_CREDITS);
+    EXPECT_TRUE(qxCredits_state.bOpen);
+    for (int i = 0; i < 10; i++) {
+        now += 100;
+        qxMainState_Tick();
+    }
+    EXPECT_EQ(qxCredits_state.scrolled, 40);
+    EXPECT_EQ(qxMainState_GetState(), QXSTATE_CREDITS);
+    platLResult result = 0;
+    qxCredits_KeyHandler(0, QXWIN_MSG_CHAR, QXWIN_VK_ESCAPE, 0, &result);
+    now += 100;
+    qxMainState_Tick();
+    EXPECT_EQ(qxMainState_state.requested, QXSTATE_MAIN_MENU);
+    qxMainState_Tick();
+    EXPECT_FALSE(qxCredits_state.bOpen) << "leaving the state closes the screen";
+
+    qxCredits_Close();
+    qxCredits_Shutdown();
+    stdDisplay_ReleaseAll();
+    platDisplay_Shutdown();
+    platClock_SetSource(nullptr);
+}
+
 TEST_F(StateFixture, GotoBOfMinusOneOnBranchZeroGoesToTheMenu)
 {
     LoadEpisode({{1, 1, 1, "Level", "a.qxl", 2, -1}, {2, 1, 1, "Level", "b.qxl", 3, -1},
@@ -565,6 +626,22 @@ TEST_F(StateFixture, AModeFailureIsRetriedOnceWithTheCopiedSettings)
     }
     qxMainState_state.gameDisplay = 1;
     EXPECT_EQ(qxMainState_OpenGameDisplay(), 0);
+}
+
+TEST_F(StateFixture, AShutdownDuringALevelClosesItsDisplaySoTheNextStartupShowsALevel)
+{
+    qxMainState_StartLevel("a.qxl");
+    qxMainState_Tick();
+    ASSERT_EQ(qxMainState_state.gameDisplay, 1);
+    qxMainState_Shutdown();
+    EXPECT_TRUE(Has("closeLevel") && Has("leaveWindow") && Has("closeMode"));
+    fake.log.clear();
+    qxMainState_Startup();
+    qxMainState_StartLevel("b.qxl");
+    qxMainState_Tick();
+    EXPECT_EQ(qxMainState_GetState(), QXSTATE_LEVEL);
+    EXPECT_NE(qxMainState_state.requested, QXSTATE_MAIN_MENU) << "sent back to the menu";
+    EXPECT_EQ(Count("openMode"), 1);
 }
 
 TEST_F(StateFixture, LeavingALevelForTheMenuClosesIt)

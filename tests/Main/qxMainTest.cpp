@@ -210,7 +210,10 @@ TEST_F(MainFixture, TheLogKindPointsTheChannelsByVerboseLevelAtDebugLog)
     }
 }
 
-TEST_F(MainFixture, HeadlessRunEndsAfterTheTicksWithAQuitMessageAndExitsZero)
+// The whole program, which allows one copy at a time.
+using WholeProgramMainTest = MainFixture;
+
+TEST_F(WholeProgramMainTest, HeadlessRunEndsAfterTheTicksWithAQuitMessageAndExitsZero)
 {
     // The whole demo data: its start-up runs without a fatal box.
     ASSERT_TRUE(genCore_RunWriters("demo", folder.root));

@@ -205,6 +205,20 @@ TEST_F(ResFixture, HandlesOfBothKindsAndTheirSlots)
     EXPECT_EQ(t->fileSize("plain.txt"), 0) << "sizes are not searched";
 }
 
+TEST_F(ResFixture, AfterRemovalTheSwitchLeavesTheOldTableAlone)
+{
+    stdPlatformHooks table = hooks;
+    ASSERT_EQ(qxRes_InstallHooks(&table), 1);
+    qxRes_HooksOn();
+    qxRes_RemoveHooks();
+    EXPECT_EQ(table.fileOpen, hooks.fileOpen) << "the platform routines are back";
+    table.fileOpen = nullptr; // the table's owner is done with it
+    qxRes_HooksOn();
+    qxRes_HooksOff();
+    EXPECT_EQ(table.fileOpen, nullptr);
+    EXPECT_EQ(qxRes_InstallHooks(&hooks), 1) << "a new table can be installed";
+}
+
 TEST_F(ResFixture, The33rdOpenFailsAndAClosedSlotIsFreeAgain)
 {
     Gob("resource/data.gob", {{"packed.txt", "p"}});

@@ -1,5 +1,6 @@
 // Renderer start-up, open and close with their settings, and the frame
 // brackets: counters, frame number, depth clear and the Direct3D hooks.
+#include "Render/rendFace.h"
 #include "Render/rendModel.h"
 #include "rendCoreTestUtil.h"
 
@@ -36,6 +37,41 @@ TEST_F(rendCoreTest, StartupTwiceKeepsTheFirstTable)
     stdPlatformHooks other = *first;
     EXPECT_EQ(rendCore_Startup(&other), 1);
     EXPECT_EQ(rendCore_pPlatform, first);
+}
+
+// A host's table may be gone once the renderer is shut down (a level closed
+// afterwards still frees its faces): after shut-down the renderer allocates
+// and frees through the general library's table, and a new start-up takes
+// the new host's table.
+int rendCoreTest_hostCalls = 0;
+TEST_F(rendCoreTest, ShutdownLetsGoOfTheHostsTable)
+{
+    stdPlatformHooks* general = stdPlatform_pHS;
+    stdPlatformHooks host = *general;
+    host.alloc = [](size_t size) {
+        rendCoreTest_hostCalls++;
+        return stdPlatform_pHS->alloc(size);
+    };
+    host.free = [](void* block) {
+        rendCoreTest_hostCalls++;
+        stdPlatform_pHS->free(block);
+    };
+    rendCore_Shutdown();
+    ASSERT_EQ(rendCore_Startup(&host), 1);
+    rendCoreTest_hostCalls = 0;
+    rendFace_Free(rendFace_New());
+    EXPECT_EQ(rendCoreTest_hostCalls, 2);
+
+    rendCore_Shutdown();
+    rendCoreTest_hostCalls = 0;
+    rendFace* face = rendFace_New();
+    ASSERT_NE(face, nullptr);
+    rendFace_Free(face);
+    rendCanvas_Free(rendCanvas_New(RENDCANVAS_HAS_RECT, nullptr, nullptr, 0, 0, 0, 0, 0));
+    EXPECT_EQ(rendCoreTest_hostCalls, 0);
+
+    ASSERT_EQ(rendCore_Startup(general), 1);
+    EXPECT_EQ(rendCore_pPlatform, general);
 }
 
 TEST_F(rendCoreTest, OpenSetsDefaults)

@@ -304,26 +304,6 @@ genBitmapFrame Bracket8(int width, int height, uint8_t colour)
     return f;
 }
 
-genBitmapFrame To565(const genBitmapFrame& f8, const genBytes& palette)
-{
-    genBitmapFrame f;
-    f.width = f8.width;
-    f.height = f8.height;
-    for (uint8_t i : f8.pixels) {
-        uint16_t v = 0;
-        if (i) {
-            v = (uint16_t)((palette[i * 3] >> 3) << 11 | (palette[i * 3 + 1] >> 2) << 5 | (palette[i * 3 + 2] >> 3));
-            if (v == 0xF81F)
-                v ^= 1; // keep clear of the key colour
-        } else {
-            v = 0xF81F;
-        }
-        f.pixels.push_back((uint8_t)v);
-        f.pixels.push_back((uint8_t)(v >> 8));
-    }
-    return f;
-}
-
 // A five-pointed star filled with a radial ramp.
 genBitmapFrame Star8(int size)
 {
@@ -358,7 +338,7 @@ bool WriteDemo(const std::string& folder)
     bracket16.flags = 1;
     bracket16.transparentColor = 0xF81F;
     for (const genBitmapFrame& f : bracket.frames)
-        bracket16.frames.push_back(To565(f, palette));
+        bracket16.frames.push_back(genBitmap_To565(f, palette));
     ok &= genBitmap_Write(folder + "/ui/bm/icBrack16.bm", bracket16);
 
     genBitmapSpec star;
@@ -372,3 +352,46 @@ bool WriteDemo(const std::string& folder)
 GEN_DEMO("bitmaps", 50, WriteDemo);
 
 } // namespace
+
+genBitmapFrame genBitmap_To565(const genBitmapFrame& f8, const genBytes& palette)
+{
+    genBitmapFrame f;
+    f.width = f8.width;
+    f.height = f8.height;
+    for (uint8_t i : f8.pixels) {
+        uint16_t v = 0;
+        if (i) {
+            v = (uint16_t)((palette[i * 3] >> 3) << 11 | (palette[i * 3 + 1] >> 2) << 5 | (palette[i * 3 + 2] >> 3));
+            if (v == 0xF81F)
+                v ^= 1; // keep clear of the key colour
+        } else {
+            v = 0xF81F;
+        }
+        f.pixels.push_back((uint8_t)v);
+        f.pixels.push_back((uint8_t)(v >> 8));
+    }
+    return f;
+}
+
+bool genBitmap_WriteBothDepths(const std::string& path8, const std::string& path16,
+                               const std::vector<genBitmapFrame>& frames, int xPos, int yPos)
+{
+    const genBytes palette = genBitmap_DemoPalette();
+    genBitmapSpec s8;
+    s8.flags = 1 | 2;
+    s8.palette = palette;
+    s8.xPos = xPos;
+    s8.yPos = yPos;
+    s8.frames = frames;
+    bool ok = genBitmap_Write(path8, s8);
+    genBitmapSpec s16;
+    s16.format = stdColor_cfRGB565;
+    s16.flags = 1;
+    s16.xPos = xPos;
+    s16.yPos = yPos;
+    s16.transparentColor = 0xF81F;
+    for (const genBitmapFrame& f : frames)
+        s16.frames.push_back(genBitmap_To565(f, palette));
+    ok &= genBitmap_Write(path16, s16);
+    return ok;
+}

@@ -21,3 +21,9 @@ std::string genCog_LargeScript(int lines, uint32_t seed);
 
 // Small complete scripts: (file name, text).
 std::vector<std::pair<std::string, std::string>> genCog_SampleScripts();
+
+// The demo level's own script: at start it prints script text 42 on the
+// message lines, puts a bubble round the player thing and gives it a lit
+// blade. The level sections that load it follow.
+std::string genCog_BladeDemoScript();
+std::string genCog_BladeDemoSections();

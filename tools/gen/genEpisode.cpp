@@ -77,6 +77,12 @@ std::vector<genTextStrEntry> genEpisode_GameStrings()
         {"ERR_INVALID_EPISODE %s", 0, "Damaged episode: %s"},
         {"ERR_CANNOT_LOAD_LEVEL", 0, "The level could not be loaded."},
         {"EPISODE_DEMO", 0, "The Demo Episode"},
+        {"GUI_PAUSED", 0, "Paused"},
+        // The demo intro's subtitles: "|" texts show always, the other only
+        // with full subtitles.
+        {"COG_70166", 70166, "|The valley has been quiet for a long time."},
+        {"COG_90012", 90012, "Too quiet, some say."},
+        {"COG_50148", 50148, "|Something stirs below Varkhollow."},
         {"EPISODE_ARENA", 0, "The Arena"},
         {"DEMO1_TEXT_00", 0, "^The courtyard"},
         {"DEMO1_TEXT_01", 0, "Find the way out of the demo's first rooms."},
@@ -92,6 +98,7 @@ std::vector<genTextStrEntry> genEpisode_CogStrings()
         {"COG_00001", 1, "A door opens somewhere."},
         {"COG_00002", 2, "You hear footsteps."},
         {"COG_00100", 100, "The way is shut."},
+        {"COG_00042", 42, "A blade hums awake."},
     };
     const std::vector<genTextStrEntry> menus = genUi_CogStrings();
     strings.insert(strings.end(), menus.begin(), menus.end());

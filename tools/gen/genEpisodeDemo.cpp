@@ -3,6 +3,7 @@
 // levels and the static world in "qxl", and the same story as a ".goo"
 // archive for tests. A multiplayer-only episode "arena" of one level sits
 // beside it. Profiles ".plr" for the profile tests are here too.
+#include "genCog.h"
 #include "genEpisode.h"
 #include "genGob.h"
 #include "genLevel.h"
@@ -27,7 +28,10 @@ std::string genEpisode_DemoFile()
 
 std::map<std::string, std::string> genEpisode_DemoLevels()
 {
-    return {{"demo1.qxl", genLevel_Text(genLevel_Demo())},
+    // The game layer's own section: its lines are passed over.
+    genLevel demo = genLevel_Demo();
+    demo.extra += "\nsection: qx\ngame layer 1\n" + genCog_BladeDemoSections();
+    return {{"demo1.qxl", genLevel_Text(demo)},
             {"demo2.qxl", genLevel_Text(genLevel_TwoRooms())},
             {"static.qxl", genLevel_Text(genLevel_BoxRoom())}};
 }

@@ -386,8 +386,20 @@ bool WriteDemo(const std::string& folder)
         {"msgFont.sft", 12, 8, {{32, 126}, {160, 255}}},
         {"msgFont16.sft", 12, 16, {{32, 126}, {160, 255}}},
         {"subtitlefont.sft", 16, 8, kAscii},
-        {"HelthNum.sft", 14, 8, {{48, 57}}},
-        {"HelthNum16.sft", 14, 16, {{48, 57}}},
+        {"msgFonts.sft", 9, 8, {{32, 126}}},
+        {"msgFont16s.sft", 9, 16, {{32, 126}}},
+        {"HelthNum.sft", 12, 8, {{48, 58}}},
+        {"HelthNum16.sft", 12, 16, {{48, 58}}},
+        {"ArmorNum.sft", 12, 8, {{48, 58}}},
+        {"ArmorNum16.sft", 12, 16, {{48, 58}}},
+        {"ArmorNumsSuper.sft", 12, 8, {{48, 58}}},
+        {"ArmorNumsSuper16.sft", 12, 16, {{48, 58}}},
+        {"AmoNums.sft", 12, 8, {{48, 58}}},
+        {"AmoNums16.sft", 12, 16, {{48, 58}}},
+        {"AmoNumsSuper.sft", 12, 8, {{48, 58}}},
+        {"AmoNumsSuper16.sft", 12, 16, {{48, 58}}},
+        {"creditlarge.sft", 24, 8, kAscii},
+        {"creditsmall.sft", 14, 8, kAscii},
     };
     const std::string system = genFont_SystemFontPath();
     bool ok = true;

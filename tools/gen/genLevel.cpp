@@ -359,7 +359,7 @@ genLevel genLevel_Demo()
         "ammobox _item typeflags=0x1 respawn=20",
         "_actor none type=actor collide=1 move=physics size=0.2 mass=120 physflags=0x4a4f health=40 "
         "maxthrust=1 maxrotthrust=90 fov=0.7 chance=0.1 error=0.5",
-        "guard _actor model3d=crate.3do health=60",
+        "guard _actor model3d=crate.3do health=60 typeflags=0x2200 aiclass=guard.ai",
         "door none type=cog collide=1 move=path thingflags=0x400 model3d=crate.3do size=0.5",
     };
     level.things = {
@@ -510,6 +510,14 @@ std::map<std::string, std::string> genLevel_Resources()
     for (const char* name : {"stand.key", "walk.key", "run.key"})
         files[std::string("3do\\key\\") + name] = key;
     files["misc\\pup\\walker.pup"] = genLevel_PuppetText();
+    // The demo guard fights with its blade: four graded swings, a lunge, and
+    // powers its script may use.
+    files["misc\\ai\\guard.ai"] = "# blade guard\nalignment=-2 rank=2 maxstep=0.4 sightdist=6 heardist=4 "
+                                    "wakeupdist=3 fov=120 accuracy=0.6\n"
+                                    "lookfortarget 500 4000\n"
+                                    "bladefighting 0.3 0.35 10 900 0.28 15 1100 0.22 20 1400 0.16 25 1800\n"
+                                    "specialattack 2500 0.4 0.5 1.5 700 18 0 20 1500\n"
+                                    "usepowers 3000 1 3 0 0 0 0 0.3 0 0 2500 0 0\n";
     return files;
 }
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 // Within each trio the faces differ in height, so a drawn button shows which
 // face drew it.
@@ -191,6 +192,11 @@ const genTextStrEntry kFormats[] = {
     {"GUI_CHOOSE_N", 0, "Choose %d"},
     {"GUI_HIT_KEY_TO_ATTACH", 0, "Press the input for %s"},
     {"GUI_ALREADY_BOUND_Q", 0, "That input already controls %s. Move it?"},
+    {"GAME_SCREENSIZE", 0, "View size %d"},
+    {"GAME_GAMMA", 0, "Brightness %d"},
+    {"HUD_YOUSAY", 0, "You say: %s"},
+    {"TAUNT_DEFINED", 0, "Taunt %d is now: %s"},
+    {"TAUNT_UNDEFINED", 0, "Taunt %d is not defined"},
 };
 
 // DirectInput key names by scan code, in the bindings screen's order.
@@ -291,6 +297,15 @@ std::vector<genTextStrEntry> genUi_GameStrings()
     out.push_back(E("ONE_TEXT_00", "^The first level"));
     out.push_back(E("ONE_TEXT_01", "A short walk through the demo's rooms."));
     out.push_back(E("TWO_TEXT_00", "The second level has one line."));
+    // The game view's chat prompt and score lists.
+    for (const auto& [key, text] : {std::pair<const char*, const char*>{"HUD_SENDTOALL", "Say: "},
+                                    {"HUD_COMMAND", "Command: "},
+                                    {"HUD_TEAMSCORESTITLE", "Team scores"},
+                                    {"HUD_TEAMNAME", "Team"},
+                                    {"HUD_TEAMPLAYERS", "Players"},
+                                    {"HUD_TEAMSCORE", "Score"},
+                                    {"HUD_PLAYERSCORES", "Player scores"}})
+        out.push_back(E(key, text));
     return out;
 }
 

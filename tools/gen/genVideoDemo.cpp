@@ -119,8 +119,9 @@ genSanSpec genSan_DemoIntro()
         prev = cur;
         genSanFrame frame{Obj47(width, height, h, data)};
         frame.push_back({"IACT", parts[(size_t)f]});
+        // Three subtitles, one from each of the three id groups.
         if (f >= 2 && f < 28)
-            frame.push_back({"TRES", genSan_Tres((int16_t)(f < 15 ? 1 : 2))});
+            frame.push_back({"TRES", genSan_Tres((int16_t)(f < 10 ? 10166 : f < 19 ? 20012 : 30148))});
         if (f == 24)
             frame.push_back({"IACT", genSan_Iact(2, RampPalette(1))});
         spec.frames.push_back(frame);

@@ -1,0 +1,164 @@
+// The whole program without a display on the demo data, into the first
+// level and through its escape menu: save under a new name, load it in
+// place, the objectives, the map and the powers, and back to the game.
+// Input is pushed on the headless queue from each screen's idle tick; the
+// level asks for the escape menu itself whenever it has run a few frames.
+#include "Engine/drevMain.h"
+#include "Gui/qxGUIEsc.h"
+#include "Gui/qxGUIForce.h"
+#include "Gui/qxGUIMain.h"
+#include "Gui/qxGUIMap.h"
+#include "Gui/qxGUIObjectives.h"
+#include "Gui/qxGUIPlayer.h"
+#include "Gui/qxGUISaveLoad.h"
+#include "Gui/qxGUISingleplayer.h"
+#include "Main/qxMainState.h"
+#include "Net/drevSaveGame.h"
+#include "Platform/platClock.h"
+#include "Platform/platWindow.h"
+#include "Win95/stdWinApp.h"
+#include "mainTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+uint32_t gMs;
+uint32_t Clock() { return gMs += 3; }
+std::vector<int> gStates;
+qxMainStateSlot gTable[QXSTATE_COUNT];
+void Entered(int state, int previous)
+{
+    gStates.push_back(state);
+    gTable[state].enter(state, previous);
+}
+
+enum : int { kScA = 4, kScD = 7, kScN = 17, kScR = 21, kScReturn = 40 };
+
+std::map<stdMenuRec*, std::vector<void (*)()>> gPlan;
+std::map<stdMenuRec*, size_t> gDone;
+int gLevelFrames;
+int gEscapes;
+int gLoadedInPlace;
+
+void Play(stdMenuRec* menu)
+{
+    size_t& next = gDone[menu];
+    if (next < gPlan[menu].size())
+        gPlan[menu][next++]();
+}
+
+void PlayMap(stdMenuRec* menu)
+{
+    qxGUIMap_Idle(menu);
+    Play(menu);
+}
+
+void Key(int scancode, const char* text)
+{
+    platWindow_ScriptKey(scancode, true);
+    if (text)
+        platWindow_ScriptText(text);
+    platWindow_ScriptKey(scancode, false);
+}
+
+void Click(int x, int y)
+{
+    platWindow_ScriptMouseMove(x, y);
+    platWindow_ScriptMouseButton(1, true);
+    platWindow_ScriptMouseButton(1, false);
+}
+
+void ClickElement(const stdMenuElement* e) { Click(e->x + e->width / 2, e->y + e->height / 2); }
+// A picture button placed by its bitmap may lie under a label's rectangle:
+// its corner is its own.
+void ClickCorner(const stdMenuElement* e) { Click(e->x + 2, e->y + 2); }
+void ClickEsc(int index) { ClickElement(&qxGUIEsc_aElements[index]); }
+
+TEST(WholeProgramEscapeRoadTest, SaveLoadObjectivesMapPowersAndBackToTheGame)
+{
+    mainTestFolder folder;
+    folder.Enter("escroad");
+    platSystem_SetHeadless(true);
+    platWindow_Reset();
+    ASSERT_TRUE(genCore_RunWriters("demo", folder.root));
+    setenv("VARKHOLLOW_TICKS", "1500", 1);
+    platClock_SetSource(Clock);
+    memcpy(gTable, qxMainStateTable, sizeof gTable);
+    for (int s = 1; s < QXSTATE_COUNT; s++)
+        if (qxMainStateTable[s].enter)
+            qxMainStateTable[s].enter = Entered;
+    gStates.clear();
+    gLevelFrames = gEscapes = gLoadedInPlace = 0;
+    qxMainState_calls.gameDrawFrame = [] {
+        // Three visits to the escape menu, each after the level ran a few frames.
+        if (++gLevelFrames % 8 == 0 && gEscapes < 3 && qxMainState_GetState() == QXSTATE_LEVEL) {
+            gEscapes++;
+            qxMainState_RequestEscape();
+        }
+    };
+    qxMainState_calls.requestLoadSave = [](const char* name, int remember) {
+        gLoadedInPlace++;
+        return qxMainState_defaultCalls.requestLoadSave(name, remember);
+    };
+    qxGUIMain_Reset();
+    gPlan = {
+        {&qxGUIPlayer_newMenu, {[] { Key(kScA, "A"); }, [] { Key(kScN, "n"); }, [] { Key(kScN, "n"); },
+                                [] { Key(kScReturn, nullptr); }}},
+        {&qxGUIMain_menu, {[] { Click(320, 220); }}},
+        {&qxGUISingleplayer_choiceMenu, {[] { Key(kScReturn, nullptr); }}},
+        {&qxGUIEsc_menu, {[] { ClickEsc(QXGUIESC_EL_SAVE); }, [] { ClickEsc(QXGUIESC_EL_LOAD); },
+                          [] { ClickEsc(QXGUIESC_EL_OBJECTIVES); }, [] {
+                              // The map's own idle routine was installed at start-up: play beside it.
+                              qxGUIMap_menu.idle = PlayMap;
+                              ClickEsc(QXGUIESC_EL_MAP);
+                          },
+                          [] { ClickEsc(QXGUIESC_EL_POWERS); }, [] { ClickEsc(QXGUIESC_EL_RETURN); }}},
+        // The save form opens on the name box; the load form on the one save.
+        {&qxGUISaveLoad_menu, {[] { Key(kScR, "R"); }, [] { Key(kScD, "d"); }, [] { Key(kScReturn, nullptr); },
+                               [] { Key(kScReturn, nullptr); }}},
+        {&qxGUIObjectives_menu, {[] { ClickCorner(&qxGUIObjectives_aElements[QXGUIOBJ_EL_OK]); }}},
+        {&qxGUIMap_menu, {[] {}, [] {}, [] { ClickCorner(stdMenu_FindElement(&qxGUIMap_menu, 1)); }}},
+        {&qxGUIForce_menu, {[] { Key(kScReturn, nullptr); }}},
+    };
+    gDone.clear();
+    for (auto& entry : gPlan)
+        entry.first->idle = Play;
+
+    const std::string title = "escape-road-" + std::to_string(getpid());
+    EXPECT_EQ(stdWinApp_Main(0, 0, "", SW_SHOWNORMAL, title.c_str()), 0);
+
+    for (auto& entry : gPlan)
+        entry.first->idle = nullptr;
+    qxGUIMap_menu.idle = qxGUIMap_Idle;
+    memcpy(qxMainStateTable, gTable, sizeof gTable);
+    qxMainState_calls = qxMainState_defaultCalls;
+    qxMainState_state = qxMainStateRec {}; // a later run in this process starts afresh
+    platClock_SetSource(nullptr);
+    unsetenv("VARKHOLLOW_TICKS");
+    const bool saved = std::filesystem::exists(folder.root + "/player/Ann/msav0000.qxs");
+    folder.Leave();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder.root, ignored);
+
+    for (auto& entry : gPlan)
+        EXPECT_EQ(gDone[entry.first], entry.second.size()) << "a screen did not run its whole script";
+    EXPECT_TRUE(saved) << "the save under a new name was written";
+    EXPECT_EQ(gLoadedInPlace, 1) << "the save of the open level was loaded in place";
+    const std::vector<int> expected = {QXSTATE_INTRO_VIDEO, QXSTATE_TITLE,        QXSTATE_MAIN_MENU,
+                                       QXSTATE_LEVEL,       QXSTATE_ESCAPE_MENU,  QXSTATE_LEVEL,
+                                       QXSTATE_ESCAPE_MENU, QXSTATE_LEVEL,        QXSTATE_ESCAPE_MENU,
+                                       QXSTATE_LEVEL};
+    EXPECT_EQ(gStates, expected);
+    EXPECT_TRUE(gBoxes.empty());
+}
+
+} // namespace
