@@ -9,6 +9,7 @@
 #include "General/stdCore.h"
 #include "General/stdDirectory.h"
 #include "Gui/qxGUI.h"
+#include "Gui/qxGUIForce.h"
 #include "Gui/qxGUIStartGame.h"
 #include "Main/qxPlayer.h"
 #include "Main/qxStrings.h"
@@ -26,7 +27,7 @@
 stdMenuRec qxGUIEditCharacter_menu;
 
 const qxGUIEditCharacterCalls qxGUIEditCharacter_defaultCalls = {
-    .showPowers = [](int, const char16_t*) { return 1; },
+    .showPowers = [](int ranked, const char16_t* name) { return qxGUIForce_Show(ranked, 1, 0, name, nullptr, 0); },
     .loadPreviewModel = [](const char*) { return 1; },
     .freePreviewModel = [] {},
 };
