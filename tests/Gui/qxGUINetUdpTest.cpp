@@ -1,19 +1,24 @@
 // Two processes on the UDP transport over loopback: the child hosts a
 // password game through the multiplayer screens (choice, provider, host
-// settings), the parent lists it on the game list, types the password,
-// joins through OK and asks for the session's level.
+// settings, character), the parent lists it on the game list, types the
+// password, joins through OK, chooses its character from its own character
+// files and asks for the session's level.
 #include "Engine/drevMain.h"
 #include "Gameplay/drevPlayer.h"
+#include "Gui/qxGUICharacters.h"
 #include "Gui/qxGUIDialog.h"
 #include "Gui/qxGUIMultiplayer.h"
 #include "Gui/qxGUIStartGame.h"
 #include "Main/qxEpisode.h"
 #include "Main/qxPlayer.h"
+#include "Main/qxRes.h"
 #include "Net/drevMulti.h"
 #include "Net/drevMultiInternal.h"
 #include "Net/drevNetMsg.h"
 #include "Win95/stdNet.h"
 #include "Win95/stdWinUtil.h"
+#include "genCharacter.h"
+#include "genCore.h"
 #include "qxGUITestSupport.h"
 
 #include <sys/wait.h>
@@ -37,8 +42,19 @@ protected:
             return;
         ASSERT_EQ(qxGUIDialog_Startup(), 1);
         ASSERT_EQ(qxGUIMultiplayer_Startup(), 1);
+        ASSERT_EQ(qxGUICharacters_Startup(), 1);
+        qxRes_Startup();
+        ASSERT_EQ(qxRes_InstallHooks(&hooks), 1);
+        ASSERT_TRUE(genCharacter_WritePersonalities("."));
+        for (const char* player : {"Host", "Guest"}) {
+            genCharacterSpec spec; // personality 2: rank 7, what a personalities game admits
+            spec.levels[1] = 7.0f;
+            ASSERT_TRUE(genCore_WriteFile(std::string("player/") + player + "/hero.mpc",
+                                          genCharacter_Scramble("hero.mpc", genCharacter_MpcText(spec))));
+        }
         for (drevPlayerRec& p : drevPlayer_aPlayers)
             p = drevPlayerRec{};
+        drevPlayer_pLocal = &drevPlayer_aPlayers[0];
         drevMulti_state = drevMultiState{};
         drevGameState[DREVGAME_SESSION] = 0;
         stdWinUtil_SetAppGuid(kAppGuid);
@@ -46,9 +62,6 @@ protected:
         qxEpisode_list.count = 1;
         snprintf(qxEpisode_list.items[0].folder, QXEPISODE_FILE_SIZE, "mp");
         g_level.clear();
-        qxGUIMultiplayer_calls.chooseCharacter = [](qxCharacterRec*, const char*, const char*, int, int, int) {
-            return 1;
-        };
         qxGUIMultiplayer_calls.startLevel = [](const char* e, const char* l) {
             g_level = std::string(e) + "/" + l;
             return 1;
@@ -63,7 +76,11 @@ protected:
         drevMulti_LeaveGame();
         drevMulti_Shutdown();
         drevGameState[DREVGAME_SESSION] = 0;
+        drevPlayer_pLocal = nullptr;
+        qxGUICharacters_Shutdown();
         qxGUIMultiplayer_Shutdown();
+        qxRes_RemoveHooks();
+        qxRes_Shutdown();
         qxGUIDialog_Shutdown();
         GuiFixture::TearDown();
     }
@@ -84,7 +101,7 @@ protected:
         };
         memcpy(qxGUI_aPlayerName, u"Host", 10);
         // Start, then OK on the provider.
-        Script({[] { ClickAt(400, 100); }, [] { Press(SC_RETURN); }});
+        Script({[] { ClickAt(400, 100); }, [] { Press(SC_RETURN); }, [] { Press(SC_RETURN); }});
         if (qxGUIMultiplayer_Show() != 1 || g_level != "mp/one.qxl")
             return 10;
         if (!stdNet_bIsHost)
@@ -143,10 +160,15 @@ TEST_F(QxGuiNetUdpTest, OneProcessHostsThroughTheScreensTheOtherListsJoinsWithTh
         [] { ClickAt(300, 285); },      // the password box
         [] { platWindow_ScriptText("pw"); },
         [] { Press(SC_RETURN); },       // OK
+        [] {                            // the character choice lists the guest's character
+            EXPECT_EQ(stdMenu_state.current, &qxGUICharacters_chooseMenu);
+            Press(SC_RETURN);
+        },
     };
     Script(steps);
     EXPECT_EQ(qxGUIMultiplayer_Show(), 1);
     EXPECT_EQ(g_level, "mp/one.qxl");
+    EXPECT_EQ(std::u16string(qxPlayer_sessionCharacter.name), u"hero");
     EXPECT_TRUE(stdNet_bSessionOpen);
     EXPECT_NE(drevMulti_OwnId(), 0);
     EXPECT_EQ(drevMulti_tickRateMs, 150u) << "the host's tick rate, published with the session";
