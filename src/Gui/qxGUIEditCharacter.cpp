@@ -444,6 +444,7 @@ int qxGUIEditCharacter_Show(int isNew)
     qxGUI_EnterMenuMode(EditorPalette());
     qxGUINet_RankText(gRank, 128, qxPlayer_GetRank());
     gElements[2].visible = qxPlayer_character.personality == 1;
+    qxPlayer_SyncForcePowers(qxPlayer_GetRank(), 1);
     qxGUI_FormatKey(gTitle, 128, "GUI_S_MULTIPLAYER_CHARACTERS", {qxGUI_aPlayerName});
     qxPlayer_GetMpcInfo(E.name, E.modelFile, E.soundClass, E.side, E.tip);
     gElements[3].text = E.name;
