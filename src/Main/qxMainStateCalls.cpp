@@ -47,7 +47,6 @@ namespace {
 
 // The later modules' stand-ins: nothing to do yet, and success.
 void None() {}
-int Yes() { return 1; }
 int No() { return 0; }
 
 // The local player's bins live with the player module; until it is here the
