@@ -495,7 +495,7 @@ TEST_F(QxGuiNetTest, TheJoinAnswerActsOnlyWhileJoiningAndOnlyFromTheHost)
         g_stops = 0;
         qxGUIMultiplayer_waitMenu.result = 0;
         qxGUIMultiplayer_waitMenu.elements[QXGUIMULTI_WAIT_EL_TEXT].text = u"before";
-        drevGameState[DREVGAME_SESSION] = c.joining ? DREVGAME_JOINING : 0;
+        drevGameState[DREVGAME_SESSION] = c.joining ? (uint32_t)DREVGAME_JOINING : 0u;
         drevNetMsgRec msg{};
         msg.sender = c.sender;
         msg.id = 36;
@@ -503,8 +503,9 @@ TEST_F(QxGuiNetTest, TheJoinAnswerActsOnlyWhileJoiningAndOnlyFromTheHost)
         msg.payload[0] = (uint8_t)c.code;
         EXPECT_EQ(qxGUIMultiplayer_HandleJoinReply(&msg), 1);
         EXPECT_EQ(g_boxes.size(), c.box[0] ? 1u : 0u);
-        if (c.box[0] && !g_boxes.empty())
+        if (c.box[0] && !g_boxes.empty()) {
             EXPECT_EQ(g_boxes[0], c.box);
+        }
         EXPECT_EQ(qxGUIMultiplayer_waitMenu.result, c.result);
         EXPECT_EQ(g_stops, c.stops);
         const std::u16string text = U(qxGUIMultiplayer_waitMenu.elements[QXGUIMULTI_WAIT_EL_TEXT].text);
