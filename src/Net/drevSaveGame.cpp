@@ -275,6 +275,7 @@ int WriteState(uint32_t outputs)
     drevNetMsg_saveTag = Tag(kSecCamera, 0);
     drevNetWorld_SendCameraState(0, outputs);
     drevNetMsg_saveTag = Tag(kSecSounds, 0);
+    drevSoundMixer_SendAllChannels(outputs);
     drevNetMsg_saveTag = Tag(kSecEngine, 0);
     drevNetWorld_SendMusicState(0, outputs);
     return 1;
