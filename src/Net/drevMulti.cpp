@@ -275,6 +275,11 @@ void StartGame()
             t->flags |= DREVTHING_REMOTE;
     }
     S.checksum = world ? drevWorld_Checksum(world, S.seed) : 0;
+    // Changes made before the game (a single-player level, a stale queue of a
+    // closed level) are not news to machines that load the same level.
+    drevThing_DiscardSync();
+    drevSurface_DiscardSync();
+    drevSector_DiscardSync();
     S.sync = drevMultiSyncState{};
     drevNetMsg_ClearQueues();
     if (S.bTransportHost) {

@@ -116,6 +116,35 @@ TEST_F(MultiTest, StartingTheGameRemovesActorsAndAClientLeavesEveryOtherThingToT
     }
 }
 
+// What changed before the game started is not sent: every machine loads the same level.
+TEST_F(MultiTest, StartingTheGameEmptiesTheChangeQueuesWithoutSendingThem)
+{
+    Host();
+    drevThingRec* thing = nullptr;
+    for (int i = 0; i <= world->lastThing && !thing; i++)
+        if (drevThingRec* t = drevThing_GetByIndex(i); t && t->type != DREVTHING_ACTOR)
+            thing = t;
+    ASSERT_NE(thing, nullptr);
+    drevThing_QueueSync(thing, DREVTHING_SYNC_FULL | DREVTHING_SYNC_POS);
+    drevSurface_QueueSync(&world->aSurfaces[0]);
+    drevSector_QueueSync(&world->aSectors[0], 1);
+    ASSERT_GT(drevThing_NumQueued(), 0);
+    ASSERT_EQ(drevSurface_NumQueued(), 1);
+    ASSERT_EQ(drevSector_NumQueued(), 1);
+
+    drevMulti_StartGame();
+    EXPECT_EQ(drevThing_NumQueued(), 0);
+    EXPECT_EQ(drevSurface_NumQueued(), 0);
+    EXPECT_EQ(drevSector_NumQueued(), 0);
+    EXPECT_TRUE(world->aSurfaces[0].flags & DREVSURFACE_SYNC) << "a joiner still gets the changed surface";
+    EXPECT_TRUE(world->aSectors[0].flags & DREVSECTOR_SYNC);
+    gNet.sent.clear();
+    drevMulti_Tick(16);
+    for (uint16_t id : {(uint16_t)DREVNETTHING_FULLTHING, (uint16_t)DREVNETTHING_POS, (uint16_t)DREVNETWORLD_SURFACE,
+                        (uint16_t)DREVNETWORLD_SECTOR})
+        EXPECT_TRUE(SentWithId(id).empty()) << id;
+}
+
 TEST_F(MultiTest, SilenceOf45SecondsKicksOnTheHostAndEndsTheClientsLevelFiveSecondsLater)
 {
     Host();
