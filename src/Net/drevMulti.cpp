@@ -438,6 +438,15 @@ void PlayTaunt(const char* name, int sender)
         drevSoundMixer_PlaySoundThing(sound, drevPlayer_aPlayers[sender].thing, 255.0f, 0.0f, 100.0f, 0);
 }
 
+// A machine speaks as its own player or as nobody; only the host may put
+// another player's name on a line (a script's output, its console's lines).
+bool MaySpeakAs(const drevNetMsgRec* msg, int32_t sender)
+{
+    if (sender == -1 || msg->sender == drevNetMsg_HostNetId())
+        return true;
+    return sender == drevMulti_FindPlayerByNetId(msg->sender);
+}
+
 int HandleChat(drevNetMsgRec* msg)
 {
     stdByteReader r = drevNet_Reader(msg);
@@ -457,6 +466,8 @@ int HandleChat(drevNetMsgRec* msg)
     r.Bytes(text, length);
     if (!memchr(text, 0, length))
         return drevNet_Refuse(msg, "chat text not terminated");
+    if (!MaySpeakAs(msg, sender))
+        return drevNet_Refuse(msg, "chat under another player's number");
     if (!forMe)
         return 1;
     if (EndsWithWav(text)) {
