@@ -8,6 +8,8 @@
 
 namespace {
 
+stdPlatformHooks* rendCanvas_Hooks() { return rendCore_pPlatform ? rendCore_pPlatform : stdPlatform_pHS; }
+
 // The largest pixel coordinates drawing may touch: inside the colour buffer,
 // inside the z-buffer when there is one, and inside the area the reciprocal
 // tables and the span buffer cover.
@@ -33,7 +35,7 @@ int rendCanvas_Limit(int value, int maxValue)
 rendCanvas* rendCanvas_New(int flags, tVBuffer* colorBuffer, tVBuffer* zBuffer, int x0, int y0, int x1, int y1,
                            int zShift)
 {
-    rendCanvas* canvas = static_cast<rendCanvas*>(rendCore_pPlatform->alloc(sizeof(rendCanvas)));
+    rendCanvas* canvas = static_cast<rendCanvas*>(rendCanvas_Hooks()->alloc(sizeof(rendCanvas)));
     if (!canvas)
         return nullptr;
     rendCanvas_Init(canvas, flags, colorBuffer, zBuffer, x0, y0, x1, y1, zShift);
@@ -75,5 +77,5 @@ int rendCanvas_Init(rendCanvas* canvas, int flags, tVBuffer* colorBuffer, tVBuff
 void rendCanvas_Free(rendCanvas* canvas)
 {
     if (canvas)
-        rendCore_pPlatform->free(canvas);
+        rendCanvas_Hooks()->free(canvas);
 }

@@ -43,9 +43,12 @@ int rendCore_Startup(stdPlatformHooks* platform)
     return 1;
 }
 
+// The caller's hook table is not kept past the shut-down: a later start may
+// bring another one, and until then allocations go through the platform's.
 void rendCore_Shutdown()
 {
     rendCore_bStarted = 0;
+    rendCore_pPlatform = nullptr;
 }
 
 int rendCore_Open(int hardware)

@@ -38,6 +38,31 @@ TEST_F(rendCoreTest, StartupTwiceKeepsTheFirstTable)
     EXPECT_EQ(rendCore_pPlatform, first);
 }
 
+// A table that lived only while the renderer ran is not used after its shut-down.
+TEST_F(rendCoreTest, AfterShutDownTheRendererAllocatesThroughThePlatformTable)
+{
+    static int viaOld;
+    viaOld = 0;
+    stdPlatformHooks old = *stdPlatform_pHS;
+    old.alloc = [](size_t n) {
+        viaOld++;
+        return stdPlatform_pHS->alloc(n);
+    };
+    tVBuffer* page = rendTest_NewBuffer(8, 8, 16);
+    rendCore_Shutdown();
+    ASSERT_EQ(rendCore_Startup(&old), 1);
+    rendCanvas_Free(rendCanvas_New(0, page, nullptr, 0, 0, 7, 7, 0));
+    EXPECT_EQ(viaOld, 1);
+    rendCore_Shutdown();
+    old.alloc = nullptr; // as if the table were gone
+    rendCanvas* canvas = rendCanvas_New(0, page, nullptr, 0, 0, 7, 7, 0);
+    EXPECT_NE(canvas, nullptr);
+    rendCanvas_Free(canvas);
+    EXPECT_EQ(viaOld, 1);
+    stdDisplay_VBufferFree(page);
+    ASSERT_EQ(rendCore_Startup(stdPlatform_pHS), 1);
+}
+
 TEST_F(rendCoreTest, OpenSetsDefaults)
 {
     EXPECT_EQ(rendCore_GetMaxGeometryMode(), 5);
