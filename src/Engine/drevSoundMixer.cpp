@@ -715,15 +715,27 @@ drevSoundChannel* drevSoundMixer_GetChannelById(uint32_t id)
     return nullptr;
 }
 
-void drevSoundMixer_SendLoopingSounds()
+// The sector's ambient sound is left out: the listener's sector starts it again.
+static void drevSoundMixer_SendChannels(bool bLoopsOnly, uint32_t outputs, uint32_t flagMask)
 {
     for (drevSoundChannel& c : drevSoundMixer_aChannels) {
-        if (!c.sound || !(c.flags & DREVSOUND_LOOP) || &c == drevSoundMixer_pAmbient)
+        if (!c.sound || (bLoopsOnly && !(c.flags & DREVSOUND_LOOP)) || &c == drevSoundMixer_pAmbient)
             continue;
         bool placed = (c.flags & (DREVSOUND_POS | DREVSOUND_THING)) != 0;
         drevNetThing_SendPlaySound(c.thing, &c.position, c.sound, placed ? c.minDist : c.volume,
-                                   placed ? c.maxDist : c.pan, c.flags, c.id, -1, 255);
+                                   placed ? c.maxDist : c.pan, c.flags & flagMask, c.id, -1, outputs);
     }
+}
+
+void drevSoundMixer_SendLoopingSounds() { drevSoundMixer_SendChannels(true, 255, ~0u); }
+
+void drevSoundMixer_SendAllChannels(uint32_t outputs)
+{
+    // A restarted channel begins without the mixer's own running state (a fade, a pause, the listener's sound).
+    constexpr uint32_t kRunning = DREVSOUND_PLAYING | DREVSOUND_PAUSED | DREVSOUND_OWN | DREVSOUND_UNDERWATER |
+                                  DREVSOUND_FADE_UP | DREVSOUND_FADE_DOWN | DREVSOUND_PITCH_FADE |
+                                  DREVSOUND_STOP_AT_FADE;
+    drevSoundMixer_SendChannels(false, outputs, ~kRunning);
 }
 
 int drevSoundMixer_GetChannelId(const drevSoundChannel* channel) { return channel ? (int)channel->id : -1; }

@@ -91,6 +91,8 @@ int drevSoundMixer_FindChannel(const drevThingRec* thing, const drevSoundRec* so
 drevSoundChannel* drevSoundMixer_GetChannelById(uint32_t id);
 void drevSoundMixer_SetSectorAmbient(drevSectorRec* sector, drevSoundRec* sound, float volume);
 void drevSoundMixer_SendLoopingSounds();
+// One play-sound record per channel in use on the given outputs (a saved game).
+void drevSoundMixer_SendAllChannels(uint32_t outputs);
 
 // The id a script keeps for a channel; -1 for none.
 int drevSoundMixer_GetChannelId(const drevSoundChannel* channel);

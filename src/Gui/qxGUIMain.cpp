@@ -61,14 +61,24 @@ static stdMenuElement qxGUIMain_aViewer[] = {
     QXGUIMAIN_END,
 };
 
+// Both menus show bitmaps the menu start-up loads and its shut-down frees:
+// each start takes the new ones, the viewer on its first show after it.
 int qxGUIMain_Startup()
 {
     qxGUI_MenuDefaults(&qxGUIMain_menu, qxGUIMain_aElements, -1);
     qxGUI_InitMenu(&qxGUIMain_menu, qxGUI_aBitmaps[QXGUI_BM_MAIN]);
+    qxGUIMain_viewerPrepared = 0;
     return 1;
 }
 
-void qxGUIMain_Shutdown() {}
+void qxGUIMain_Shutdown()
+{
+    for (stdMenuRec* menu : {&qxGUIMain_menu, &qxGUIMain_viewerMenu}) {
+        menu->palette = nullptr;
+        menu->background = nullptr;
+    }
+    qxGUIMain_viewerPrepared = 0;
+}
 
 void qxGUIMain_Reset() { qxGUIMain_firstShow = 1; }
 

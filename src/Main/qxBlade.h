@@ -164,7 +164,8 @@ void qxBlade_SaveExtra();
 void qxBlade_LoadBegin();
 void qxBlade_LoadEnd();
 void qxBlade_SaveHeader();
-void qxBlade_LoadHeader();
+// Reads and checks the header extension of the saved game being loaded; 0 fails the load.
+int qxBlade_LoadHeader();
 // The load-header check over the 36 header bytes: 1 and the episode made
 // current, or 0 (logged) when the name or the entry index is bad.
 int qxBlade_ApplyLoadHeader(const uint8_t* bytes, int size);

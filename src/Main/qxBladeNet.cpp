@@ -976,14 +976,12 @@ int qxBlade_ApplyLoadHeader(const uint8_t* bytes, int size)
     return 1;
 }
 
-// A refused header leaves the file at its end, so the loader's next read fails the load.
-void qxBlade_LoadHeader()
+int qxBlade_LoadHeader()
 {
     stdFile_t f = drevSaveGame_file;
     if (!f)
-        return;
+        return 0;
     uint8_t bytes[QXBLADE_SAVE_HEADER_SIZE];
     const size_t got = stdPlatform_pHS->fileRead(f, bytes, sizeof bytes);
-    if (!qxBlade_ApplyLoadHeader(bytes, (int)got))
-        stdPlatform_pHS->fileSeek(f, 0, SEEK_END);
+    return qxBlade_ApplyLoadHeader(bytes, (int)got);
 }

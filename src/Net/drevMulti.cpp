@@ -276,6 +276,11 @@ void StartGame()
             t->flags |= DREVTHING_REMOTE;
     }
     S.checksum = world ? drevWorld_Checksum(world, S.seed) : 0;
+    // Changes made before the game (a single-player level, a stale queue of a
+    // closed level) are not news to machines that load the same level.
+    drevThing_DiscardSync();
+    drevSurface_DiscardSync();
+    drevSector_DiscardSync();
     S.sync = drevMultiSyncState{};
     drevNetMsg_ClearQueues();
     if (S.bTransportHost) {
@@ -434,6 +439,15 @@ void PlayTaunt(const char* name, int sender)
         drevSoundMixer_PlaySoundThing(sound, drevPlayer_aPlayers[sender].thing, 255.0f, 0.0f, 100.0f, 0);
 }
 
+// A machine speaks as its own player or as nobody; only the host may put
+// another player's name on a line (a script's output, its console's lines).
+bool MaySpeakAs(const drevNetMsgRec* msg, int32_t sender)
+{
+    if (sender == -1 || msg->sender == drevNetMsg_HostNetId())
+        return true;
+    return sender == drevMulti_FindPlayerByNetId(msg->sender);
+}
+
 int HandleChat(drevNetMsgRec* msg)
 {
     stdByteReader r = drevNet_Reader(msg);
@@ -453,6 +467,8 @@ int HandleChat(drevNetMsgRec* msg)
     r.Bytes(text, length);
     if (!memchr(text, 0, length))
         return drevNet_Refuse(msg, "chat text not terminated");
+    if (!MaySpeakAs(msg, sender))
+        return drevNet_Refuse(msg, "chat under another player's number");
     if (!forMe)
         return 1;
     if (EndsWithWav(text)) {

@@ -63,7 +63,8 @@ int gPending = DREVSAVEGAME_NONE;
 char gPath[kPathSize];
 int gAnnounce = 0;
 drevSaveHeader gPendingHeader;
-drevSaveGameHook gSaveExtra, gLoadBegin, gLoadEnd, gSaveHeader, gLoadHeader;
+drevSaveGameHook gSaveExtra, gLoadBegin, gLoadEnd, gSaveHeader;
+drevSaveGameHeaderHook gLoadHeader;
 
 void RunHook(drevSaveGameHook hook)
 {
@@ -173,7 +174,7 @@ int RequestLoad(const char* fileName, int bRespawn, int bAnnounce)
 }
 
 void SetHooks(drevSaveGameHook saveExtra, drevSaveGameHook loadBegin, drevSaveGameHook loadEnd,
-              drevSaveGameHook saveHeader, drevSaveGameHook loadHeader)
+              drevSaveGameHook saveHeader, drevSaveGameHeaderHook loadHeader)
 {
     gSaveExtra = saveExtra;
     gLoadBegin = loadBegin;
@@ -275,6 +276,7 @@ int WriteState(uint32_t outputs)
     drevNetMsg_saveTag = Tag(kSecCamera, 0);
     drevNetWorld_SendCameraState(0, outputs);
     drevNetMsg_saveTag = Tag(kSecSounds, 0);
+    drevSoundMixer_SendAllChannels(outputs);
     drevNetMsg_saveTag = Tag(kSecEngine, 0);
     drevNetWorld_SendMusicState(0, outputs);
     return 1;
@@ -461,7 +463,10 @@ bool LoadBody(stdFile_t f, drevSaveHeader& header, uint32_t* clockMs)
     }
     if (!ParseHeader(bytes, header))
         return false;
-    RunHook(gLoadHeader);
+    if (gLoadHeader && !gLoadHeader()) {
+        STD_WARNING("saved game header refused by the game layer");
+        return false;
+    }
     uint8_t field[DREVSAVEGAME_LEVEL_FIELD];
     if (!ReadExact(f, field, sizeof field)) {
         STD_WARNING("saved game level name is cut short");
@@ -568,7 +573,7 @@ int (*drevSaveGame_RequestSave)(const char*, int, int, const char16_t*) = Reques
 int (*drevSaveGame_RequestLoad)(const char*, int, int) = RequestLoad;
 int (*drevSaveGame_MakePath)(char*, int, const char*) = MakePath;
 void (*drevSaveGame_SetHooks)(drevSaveGameHook, drevSaveGameHook, drevSaveGameHook, drevSaveGameHook,
-                              drevSaveGameHook) = SetHooks;
+                              drevSaveGameHeaderHook) = SetHooks;
 int (*drevSaveGame_WriteState)(uint32_t) = WriteState;
 int (*drevSaveGame_Load)(const char*) = Load;
 int (*drevSaveGame_RenameFile)(const char*, const char*) = RenameFile;

@@ -45,6 +45,8 @@ extern stdFile_t drevSaveGame_file;
 
 // The game layer's saved-game hooks (save extra, load begin, load end, save header, load header).
 typedef void (*drevSaveGameHook)();
+// The load-header hook reads the game layer's header extension; 0 fails the load.
+typedef int (*drevSaveGameHeaderHook)();
 
 extern void (*drevSaveGame_ProcessPending)();
 extern int (*drevSaveGame_RequestSave)(const char* fileName, int bOverwrite, int bAnnounce,
@@ -54,7 +56,7 @@ extern int (*drevSaveGame_RequestLoad)(const char* fileName, int bRespawn, int b
 // not a plain folder name or the path does not fit.
 extern int (*drevSaveGame_MakePath)(char* out, int size, const char* fileName);
 extern void (*drevSaveGame_SetHooks)(drevSaveGameHook saveExtra, drevSaveGameHook loadBegin, drevSaveGameHook loadEnd,
-                                     drevSaveGameHook saveHeader, drevSaveGameHook loadHeader);
+                                     drevSaveGameHook saveHeader, drevSaveGameHeaderHook loadHeader);
 extern int (*drevSaveGame_WriteState)(uint32_t outputs);
 extern int (*drevSaveGame_Load)(const char* path);
 

@@ -315,4 +315,6 @@ void drevSector_FlushSync()
     drevSector_numSync = 0;
 }
 
+void drevSector_DiscardSync() { drevSector_numSync = 0; }
+
 int drevSector_NumQueued() { return drevSector_numSync; }

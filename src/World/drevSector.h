@@ -67,5 +67,7 @@ int drevSector_CountThings(const drevSectorRec* sector);
 int drevSector_CountPlayers(const drevSectorRec* sector);
 int drevSector_QueueSync(drevSectorRec* sector, int bFull);
 void drevSector_FlushSync();
+// Empties the queue without sending; the sectors keep their changed flag.
+void drevSector_DiscardSync();
 // Entries waiting for the next flush (tests and the multiplayer layer).
 int drevSector_NumQueued();

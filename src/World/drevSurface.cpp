@@ -394,4 +394,6 @@ void drevSurface_FlushSync()
     drevSurface_numSync = 0;
 }
 
+void drevSurface_DiscardSync() { drevSurface_numSync = 0; }
+
 int drevSurface_NumQueued() { return drevSurface_numSync; }

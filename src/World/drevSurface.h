@@ -81,5 +81,7 @@ void drevSurface_Damage(drevSurfaceRec* surface, drevThingRec* source, float amo
 int drevSurface_GetCenter(const drevSurfaceRec* surface, rendVector3* out);
 void drevSurface_QueueSync(drevSurfaceRec* surface);
 void drevSurface_FlushSync();
+// Empties the queue without sending; the surfaces keep their changed flag.
+void drevSurface_DiscardSync();
 drevSurfaceRec* drevSurface_GetByIndex(int index);
 int drevSurface_NumQueued();

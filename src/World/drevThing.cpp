@@ -820,6 +820,8 @@ void drevThing_FlushSync()
     }
 }
 
+void drevThing_DiscardSync() { drevThing_numSync = 0; }
+
 int drevThing_NumQueued() { return drevThing_numSync; }
 
 const drevThingSyncEntry* drevThing_QueuedEntry(int i)

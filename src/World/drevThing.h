@@ -406,6 +406,8 @@ int drevThing_IsValid(const drevThingRec* thing);
 int drevThing_IsSyncable(const drevThingRec* thing);
 void drevThing_QueueSync(drevThingRec* thing, uint32_t bits);
 void drevThing_FlushSync();
+// Empties the queue without sending: a new game starts from what every machine loads.
+void drevThing_DiscardSync();
 uint32_t drevThing_Checksum(const drevThingRec* templateThing, uint32_t checksum);
 // Free stack and queue views for tests and the multiplayer layer.
 int drevThing_NumFree();

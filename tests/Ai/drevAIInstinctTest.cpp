@@ -174,8 +174,9 @@ TEST_F(AIInstinctTest, FollowKeepsBetweenNearAndFarAndBacksOffToTheBackOffDistan
         MoveThingAhead(c.distance);
         Run();
         EXPECT_EQ((actor->mode & DREVAI_MODE_MOVING) != 0, c.bMoves);
-        if (c.bMoves)
+        if (c.bMoves) {
             EXPECT_NEAR(player->position.y - actor->movePos.y, c.endDistance, 1e-4f);
+        }
     }
 }
 

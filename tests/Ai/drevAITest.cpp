@@ -84,9 +84,11 @@ TEST_F(AICoreTest, ModeChangeRestartsFromTheFirstAndKeepsTheEarliestTime)
     EXPECT_EQ(actor->nextUpdate, drevClock.totalMs + 300);
     // The script hears the new flags first.
     ASSERT_EQ(CountEvents(actor->thing, DREVAI_MSG_AIEVENT), 1);
-    for (const CollideEvent& e : gEvents)
-        if (e.message == DREVAI_MSG_AIEVENT)
+    for (const CollideEvent& e : gEvents) {
+        if (e.message == DREVAI_MSG_AIEVENT) {
             EXPECT_FLOAT_EQ(e.amount, (float)(DREVAI_MODE_IDLE | DREVAI_MODE_HAS_TARGET));
+        }
+    }
 }
 
 TEST_F(AICoreTest, AsleepActorsAreSkippedUntilAnAwareEventWakesThem)

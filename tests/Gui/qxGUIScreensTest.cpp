@@ -48,6 +48,7 @@ protected:
         qxGUILoading_Shutdown();
         qxGUIPlayer_Shutdown();
         qxGUIDialog_Shutdown();
+        qxGUIMain_Shutdown();
         for (stdMenuRec* m : {&qxGUIMain_menu, &qxGUIPlayer_newMenu, &qxGUIPlayer_chooseMenu})
             m->idle = nullptr;
         GuiFixture::TearDown();
@@ -360,6 +361,28 @@ TEST_F(QxGuiScreensTest, OkInAnEmptyViewerRunsItAgain)
     qxGUIMain_ShowCutscenes();
     EXPECT_EQ(g_next, 2u);
     EXPECT_EQ(qxMainState_state.requested, QXSTATE_MAIN_MENU);
+}
+
+// The menus start again after a shut-down freed their pictures: both menus show the new ones.
+TEST_F(QxGuiScreensTest, AViewerShownBeforeARestartTakesTheNewPictures)
+{
+    WritePlayer("Ann", genEpisode_Profile(2, 1, {}, {}, -1));
+    std::u16string ann = u"Ann";
+    std::copy(ann.begin(), ann.end() + 1, qxGUI_aPlayerName);
+    Script({[] { Press(SC_ESCAPE); }});
+    qxGUIMain_ShowCutscenes();
+    ASSERT_EQ(qxGUIMain_viewerMenu.palette, qxGUI_aBitmaps[QXGUI_BM_SETUP]->palette);
+
+    qxGUIMain_Shutdown();
+    qxGUI_Shutdown();
+    EXPECT_EQ(qxGUIMain_viewerMenu.palette, nullptr);
+    EXPECT_EQ(qxGUIMain_menu.background, nullptr);
+    ASSERT_EQ(qxGUI_Startup(), 1);
+    ASSERT_EQ(qxGUIMain_Startup(), 1);
+    EXPECT_EQ(qxGUIMain_menu.palette, qxGUI_aBitmaps[QXGUI_BM_MAIN]->palette);
+    Script({[] { Press(SC_ESCAPE); }});
+    qxGUIMain_ShowCutscenes();
+    EXPECT_EQ(qxGUIMain_viewerMenu.palette, qxGUI_aBitmaps[QXGUI_BM_SETUP]->palette);
 }
 
 // ---- Single player -----------------------------------------------------------------

@@ -710,14 +710,13 @@ TEST_F(BladeNetTest, TheEpisodeHeaderIsWrittenAndCheckedOnLoad)
         EXPECT_EQ(qxMainState_state.episode.current, 1) << c.what;
     }
 
-    // Through the hook: a refused header leaves the file at its end, so the loader's next read fails.
+    // Through the hook: a refused header is the hook's 0, and so is a missing file.
     genText_MemPut("bad.bin", std::string(36, 'a') + "level.qxl");
     drevSaveGame_file = stdPlatform_pHS->fileOpen("bad.bin", "rb");
-    qxBlade_LoadHeader();
-    char next[4];
-    EXPECT_EQ(stdPlatform_pHS->fileRead(drevSaveGame_file, next, sizeof next), 0u);
+    EXPECT_EQ(qxBlade_LoadHeader(), 0);
     stdPlatform_pHS->fileClose(drevSaveGame_file);
     drevSaveGame_file = 0;
+    EXPECT_EQ(qxBlade_LoadHeader(), 0);
     qxMainState_state.episode.entries = nullptr;
     qxRes_state.episode[0] = 0;
 }

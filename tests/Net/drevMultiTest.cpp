@@ -116,6 +116,35 @@ TEST_F(MultiTest, StartingTheGameRemovesActorsAndAClientLeavesEveryOtherThingToT
     }
 }
 
+// What changed before the game started is not sent: every machine loads the same level.
+TEST_F(MultiTest, StartingTheGameEmptiesTheChangeQueuesWithoutSendingThem)
+{
+    Host();
+    drevThingRec* thing = nullptr;
+    for (int i = 0; i <= world->lastThing && !thing; i++)
+        if (drevThingRec* t = drevThing_GetByIndex(i); t && t->type != DREVTHING_ACTOR)
+            thing = t;
+    ASSERT_NE(thing, nullptr);
+    drevThing_QueueSync(thing, DREVTHING_SYNC_FULL | DREVTHING_SYNC_POS);
+    drevSurface_QueueSync(&world->aSurfaces[0]);
+    drevSector_QueueSync(&world->aSectors[0], 1);
+    ASSERT_GT(drevThing_NumQueued(), 0);
+    ASSERT_EQ(drevSurface_NumQueued(), 1);
+    ASSERT_EQ(drevSector_NumQueued(), 1);
+
+    drevMulti_StartGame();
+    EXPECT_EQ(drevThing_NumQueued(), 0);
+    EXPECT_EQ(drevSurface_NumQueued(), 0);
+    EXPECT_EQ(drevSector_NumQueued(), 0);
+    EXPECT_TRUE(world->aSurfaces[0].flags & DREVSURFACE_SYNC) << "a joiner still gets the changed surface";
+    EXPECT_TRUE(world->aSectors[0].flags & DREVSECTOR_SYNC);
+    gNet.sent.clear();
+    drevMulti_Tick(16);
+    for (uint16_t id : {(uint16_t)DREVNETTHING_FULLTHING, (uint16_t)DREVNETTHING_POS, (uint16_t)DREVNETWORLD_SURFACE,
+                        (uint16_t)DREVNETWORLD_SECTOR})
+        EXPECT_TRUE(SentWithId(id).empty()) << id;
+}
+
 TEST_F(MultiTest, SilenceOf45SecondsKicksOnTheHostAndEndsTheClientsLevelFiveSecondsLater)
 {
     Host();
@@ -224,6 +253,39 @@ TEST_F(MultiTest, ChatRecordsOutsideTheirLimitsAreRefused)
             record = negative;
         EXPECT_EQ(Handle(DREVMULTI_MSG_CHAT, record), 0);
         EXPECT_TRUE(gShown.empty());
+    }
+}
+
+// A line carries the name of the player whose machine sent it, or none; the host alone may speak for another player.
+TEST_F(MultiTest, AChatUnderAnotherPlayersNumberIsTakenFromTheHostAlone)
+{
+    const struct {
+        const char* what;
+        int hostNetId;   // this machine is 100 (player 0), the other one 101 (player 1)
+        int32_t sender;  // the number in the record, which 101 sends
+        const char* shown; // null: refused
+    } cases[] = {
+        {"a client as itself", 100, 1, "Birch_SAYS_hi"},
+        {"a client as nobody", 100, -1, "hi"},
+        {"a client as the host", 100, 0, nullptr},
+        {"a client as a number no one has", 100, 7, nullptr},
+        {"the host as itself", 101, 1, "Birch_SAYS_hi"},
+        {"the host for this machine's player", 101, 0, "Ash_SAYS_hi"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        gNet.hostNetId = c.hostNetId;
+        gShown.clear();
+        gLog.clear();
+        Deliver(101, DREVMULTI_MSG_CHAT, 0, Chat("hi", c.sender));
+        drevNetMsg_ProcessIncoming();
+        if (c.shown) {
+            EXPECT_EQ(gShown, std::vector<std::string>{c.shown});
+        } else {
+            EXPECT_TRUE(gShown.empty()) << ::testing::PrintToString(gShown);
+            ASSERT_EQ(gLog.size(), 1u);
+            EXPECT_NE(gLog[0].find("another player"), std::string::npos) << gLog[0];
+        }
     }
 }
 

@@ -1,6 +1,8 @@
 #include "Net/drevSaveGame.h"
 
 #include "Engine/drevCamera.h"
+#include "Engine/drevSound.h"
+#include "Engine/drevSoundMixer.h"
 #include "Gameplay/drevConsole.h"
 #include "Gameplay/drevPlayer.h"
 #include "Net/drevNetCog.h"
@@ -8,6 +10,7 @@
 #include "genText.h"
 #include "netTestUtil.h"
 #include "genSaveGame.h"
+#include "genSound.h"
 
 #include <gtest/gtest.h>
 
@@ -97,6 +100,21 @@ struct SaveGameTest : NetWorldFixture {
     {
         genText_MemPut("player\\tester\\m.qxs", bytes);
         return drevSaveGame_Load("player\\tester\\m.qxs");
+    }
+    // The demo level opened afresh under the name level1.qxl, with its sounds, and a current camera.
+    void FreshLevel()
+    {
+        for (const auto& [path, bytes] : genSound_Resources())
+            genText_MemPut(path, bytes);
+        drevSoundMixer_StopAll();
+        drevCamera_pCurrent = nullptr;
+        drevMain_CloseLevel();
+        world = Load(genLevel_Demo(), "level1.qxl");
+        ASSERT_NE(world, nullptr);
+        SetName(u"tester");
+        for (drevCameraRec* camera : drevCamera_aCameras)
+            if (camera && drevCamera_SetCurrent(camera))
+                break;
     }
     int LiveThings() const
     {
@@ -260,6 +278,43 @@ TEST_F(SaveGameTest, ALoadRequestWithoutAFileFailsAndAPendingLoadThatFailsEndsTh
     EXPECT_EQ(drevSaveGame_PendingOp(), DREVSAVEGAME_NONE);
     EXPECT_EQ(gCloses, 1);
     EXPECT_EQ(drevGameState[DREVGAME_STATE], (uint32_t)DREVGAME_ENDED);
+}
+
+TEST_F(SaveGameTest, PlayingSoundsStartAgainWithTheirIdsInAFreshWorld)
+{
+    FreshLevel();
+    drevSoundRec* sound = drevSound_GetByIndex(1);
+    ASSERT_NE(sound, nullptr);
+    drevThingRec* guard = &world->aThings[3];
+    ASSERT_NE(guard->type, DREVTHING_FREE);
+    const uint32_t guardId = guard->netId;
+    drevSoundChannel* onThing = drevSoundMixer_PlaySoundThing(sound, guard, 1.0f, 0.5f, 6.0f, DREVSOUND_LOOP);
+    drevSoundChannel* flat = drevSoundMixer_PlaySound(sound, 0.75f, -0.25f, 0);
+    ASSERT_NE(onThing, nullptr);
+    ASSERT_NE(flat, nullptr);
+    drevSoundMixer_ChangeVolume(flat, 0.0f, 2.0f); // a fade in progress is not carried over
+    const uint32_t thingSoundId = onThing->id, flatId = flat->id;
+    const std::string bytes = Save("a.qxs");
+    ASSERT_FALSE(bytes.empty());
+
+    FreshLevel();
+    ASSERT_EQ(drevSoundMixer_GetChannelById(thingSoundId), nullptr);
+    ASSERT_EQ(LoadBytes(bytes), 1) << ::testing::PrintToString(gLog);
+    const drevSoundChannel* a = drevSoundMixer_GetChannelById(thingSoundId);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->sound, sound);
+    ASSERT_NE(a->thing, nullptr);
+    EXPECT_EQ(a->thing->netId, guardId);
+    EXPECT_EQ(a->thing, drevThing_GetById(guardId));
+    EXPECT_TRUE(a->flags & DREVSOUND_LOOP);
+    EXPECT_EQ(a->minDist, 0.5f);
+    EXPECT_EQ(a->maxDist, 6.0f);
+    const drevSoundChannel* b = drevSoundMixer_GetChannelById(flatId);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->thing, nullptr);
+    EXPECT_EQ(b->pan, -0.25f);
+    EXPECT_FALSE(b->flags & (DREVSOUND_FADE_DOWN | DREVSOUND_FADE_UP));
+    drevSoundMixer_StopAll();
 }
 
 } // namespace
