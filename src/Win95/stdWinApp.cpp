@@ -4,6 +4,7 @@
 
 #include "Main/qxMain.h"
 #include "Main/qxMainState.h"
+#include "Platform/platInputScript.h"
 #include "Platform/platSystem.h"
 #include "Platform/platTermDialog.h"
 #include "Win95/stdWinUtil.h"
@@ -25,6 +26,8 @@ enum : long {
     STDWINAPP_MAX_TICKS = 1000000,
 };
 static long stdWinApp_headlessTicksLeft;
+// Idle ticks the bound has stood still for an input script still playing.
+static long stdWinApp_scriptTicksHeld;
 
 // VARKHOLLOW_TICKS overrides how long a run without a display lasts.
 static long stdWinApp_HeadlessTicks()
@@ -52,13 +55,23 @@ static bool stdWinApp_HeadlessTicksGiven()
 // loop closes it itself, which shuts the game down and posts the quit message
 // that ends the loop. The count is armed only by stdWinApp_Main, so a pump
 // outside the program's run (a test driving a menu) never closes the window.
+// While an input script still has steps to play the count stands still, so
+// the run's ticks are those after the scripted road whatever the videos and
+// loading before it took; a script stuck on a menu that ignores it still
+// ends after a bound of menu ticks.
 static void stdWinApp_IdleTick()
 {
     platTermDialog_Poll();
+    if (stdWinApp_headlessTicksLeft > 0)
+        platInputScript_Tick();
     stdWinApp_game.tick();
     const bool bounded = platSystem_IsHeadless() || !platWindow_GetSdlWindow() || stdWinApp_HeadlessTicksGiven();
     if (stdWinApp_headlessTicksLeft <= 0 || !bounded)
         return;
+    if (platInputScript_Pending()) {
+        if (!platInputScript_Active() || ++stdWinApp_scriptTicksHeld < STDWINAPP_MAX_TICKS)
+            return;
+    }
     if (--stdWinApp_headlessTicksLeft > 0)
         return;
     if (!platWindow_DestroyWindow(stdWinApp_state.mainWindow))
@@ -131,6 +144,8 @@ int stdWinApp_Main(intptr_t instance, intptr_t, const char* commandLine, int sho
         platWindow_GetSystemMetrics(SM_CYMENU) + 2 * platWindow_GetSystemMetrics(SM_CXFRAME);
 
     stdWinApp_headlessTicksLeft = stdWinApp_HeadlessTicks();
+    stdWinApp_scriptTicksHeld = 0;
+    platInputScript_LoadFromEnv();
     if (!stdWinApp_game.startup(commandLine)) {
         stdWinApp_headlessTicksLeft = 0;
         return 0;
@@ -148,6 +163,7 @@ int stdWinApp_Main(intptr_t instance, intptr_t, const char* commandLine, int sho
         while (stdWinApp_MessageWaits());
     }
     stdWinApp_headlessTicksLeft = 0;
+    platInputScript_Clear();
     return quitCode;
 }
 
