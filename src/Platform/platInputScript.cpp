@@ -243,11 +243,14 @@ void platInputScript_Play(const platInputStep& step)
         platWindow_ScriptKey(step.scancode, false);
         break;
     case PLAT_INPUT_TEXT: platWindow_ScriptText(step.text.c_str()); break;
-    case PLAT_INPUT_CLICK:
-        platWindow_ScriptMouseMove(step.x, step.y);
+    case PLAT_INPUT_CLICK: {
+        int x = step.x, y = step.y;
+        platWindow_ScriptLogicalToClient(step.x, step.y, &x, &y);
+        platWindow_ScriptMouseMove(x, y);
         platWindow_ScriptMouseButton(1, true);
         platWindow_ScriptMouseButton(1, false);
         break;
+    }
     case PLAT_INPUT_CLOSE: platWindow_ScriptClose(); break;
     }
 }

@@ -7,7 +7,9 @@
 // Lines:  <ticks> key <name>      a key pressed and released; a single
 //                                  letter, digit or sign also types itself
 //         <ticks> text <word>     text input alone
-//         <ticks> click <x> <y>   the left button at client pixel x, y
+//         <ticks> click <x> <y>   the left button at x, y of the game's
+//                                  screen (logical coordinates, 640 x 480
+//                                  unless the game set another size)
 //         <ticks> close           the window's close box
 // Key names besides single characters: Return Escape Backspace Tab Space
 // Up Down Left Right, or a scan code as a number. Empty lines and lines

@@ -97,10 +97,7 @@ TEST(PlatInputScriptTest, ABadLineRejectsTheWholeScriptAndIsNamed)
 int g_active;
 int Active() { return g_active; }
 
-struct Msg {
-    uint32_t message;
-    uintptr_t wParam;
-};
+std::vector<intptr_t> g_lParams;
 
 class PlatInputScriptPlayTest : public ::testing::Test
 {
@@ -110,7 +107,8 @@ class PlatInputScriptPlayTest : public ::testing::Test
         platSystem_SetHeadless(true);
         platWindow_Reset();
         ASSERT_TRUE(platWindow_RegisterClass("script", 0, platWindow_DefWindowProc));
-        ASSERT_NE(platWindow_CreateWindow(0, "script", nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, 0), 0u);
+        // Twice the game's screen: clicks are given in the game's coordinates.
+        ASSERT_NE(platWindow_CreateWindow(0, "script", nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 1280, 960, 0), 0u);
         Drain();
         platInputScript_SetActiveHook(Active);
         g_active = 0;
@@ -125,9 +123,12 @@ class PlatInputScriptPlayTest : public ::testing::Test
     {
         std::vector<uint32_t> out;
         platMsg m;
+        g_lParams.clear();
         while (platWindow_PeekMessage(&m, true))
-            if (m.message != WM_SETCURSOR)
+            if (m.message != WM_SETCURSOR) {
                 out.push_back(m.message);
+                g_lParams.push_back(m.lParam);
+            }
         return out;
     }
     // Ticks n times; the messages the script put on the queue.
