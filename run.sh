@@ -15,7 +15,7 @@ if [ -n "${VARKHOLLOW_HEADLESS:-}" ]; then
   # a first run (settings of its own, a new player) to the first level, whose
   # first frame is written as SHOT0000.PCX.
   export VARKHOLLOW_INPUT=$PWD/data/road.txt VARKHOLLOW_SETTINGS=$PWD/data/road-settings.ini
-  rm -rf data/player/Ann "$VARKHOLLOW_SETTINGS" data/SHOT0000.PCX
+  rm -rf data/player/Ann "$VARKHOLLOW_SETTINGS" data/SHOT*.PCX
   set -- -record "$@"
 fi
 cd data
