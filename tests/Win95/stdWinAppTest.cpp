@@ -1,6 +1,7 @@
 // The main window and its loop on the headless queue: idle ticks, the
 // handler chain, destroy and quit, suspend/resume on activation, windowed
 // frame sizes, modeless dialogs, and the single-instance rule.
+#include "Platform/platClock.h"
 #include "Platform/platInputScript.h"
 #include "Platform/platSystem.h"
 #include "Platform/platWindow.h"
@@ -585,6 +586,30 @@ TEST_F(WinAppTest, AnInputScriptStillToPlayHoldsTheHeadlessTickBound)
     unsetenv("VARKHOLLOW_INPUT");
     unsetenv("VARKHOLLOW_TICKS");
     platInputScript_SetActiveHook(nullptr);
+}
+
+uint32_t g_fakeMs;
+uint32_t SecondPerReading() { return g_fakeMs += 1000; }
+int NeverWaits() { return 0; }
+
+TEST_F(WinAppTest, AScriptNoMenuComesToTakeHoldsTheBoundForTwoMinutesOnly)
+{
+    const std::string dir = genCore_TempDir("winapp-nomenu");
+    ASSERT_TRUE(genCore_WriteFile(dir + "/road.txt", std::string("1 close\n")));
+    setenv("VARKHOLLOW_INPUT", (dir + "/road.txt").c_str(), 1);
+    setenv("VARKHOLLOW_TICKS", "5", 1);
+    platInputScript_SetActiveHook(NeverWaits);
+    platClock_SetSource(SecondPerReading);
+    g_plainTicks = 0;
+    static const stdWinAppGameCalls calls = {StartQuietly, CountTick, Nothing};
+    stdWinApp_SetGameCalls(&calls);
+    EXPECT_EQ(Run(), 0);
+    EXPECT_GT(g_plainTicks, 5);
+    EXPECT_LE(g_plainTicks, 130);
+    platClock_SetSource(nullptr);
+    platInputScript_SetActiveHook(nullptr);
+    unsetenv("VARKHOLLOW_INPUT");
+    unsetenv("VARKHOLLOW_TICKS");
 }
 
 TEST_F(WinAppTest, SecondCopyExitsWithMinusOne)
