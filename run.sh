@@ -10,5 +10,13 @@ cmake --build build/release
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   export VARKHOLLOW_HEADLESS=1
 fi
+if [ -n "${VARKHOLLOW_HEADLESS:-}" ] && [ "$VARKHOLLOW_HEADLESS" != 0 ]; then
+  # Nobody sits at a run without a display: the demo road plays the menus of
+  # a first run (settings of its own, a new player) to the first level, whose
+  # frames are written as SHOT0000.PCX on.
+  export VARKHOLLOW_INPUT=$PWD/data/road.txt VARKHOLLOW_SETTINGS=$PWD/data/road-settings.ini
+  rm -rf data/player/Ann "$VARKHOLLOW_SETTINGS" data/SHOT*.PCX
+  set -- -record "$@"
+fi
 cd data
 exec ../build/release/varkhollow "$@"

@@ -28,6 +28,9 @@ if command -v xvfb-run >/dev/null 2>&1; then
     build/test/tests/testRaster --gtest_filter='rendD3DXvfbTest.*' --gtest_brief=1
   xvfb-run -a env -u VARKHOLLOW_HEADLESS ASAN_OPTIONS=detect_leaks=0 \
     build/test/tests/testGui --gtest_filter='stdMenuXvfbTest.*:QxGuiSetupXvfbTest.*' --gtest_brief=1
+  # The whole program's road to the first level in a real window.
+  xvfb-run -a env -u VARKHOLLOW_HEADLESS ASAN_OPTIONS=detect_leaks=0 \
+    build/test/tests/testMain --gtest_filter='WholeProgramRoadXvfbTest.*' --gtest_brief=1
 fi
 
 # A bounded recorded run of the program on the demo data writes its first
@@ -35,12 +38,14 @@ fi
 # allows one copy per machine, so these run only after ctest has finished (its
 # whole-program tests share one resource lock), one at a time, and under a
 # machine-wide file lock that another checkout's recorded runs take too.
-# Without the intro video the run goes straight on to the title.
+# Without the intro video the run goes straight on to the title; the demo
+# road script plays a first run's menus to the level.
 program_lock=${TMPDIR:-/tmp}/varkhollow-program-$(id -u).lock
 record_run() {
   local dir=build/test/record-$1 program=$PWD/build/test/varkhollow
   rm -rf "$dir" && ./build/test/tools/vkgen demo "$dir" >/dev/null && rm "$dir/video/qxmintro.san"
-  (cd "$dir" && shift && VARKHOLLOW_TICKS=40 ASAN_OPTIONS=detect_leaks=0 \
+  (cd "$dir" && shift && VARKHOLLOW_TICKS=40 VARKHOLLOW_INPUT=road.txt VARKHOLLOW_SETTINGS=$PWD/settings.ini \
+    ASAN_OPTIONS=detect_leaks=0 \
     flock -w 600 "$program_lock" "$@" "$program" -record >/dev/null)
   [ -s "$dir/SHOT0000.PCX" ] || { echo "recorded run ($1) wrote no SHOT0000.PCX"; exit 1; }
 }

@@ -42,6 +42,7 @@
 #include "Main/qxVideo.h"
 #include "Main/qxWin.h"
 #include "Platform/platFile.h"
+#include "Platform/platInputScript.h"
 #include "Platform/platSystem.h"
 #include "Render/rendCore.h"
 #include "Win95/stdDisplay.h"
@@ -511,6 +512,8 @@ static int qxMain_RunStep(const qxMainStep& step)
 int qxMain_Startup(const char* commandLine)
 {
     qxMain_pCommandLine = commandLine ? commandLine : "";
+    // Scripted input waits for a menu that waits for a person.
+    platInputScript_SetActiveHook(stdMenu_IsRunning);
     for (int i = 0; i < qxMain_numStartupSteps; i++) {
         int result = qxMain_RunStep(qxMain_aStartupSteps[i]);
         if (qxMain_aStartupSteps[i].endsStartup && !result)

@@ -1190,6 +1190,11 @@ void platWindow_ScriptMouseMove(int x, int y)
     platWindow_PostMouse(0, WM_MOUSEMOVE, x, y);
 }
 
+void platWindow_ScriptLogicalToClient(int lx, int ly, int* x, int* y)
+{
+    platWindow_ToClient(platWindow_FirstTopLevel(), lx, ly, x, y);
+}
+
 void platWindow_ScriptMouseButton(int button, bool down)
 {
     platWindow_PostMouseButton(0, button, down, g_scriptX, g_scriptY);

@@ -292,6 +292,8 @@ void platWindow_ScriptText(const char* utf8);
 // Mouse positions are client pixels of the window; buttons 1 left, 2 middle, 3 right.
 void platWindow_ScriptMouseMove(int x, int y);
 void platWindow_ScriptMouseButton(int button, bool down);
+// The client pixel of the first top-level window that shows logical position lx, ly.
+void platWindow_ScriptLogicalToClient(int lx, int ly, int* x, int* y);
 // The close box of the first top-level window.
 void platWindow_ScriptClose();
 // The desktop uncovered the window: its whole area is invalid, to be erased.

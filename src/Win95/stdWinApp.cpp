@@ -4,6 +4,8 @@
 
 #include "Main/qxMain.h"
 #include "Main/qxMainState.h"
+#include "Platform/platClock.h"
+#include "Platform/platInputScript.h"
 #include "Platform/platSystem.h"
 #include "Platform/platTermDialog.h"
 #include "Win95/stdWinUtil.h"
@@ -25,6 +27,11 @@ enum : long {
     STDWINAPP_MAX_TICKS = 1000000,
 };
 static long stdWinApp_headlessTicksLeft;
+// Menu ticks the bound has stood still for an input script still playing,
+// and since when no menu has waited for it.
+static long stdWinApp_scriptTicksHeld;
+static uint32_t stdWinApp_scriptNoMenuSince;
+enum : uint32_t { STDWINAPP_SCRIPT_NO_MENU_MS = 120000 };
 
 // VARKHOLLOW_TICKS overrides how long a run without a display lasts.
 static long stdWinApp_HeadlessTicks()
@@ -47,17 +54,36 @@ static bool stdWinApp_HeadlessTicksGiven()
     return env && *env;
 }
 
+// A script stuck on a menu that ignores it, or one that no menu comes to
+// take for two minutes, holds the headless count no longer.
+static bool stdWinApp_ScriptHoldsTheBound()
+{
+    const uint32_t now = platClock_GetTicks();
+    if (platInputScript_Active()) {
+        stdWinApp_scriptNoMenuSince = now;
+        return ++stdWinApp_scriptTicksHeld < STDWINAPP_MAX_TICKS;
+    }
+    return platClock_Elapsed(stdWinApp_scriptNoMenuSince, now) < STDWINAPP_SCRIPT_NO_MENU_MS;
+}
+
 // Without a display nobody closes the window: after a bounded number of idle
 // ticks of the program's run (its own loop or a menu pumping inside it) the
 // loop closes it itself, which shuts the game down and posts the quit message
 // that ends the loop. The count is armed only by stdWinApp_Main, so a pump
 // outside the program's run (a test driving a menu) never closes the window.
+// While an input script still has steps to play the count stands still, so
+// the run's ticks are those after the scripted road whatever the videos and
+// loading before it took.
 static void stdWinApp_IdleTick()
 {
     platTermDialog_Poll();
+    if (stdWinApp_headlessTicksLeft > 0)
+        platInputScript_Tick();
     stdWinApp_game.tick();
     const bool bounded = platSystem_IsHeadless() || !platWindow_GetSdlWindow() || stdWinApp_HeadlessTicksGiven();
     if (stdWinApp_headlessTicksLeft <= 0 || !bounded)
+        return;
+    if (platInputScript_Pending() && stdWinApp_ScriptHoldsTheBound())
         return;
     if (--stdWinApp_headlessTicksLeft > 0)
         return;
@@ -131,6 +157,9 @@ int stdWinApp_Main(intptr_t instance, intptr_t, const char* commandLine, int sho
         platWindow_GetSystemMetrics(SM_CYMENU) + 2 * platWindow_GetSystemMetrics(SM_CXFRAME);
 
     stdWinApp_headlessTicksLeft = stdWinApp_HeadlessTicks();
+    stdWinApp_scriptTicksHeld = 0;
+    if (platInputScript_LoadFromEnv() && platInputScript_Pending())
+        stdWinApp_scriptNoMenuSince = platClock_GetTicks();
     if (!stdWinApp_game.startup(commandLine)) {
         stdWinApp_headlessTicksLeft = 0;
         return 0;
@@ -148,6 +177,7 @@ int stdWinApp_Main(intptr_t instance, intptr_t, const char* commandLine, int sho
         while (stdWinApp_MessageWaits());
     }
     stdWinApp_headlessTicksLeft = 0;
+    platInputScript_Clear();
     return quitCode;
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -56,4 +57,16 @@ struct mainTestFolder {
             EXPECT_EQ(chdir(oldCwd.c_str()), 0);
         }
     }
+};
+
+// A whole-program run with nobody at it plays the demo data's road script
+// (a first run's new player, Single player, New game) to the first level,
+// as the recorded runs outside the tests do; its tick bound then counts the
+// level's ticks.
+struct mainTestRoadScript {
+    explicit mainTestRoadScript(const std::string& dataRoot)
+    {
+        setenv("VARKHOLLOW_INPUT", (dataRoot + "/road.txt").c_str(), 1);
+    }
+    ~mainTestRoadScript() { unsetenv("VARKHOLLOW_INPUT"); }
 };

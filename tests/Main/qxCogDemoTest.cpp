@@ -47,6 +47,7 @@ TEST(WholeProgramCogDemoTest, TheDemoLevelScriptShowsItsTextAndLightsTheBlade)
     platSystem_SetHeadless(true);
     platWindow_Reset();
     ASSERT_TRUE(genCore_RunWriters("demo", folder.root));
+    const mainTestRoadScript road(folder.root);
     setenv("VARKHOLLOW_TICKS", "60", 1);
     platClock_SetSource(FakeClock);
     qxGUIMain_Reset();

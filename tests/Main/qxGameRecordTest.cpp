@@ -33,8 +33,9 @@ TEST(WholeProgramRecordTest, ARecordedRunWritesTheLevelAndBothStatusPanels)
     platSystem_SetHeadless(true);
     platWindow_Reset();
     ASSERT_TRUE(genCore_RunWriters("demo", folder.root));
-    // Without the intro video the run goes straight to the title, so a few ticks reach the level.
+    // Without the intro video the run goes straight on to the title.
     std::filesystem::remove(folder.root + "/video/qxmintro.san");
+    const mainTestRoadScript road(folder.root);
     setenv("VARKHOLLOW_TICKS", "30", 1);
     platClock_SetSource(FakeClock);
     qxGUIMain_Reset();

@@ -194,7 +194,9 @@ RoadResult RunRoad(bool real, std::vector<void (*)()> mainMenuSteps)
     platSystem_SetHeadless(!real);
     platWindow_Reset();
     EXPECT_TRUE(genCore_RunWriters("demo", folder.root));
-    setenv("VARKHOLLOW_TICKS", "400", 1);
+    // A real window reads the clock less often per tick, so its intro takes
+    // more ticks to play out.
+    setenv("VARKHOLLOW_TICKS", real ? "4000" : "400", 1);
     platClock_SetSource(FakeClock);
     memcpy(gSaved, qxMainStateTable, sizeof gSaved);
     for (int s = 1; s < QXSTATE_COUNT; s++)
@@ -232,6 +234,11 @@ RoadResult RunRoad(bool real, std::vector<void (*)()> mainMenuSteps)
         return gSavedCalls.loadStaticWorld(name);
     };
 
+    // A real window's sound device plays on the wall clock and the intro
+    // keeps to the sound it has played: without a device it keeps to the
+    // fake clock like the rest of the run.
+    if (real)
+        setenv("SDL_AUDIODRIVER", "no-sound-device", 1);
     std::string title = "road-test-" + std::to_string(getpid());
     // A real window stays a window: Xvfb has no display modes to switch to.
     out.exitCode = stdWinApp_Main(0, 0, real ? "-windowGUI" : "", SW_SHOWNORMAL, title.c_str());
@@ -244,6 +251,7 @@ RoadResult RunRoad(bool real, std::vector<void (*)()> mainMenuSteps)
     qxMainState_calls = qxMainState_defaultCalls;
     platClock_SetSource(nullptr);
     unsetenv("VARKHOLLOW_TICKS");
+    unsetenv("SDL_AUDIODRIVER");
     out.madePlayer = std::filesystem::exists(folder.root + "/player/Ann/Ann.plr");
     std::ifstream settings(folder.root + "/settings.ini");
     std::stringstream settingsText;
@@ -293,16 +301,15 @@ TEST(WholeProgramRoadTest, ClosingTheWindowOnTheMainMenuEndsTheProgramAndKeepsTh
     EXPECT_NE(road.settings.find("Ann"), std::string::npos);
 }
 
-// The same road in a real window, with SDL events. Disabled: under Xvfb the
-// X connection is lost during start-up and the run never reaches the menu.
-TEST(WholeProgramRoadXvfbTest, DISABLED_FromTheTitleToTheFirstLevelInARealWindow)
+// The same road in a real window, with SDL events (run under xvfb-run).
+TEST(WholeProgramRoadXvfbTest, FromTheTitleToTheFirstLevelInARealWindow)
 {
     if (NoDisplay())
         GTEST_SKIP() << "no DISPLAY; run under xvfb-run";
     ExpectTheWholeRoad(RunRoad(true, {ClickSinglePlayer}));
 }
 
-TEST(WholeProgramRoadXvfbTest, DISABLED_ClosingTheRealWindowOnTheMainMenuExitsZero)
+TEST(WholeProgramRoadXvfbTest, ClosingTheRealWindowOnTheMainMenuExitsZero)
 {
     if (NoDisplay())
         GTEST_SKIP() << "no DISPLAY; run under xvfb-run";

@@ -1,15 +1,19 @@
 // The main window and its loop on the headless queue: idle ticks, the
 // handler chain, destroy and quit, suspend/resume on activation, windowed
 // frame sizes, modeless dialogs, and the single-instance rule.
+#include "Platform/platClock.h"
+#include "Platform/platInputScript.h"
 #include "Platform/platSystem.h"
 #include "Platform/platWindow.h"
 #include "Win95/stdWinApp.h"
 #include "Win95/stdWinUtil.h"
+#include "genCore.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -536,6 +540,76 @@ int ExitCodeOf(pid_t pid)
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + status;
+}
+
+// A run with nobody at it: the game waits for a person from its 51st tick on.
+int g_plainTicks;
+void CountTick()
+{
+    if (++g_plainTicks > 1000) {
+        ADD_FAILURE() << "the loop does not end";
+        platWindow_PostQuitMessage(-1);
+    }
+}
+int WaitsFromTick50() { return g_plainTicks >= 50; }
+
+TEST_F(WinAppTest, AnInputScriptStillToPlayHoldsTheHeadlessTickBound)
+{
+    struct Case {
+        const char* script;
+        int endTick;
+    };
+    const Case cases[] = {
+        {nullptr, 5},       // no script: the bound alone
+        {"10 close\n", 60}, // the scripted close ends the run, 10 waiting ticks in
+        {"2 key A\n", 56},  // the bound counts once the script is played
+    };
+    const std::string dir = genCore_TempDir("winapp-script");
+    setenv("VARKHOLLOW_TICKS", "5", 1);
+    platInputScript_SetActiveHook(WaitsFromTick50);
+    static const stdWinAppGameCalls calls = {StartQuietly, CountTick, Nothing};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script ? c.script : "none");
+        platWindow_Reset();
+        g_plainTicks = 0;
+        if (c.script) {
+            ASSERT_TRUE(genCore_WriteFile(dir + "/road.txt", std::string(c.script)));
+            setenv("VARKHOLLOW_INPUT", (dir + "/road.txt").c_str(), 1);
+        } else {
+            unsetenv("VARKHOLLOW_INPUT");
+        }
+        stdWinApp_SetGameCalls(&calls);
+        EXPECT_EQ(Run(), 0);
+        EXPECT_EQ(g_plainTicks, c.endTick);
+        EXPECT_EQ(platInputScript_Pending(), 0u);
+    }
+    unsetenv("VARKHOLLOW_INPUT");
+    unsetenv("VARKHOLLOW_TICKS");
+    platInputScript_SetActiveHook(nullptr);
+}
+
+uint32_t g_fakeMs;
+uint32_t SecondPerReading() { return g_fakeMs += 1000; }
+int NeverWaits() { return 0; }
+
+TEST_F(WinAppTest, AScriptNoMenuComesToTakeHoldsTheBoundForTwoMinutesOnly)
+{
+    const std::string dir = genCore_TempDir("winapp-nomenu");
+    ASSERT_TRUE(genCore_WriteFile(dir + "/road.txt", std::string("1 close\n")));
+    setenv("VARKHOLLOW_INPUT", (dir + "/road.txt").c_str(), 1);
+    setenv("VARKHOLLOW_TICKS", "5", 1);
+    platInputScript_SetActiveHook(NeverWaits);
+    platClock_SetSource(SecondPerReading);
+    g_plainTicks = 0;
+    static const stdWinAppGameCalls calls = {StartQuietly, CountTick, Nothing};
+    stdWinApp_SetGameCalls(&calls);
+    EXPECT_EQ(Run(), 0);
+    EXPECT_GT(g_plainTicks, 5);
+    EXPECT_LE(g_plainTicks, 130);
+    platClock_SetSource(nullptr);
+    platInputScript_SetActiveHook(nullptr);
+    unsetenv("VARKHOLLOW_INPUT");
+    unsetenv("VARKHOLLOW_TICKS");
 }
 
 TEST_F(WinAppTest, SecondCopyExitsWithMinusOne)
