@@ -134,8 +134,9 @@ TEST_F(drevConsoleTest, HelpListsFiveCommandsALine)
     std::string row;
     for (int i = 0; i < drevConsole_numCommands; i++) {
         std::string name = drevConsole_GetCommand(i)->name;
-        if (i >= engine)
+        if (i >= engine) {
             EXPECT_EQ(name, i == engine ? std::string("helpme") : "c" + std::to_string(i - engine - 1));
+        }
         row += name + std::string(15 - name.size(), ' ');
         if (i % 5 == 4) {
             expected.push_back(row);
