@@ -342,12 +342,14 @@ protected:
     }
     struct Frame {
         int changedOutside = 0;
-        int lit = 0; // non-zero pixels the preview put inside its rectangle
+        int lit = 0; // pixels inside the rectangle that are neither background nor cleared
         std::vector<uint8_t> pixels;
     };
-    // One preview frame at the fake clock, against the screen before it.
+    // One preview frame at the fake clock over the menu's background.
     static Frame DrawOnce()
     {
+        const stdRect rect = {QXEDIT_PREVIEW_X, QXEDIT_PREVIEW_Y, QXEDIT_PREVIEW_SIZE, QXEDIT_PREVIEW_SIZE};
+        stdMenu_RestoreBackground(&qxGUIEditCharacter_menu, &rect);
         const std::vector<uint8_t> before = Screen();
         qxGUIEditCharacter_DrawPreview(g_now);
         Frame f;
@@ -375,7 +377,7 @@ TEST_F(QxGuiPreviewTest, TheModelIsDrawnTurningInsideThePreviewAndNowhereElse)
             },
             [] { Press(SC_ESCAPE); }});
     EXPECT_EQ(qxGUIEditCharacter_Show(0), -1);
-    EXPECT_GT(first.lit, 200) << "the figure covers a good part of the preview";
+    EXPECT_GT(first.lit, 2000) << "the figure covers a good part of the preview";
     EXPECT_EQ(first.changedOutside, 0);
     EXPECT_EQ(later.changedOutside, 0);
     EXPECT_NE(first.pixels, later.pixels) << "half a second later the figure has turned and moved";

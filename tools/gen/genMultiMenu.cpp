@@ -68,9 +68,9 @@ struct Part {
     float dz;
 };
 
-// y forward, z up; about 0.2 tall with the feet near z = -0.12.
+// y forward, z up; about 0.2 tall with the feet near z = -0.19.
 const Part kFigure[GENMULTIMENU_FIGURE_NODES] = {
-    {"pelvis", -1, 0.0f, 0.0f, -0.04f, 0.02f, 0.012f, 0.012f, 0.0f},
+    {"pelvis", -1, 0.0f, 0.0f, -0.06f, 0.02f, 0.012f, 0.012f, 0.0f},
     {"torso", 0, 0.0f, 0.0f, 0.012f, 0.022f, 0.014f, 0.03f, 0.03f},
     {"head", 1, 0.0f, 0.0f, 0.065f, 0.012f, 0.012f, 0.014f, 0.012f},
     {"larm", 1, -0.03f, 0.0f, 0.055f, 0.006f, 0.006f, 0.016f, -0.016f},
@@ -147,10 +147,12 @@ genKeyframeSpec genMultiMenu_RunCycle()
     for (const auto& s : kSwing) {
         genKeyframeNode node;
         node.number = s.node;
-        node.meshName = kFigure[s.node].name;
+        const Part& p = kFigure[s.node];
+        node.meshName = p.name;
         genKeyframeEntry forth;
         forth.frame = 0.0f;
         forth.flags = 2;
+        forth.position = {p.x, p.y, p.z}; // entries place the node themselves
         forth.angles = {30.0f * s.sign, 0.0f, 0.0f};
         forth.dAngles = {-6.0f * s.sign, 0.0f, 0.0f};
         genKeyframeEntry back = forth;
