@@ -21,8 +21,8 @@
 namespace {
 
 constexpr const char* kColormap = "misc\\cmp\\UIColormap.cmp";
-constexpr const char* kRunCycle = "run.key";
-constexpr const char* kHeldModel = "hilt.3do";
+constexpr const char* kRunCycle = "previewrun.key";
+constexpr const char* kHeldModel = "previewheld.3do";
 constexpr float kRunSpeed = 150.0f;
 constexpr float kTurnPerSecond = 20.0f;
 

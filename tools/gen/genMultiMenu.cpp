@@ -3,6 +3,7 @@
 #include "genMultiMenu.h"
 
 #include "genBitmap.h"
+#include "genCharacter.h"
 #include "genCore.h"
 
 #include <cmath>
@@ -180,8 +181,8 @@ bool genMultiMenu_WritePreview(const std::string& folder, const std::vector<std:
                                 genColormap_Build(genColormap_FromPalette(genColormap_DemoPalette(), 0)));
     ok = genCore_WriteFile(folder + "/3do/mat/figure.mat", genMaterial_Build(genMaterial_Textured(16, 16, 1, false))) &&
          ok;
-    ok = genCore_WriteFile(folder + "/3do/key/run.key", genKeyframe_Text(genMultiMenu_RunCycle())) && ok;
-    ok = genCore_WriteFile(folder + "/3do/hilt.3do", genModel_Text(genMultiMenu_Held("figure.mat"))) && ok;
+    ok = genCore_WriteFile(folder + "/3do/key/previewrun.key", genKeyframe_Text(genMultiMenu_RunCycle())) && ok;
+    ok = genCore_WriteFile(folder + "/3do/previewheld.3do", genModel_Text(genMultiMenu_Held("figure.mat"))) && ok;
     for (const std::string& model : models)
         ok = genCore_WriteFile(folder + "/3do/" + model, figure) && ok;
     return ok;
@@ -206,5 +207,35 @@ bool WriteSeeds(const std::string& folder)
 } // namespace
 
 GEN_DEMO("charactertables", 63, genMultiMenu_WriteTables);
+
+namespace {
+
+// Seeds of the character listing target: the filter byte, then per file its
+// name and plain text, each with its length.
+std::string ListRecord(const std::string& name, int personality, int rank)
+{
+    genCharacterSpec spec;
+    spec.personality = personality;
+    spec.levels[1] = (float)rank; // bin 20
+    const std::string plain = genCharacter_MpcText(spec);
+    return std::string(1, (char)name.size()) + name + (char)(plain.size() & 255) + (char)(plain.size() >> 8) + plain;
+}
+
+bool WriteListSeeds(const std::string& folder)
+{
+    std::string mixed(1, '\0');
+    mixed += ListRecord("ranked2", 1, 2) + ListRecord("guard", 2, 7) + ListRecord("bounty", 3, 7);
+    mixed += ListRecord("odd\ttab", 1, 2) + ListRecord("namewaytoolongforthirtyonecharacters", 1, 1);
+    std::string full(1, '\0');
+    for (int i = 0; i < 33; i++)
+        full += ListRecord("c" + std::to_string(100 + i), 2, 7);
+    bool ok = genCore_WriteFile(folder + "/mixed", mixed);
+    ok = genCore_WriteFile(folder + "/rank_filter", std::string(1, '\1') + mixed.substr(1)) && ok;
+    return genCore_WriteFile(folder + "/thirty_three", full) && ok;
+}
+
+} // namespace
+
 GEN_DEMO("characterpreview", 64, WritePreviewDemo);
+GEN_SEEDS("fuzz_characterlist", WriteListSeeds);
 GEN_SEEDS("fuzz_charactertables", WriteSeeds);

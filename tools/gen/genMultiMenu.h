@@ -4,6 +4,7 @@
 #include "genRender.h"
 
 #include <string>
+#include <vector>
 
 // Three blades at 0-2, plus a line past the count, a short line, a line with
 // a picture name that climbs out of its folder and a text line.
@@ -21,7 +22,7 @@ enum { GENMULTIMENU_FIGURE_NODES = 14, GENMULTIMENU_HAND_NODE = 12 };
 genModelSpec genMultiMenu_Figure(const std::string& material);
 genKeyframeSpec genMultiMenu_RunCycle();
 genModelSpec genMultiMenu_Held(const std::string& material);
-// Writes misc/cmp/UIColormap.cmp, 3do/key/run.key, 3do/hilt.3do, the
-// figure's material and the figure under every name in models (file names
-// relative to 3do).
+// Writes misc/cmp/UIColormap.cmp, 3do/key/previewrun.key,
+// 3do/previewheld.3do, the figure's material and the figure under every name
+// in models (file names relative to 3do).
 bool genMultiMenu_WritePreview(const std::string& folder, const std::vector<std::string>& models);
