@@ -21,13 +21,19 @@
 namespace {
 
 constexpr size_t kMaxName = 40;
-constexpr int kMaxFiles = 40;
+constexpr int kMaxFiles = 34;
 
-// A folder of its own with the personalities, entered once; the real file
-// system, since the listing searches a folder.
+char gFolder[] = "/tmp/fuzz_characterlist.XXXXXX";
+char gHome[4096];
+
+// A folder of its own with the personalities, on the real file system since
+// the listing searches a folder. Each run works inside it and goes back, for
+// the fuzzer's own paths are relative.
 bool Start()
 {
     static bool ready = false;
+    if (!getcwd(gHome, sizeof gHome) || (ready && chdir(gFolder) != 0))
+        abort();
     if (ready)
         return true;
     static stdPlatformHooks hooks;
@@ -35,9 +41,12 @@ bool Start()
     hooks.printError = hooks.printWarning = hooks.printStatus = hooks.printVerbose = hooks.printMessage =
         fuzzSupport_Quiet;
     stdCore_Startup(&hooks);
-    char folder[] = "/tmp/fuzz_characterlist.XXXXXX";
-    if (!mkdtemp(folder) || chdir(folder) != 0 || !genCharacter_WritePersonalities("."))
+    if (!mkdtemp(gFolder) || chdir(gFolder) != 0 || !genCharacter_WritePersonalities("."))
         abort();
+    atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(gFolder, ignored);
+    });
     ready = true;
     return true;
 }
@@ -108,5 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     stdMenu_ListFree(&list);
     drevPlayer_pLocal = nullptr;
+    if (chdir(gHome) != 0)
+        abort();
     return 0;
 }
