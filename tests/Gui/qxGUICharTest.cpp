@@ -388,6 +388,33 @@ TEST_F(QxGuiPreviewTest, TheModelIsDrawnTurningInsideThePreviewAndNowhereElse)
     rendCore_hardware = 0;
 }
 
+TEST_F(QxGuiPreviewTest, TheHeldModelIsDrawnAtTheHand)
+{
+    ASSERT_TRUE(genMultiMenu_WritePreview(".", {"ky.3do"}));
+    static Frame frame;
+    // The same script from the same time shows the same pose; the first run
+    // only warms what the screen loads once.
+    const auto run = [] {
+        g_now = 100000;
+        Script({[] { frame = DrawOnce(); }, [] { Press(SC_ESCAPE); }});
+        qxGUIEditCharacter_Show(0);
+        return frame;
+    };
+    run();
+    const Frame with = run();
+    const Frame again = run();
+    std::filesystem::remove("3do/previewheld.3do");
+    const Frame without = run();
+    ASSERT_EQ(with.pixels, again.pixels) << "the runs are alike";
+    int added = 0, lost = 0;
+    for (size_t i = 0; i < with.pixels.size(); i++) {
+        added += with.pixels[i] != 0 && without.pixels[i] == 0;
+        lost += with.pixels[i] == 0 && without.pixels[i] != 0;
+    }
+    EXPECT_GT(added, 40);
+    EXPECT_EQ(lost, 0) << "the held model only adds to the figure";
+}
+
 TEST_F(QxGuiPreviewTest, APreviewThatCannotLoadDrawsNothingAndTheEditorStillWorks)
 {
     const struct {
