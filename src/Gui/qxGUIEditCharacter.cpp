@@ -9,6 +9,7 @@
 #include "General/stdCore.h"
 #include "General/stdDirectory.h"
 #include "Gui/qxGUI.h"
+#include "Gui/qxGUIEditPreview.h"
 #include "Gui/qxGUIForce.h"
 #include "Gui/qxGUIStartGame.h"
 #include "Main/qxPlayer.h"
@@ -28,8 +29,8 @@ stdMenuRec qxGUIEditCharacter_menu;
 
 const qxGUIEditCharacterCalls qxGUIEditCharacter_defaultCalls = {
     .showPowers = [](int ranked, const char16_t* name) { return qxGUIForce_Show(ranked, 1, 0, name, nullptr, 0); },
-    .loadPreviewModel = [](const char*) { return 1; },
-    .freePreviewModel = [] {},
+    .loadPreviewModel = qxGUIEditPreview_LoadModel,
+    .freePreviewModel = qxGUIEditPreview_FreeModel,
 };
 qxGUIEditCharacterCalls qxGUIEditCharacter_calls = qxGUIEditCharacter_defaultCalls;
 
@@ -420,6 +421,8 @@ void qxGUIEditCharacter_DrawPreview(uint32_t nowMs)
                         qxGUIEditCharacter_calls.loadPreviewModel(E.models.entries[E.model].file);
         E.changeMs = 0;
     }
+    if (stdMenu_DrawAllowed())
+        qxGUIEditPreview_Draw(stdMenu_state.drawSurface, rect.x, rect.y, nowMs);
 }
 
 int qxGUIEditCharacter_SelectedModel() { return E.model; }
@@ -453,6 +456,7 @@ int qxGUIEditCharacter_Show(int isNew)
     qxGUIEditCharacter_ReadModels(&E.models);
     SelectInitial(isNew);
     SetModelName();
+    qxGUIEditPreview_Open();
     E.modelLoaded = E.model < E.models.count && E.models.entries[E.model].present &&
                     qxGUIEditCharacter_calls.loadPreviewModel(E.models.entries[E.model].file);
     E.changeMs = 0;
@@ -477,6 +481,7 @@ int qxGUIEditCharacter_Show(int isNew)
     if (E.modelLoaded)
         qxGUIEditCharacter_calls.freePreviewModel();
     E.modelLoaded = 0;
+    qxGUIEditPreview_Close();
     qxGUIEditCharacter_FreeBlades(&E.blades);
     qxGUIEditCharacter_FreeModels(&E.models);
     qxGUI_LeaveMenuMode();

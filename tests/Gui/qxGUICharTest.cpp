@@ -8,6 +8,9 @@
 #include "Gui/qxGUIEditCharacter.h"
 #include "Main/qxPlayer.h"
 #include "Main/qxRes.h"
+#include "Render/rendColormap.h"
+#include "Render/rendCore.h"
+#include "Win95/stdDisplay.h"
 #include "genCharacter.h"
 #include "genCore.h"
 #include "genMultiMenu.h"
@@ -296,6 +299,154 @@ TEST_F(QxGuiCharTest, AnInvalidNewNameEmptiesTheBox)
                 Press(SC_ESCAPE);
             }});
     EXPECT_EQ(qxGUICharacters_ShowNew(-1, 0, 0), -1);
+}
+
+// ---- The preview over generated models -------------------------------------------------
+
+class QxGuiPreviewTest : public QxGuiCharTest {
+protected:
+    void SetUp() override
+    {
+        QxGuiCharTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        qxGUIEditCharacter_calls = qxGUIEditCharacter_defaultCalls;
+        ASSERT_EQ(rendCore_Startup(stdPlatform_pHS), 1);
+        ASSERT_TRUE(genMultiMenu_WriteTables("."));
+        qxPlayer_SetMpcInfo(u"knight", "ky.3do", "ky.snd", "bladered0.mat", "bladered1.mat");
+        qxPlayer_character.personality = 1;
+        qxPlayer_character.bSet = 1;
+    }
+    void TearDown() override
+    {
+        rendCore_Shutdown();
+        QxGuiCharTest::TearDown();
+    }
+
+    static std::vector<uint8_t> Screen()
+    {
+        tVBuffer* s = stdMenu_state.drawSurface;
+        std::vector<uint8_t> pixels;
+        if (!s || !stdDisplay_VBufferLock(s))
+            return pixels;
+        for (int y = 0; y < s->format.height; y++)
+            pixels.insert(pixels.end(), s->pixels + (size_t)y * s->format.pitch,
+                          s->pixels + (size_t)y * s->format.pitch + s->format.width);
+        stdDisplay_VBufferUnlock(s);
+        return pixels;
+    }
+    static bool Inside(int x, int y)
+    {
+        return x >= QXEDIT_PREVIEW_X && x < QXEDIT_PREVIEW_X + QXEDIT_PREVIEW_SIZE && y >= QXEDIT_PREVIEW_Y &&
+               y < QXEDIT_PREVIEW_Y + QXEDIT_PREVIEW_SIZE;
+    }
+    struct Frame {
+        int changedOutside = 0;
+        int lit = 0; // pixels inside the rectangle that are neither background nor cleared
+        std::vector<uint8_t> pixels;
+    };
+    // One preview frame at the fake clock over the menu's background.
+    static Frame DrawOnce()
+    {
+        const stdRect rect = {QXEDIT_PREVIEW_X, QXEDIT_PREVIEW_Y, QXEDIT_PREVIEW_SIZE, QXEDIT_PREVIEW_SIZE};
+        stdMenu_RestoreBackground(&qxGUIEditCharacter_menu, &rect);
+        const std::vector<uint8_t> before = Screen();
+        qxGUIEditCharacter_DrawPreview(g_now);
+        Frame f;
+        f.pixels = Screen();
+        const int width = stdMenu_state.drawSurface->format.width;
+        for (size_t i = 0; i < before.size() && i < f.pixels.size(); i++) {
+            const int x = (int)(i % (size_t)width), y = (int)(i / (size_t)width);
+            if (!Inside(x, y))
+                f.changedOutside += before[i] != f.pixels[i];
+            else if (f.pixels[i] != 0 && f.pixels[i] != before[i])
+                f.lit++;
+        }
+        return f;
+    }
+};
+
+TEST_F(QxGuiPreviewTest, TheModelIsDrawnTurningInsideThePreviewAndNowhereElse)
+{
+    ASSERT_TRUE(genMultiMenu_WritePreview(".", {"ky.3do", "kw.3do", "ku.3do"}));
+    static Frame first, later;
+    Script({[] { first = DrawOnce(); },
+            [] {
+                g_now += 500;
+                later = DrawOnce();
+            },
+            [] { Press(SC_ESCAPE); }});
+    EXPECT_EQ(qxGUIEditCharacter_Show(0), -1);
+    EXPECT_GT(first.lit, 2000) << "the figure covers a good part of the preview";
+    EXPECT_EQ(first.changedOutside, 0);
+    EXPECT_EQ(later.changedOutside, 0);
+    EXPECT_NE(first.pixels, later.pixels) << "half a second later the figure has turned and moved";
+    EXPECT_EQ(rendColormap_pCurrent, nullptr) << "the preview's colormap is gone";
+    ASSERT_EQ(rendCore_Open(1), 1);
+    EXPECT_EQ(rendCore_hardware, 1) << "the renderer was left closed for the level to open in its mode";
+    rendCore_Close();
+    rendCore_hardware = 0;
+}
+
+TEST_F(QxGuiPreviewTest, TheHeldModelIsDrawnAtTheHand)
+{
+    ASSERT_TRUE(genMultiMenu_WritePreview(".", {"ky.3do"}));
+    static Frame frame;
+    // The same script from the same time shows the same pose; the first run
+    // only warms what the screen loads once.
+    const auto run = [] {
+        g_now = 100000;
+        Script({[] { frame = DrawOnce(); }, [] { Press(SC_ESCAPE); }});
+        qxGUIEditCharacter_Show(0);
+        return frame;
+    };
+    run();
+    const Frame with = run();
+    const Frame again = run();
+    std::filesystem::remove("3do/previewheld.3do");
+    const Frame without = run();
+    ASSERT_EQ(with.pixels, again.pixels) << "the runs are alike";
+    int added = 0, lost = 0;
+    for (size_t i = 0; i < with.pixels.size(); i++) {
+        added += with.pixels[i] != 0 && without.pixels[i] == 0;
+        lost += with.pixels[i] == 0 && without.pixels[i] != 0;
+    }
+    EXPECT_GT(added, 40);
+    EXPECT_EQ(lost, 0) << "the held model only adds to the figure";
+}
+
+TEST_F(QxGuiPreviewTest, APreviewThatCannotLoadDrawsNothingAndTheEditorStillWorks)
+{
+    const struct {
+        const char* name;
+        std::vector<std::string> models; // written as figures
+        const char* damaged;             // model file written with junk
+        bool colormap;
+    } cases[] = {
+        {"no model file", {}, nullptr, true},
+        {"a damaged model file", {}, "3do/ky.3do", true},
+        {"no colormap", {"ky.3do"}, nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code ignored;
+        std::filesystem::remove_all("3do", ignored);
+        ASSERT_TRUE(genMultiMenu_WritePreview(".", c.models));
+        if (c.damaged) {
+            ASSERT_TRUE(genCore_WriteFile(c.damaged, std::string("3DO 2.1\nsection: junk\n")));
+        }
+        if (!c.colormap)
+            std::filesystem::remove("misc/cmp/UIColormap.cmp");
+        static Frame f;
+        Script({[] { f = DrawOnce(); }, [] { Press(SC_RETURN); }});
+        EXPECT_EQ(qxGUIEditCharacter_Show(0), QXEDIT_ID_SAVE);
+        EXPECT_EQ(f.lit, 0);
+        EXPECT_EQ(f.changedOutside, 0);
+        char16_t name[32];
+        char model[32], sound[32], side[32], tip[32];
+        qxPlayer_GetMpcInfo(name, model, sound, side, tip);
+        EXPECT_STREQ(model, "ky.3do");
+    }
 }
 
 } // namespace
