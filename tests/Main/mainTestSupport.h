@@ -4,8 +4,10 @@
 #pragma once
 #include "Platform/platSettings.h"
 #include "Platform/platSystem.h"
+#include "Platform/platWindow.h"
 #include "genCore.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -69,4 +71,98 @@ struct mainTestRoadScript {
         setenv("VARKHOLLOW_INPUT", (dataRoot + "/road.txt").c_str(), 1);
     }
     ~mainTestRoadScript() { unsetenv("VARKHOLLOW_INPUT"); }
+};
+
+// Input for a whole-program run: on the headless queue, or, for a real
+// window, into SDL's queue so that the SDL to window-message path runs.
+// Positions are the game's screen coordinates.
+inline bool gMainTestRealWindow;
+
+inline uint32_t mainTest_WindowId() { return SDL_GetWindowID(platWindow_GetSdlWindow()); }
+
+inline void mainTest_Key(int scancode, const char* text)
+{
+    if (!gMainTestRealWindow) {
+        platWindow_ScriptKey(scancode, true);
+        if (text)
+            platWindow_ScriptText(text);
+        platWindow_ScriptKey(scancode, false);
+        return;
+    }
+    for (bool down : {true, false}) {
+        SDL_Event e {};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.windowID = mainTest_WindowId();
+        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.scancode = (SDL_Scancode)scancode;
+        SDL_PushEvent(&e);
+        if (down && text) {
+            SDL_Event t {};
+            t.type = SDL_TEXTINPUT;
+            t.text.windowID = mainTest_WindowId();
+            SDL_strlcpy(t.text.text, text, sizeof t.text.text);
+            SDL_PushEvent(&t);
+        }
+    }
+}
+
+inline void mainTest_Click(int logicalX, int logicalY)
+{
+    int x = 0, y = 0;
+    platWindow_ScriptLogicalToClient(logicalX, logicalY, &x, &y);
+    if (!gMainTestRealWindow) {
+        platWindow_ScriptMouseMove(x, y);
+        platWindow_ScriptMouseButton(1, true);
+        platWindow_ScriptMouseButton(1, false);
+        return;
+    }
+    SDL_Event m {};
+    m.type = SDL_MOUSEMOTION;
+    m.motion.windowID = mainTest_WindowId();
+    m.motion.x = x;
+    m.motion.y = y;
+    SDL_PushEvent(&m);
+    for (bool down : {true, false}) {
+        SDL_Event e {};
+        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.windowID = mainTest_WindowId();
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.button.x = x;
+        e.button.y = y;
+        SDL_PushEvent(&e);
+    }
+}
+
+inline void mainTest_CloseWindow()
+{
+    if (!gMainTestRealWindow) {
+        platWindow_ScriptClose();
+        return;
+    }
+    SDL_Event e {};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = mainTest_WindowId();
+    e.window.event = SDL_WINDOWEVENT_CLOSE;
+    SDL_PushEvent(&e);
+}
+
+// A real-window run needs a display; the headless setting overrides one.
+inline bool mainTest_NoDisplay() { return !std::getenv("DISPLAY") || std::getenv("VARKHOLLOW_HEADLESS"); }
+
+// A real-window run with the fake clock: a real sound device plays on the
+// wall clock and the intro keeps to the sound it has played, so the run
+// names a device that does not exist and the intro keeps to the fake clock.
+struct mainTestNoSoundDevice {
+    explicit mainTestNoSoundDevice(bool active) : active(active)
+    {
+        if (active)
+            setenv("SDL_AUDIODRIVER", "no-sound-device", 1);
+    }
+    ~mainTestNoSoundDevice()
+    {
+        if (active)
+            unsetenv("SDL_AUDIODRIVER");
+    }
+    bool active;
 };

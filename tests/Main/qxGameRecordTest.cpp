@@ -2,6 +2,7 @@
 // drawn frame of the demo level is written as SHOT0000.PCX with the level in
 // the view and both status panels in the bottom corners.
 #include "Gui/qxGUIMain.h"
+#include "Main/qxGame.h"
 #include "Main/qxMain.h"
 #include "Main/qxMainState.h"
 #include "Platform/platClock.h"
@@ -39,6 +40,7 @@ TEST(WholeProgramRecordTest, ARecordedRunWritesTheLevelAndBothStatusPanels)
     setenv("VARKHOLLOW_TICKS", "30", 1);
     platClock_SetSource(FakeClock);
     qxGUIMain_Reset();
+    qxGame_state.screenshotCounter = 0; // an earlier recorded run in this process counted on
 
     std::string title = "record-test-" + std::to_string(getpid());
     EXPECT_EQ(stdWinApp_Main(0, 0, "-record", SW_SHOWNORMAL, title.c_str()), 0);

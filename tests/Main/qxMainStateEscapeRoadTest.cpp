@@ -1,8 +1,9 @@
-// The whole program without a display on the demo data, into the first
-// level and through its escape menu: save under a new name, load it in
-// place, the objectives, the map and the powers, and back to the game.
-// Input is pushed on the headless queue from each screen's idle tick; the
-// level asks for the escape menu itself whenever it has run a few frames.
+// The whole program on the demo data, headless and in a real window, into
+// the first level and through its escape menu: save under a new name, load
+// it in place, the objectives, the map and the powers, and back to the game.
+// Input is pushed from each screen's idle tick, on the headless queue or as
+// SDL events into the real window; the Escape key is pressed whenever the
+// level has run a few frames.
 #include "Engine/drevMain.h"
 #include "Gui/qxGUIEsc.h"
 #include "Gui/qxGUIForce.h"
@@ -16,6 +17,7 @@
 #include "Net/drevSaveGame.h"
 #include "Platform/platClock.h"
 #include "Platform/platWindow.h"
+#include "Win95/stdDisplay.h"
 #include "Win95/stdWinApp.h"
 #include "mainTestSupport.h"
 
@@ -41,7 +43,7 @@ void Entered(int state, int previous)
     gTable[state].enter(state, previous);
 }
 
-enum : int { kScA = 4, kScD = 7, kScN = 17, kScR = 21, kScReturn = 40 };
+enum : int { kScA = 4, kScD = 7, kScN = 17, kScR = 21, kScReturn = 40, kScEscape = 41 };
 
 std::map<stdMenuRec*, std::vector<void (*)()>> gPlan;
 std::map<stdMenuRec*, size_t> gDone;
@@ -62,35 +64,24 @@ void PlayMap(stdMenuRec* menu)
     Play(menu);
 }
 
-void Key(int scancode, const char* text)
-{
-    platWindow_ScriptKey(scancode, true);
-    if (text)
-        platWindow_ScriptText(text);
-    platWindow_ScriptKey(scancode, false);
-}
-
-void Click(int x, int y)
-{
-    platWindow_ScriptMouseMove(x, y);
-    platWindow_ScriptMouseButton(1, true);
-    platWindow_ScriptMouseButton(1, false);
-}
-
-void ClickElement(const stdMenuElement* e) { Click(e->x + e->width / 2, e->y + e->height / 2); }
+void ClickElement(const stdMenuElement* e) { mainTest_Click(e->x + e->width / 2, e->y + e->height / 2); }
 // A picture button placed by its bitmap may lie under a label's rectangle:
 // its corner is its own.
-void ClickCorner(const stdMenuElement* e) { Click(e->x + 2, e->y + 2); }
+void ClickCorner(const stdMenuElement* e) { mainTest_Click(e->x + 2, e->y + 2); }
 void ClickEsc(int index) { ClickElement(&qxGUIEsc_aElements[index]); }
 
-TEST(WholeProgramEscapeRoadTest, SaveLoadObjectivesMapPowersAndBackToTheGame)
+// The road headless, or in a real window with SDL events.
+void RunEscapeRoad(bool real)
 {
+    gMainTestRealWindow = real;
     mainTestFolder folder;
     folder.Enter("escroad");
-    platSystem_SetHeadless(true);
+    platSystem_SetHeadless(!real);
     platWindow_Reset();
     ASSERT_TRUE(genCore_RunWriters("demo", folder.root));
-    setenv("VARKHOLLOW_TICKS", "1500", 1);
+    // A real window reads the clock less often per tick, so its intro takes
+    // more ticks to play out.
+    setenv("VARKHOLLOW_TICKS", real ? "4000" : "1500", 1);
     platClock_SetSource(Clock);
     memcpy(gTable, qxMainStateTable, sizeof gTable);
     for (int s = 1; s < QXSTATE_COUNT; s++)
@@ -99,10 +90,11 @@ TEST(WholeProgramEscapeRoadTest, SaveLoadObjectivesMapPowersAndBackToTheGame)
     gStates.clear();
     gLevelFrames = gEscapes = gLoadedInPlace = 0;
     qxMainState_calls.gameDrawFrame = [] {
-        // Three visits to the escape menu, each after the level ran a few frames.
+        // Three visits to the escape menu, each after the level ran a few
+        // frames, by the Escape key as a person would.
         if (++gLevelFrames % 8 == 0 && gEscapes < 3 && qxMainState_GetState() == QXSTATE_LEVEL) {
             gEscapes++;
-            qxMainState_RequestEscape();
+            mainTest_Key(kScEscape, nullptr);
         }
     };
     qxMainState_calls.requestLoadSave = [](const char* name, int remember) {
@@ -111,10 +103,10 @@ TEST(WholeProgramEscapeRoadTest, SaveLoadObjectivesMapPowersAndBackToTheGame)
     };
     qxGUIMain_Reset();
     gPlan = {
-        {&qxGUIPlayer_newMenu, {[] { Key(kScA, "A"); }, [] { Key(kScN, "n"); }, [] { Key(kScN, "n"); },
-                                [] { Key(kScReturn, nullptr); }}},
-        {&qxGUIMain_menu, {[] { Click(320, 220); }}},
-        {&qxGUISingleplayer_choiceMenu, {[] { Key(kScReturn, nullptr); }}},
+        {&qxGUIPlayer_newMenu, {[] { mainTest_Key(kScA, "A"); }, [] { mainTest_Key(kScN, "n"); },
+                                [] { mainTest_Key(kScN, "n"); }, [] { mainTest_Key(kScReturn, nullptr); }}},
+        {&qxGUIMain_menu, {[] { mainTest_Click(320, 220); }}},
+        {&qxGUISingleplayer_choiceMenu, {[] { mainTest_Key(kScReturn, nullptr); }}},
         {&qxGUIEsc_menu, {[] { ClickEsc(QXGUIESC_EL_SAVE); }, [] { ClickEsc(QXGUIESC_EL_LOAD); },
                           [] { ClickEsc(QXGUIESC_EL_OBJECTIVES); }, [] {
                               // The map's own idle routine was installed at start-up: play beside it.
@@ -123,18 +115,24 @@ TEST(WholeProgramEscapeRoadTest, SaveLoadObjectivesMapPowersAndBackToTheGame)
                           },
                           [] { ClickEsc(QXGUIESC_EL_POWERS); }, [] { ClickEsc(QXGUIESC_EL_RETURN); }}},
         // The save form opens on the name box; the load form on the one save.
-        {&qxGUISaveLoad_menu, {[] { Key(kScR, "R"); }, [] { Key(kScD, "d"); }, [] { Key(kScReturn, nullptr); },
-                               [] { Key(kScReturn, nullptr); }}},
+        {&qxGUISaveLoad_menu, {[] { mainTest_Key(kScR, "R"); }, [] { mainTest_Key(kScD, "d"); },
+                               [] { mainTest_Key(kScReturn, nullptr); }, [] { mainTest_Key(kScReturn, nullptr); }}},
         {&qxGUIObjectives_menu, {[] { ClickCorner(&qxGUIObjectives_aElements[QXGUIOBJ_EL_OK]); }}},
         {&qxGUIMap_menu, {[] {}, [] {}, [] { ClickCorner(stdMenu_FindElement(&qxGUIMap_menu, 1)); }}},
-        {&qxGUIForce_menu, {[] { Key(kScReturn, nullptr); }}},
+        {&qxGUIForce_menu, {[] { mainTest_Key(kScReturn, nullptr); }}},
     };
     gDone.clear();
     for (auto& entry : gPlan)
         entry.first->idle = Play;
 
     const std::string title = "escape-road-" + std::to_string(getpid());
-    EXPECT_EQ(stdWinApp_Main(0, 0, "", SW_SHOWNORMAL, title.c_str()), 0);
+    {
+        mainTestNoSoundDevice noSound(real);
+        // A real window stays a window: Xvfb has no display modes to switch to.
+        EXPECT_EQ(stdWinApp_Main(0, 0, real ? "-windowGUI" : "", SW_SHOWNORMAL, title.c_str()), 0);
+    }
+    // The intro opened the display; the later tests start with none open.
+    stdDisplay_ReleaseAll();
 
     for (auto& entry : gPlan)
         entry.first->idle = nullptr;
@@ -159,6 +157,16 @@ TEST(WholeProgramEscapeRoadTest, SaveLoadObjectivesMapPowersAndBackToTheGame)
                                        QXSTATE_LEVEL};
     EXPECT_EQ(gStates, expected);
     EXPECT_TRUE(gBoxes.empty());
+}
+
+TEST(WholeProgramEscapeRoadTest, SaveLoadObjectivesMapPowersAndBackToTheGame) { RunEscapeRoad(false); }
+
+// Run under xvfb-run.
+TEST(WholeProgramEscapeRoadXvfbTest, SaveLoadObjectivesMapPowersAndBackToTheGameInARealWindow)
+{
+    if (mainTest_NoDisplay())
+        GTEST_SKIP() << "no DISPLAY; run under xvfb-run";
+    RunEscapeRoad(true);
 }
 
 } // namespace

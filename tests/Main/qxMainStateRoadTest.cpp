@@ -20,7 +20,6 @@
 #include "Win95/stdWinUtil.h"
 #include "mainTestSupport.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -83,81 +82,11 @@ void PlayStep(stdMenuRec* menu)
         gSteps[menu][next++]();
 }
 
-// Input goes on the headless queue, or into SDL's queue for the real window
-// so that the SDL to window-message path runs.
-bool gReal;
-uint32_t WindowId() { return SDL_GetWindowID(platWindow_GetSdlWindow()); }
-
-void Key(int scancode, const char* text)
-{
-    if (!gReal) {
-        platWindow_ScriptKey(scancode, true);
-        if (text)
-            platWindow_ScriptText(text);
-        platWindow_ScriptKey(scancode, false);
-        return;
-    }
-    for (bool down : {true, false}) {
-        SDL_Event e {};
-        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.windowID = WindowId();
-        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.scancode = (SDL_Scancode)scancode;
-        SDL_PushEvent(&e);
-        if (down && text) {
-            SDL_Event t {};
-            t.type = SDL_TEXTINPUT;
-            t.text.windowID = WindowId();
-            SDL_strlcpy(t.text.text, text, sizeof t.text.text);
-            SDL_PushEvent(&t);
-        }
-    }
-}
-
-void Click(int x, int y)
-{
-    if (!gReal) {
-        platWindow_ScriptMouseMove(x, y);
-        platWindow_ScriptMouseButton(1, true);
-        platWindow_ScriptMouseButton(1, false);
-        return;
-    }
-    SDL_Event m {};
-    m.type = SDL_MOUSEMOTION;
-    m.motion.windowID = WindowId();
-    m.motion.x = x;
-    m.motion.y = y;
-    SDL_PushEvent(&m);
-    for (bool down : {true, false}) {
-        SDL_Event e {};
-        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        e.button.windowID = WindowId();
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.button.x = x;
-        e.button.y = y;
-        SDL_PushEvent(&e);
-    }
-}
-
-void CloseWindow()
-{
-    if (!gReal) {
-        platWindow_ScriptClose();
-        return;
-    }
-    SDL_Event e {};
-    e.type = SDL_WINDOWEVENT;
-    e.window.windowID = WindowId();
-    e.window.event = SDL_WINDOWEVENT_CLOSE;
-    SDL_PushEvent(&e);
-}
-
 // What the person sees: the window's own pixels for the real window, the
 // presented page without one. The number of pixels that are not black.
 int CountShown()
 {
-    if (!gReal)
+    if (!gMainTestRealWindow)
         return CountDrawn();
     static std::vector<uint32_t> pixels(640 * 480);
     if (!platDisplay_ReadWindowPixels(pixels.data(), 640, 480))
@@ -186,7 +115,7 @@ struct RoadResult {
 RoadResult RunRoad(bool real, std::vector<void (*)()> mainMenuSteps)
 {
     RoadResult out;
-    gReal = real;
+    gMainTestRealWindow = real;
     gEntered.clear();
     gTicksAtClose = 0;
     mainTestFolder folder;
@@ -218,10 +147,10 @@ RoadResult RunRoad(bool real, std::vector<void (*)()> mainMenuSteps)
     };
     qxGUIMain_Reset();
     gSteps = {
-        {&qxGUIPlayer_newMenu, {[] { Key(kScA, "A"); }, [] { Key(kScN, "n"); }, [] { Key(kScN, "n"); },
-                                [] { Key(kScReturn, nullptr); }}},
+        {&qxGUIPlayer_newMenu, {[] { mainTest_Key(kScA, "A"); }, [] { mainTest_Key(kScN, "n"); },
+                                [] { mainTest_Key(kScN, "n"); }, [] { mainTest_Key(kScReturn, nullptr); }}},
         {&qxGUIMain_menu, mainMenuSteps},
-        {&qxGUISingleplayer_choiceMenu, {[] { Key(kScReturn, nullptr); }}},
+        {&qxGUISingleplayer_choiceMenu, {[] { mainTest_Key(kScReturn, nullptr); }}},
     };
     gNext.clear();
     gDrawnPixels.clear();
@@ -234,11 +163,7 @@ RoadResult RunRoad(bool real, std::vector<void (*)()> mainMenuSteps)
         return gSavedCalls.loadStaticWorld(name);
     };
 
-    // A real window's sound device plays on the wall clock and the intro
-    // keeps to the sound it has played: without a device it keeps to the
-    // fake clock like the rest of the run.
-    if (real)
-        setenv("SDL_AUDIODRIVER", "no-sound-device", 1);
+    mainTestNoSoundDevice noSound(real);
     std::string title = "road-test-" + std::to_string(getpid());
     // A real window stays a window: Xvfb has no display modes to switch to.
     out.exitCode = stdWinApp_Main(0, 0, real ? "-windowGUI" : "", SW_SHOWNORMAL, title.c_str());
@@ -251,7 +176,6 @@ RoadResult RunRoad(bool real, std::vector<void (*)()> mainMenuSteps)
     qxMainState_calls = qxMainState_defaultCalls;
     platClock_SetSource(nullptr);
     unsetenv("VARKHOLLOW_TICKS");
-    unsetenv("SDL_AUDIODRIVER");
     out.madePlayer = std::filesystem::exists(folder.root + "/player/Ann/Ann.plr");
     std::ifstream settings(folder.root + "/settings.ini");
     std::stringstream settingsText;
@@ -263,7 +187,7 @@ RoadResult RunRoad(bool real, std::vector<void (*)()> mainMenuSteps)
     return out;
 }
 
-void ClickSinglePlayer() { Click(320, 220); }
+void ClickSinglePlayer() { mainTest_Click(320, 220); }
 
 void ExpectTheWholeRoad(const RoadResult& road)
 {
@@ -285,8 +209,6 @@ void ExpectTheWholeRoad(const RoadResult& road)
     EXPECT_GT(gVideoTicks, 36) << "one tick per frame at least";
 }
 
-bool NoDisplay() { return !std::getenv("DISPLAY") || std::getenv("VARKHOLLOW_HEADLESS"); }
-
 TEST(WholeProgramRoadTest, FromTheTitleThroughANewPlayerAndNewGameToTheFirstLevel)
 {
     ExpectTheWholeRoad(RunRoad(false, {ClickSinglePlayer}));
@@ -294,7 +216,7 @@ TEST(WholeProgramRoadTest, FromTheTitleThroughANewPlayerAndNewGameToTheFirstLeve
 
 TEST(WholeProgramRoadTest, ClosingTheWindowOnTheMainMenuEndsTheProgramAndKeepsThePlayer)
 {
-    const RoadResult road = RunRoad(false, {CloseWindow});
+    const RoadResult road = RunRoad(false, {mainTest_CloseWindow});
     EXPECT_EQ(road.exitCode, 0);
     EXPECT_EQ(gEntered, (std::vector<int>{QXSTATE_INTRO_VIDEO, QXSTATE_TITLE, QXSTATE_MAIN_MENU}));
     EXPECT_NE(road.settings.find("playerShortName"), std::string::npos);
@@ -304,16 +226,16 @@ TEST(WholeProgramRoadTest, ClosingTheWindowOnTheMainMenuEndsTheProgramAndKeepsTh
 // The same road in a real window, with SDL events (run under xvfb-run).
 TEST(WholeProgramRoadXvfbTest, FromTheTitleToTheFirstLevelInARealWindow)
 {
-    if (NoDisplay())
+    if (mainTest_NoDisplay())
         GTEST_SKIP() << "no DISPLAY; run under xvfb-run";
     ExpectTheWholeRoad(RunRoad(true, {ClickSinglePlayer}));
 }
 
 TEST(WholeProgramRoadXvfbTest, ClosingTheRealWindowOnTheMainMenuExitsZero)
 {
-    if (NoDisplay())
+    if (mainTest_NoDisplay())
         GTEST_SKIP() << "no DISPLAY; run under xvfb-run";
-    const RoadResult road = RunRoad(true, {CloseWindow});
+    const RoadResult road = RunRoad(true, {mainTest_CloseWindow});
     EXPECT_EQ(road.exitCode, 0);
     EXPECT_NE(road.settings.find("playerShortName"), std::string::npos);
 }
