@@ -21,6 +21,8 @@
 #include "genControlSet.h"
 #include "qxGUITestSupport.h"
 
+#include "sdlTestEvents.h"
+
 #include <SDL.h>
 
 #include <cmath>
@@ -809,37 +811,8 @@ protected:
         if (std::getenv("DISPLAY"))
             QxGuiSetupTest::TearDown();
     }
-    static uint32_t WindowId() { return SDL_GetWindowID(platWindow_GetSdlWindow()); }
-    static void SdlKey(SDL_Scancode code)
-    {
-        for (bool down : {true, false}) {
-            SDL_Event e {};
-            e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-            e.key.windowID = WindowId();
-            e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-            e.key.keysym.scancode = code;
-            SDL_PushEvent(&e);
-        }
-    }
-    static void SdlClick(int x, int y)
-    {
-        SDL_Event m {};
-        m.type = SDL_MOUSEMOTION;
-        m.motion.windowID = WindowId();
-        m.motion.x = x;
-        m.motion.y = y;
-        SDL_PushEvent(&m);
-        for (bool down : {true, false}) {
-            SDL_Event e {};
-            e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-            e.button.windowID = WindowId();
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-            e.button.x = x;
-            e.button.y = y;
-            SDL_PushEvent(&e);
-        }
-    }
+    static void SdlKey(SDL_Scancode code) { sdlTest::Key(code); }
+    static void SdlClick(int x, int y) { sdlTest::Click(x, y); }
 };
 
 std::string PlayerText()

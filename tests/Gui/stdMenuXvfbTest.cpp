@@ -5,61 +5,19 @@
 // ends the menu and shuts the program down once, cleanly.
 #include "stdMenuTestSupport.h"
 
+#include "sdlTestEvents.h"
+
 #include <SDL.h>
 
 namespace {
 
 using namespace menuTest;
+using namespace sdlTest;
 
 class stdMenuXvfbTest : public MenuFixture {
 protected:
     bool RealWindow() const override { return true; }
 
-    static uint32_t WindowId() { return SDL_GetWindowID(platWindow_GetSdlWindow()); }
-    static void PushMotion(int x, int y)
-    {
-        SDL_Event e {};
-        e.type = SDL_MOUSEMOTION;
-        e.motion.windowID = WindowId();
-        e.motion.x = x;
-        e.motion.y = y;
-        SDL_PushEvent(&e);
-    }
-    static void PushButton(bool down, int x, int y)
-    {
-        SDL_Event e {};
-        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        e.button.windowID = WindowId();
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.button.x = x;
-        e.button.y = y;
-        SDL_PushEvent(&e);
-    }
-    static void PushKey(SDL_Scancode code, bool down, const char* text = nullptr)
-    {
-        SDL_Event e {};
-        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.windowID = WindowId();
-        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.scancode = code;
-        SDL_PushEvent(&e);
-        if (down && text) {
-            SDL_Event t {};
-            t.type = SDL_TEXTINPUT;
-            t.text.windowID = WindowId();
-            SDL_strlcpy(t.text.text, text, sizeof t.text.text);
-            SDL_PushEvent(&t);
-        }
-    }
-    static void PushClose()
-    {
-        SDL_Event e {};
-        e.type = SDL_WINDOWEVENT;
-        e.window.windowID = WindowId();
-        e.window.event = SDL_WINDOWEVENT_CLOSE;
-        SDL_PushEvent(&e);
-    }
     // The window's pixel as RGB, and a palette entry's.
     static uint32_t WindowPixel(int x, int y)
     {

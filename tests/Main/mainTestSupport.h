@@ -6,6 +6,7 @@
 #include "Platform/platSystem.h"
 #include "Platform/platWindow.h"
 #include "genCore.h"
+#include "sdlTestEvents.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -78,8 +79,6 @@ struct mainTestRoadScript {
 // Positions are the game's screen coordinates.
 inline bool gMainTestRealWindow;
 
-inline uint32_t mainTest_WindowId() { return SDL_GetWindowID(platWindow_GetSdlWindow()); }
-
 inline void mainTest_Key(int scancode, const char* text)
 {
     if (!gMainTestRealWindow) {
@@ -89,21 +88,7 @@ inline void mainTest_Key(int scancode, const char* text)
         platWindow_ScriptKey(scancode, false);
         return;
     }
-    for (bool down : {true, false}) {
-        SDL_Event e {};
-        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.windowID = mainTest_WindowId();
-        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.scancode = (SDL_Scancode)scancode;
-        SDL_PushEvent(&e);
-        if (down && text) {
-            SDL_Event t {};
-            t.type = SDL_TEXTINPUT;
-            t.text.windowID = mainTest_WindowId();
-            SDL_strlcpy(t.text.text, text, sizeof t.text.text);
-            SDL_PushEvent(&t);
-        }
-    }
+    sdlTest::Key((SDL_Scancode)scancode, text);
 }
 
 inline void mainTest_Click(int logicalX, int logicalY)
@@ -116,22 +101,7 @@ inline void mainTest_Click(int logicalX, int logicalY)
         platWindow_ScriptMouseButton(1, false);
         return;
     }
-    SDL_Event m {};
-    m.type = SDL_MOUSEMOTION;
-    m.motion.windowID = mainTest_WindowId();
-    m.motion.x = x;
-    m.motion.y = y;
-    SDL_PushEvent(&m);
-    for (bool down : {true, false}) {
-        SDL_Event e {};
-        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        e.button.windowID = mainTest_WindowId();
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.button.x = x;
-        e.button.y = y;
-        SDL_PushEvent(&e);
-    }
+    sdlTest::Click(x, y);
 }
 
 inline void mainTest_CloseWindow()
@@ -140,11 +110,7 @@ inline void mainTest_CloseWindow()
         platWindow_ScriptClose();
         return;
     }
-    SDL_Event e {};
-    e.type = SDL_WINDOWEVENT;
-    e.window.windowID = mainTest_WindowId();
-    e.window.event = SDL_WINDOWEVENT_CLOSE;
-    SDL_PushEvent(&e);
+    sdlTest::PushClose();
 }
 
 // A real-window run needs a display; the headless setting overrides one.
