@@ -1,6 +1,6 @@
 // Fuzzes the bindings reader over in-memory files: any text reads without
 // fault, every kept binding is in range, and what was kept writes out and
-// reads back to the same text.
+// reads back to the same text once the six-decimal scales have settled.
 #include "Gameplay/drevControl.h"
 #include "General/stdTextFile.h"
 #include "Platform/platInput.h"
@@ -60,7 +60,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 abort();
         }
     }
+    // The file keeps scales to six decimals, so a scale too small to show
+    // reads back as none: one write and read settle it, and from then on the
+    // text must come back the same.
     std::string text = WriteBack();
+    genText_MemPut("again.ctm", text);
+    if (!ReadFile("again.ctm"))
+        abort();
+    text = WriteBack();
     genText_MemPut("again.ctm", text);
     if (!ReadFile("again.ctm") || WriteBack() != text)
         abort();
