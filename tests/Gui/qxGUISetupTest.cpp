@@ -827,13 +827,17 @@ protected:
     }
     static void SdlKey(SDL_Scancode code) { sdlTest::Key(code); }
     static void SdlClick(int x, int y) { sdlTest::Click(x, y); }
-    // Whether a close of the window is waiting, taking every message queued.
-    static bool CloseQueued()
+    // Delivers every queued message as the program's own loop does; whether
+    // a close of the window was among them.
+    static bool PumpSawClose()
     {
         bool closed = false;
         platMsg msg;
-        while (platWindow_PeekMessage(&msg, true))
+        while (platWindow_PeekMessage(&msg, true)) {
             closed |= msg.message == WM_CLOSE;
+            platWindow_TranslateMessage(&msg);
+            platWindow_DispatchMessage(&msg);
+        }
         return closed;
     }
 };
@@ -901,7 +905,9 @@ TEST_F(QxGuiSetupXvfbTest, EveryTabOpensAndACapturedKeyIsKeptByOkAndDroppedByCan
                                                  &qxGUISetup_controlsMenu, &qxGUIKeyboard_menu,
                                                  &qxGUISetup_controlsMenu, &qxGUIMain_menu,
                                                  &qxGUIDialog_yesNoMenu}));
-    EXPECT_TRUE(CloseQueued()) << "the quit closes the window";
+    EXPECT_TRUE(PumpSawClose()) << "the quit closes the window";
+    EXPECT_FALSE(platWindow_IsWindow(window));
+    EXPECT_EQ(g_gameShutdowns, 1) << "the program shut down once";
     EXPECT_NE(afterOk.find("bind 4 16 "), std::string::npos) << "OK wrote the binding to the player file";
     EXPECT_TRUE(KeyBound(DREVCONTROL_JUMP, DIK_Q));
     EXPECT_FALSE(KeyBound(DREVCONTROL_DUCK, 18)) << "Cancel read the player file again";
