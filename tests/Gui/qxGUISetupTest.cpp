@@ -9,7 +9,9 @@
 #include "Gui/qxGUIDialog.h"
 #include "Gui/qxGUIDisplay.h"
 #include "Gui/qxGUIKeyboard.h"
+#include "Gui/qxGUIMain.h"
 #include "Gui/qxGUIMouse.h"
+#include "Gui/qxGUIPlayer.h"
 #include "Gui/qxGUISetup.h"
 #include "Gui/qxGUISound.h"
 #include "Main/qxPlayer.h"
@@ -795,8 +797,9 @@ TEST_F(QxGuiSetupTest, ASetWithoutBindingLinesKeepsTheCurrentBindings)
 
 // ---- In a real window ------------------------------------------------------------------
 
-// The setup under a display, driven by SDL events: every tab opened and left,
-// and a key captured from a real key event, kept by OK and dropped by Cancel.
+// The setup under a display, reached from the main menu and driven by SDL
+// events: every tab opened and left, a key captured from a real key event
+// kept by OK and dropped by Cancel, and the main menu's own quit at the end.
 class QxGuiSetupXvfbTest : public QxGuiSetupTest {
 protected:
     bool RealWindow() const override { return true; }
@@ -805,14 +808,38 @@ protected:
         if (!std::getenv("DISPLAY"))
             GTEST_SKIP() << "no DISPLAY; run under xvfb-run";
         QxGuiSetupTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        ASSERT_EQ(qxGUIPlayer_Startup(), 1);
+        ASSERT_EQ(qxGUIMain_Startup(), 1);
+        qxGUIMain_calls = qxGUIMain_defaultCalls;
+        qxGUIMain_Reset();
     }
     void TearDown() override
     {
-        if (std::getenv("DISPLAY"))
-            QxGuiSetupTest::TearDown();
+        if (!std::getenv("DISPLAY"))
+            return;
+        qxGUIMain_Shutdown();
+        qxGUIPlayer_Shutdown();
+        for (stdMenuRec* m : {&qxGUIMain_menu, &qxGUIPlayer_chooseMenu})
+            m->idle = nullptr;
+        QxGuiSetupTest::TearDown();
     }
     static void SdlKey(SDL_Scancode code) { sdlTest::Key(code); }
     static void SdlClick(int x, int y) { sdlTest::Click(x, y); }
+    // Delivers every queued message as the program's own loop does; whether
+    // a close of the window was among them.
+    static bool PumpSawClose()
+    {
+        bool closed = false;
+        platMsg msg;
+        while (platWindow_PeekMessage(&msg, true)) {
+            closed |= msg.message == WM_CLOSE;
+            platWindow_TranslateMessage(&msg);
+            platWindow_DispatchMessage(&msg);
+        }
+        return closed;
+    }
 };
 
 std::string PlayerText()
@@ -828,7 +855,9 @@ TEST_F(QxGuiSetupXvfbTest, EveryTabOpensAndACapturedKeyIsKeptByOkAndDroppedByCan
         drevControl_aFunctions[f].count = 0;
     ASSERT_EQ(qxPlayer_WritePlayerFile(qxGUI_aPlayerName), 1);
     static std::string afterOk;
-    Script({[] { SdlClick(80, 100); },                 // General
+    Script({[] { See(); SdlKey(SDL_SCANCODE_RETURN); }, // the first show's player choice takes Tester
+            [] { See(); SdlClick(545, 410); },         // the main menu's Setup
+            [] { SdlClick(80, 100); },                 // General
             [] { See(); SdlKey(SDL_SCANCODE_ESCAPE); },
             [] { SdlClick(200, 100); },                // Gameplay
             [] { See(); SdlKey(SDL_SCANCODE_RETURN); },
@@ -866,12 +895,19 @@ TEST_F(QxGuiSetupXvfbTest, EveryTabOpensAndACapturedKeyIsKeptByOkAndDroppedByCan
                 EXPECT_TRUE(KeyBound(DREVCONTROL_DUCK, 18));
                 SdlKey(SDL_SCANCODE_ESCAPE); // Cancel
             },
-            [] { See(); SdlKey(SDL_SCANCODE_ESCAPE); }}); // the controls menu's OK ends the setup
-    qxGUISetup_Show();
-    EXPECT_EQ(g_exhausted, 0);
-    EXPECT_EQ(g_seen, (std::vector<stdMenuRec*> {&qxGUIGeneral_menu, &qxGUIGameplay_menu, &qxGUIDisplay_menu,
-                                                 &qxGUISound_menu, &qxGUISetup_controlsMenu, &qxGUIKeyboard_menu,
-                                                 &qxGUISetup_controlsMenu}));
+            [] { See(); SdlKey(SDL_SCANCODE_ESCAPE); }, // the controls menu's OK ends the setup
+            [] { See(); SdlKey(SDL_SCANCODE_ESCAPE); }, // back on the main menu: Quit
+            [] { See(); SdlKey(SDL_SCANCODE_RETURN); }}); // Yes
+    qxGUIMain_Show();
+    EXPECT_EQ(g_exhausted, 0) << "ended by the main menu's quit, not by running out of steps";
+    EXPECT_EQ(g_seen, (std::vector<stdMenuRec*> {&qxGUIPlayer_chooseMenu, &qxGUIMain_menu, &qxGUIGeneral_menu,
+                                                 &qxGUIGameplay_menu, &qxGUIDisplay_menu, &qxGUISound_menu,
+                                                 &qxGUISetup_controlsMenu, &qxGUIKeyboard_menu,
+                                                 &qxGUISetup_controlsMenu, &qxGUIMain_menu,
+                                                 &qxGUIDialog_yesNoMenu}));
+    EXPECT_TRUE(PumpSawClose()) << "the quit closes the window";
+    EXPECT_FALSE(platWindow_IsWindow(window));
+    EXPECT_EQ(g_gameShutdowns, 1) << "the program shut down once";
     EXPECT_NE(afterOk.find("bind 4 16 "), std::string::npos) << "OK wrote the binding to the player file";
     EXPECT_TRUE(KeyBound(DREVCONTROL_JUMP, DIK_Q));
     EXPECT_FALSE(KeyBound(DREVCONTROL_DUCK, 18)) << "Cancel read the player file again";
