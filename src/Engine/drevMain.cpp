@@ -47,7 +47,7 @@ drevMainModule drevMain_aModules[DREVMAIN_NUM_MODULES] = {
     {"drevCollide", drevCollide_Startup, drevCollide_Shutdown},
     {"drevThing", drevThing_Startup, drevThing_Shutdown},
     {"drevNetMsg", [] { return drevNetMsg_Startup(); }, [] { drevNetMsg_Shutdown(); }},
-    {"drevMulti", nullptr, nullptr},
+    {"drevMulti", [] { return drevMulti_Startup(); }, [] { drevMulti_Shutdown(); }},
     {"drevCog", drevCog_Startup, drevCog_Shutdown},
     {"drevAI", [] { return drevAI_Startup(); }, [] { drevAI_Shutdown(); }},
     {"drevSprite", drevSprite_Startup, drevSprite_Shutdown},

@@ -18,6 +18,7 @@
 #include "Net/drevMulti.h"
 #include "Net/drevNetMsg.h"
 #include "Net/drevSaveGame.h"
+#include "Win95/stdNet.h"
 #include "World/drevThing.h"
 #include "World/worldTestUtil.h"
 
@@ -132,6 +133,25 @@ TEST_F(StartupTest, ShutdownRunsInReverse)
     for (int i = DREVMAIN_NUM_MODULES + DREVMAIN_NUM_UNCHECKED - 1; i >= 0; i--)
         want.push_back(i);
     EXPECT_EQ(stopped, want);
+}
+
+// Without the transport started the program lists no provider, so no
+// multiplayer game can be hosted or joined.
+TEST_F(StartupTest, TheMultiplayerModuleStartsAndStopsTheTransport)
+{
+    const drevMainModule& multi = saved[7];
+    ASSERT_STREQ(multi.name, "drevMulti");
+    ASSERT_NE(multi.startup, nullptr);
+    ASSERT_NE(multi.shutdown, nullptr);
+    stdNet_Shutdown();
+    ASSERT_EQ(stdNet_numConnections, 0);
+    EXPECT_EQ(multi.startup(), 1);
+    EXPECT_EQ(stdNet_numConnections, 1) << "the transport's one provider";
+    EXPECT_EQ(multi.startup(), 0) << "started already";
+    multi.shutdown();
+    EXPECT_EQ(stdNet_numConnections, 0);
+    EXPECT_EQ(multi.startup(), 1) << "a later run starts it again";
+    multi.shutdown();
 }
 
 // ---- The game clock ----------------------------------------------------------------
