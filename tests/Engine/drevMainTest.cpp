@@ -412,7 +412,10 @@ TEST_F(TickTest, MultiplayerOpenAndStart)
     Spy(&drevMulti_SetupLevel, +[] { Call("multi setup"); });
     Spy(&drevPlayer_MakeLocal, +[](int) { Call("make local"); });
     Spy(&drevPlayer_Respawn, +[](drevThingRec*) { Call("respawn"); });
-    Spy(&drevMulti_SendPlayerInfo, +[](int, int, int destination) { Call(destination == -1 ? "info all" : "info"); });
+    Spy(&drevMulti_SendPlayerInfo, +[](int playerNum, int netId, int destination) {
+        gCalls.push_back((destination == -1 ? "info all " : "info ") + std::to_string(playerNum) + " id " +
+                         std::to_string(netId));
+    });
     Spy(&drevSaveGame_RequestSave, +[](const char*, int, int, const char16_t*) {
         Call("autosave");
         return 1;
@@ -422,8 +425,13 @@ TEST_F(TickTest, MultiplayerOpenAndStart)
     EXPECT_EQ(gCalls, std::vector<std::string>{"multi setup"});
     gCalls.clear();
     drevGameState[DREVGAME_SESSION] = DREVGAME_MULTIPLAYER;
+    // Other machines take an announcement only from the machine it names.
+    drevPlayer_localNum = 1;
+    drevPlayer_aPlayers[1].netId = 42;
     drevMain_StartLevel();
-    std::vector<std::string> want = {"respawn", "info all", "info all"};
+    drevPlayer_aPlayers[1].netId = 0;
+    drevPlayer_localNum = 0;
+    std::vector<std::string> want = {"respawn", "info all 1 id 42", "info all 1 id 42"};
     EXPECT_EQ(gCalls, want);
 }
 
