@@ -9,6 +9,7 @@
 // only waits are bounded socket waits, one a tick, so that the two programs
 // meet on the wire.
 #include "Engine/drevMain.h"
+#include "General/stdCore.h"
 #include "Gameplay/drevPlayer.h"
 #include "Gui/qxGUICharacters.h"
 #include "Gui/qxGUIDialog.h"
@@ -285,6 +286,32 @@ TEST(WholeProgramMultiplayerRoadTest, OneProgramHostsTheOtherJoinsWithThePasswor
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "20 host run failed, 21 the guest never reached the host's level, 22 unseen";
     close(gDonePipe);
+}
+
+// A host that starts its level renames the session after the level; the name
+// must still carry the episode, which a joiner's game list checks.
+TEST(MultiplayerSessionNameTest, TheLevelStartKeepsTheEpisodeInTheSessionName)
+{
+    static stdPlatformHooks hooks{};
+    stdCore_InitDefaultHooks(&hooks);
+    stdCore_Startup(&hooks);
+    drevMulti_CloseConnection(); // what an earlier run in this process left
+    drevMulti_Shutdown();
+    ASSERT_EQ(drevMulti_Startup(), 1);
+    stdNet_SetAddresses(0, "");
+    ASSERT_EQ(drevMulti_InitConnection(0), 0);
+    ASSERT_EQ(drevMulti_HostGame(u"Arena", u"", "arena", "arena.qxl", 4, 0, 0, 150, 7), 0);
+    qxMainState_defaultCalls.netUpdateSessionName("next.qxl");
+    stdNetSession desc{};
+    ASSERT_EQ(stdNet_GetSessionDesc(&desc), 1);
+    EXPECT_EQ(std::u16string(desc.name), u"Arena");
+    EXPECT_STREQ(desc.secondField, "arena");
+    EXPECT_STREQ(desc.thirdField, "next.qxl");
+    EXPECT_EQ(desc.maxPlayers, 4);
+    drevMulti_LeaveGame();
+    drevMulti_CloseConnection();
+    drevMulti_Shutdown();
+    stdCore_Shutdown();
 }
 
 } // namespace
