@@ -47,7 +47,7 @@ drevMainModule drevMain_aModules[DREVMAIN_NUM_MODULES] = {
     {"drevCollide", drevCollide_Startup, drevCollide_Shutdown},
     {"drevThing", drevThing_Startup, drevThing_Shutdown},
     {"drevNetMsg", [] { return drevNetMsg_Startup(); }, [] { drevNetMsg_Shutdown(); }},
-    {"drevMulti", nullptr, nullptr},
+    {"drevMulti", [] { return drevMulti_Startup(); }, [] { drevMulti_Shutdown(); }},
     {"drevCog", drevCog_Startup, drevCog_Shutdown},
     {"drevAI", [] { return drevAI_Startup(); }, [] { drevAI_Shutdown(); }},
     {"drevSprite", drevSprite_Startup, drevSprite_Shutdown},
@@ -237,8 +237,11 @@ void drevMain_StartLevel()
         drevMain_SendCreatedMessages(world);
     if (drevGameState[DREVGAME_SESSION] & DREVGAME_MULTIPLAYER) {
         drevPlayer_Respawn(drevPlayer_pLocalThing);
-        drevMulti_SendPlayerInfo(drevPlayer_localNum, 0, -1);
-        drevMulti_SendPlayerInfo(drevPlayer_localNum, 0, -1);
+        // The announcement names this machine's own id: a machine may only speak for itself.
+        const int localNum = drevPlayer_localNum;
+        const int ownId = localNum >= 0 && localNum < DREVPLAYER_MAX ? drevPlayer_aPlayers[localNum].netId : 0;
+        drevMulti_SendPlayerInfo(localNum, ownId, -1);
+        drevMulti_SendPlayerInfo(localNum, ownId, -1);
     } else if (world) {
         drevMain_RequestAutoSave(world);
     }

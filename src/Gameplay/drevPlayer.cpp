@@ -520,11 +520,18 @@ int drevPlayer_FindByThingIndex(int thingIndex)
 
 namespace {
 
+// Between levels the local record is forgotten, but the multiplayer screens
+// still read and write a character's bins (its rank decides whether a game
+// admits it): they use the slot the last level made local.
 drevBinState* LocalBin(int bin)
 {
-    if (!drevPlayer_pLocal || bin < 0 || bin >= DREVINVENTORY_NUM_BINS)
+    if (bin < 0 || bin >= DREVINVENTORY_NUM_BINS)
         return nullptr;
-    return &drevPlayer_pLocal->aBins[bin];
+    if (drevPlayer_pLocal)
+        return &drevPlayer_pLocal->aBins[bin];
+    if (!IsSlot(drevPlayer_localNum))
+        return nullptr;
+    return &drevPlayer_aPlayers[drevPlayer_localNum].aBins[bin];
 }
 
 } // namespace

@@ -64,14 +64,22 @@ int IsForeground()
 void SetJoinable(int on) { stdNet_SetJoinable(on); }
 
 // The session keeps its own player limit, never more than there are player
-// slots.
+// slots. The name goes on naming the episode before the level: a joiner's
+// game list reads "game:episode:level" and refuses a game whose episode it
+// does not have.
 void UpdateSessionName(const char* level)
 {
     stdNetSession session{};
     int maxPlayers = DREVPLAYER_MAX;
-    if (stdNet_GetSessionDesc(&session) && session.maxPlayers > 0 && session.maxPlayers < maxPlayers)
+    const int haveDesc = stdNet_GetSessionDesc(&session);
+    if (haveDesc && session.maxPlayers > 0 && session.maxPlayers < maxPlayers)
         maxPlayers = session.maxPlayers;
-    stdNet_UpdateSessionName(level, maxPlayers);
+    char text[2 * STDNET_NAME_CHARS];
+    if (haveDesc && session.secondField[0])
+        stdUtil_Format(text, sizeof text, "%s:%s", session.secondField, level);
+    else
+        stdUtil_Format(text, sizeof text, "%s", level);
+    stdNet_UpdateSessionName(text, maxPlayers);
 }
 
 int IsMultiplayer() { return (drevGameState[DREVGAME_SESSION] & DREVGAME_MULTIPLAYER) != 0; }

@@ -30,7 +30,8 @@ int SendRaw(drevNetMsgRec* msg, int target)
     gWire[2] = (uint8_t)msg->sequence;
     gWire[3] = (uint8_t)(msg->sequence >> 8);
     memcpy(gWire + DREVNETMSG_WIRE_HEADER, msg->payload, msg->length);
-    const int own = drevNetMsg_PlayerNetId(drevPlayer_localNum);
+    // The transport's own player: a joiner asks to join before any slot is its own.
+    const int own = drevMulti_OwnId();
     if (target != DREVNETMSG_TO_ALL)
         return SendTo(msg, (uint32_t)own, (uint32_t)target);
     for (int n = 0; n < drevPlayer_numPlayers && n < DREVPLAYER_MAX; n++) {

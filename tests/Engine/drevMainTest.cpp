@@ -18,6 +18,7 @@
 #include "Net/drevMulti.h"
 #include "Net/drevNetMsg.h"
 #include "Net/drevSaveGame.h"
+#include "Win95/stdNet.h"
 #include "World/drevThing.h"
 #include "World/worldTestUtil.h"
 
@@ -132,6 +133,25 @@ TEST_F(StartupTest, ShutdownRunsInReverse)
     for (int i = DREVMAIN_NUM_MODULES + DREVMAIN_NUM_UNCHECKED - 1; i >= 0; i--)
         want.push_back(i);
     EXPECT_EQ(stopped, want);
+}
+
+// Without the transport started the program lists no provider, so no
+// multiplayer game can be hosted or joined.
+TEST_F(StartupTest, TheMultiplayerModuleStartsAndStopsTheTransport)
+{
+    const drevMainModule& multi = saved[7];
+    ASSERT_STREQ(multi.name, "drevMulti");
+    ASSERT_NE(multi.startup, nullptr);
+    ASSERT_NE(multi.shutdown, nullptr);
+    stdNet_Shutdown();
+    ASSERT_EQ(stdNet_numConnections, 0);
+    EXPECT_EQ(multi.startup(), 1);
+    EXPECT_EQ(stdNet_numConnections, 1) << "the transport's one provider";
+    EXPECT_EQ(multi.startup(), 0) << "started already";
+    multi.shutdown();
+    EXPECT_EQ(stdNet_numConnections, 0);
+    EXPECT_EQ(multi.startup(), 1) << "a later run starts it again";
+    multi.shutdown();
 }
 
 // ---- The game clock ----------------------------------------------------------------
@@ -392,7 +412,10 @@ TEST_F(TickTest, MultiplayerOpenAndStart)
     Spy(&drevMulti_SetupLevel, +[] { Call("multi setup"); });
     Spy(&drevPlayer_MakeLocal, +[](int) { Call("make local"); });
     Spy(&drevPlayer_Respawn, +[](drevThingRec*) { Call("respawn"); });
-    Spy(&drevMulti_SendPlayerInfo, +[](int, int, int destination) { Call(destination == -1 ? "info all" : "info"); });
+    Spy(&drevMulti_SendPlayerInfo, +[](int playerNum, int netId, int destination) {
+        gCalls.push_back((destination == -1 ? "info all " : "info ") + std::to_string(playerNum) + " id " +
+                         std::to_string(netId));
+    });
     Spy(&drevSaveGame_RequestSave, +[](const char*, int, int, const char16_t*) {
         Call("autosave");
         return 1;
@@ -402,8 +425,13 @@ TEST_F(TickTest, MultiplayerOpenAndStart)
     EXPECT_EQ(gCalls, std::vector<std::string>{"multi setup"});
     gCalls.clear();
     drevGameState[DREVGAME_SESSION] = DREVGAME_MULTIPLAYER;
+    // Other machines take an announcement only from the machine it names.
+    drevPlayer_localNum = 1;
+    drevPlayer_aPlayers[1].netId = 42;
     drevMain_StartLevel();
-    std::vector<std::string> want = {"respawn", "info all", "info all"};
+    drevPlayer_aPlayers[1].netId = 0;
+    drevPlayer_localNum = 0;
+    std::vector<std::string> want = {"respawn", "info all 1 id 42", "info all 1 id 42"};
     EXPECT_EQ(gCalls, want);
 }
 

@@ -76,6 +76,9 @@ TEST_F(drevPlayerTest, LocalBinsOutsideTheTableOrWithoutAPlayerReadZero)
 {
     EXPECT_EQ(drevPlayer_GetLocalBin(3), 0.0f) << "no local player";
     drevPlayer_SetLocalBin(3, 5.0f);
+    drevPlayer_localNum = -1;
+    EXPECT_EQ(drevPlayer_GetLocalBin(3), 0.0f) << "no local slot";
+    drevPlayer_localNum = 0;
     Enter(2);
     EXPECT_EQ(drevPlayer_GetLocalBin(3), 0.0f);
     drevPlayer_SetLocalBin(3, 150.0f);
@@ -91,6 +94,20 @@ TEST_F(drevPlayerTest, LocalBinsOutsideTheTableOrWithoutAPlayerReadZero)
     EXPECT_EQ(memcmp(&before, drevPlayer_pLocal, sizeof before), 0);
     drevPlayer_SetLocalBinAssigned(3, 0);
     EXPECT_EQ(drevPlayer_pLocal->aBins[3].flags, 0u);
+}
+
+// A multiplayer character is read and checked on the menus, with no level open.
+TEST_F(drevPlayerTest, LocalBinsStayUsableBetweenLevels)
+{
+    Enter(2);
+    drevPlayer_SetLocalBin(20, 3.0f);
+    drevPlayer_Close();
+    ASSERT_EQ(drevPlayer_pLocal, nullptr);
+    EXPECT_EQ(drevPlayer_GetLocalBin(20), 3.0f) << "what the level left";
+    drevPlayer_SetLocalBin(20, 7.0f);
+    drevPlayer_SetLocalBinAssigned(20, 1);
+    EXPECT_EQ(drevPlayer_GetLocalBin(20), 7.0f);
+    EXPECT_EQ(drevPlayer_aPlayers[drevPlayer_localNum].aBins[20].flags, DREVBINSTATE_ASSIGNED);
 }
 
 TEST_F(drevPlayerTest, FeedbackFadesAndTheBlueTintStaysAtHalf)

@@ -72,6 +72,7 @@ struct MultiRawTest : ::testing::Test, SlotSpies, netTwoMachines {
         Spy(&drevNetMsg_PlayerInUse, +[](int n) { return n < 2 ? 1 : 0; });
         drevPlayer_numPlayers = 2;
         drevPlayer_localNum = 0;
+        drevMulti_SetOwnId((int)gHostId); // messages go out from the host's transport player
         drevNetMsg_bSessionOpen = 1;
         drevNetMsg_outputMask = DREVNETMSG_OUT_NETWORK;
         drevNetMsg_SetHandler(50, [](drevNetMsgRec* msg) {
@@ -92,6 +93,7 @@ struct MultiRawTest : ::testing::Test, SlotSpies, netTwoMachines {
         drevNetMsg_bSessionOpen = 0;
         drevNetMsg_outputMask = 0;
         drevPlayer_numPlayers = 0;
+        drevMulti_SetOwnId(0);
         StopBoth();
         platClock_SetSource(nullptr);
         stdCore_Shutdown();
@@ -153,6 +155,25 @@ TEST_F(MultiRawTest, ADuplicatedDatagramIsHandledOnceAndAcknowledgedTwice)
     ASSERT_EQ(got.size(), 2u);
     for (const auto& body : got)
         EXPECT_EQ(body, (std::vector<uint8_t>{DREVNETMSG_ACK, 0, 0, 0, 3, 0}));
+}
+
+// A joiner asks to join before the host has given it a slot: no player record
+// carries its id yet, so the message goes out from its transport player.
+TEST_F(MultiRawTest, AJoinerWithoutASlotSendsItsRequestFromItsTransportPlayer)
+{
+    AsClient();
+    drevMulti_SetOwnId((int)gClientId);
+    drevPlayer_localNum = 5; // a slot with no network id
+    EXPECT_EQ(drevMulti_SendJoinRequest((int)gHostId), 1);
+    drevPlayer_localNum = 0;
+    drevMulti_SetOwnId((int)gHostId);
+    AsHost();
+    uint32_t from = 0;
+    uint8_t buf[2100];
+    int size = sizeof buf;
+    ASSERT_EQ(stdNet_Receive(&from, buf, &size), STDNET_RECV_MESSAGE);
+    EXPECT_EQ(from, gClientId);
+    EXPECT_EQ(buf[0] | (buf[1] << 8), DREVNETMSG_JOINREQUEST);
 }
 
 TEST_F(MultiRawTest, ReorderedDatagramsAreBothHandled)

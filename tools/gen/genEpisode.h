@@ -58,6 +58,8 @@ std::vector<genTextStrEntry> genEpisode_CogStrings();
 std::vector<genEpisodeEntry> genEpisode_Demo();
 std::string genEpisode_DemoFile();
 std::map<std::string, std::string> genEpisode_DemoLevels();
+// The multiplayer-only episode's level.
+std::string genEpisode_ArenaLevel();
 // "<root>/episode/demo.goo": the story, its levels and its cutscene.
 bool genEpisode_WriteDemoArchive(const std::string& root);
 // A profile ".plr" text: the version, difficulty, taunts (empty = undefined),

@@ -36,6 +36,21 @@ std::map<std::string, std::string> genEpisode_DemoLevels()
             {"static.qxl", genLevel_Text(genLevel_BoxRoom())}};
 }
 
+// The arena's level: the demo's two rooms with four player starts, one for
+// each player of a small game.
+std::string genEpisode_ArenaLevel()
+{
+    genLevel arena = genLevel_Demo();
+    arena.things = {
+        {0, "walkplayer", "start1", {0.5f, 0.5f, 0.5f}, {0.0f, 45.0f, 0.0f}, 0, -1, ""},
+        {1, "walkplayer", "start2", {1.5f, 1.5f, 0.5f}, {0.0f, 225.0f, 0.0f}, 0, -1, ""},
+        {2, "walkplayer", "start3", {2.5f, 0.5f, 0.5f}, {0.0f, 45.0f, 0.0f}, 1, -1, ""},
+        {3, "walkplayer", "start4", {3.5f, 1.5f, 0.5f}, {0.0f, 225.0f, 0.0f}, 1, -1, ""},
+        {4, "healthpack", "health1", {1.0f, 1.0f, 0.1f}, {}, 0, -1, ""},
+    };
+    return genLevel_Text(arena);
+}
+
 static std::string genEpisode_ReadAll(const std::string& path)
 {
     std::string out;
@@ -90,7 +105,8 @@ bool WriteDemo(const std::string& folder)
     arena.titleKey = "EPISODE_ARENA";
     arena.type = 2;
     ok &= genCore_WriteFile(folder + "/episode/arena/episode.qx",
-                            genEpisode_File({{1, 1, 1, "Level", "demo2.qxl", -1, -1}}, arena));
+                            genEpisode_File({{1, 1, 1, "Level", "arena.qxl", -1, -1}}, arena));
+    ok &= genCore_WriteFile(folder + "/qxl/arena.qxl", genEpisode_ArenaLevel());
     for (const auto& level : genEpisode_DemoLevels())
         ok &= genCore_WriteFile(folder + "/qxl/" + level.first, level.second);
     return ok;
