@@ -8,6 +8,7 @@
 #include "Engine/drevMusic.h"
 #include "Engine/drevSoundMixer.h"
 #include "Gameplay/drevControl.h"
+#include "Gameplay/drevInventory.h"
 #include "Gameplay/drevPlayer.h"
 #include "General/stdUtil.h"
 #include "Gui/qxGUI.h"
@@ -45,14 +46,6 @@
 
 namespace {
 
-// The later modules' stand-ins: nothing to do yet, and success.
-void None() {}
-int No() { return 0; }
-
-// The local player's bins live with the player module; until it is here the
-// state machine keeps the two it reads and writes itself.
-float gLocalBins[18];
-int gInventoryResetFlag;
 int gControlsOpen;
 
 int IsForeground()
@@ -118,13 +111,8 @@ void ControlClose()
 }
 int ControlIsOpen() { return gControlsOpen; }
 
-void SetInventoryResetFlag(int on) { gInventoryResetFlag = on; }
-float GetLocalBin(int bin) { return bin >= 0 && bin < 18 ? gLocalBins[bin] : 0.0f; }
-void SetLocalBin(int bin, float value)
-{
-    if (bin >= 0 && bin < 18)
-        gLocalBins[bin] = value;
-}
+// A level started afresh empties the whole inventory at its start.
+void SetInventoryResetFlag(int on) { drevInventory_input.bFullReset = on ? 1 : 0; }
 
 int AddSeenCutscene(int value, const char* file) { return qxPlayer_AddSeenCutscene(value, file); }
 
@@ -195,6 +183,20 @@ int GameOpenMode()
 // After a level the screen is ranked; the choice between branches is not.
 int ShowPowers(int mode) { return qxGUIForce_Show(mode == 0, 0, 0, nullptr, nullptr, 1); }
 
+// The session's limits end the level: the flag is read once.
+int TakeLevelOver()
+{
+    const int over = drevMulti_bSessionOver;
+    drevMulti_bSessionOver = 0;
+    return over;
+}
+
+void InventoryDeathReset()
+{
+    if (drevPlayer_pLocalThing)
+        drevInventory_DeathReset(drevPlayer_pLocalThing);
+}
+
 } // namespace
 
 const qxMainStateCalls qxMainState_defaultCalls = {
@@ -207,12 +209,12 @@ const qxMainStateCalls qxMainState_defaultCalls = {
     .isMultiplayer = IsMultiplayer,
     .isHost = IsHost,
     .multiGameFlags = MultiGameFlags,
-    .takeLevelOver = No,
-    .multiReportResults = None,
-    .multiLeaveGame = None,
+    .takeLevelOver = TakeLevelOver,
+    .multiReportResults = [] { drevMulti_ReportResults(); },
+    .multiLeaveGame = [] { drevMulti_LeaveGame(); },
     .netSetJoinable = SetJoinable,
     .netUpdateSessionName = UpdateSessionName,
-    .lobbyConnect = No,
+    .lobbyConnect = [] { return drevMulti_LobbyConnect(); },
     .engineTick = drevMain_Tick,
     .engineGameState = EngineGameState,
     .takeEngineAdvance = TakeEngineAdvance,
@@ -232,9 +234,9 @@ const qxMainStateCalls qxMainState_defaultCalls = {
     .controlClose = ControlClose,
     .controlIsOpen = ControlIsOpen,
     .setInventoryResetFlag = SetInventoryResetFlag,
-    .inventoryDeathReset = None,
-    .getLocalBin = GetLocalBin,
-    .setLocalBin = SetLocalBin,
+    .inventoryDeathReset = InventoryDeathReset,
+    .getLocalBin = drevPlayer_GetLocalBin,
+    .setLocalBin = drevPlayer_SetLocalBin,
     .playerUpdateRank = qxPlayer_UpdateRank,
     .playerFreeStaleInfos = qxPlayer_FreeStaleInfos,
     .playerLoadPersonality = [](int index) { qxPlayer_LoadPersonality(index); },
