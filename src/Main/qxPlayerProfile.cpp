@@ -3,6 +3,9 @@
 // written whole to a temporary file and then put in place, so a failed write
 // keeps the old profile.
 #include "Engine/drevMain.h"
+#include "Gameplay/drevControl.h"
+#include "Gameplay/drevPlayer.h"
+#include "Gameplay/drevWeapon.h"
 #include "General/stdCore.h"
 #include "General/stdTextFile.h"
 #include "General/stdUtil.h"
@@ -20,27 +23,25 @@ qxPlayerProfileState qxPlayer_profile;
 
 namespace {
 
-int One() { return 1; }
 void None() {}
-int gControlsOpen;
 
 } // namespace
 
-// The weapon, control and icon-bar modules bring their own lines and
-// defaults; until they are in the program a profile carries none of them.
+// The weapon and control modules write their own lines into the profile; the
+// icon bar puts its keys in while it runs.
 const qxPlayerProfileHooks qxPlayer_defaultProfileHooks = {
-    .writeWeaponSettings = One,
-    .readWeaponSettings = One,
-    .writeBindings = One,
-    .readBindings = One,
-    .setDefaultBindings = None,
+    .writeWeaponSettings = drevWeapon_WriteSettings,
+    .readWeaponSettings = drevWeapon_ReadSettings,
+    .writeBindings = drevControl_WriteBindings,
+    .readBindings = drevControl_ReadBindings,
+    .setDefaultBindings = drevControl_SetDefaults,
     .setDefaultIconKeys = None,
-    .resetWeaponSettings = None,
-    .setLocalBin = [](int, float) {},
-    .controlIsOpen = [] { return gControlsOpen; },
-    .controlOpen = [] { gControlsOpen = 1; },
-    .controlClose = [] { gControlsOpen = 0; },
-    .controlSettings = []() -> uint32_t { return 0; },
+    .resetWeaponSettings = drevWeapon_SetDefaults,
+    .setLocalBin = drevPlayer_SetLocalBin,
+    .controlIsOpen = drevControl_IsOpen,
+    .controlOpen = [] { drevControl_OpenInput(); },
+    .controlClose = [] { drevControl_CloseInput(); },
+    .controlSettings = []() -> uint32_t { return drevControl_settings; },
     .setWinKeyHook = qxWin_SetWinKeyHook,
 };
 qxPlayerProfileHooks qxPlayer_profileHooks = qxPlayer_defaultProfileHooks;

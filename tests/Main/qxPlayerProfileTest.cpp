@@ -3,6 +3,8 @@
 // player's seen list, a full list, and the mends (no file without a valid
 // name, a failed write keeps the old file, an oversized seen count).
 #include "Engine/drevMain.h"
+#include "Gameplay/drevControl.h"
+#include "Gameplay/drevWeapon.h"
 #include "General/stdCore.h"
 #include "Main/qxMain.h"
 #include "Main/qxPlayer.h"
@@ -51,6 +53,31 @@ struct ProfileFixture : ::testing::Test {
         return text;
     }
 };
+
+// The weapon and control modules keep their own lines in the profile: what
+// the player set comes back when the profile is read.
+TEST_F(ProfileFixture, WeaponSettingsAndBindingsComeBackWithTheProfile)
+{
+    drevControl_Shutdown();
+    ASSERT_EQ(drevControl_Startup(), 1);
+    qxPlayer_CreatePlayer(u"Cy");
+    drevWeapon_aAutoSettings[0][DREVWEAPON_AUTO_SWITCH] = 7;
+    ASSERT_NE(drevControl_BindKey(4, 16, DREVCONTROL_BIND_KEY), nullptr);
+    ASSERT_EQ(qxPlayer_WritePlayerFile(u"Cy"), 1);
+    EXPECT_NE(Get("Cy").find("autoSwitch 7"), std::string::npos);
+    EXPECT_NE(Get("Cy").find("bind 4 16 0x2"), std::string::npos);
+
+    drevWeapon_SetDefaults();
+    drevControl_SetDefaults();
+    ASSERT_EQ(qxPlayer_ReadPlayerFile(u"Cy"), 1);
+    EXPECT_EQ(drevWeapon_aAutoSettings[0][DREVWEAPON_AUTO_SWITCH], 7);
+    bool bound = false;
+    for (uint32_t i = 0; i < drevControl_aFunctions[4].count; i++)
+        bound |= drevControl_aFunctions[4].aBindings[i].inputId == 16;
+    EXPECT_TRUE(bound);
+    drevWeapon_SetDefaults();
+    drevControl_Shutdown();
+}
 
 TEST_F(ProfileFixture, TheRoundTripKeepsEverySetting)
 {

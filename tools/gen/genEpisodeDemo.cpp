@@ -89,6 +89,11 @@ std::string genEpisode_Profile(int version, int difficulty, const std::vector<st
     for (int i = 0; i < 10; i++)
         out += "taunt " + std::to_string(i) + (i < (int)taunts.size() && !taunts[i].empty() ? ":" + taunts[i] : "") +
                "\n";
+    // The weapon settings and the bindings, as the weapon and control modules write them.
+    for (const char* setting : {"autoPickup 3", "autoSwitch 1", "autoReload 0", "multiAutoPickup 3", "multiAutoSwitch 15",
+                                "multiAutoReload 3", "autoAim 1"})
+        out += std::string(setting) + "\n";
+    out += "flags=0\nend.\n";
     out += "numCutscenes " + std::to_string(seenCount == -1 ? (int)seen.size() : seenCount) + "\n";
     for (const std::string& s : seen)
         out += s + " 1\n";
