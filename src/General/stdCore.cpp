@@ -43,7 +43,12 @@ void stdCore_Shutdown()
     if (stdCore_bFpuValid)
         stdCore_LoadFpuWord(stdFpuDefault);
     stdCore_bFpuValid = 0;
-    stdPlatform_pHS = nullptr; // the host's table may not outlive the library
+    // The host's table may not outlive the library, but what is freed while the
+    // program unwinds after this (menus still open when the window went) must
+    // still reach the platform: the library's own table takes over.
+    static stdPlatformHooks fallback;
+    stdCore_InitDefaultHooks(&fallback);
+    stdPlatform_pHS = &fallback;
 }
 
 const char* stdCore_FileNameFromPath(const char* path)

@@ -213,3 +213,18 @@ TEST_F(stdCoreDeathTest, SecondAssertionEndsAtOnce)
     hooks.printError = AssertAgain;
     EXPECT_EXIT((hooks.assert)("first", "one.c", 1), ::testing::ExitedWithCode(1), "^$");
 }
+
+// What is freed after the library's shut-down (menus unwinding after the
+// window went) reaches the platform through the library's own table, never
+// through the host's, which may be gone.
+TEST(stdCoreShutdown, LaterFreesGoThroughTheLibrarysOwnTable)
+{
+    stdPlatformHooks host{};
+    stdCore_InitDefaultHooks(&host);
+    stdCore_Startup(&host);
+    void* block = stdPlatform_pHS->alloc(16);
+    stdCore_Shutdown();
+    ASSERT_NE(stdPlatform_pHS, nullptr);
+    EXPECT_NE(stdPlatform_pHS, &host);
+    stdPlatform_pHS->free(block);
+}
