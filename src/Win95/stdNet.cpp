@@ -1232,6 +1232,8 @@ int stdNet_Wait(int ms)
     return g.inbox.empty() ? 0 : 1;
 }
 
+int stdNet_WaitForDatagram(int ms) { return g.socket && platNet_Wait(g.socket, ms) ? 1 : 0; }
+
 int stdNet_Receive(uint32_t* fromInOut, void* buffer, int* sizeInOut)
 {
     stdNet_Pump();

@@ -167,6 +167,9 @@ void stdNet_Pump();
 // Waits up to ms milliseconds for a datagram, then pumps; 1 when a message
 // is waiting to be received (for a loop with nothing else to do).
 int stdNet_Wait(int ms);
+// Waits up to ms milliseconds for a datagram and leaves it waiting; 1 when
+// one is (for a caller whose next step reads it).
+int stdNet_WaitForDatagram(int ms);
 
 // The lobby of this platform: none unless a sink is installed (tests).
 typedef void (*stdNetLobbySink)(const uint8_t* message, size_t size);

@@ -148,7 +148,7 @@ TEST_F(QxGuiNetUdpTest, OneProcessHostsThroughTheScreensTheOtherListsJoinsWithTh
         [] {
             // The host's answer waits on the socket (not pumped here, the
             // next refresh takes it) five seconds of menu time later.
-            usleep(300000);
+            EXPECT_EQ(stdNet_WaitForDatagram(10000), 1) << "the host answered the listing";
             g_now += 5000;
         },
         [] {
