@@ -9,6 +9,7 @@
 #include "Engine/drevIntersect.h"
 #include "Engine/drevMain.h"
 #include "General/stdCore.h"
+#include "General/stdScan.h"
 #include "General/stdTextFile.h"
 #include "Net/drevNetMsg.h"
 #include "Net/drevNetWorld.h"
@@ -30,7 +31,7 @@ static bool drevSurface_Int(const char* text, int base, int32_t* out)
 {
     char* end = nullptr;
     errno = 0;
-    long value = strtol(text, &end, base);
+    long value = stdScan_StrToL(text, &end, base);
     if (end == text || errno == ERANGE || value < INT32_MIN || value > INT32_MAX)
         return false;
     *out = (int32_t)value;
@@ -41,7 +42,7 @@ static bool drevSurface_Hex(const char* text, uint32_t* out)
 {
     char* end = nullptr;
     errno = 0;
-    unsigned long value = strtoul(text, &end, 16);
+    unsigned long value = stdScan_StrToUL(text, &end, 16);
     if (end == text || errno == ERANGE || value > UINT32_MAX)
         return false;
     *out = (uint32_t)value;
@@ -51,7 +52,7 @@ static bool drevSurface_Hex(const char* text, uint32_t* out)
 static bool drevSurface_Float(const char* text, float* out)
 {
     char* end = nullptr;
-    float value = strtof(text, &end);
+    float value = stdScan_StrToF(text, &end);
     if (end == text)
         return false;
     *out = value;
