@@ -1,14 +1,16 @@
-// Fast number scanning for the text loaders. A fraction is converted as one
-// correctly rounded float operation on exact operands (at most 2^24 for the
-// digits, a power of ten up to 10^10): the nearest float to the decimal
-// value, which is what the C library's strtof gives. Only under
-// round-to-nearest, so under any other rounding the library converts.
+// Fast number scanning for the text loaders. A fraction's digits (below
+// 2^53) and its power of ten (up to 10^22) are exact doubles, so their
+// quotient or product in double lies within one double unit of the decimal
+// value, whatever the rounding in force. Rounded to float by hand, that is
+// the nearest float to the decimal value, as the C library's strtof gives,
+// unless the double lies at a tie between two floats: then the library
+// decides.
 #include "General/stdScan.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <xmmintrin.h>
+#include <cstring>
 
 namespace {
 
@@ -71,13 +73,28 @@ bool FastHex(const char* text, const char** end, unsigned long* out)
     return true;
 }
 
-bool RoundsToNearest() { return (_mm_getcsr() & 0x6000u) == 0; }
+// The nearest float to a positive normal double known to within one of its
+// units; false when that unit could decide between two floats.
+bool NearestFloat(double q, float* out)
+{
+    uint64_t b;
+    memcpy(&b, &q, sizeof b);
+    const uint64_t half = 1ull << 28; // of the 29 bits a float drops
+    const uint64_t dropped = b & ((half << 1) - 1);
+    if (dropped + 2 >= half && dropped <= half + 2)
+        return false;
+    uint32_t bits = (uint32_t)(((b >> 52) - 1023 + 127) << 23) | (uint32_t)((b >> 29) & 0x7FFFFF);
+    bits += dropped > half ? 1 : 0; // a carry moves on into the exponent
+    memcpy(out, &bits, sizeof bits);
+    return true;
+}
 
 // [+-]digits[.digits][(e|E)[+-]digits], or [+-].digits..., with at most 19
 // digits (more may wrap the sum: those go to the library).
 bool FastFloat(const char* text, const char** end, float* out)
 {
-    static const float kPow10[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+    static const double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     const char* s = text;
     const bool negative = *s == '-';
     if (*s == '+' || *s == '-')
@@ -115,12 +132,12 @@ bool FastFloat(const char* text, const char** end, float* out)
         *end = s;
         return true;
     }
-    for (; digits % 10 == 0; digits /= 10)
-        exponent++;
-    if (digits > (1u << 24) || exponent < -10 || exponent > 10 || !RoundsToNearest())
+    if (digits >= (1ull << 53) || exponent < -22 || exponent > 22)
         return false;
-    const float v = (float)digits;
-    const float r = exponent < 0 ? v / kPow10[-exponent] : v * kPow10[exponent];
+    const double v = (double)digits;
+    float r;
+    if (!NearestFloat(exponent < 0 ? v / kPow10[-exponent] : v * kPow10[exponent], &r))
+        return false;
     *out = negative ? -r : r;
     *end = s;
     return true;

@@ -36,13 +36,14 @@ void ExpectLikeStrtof(const char* text)
 }
 
 const char* const kFloatForms[] = {
-    "0", "-0", "+0", "0.5", "-3.25", "+.5", ".5", "-.5", "5.", ".", "-", "+", "", "  3", "\t-1.5",
+    "0", "-0", "+0", "16777219", "16777221", "0.5", "-3.25", "+.5", ".5", "-.5", "5.", ".", "-", "+", "", "  3", "\t-1.5",
     "1e5", "1E5", "1e+05", "1.5e-3", "1e", "1e+", "1e-", "2.5ex", "7.25x", "0x1p3", "0X10", "0x",
     "inf", "-infinity", "nan", "1.5.2", "12abc", "0.1", "0.3", "0.7", "1.1", "2.675", "16777216",
     "16777217", "16777218", "33554433", "1e10", "1e11", "3e-10", "3e-11", "1e-45", "1e-50", "3.4028235e38",
     "1e39", "-1e39", "0.1000000000000000000001", "12345678901234567890", "1234567890123456789",
     "0.000000000000000000001", "00000000000000000000001", "1e99999", "0e99999", "1.0000001", "0.99999994",
-    "100000000000", "1.500000", "-0.000", "9.999999e9", "123456.7", "0.0000001234",
+    "100000000000", "1.500000", "-0.000", "9.999999e9", "123456.7", "0.0000001234", "1e22", "1e23", "1e-22",
+    "1e-23", "9007199254740991", "9007199254740993", "8.5070592e37", "3.4028236e38", "0.1e-21", "1.00000005960464477539",
 };
 
 TEST(stdScan, FractionsMatchStrtofToTheBit)
@@ -51,8 +52,9 @@ TEST(stdScan, FractionsMatchStrtofToTheBit)
         ExpectLikeStrtof(text);
 }
 
-// Decimal strings of up to nine digits with a point anywhere and exponents
-// around the fast range: a rounding the fast path got wrong shows here.
+// Decimal strings of up to seventeen digits with a point anywhere and
+// exponents around the fast range: a rounding the fast path got wrong, or a
+// tie it failed to hand on, shows here.
 TEST(stdScan, GeneratedFractionsMatchStrtof)
 {
     uint32_t state = 12345;
@@ -61,7 +63,7 @@ TEST(stdScan, GeneratedFractionsMatchStrtof)
         return (state >> 8) & 0xFFFFFF;
     };
     for (int i = 0; i < 20000; i++) {
-        const int digits = 1 + (int)(next() % 9);
+        const int digits = 1 + (int)(next() % 17);
         std::string text = next() % 2 ? "-" : "";
         const int point = (int)(next() % (digits + 1));
         for (int d = 0; d < digits; d++) {
@@ -70,17 +72,19 @@ TEST(stdScan, GeneratedFractionsMatchStrtof)
             text += (char)('0' + next() % 10);
         }
         if (next() % 3 == 0)
-            text += "e" + std::to_string((int)(next() % 25) - 12);
+            text += "e" + std::to_string((int)(next() % 61) - 30);
         ExpectLikeStrtof(text.c_str());
     }
 }
 
-TEST(stdScan, OtherRoundingIsLeftToTheLibrary)
+// The library rounds to nearest whatever the rounding in force; so must the
+// fast path, whose arithmetic runs under that rounding.
+TEST(stdScan, FractionsDoNotDependOnTheRoundingInForce)
 {
     const unsigned saved = _mm_getcsr();
     for (unsigned rounding : {0x2000u, 0x4000u, 0x6000u}) {
         _mm_setcsr((saved & ~0x6000u) | rounding);
-        for (const char* text : {"0.1", "-0.3", "2.675", "1.1e-3", "16777217"})
+        for (const char* text : {"0.1", "-0.3", "2.675", "1.1e-3", "16777217", "3.3e21", "7e-22", "0.333333333"})
             ExpectLikeStrtof(text);
     }
     _mm_setcsr(saved);
