@@ -365,6 +365,7 @@ std::string platDirCache_Resolve(const char* path, bool* missing)
     std::string out = relative ? "" : "/";
     bool keptAbove = c.useNotices;
     bool absent = false;
+    bool restTried = false;
     Listing scratch;
     std::string fold;
     for (size_t pos = 0; pos < p.size();) {
@@ -372,9 +373,20 @@ std::string platDirCache_Resolve(const char* path, bool* missing)
         if (slash == std::string::npos)
             slash = p.size();
         std::string_view name(p.data() + pos, slash - pos);
+        const size_t start = pos;
         pos = slash + 1;
         if (name.empty())
             continue;
+        if (!keptAbove && !absent && !restTried) {
+            // Past the kept folders: the rest as given, when it is there, needs
+            // no folder read.
+            restTried = true;
+            std::string whole = out;
+            AppendComponent(whole, std::string_view(p).substr(start));
+            struct stat st;
+            if (stat(whole.c_str(), &st) == 0)
+                return whole;
+        }
         const std::string* found = absent ? nullptr : FindComponent(c, out, name, &keptAbove, scratch, fold);
         absent = absent || !found;
         AppendComponent(out, found ? std::string_view(*found) : name);
