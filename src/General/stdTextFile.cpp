@@ -235,8 +235,8 @@ int stdTextFile_ReadLineEx(int bLowerCase)
 
 int stdTextFile_ReadLine() { return stdTextFile_ReadLineEx(1); }
 
-// One of ", \t\n\r"; tested inline, as a level file's lines hold thousands
-// of short tokens.
+// The separators ", \t\n\r", tested in place: on the short tokens of a
+// level file's lines, strspn and strcspn cost more than the tokens.
 static bool stdTextFile_IsSeparator(char c) { return c == ' ' || c == ',' || c == '\t' || c == '\n' || c == '\r'; }
 
 int stdTextFile_TokenizeString(char* text)
