@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -38,6 +39,8 @@ struct ResFixture : ::testing::Test {
         qxWin_installType = 9;
         stdCore_Shutdown();
         folder.Leave();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder.root, ignored);
     }
     void Put(const std::string& path, const std::string& text) { ASSERT_TRUE(genCore_WriteFile(path, text)); }
     void Gob(const std::string& path, const std::vector<std::pair<std::string, std::string>>& files)
