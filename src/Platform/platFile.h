@@ -45,5 +45,7 @@ bool platFile_Rename(const char* from, const char* to);
 // Reads a whole file; false when it cannot be opened.
 bool platFile_ReadAll(const char* path, std::string& out);
 
-// Forgets cached folder listings (after files were made outside this layer).
+// Forgets the kept folder listings. Files made outside this layer need no
+// flush (the listings follow the kernel's change notices); a file system
+// mounted over a kept folder does.
 void platFile_FlushDirCache();

@@ -13,6 +13,7 @@
 #include "Engine/drevPuppet.h"
 #include "Engine/drevSound.h"
 #include "Engine/drevSoundClass.h"
+#include "General/stdScan.h"
 #include "General/stdTextFile.h"
 #include "General/stdUtil.h"
 #include "Gameplay/drevConsole.h"
@@ -109,7 +110,7 @@ int drevWorld_ScanLine(int want, const char* pattern, ...)
         return 0;
     va_list args;
     va_start(args, pattern);
-    int got = vsscanf(drevWorld_Line(), pattern, args);
+    int got = stdScan_LineV(drevWorld_Line(), pattern, args);
     va_end(args);
     return got == want;
 }
