@@ -1,6 +1,7 @@
 // The demo's procedural materials in the designed palette.
 #include "genDemoArt.h"
 
+#include "genLevel.h"
 #include "genRender.h"
 
 #include <algorithm>
@@ -260,6 +261,13 @@ std::vector<uint8_t> genDemo_MipTexels(const genDemoMaterial& m, int numMips)
         h = hh;
     }
     return out;
+}
+
+void genDemo_Restyle(genLevel* level)
+{
+    level->colormaps = {"demo.cmp"};
+    for (std::string& m : level->materials)
+        m = m == "wall.mat" ? "stone.mat" : m == "dflt.mat" ? "stonefloor.mat" : m == "solid.mat" ? "metal.mat" : m;
 }
 
 namespace {

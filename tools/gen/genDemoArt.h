@@ -9,6 +9,8 @@
 #include "genDemoPalette.h"
 
 #include <functional>
+
+struct genLevel;
 #include <string>
 #include <vector>
 
@@ -27,3 +29,6 @@ std::vector<uint8_t> genDemo_MipTexels(const genDemoMaterial& m, int numMips);
 float genDemo_Noise(int x, int y, int size, int period, uint32_t seed);
 // Hash of (x, y, seed) in [0, 1).
 float genDemo_Hash(int x, int y, uint32_t seed);
+// Gives a level the demo's colormap and materials in place of the test
+// fixtures' (wall.mat: stone, dflt.mat: flagstones, solid.mat: plates).
+void genDemo_Restyle(genLevel* level);

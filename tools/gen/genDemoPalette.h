@@ -59,7 +59,8 @@ enum : uint8_t {
     GENDEMO_ACTOR = 114,
     GENDEMO_ACTOR_HEADING = 116,
     GENDEMO_MAP_WEAPON = 208,
-    GENDEMO_CARET = 225,
+    GENDEMO_CARET = 225,     // the dialog caret, the loading bars' fill and frame
+    GENDEMO_TITLE_FRAME = 227,
     GENDEMO_MAP_ITEM = 251,
     GENDEMO_WHITE = 255,
 };
