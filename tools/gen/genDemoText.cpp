@@ -103,7 +103,7 @@ const KeyText kGame[] = {
     {"GUI_SLGAMEQUICKSAVED", "Game saved to the quick save."},
     {"GUI_DEFAULT_GAME_NAME", "%s's game"},
     // The escape menu and its screens.
-    {"GUI_RETURN_TO_GAME", "Return to Game"},
+    {"GUI_RETURN_TO_GAME", "Resume Game"},
     {"GUI_RESTART", "Restart"},
     {"GUI_RESTART_MISSION", "Restart Level"},
     {"GUI_CONFIRM_RESTART", "Start this level again from its beginning?"},

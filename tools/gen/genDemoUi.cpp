@@ -323,7 +323,7 @@ Canvas Backdrop(R tint, uint32_t seed)
             const float shade = 0.34f - 0.26f * (float)y / 479.0f;
             const int bx = (x + ((y / 24) % 2) * 24) % 48, by = y % 24;
             const float block = (bx == 0 || by == 0) ? -0.08f : 0.05f * genDemo_Hash((x + ((y / 24) % 2) * 24) / 48, y / 24, seed);
-            const float grain = 0.05f * genDemo_Noise(x, y, 640, 20, seed + 3);
+            const float grain = 0.025f * genDemo_Noise(x, y, 640, 20, seed + 3);
             c.Put(x, y, genDemo_Shade(tint, shade + block + grain));
         }
     c.Outline(8, 8, 624, 464, genDemo_Shade(R::Gold, 0.35f));
@@ -378,8 +378,17 @@ Canvas ScreenBackdrop(int index)
     };
     const auto it = kScreens.find(name);
     Canvas c = Backdrop(it == kScreens.end() ? R::Blue : it->second.first, 100 + (uint32_t)index);
-    if (name == "bkFieldLog.bm")
-        Panel(&c, 30, 100, 580, 290); // the goal list and the map view sit here
+    if (name == "bkFieldLog.bm") {
+        // The map view's black window, which the objectives' title and goal
+        // list share (their texts are drawn with black behind them).
+        c.Fill(40, 40, 520, 320, GENDEMO_BLACK);
+        c.Outline(37, 37, 526, 326, genDemo_Shade(R::Gold, 0.5f));
+    }
+    if (name == "bkForce.bm") {
+        // The star line's text is drawn with black behind it.
+        c.Fill(150, 388, 340, 34, GENDEMO_BLACK);
+        c.Outline(148, 386, 344, 38, genDemo_Shade(R::Gold, 0.4f));
+    }
     return c;
 }
 
@@ -583,27 +592,29 @@ genBitmapSpec MenuPicture(int index)
     return FlButton(index);
 }
 
-// A power's icon: a disc in the power's colour with its initial; frames
-// unavailable, available, hovered and chosen.
+// A power's icon (24 x 24: the screen's rows are 30 apart): a disc in the
+// power's colour with its initial; frames unavailable, available, hovered
+// and chosen.
 genBitmapSpec PowerIcon(int i)
 {
     static const R kTints[] = {R::Teal, R::Gold, R::Sky, R::Red, R::Metal, R::Fire, R::Sky, R::Cloth, R::Foliage,
                                R::Teal, R::Gold, R::Blue, R::Metal, R::Blue, R::Red, R::Grey, R::Teal, R::Fire};
     const std::string name = genUi_aPowerNames[i];
     const char initial = name.size() > 2 ? name[2] : '?';
+    static const Glyphs letters{TextFont(13, Shades(R::Grey, 0.7f, 1.0f), GENDEMO_SHADOW, {{32, 126}})};
     std::vector<genBitmapFrame> frames;
     for (int face = 0; face < 4; face++) {
-        Canvas c(48, 48);
-        const float bright = face == 0 ? 0.2f : face == 1 ? 0.55f : 0.8f;
-        for (int y = 0; y < 48; y++)
-            for (int x = 0; x < 48; x++) {
-                const float dx = (float)x - 23.5f, dy = (float)y - 23.5f, r = std::sqrt(dx * dx + dy * dy);
-                if (r < 22.0f)
-                    c.Put(x, y, genDemo_Shade(kTints[i % 18], bright - r / 60.0f));
-                else if (r < 24.0f)
+        Canvas c(24, 24);
+        const float bright = face == 0 ? 0.2f : face == 1 ? 0.5f : 0.75f;
+        for (int y = 0; y < 24; y++)
+            for (int x = 0; x < 24; x++) {
+                const float dx = (float)x - 11.5f, dy = (float)y - 11.5f, r = std::sqrt(dx * dx + dy * dy);
+                if (r < 10.5f)
+                    c.Put(x, y, genDemo_Shade(kTints[i % 18], bright - r / 40.0f));
+                else if (r < 12.0f)
                     c.Put(x, y, face == 3 ? (uint8_t)GENDEMO_TEXT_WHITE : genDemo_Shade(R::Gold, face == 0 ? 0.2f : 0.6f));
             }
-        HeadingGlyphs().DrawCentred(&c, 24, 24 - HeadingGlyphs().Height() / 2, std::string(1, initial));
+        letters.DrawCentred(&c, 12, 12 - letters.Height() / 2, std::string(1, initial));
         frames.push_back(c.f);
     }
     return Keyed(frames);
@@ -822,7 +833,7 @@ bool WriteFonts(const std::string& folder)
     ok &= genFont_Write(folder + "/ui/sft/msgFont16s.sft", Deep(messageSmall));
     // Subtitles are drawn over black in the video's own palette, whose high
     // entries are its bright ones.
-    ok &= genFont_Write(folder + "/ui/sft/subtitlefont.sft", TextFont(16, Entries(200, 255), -1, {{32, 126}}));
+    ok &= genFont_Write(folder + "/ui/sft/subtitlefont.sft", TextFont(16, Entries(232, 255), -1, {{32, 126}}));
     // The credits draw in their own palette: entries 224..254 are the text
     // ramp the fade table knows (255 is black there).
     ok &= genFont_Write(folder + "/ui/sft/creditlarge.sft", TextFont(24, Entries(232, 254), -1, {{32, 126}}));
