@@ -75,7 +75,7 @@ const KeyText kGame[] = {
     {"GUI_NO", "No"},
     {"GUI_DONE", "Done"},
     // Single player.
-    {"GUI_SINGLE", "Single Player"},
+    {"GUI_SINGLE", "Solo"},
     {"GUI_NEWGAME", "New Game"},
     {"GUI_LOAD", "Load Game"},
     {"GUI_SAVE", "Save Game"},
@@ -236,7 +236,7 @@ const KeyText kGame[] = {
     {"GUI_MINTEXDIM", "Smallest texture"},
     {"GUI_MINTEXDIM_HINT", "Textures smaller than this are drawn at this size."},
     {"GUI_RGBVERTEX", "Coloured lights"},
-    {"GUI_BACKBUF_IN_SYSMEM", "Back buffer in system memory"},
+    {"GUI_BACKBUF_IN_SYSMEM", "Back buffer in RAM"},
     {"GUI_DISABLE_PAGE_FLIP", "No page flipping"},
     {"GUI_CLEAR_DISPLAY", "Clear the screen every frame"},
     // Sound.
@@ -320,7 +320,7 @@ const KeyText kGame[] = {
     {"GUI_TIMELIMIT_HINT", "The game ends after this many minutes."},
     {"GUI_TICKRATE", "Updates per second"},
     {"GUI_SYNCHRONIZING", "Waiting for the other players"},
-    {"GUI_MP", "Multiplayer"},
+    {"GUI_MP", "Group"},
     {"GUI_MULTIPLAYER_CHARACTERS", "Characters"},
     {"GUI_S_MULTIPLAYER_CHARACTERS", "%s's characters"},
     {"GUI_MULTIPLAYER_SCORE", "Scores"},
@@ -495,9 +495,9 @@ std::vector<genTextStrEntry> Systematic()
                        b == 1 ? "Left mouse button" : b == 2 ? "Right mouse button" : b == 3 ? "Middle mouse button"
                                                                                               : "Mouse button 4"});
     for (const char* axis : {"FORWARD", "TURN", "SLIDE", "PITCH"}) {
-        out.push_back({std::string(axis) + "_A", 0, "(axis)"});
-        out.push_back({std::string(axis) + "_R", 0, "(axis, reversed)"});
-        out.push_back({std::string(axis) + "_K", 0, "(key)"});
+        out.push_back({std::string(axis) + "_A", 0, " (axis)"});
+        out.push_back({std::string(axis) + "_R", 0, " (axis, reversed)"});
+        out.push_back({std::string(axis) + "_K", 0, " (key)"});
     }
     for (int rank = 0; rank <= 8; rank++) {
         out.push_back({"RANK_" + std::to_string(rank) + "_L", 0, std::string(kRankNames[rank]) + " of the Light"});
@@ -606,7 +606,7 @@ std::vector<std::string> genDemo_WordKeys()
             "GUI_RESTART",  "GUI_MULTIPLAYER", "GUI_PERSONALITY", "GUI_TEAM",  "GUI_SCORE",      "GUI_RED",
             "GUI_GOLD",     "GUI_BLUE",     "GUI_GREEN",    "GUI_ADD_CONTROL", "GUI_REMOVE_CONTROL", "GUI_REVERSE_AXIS",
             "GUI_SLDELETE", "GUI_SLOVERWRITE", "GUI_CSLDELETE", "GUI_CSLOVERWRITE", "GUI_SLEPISODE", "GUI_SLLEVEL",
-            "GUINET_PASSWORD", "GUI_RANKLABEL", "GUI_TEAMMODE", "GUI_TEXTURE", "GUI_MP", "GUISOUND_WARNING",
+            "GUINET_PASSWORD", "GUI_RANKLABEL", "GUI_TEAMMODE", "GUI_TEXTURE", "GUISOUND_WARNING",
             "HUD_TEAMNAME", "HUD_TEAMPLAYERS", "HUD_TEAMSCORE", "JUMP", "TURN", "TALK", "GUI_EDIT",
             "GUI_SENSITIVITY_TEXT", "GUI_MULTIPLAYER_SCORE",
             // Keyboard keys, joystick and mouse inputs are named by their keys.
