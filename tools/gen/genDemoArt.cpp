@@ -285,27 +285,44 @@ uint8_t AverageEntry(const genDemoMaterial& m)
     return genDemo_NearestIn(m.ramps, (float)(sum[0] / n), (float)(sum[1] / n), (float)(sum[2] / n));
 }
 
+genMaterialSpec MaterialSpec(const genDemoMaterial& m)
+{
+    const int numMips = std::min(4, 1 + (int)std::log2((double)std::min(m.width, m.height)));
+    genMaterialSpec spec;
+    spec.type = 2;
+    genMaterialCel cel;
+    cel.flags = 8;
+    cel.color = AverageEntry(m);
+    spec.cels.push_back(cel);
+    genMaterialTexture tex;
+    tex.width = m.width;
+    tex.height = m.height;
+    tex.numMips = numMips;
+    tex.texels = genDemo_MipTexels(m, numMips);
+    spec.textures.push_back(tex);
+    return spec;
+}
+
 bool WriteDemo(const std::string& folder)
 {
     bool ok = true;
-    for (const genDemoMaterial& m : genDemo_Materials()) {
-        const int numMips = std::min(4, 1 + (int)std::log2((double)std::min(m.width, m.height)));
-        genMaterialSpec spec;
-        spec.type = 2;
-        genMaterialCel cel;
-        cel.flags = 8;
-        cel.color = AverageEntry(m);
-        spec.cels.push_back(cel);
-        genMaterialTexture tex;
-        tex.width = m.width;
-        tex.height = m.height;
-        tex.numMips = numMips;
-        tex.texels = genDemo_MipTexels(m, numMips);
-        spec.textures.push_back(tex);
-        ok &= genCore_WriteFile(folder + "/mat/" + m.name, genMaterial_Build(spec));
-    }
+    for (const genDemoMaterial& m : genDemo_Materials())
+        ok &= genCore_WriteFile(folder + "/mat/" + m.name, genMaterial_Build(MaterialSpec(m)));
     return ok;
 }
 GEN_DEMO("demo materials", 41, WriteDemo);
+
+// The character preview of the menus draws its figure in the menus' palette:
+// the preview writer (genMultiMenu.cpp) puts test stand-ins there first,
+// these replace them.
+bool WritePreviewDemo(const std::string& folder)
+{
+    bool ok = genCore_WriteFile(folder + "/misc/cmp/UIColormap.cmp", genColormap_Build(genDemo_Colormap()));
+    for (const genDemoMaterial& m : genDemo_Materials())
+        if (std::string(m.name) == "figure.mat")
+            ok &= genCore_WriteFile(folder + "/3do/mat/figure.mat", genMaterial_Build(MaterialSpec(m)));
+    return ok;
+}
+GEN_DEMO("demo preview", 65, WritePreviewDemo);
 
 } // namespace

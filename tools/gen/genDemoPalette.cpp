@@ -162,7 +162,8 @@ bool genDemo_IsFullBright(int index)
     return false;
 }
 
-genColormapSpec genDemo_Colormap()
+namespace {
+genColormapSpec BuildColormap()
 {
     const std::array<uint8_t, 768>& p = genDemo_Palette();
     genColormapSpec spec;
@@ -190,6 +191,13 @@ genColormapSpec genDemo_Colormap()
             spec.translucency[s * 256 + d] = spec.translucency[d * 256 + s] = (uint8_t)cell;
         }
     return spec;
+}
+} // namespace
+
+genColormapSpec genDemo_Colormap()
+{
+    static const genColormapSpec built = BuildColormap();
+    return built;
 }
 
 namespace {

@@ -206,9 +206,9 @@ const KeyText kGame[] = {
     {"GUI_3DDEVICES_HINT", "The 3D card that draws the game."},
     {"GUI_3DACCEL", "Use 3D hardware"},
     {"GUI_3DACCEL_HINT", "Draw the game with the 3D card instead of the processor."},
-    {"GUI_8", "8-bit colour"},
-    {"GUI_16", "16-bit colour"},
-    {"GUI_24", "24-bit colour"},
+    {"GUI_8", "8"},
+    {"GUI_16", "16"},
+    {"GUI_24", "24"},
     {"GUI_BRIGHTNESS", "Brightness"},
     {"GUI_BRIGHTNESS_HINT", "Make the whole picture lighter or darker."},
     {"GUI_VIEWSIZE", "View size"},
@@ -608,7 +608,7 @@ std::vector<std::string> genDemo_WordKeys()
             "GUI_SLDELETE", "GUI_SLOVERWRITE", "GUI_CSLDELETE", "GUI_CSLOVERWRITE", "GUI_SLEPISODE", "GUI_SLLEVEL",
             "GUINET_PASSWORD", "GUI_RANKLABEL", "GUI_TEAMMODE", "GUI_TEXTURE", "GUISOUND_WARNING",
             "HUD_TEAMNAME", "HUD_TEAMPLAYERS", "HUD_TEAMSCORE", "JUMP", "TURN", "TALK", "GUI_EDIT",
-            "GUI_SENSITIVITY_TEXT", "GUI_MULTIPLAYER_SCORE",
+            "GUI_SENSITIVITY_TEXT", "GUI_MULTIPLAYER_SCORE", "GUI_8", "GUI_16", "GUI_24",
             // Keyboard keys, joystick and mouse inputs are named by their keys.
             "DIK_", "KEY_", "AXIS_"};
 }

@@ -6,6 +6,7 @@
 #include "genCore.h"
 #include "genDemoArt.h"
 #include "genDemoPalette.h"
+#include "genDemoUi.h"
 #include "genFont.h"
 #include "genUi.h"
 
@@ -660,7 +661,7 @@ genBitmapFrame Star(int size)
 genBitmapFrame StatusPanel(bool left)
 {
     Canvas c(160, 64);
-    c.Bevel(0, 0, 160, 64, genDemo_Shade(R::Metal, 0.7f), genDemo_Shade(R::Metal, 0.1f), genDemo_Shade(R::Metal, 0.3f));
+    c.Bevel(0, 0, 160, 64, genDemo_Shade(R::Metal, 0.7f), genDemo_PanelEdge(), genDemo_Shade(R::Metal, 0.3f));
     for (int y = 3; y < 61; y += 4)
         c.Fill(3, y, 154, 1, genDemo_Shade(R::Metal, 0.26f));
     auto window = [&](int x, int y, int w, int h) {
@@ -874,3 +875,5 @@ bool WriteDemo(const std::string& folder)
 GEN_DEMO("demo look", 54, WriteDemo);
 
 } // namespace
+
+uint8_t genDemo_PanelEdge() { return genDemo_Shade(genDemoRamp::Metal, 0.1f); }
