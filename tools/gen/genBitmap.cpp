@@ -309,9 +309,8 @@ genBitmapFrame genBitmap_To565(const genBitmapFrame& f8, const genBytes& palette
 }
 
 bool genBitmap_WriteBothDepths(const std::string& path8, const std::string& path16,
-                               const std::vector<genBitmapFrame>& frames, int xPos, int yPos)
+                               const std::vector<genBitmapFrame>& frames, int xPos, int yPos, const genBytes& palette)
 {
-    const genBytes palette = genBitmap_DemoPalette();
     genBitmapSpec s8;
     s8.flags = 1 | 2;
     s8.palette = palette;

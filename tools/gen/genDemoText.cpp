@@ -186,9 +186,9 @@ const KeyText kGame[] = {
     {"GUI_NODANGER_HINT", "Never switch to a weapon that could hurt you."},
     {"GUI_NOWEAKER", "Never a weaker weapon"},
     {"GUI_NOWEAKER_HINT", "Never switch to a weaker weapon."},
-    {"GUI_LOADCONFIG", "Load Settings"},
+    {"GUI_LOADCONFIG", "Load Controls"},
     {"GUI_LOADCONFIG_HINT", "Load a saved set of controls."},
-    {"GUI_SAVECONFIG", "Save Settings"},
+    {"GUI_SAVECONFIG", "Save Controls"},
     {"GUI_SAVECONFIG_HINT", "Save these controls as a set."},
     {"GUI_RESTORE_DEFAULTS", "Defaults"},
     {"GUI_RESTORE_DEFAULTS_Q", "Put back the default settings?"},
@@ -575,24 +575,31 @@ std::vector<genTextStrEntry> genDemo_EngineStrings()
 
 std::vector<genTextStrEntry> genDemo_Credits()
 {
-    return {
+    // Each entry is drawn right under the one before: blank lines part the
+    // sections.
+    const std::vector<std::pair<std::string, std::string>> sections = {
+        {"Design", "Ada Quill, Hale Merrow, Iona Brack"},
+        {"Engine", "Brin Tollaway, Cato Fenn, Dagny Oster, Elio Marsh, Fara Lindqvist, Gunnar Pike"},
+        {"Art", "Dara Vessel, Emmet Rook, Jory Welk, Lorcan Ashby"},
+        {"Sound and Music", "Kesia Dunmore, Mira Tallis"},
+        {"Writing", "Nils Orrin, Petra Vane"},
+        {"Testing", "Rafe Coldwell, Sela Marrow, Tove Ingram, Ulla Brisk"},
+    };
+    std::vector<genTextStrEntry> out = {
         {"credits_title_big", 0, "Varkhollow"},
         {"credits_sub", 0, "The Hollow Gate, a demo episode"},
-        {"credits_design_big", 0, "Design"},
-        {"credits_design", 0, "Ada Quill, Hale Merrow, Iona Brack"},
-        {"credits_engine_big", 0, "Engine"},
-        {"credits_engine", 0, "Brin Tollaway, Cato Fenn, Dagny Oster, Elio Marsh, Fara Lindqvist, Gunnar Pike"},
-        {"credits_art_big", 0, "Art"},
-        {"credits_art", 0, "Dara Vessel, Emmet Rook, Jory Welk, Lorcan Ashby"},
-        {"credits_sound_big", 0, "Sound and Music"},
-        {"credits_sound", 0, "Kesia Dunmore, Mira Tallis"},
-        {"credits_writing_big", 0, "Writing"},
-        {"credits_writing", 0, "Nils Orrin, Petra Vane"},
-        {"credits_testing_big", 0, "Testing"},
-        {"credits_testing", 0, "Rafe Coldwell, Sela Marrow, Tove Ingram, Ulla Brisk"},
-        {"credits_studio_big", 0, "Quillmoor Softworks"},
-        {"credits_thanks", 0, "Thank you for playing."},
     };
+    int gap = 0;
+    for (const auto& [heading, names] : sections) {
+        out.push_back({"credits_gap" + std::to_string(gap++), 0, " "});
+        out.push_back({"credits_" + std::to_string(gap) + "_big", 0, heading});
+        out.push_back({"credits_" + std::to_string(gap), 0, names});
+    }
+    out.push_back({"credits_gap" + std::to_string(gap++), 0, " "});
+    out.push_back({"credits_studio_big", 0, "Quillmoor Softworks"});
+    out.push_back({"credits_gap" + std::to_string(gap++), 0, " "});
+    out.push_back({"credits_thanks", 0, "Thank you for playing."});
+    return out;
 }
 
 std::vector<std::string> genDemo_WordKeys()

@@ -715,16 +715,7 @@ genBitmapFrame Lamp(bool on)
 bool WritePair(const std::string& path8, const std::string& path16, const std::vector<genBitmapFrame>& frames, int x,
                int y)
 {
-    bool ok = genBitmap_Write(path8, Keyed(frames, x, y));
-    genBitmapSpec s16;
-    s16.format = stdColor_cfRGB565;
-    s16.flags = 1;
-    s16.xPos = x;
-    s16.yPos = y;
-    s16.transparentColor = 0xF81F;
-    for (const genBitmapFrame& f : frames)
-        s16.frames.push_back(genBitmap_To565(f, genDemo_PaletteBytes()));
-    return genBitmap_Write(path16, s16) && ok;
+    return genBitmap_WriteBothDepths(path8, path16, frames, x, y, genDemo_PaletteBytes());
 }
 
 bool WriteBoth(const std::string& folder, const std::string& name, const std::vector<genBitmapFrame>& frames, int x,
