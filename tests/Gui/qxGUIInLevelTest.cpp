@@ -684,6 +684,34 @@ TEST_F(MapTest, AFailedRendererOpenStillRunsTheScreen)
     EXPECT_EQ(qxGUIMap_state.live, 0);
 }
 
+// Both screens end only by their OK picture: Return and Escape must reach it.
+using OneButtonScreenTest = GuiFixture;
+TEST_F(OneButtonScreenTest, ReturnAndEscapeTakeTheOkButton)
+{
+    static stdMenuRec* seen;
+    const struct {
+        stdMenuRec* menu;
+        int (*show)();
+    } screens[] = {{&qxGUIObjectives_menu, qxGUIObjectives_Show}, {&qxGUIMap_menu, qxGUIMap_Show}};
+    qxGUIObjectives_calls.runMenu = qxGUIMap_calls.runMenu = [](stdMenuRec* menu) { return seen = menu, 1; };
+    qxGUIMap_calls.openRenderer = [] { return 0; };
+    qxGUIObjectives_menu.elements = qxGUIObjectives_aElements;
+    qxGUIMap_menu.elements = qxGUIMap_aElements;
+    for (const auto& screen : screens) {
+        seen = nullptr;
+        screen.menu->enterElement = screen.menu->escapeElement = nullptr;
+        EXPECT_EQ(screen.show(), 1);
+        ASSERT_EQ(seen, screen.menu);
+        const stdMenuElement* ok = stdMenu_FindElement(screen.menu, 1);
+        ASSERT_NE(ok, nullptr);
+        EXPECT_EQ(ok->type, STDMENU_PICTURE_BUTTON);
+        EXPECT_EQ(screen.menu->enterElement, ok);
+        EXPECT_EQ(screen.menu->escapeElement, ok);
+    }
+    qxGUIObjectives_calls = qxGUIObjectives_defaultCalls;
+    qxGUIMap_calls = qxGUIMap_defaultCalls;
+}
+
 } // namespace
 
 namespace {

@@ -4,6 +4,7 @@
 // archive for tests. A multiplayer-only episode "arena" of one level sits
 // beside it. Profiles ".plr" for the profile tests are here too.
 #include "genCog.h"
+#include "genDemoArt.h"
 #include "genEpisode.h"
 #include "genGob.h"
 #include "genLevel.h"
@@ -31,8 +32,11 @@ std::map<std::string, std::string> genEpisode_DemoLevels()
     // The game layer's own section: its lines are passed over.
     genLevel demo = genLevel_Demo();
     demo.extra += "\nsection: qx\ngame layer 1\n" + genCog_BladeDemoSections();
+    genDemo_Restyle(&demo);
+    genLevel second = genLevel_TwoRooms();
+    genDemo_Restyle(&second);
     return {{"demo1.qxl", genLevel_Text(demo)},
-            {"demo2.qxl", genLevel_Text(genLevel_TwoRooms())},
+            {"demo2.qxl", genLevel_Text(second)},
             {"static.qxl", genLevel_Text(genLevel_BoxRoom())}};
 }
 
@@ -48,6 +52,7 @@ std::string genEpisode_ArenaLevel()
         {3, "walkplayer", "start4", {3.5f, 1.5f, 0.5f}, {0.0f, 225.0f, 0.0f}, 1, -1, ""},
         {4, "healthpack", "health1", {1.0f, 1.0f, 0.1f}, {}, 0, -1, ""},
     };
+    genDemo_Restyle(&arena);
     return genLevel_Text(arena);
 }
 
