@@ -320,7 +320,10 @@ int drevMain_Tick()
     drevCog_TickAll();
     drevConsole_CatchUp();
     drevMulti_Tick(drevClock.frameMs);
-    drevSaveGame_ProcessPending();
+    // A failed load has ended the level; a failed save is told to the player.
+    const bool saving = drevSaveGame_PendingOp() == DREVSAVEGAME_SAVE;
+    if (!drevSaveGame_ProcessPending() && saving)
+        drevConsole_PrintWide(drevSaveGame_NotSavedText(drevSaveGame_PendingPath()));
     return 0;
 }
 

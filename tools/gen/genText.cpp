@@ -225,6 +225,8 @@ bool genText_MemGet(const std::string& name, std::string* bytes)
     return true;
 }
 
+void genText_MemRemove(const std::string& name) { MemFiles().erase(name); }
+
 int genText_MemOpenCount()
 {
     int n = 0;
@@ -405,6 +407,8 @@ static bool genText_WriteDemoStrings(const std::string& folder)
         {"ENGINE_SAVED", 2, "Game saved."},
         {"ENGINE_PAUSED", 3, "Paused"},
         {"ENGINE_NO_LEVEL", 4, "The level file could not be read."},
+        {"GAME_SAVED", 5, "Game saved."},
+        {"GAME_NOTSAVED", 6, "The game was not saved: %s could not be written."},
     };
     genTextStrTableOptions options;
     options.bComments = true;
