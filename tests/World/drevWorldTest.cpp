@@ -111,6 +111,8 @@ TEST_F(WorldTest, BrokenLevelsFailWithTheParseReport)
 {
     const std::string good = genLevel_Text(genLevel_BoxRoom());
     const std::string demo = genLevel_Text(genLevel_Demo());
+    const std::string puppets = good + genLevel_PuppetSections("walker.pup");
+    const size_t puppetsAt = genLevel_PuppetSections("walker.pup").find("section: animclass");
     std::string picture;
     for (const char* row : drevWorld_aCopyright)
         picture += std::string(row) + "\n";
@@ -147,6 +149,9 @@ TEST_F(WorldTest, BrokenLevelsFailWithTheParseReport)
          "A second sectors section"},
         {"a second georesource section", demo + demo.substr(demo.find("section: georesource")),
          "A second georesource section"},
+        {"a second keyframes section", puppets + genLevel_PuppetSections("walker.pup"), "A second keyframes section"},
+        {"a second animclass section", puppets + genLevel_PuppetSections("walker.pup").substr(puppetsAt),
+         "A second animclass section"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
