@@ -10,6 +10,7 @@
 #include "Cog/drevCog.h"
 #include "Engine/drevActor.h"
 #include "Engine/drevAnim.h"
+#include "Engine/drevCamera.h"
 #include "Engine/drevParticle.h"
 #include "Engine/drevPuppet.h"
 #include "Engine/drevCollide.h"
@@ -275,6 +276,7 @@ void drevMain_CloseLevel()
     drevCog_EndLevel();
     drevSoundMixer_Close();
     drevWorld_FreeCurrent();
+    drevCamera_ForgetLevel();
     drevAI_Close();
     drevAnim_Close();
     drevEvent_Close();
