@@ -600,8 +600,9 @@ const char16_t* drevSaveGame_NotSavedText(const char* name)
 {
     // Without the engine's texts the player is still told which file it was.
     const char16_t* format = stdStrTable_Find(&drevStrings_table, "GAME_NOTSAVED");
+    if (!format)
+        format = u"The game was not saved: %s could not be written.";
     static char16_t text[DREVSAVEGAME_DESC_CHARS];
-    stdWFormat_Format(text, DREVSAVEGAME_DESC_CHARS, format ? format : u"The game was not saved: %s could not be written.",
-                      {stdWFormatArg(name ? name : "")});
+    stdWFormat_Format(text, DREVSAVEGAME_DESC_CHARS, format, {stdWFormatArg(name ? name : "")});
     return text;
 }
