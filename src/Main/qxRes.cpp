@@ -332,7 +332,10 @@ stdFile_t qxRes_FileOpen(const char* name, const char* mode)
     // One search: the folders' change notices are taken in once for all tries.
     platDirCache_BeginLookups();
     bool found = qxRes_TryPlain(slot, name, mode);
-    for (int g = 0; !found && g < QXRES_NUM_GROUPS; g++)
+    // A file is written where it is named or not at all: a write that fails
+    // there must not land in a data folder or on the disc's path instead.
+    const bool writing = strpbrk(mode, "wa+") != nullptr;
+    for (int g = 0; !found && !writing && g < QXRES_NUM_GROUPS; g++)
         if (qxRes_state.groups[g].folder[0])
             found = qxRes_TryGroup(slot, &qxRes_state.groups[g], name, mode);
     platDirCache_EndLookups();

@@ -254,6 +254,22 @@ bool platFile_Remove(const char* path)
     return ok;
 }
 
+namespace {
+
+// The last step of every user-file write: a temporary file that was written
+// whole and flushed takes the user's name; otherwise it goes, and the old
+// file stays as it was.
+bool ReplaceWithTemporary(bool written, const std::string& tmp, const std::string& host)
+{
+    const bool ok = written && rename(tmp.c_str(), host.c_str()) == 0;
+    if (!ok)
+        unlink(tmp.c_str());
+    platDirCache_NoteChange();
+    return ok;
+}
+
+} // namespace
+
 bool platFile_WriteAtomic(const char* path, const void* data, size_t size)
 {
     std::string host = platFile_Resolve(path);
@@ -279,11 +295,20 @@ bool platFile_WriteAtomic(const char* path, const void* data, size_t size)
     }
     ok = ok && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
-    ok = ok && rename(tmp.c_str(), host.c_str()) == 0;
-    if (!ok)
-        unlink(tmp.c_str());
-    platDirCache_NoteChange();
-    return ok;
+    return ReplaceWithTemporary(ok, tmp, host);
+}
+
+bool platFile_CommitAtomic(const char* temp, const char* path, bool written)
+{
+    const std::string tmp = platFile_Resolve(temp);
+    const std::string host = platFile_Resolve(path);
+    if (tmp.empty())
+        return false;
+    int fd = written && !host.empty() ? open(tmp.c_str(), O_RDONLY) : -1;
+    bool ok = fd >= 0 && fsync(fd) == 0;
+    if (fd >= 0)
+        ok = close(fd) == 0 && ok;
+    return ReplaceWithTemporary(ok, tmp, host);
 }
 
 bool platFile_Rename(const char* from, const char* to)

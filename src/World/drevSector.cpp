@@ -183,7 +183,11 @@ int drevSector_LoadSectorsSection(drevWorldRec* world, int mode)
     int32_t count = 0;
     if (!drevWorld_ReadCount(" world sectors %d", DREVWORLD_MAX_SECTORS, &count))
         return 0;
-    drevSector_FreeWorldSectors(world);
+    // Surfaces and things already point into the first section's sectors.
+    if (world->aSectors) {
+        STD_ERROR("A second sectors section, line %d.\n", drevWorld_LineNumber());
+        return 0;
+    }
     world->aSectors = (drevSectorRec*)drevWorld_AllocArray(count, sizeof(drevSectorRec));
     if (count > 0 && !world->aSectors)
         return 0;

@@ -253,6 +253,36 @@ TEST_F(ResFixture, HandlesOfBothKindsAndTheirSlots)
     EXPECT_EQ(t->fileSize("plain.txt"), 0) << "sizes are not searched";
 }
 
+// Opens that may write go to the name as given, never along the search
+// path: a player file that cannot be written where it belongs is not
+// written into a data folder or onto the disc's path instead.
+TEST_F(ResFixture, WritesGoToTheNamedPathOrNowhere)
+{
+    snprintf(qxMain_aExtraPath, sizeof qxMain_aExtraPath, "extra");
+    Put("extra/keep.txt", "extra");
+    Put("resource/data/found.txt", "resource");
+    Put("player", "a file where the player folder belongs");
+    ASSERT_EQ(qxRes_InstallHooks(&hooks), 1);
+    qxRes_SetDiscFolder("cd");
+    qxRes_SetEpisode("demo");
+    for (const char* mode : {"w", "wb", "wc", "a", "ab", "w+", "wb+", "r+", "rb+"}) {
+        SCOPED_TRACE(mode);
+        EXPECT_EQ(stdPlatform_pHS->fileOpen("player\\tester\\msav0001.qxs", mode), 0);
+    }
+    for (const char* folder : {"extra", "episode/demo", "resource", "cd/gamedata/resource"})
+        EXPECT_FALSE(std::filesystem::exists(std::string(folder) + "/player")) << folder;
+
+    // Found by a read along the path, the resource's copy is never opened to be changed.
+    for (const char* mode : {"r+", "rb+"})
+        EXPECT_EQ(stdPlatform_pHS->fileOpen("data\\found.txt", mode), 0) << mode;
+    stdFile_t out = stdPlatform_pHS->fileOpen("data\\found.txt", "w");
+    ASSERT_NE(out, 0) << "a writable name is written where it is named";
+    EXPECT_EQ(stdPlatform_pHS->fileWrite(out, "new", 3), 3u);
+    stdPlatform_pHS->fileClose(out);
+    EXPECT_EQ(FileText("data/found.txt"), "new");
+    EXPECT_EQ(FileText("resource/data/found.txt"), "resource");
+}
+
 TEST_F(ResFixture, AfterRemovalTheSwitchLeavesTheOldTableAlone)
 {
     stdPlatformHooks table = hooks;

@@ -570,6 +570,7 @@ std::vector<genTextStrEntry> genDemo_EngineStrings()
         {"%s_IS_%s", 16, "%s is %s"},
         {"ON", 17, "on"},
         {"OFF", 18, "off"},
+        {"GAME_NOTSAVED", 19, "The game was not saved: %s could not be written."},
     };
 }
 

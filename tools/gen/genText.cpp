@@ -225,6 +225,8 @@ bool genText_MemGet(const std::string& name, std::string* bytes)
     return true;
 }
 
+void genText_MemRemove(const std::string& name) { MemFiles().erase(name); }
+
 int genText_MemOpenCount()
 {
     int n = 0;
