@@ -4,6 +4,7 @@
 // archive for tests. A multiplayer-only episode "arena" of one level sits
 // beside it. Profiles ".plr" for the profile tests are here too.
 #include "genCog.h"
+#include "genDemo.h"
 #include "genEpisode.h"
 #include "genGob.h"
 #include "genLevel.h"
@@ -28,11 +29,8 @@ std::string genEpisode_DemoFile()
 
 std::map<std::string, std::string> genEpisode_DemoLevels()
 {
-    // The game layer's own section: its lines are passed over.
-    genLevel demo = genLevel_Demo();
-    demo.extra += "\nsection: qx\ngame layer 1\n" + genCog_BladeDemoSections();
-    return {{"demo1.qxl", genLevel_Text(demo)},
-            {"demo2.qxl", genLevel_Text(genLevel_TwoRooms())},
+    return {{"demo1.qxl", genLevel_Text(genDemo_Level1())},
+            {"demo2.qxl", genLevel_Text(genDemo_Level2())},
             {"static.qxl", genLevel_Text(genLevel_BoxRoom())}};
 }
 

@@ -70,6 +70,9 @@ GEN_SEEDS("fuzz_items", WriteSeeds);
 std::string genItems_DemoText()
 {
     return "# bin         number  min    max   flags  script\n"
+           "blade         1       0      1     0x004  cog=wp_blade.cog\n"
+           "crossbow      2       0      1     0x004  cog=wp_bow.cog\n"
+           "bolts         11      0      100   0x000\n"
            "battery       13      0      200   0x000\n"
            "mana          14      0      400   0x000\n"
            "medkit        40      0      9     0x002\n"
