@@ -510,7 +510,7 @@ static int qxMain_RunStep(const qxMainStep& step)
 }
 
 // Where the game is for scripted input: the episode's level that runs, the
-// world's ticks, and whether the main menu shows after a level ran.
+// game time in ticks of the game's step, and whether the main menu shows after a level ran.
 static bool qxMain_scriptLevelRan;
 
 static void qxMain_ScriptPlace(platInputGamePlace* out)
@@ -520,7 +520,9 @@ static void qxMain_ScriptPlace(platInputGamePlace* out)
     if (s->current == QXSTATE_LEVEL && s->levelOpen && drevMain_pCurrentWorld)
         entry = qxEpisode_Current(&s->episode);
     out->level = entry && entry->level > 0 ? entry->level : 0;
-    out->ticks = drevMain_frameCount;
+    // Counted in the game's own time, so a held key walks as far whatever
+    // the frame rate.
+    out->ticks = drevClock.totalMs / QXSTATE_TICK_MS;
     qxMain_scriptLevelRan |= out->level > 0;
     out->bBackOnMainMenu = qxMain_scriptLevelRan && s->current == QXSTATE_MAIN_MENU;
 }

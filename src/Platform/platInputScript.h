@@ -22,8 +22,8 @@
 // Up Down Left Right, or a scan code as a number. Empty lines and lines
 // starting with '#' are skipped. A bad line rejects the whole script.
 //
-// While a level runs, ticks are the game's own ticks (its world steps), so
-// a script walks the same way whatever the frame rate. A level step that can
+// While a level runs, ticks are the game's own ticks (steps of its game
+// time), so a held key walks as far whatever the frame rate. A level step that can
 // never play (a later level already runs, the game is back on its main menu
 // after a level, or its wait ran out) stops the script with a log line, and
 // the program's run ends instead of waiting for it.

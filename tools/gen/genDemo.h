@@ -47,14 +47,21 @@ struct genDemoLight {
 };
 void genDemo_LightSurfaces(genLevel* level, const std::vector<genDemoLight>& lights);
 
+// What the player's weapons fire (the static world's templates, as the
+// weapons' scripts are made with it).
+std::vector<std::string> genDemo_PlayerShots();
 // Templates both levels hold: the player, the two kinds of enemy, their
 // weapons, the pick-ups, a lamp, the door and the lift.
 std::vector<std::string> genDemo_Templates();
 // The level files.
 genLevel genDemo_Level1();
 genLevel genDemo_Level2();
+// The sections that size a level's enemy classes, keyframes and puppets
+// (written before the templates that name them).
+std::string genDemo_ClassSections();
 // Level sections naming the scripts and their instances ("cogscripts",
-// "cogs"): each instance is a script name and its symbol values.
+// "cogs"): each instance is a script name and its symbol values; they leave
+// room for the scripts that templates and the items file name.
 std::string genDemo_CogSections(const std::vector<std::pair<std::string, std::string>>& instances);
 
 // The scripts, enemy classes, models, keyframes and puppet of the episode,

@@ -15,25 +15,30 @@ std::string LevelScript()
         "",
         {"thing door1", "thing lift1", "thing guard1 mask=0xfff", "thing archer1 mask=0xfff",
          "sector liftlow mask=0x400", "sector secret mask=0x400", "sector exitsec mask=0x400", "thing player local",
-         "int kills=0 local", "int opened=0 local", "int found=0 local", "int ending=0 local", "message startup",
+         "int kills=0 local", "int opened=0 local", "int liftstate=0 local", "int found=0 local", "int ending=0 local", "message startup",
          "message activated", "message entered", "message killed", "message arrived", "message timer"},
         // The player is linked once the level has started: wait a moment.
         "startup:\n  sleep(0.05);\n  player = getlocalplayerthing();\n"
         "  setinv(player, 99, 1);\n  setgoalflags(player, 0, 1);\n  setgoalflags(player, 1, 1);\n"
         "  setgoalflags(player, 2, 1);\n  setinv(player, 71, 1);\n  setinv(player, 70, 0);\n"
-        "  setinv(player, 1, 1);\n  setinvavailable(player, 1, 1);\n  selectweapon(player, 1);\n  return;\n"
+        "  setinv(player, 0, 1);\n  setinvavailable(player, 1, 1);\n  selectweapon(player, 0);\n  return;\n"
         "activated:\n  if (getsenderref() != door1) return;\n  if (opened) return;\n  opened = 1;\n"
         "  movetoframe(door1, 1, 1.5);\n  setgoalflags(player, 0, 2);\n  qxprintunistring(-1, 1);\n  return;\n"
         "entered:\n"
-        "  if (getsenderref() == liftlow)\n  {\n    if (getcurframe(lift1) == 0) movetoframe(lift1, 1, 0.5);\n"
-        "    return;\n  }\n"
+        // The lift rises a moment after the player steps on it, waits at the
+        // top and comes down again.
+        "  if (getsenderref() == liftlow)\n  {\n    if (liftstate == 0)\n    {\n      liftstate = 1;\n"
+        "      settimer(1.2);\n    }\n    return;\n  }\n"
         "  if (getsenderref() == secret)\n  {\n    if (found == 0)\n    {\n      found = 1;\n"
         "      changeinv(player, 70, 1);\n    }\n    return;\n  }\n"
         "  if (getsenderref() != exitsec) return;\n  if (ending) return;\n  ending = 1;\n"
         "  setgoalflags(player, 2, 2);\n  qxendlevel(1);\n  return;\n"
         "killed:\n  kills = kills + 1;\n  if (kills == 2) setgoalflags(player, 1, 2);\n  return;\n"
-        "arrived:\n  if (getsenderref() == lift1 && getcurframe(lift1) == 1) settimer(5);\n  return;\n"
-        "timer:\n  movetoframe(lift1, 0, 0.5);\n  return;\n");
+        "arrived:\n  if (getsenderref() != lift1) return;\n  if (getcurframe(lift1) == 1)\n  {\n"
+        "    liftstate = 2;\n    settimer(6);\n    return;\n  }\n  liftstate = 0;\n  return;\n"
+        "timer:\n  if (liftstate == 1)\n  {\n    liftstate = 3;\n    movetoframe(lift1, 1, 0.5);\n  }\n"
+        "  else if (liftstate == 2)\n  {\n    liftstate = 4;\n    movetoframe(lift1, 0, 0.5);\n  }\n"
+        "  return;\n");
 }
 
 std::string Frames(std::array<float, 3> a, std::array<float, 3> b)
@@ -96,6 +101,9 @@ genLevel genDemo_Level1()
     genDemo_LightSurfaces(&level, lights);
 
     level.models = {"figure.3do", "door.3do", "lift.3do", "pickup.3do", "weapon.3do", "bolt.3do"};
+    level.aiClasses = genDemo_ClassSections();
+    // Room for the shots, bolts and whatever else the level makes.
+    level.thingSlots = 256;
     level.templates = genDemo_Templates();
     const int liftLow = hall.Cell(0, 2);
     level.things = {
@@ -103,14 +111,14 @@ genLevel genDemo_Level1()
         {1, "healthvial", "vial1", {1.5f, 0.5f, 0.08f}, {}, start.Cell(1, 0), -1, ""},
         {2, "door", "door1", {1.5f, 2.125f, 0.5f}, {}, door.Cell(0, 0), -1,
          Frames({1.5f, 2.125f, 0.5f}, {1.5f, 2.125f, 1.45f})},
-        {3, "crossbow", "bow1", {0.5f, 5.75f, 0.08f}, {0.0f, 30.0f, 0.0f}, hall.Cell(1, 0), -1, ""},
-        {4, "boltbox", "bolts1", {2.5f, 5.75f, 0.08f}, {}, hall.Cell(3, 0), -1, ""},
+        {3, "crossbow", "bow1", {0.2f, 5.4f, 0.08f}, {0.0f, 30.0f, 0.0f}, hall.Cell(1, 0), -1, ""},
+        {4, "boltbox", "bolts1", {-0.5f, 5.4f, 0.08f}, {}, hall.Cell(0, 0), -1, ""},
         {5, "fighter", "guard1", {1.5f, 7.75f, 0.3f}, {0.0f, 180.0f, 0.0f}, hall.Cell(2, 2), -1, ""},
         {6, "archer", "archer1", {4.5f, 7.75f, 0.3f}, {0.0f, 90.0f, 0.0f}, side.Cell(1, 1), -1, ""},
         {7, "lift", "lift1", {-0.5f, 7.75f, 0.04f}, {}, liftLow, -1,
          Frames({-0.5f, 7.75f, 0.04f}, {-0.5f, 7.75f, 0.96f})},
-        {8, "shieldcell", "shield1", {-1.6f, 7.9f, 1.08f}, {}, secret.Cell(0, 0), -1, ""},
-        {9, "swiftrune", "rune1", {-1.4f, 7.5f, 1.08f}, {}, secret.Cell(0, 0), -1, ""},
+        {8, "shieldcell", "shield1", {-1.45f, 7.75f, 1.08f}, {}, secret.Cell(0, 0), -1, ""},
+        {9, "swiftrune", "rune1", {-1.8f, 7.75f, 1.08f}, {}, secret.Cell(0, 0), -1, ""},
         {10, "healthvial", "vial2", {4.5f, 6.75f, 0.08f}, {}, side.Cell(1, 0), -1, ""},
     };
     for (size_t i = 0; i < lights.size(); i++)

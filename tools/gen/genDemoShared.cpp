@@ -2,6 +2,7 @@
 // light from the lamps, the templates (player, enemies and their weapons,
 // pick-ups, lamp, door, lift), the pick-up and weapon scripts and the enemy
 // classes.
+#include "genAI.h"
 #include "genCog.h"
 #include "genDemo.h"
 
@@ -74,27 +75,37 @@ void genDemo_LightSurfaces(genLevel* level, const std::vector<genDemoLight>& lig
     }
 }
 
-std::vector<std::string> genDemo_Templates()
+std::vector<std::string> genDemo_PlayerShots()
 {
+    // A script's template symbol cannot name a world's first template (its
+    // index 0 reads as none): a placeholder comes first.
     return {
-        // The player: walks at about 0.75 units a second and runs at twice
-        // that, turns at 180 degrees a second, steps over a quarter unit.
-        "_walkplayer none type=player collide=1 move=physics size=0.1 movesize=0.1 mass=80 physflags=0x5a4f "
-        "maxvel=1.5 maxrotvel=220 surfdrag=3 airdrag=0.8 staticdrag=0.3 height=0.3 health=100 maxhealth=100 "
-        "maxthrust=2.2 maxrotthrust=180 jumpspeed=1.4 eyeoffset=(0/0/0.07) minheadpitch=-70 maxheadpitch=70",
-        "walkplayer _walkplayer",
-        // What the enemies strike and shoot with, and the player's crossbow
-        // bolt and blade cut.
-        "+cut none type=weapon typeflags=0x2000 damage=12 mindamage=8 range=0.55",
-        "+slash none type=weapon typeflags=0x2000 damage=6 mindamage=4 range=0.5",
-        "+bolt none type=weapon move=physics collide=1 size=0.03 movesize=0.03 model3d=bolt.3do timer=3 "
-        "physflags=0x200 vel=(0/2.5/0) typeflags=0x1 damage=7",
+        "+nothing none type=ghost",
+        "+cut none type=weapon typeflags=0x2001 damage=12 mindamage=8 range=0.55",
         "+playerbolt none type=weapon move=physics collide=1 size=0.03 movesize=0.03 model3d=bolt.3do timer=3 "
         "physflags=0x200 vel=(0/4/0) typeflags=0x1 damage=35",
+    };
+}
+
+std::vector<std::string> genDemo_Templates()
+{
+    std::vector<std::string> templates = genDemo_PlayerShots();
+    const std::vector<std::string> level = {
+        // The player: walks at about 0.75 units a second and runs at twice
+        // that, turns at 180 degrees a second on the keys and as fast as a
+        // mouse is moved, steps over a quarter unit.
+        "_walkplayer none type=player collide=1 move=physics size=0.1 movesize=0.1 mass=80 physflags=0x5a4f "
+        "maxvel=1.5 maxrotvel=1000 surfdrag=3 airdrag=0.8 staticdrag=0.3 height=0.3 health=100 maxhealth=100 "
+        "maxthrust=2.2 maxrotthrust=180 jumpspeed=1.4 eyeoffset=(0/0/0.07) minheadpitch=-70 maxheadpitch=70",
+        "walkplayer _walkplayer",
+        // What the enemies strike and shoot with.
+        "+slash none type=weapon typeflags=0x2001 damage=6 mindamage=4 range=0.5",
+        "+bolt none type=weapon move=physics collide=1 size=0.03 movesize=0.03 model3d=bolt.3do timer=3 "
+        "physflags=0x200 vel=(0/2.5/0) typeflags=0x1 damage=7",
         // The enemies: one fights with a blade up close, one shoots bolts
         // from a distance; both walk the figure's puppet.
         "_enemy none type=actor collide=1 move=physics size=0.1 movesize=0.1 mass=80 physflags=0x5a4f maxvel=1 "
-        "maxrotvel=200 surfdrag=3 airdrag=0.8 staticdrag=0.3 height=0.3 maxthrust=1.2 maxrotthrust=200 "
+        "maxrotvel=200 surfdrag=3 airdrag=0.8 staticdrag=0 height=0.3 maxthrust=1.2 maxrotthrust=200 "
         "model3d=figure.3do puppet=figure.pup eyeoffset=(0/0/0.07) fov=0.7 error=0.3 chance=0.4",
         "fighter _enemy health=70 maxhealth=70 aiclass=fighter.ai weapon=+slash",
         "archer _enemy health=45 maxhealth=45 aiclass=archer.ai weapon=+bolt",
@@ -111,6 +122,17 @@ std::vector<std::string> genDemo_Templates()
         "door none type=cog collide=3 move=path thingflags=0x400 model3d=door.3do size=0.7",
         "lift none type=cog collide=3 move=path thingflags=0x400 model3d=lift.3do size=0.7",
     };
+    templates.insert(templates.end(), level.begin(), level.end());
+    return templates;
+}
+
+std::string genDemo_ClassSections()
+{
+    std::string out = genAI_SectionText({"fighter.ai", "archer.ai"}, -1) + "\nsection: keyframes\nworld keyframes 6\n";
+    int n = 0;
+    for (const char* key : {"fig_stand", "fig_walk", "fig_run", "fig_attack", "fig_hurt", "fig_die"})
+        out += std::to_string(n++) + ": " + key + ".key\n";
+    return out + "end\n\nsection: animclass\nworld puppets 1\n0: figure.pup\nend\n\n";
 }
 
 std::string genDemo_CogSections(const std::vector<std::pair<std::string, std::string>>& instances)
@@ -119,10 +141,13 @@ std::string genDemo_CogSections(const std::vector<std::pair<std::string, std::st
     for (const auto& instance : instances)
         if (std::find(scripts.begin(), scripts.end(), instance.first) == scripts.end())
             scripts.push_back(instance.first);
-    std::string out = "\nsection: cogscripts\nworld scripts " + std::to_string(scripts.size()) + "\n";
+    // Room too for the scripts the templates and the items file name, which
+    // are made while the level loads.
+    const int spare = 12;
+    std::string out = "\nsection: cogscripts\nworld scripts " + std::to_string(scripts.size() + spare) + "\n";
     for (size_t i = 0; i < scripts.size(); i++)
         out += std::to_string(i) + " " + scripts[i] + "\n";
-    out += "end\n\nsection: cogs\nworld cogs " + std::to_string(instances.size()) + "\n";
+    out += "end\n\nsection: cogs\nworld cogs " + std::to_string(instances.size() + spare) + "\n";
     for (size_t i = 0; i < instances.size(); i++)
         out += std::to_string(i) + " " + instances[i].first + (instances[i].second.empty() ? "" : " ") +
                instances[i].second + "\n";
@@ -140,15 +165,16 @@ std::string Pickup(const std::string& give)
                            "  takeitem(item, player);\n  return;\n");
 }
 
-// A weapon's script: selected, it is the current weapon; held down, it
+// A weapon's script (weapon 0 is bin 1, weapon 1 bin 2: scripts name a
+// weapon bin by its weapon number): selected, it is the current weapon; held down, it
 // fires every `wait` seconds what `fire` does.
-std::string Weapon(int bin, float wait, const std::string& shot, const std::string& fire)
+std::string Weapon(int weapon, float wait, const std::string& shot, const std::string& fire)
 {
     const std::string w = std::to_string(wait);
-    return genCog_File("", {"thing player local", "int mode local", "template shot=" + shot + " local", "message selected",
+    return genCog_File("", {"thing player local", "int mode local", "template shot=" + shot, "message selected",
                             "message deselected", "message activated", "message deactivated", "message fire",
                             "message autoselect"},
-                       "selected:\n  player = getsourceref();\n  setcurweapon(player, " + std::to_string(bin) +
+                       "selected:\n  player = getsourceref();\n  setcurweapon(player, " + std::to_string(weapon) +
                            ");\n  setmountwait(player, 0.2);\n  return;\n"
                            "deselected:\n  return;\n"
                            "activated:\n  player = getsourceref();\n  mode = getsenderref();\n"
@@ -156,7 +182,7 @@ std::string Weapon(int bin, float wait, const std::string& shot, const std::stri
                            "deactivated:\n  player = getsourceref();\n  deactivateweapon(player, getsenderref());\n"
                            "  return;\n"
                            "fire:\n  player = getsourceref();\n" + fire + "  return;\n"
-                           "autoselect:\n  returnex(" + std::to_string(bin * 100) + ");\n  return;\n");
+                           "autoselect:\n  returnex(" + std::to_string((weapon + 1) * 100) + ");\n  return;\n");
 }
 
 const char kFireBlade[] = "  fireprojectile(player, shot, -1, 8, '0 0 0', '0 0 0', 1.0, 0, 0, 0);\n";
@@ -170,19 +196,19 @@ std::map<std::string, std::string> genDemo_Files()
     std::map<std::string, std::string> files = {
         {"cog/pk_health.cog", Pickup("  healthing(player, 30);\n")},
         {"cog/pk_shield.cog", Pickup("  changeinv(player, 60, 50);\n")},
-        {"cog/pk_bow.cog", Pickup("  setinv(player, 2, 1);\n  setinvavailable(player, 2, 1);\n"
-                                  "  changeinv(player, 11, 10);\n  selectweapon(player, 2);\n")},
+        {"cog/pk_bow.cog", Pickup("  setinv(player, 1, 1);\n  setinvavailable(player, 2, 1);\n"
+                                  "  changeinv(player, 11, 10);\n  selectweapon(player, 1);\n")},
         {"cog/pk_bolts.cog", Pickup("  changeinv(player, 11, 15);\n")},
         {"cog/pk_swift.cog", Pickup("  changeinv(player, 21, 1);\n")},
-        {"cog/wp_blade.cog", Weapon(1, 0.45f, "+cut", kFireBlade)},
-        {"cog/wp_bow.cog", Weapon(2, 0.7f, "+playerbolt", kFireBow)},
+        {"cog/wp_blade.cog", Weapon(0, 0.45f, "+cut", kFireBlade)},
+        {"cog/wp_bow.cog", Weapon(1, 0.7f, "+playerbolt", kFireBow)},
         // The fighter closes in and cuts; the archer keeps its distance
         // and shoots.
-        {"misc/ai/fighter.ai", "# blade fighter\nalignment=-1 rank=2 maxstep=0.3 sightdist=6 heardist=4 "
+        {"misc/ai/fighter.ai", "# blade fighter\nalignment=-2 rank=2 maxstep=0.3 sightdist=6 heardist=4 "
                                "wakeupdist=2 fov=140 accuracy=0.7\n"
                                "listen\nlookfortarget 400 6000\nfollow 0.25 0.4 0.3 0\n"
                                "primaryfire 1100 0.7 0.5 0 0 500 0 0 0 0\n"},
-        {"misc/ai/archer.ai", "# archer\nalignment=-1 rank=2 maxstep=0.3 sightdist=7 heardist=4 wakeupdist=2 "
+        {"misc/ai/archer.ai", "# archer\nalignment=-2 rank=2 maxstep=0.3 sightdist=7 heardist=4 wakeupdist=2 "
                               "fov=140 accuracy=0.5\n"
                               "listen\nlookfortarget 400 6000\nfollow 1.2 2.4 1.6 0\n"
                               "primaryfire 1600 0.8 4 0.05 0.3 800 0 0 0 0\n"},

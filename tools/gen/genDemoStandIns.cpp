@@ -6,20 +6,40 @@
 
 namespace {
 
+// A 16 x 16 texture of one hue ramp of the demo palette (0 grey, 1 red,
+// 2 green, 3 blue, 4 yellow, 5 cyan, 6 magenta, 7 brown): bricks, or a
+// checker when `checker`.
+genMaterialSpec StandIn(int ramp, bool checker)
+{
+    genMaterialSpec spec = genMaterial_Textured(16, 16, 1, false);
+    std::vector<uint8_t>& texels = spec.textures[0].texels;
+    for (int v = 0; v < 16; v++)
+        for (int u = 0; u < 16; u++) {
+            const bool line = checker ? ((u / 4 + v / 4) & 1) != 0 : (v % 8 == 0 || (u + (v / 8) * 8) % 16 == 0);
+            texels[(size_t)v * 16 + u] = (uint8_t)(1 + 32 * ramp + (line ? 12 : 22 + (u * 7 + v * 3) % 5));
+        }
+    return spec;
+}
+
 bool WriteStandIns(const std::string& folder)
 {
     bool ok = genCore_WriteFile(folder + "/misc/cmp/demo.cmp",
                                 genColormap_Build(genColormap_FromPalette(genColormap_DemoPalette(), 0)));
-    for (int i = 0; i < GENDEMO_NUM_MATERIALS; i++) {
-        const bool keyed = i == GENDEMO_CRATE;
-        genMaterialSpec spec = i == GENDEMO_SKY ? genMaterial_Solid({(uint32_t)(100 + i)})
-                                                : genMaterial_Textured(16, 16, 1, keyed);
-        ok &= genCore_WriteFile(folder + "/mat/" + genDemo_aMaterials[i], genMaterial_Build(spec));
-        ok &= genCore_WriteFile(folder + "/3do/mat/" + genDemo_aMaterials[i], genMaterial_Build(spec));
-    }
-    for (const char* held : {"figure.mat", "weapon.mat", "blade.mat"}) {
-        ok &= genCore_WriteFile(folder + "/mat/" + held, genMaterial_Build(genMaterial_Textured(16, 16, 1, false)));
-        ok &= genCore_WriteFile(folder + "/3do/mat/" + held, genMaterial_Build(genMaterial_Textured(16, 16, 1, false)));
+    struct Look {
+        const char* name;
+        int ramp;
+        bool checker;
+    };
+    const Look looks[] = {
+        {"stone.mat", 0, false}, {"stonefloor.mat", 0, true}, {"metal.mat", 3, true},  {"wood.mat", 7, false},
+        {"tile.mat", 5, true},   {"sky.mat", 3, false},       {"door.mat", 7, true},   {"lift.mat", 4, true},
+        {"exit.mat", 2, true},   {"secret.mat", 6, true},     {"crate.mat", 4, false}, {"figure.mat", 1, true},
+        {"weapon.mat", 0, true}, {"blade.mat", 5, false},
+    };
+    for (const Look& look : looks) {
+        const genBytes bytes = genMaterial_Build(StandIn(look.ramp, look.checker));
+        ok &= genCore_WriteFile(folder + "/mat/" + look.name, bytes);
+        ok &= genCore_WriteFile(folder + "/3do/mat/" + look.name, bytes);
     }
     return ok;
 }

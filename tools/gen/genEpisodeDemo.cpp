@@ -29,9 +29,15 @@ std::string genEpisode_DemoFile()
 
 std::map<std::string, std::string> genEpisode_DemoLevels()
 {
+    // The static world holds the scripts of the items file's bins and what
+    // they fire.
+    genLevel staticWorld = genLevel_BoxRoom();
+    staticWorld.models = {"bolt.3do"};
+    staticWorld.templates = genDemo_PlayerShots();
+    staticWorld.extra = genDemo_CogSections({});
     return {{"demo1.qxl", genLevel_Text(genDemo_Level1())},
             {"demo2.qxl", genLevel_Text(genDemo_Level2())},
-            {"static.qxl", genLevel_Text(genLevel_BoxRoom())}};
+            {"static.qxl", genLevel_Text(staticWorld)}};
 }
 
 // The arena's level: the demo's two rooms with four player starts, one for
