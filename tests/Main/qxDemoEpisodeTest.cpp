@@ -66,10 +66,16 @@ int RunningLevel()
     return entry ? entry->level : 0;
 }
 
+// An enemy's thing keeps its template when it dies and becomes a corpse.
 bool IsEnemy(const drevThingRec& thing)
 {
-    return thing.type == DREVTHING_ACTOR && thing.templateThing &&
+    return thing.type != DREVTHING_FREE && thing.templateThing &&
            (strcmp(thing.templateThing->name, "fighter") == 0 || strcmp(thing.templateThing->name, "archer") == 0);
+}
+
+bool IsDead(const drevThingRec& thing)
+{
+    return (thing.flags & DREVTHING_DEAD) || thing.type == DREVTHING_CORPSE || thing.actor.health <= 0.0f;
 }
 
 void WatchLevel(int number)
@@ -98,7 +104,7 @@ void WatchLevel(int number)
     }
     for (int i = 0; i <= world->lastThing; i++) {
         const drevThingRec& thing = world->aThings[i];
-        if (IsEnemy(thing) && (thing.flags & DREVTHING_DEAD))
+        if (IsEnemy(thing) && IsDead(thing))
             level.deadEnemies.insert(i);
         if (thing.type == DREVTHING_COG && thing.templateThing && strcmp(thing.templateThing->name, "door") == 0 &&
             thing.position.z > 1.0f)
@@ -108,11 +114,12 @@ void WatchLevel(int number)
         fprintf(stderr, "level %d frame %u at %.2f %.2f %.2f look %.2f %.2f health %.0f t %.2f\n", number,
                 drevMain_frameCount, p.x, p.y, p.z, player->orient.look.x, player->orient.look.y, health,
                 drevClock.totalSecs);
+        fprintf(stderr, "    attach %x parent %s\n", player->attach.flags, (player->attach.flags & 6) && player->attach.parent ? player->attach.parent->name : "-");
         fprintf(stderr, "    bins 1=%g 2=%g 11=%g weapon %d mode %d\n", drevPlayer_GetLocalBin(1), drevPlayer_GetLocalBin(2),
                 drevPlayer_GetLocalBin(11), drevWeapon_state.curWeaponNum, drevWeapon_state.curMode);
         for (int i = 0; i <= world->lastThing; i++)
             if (IsEnemy(world->aThings[i]))
-                fprintf(stderr, "    enemy %d at %.2f %.2f health %.0f flags %x class %p mode %x vel %.2f %.2f thr %.2f move %.2f %.2f spd %.2f attach %x\n", i, world->aThings[i].position.x,
+                fprintf(stderr, "    enemy %d look %.2f %.2f at %.2f %.2f health %.0f flags %x class %p mode %x vel %.2f %.2f thr %.2f move %.2f %.2f spd %.2f attach %x\n", i, world->aThings[i].orient.look.x, world->aThings[i].orient.look.y, world->aThings[i].position.x,
                         world->aThings[i].position.y, world->aThings[i].actor.health, world->aThings[i].flags, (void*)world->aThings[i].aiClass, world->aThings[i].aiActor ? world->aThings[i].aiActor->mode : 0u, world->aThings[i].physics.vel.x, world->aThings[i].physics.vel.y, world->aThings[i].actor.maxThrust, world->aThings[i].aiActor ? world->aThings[i].aiActor->movePos.x : 0.f, world->aThings[i].aiActor ? world->aThings[i].aiActor->movePos.y : 0.f, world->aThings[i].aiActor ? world->aThings[i].aiActor->moveSpeed : 0.f, world->aThings[i].attach.flags);
     }
 }

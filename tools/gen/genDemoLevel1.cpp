@@ -23,7 +23,7 @@ std::string LevelScript()
         "  setgoalflags(player, 2, 1);\n  setinv(player, 71, 1);\n  setinv(player, 70, 0);\n"
         "  setinv(player, 0, 1);\n  setinvavailable(player, 1, 1);\n  selectweapon(player, 0);\n  return;\n"
         "activated:\n  if (getsenderref() != door1) return;\n  if (opened) return;\n  opened = 1;\n"
-        "  movetoframe(door1, 1, 1.5);\n  setgoalflags(player, 0, 2);\n  qxprintunistring(-1, 1);\n  return;\n"
+        "  movetoframe(door1, 1, 12);\n  setgoalflags(player, 0, 2);\n  qxprintunistring(-1, 1);\n  return;\n"
         "entered:\n"
         // The lift rises a moment after the player steps on it, waits at the
         // top and comes down again.
@@ -35,9 +35,9 @@ std::string LevelScript()
         "  setgoalflags(player, 2, 2);\n  qxendlevel(1);\n  return;\n"
         "killed:\n  kills = kills + 1;\n  if (kills == 2) setgoalflags(player, 1, 2);\n  return;\n"
         "arrived:\n  if (getsenderref() != lift1) return;\n  if (getcurframe(lift1) == 1)\n  {\n"
-        "    liftstate = 2;\n    settimer(6);\n    return;\n  }\n  liftstate = 0;\n  return;\n"
-        "timer:\n  if (liftstate == 1)\n  {\n    liftstate = 3;\n    movetoframe(lift1, 1, 0.5);\n  }\n"
-        "  else if (liftstate == 2)\n  {\n    liftstate = 4;\n    movetoframe(lift1, 0, 0.5);\n  }\n"
+        "    liftstate = 2;\n    settimer(8);\n    return;\n  }\n  liftstate = 0;\n  return;\n"
+        "timer:\n  if (liftstate == 1)\n  {\n    liftstate = 3;\n    movetoframe(lift1, 1, 4);\n  }\n"
+        "  else if (liftstate == 2)\n  {\n    liftstate = 4;\n    movetoframe(lift1, 0, 4);\n  }\n"
         "  return;\n");
 }
 
@@ -108,18 +108,18 @@ genLevel genDemo_Level1()
     const int liftLow = hall.Cell(0, 2);
     level.things = {
         {0, "walkplayer", "start", {0.5f, 0.5f, 0.3f}, {0.0f, 0.0f, 0.0f}, start.Cell(0, 0), -1, ""},
-        {1, "healthvial", "vial1", {1.5f, 0.5f, 0.08f}, {}, start.Cell(1, 0), -1, ""},
+        {1, "healthvial", "vial1", {1.5f, 0.5f, 0.07f}, {}, start.Cell(1, 0), -1, ""},
         {2, "door", "door1", {1.5f, 2.125f, 0.5f}, {}, door.Cell(0, 0), -1,
          Frames({1.5f, 2.125f, 0.5f}, {1.5f, 2.125f, 1.45f})},
-        {3, "crossbow", "bow1", {0.2f, 5.4f, 0.08f}, {0.0f, 30.0f, 0.0f}, hall.Cell(1, 0), -1, ""},
-        {4, "boltbox", "bolts1", {-0.5f, 5.4f, 0.08f}, {}, hall.Cell(0, 0), -1, ""},
+        {3, "crossbow", "bow1", {0.2f, 5.4f, 0.07f}, {0.0f, 30.0f, 0.0f}, hall.Cell(1, 0), -1, ""},
+        {4, "boltbox", "bolts1", {-0.5f, 5.4f, 0.07f}, {}, hall.Cell(0, 0), -1, ""},
         {5, "fighter", "guard1", {1.5f, 7.75f, 0.3f}, {0.0f, 180.0f, 0.0f}, hall.Cell(2, 2), -1, ""},
         {6, "archer", "archer1", {4.5f, 7.75f, 0.3f}, {0.0f, 90.0f, 0.0f}, side.Cell(1, 1), -1, ""},
         {7, "lift", "lift1", {-0.5f, 7.75f, 0.04f}, {}, liftLow, -1,
          Frames({-0.5f, 7.75f, 0.04f}, {-0.5f, 7.75f, 0.96f})},
-        {8, "shieldcell", "shield1", {-1.45f, 7.75f, 1.08f}, {}, secret.Cell(0, 0), -1, ""},
-        {9, "swiftrune", "rune1", {-1.8f, 7.75f, 1.08f}, {}, secret.Cell(0, 0), -1, ""},
-        {10, "healthvial", "vial2", {4.5f, 6.75f, 0.08f}, {}, side.Cell(1, 0), -1, ""},
+        {8, "shieldcell", "shield1", {-1.45f, 7.75f, 1.07f}, {}, secret.Cell(0, 0), -1, ""},
+        {9, "swiftrune", "rune1", {-1.8f, 7.75f, 1.07f}, {}, secret.Cell(0, 0), -1, ""},
+        {10, "healthvial", "vial2", {4.5f, 6.75f, 0.07f}, {}, side.Cell(1, 0), -1, ""},
     };
     for (size_t i = 0; i < lights.size(); i++)
         level.things.push_back({(int)level.things.size(), "lamp", "lamp" + std::to_string(i), lights[i].pos, {}, 0,
@@ -130,11 +130,13 @@ genLevel genDemo_Level1()
     for (size_t i = 0; i < lights.size(); i++)
         level.things[11 + i].sector = lampSectors[i];
 
-    level.extra = "\nsection: qx\ngame layer 1\n" +
-                  genDemo_CogSections({{"bladedemo.cog", "0"},
+    // The scripts come before the templates, whose pick-ups make their own.
+    level.aiClasses += genDemo_CogSections({{"bladedemo.cog", "0"},
                                        {"demo1.cog", "2 7 5 6 " + std::to_string(liftLow) + " " +
                                                          std::to_string(secret.Cell(0, 0)) + " " +
-                                                         std::to_string(exit.Cell(0, 0))}});
+                                                         std::to_string(exit.Cell(0, 0))}}) +
+                       "\n";
+    level.extra = "\nsection: qx\ngame layer 1\n";
     return level;
 }
 

@@ -60,17 +60,18 @@ genLevel genDemo_Level2()
     level.templates = genDemo_Templates();
     level.things = {
         {0, "walkplayer", "start", {0.5f, 0.5f, 0.3f}, {}, start.Cell(0, 0), -1, ""},
-        {1, "crossbow", "bow2", {1.5f, 0.5f, 0.08f}, {}, start.Cell(1, 0), -1, ""},
-        {2, "healthvial", "vial3", {0.5f, 1.5f, 0.08f}, {}, start.Cell(0, 1), -1, ""},
-        {3, "boltbox", "bolts2", {1.5f, 2.5f, 0.08f}, {}, corridor.Cell(0, 0), -1, ""},
+        {1, "crossbow", "bow2", {1.5f, 0.5f, 0.07f}, {}, start.Cell(1, 0), -1, ""},
+        {2, "healthvial", "vial3", {0.5f, 1.5f, 0.07f}, {}, start.Cell(0, 1), -1, ""},
+        {3, "boltbox", "bolts2", {1.5f, 2.5f, 0.07f}, {}, corridor.Cell(0, 0), -1, ""},
         {4, "fighter", "guard2", {1.5f, 6.0f, 0.3f}, {0.0f, 180.0f, 0.0f}, chamber.Cell(1, 2), -1, ""},
         {5, "archer", "archer2", {2.5f, 6.5f, 0.3f}, {0.0f, 180.0f, 0.0f}, chamber.Cell(2, 2), -1, ""},
         {6, "lamp", "lamp0", lights[0].pos, {}, start.Cell(0, 0), -1, ""},
         {7, "lamp", "lamp1", lights[1].pos, {}, corridor.Cell(0, 1), -1, ""},
         {8, "lamp", "lamp2", lights[2].pos, {}, ending.Cell(0, 0), -1, ""},
     };
-    level.extra = "\nsection: qx\ngame layer 1\n" +
-                  genDemo_CogSections({{"demo2.cog", "4 5 " + std::to_string(ending.Cell(0, 0))}});
+    // The scripts come before the templates, whose pick-ups make their own.
+    level.aiClasses += genDemo_CogSections({{"demo2.cog", "4 5 " + std::to_string(ending.Cell(0, 0))}}) + "\n";
+    level.extra = "\nsection: qx\ngame layer 1\n";
     return level;
 }
 

@@ -84,9 +84,39 @@ void Level1(Script* s)
     s->Walk(1.6f);
     s->Press(kActivate);
     s->Wait(100);
-    s->Note("Through the corridor into the hall, where the blade fighter comes.");
+    s->Note("Down the corridor: the blade fighter comes from the hall; wait for it and cut it down.");
+    s->Walk(2.3f);
+    s->Fire(7.0f);
+    s->Note("Into the hall, along its south wall over the crossbow and its bolts.");
+    s->Walk(1.5f);
+    s->Turn(-90.0f);
+    s->Walk(1.0f);
+    s->Turn(-90.0f);
+    s->Walk(0.6f);
+    s->Turn(90.0f);
+    s->Walk(1.0f);
+    s->Note("Onto the lift in the hall's corner, which rises to the secret room.");
+    s->Turn(90.0f);
+    s->Walk(2.4f);
+    s->Wait(200);
+    s->Turn(-90.0f);
+    s->Walk(1.3f);
+    s->Note("Back onto the lift before it goes down.");
+    s->Turn(180.0f);
+    s->Walk(1.4f);
+    s->Wait(300);
+    s->Note("Across the hall into the side room: shoot the archer.");
+    s->Turn(90.0f);
+    s->Walk(1.0f);
+    s->Turn(-90.0f);
     s->Walk(3.9f);
-    s->Fire(6.0f);
+    s->Fire(4.0f);
+    s->Note("Past the second vial to the exit.");
+    s->Walk(1.5f);
+    s->Turn(-90.0f);
+    s->Walk(1.0f);
+    s->Turn(90.0f);
+    s->Walk(1.2f);
 }
 
 } // namespace

@@ -83,7 +83,7 @@ std::vector<std::string> genDemo_PlayerShots()
         "+nothing none type=ghost",
         "+cut none type=weapon typeflags=0x2001 damage=12 mindamage=8 range=0.55",
         "+playerbolt none type=weapon move=physics collide=1 size=0.03 movesize=0.03 model3d=bolt.3do timer=3 "
-        "physflags=0x200 vel=(0/4/0) typeflags=0x1 damage=35",
+        "physflags=0x200 vel=(0/4/0) typeflags=0xd damage=35",
     };
 }
 
@@ -98,10 +98,10 @@ std::vector<std::string> genDemo_Templates()
         "maxvel=1.5 maxrotvel=1000 surfdrag=3 airdrag=0.8 staticdrag=0.3 height=0.3 health=100 maxhealth=100 "
         "maxthrust=2.2 maxrotthrust=180 jumpspeed=1.4 eyeoffset=(0/0/0.07) minheadpitch=-70 maxheadpitch=70",
         "walkplayer _walkplayer",
-        // What the enemies strike and shoot with.
+        // What the enemies strike and shoot with; a bolt is gone once it hits.
         "+slash none type=weapon typeflags=0x2001 damage=6 mindamage=4 range=0.5",
         "+bolt none type=weapon move=physics collide=1 size=0.03 movesize=0.03 model3d=bolt.3do timer=3 "
-        "physflags=0x200 vel=(0/2.5/0) typeflags=0x1 damage=7",
+        "physflags=0x200 vel=(0/2.5/0) typeflags=0xd damage=7",
         // The enemies: one fights with a blade up close, one shoots bolts
         // from a distance; both walk the figure's puppet.
         "_enemy none type=actor collide=1 move=physics size=0.1 movesize=0.1 mass=80 physflags=0x5a4f maxvel=1 "
@@ -109,8 +109,9 @@ std::vector<std::string> genDemo_Templates()
         "model3d=figure.3do puppet=figure.pup eyeoffset=(0/0/0.07) fov=0.7 error=0.3 chance=0.4",
         "fighter _enemy health=70 maxhealth=70 aiclass=fighter.ai weapon=+slash",
         "archer _enemy health=45 maxhealth=45 aiclass=archer.ai weapon=+bolt",
-        // Pick-ups, each taken by its own script.
-        "_pickup none type=item collide=1 move=none size=0.08 movesize=0.08 model3d=pickup.3do",
+        // Pick-ups, each taken by its own script; they lie on the floor and
+        // reach up to the player's middle.
+        "_pickup none type=item collide=1 move=none size=0.2 movesize=0.2 model3d=pickup.3do",
         "healthvial _pickup cog=pk_health.cog",
         "shieldcell _pickup cog=pk_shield.cog",
         "crossbow _pickup model3d=weapon.3do cog=pk_bow.cog",
@@ -119,8 +120,8 @@ std::vector<std::string> genDemo_Templates()
         // A lamp is a light with nothing to draw.
         "lamp none type=cog move=none light=0.9 thingflags=0x1",
         // The door and the lift move along their frames.
-        "door none type=cog collide=3 move=path thingflags=0x400 model3d=door.3do size=0.7",
-        "lift none type=cog collide=3 move=path thingflags=0x400 model3d=lift.3do size=0.7",
+        "door none type=cog collide=3 move=path model3d=door.3do size=0.7",
+        "lift none type=cog collide=3 move=path thingflags=0x40 model3d=lift.3do size=0.7",
     };
     templates.insert(templates.end(), level.begin(), level.end());
     return templates;
@@ -185,9 +186,9 @@ std::string Weapon(int weapon, float wait, const std::string& shot, const std::s
                            "autoselect:\n  returnex(" + std::to_string((weapon + 1) * 100) + ");\n  return;\n");
 }
 
-const char kFireBlade[] = "  fireprojectile(player, shot, -1, 8, '0 0 0', '0 0 0', 1.0, 0, 0, 0);\n";
+const char kFireBlade[] = "  fireprojectile(player, shot, -1, 8, '0 0 0', '0 0 0', 1.0, 0x20, 30, 20);\n";
 const char kFireBow[] = "  if (getinv(player, 11) < 1) return;\n  changeinv(player, 11, -1);\n"
-                        "  fireprojectile(player, shot, -1, 8, '0 0 0', '0 0 0', 1.0, 0x20, 0, 0);\n";
+                        "  fireprojectile(player, shot, -1, 8, '0 0 0', '0 0 0', 1.0, 0x20, 20, 15);\n";
 
 } // namespace
 
@@ -206,12 +207,13 @@ std::map<std::string, std::string> genDemo_Files()
         // and shoots.
         {"misc/ai/fighter.ai", "# blade fighter\nalignment=-2 rank=2 maxstep=0.3 sightdist=6 heardist=4 "
                                "wakeupdist=2 fov=140 accuracy=0.7\n"
-                               "listen\nlookfortarget 400 6000\nfollow 0.25 0.4 0.3 0\n"
+                               "listen\nlookfortarget 400 6000\nfollow 0.3 0.4 0.35 0\n"
                                "primaryfire 1100 0.7 0.5 0 0 500 0 0 0 0\n"},
-        {"misc/ai/archer.ai", "# archer\nalignment=-2 rank=2 maxstep=0.3 sightdist=7 heardist=4 wakeupdist=2 "
+        // The archer watches its own room only.
+        {"misc/ai/archer.ai", "# archer\nalignment=-2 rank=2 maxstep=0.3 sightdist=4 heardist=1.5 wakeupdist=1.5 "
                               "fov=140 accuracy=0.5\n"
                               "listen\nlookfortarget 400 6000\nfollow 1.2 2.4 1.6 0\n"
-                              "primaryfire 1600 0.8 4 0.05 0.3 800 0 0 0 0\n"},
+                              "primaryfire 2000 0.8 3.5 0.05 0.3 800 0 0 0 0\n"},
     };
     for (const auto& figure : genDemo_FigureFiles())
         files.insert(figure);

@@ -34,7 +34,7 @@ std::map<std::string, std::string> genEpisode_DemoLevels()
     genLevel staticWorld = genLevel_BoxRoom();
     staticWorld.models = {"bolt.3do"};
     staticWorld.templates = genDemo_PlayerShots();
-    staticWorld.extra = genDemo_CogSections({});
+    staticWorld.aiClasses = genDemo_CogSections({}) + "\n";
     return {{"demo1.qxl", genLevel_Text(genDemo_Level1())},
             {"demo2.qxl", genLevel_Text(genDemo_Level2())},
             {"static.qxl", genLevel_Text(staticWorld)}};

@@ -79,6 +79,14 @@ std::string genItems_DemoText()
            "fieldlight    42      0      1     0x002  cog=door.cog\n"
            "speed         21      0      4     0x008  cog=switch.cog\n"
            "shields       60      0      200   0x000\n"
+           "# the secrets found and there are, the number of the first goal's text, the goals' flags\n"
+           "secretsfound  70      0      100   0x000\n"
+           "secrets       71      0      100   0x000\n"
+           "firstgoal     99      0      99999 0x000\n"
+           "goal0         100     0      7     0x000\n"
+           "goal1         101     0      7     0x000\n"
+           "goal2         102     0      7     0x000\n"
+           "goal3         103     0      7     0x000\n"
            "end\n";
 }
 
