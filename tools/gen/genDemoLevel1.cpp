@@ -114,7 +114,7 @@ genLevel genDemo_Level1()
         {3, "crossbow", "bow1", {0.2f, 5.4f, 0.07f}, {0.0f, 30.0f, 0.0f}, hall.Cell(1, 0), -1, ""},
         {4, "boltbox", "bolts1", {-0.5f, 5.4f, 0.07f}, {}, hall.Cell(0, 0), -1, ""},
         {5, "fighter", "guard1", {1.5f, 7.75f, 0.3f}, {0.0f, 180.0f, 0.0f}, hall.Cell(2, 2), -1, ""},
-        {6, "archer", "archer1", {4.5f, 7.75f, 0.3f}, {0.0f, 90.0f, 0.0f}, side.Cell(1, 1), -1, ""},
+        {6, "archer", "archer1", {4.6f, 7.95f, 0.3f}, {0.0f, 90.0f, 0.0f}, side.Cell(1, 1), -1, ""},
         {7, "lift", "lift1", {-0.5f, 7.75f, 0.04f}, {}, liftLow, -1,
          Frames({-0.5f, 7.75f, 0.04f}, {-0.5f, 7.75f, 0.96f})},
         {8, "shieldcell", "shield1", {-1.45f, 7.75f, 1.07f}, {}, secret.Cell(0, 0), -1, ""},

@@ -110,13 +110,42 @@ void Level1(Script* s)
     s->Walk(1.0f);
     s->Turn(-90.0f);
     s->Walk(3.9f);
+    s->Turn(-45.0f);
     s->Fire(4.0f);
+    s->Turn(45.0f);
     s->Note("Past the second vial to the exit.");
     s->Walk(1.5f);
     s->Turn(-90.0f);
     s->Walk(1.0f);
     s->Turn(90.0f);
     s->Walk(1.2f);
+}
+
+// The end of a level: its tally screen waits for the player.
+void Tally(Script* s)
+{
+    s->Note("The tally of the level: on to the next.");
+    s->Wait(40);
+    s->Press("Return");
+}
+
+void Level2(Script* s)
+{
+    s->Note("Level 2: the crossbow beside the start, then up the corridor.");
+    s->Step("level 2");
+    s->Wait(60);
+    s->Turn(90.0f);
+    s->Walk(1.0f);
+    s->Turn(-90.0f);
+    s->Note("Over the bolts: the blade fighter comes down the corridor; shoot it.");
+    s->Walk(2.1f);
+    s->Fire(5.0f);
+    s->Note("Into the chamber, where the archer waits: shoot it, then on to the ending.");
+    s->Walk(1.8f);
+    s->Turn(25.0f);
+    s->Fire(4.0f);
+    s->Turn(-25.0f);
+    s->Walk(3.5f);
 }
 
 } // namespace
@@ -128,6 +157,9 @@ std::string genDemo_PlayScript()
     Menus(&s);
     s.Wait(3000);
     Level1(&s);
+    Tally(&s);
+    s.Wait(3000);
+    Level2(&s);
     return s.text;
 }
 

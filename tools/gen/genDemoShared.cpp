@@ -188,7 +188,7 @@ std::string Weapon(int weapon, float wait, const std::string& shot, const std::s
 
 const char kFireBlade[] = "  fireprojectile(player, shot, -1, 8, '0 0 0', '0 0 0', 1.0, 0x20, 30, 20);\n";
 const char kFireBow[] = "  if (getinv(player, 11) < 1) return;\n  changeinv(player, 11, -1);\n"
-                        "  fireprojectile(player, shot, -1, 8, '0 0 0', '0 0 0', 1.0, 0x20, 20, 15);\n";
+                        "  fireprojectile(player, shot, -1, 8, '0 0 0', '0 0 0', 1.0, 0x20, 40, 30);\n";
 
 } // namespace
 
@@ -210,7 +210,7 @@ std::map<std::string, std::string> genDemo_Files()
                                "listen\nlookfortarget 400 6000\nfollow 0.3 0.4 0.35 0\n"
                                "primaryfire 1100 0.7 0.5 0 0 500 0 0 0 0\n"},
         // The archer watches its own room only.
-        {"misc/ai/archer.ai", "# archer\nalignment=-2 rank=2 maxstep=0.3 sightdist=4 heardist=1.5 wakeupdist=1.5 "
+        {"misc/ai/archer.ai", "# archer\nalignment=-2 rank=2 maxstep=0.3 sightdist=3 heardist=1 wakeupdist=1.5 "
                               "fov=140 accuracy=0.5\n"
                               "listen\nlookfortarget 400 6000\nfollow 1.2 2.4 1.6 0\n"
                               "primaryfire 2000 0.8 3.5 0.05 0.3 800 0 0 0 0\n"},
