@@ -439,9 +439,10 @@ void platInputScript_Tick()
         return;
     const platInputGamePlace place = GamePlace();
     const int counted = CountedTicks(place);
-    if (counted <= 0)
-        return;
     g_ticksWaited += counted;
+    // A level step plays as soon as its level runs; the others on ticks that
+    // count, once their wait is over.
+    bool live = counted > 0;
     while (g_next < g_steps.size()) {
         const platInputStep& step = g_steps[g_next];
         if (step.kind == PLAT_INPUT_LEVEL) {
@@ -451,7 +452,8 @@ void platInputScript_Tick()
             }
             if (place.level != step.level)
                 return;
-        } else if (g_ticksWaited < step.waitTicks) {
+            live = true;
+        } else if (!live || g_ticksWaited < step.waitTicks) {
             return;
         }
         g_next++;

@@ -4,9 +4,7 @@
 // levels. What it checks is the game's state, never pixels: where the
 // player went, the bins the pick-ups changed, the enemies' deaths and the
 // damage they dealt, the goals, the secret, the levels and the screens.
-#include "Ai/drevAI.h"
 #include "Gameplay/drevPlayer.h"
-#include "Gameplay/drevWeapon.h"
 #include "Gui/qxGUIMain.h"
 #include "Main/qxEpisode.h"
 #include "Main/qxMain.h"
@@ -110,18 +108,10 @@ void WatchLevel(int number)
             thing.position.z > 1.0f)
             level.doorRose = true;
     }
-    if (std::getenv("VK_EPISODE_TRACE") && drevMain_frameCount % 25 == 0) {
-        fprintf(stderr, "level %d frame %u at %.2f %.2f %.2f look %.2f %.2f health %.0f t %.2f\n", number,
-                drevMain_frameCount, p.x, p.y, p.z, player->orient.look.x, player->orient.look.y, health,
-                drevClock.totalSecs);
-        fprintf(stderr, "    attach %x parent %s\n", player->attach.flags, (player->attach.flags & 6) && player->attach.parent ? player->attach.parent->name : "-");
-        fprintf(stderr, "    bins 1=%g 2=%g 11=%g weapon %d mode %d\n", drevPlayer_GetLocalBin(1), drevPlayer_GetLocalBin(2),
-                drevPlayer_GetLocalBin(11), drevWeapon_state.curWeaponNum, drevWeapon_state.curMode);
-        for (int i = 0; i <= world->lastThing; i++)
-            if (IsEnemy(world->aThings[i]))
-                fprintf(stderr, "    enemy %d look %.2f %.2f at %.2f %.2f health %.0f flags %x class %p mode %x vel %.2f %.2f thr %.2f move %.2f %.2f spd %.2f attach %x\n", i, world->aThings[i].orient.look.x, world->aThings[i].orient.look.y, world->aThings[i].position.x,
-                        world->aThings[i].position.y, world->aThings[i].actor.health, world->aThings[i].flags, (void*)world->aThings[i].aiClass, world->aThings[i].aiActor ? world->aThings[i].aiActor->mode : 0u, world->aThings[i].physics.vel.x, world->aThings[i].physics.vel.y, world->aThings[i].actor.maxThrust, world->aThings[i].aiActor ? world->aThings[i].aiActor->movePos.x : 0.f, world->aThings[i].aiActor ? world->aThings[i].aiActor->movePos.y : 0.f, world->aThings[i].aiActor ? world->aThings[i].aiActor->moveSpeed : 0.f, world->aThings[i].attach.flags);
-    }
+    // Where the player is, for tuning the demo's script: VK_EPISODE_TRACE=1.
+    if (std::getenv("VK_EPISODE_TRACE") && drevMain_frameCount % 25 == 0)
+        fprintf(stderr, "level %d frame %u at %.2f %.2f %.2f look %.2f %.2f health %.0f\n", number,
+                drevMain_frameCount, p.x, p.y, p.z, player->orient.look.x, player->orient.look.y, health);
 }
 
 void WatchingTick()
@@ -186,6 +176,7 @@ void ExpectThePlayedEpisode()
     EXPECT_EQ(one.lastBins.at(21), 1.0f) << "the swift rune";
     EXPECT_TRUE(one.healed) << "a health vial healed the player";
     EXPECT_TRUE(one.hurt) << "the enemies hurt the player";
+    EXPECT_GT(one.lowestHealth, 0.0f) << "and the player lived";
     EXPECT_EQ(one.deadEnemies.size(), 2u) << "both enemies were killed";
     EXPECT_EQ(one.lastBins.at(70), 1.0f) << "the secret was found";
     EXPECT_EQ(one.lastBins.at(71), 1.0f);
@@ -195,6 +186,8 @@ void ExpectThePlayedEpisode()
     ASSERT_TRUE(gSeen.levels.count(2)) << "level 2 ran";
     const LevelSeen& two = gSeen.levels[2];
     EXPECT_EQ(two.deadEnemies.size(), 2u) << "level 2's encounter was won";
+    EXPECT_TRUE(two.hurt);
+    EXPECT_GT(two.lowestHealth, 0.0f);
     EXPECT_GT(two.maxY, 7.0f) << "to the ending";
     for (int goal : {100, 101})
         EXPECT_EQ((int)two.lastBins.at(goal) & 3, 3) << "goal bin " << goal << " shown and done";

@@ -81,6 +81,7 @@ genLevel genDemo_Level1()
     genLevel_JoinAlongY(&level, door.Cell(0, 0), corridor.Cell(0, 0));
     genLevel_JoinAlongY(&level, corridor.Cell(0, 2), hall.Cell(2, 0));
     genLevel_JoinAlongX(&level, hall.Cell(3, 1), side.Cell(0, 0));
+    genLevel_JoinAlongX(&level, hall.Cell(3, 2), side.Cell(0, 1));
     genLevel_JoinAlongX(&level, side.Cell(1, 1), exit.Cell(0, 0));
     genLevel_JoinAlongZ(&level, hall.Cell(0, 2), shaft.Cell(0, 0));
     genLevel_JoinAlongX(&level, secret.Cell(0, 0), shaft.Cell(0, 0));
@@ -119,7 +120,7 @@ genLevel genDemo_Level1()
          Frames({-0.5f, 7.75f, 0.04f}, {-0.5f, 7.75f, 0.96f})},
         {8, "shieldcell", "shield1", {-1.45f, 7.75f, 1.07f}, {}, secret.Cell(0, 0), -1, ""},
         {9, "swiftrune", "rune1", {-1.8f, 7.75f, 1.07f}, {}, secret.Cell(0, 0), -1, ""},
-        {10, "healthvial", "vial2", {4.5f, 6.75f, 0.07f}, {}, side.Cell(1, 0), -1, ""},
+        {10, "healthvial", "vial2", {4.5f, 7.0f, 0.07f}, {}, side.Cell(1, 0), -1, ""},
     };
     for (size_t i = 0; i < lights.size(); i++)
         level.things.push_back({(int)level.things.size(), "lamp", "lamp" + std::to_string(i), lights[i].pos, {}, 0,

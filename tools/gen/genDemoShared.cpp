@@ -111,7 +111,7 @@ std::vector<std::string> genDemo_Templates()
         "archer _enemy health=45 maxhealth=45 aiclass=archer.ai weapon=+bolt",
         // Pick-ups, each taken by its own script; they lie on the floor and
         // reach up to the player's middle.
-        "_pickup none type=item collide=1 move=none size=0.2 movesize=0.2 model3d=pickup.3do",
+        "_pickup none type=item collide=1 move=none size=0.3 movesize=0.3 model3d=pickup.3do",
         "healthvial _pickup cog=pk_health.cog",
         "shieldcell _pickup cog=pk_shield.cog",
         "crossbow _pickup model3d=weapon.3do cog=pk_bow.cog",
