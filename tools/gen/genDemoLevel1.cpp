@@ -120,7 +120,7 @@ genLevel genDemo_Level1()
          Frames({-0.5f, 7.75f, 0.04f}, {-0.5f, 7.75f, 0.96f})},
         {8, "shieldcell", "shield1", {-1.45f, 7.75f, 1.07f}, {}, secret.Cell(0, 0), -1, ""},
         {9, "swiftrune", "rune1", {-1.8f, 7.75f, 1.07f}, {}, secret.Cell(0, 0), -1, ""},
-        {10, "healthvial", "vial2", {4.5f, 7.0f, 0.07f}, {}, side.Cell(1, 0), -1, ""},
+        {10, "healthvial", "vial2", {4.8f, 7.55f, 0.07f}, {}, side.Cell(1, 1), -1, ""},
     };
     for (size_t i = 0; i < lights.size(); i++)
         level.things.push_back({(int)level.things.size(), "lamp", "lamp" + std::to_string(i), lights[i].pos, {}, 0,

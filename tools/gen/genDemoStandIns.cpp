@@ -6,9 +6,9 @@
 
 namespace {
 
-// A 16 x 16 texture of one hue ramp of the demo palette (0 grey, 1 red,
-// 2 green, 3 blue, 4 yellow, 5 cyan, 6 magenta, 7 brown): bricks, or a
-// checker when `checker`.
+// A 16 x 16 texture of one hue ramp of the demo palette (1 red, 2 green,
+// 3 blue, 4 yellow, 5 cyan, 6 magenta, 7 brown; the grey ramp 0 takes no
+// light in the stand-in colormap): bricks, or a checker when `checker`.
 genMaterialSpec StandIn(int ramp, bool checker)
 {
     genMaterialSpec spec = genMaterial_Textured(16, 16, 1, false);
@@ -31,10 +31,10 @@ bool WriteStandIns(const std::string& folder)
         bool checker;
     };
     const Look looks[] = {
-        {"stone.mat", 0, false}, {"stonefloor.mat", 0, true}, {"metal.mat", 3, true},  {"wood.mat", 7, false},
+        {"stone.mat", 7, false}, {"stonefloor.mat", 7, true}, {"metal.mat", 3, true},  {"wood.mat", 7, false},
         {"tile.mat", 5, true},   {"sky.mat", 3, false},       {"door.mat", 7, true},   {"lift.mat", 4, true},
         {"exit.mat", 2, true},   {"secret.mat", 6, true},     {"crate.mat", 4, false}, {"figure.mat", 1, true},
-        {"weapon.mat", 0, true}, {"blade.mat", 5, false},
+        {"weapon.mat", 3, true}, {"blade.mat", 5, false},
     };
     for (const Look& look : looks) {
         const genBytes bytes = genMaterial_Build(StandIn(look.ramp, look.checker));
