@@ -53,7 +53,8 @@ struct EpisodeSeen {
 };
 EpisodeSeen gSeen;
 
-const int kBins[] = {1, 2, 11, 21, 60, 70, 71, 99, 100, 101, 102};
+// The blade, the crossbow, bolts, the swift rune, shields, secrets found and there are, the first goal, goals.
+const int kBins[] = {2, 3, 11, 21, 60, 70, 71, 99, 100, 101, 102};
 
 int RunningLevel()
 {
@@ -169,8 +170,9 @@ void ExpectThePlayedEpisode()
     EXPECT_GT(one.maxZ, 1.1f) << "up the lift";
     EXPECT_LT(one.minX, -1.2f) << "into the secret room";
     EXPECT_GT(one.maxX, 5.0f) << "to the exit";
-    EXPECT_EQ(one.firstBins.at(2), 0.0f);
-    EXPECT_EQ(one.lastBins.at(2), 1.0f) << "the crossbow was picked up";
+    EXPECT_EQ(one.lastBins.at(2), 1.0f) << "the blade is the player's";
+    EXPECT_EQ(one.firstBins.at(3), 0.0f);
+    EXPECT_EQ(one.lastBins.at(3), 1.0f) << "the crossbow was picked up";
     EXPECT_GT(one.lastBins.at(11), 0.0f) << "and its bolts";
     EXPECT_EQ(one.lastBins.at(60), 50.0f) << "the shield cell";
     EXPECT_EQ(one.lastBins.at(21), 1.0f) << "the swift rune";

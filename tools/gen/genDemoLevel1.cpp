@@ -21,7 +21,7 @@ std::string LevelScript()
         "startup:\n  sleep(0.05);\n  player = getlocalplayerthing();\n"
         "  setinv(player, 99, 1);\n  setgoalflags(player, 0, 1);\n  setgoalflags(player, 1, 1);\n"
         "  setgoalflags(player, 2, 1);\n  setinv(player, 71, 1);\n  setinv(player, 70, 0);\n"
-        "  setinv(player, 0, 1);\n  setinvavailable(player, 1, 1);\n  selectweapon(player, 0);\n  return;\n"
+        "  setinv(player, 1, 1);\n  setinvavailable(player, 2, 1);\n  selectweapon(player, 1);\n  return;\n"
         "activated:\n  if (getsenderref() != door1) return;\n  if (opened) return;\n  opened = 1;\n"
         "  movetoframe(door1, 1, 12);\n  setgoalflags(player, 0, 2);\n  qxprintunistring(-1, 1);\n  return;\n"
         "entered:\n"

@@ -15,7 +15,7 @@ std::string LevelScript()
         "startup:\n  sleep(0.05);\n  player = getlocalplayerthing();\n"
         "  setinv(player, 99, 2);\n  setgoalflags(player, 0, 1);\n  setgoalflags(player, 1, 1);\n"
         "  setinv(player, 71, 0);\n  setinv(player, 70, 0);\n"
-        "  setinv(player, 0, 1);\n  setinvavailable(player, 1, 1);\n  selectweapon(player, 0);\n  return;\n"
+        "  setinv(player, 1, 1);\n  setinvavailable(player, 2, 1);\n  selectweapon(player, 1);\n  return;\n"
         "killed:\n  kills = kills + 1;\n  if (kills == 2) setgoalflags(player, 0, 2);\n  return;\n"
         "entered:\n  if (getsenderref() != endsec) return;\n  if (ending) return;\n  ending = 1;\n"
         "  setgoalflags(player, 1, 2);\n  qxendlevel(1);\n  return;\n");

@@ -166,7 +166,7 @@ std::string Pickup(const std::string& give)
                            "  takeitem(item, player);\n  return;\n");
 }
 
-// A weapon's script (weapon 0 is bin 1, weapon 1 bin 2: scripts name a
+// A weapon's script (weapon 1 is bin 2, weapon 2 bin 3: scripts name a
 // weapon bin by its weapon number): selected, it is the current weapon; held down, it
 // fires every `wait` seconds what `fire` does.
 std::string Weapon(int weapon, float wait, const std::string& shot, const std::string& fire)
@@ -197,12 +197,12 @@ std::map<std::string, std::string> genDemo_Files()
     std::map<std::string, std::string> files = {
         {"cog/pk_health.cog", Pickup("  healthing(player, 30);\n")},
         {"cog/pk_shield.cog", Pickup("  changeinv(player, 60, 50);\n")},
-        {"cog/pk_bow.cog", Pickup("  setinv(player, 1, 1);\n  setinvavailable(player, 2, 1);\n"
-                                  "  changeinv(player, 11, 10);\n  selectweapon(player, 1);\n")},
+        {"cog/pk_bow.cog", Pickup("  setinv(player, 2, 1);\n  setinvavailable(player, 3, 1);\n"
+                                  "  changeinv(player, 11, 10);\n  selectweapon(player, 2);\n")},
         {"cog/pk_bolts.cog", Pickup("  changeinv(player, 11, 15);\n")},
         {"cog/pk_swift.cog", Pickup("  changeinv(player, 21, 1);\n")},
-        {"cog/wp_blade.cog", Weapon(0, 0.45f, "+cut", kFireBlade)},
-        {"cog/wp_bow.cog", Weapon(1, 0.7f, "+playerbolt", kFireBow)},
+        {"cog/wp_blade.cog", Weapon(1, 0.45f, "+cut", kFireBlade)},
+        {"cog/wp_bow.cog", Weapon(2, 0.7f, "+playerbolt", kFireBow)},
         // The fighter closes in and cuts; the archer keeps its distance
         // and shoots.
         {"misc/ai/fighter.ai", "# blade fighter\nalignment=-2 rank=2 maxstep=0.3 sightdist=6 heardist=4 "

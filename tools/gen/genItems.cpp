@@ -70,8 +70,10 @@ GEN_SEEDS("fuzz_items", WriteSeeds);
 std::string genItems_DemoText()
 {
     return "# bin         number  min    max   flags  script\n"
-           "blade         1       0      1     0x004  cog=wp_blade.cog\n"
-           "crossbow      2       0      1     0x004  cog=wp_bow.cog\n"
+           "# weapon 0 (bare hands) is never held: the number keys 1 and 2 take weapons 1 and 2\n"
+           "unarmed       1       0      1     0x004\n"
+           "blade         2       0      1     0x004  cog=wp_blade.cog\n"
+           "crossbow      3       0      1     0x004  cog=wp_bow.cog\n"
            "bolts         11      0      100   0x000\n"
            "battery       13      0      200   0x000\n"
            "mana          14      0      400   0x000\n"
