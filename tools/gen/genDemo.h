@@ -50,6 +50,12 @@ void genDemo_LightSurfaces(genLevel* level, const std::vector<genDemoLight>& lig
 // What the player's weapons fire (the static world's templates, as the
 // weapons' scripts are made with it).
 std::vector<std::string> genDemo_PlayerShots();
+// A level of the demo's colormap and materials, and what makes it playable
+// once its rooms and things are placed: the models, the enemy classes and
+// puppet, the templates, room for the things it makes, the scripts (each a
+// name and its symbol values) and the game layer's section.
+genLevel genDemo_NewLevel();
+void genDemo_FinishLevel(genLevel* level, const std::vector<std::pair<std::string, std::string>>& scripts);
 // Templates both levels hold: the player, the two kinds of enemy, their
 // weapons, the pick-ups, a lamp, the door and the lift.
 std::vector<std::string> genDemo_Templates();

@@ -55,9 +55,7 @@ std::string Frames(std::array<float, 3> a, std::array<float, 3> b)
 
 genLevel genDemo_Level1()
 {
-    genLevel level;
-    level.colormaps = {genDemo_kColormap};
-    level.materials.assign(genDemo_aMaterials, genDemo_aMaterials + GENDEMO_NUM_MATERIALS);
+    genLevel level = genDemo_NewLevel();
     const genDemoRoom start = genDemo_AddRoom(&level, 0, 0, 0, 2, 2, 1, 1, 1, GENDEMO_STONE, GENDEMO_STONEFLOOR,
                                               GENDEMO_WOOD);
     const genDemoRoom door = genDemo_AddRoom(&level, 1, 2, 0, 1, 1, 1, 0.25f, 1, GENDEMO_METAL, GENDEMO_METAL,
@@ -101,11 +99,6 @@ genLevel genDemo_Level1()
     };
     genDemo_LightSurfaces(&level, lights);
 
-    level.models = {"figure.3do", "door.3do", "lift.3do", "pickup.3do", "weapon.3do", "bolt.3do"};
-    level.aiClasses = genDemo_ClassSections();
-    // Room for the shots, bolts and whatever else the level makes.
-    level.thingSlots = 256;
-    level.templates = genDemo_Templates();
     const int liftLow = hall.Cell(0, 2);
     level.things = {
         {0, "walkplayer", "start", {0.5f, 0.5f, 0.3f}, {0.0f, 0.0f, 0.0f}, start.Cell(0, 0), -1, ""},
@@ -131,13 +124,11 @@ genLevel genDemo_Level1()
     for (size_t i = 0; i < lights.size(); i++)
         level.things[11 + i].sector = lampSectors[i];
 
-    // The scripts come before the templates, whose pick-ups make their own.
-    level.aiClasses += genDemo_CogSections({{"bladedemo.cog", "0"},
-                                       {"demo1.cog", "2 7 5 6 " + std::to_string(liftLow) + " " +
-                                                         std::to_string(secret.Cell(0, 0)) + " " +
-                                                         std::to_string(exit.Cell(0, 0))}}) +
-                       "\n";
-    level.extra = "\nsection: qx\ngame layer 1\n";
+    // The blade script lights the player's blade (thing 0); the level's own
+    // names the door, lift, guards and the lift's, secret's and exit's rooms.
+    const std::string symbols = "2 7 5 6 " + std::to_string(liftLow) + " " + std::to_string(secret.Cell(0, 0)) + " " +
+                                std::to_string(exit.Cell(0, 0));
+    genDemo_FinishLevel(&level, {{"bladedemo.cog", "0"}, {"demo1.cog", symbols}});
     return level;
 }
 

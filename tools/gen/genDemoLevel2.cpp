@@ -25,9 +25,7 @@ std::string LevelScript()
 
 genLevel genDemo_Level2()
 {
-    genLevel level;
-    level.colormaps = {genDemo_kColormap};
-    level.materials.assign(genDemo_aMaterials, genDemo_aMaterials + GENDEMO_NUM_MATERIALS);
+    genLevel level = genDemo_NewLevel();
     const genDemoRoom start = genDemo_AddRoom(&level, 0, 0, 0, 2, 2, 1, 1, 1, GENDEMO_STONE, GENDEMO_TILE,
                                               GENDEMO_WOOD);
     const genDemoRoom corridor = genDemo_AddRoom(&level, 1, 2, 0, 1, 2, 1, 1, 1, GENDEMO_METAL, GENDEMO_METAL,
@@ -53,11 +51,6 @@ genLevel genDemo_Level2()
         {{1.0f, 1.0f, 0.9f}, 0.6f, 1.6f}, {{1.5f, 3.0f, 0.95f}, 0.4f, 1.2f}, {{1.5f, 7.5f, 0.6f}, 0.8f, 1.5f}};
     genDemo_LightSurfaces(&level, lights);
 
-    level.models = {"figure.3do", "pickup.3do", "weapon.3do", "bolt.3do"};
-    level.aiClasses = genDemo_ClassSections();
-    // Room for the shots, bolts and whatever else the level makes.
-    level.thingSlots = 256;
-    level.templates = genDemo_Templates();
     level.things = {
         {0, "walkplayer", "start", {0.5f, 0.5f, 0.3f}, {}, start.Cell(0, 0), -1, ""},
         {1, "crossbow", "bow2", {1.5f, 0.5f, 0.07f}, {}, start.Cell(1, 0), -1, ""},
@@ -69,9 +62,7 @@ genLevel genDemo_Level2()
         {7, "lamp", "lamp1", lights[1].pos, {}, corridor.Cell(0, 1), -1, ""},
         {8, "lamp", "lamp2", lights[2].pos, {}, ending.Cell(0, 0), -1, ""},
     };
-    // The scripts come before the templates, whose pick-ups make their own.
-    level.aiClasses += genDemo_CogSections({{"demo2.cog", "4 5 " + std::to_string(ending.Cell(0, 0))}}) + "\n";
-    level.extra = "\nsection: qx\ngame layer 1\n";
+    genDemo_FinishLevel(&level, {{"demo2.cog", "4 5 " + std::to_string(ending.Cell(0, 0))}});
     return level;
 }
 

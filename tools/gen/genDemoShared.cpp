@@ -127,6 +127,25 @@ std::vector<std::string> genDemo_Templates()
     return templates;
 }
 
+genLevel genDemo_NewLevel()
+{
+    genLevel level;
+    level.colormaps = {genDemo_kColormap};
+    level.materials.assign(genDemo_aMaterials, genDemo_aMaterials + GENDEMO_NUM_MATERIALS);
+    return level;
+}
+
+void genDemo_FinishLevel(genLevel* level, const std::vector<std::pair<std::string, std::string>>& scripts)
+{
+    level->models = {"figure.3do", "door.3do", "lift.3do", "pickup.3do", "weapon.3do", "bolt.3do"};
+    // The scripts come before the templates, whose pick-ups make their own.
+    level->aiClasses = genDemo_ClassSections() + genDemo_CogSections(scripts) + "\n";
+    level->templates = genDemo_Templates();
+    // Room for the shots, bolts and whatever else the level makes.
+    level->thingSlots = 256;
+    level->extra = "\nsection: qx\ngame layer 1\n";
+}
+
 std::string genDemo_ClassSections()
 {
     std::string out = genAI_SectionText({"fighter.ai", "archer.ai"}, -1) + "\nsection: keyframes\nworld keyframes 6\n";
@@ -167,16 +186,17 @@ std::string Pickup(const std::string& give)
 }
 
 // A weapon's script (weapon 1 is bin 2, weapon 2 bin 3: scripts name a
-// weapon bin by its weapon number): selected, it is the current weapon; held down, it
+// weapon bin by its weapon number): selected, it is the current weapon and
+// its model is held in view; held down, it
 // fires every `wait` seconds what `fire` does.
-std::string Weapon(int weapon, float wait, const std::string& shot, const std::string& fire)
+std::string Weapon(int weapon, float wait, const std::string& shot, const std::string& pov, const std::string& fire)
 {
     const std::string w = std::to_string(wait);
-    return genCog_File("", {"thing player local", "int mode local", "template shot=" + shot, "message selected",
+    return genCog_File("", {"thing player local", "int mode local", "template shot=" + shot, "model pov=" + pov, "message selected",
                             "message deselected", "message activated", "message deactivated", "message fire",
                             "message autoselect"},
                        "selected:\n  player = getsourceref();\n  setcurweapon(player, " + std::to_string(weapon) +
-                           ");\n  setmountwait(player, 0.2);\n  return;\n"
+                           ");\n  qxsetpovmodel(player, pov);\n  setmountwait(player, 0.2);\n  return;\n"
                            "deselected:\n  return;\n"
                            "activated:\n  player = getsourceref();\n  mode = getsenderref();\n"
                            "  activateweapon(player, " + w + ", mode);\n  return;\n"
@@ -201,8 +221,8 @@ std::map<std::string, std::string> genDemo_Files()
                                   "  changeinv(player, 11, 10);\n  selectweapon(player, 2);\n")},
         {"cog/pk_bolts.cog", Pickup("  changeinv(player, 11, 15);\n")},
         {"cog/pk_swift.cog", Pickup("  changeinv(player, 21, 1);\n")},
-        {"cog/wp_blade.cog", Weapon(1, 0.45f, "+cut", kFireBlade)},
-        {"cog/wp_bow.cog", Weapon(2, 0.7f, "+playerbolt", kFireBow)},
+        {"cog/wp_blade.cog", Weapon(1, 0.45f, "+cut", "blade.3do", kFireBlade)},
+        {"cog/wp_bow.cog", Weapon(2, 0.7f, "+playerbolt", "weapon.3do", kFireBow)},
         // The fighter closes in and cuts; the archer keeps its distance
         // and shoots.
         {"misc/ai/fighter.ai", "# blade fighter\nalignment=-2 rank=2 maxstep=0.3 sightdist=6 heardist=4 "

@@ -32,7 +32,7 @@ std::map<std::string, std::string> genEpisode_DemoLevels()
     // The static world holds the scripts of the items file's bins and what
     // they fire.
     genLevel staticWorld = genLevel_BoxRoom();
-    staticWorld.models = {"bolt.3do"};
+    staticWorld.models = {"bolt.3do", "blade.3do", "weapon.3do"};
     staticWorld.templates = genDemo_PlayerShots();
     staticWorld.aiClasses = genDemo_CogSections({}) + "\n";
     return {{"demo1.qxl", genLevel_Text(genDemo_Level1())},
