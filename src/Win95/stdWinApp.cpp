@@ -27,7 +27,7 @@ enum : long {
     STDWINAPP_MAX_TICKS = 1000000,
 };
 static long stdWinApp_headlessTicksLeft;
-static long stdWinApp_recordBound;
+static long stdWinApp_recordBound; // 0 outside a run of the loop: nothing bounds a picture
 static long stdWinApp_picturesTaken;
 // Menu ticks the bound has stood still for an input script still playing,
 // and since when no menu has waited for it.
@@ -78,6 +78,8 @@ static void stdWinApp_EndRun()
 
 bool stdWinApp_TakeRecordedPicture()
 {
+    if (stdWinApp_recordBound == 0)
+        return true;
     if (platInputScript_Pending() || stdWinApp_picturesTaken >= stdWinApp_recordBound)
         return false;
     stdWinApp_picturesTaken++;

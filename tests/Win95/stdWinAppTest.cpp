@@ -610,7 +610,7 @@ TEST_F(WinAppTest, ARecordedRunTakesNoMorePicturesThanItsTickBound)
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(g_plainTicks, 56) << "the 51 ticks before the script played and the 5 of the bound";
     EXPECT_EQ(g_pictures, 5);
-    EXPECT_FALSE(stdWinApp_TakeRecordedPicture()) << "outside a run of the loop nothing is recorded";
+    EXPECT_TRUE(stdWinApp_TakeRecordedPicture()) << "outside a run of the loop nothing bounds the pictures";
     platInputScript_SetActiveHook(nullptr);
     unsetenv("VARKHOLLOW_INPUT");
     unsetenv("VARKHOLLOW_TICKS");
