@@ -169,7 +169,7 @@ void ColorOverlay()
 
 void Record()
 {
-    if (qxMain_devOptions.record)
+    if (qxMain_devOptions.record && stdWinApp_TakeRecordedPicture())
         qxGame_Screenshot();
 }
 
