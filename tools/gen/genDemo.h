@@ -10,7 +10,7 @@
 #include <vector>
 
 // The materials both levels name, in this order (indices in the levels).
-enum genDemoMaterial {
+enum genDemoLevelMaterial {
     GENDEMO_STONE,
     GENDEMO_STONEFLOOR,
     GENDEMO_METAL,

@@ -540,12 +540,10 @@ std::vector<genTextStrEntry> genDemo_CogStrings()
         {"THREE", 0, "The Third Level"},
         {"01INTRO", 0, "The Hollow Gate"},
         {"02ENDING", 0, "Daybreak"},
-        {"GOAL_00001", 0, "Find a way through the gatehouse."},
-        {"GOAL_00002", 0, "Open the great door."},
-        {"GOAL_00003", 0, "Take the lift down to the lower halls."},
-        {"GOAL_00004", 0, "Cross the lower halls."},
-        {"GOAL_00005", 0, "Defeat the guards of the halls."},
-        {"GOAL_00006", 0, "Reach the exit panel."},
+        // The levels' goals: bin 99 names the first of a level's goals.
+        {"GOAL_00001", 0, "Open the gatehouse door."},
+        {"GOAL_00002", 0, "Defeat the guards."},
+        {"GOAL_00003", 0, "Find the way out."},
     };
 }
 
