@@ -34,7 +34,11 @@ if command -v xvfb-run >/dev/null 2>&1; then
     build/test/tests/testGui --gtest_filter='stdMenuXvfbTest.*:QxGuiSetupXvfbTest.*' --gtest_brief=1
   # The whole program's roads to the first level and through its escape menu in a real window.
   xvfb-run -a env -u VARKHOLLOW_HEADLESS ASAN_OPTIONS=detect_leaks=0 \
-    build/test/tests/testMain --gtest_filter='WholeProgramRoadXvfbTest.*:WholeProgramEscapeRoadXvfbTest.*' --gtest_brief=1
+    build/test/tests/testMain --gtest_brief=1 \
+    --gtest_filter='WholeProgramRoadXvfbTest.*:WholeProgramEscapeRoadXvfbTest.*:-*KeepOneWindowSize'
+  # The window's size through menus and a level, on a screen larger than the game's picture.
+  xvfb-run -a -s "-screen 0 1024x768x24" env -u VARKHOLLOW_HEADLESS ASAN_OPTIONS=detect_leaks=0 \
+    build/test/tests/testMain --gtest_filter='WholeProgramRoadXvfbTest.*KeepOneWindowSize' --gtest_brief=1
 fi
 
 # A bounded recorded run of the program on the demo data writes its first
