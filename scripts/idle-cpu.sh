@@ -8,6 +8,7 @@
 #   VK_IDLE_SECONDS  seconds measured (default 5)
 #   VK_IDLE_WARMUP   seconds before measuring (default 6: intro, title, form)
 #   VK_IDLE_XVFB=1   in a real window under xvfb-run instead of headless
+#   VK_IDLE_LEVEL=1  the demo road on into the first level, measured there
 # Run it in a network namespace of its own when other copies may be running:
 #   unshare -n sh -c 'ip link set lo up; scripts/idle-cpu.sh'
 set -euo pipefail
@@ -20,8 +21,14 @@ data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
 "$gen" demo "$data" >/dev/null
 rm -f "$data/video/qxmintro.san"
-# The first run's new-player form, then nothing: the main menu waits.
+# The first run's new-player form, then nothing: the main menu waits. Or the
+# whole demo road, on into the first level.
+where="idle main menu"
 printf '5 key A\n2 key n\n2 key n\n2 key Return\n' >"$data/menu.txt"
+if [ "${VK_IDLE_LEVEL:-0}" = 1 ]; then
+  where="running level"
+  cp "$data/road.txt" "$data/menu.txt"
+fi
 
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 
@@ -42,8 +49,8 @@ start=$(date +%s.%N)
 sleep "$seconds"
 after=$(cpu_ticks "$pid")
 end=$(date +%s.%N)
-awk -v c=$((after - before)) -v hz="$hz" -v s="$start" -v e="$end" \
-  'BEGIN { printf "idle main menu: %.1f%% of a core (%.2f s CPU over %.2f s)\n", 100 * c / hz / (e - s), c / hz, e - s }'
+awk -v c=$((after - before)) -v hz="$hz" -v s="$start" -v e="$end" -v w="$where" \
+  'BEGIN { printf "%s: %.1f%% of a core (%.2f s CPU over %.2f s)\n", w, 100 * c / hz / (e - s), c / hz, e - s }'
 kill -TERM "$pid"
 for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$pid" 2>/dev/null; then

@@ -46,18 +46,23 @@ int gVideoTicks;
 int gVideoEnded;
 qxMainStateSlot gSaved[QXSTATE_COUNT];
 const qxMainStateCalls& gSavedCalls = qxMainState_defaultCalls;
+std::map<stdMenuRec*, std::vector<void (*)()>> gSteps;
+void PlayStep(stdMenuRec* menu);
+
 void RecordEnter(int state, int previous)
 {
     gEntered.push_back(state);
+    // Some screens' start-up clears their menu record: the steps go back on.
+    for (auto& entry : gSteps)
+        entry.first->idle = PlayStep;
     gSaved[state].enter(state, previous);
 }
 
 
 enum : int { kScA = 4, kScN = 17, kScReturn = 40 };
 
-// The steps each screen's idle tick plays, one per tick, and what the
-// screen showed when its first step ran.
-std::map<stdMenuRec*, std::vector<void (*)()>> gSteps;
+// The steps each screen's idle tick plays, one per tick (gSteps), and what
+// the screen showed when its first step ran.
 std::map<stdMenuRec*, size_t> gNext;
 std::map<stdMenuRec*, int> gDrawnPixels;
 std::vector<int> gTitleBars;
@@ -301,7 +306,6 @@ void EndNow()
     }
 }
 
-void ClickQuit() { mainTest_Click(320, 340); }
 void PressEscape() { mainTest_Key(41, nullptr); }
 
 struct EndCase {
@@ -324,7 +328,7 @@ std::vector<EndCase> EndCases()
     menu.mainMenuSteps = {EndNow};
     RoadHooks dialog;
     dialog.intro = false;
-    dialog.mainMenuSteps = {ClickQuit};
+    dialog.mainMenuSteps = {PressEscape}; // the main menu's Escape is its quit, which asks first
     dialog.otherSteps[&qxGUIDialog_yesNoMenu] = {EndNow};
     RoadHooks level;
     level.intro = false;
