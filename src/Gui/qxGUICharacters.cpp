@@ -152,7 +152,10 @@ const uint8_t* CharPalette()
 int EntryName(const char* file, char16_t* out)
 {
     char base[64];
-    snprintf(base, sizeof base, "%s", file);
+    const size_t length = strnlen(file, sizeof base);
+    if (length >= sizeof base)
+        return 0; // cut short, it would name another file
+    memcpy(base, file, length + 1);
     char* dot = strrchr(base, '.');
     if (!dot || strcasecmp(dot, ".mpc") != 0)
         return 0;

@@ -102,22 +102,30 @@ int qxGUIPlayer_RadioClick(stdMenuElement* element, stdMenuRec* menu, int, int, 
     return 0;
 }
 
-int qxGUIPlayer_ReadDifficulty(const char* path)
+// Whether the file begins as a player file of this version, with a line
+// after it, as reading one requires; its difficulty (1 when not given).
+static bool qxGUIPlayer_ReadHead(const char* path, int* difficulty)
 {
+    *difficulty = 1;
     stdFile_t file = stdPlatform_pHS->fileOpen(path, "rt");
     if (!file)
-        return 1;
+        return false;
     char line[128];
     int version = 0, diff = 1;
-    if (stdPlatform_pHS->fileGets(file, line, sizeof line) && sscanf(line, "version %d", &version) == 1 &&
-        version == QXPLAYER_PROFILE_VERSION && stdPlatform_pHS->fileGets(file, line, sizeof line) &&
-        sscanf(line, "diff %d", &diff) == 1) {
-        diff = diff < 0 ? 0 : diff > 2 ? 2 : diff;
-    } else {
-        diff = 1;
-    }
+    const bool profile = stdPlatform_pHS->fileGets(file, line, sizeof line) &&
+                         sscanf(line, "version %d", &version) == 1 && version == QXPLAYER_PROFILE_VERSION &&
+                         stdPlatform_pHS->fileGets(file, line, sizeof line);
+    if (profile && sscanf(line, "diff %d", &diff) == 1)
+        *difficulty = diff < 0 ? 0 : diff > 2 ? 2 : diff;
     stdPlatform_pHS->fileClose(file);
-    return diff;
+    return profile;
+}
+
+int qxGUIPlayer_ReadDifficulty(const char* path)
+{
+    int difficulty;
+    qxGUIPlayer_ReadHead(path, &difficulty);
+    return difficulty;
 }
 
 static const char16_t* qxGUIPlayer_DifficultyText(int difficulty)
@@ -134,7 +142,8 @@ static void qxGUIPlayer_ListReset()
 }
 
 // The row for a folder found under "player", or nothing for a folder that is
-// no profile or whose name could not be a player's.
+// no profile or whose name could not be a player's. A file that does not
+// read as a player file is not offered: choosing it would leave no player.
 static int qxGUIPlayer_AddFolder(const char* folder)
 {
     char16_t name[QXGUIPLAYER_ROW_CHARS];
@@ -142,8 +151,13 @@ static int qxGUIPlayer_AddFolder(const char* folder)
     char path[QXPLAYER_PATH_SIZE];
     if (!qxPlayer_ProfilePath(name, path, (int)sizeof path) || !stdUtil_FileExists(path))
         return 0;
+    int difficulty;
+    if (!qxGUIPlayer_ReadHead(path, &difficulty)) {
+        qxMain_LogPrint("The player file %s does not read as one; it is not listed\n", path);
+        return 0;
+    }
     char16_t row[QXGUIPLAYER_ROW_CHARS];
-    stdWFormat_Format(row, QXGUIPLAYER_ROW_CHARS, u"%s\t%s", {name, qxGUIPlayer_DifficultyText(qxGUIPlayer_ReadDifficulty(path))});
+    stdWFormat_Format(row, QXGUIPLAYER_ROW_CHARS, u"%s\t%s", {name, qxGUIPlayer_DifficultyText(difficulty)});
     stdMenu_ListAdd(&qxGUIPlayer_list, row, 0);
     return 1;
 }

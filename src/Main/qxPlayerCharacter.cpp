@@ -11,6 +11,7 @@
 #include "Main/qxHudInv.h"
 #include "Main/qxMain.h"
 #include "Main/qxPlayer.h"
+#include "Main/qxWin.h"
 #include "Platform/platFile.h"
 
 #include <cmath>
@@ -325,11 +326,11 @@ int qxPlayer_WriteMpcFile(const char16_t* playerName, const char16_t* characterN
     for (char& ch : text)
         ch = (char)stdTextFile_ScrambleByte(&state, (uint8_t)ch);
     platFile_MakeParentDirs(path);
-    if (!platFile_WriteAtomic(path, text.data(), text.size())) {
+    const int written = platFile_WriteAtomic(path, text.data(), text.size()) ? 1 : 0;
+    if (!written)
         qxMain_LogPrint("The character file %s could not be written; the old one is kept\n", path);
-        return 0;
-    }
-    return 1;
+    qxWin_NoteUserWrite(path, written);
+    return written;
 }
 
 // ---- Personalities ----------------------------------------------------------------

@@ -243,6 +243,7 @@ int qxPlayer_WritePlayerFile(const char16_t* name)
     platFile_MakeParentDirs(temp);
     if (!stdTextFile_OpenWrite(temp)) {
         qxMain_LogPrint("The profile %s could not be written\n", path);
+        qxWin_NoteUserWrite(path, 0);
         return 0;
     }
     int ok = qxPlayer_WriteLines();
@@ -255,6 +256,7 @@ int qxPlayer_WritePlayerFile(const char16_t* name)
     platFile_Remove(temp);
     if (!ok)
         qxMain_LogPrint("The profile %s could not be written; the old one is kept\n", path);
+    qxWin_NoteUserWrite(path, ok);
     return ok;
 }
 

@@ -782,7 +782,13 @@ bool DrawFrameSdl()
         return false;
     SDL_SetRenderDrawColor(p.renderer, 0, 0, 0, 255);
     SDL_RenderClear(p.renderer);
-    return SDL_RenderCopy(p.renderer, p.texture, nullptr, nullptr) == 0;
+    // The picture keeps its aspect on a screen of another shape.
+    int outputW = 0, outputH = 0;
+    if (SDL_GetRendererOutputSize(p.renderer, &outputW, &outputH) != 0)
+        return SDL_RenderCopy(p.renderer, p.texture, nullptr, nullptr) == 0;
+    const platRect fit = platWindow_FitPicture(outputW, outputH, p.width, p.height);
+    const SDL_Rect dest {fit.left, fit.top, fit.right - fit.left, fit.bottom - fit.top};
+    return SDL_RenderCopy(p.renderer, p.texture, nullptr, &dest) == 0;
 }
 
 } // namespace

@@ -319,13 +319,20 @@ bool platSettings_Load(platSettingsStore* store)
     return true;
 }
 
+static platSettingsSaveFn platSettings_saveHook;
+
+void platSettings_SetSaveHook(platSettingsSaveFn fn) { platSettings_saveHook = fn; }
+
 bool platSettings_Save(const platSettingsStore& store)
 {
     std::string path = platSettings_GetPath();
     if (path.empty())
         return false;
     std::string text = platSettings_Format(store);
-    return platFile_WriteAtomic(path.c_str(), text.data(), text.size());
+    const bool written = platFile_WriteAtomic(path.c_str(), text.data(), text.size());
+    if (platSettings_saveHook)
+        platSettings_saveHook(path.c_str(), written ? 1 : 0);
+    return written;
 }
 
 // ---- registry-shaped calls ------------------------------------------------

@@ -85,3 +85,7 @@ std::string platSettings_Format(const platSettingsStore& store);
 // file is an empty store.
 bool platSettings_Load(platSettingsStore* store);
 bool platSettings_Save(const platSettingsStore& store);
+// Told of every save of the settings file: its path and whether it was
+// written (null: nobody is told).
+typedef void (*platSettingsSaveFn)(const char* path, int written);
+void platSettings_SetSaveHook(platSettingsSaveFn fn);

@@ -12,7 +12,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 stdWinAppState stdWinApp_state;
 
@@ -34,6 +33,12 @@ static long stdWinApp_picturesTaken;
 static long stdWinApp_scriptTicksHeld;
 static uint32_t stdWinApp_scriptNoMenuSince;
 enum : uint32_t { STDWINAPP_SCRIPT_NO_MENU_MS = 120000 };
+// While the program runs, an idle tick gives the processor back until the
+// next time something noted (the next game tick, the next video frame), at
+// most this long, or until a message comes: a wait with nothing noted (a
+// menu's idle routine that polls) is that much late at most.
+enum : uint32_t { STDWINAPP_IDLE_WAIT_MS = 10 };
+static bool stdWinApp_waitWhenIdle;
 
 // VARKHOLLOW_TICKS overrides how long a run without a display lasts.
 static long stdWinApp_HeadlessTicks()
@@ -107,6 +112,8 @@ static void stdWinApp_IdleTick()
         }
     }
     stdWinApp_game.tick();
+    if (stdWinApp_waitWhenIdle)
+        platWindow_WaitMessage(platClock_TakeIdleWait(STDWINAPP_IDLE_WAIT_MS));
     const bool bounded = platSystem_IsHeadless() || !platWindow_GetSdlWindow() || stdWinApp_HeadlessTicksGiven();
     if (stdWinApp_headlessTicksLeft <= 0 || !bounded)
         return;
@@ -117,11 +124,16 @@ static void stdWinApp_IdleTick()
     stdWinApp_EndRun();
 }
 
-// A second copy of the program ends here, before it has a window.
-[[noreturn]] static void stdWinApp_EndSecondCopy()
+// A second copy of the program ends here, before it has a window, saying
+// why and which lock the first copy holds.
+[[noreturn]] static void stdWinApp_EndSecondCopy(const char* title)
 {
-    fflush(nullptr);
-    _exit(-1);
+    char lock[128], line[256];
+    platWindow_LockName(kClassName, title, lock, sizeof lock);
+    snprintf(line, sizeof line, "%s is already running for this user (it holds the lock %s); this copy ends.\n",
+             title, lock);
+    platSystem_DebugOutput(line);
+    platSystem_Exit(STDWINAPP_EXIT_SECOND_COPY);
 }
 
 static platHwnd stdWinApp_CreateMainWindow(const char* title)
@@ -129,13 +141,13 @@ static platHwnd stdWinApp_CreateMainWindow(const char* title)
     if (!platWindow_RegisterClass(kClassName, CS_HREDRAW | CS_VREDRAW, stdWinApp_WndProc))
         return 0;
     if (platWindow_FindWindow(kClassName, title))
-        stdWinApp_EndSecondCopy();
+        stdWinApp_EndSecondCopy(title);
     platHwnd window = platWindow_CreateWindow(WS_EX_TOPMOST, kClassName, title, WS_POPUP | WS_VISIBLE, 0, 0,
                                               platWindow_GetSystemMetrics(SM_CXSCREEN),
                                               platWindow_GetSystemMetrics(SM_CYSCREEN), 0);
     // Two copies started together: the one that lost the race for the lock.
     if (!window && platWindow_FindWindow(kClassName, title))
-        stdWinApp_EndSecondCopy();
+        stdWinApp_EndSecondCopy(title);
     platWindow_ShowWindow(window, SW_SHOWNORMAL);
     platWindow_UpdateWindow(window);
     return window;
@@ -182,6 +194,8 @@ int stdWinApp_Main(intptr_t instance, intptr_t, const char* commandLine, int sho
     stdWinApp_state.frameHeight =
         platWindow_GetSystemMetrics(SM_CYMENU) + 2 * platWindow_GetSystemMetrics(SM_CXFRAME);
 
+    // From here a signal that asks the program to end closes the window.
+    platSystem_CatchQuitSignals(true);
     stdWinApp_headlessTicksLeft = stdWinApp_HeadlessTicks();
     stdWinApp_recordBound = stdWinApp_headlessTicksLeft;
     stdWinApp_picturesTaken = 0;
@@ -190,10 +204,12 @@ int stdWinApp_Main(intptr_t instance, intptr_t, const char* commandLine, int sho
         stdWinApp_scriptNoMenuSince = platClock_GetTicks();
     if (!stdWinApp_game.startup(commandLine)) {
         stdWinApp_headlessTicksLeft = 0;
+        platSystem_CatchQuitSignals(false);
         return 0;
     }
 
     stdWinApp_state.running = 1;
+    stdWinApp_waitWhenIdle = true;
     int quitCode = 0;
     while (!stdWinApp_state.quit) {
         if (!stdWinApp_MessageWaits()) {
@@ -206,7 +222,9 @@ int stdWinApp_Main(intptr_t instance, intptr_t, const char* commandLine, int sho
     }
     stdWinApp_headlessTicksLeft = 0;
     stdWinApp_recordBound = 0;
+    stdWinApp_waitWhenIdle = false;
     platInputScript_Clear();
+    platSystem_CatchQuitSignals(false);
     return quitCode;
 }
 
