@@ -8,8 +8,10 @@
 #include "Cog/drevCog.h"
 #include "Cog/drevCogParse.h"
 #include "Engine/drevMain.h"
+#include "Gameplay/drevConsole.h"
 #include "General/stdCore.h"
 #include "General/stdHashTable.h"
+#include "General/stdScan.h"
 #include "General/stdTextFile.h"
 #include "Render/rendMaterial.h"
 #include "Render/rendModel.h"
@@ -18,7 +20,6 @@
 #include "World/drevTemplate.h"
 #include "World/drevThing.h"
 #include "World/drevWorld.h"
-#include "Gameplay/drevConsole.h"
 
 namespace {
 
@@ -343,7 +344,7 @@ int drevCog_ParseSymbolValue(drevCogSymbol* symbol, const drevCogSymbolDesc* des
         return 1;
     case DREVCOG_DESC_VECTOR: {
         float v[3] = {0.0f, 0.0f, 0.0f};
-        int ok = sscanf(text, "(%f/%f/%f)", &v[0], &v[1], &v[2]) == 3;
+        int ok = stdScan_Format(text, "(%f/%f/%f)", &v[0], &v[1], &v[2]) == 3;
         if (!ok)
             v[0] = v[1] = v[2] = 0.0f;
         symbol->value.type = DREVCOG_VALUE_VECTOR;

@@ -6,11 +6,12 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "Engine/drevMain.h"
+#include "Gameplay/drevPlayer.h"
 #include "General/stdCore.h"
 #include "General/stdHashTable.h"
+#include "General/stdScan.h"
 #include "General/stdTextFile.h"
-#include "Gameplay/drevPlayer.h"
-#include "Engine/drevMain.h"
 #include "Render/rendKeyframe.h"
 #include "Render/rendPuppet.h"
 #include "World/drevWorld.h"
@@ -52,7 +53,7 @@ int drevPuppet_IndexOf(const drevWorldRec* world, const void* record, const void
     return index;
 }
 
-bool drevPuppet_ParseInt(const char* text, int* out) { return text && sscanf(text, "%d", out) == 1; }
+bool drevPuppet_ParseInt(const char* text, int* out) { return text && stdScan_Format(text, "%d", out) == 1; }
 
 // A "mode=n [basedon=m]" line. Rows outside the class's six are refused
 // with a log line: the rest of the file then fills the row it was on.
@@ -104,7 +105,7 @@ void drevPuppet_SubmodeLine(drevPuppetClass* c, int mode, int submode)
     unsigned int flags = 0;
     int low = 0, high = 0;
     if (a.numTokens > 2)
-        sscanf(a.tokens[2].key, "%x", &flags);
+        stdScan_Format(a.tokens[2].key, "%x", &flags);
     if (a.numTokens > 3)
         drevPuppet_ParseInt(a.tokens[3].key, &low);
     high = low;

@@ -9,6 +9,7 @@
 #include "Engine/drevSoundMixer.h"
 #include "General/stdCore.h"
 #include "General/stdHashTable.h"
+#include "General/stdScan.h"
 #include "General/stdTextFile.h"
 #include "Platform/platRandom.h"
 #include "World/drevThing.h"
@@ -113,14 +114,14 @@ static void drevSoundClass_ReadLine(drevSoundClassRec* soundClass)
         return;
     *entry = drevSoundClassEntry{sound, ENTRY_DEFAULT_FLAGS, 1.0f, ENTRY_DEFAULT_MIN, ENTRY_DEFAULT_MAX, 0, nullptr};
     unsigned flags = 0;
-    if (a.numTokens > 2 && sscanf(a.tokens[2].key, "%x", &flags) == 1)
+    if (a.numTokens > 2 && stdScan_Format(a.tokens[2].key, "%x", &flags) == 1)
         entry->flags = flags;
     if (a.numTokens > 3)
-        sscanf(a.tokens[3].key, "%f", &entry->minDist);
+        stdScan_Format(a.tokens[3].key, "%f", &entry->minDist);
     if (a.numTokens > 4)
-        sscanf(a.tokens[4].key, "%f", &entry->maxDist);
+        stdScan_Format(a.tokens[4].key, "%f", &entry->maxDist);
     if (a.numTokens > 5)
-        sscanf(a.tokens[5].key, "%f", &entry->volume);
+        stdScan_Format(a.tokens[5].key, "%f", &entry->volume);
     if ((entry->flags & DREVSOUNDCLASS_PRELOAD) && sound)
         drevSound_LoadBuffer(sound);
     drevSoundClass_Append(soundClass, mode, entry);

@@ -9,6 +9,7 @@
 #include "Gameplay/drevInventory.h"
 #include "Gameplay/drevPlayer.h"
 #include "Gameplay/drevWeapon.h"
+#include "General/stdScan.h"
 #include "General/stdTextFile.h"
 #include "World/drevThing.h"
 
@@ -98,7 +99,7 @@ static bool ReadSettingLine(const char* name, int32_t* out)
     if (strncmp(line, key, n) != 0 || (line[n] != ' ' && line[n] != '\t'))
         return false;
     int value = 0;
-    if (sscanf(line + n, "%d", &value) != 1)
+    if (stdScan_Format(line + n, "%d", &value) != 1)
         return false;
     *out = value;
     return true;

@@ -8,6 +8,7 @@
 #include "General/stdBitmap.h"
 #include "General/stdCore.h"
 #include "General/stdDirectory.h"
+#include "General/stdScan.h"
 #include "Gui/qxGUI.h"
 #include "Gui/qxGUIEditPreview.h"
 #include "Gui/qxGUIForce.h"
@@ -114,7 +115,7 @@ std::vector<std::string> Lines(const char* text, size_t size)
 int Count(const std::vector<std::string>& lines, const char* format)
 {
     int count = -1;
-    if (lines.empty() || sscanf(lines[0].c_str(), format, &count) != 1)
+    if (lines.empty() || stdScan_Format(lines[0].c_str(), format, &count) != 1)
         return -1;
     if (count < 0 || (size_t)count > lines.size() - 1 || count > QXEDIT_MAX_ENTRIES) {
         STD_WARNING("a table announces %d entries with %zu lines after it; it stays empty", count, lines.size() - 1);

@@ -7,6 +7,7 @@
 #include "Engine/drevMain.h"
 #include "General/stdCore.h"
 #include "General/stdDirectory.h"
+#include "General/stdScan.h"
 #include "General/stdUtil.h"
 #include "General/stdWFormat.h"
 #include "Gui/qxGUI.h"
@@ -109,9 +110,9 @@ int qxGUIPlayer_ReadDifficulty(const char* path)
         return 1;
     char line[128];
     int version = 0, diff = 1;
-    if (stdPlatform_pHS->fileGets(file, line, sizeof line) && sscanf(line, "version %d", &version) == 1 &&
+    if (stdPlatform_pHS->fileGets(file, line, sizeof line) && stdScan_Format(line, "version %d", &version) == 1 &&
         version == QXPLAYER_PROFILE_VERSION && stdPlatform_pHS->fileGets(file, line, sizeof line) &&
-        sscanf(line, "diff %d", &diff) == 1) {
+        stdScan_Format(line, "diff %d", &diff) == 1) {
         diff = diff < 0 ? 0 : diff > 2 ? 2 : diff;
     } else {
         diff = 1;

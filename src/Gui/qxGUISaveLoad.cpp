@@ -1,14 +1,15 @@
 #include "Gui/qxGUISaveLoad.h"
 
 #include "Engine/drevMain.h"
+#include "Gameplay/drevPlayer.h"
 #include "General/stdByteIO.h"
 #include "General/stdCore.h"
 #include "General/stdDirectory.h"
+#include "General/stdScan.h"
 #include "General/stdUtil.h"
-#include "Gameplay/drevPlayer.h"
 #include "Gui/qxGUI.h"
-#include "Gui/qxGUIKeys.h"
 #include "Gui/qxGUIDialog.h"
+#include "Gui/qxGUIKeys.h"
 #include "Gui/qxGUIObjectives.h"
 #include "Main/qxEpisode.h"
 #include "Main/qxMainState.h"
@@ -263,7 +264,7 @@ void qxGUISaveLoad_NextFileName(char* out, size_t outSize)
     for (int i = 0; i < qxGUISaveLoad_numRows; i++) {
         const char* name = qxGUISaveLoad_aRows[i].fileName;
         int number = 0, end = 0;
-        if (sscanf(name, "msav%4d.qxs%n", &number, &end) == 1 && end > 0 && !name[end] && number >= 0 &&
+        if (stdScan_Format(name, "msav%4d.qxs%n", &number, &end) == 1 && end > 0 && !name[end] && number >= 0 &&
             number < tracked)
             used[number] = true;
     }

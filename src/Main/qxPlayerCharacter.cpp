@@ -3,11 +3,12 @@
 // that keep the power levels in line with the rank, and the side balance.
 // Files from disk are untrusted: every number is range-checked and a value
 // that is not finite ends the file like a bad line.
-#include "General/stdCore.h"
-#include "General/stdTextFile.h"
-#include "General/stdUtil.h"
 #include "Gameplay/drevInventory.h"
 #include "Gameplay/drevPlayer.h"
+#include "General/stdCore.h"
+#include "General/stdScan.h"
+#include "General/stdTextFile.h"
+#include "General/stdUtil.h"
 #include "Main/qxHudInv.h"
 #include "Main/qxMain.h"
 #include "Main/qxPlayer.h"
@@ -80,7 +81,7 @@ bool NextLine() { return stdTextFile_ReadLineEx(0) != 0; }
 bool ReadName(const char* format, char* out)
 {
     char value[QXPLAYER_FILE_SIZE];
-    if (!NextLine() || sscanf(stdTextFile_reader.lineBuffer, format, value) != 1)
+    if (!NextLine() || stdScan_Format(stdTextFile_reader.lineBuffer, format, value) != 1)
         return false;
     CopyName(out, value);
     return true;
@@ -90,7 +91,7 @@ bool ReadName(const char* format, char* out)
 bool ReadMpcHeader()
 {
     int version = 0;
-    if (!NextLine() || sscanf(stdTextFile_reader.lineBuffer, "version %d", &version) != 1 ||
+    if (!NextLine() || stdScan_Format(stdTextFile_reader.lineBuffer, "version %d", &version) != 1 ||
         version != QXPLAYER_MPC_VERSION)
         return false;
     qxPlayerCharacter* c = &qxPlayer_character;
@@ -98,7 +99,7 @@ bool ReadMpcHeader()
         !ReadName("sidemat: %31s", c->edgeMaterial) || !ReadName("tipmat: %31s", c->tipMaterial))
         return false;
     int personality = 0;
-    if (!NextLine() || sscanf(stdTextFile_reader.lineBuffer, "personality: %d", &personality) != 1)
+    if (!NextLine() || stdScan_Format(stdTextFile_reader.lineBuffer, "personality: %d", &personality) != 1)
         return false;
     c->personality = personality;
     return true;
@@ -109,7 +110,7 @@ bool ReadBinLine(int expected, int line, float* value)
 {
     int code = 0;
     float v = 0.0f;
-    if (!NextLine() || sscanf(stdTextFile_reader.lineBuffer, "bin: %d value: %f", &code, &v) != 2)
+    if (!NextLine() || stdScan_Format(stdTextFile_reader.lineBuffer, "bin: %d value: %f", &code, &v) != 2)
         return false;
     if (qxPlayer_UnscrambleBinNumber(code, line) != expected || !std::isfinite(v))
         return false;
@@ -136,7 +137,7 @@ void ReadMpcPowers()
             return;
     }
     float stars = 0.0f;
-    if (!NextLine() || sscanf(stdTextFile_reader.lineBuffer, "spendable stars: %f", &stars) != 1 ||
+    if (!NextLine() || stdScan_Format(stdTextFile_reader.lineBuffer, "spendable stars: %f", &stars) != 1 ||
         !std::isfinite(stars))
         return;
     drevPlayer_SetLocalBin(QXBIN_STARS, stars);
@@ -180,7 +181,7 @@ bool ReadParamLines(void (*take)(int number, float value, void* ctx), void* ctx)
     while (stdTextFile_ReadLine()) {
         int number = -1;
         float value = 0.0f;
-        if (sscanf(stdTextFile_reader.lineBuffer, "param %d: %f", &number, &value) != 2 || number < 0 ||
+        if (stdScan_Format(stdTextFile_reader.lineBuffer, "param %d: %f", &number, &value) != 2 || number < 0 ||
             number >= QXPLAYER_NUM_PARAMS || !std::isfinite(value))
             return false;
         take(number, value, ctx);
@@ -195,7 +196,7 @@ bool OpenPersonality(int index)
     if (!stdTextFile_Open(path))
         return false;
     int version = 0;
-    if (!stdTextFile_ReadLine() || sscanf(stdTextFile_reader.lineBuffer, "version %d", &version) != 1 ||
+    if (!stdTextFile_ReadLine() || stdScan_Format(stdTextFile_reader.lineBuffer, "version %d", &version) != 1 ||
         version != QXPLAYER_PER_VERSION) {
         stdTextFile_Close();
         return false;

@@ -6,6 +6,7 @@
 #include "Engine/drevMain.h"
 #include "General/stdCore.h"
 #include "General/stdHashTable.h"
+#include "General/stdScan.h"
 #include "General/stdTextFile.h"
 #include "Render/rendMaterial.h"
 #include "World/drevWorld.h"
@@ -163,7 +164,8 @@ int drevMaterial_LoadMaterialsSection(drevWorldRec* world, int mode)
         if (stdTextFile_args.numTokens < 4)
             return 0;
         float a = 0.0f, b = 0.0f;
-        if (sscanf(stdTextFile_args.tokens[2].key, "%f", &a) != 1 || sscanf(stdTextFile_args.tokens[3].key, "%f", &b) != 1)
+        if (stdScan_Format(stdTextFile_args.tokens[2].key, "%f", &a) != 1 ||
+            stdScan_Format(stdTextFile_args.tokens[3].key, "%f", &b) != 1)
             return 0;
         rendMaterial* material = drevMaterial_Load(stdTextFile_args.tokens[1].key, 0, 0);
         if (!material)

@@ -22,6 +22,7 @@
 #include "Gameplay/drevWeapon.h"
 #include "General/stdCore.h"
 #include "General/stdHashTable.h"
+#include "General/stdScan.h"
 #include "General/stdTextFile.h"
 #include "Render/rendModel.h"
 #include "Render/rendPuppet.h"
@@ -150,7 +151,7 @@ int drevThing_ParamVector(const stdTextFileArg* token, rendVector3* out)
 {
     rendVector3 v{};
     int n = -1;
-    if (sscanf(token->value, "(%f/%f/%f)%n", &v.x, &v.y, &v.z, &n) != 3 || n < 0 || token->value[n] ||
+    if (stdScan_Format(token->value, "(%f/%f/%f)%n", &v.x, &v.y, &v.z, &n) != 3 || n < 0 || token->value[n] ||
         !std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z))
         return drevThing_ParamRefused(token);
     *out = v;

@@ -13,10 +13,11 @@
 #include "Engine/drevPuppet.h"
 #include "Engine/drevSound.h"
 #include "Engine/drevSoundClass.h"
-#include "General/stdTextFile.h"
-#include "General/stdUtil.h"
 #include "Gameplay/drevConsole.h"
 #include "Gameplay/drevPlayer.h"
+#include "General/stdScan.h"
+#include "General/stdTextFile.h"
+#include "General/stdUtil.h"
 #include "Render/rendColormap.h"
 #include "Render/rendMaterial.h"
 #include "Render/rendModel.h"
@@ -109,7 +110,7 @@ int drevWorld_ScanLine(int want, const char* pattern, ...)
         return 0;
     va_list args;
     va_start(args, pattern);
-    int got = vsscanf(drevWorld_Line(), pattern, args);
+    int got = stdScan_FormatV(drevWorld_Line(), pattern, args);
     va_end(args);
     return got == want;
 }
@@ -145,7 +146,7 @@ int drevWorld_ReadWorldCountLine(const char* kind, int32_t limit, int32_t* out)
         strcmp(stdTextFile_args.tokens[0].key, "world") != 0 || strcmp(stdTextFile_args.tokens[1].key, kind) != 0)
         return 0;
     int value = 0;
-    if (sscanf(stdTextFile_args.tokens[2].key, "%d", &value) != 1 || !drevWorld_CountFits(value, limit))
+    if (stdScan_Format(stdTextFile_args.tokens[2].key, "%d", &value) != 1 || !drevWorld_CountFits(value, limit))
         return 0;
     *out = value;
     return 1;
@@ -263,7 +264,7 @@ static int drevWorld_LoadHeaderSection(drevWorldRec* world, int mode)
             return 0;
         float v[4];
         float* out[4] = {line.a, line.b, line.c, line.d};
-        int got = sscanf(drevWorld_Line(), line.pattern, &v[0], &v[1], &v[2], &v[3]);
+        int got = stdScan_Format(drevWorld_Line(), line.pattern, &v[0], &v[1], &v[2], &v[3]);
         for (int i = 0; i < got && i < 4; i++)
             if (out[i])
                 *out[i] = v[i];
@@ -436,7 +437,7 @@ static int drevWorld_ReadSections(drevWorldRec* world, int mode)
 {
     while (drevWorld_NextLine()) {
         char name[DREVWORLD_NAME_SIZE];
-        if (sscanf(drevWorld_Line(), " section: %31s", name) != 1)
+        if (stdScan_Format(drevWorld_Line(), " section: %31s", name) != 1)
             continue;
         int index = drevWorld_FindSection(name);
         if (index >= 0 && !drevWorld_RunParser(world, index, mode))

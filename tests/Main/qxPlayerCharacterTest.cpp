@@ -197,7 +197,8 @@ TEST_F(CharacterFixture, APersonalitySetsParametersAndBinMaxima)
 
 TEST_F(CharacterFixture, ABadPersonalityLineEndsTheFileWithTheParametersReadSoFar)
 {
-    const char* bad[] = {"param 256: 1", "param 3 1", "param 4: nan", "param 4: inf"};
+    // 4294967296 is parameter 0 when wrapped to 32 bits.
+    const char* bad[] = {"param 256: 1", "param 3 1", "param 4: nan", "param 4: inf", "param 4294967296: 1"};
     for (const char* line : bad) {
         drevInventory_aBinDefs[61].max = 5.0f;
         qxPlayer_aPersonality[9] = 99.0f;
@@ -206,10 +207,13 @@ TEST_F(CharacterFixture, ABadPersonalityLineEndsTheFileWithTheParametersReadSoFa
         EXPECT_EQ(qxPlayer_aPersonality[2], 3.0f) << line;
         EXPECT_EQ(qxPlayer_aPersonality[9], 0.0f) << line;
         EXPECT_EQ(qxPlayer_aPersonality[5], 0.0f) << line;
+        EXPECT_EQ(qxPlayer_aPersonality[0], 0.0f) << line;
         EXPECT_EQ(drevInventory_aBinDefs[61].max, 5.0f) << line << ": the old maxima stay";
     }
-    PutPersonality(0, "version 3\nparam 2: 3\n");
-    EXPECT_EQ(qxPlayer_LoadPersonality(0), 0);
+    for (const char* version : {"version 3", "version 4294967298"}) {
+        PutPersonality(0, std::string(version) + "\nparam 2: 3\n");
+        EXPECT_EQ(qxPlayer_LoadPersonality(0), 0) << version;
+    }
 }
 
 // ---- Powers and ranks ---------------------------------------------------------------

@@ -130,6 +130,30 @@ TEST_F(ProfileFixture, AnotherVersionLeavesNormalDifficultyAndFails)
     EXPECT_TRUE(qxPlayer_profile.name == std::u16string(u"Nobody"));
 }
 
+// Numbers past 32 bits that read as fitting ones when wrapped make their line
+// malformed: what the line would set keeps its value.
+TEST_F(ProfileFixture, NumbersPastThirtyTwoBitsAreNoNumbers)
+{
+    const std::string good = genEpisode_Profile(2, 0, {}, {"a.san"});
+    auto with = [&](const std::string& from, const std::string& to) {
+        std::string text = good;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    Put("Hal", with("version 2", "version 4294967298"));
+    EXPECT_EQ(qxPlayer_ReadPlayerFile(u"Hal"), 0);
+    Put("Hal", with("diff 0", "diff 4294967298"));
+    ASSERT_EQ(qxPlayer_ReadPlayerFile(u"Hal"), 1);
+    EXPECT_EQ(drevGameState[DREVGAME_DIFFICULTY], 1u);
+    qxMain_playerOptions.crosshair = 7;
+    Put("Hal", with("crosshair 1", "crosshair 4294967297"));
+    ASSERT_EQ(qxPlayer_ReadPlayerFile(u"Hal"), 1);
+    EXPECT_EQ(qxMain_playerOptions.crosshair, 7);
+    Put("Hal", with("numCutscenes 1", "numCutscenes 4294967297"));
+    ASSERT_EQ(qxPlayer_ReadPlayerFile(u"Hal"), 1);
+    EXPECT_EQ(qxPlayer_profile.numSeen, 0);
+}
+
 TEST_F(ProfileFixture, TheNameRule)
 {
     struct Case {
