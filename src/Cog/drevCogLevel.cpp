@@ -124,14 +124,15 @@ void TakeValueTexts(drevCogRec* cog, char** texts, int numTexts)
             cog->valueTexts[k] = CopyText(texts[next++]);
 }
 
-int32_t ReadInt(const char* text)
+// The text read as a decimal integer (0 when it starts with none); a number
+// that does not fit is refused like a name that names nothing.
+bool ReadInt(const char* text, int32_t* out)
 {
-    long value = strtol(text, nullptr, 10);
-    if (value > INT32_MAX)
-        return INT32_MAX;
-    if (value < INT32_MIN)
-        return INT32_MIN;
-    return (int32_t)value;
+    if (stdScan_LeadingInt(text, out))
+        return true;
+    STD_WARNING("COG value '%s' does not fit 32 bits; refused.\n", text);
+    *out = -1;
+    return false;
 }
 
 void SetInt(drevCogSymbol* symbol, int32_t value)
@@ -369,7 +370,11 @@ int drevCog_ParseSymbolValue(drevCogSymbol* symbol, const drevCogSymbolDesc* des
         index = model ? model->index : -1;
         break;
     }
-    default: SetInt(symbol, ReadInt(text)); return 1;
+    default: {
+        const bool ok = ReadInt(text, &index);
+        SetInt(symbol, index);
+        return ok ? 1 : 0;
+    }
     }
     SetInt(symbol, index);
     return index == -1 ? 0 : 1;
@@ -521,9 +526,9 @@ void drevCogLevel_End()
 int drevCog_CogStatus(const char* args)
 {
     drevWorldRec* world = drevMain_pCurrentWorld;
-    char* end = nullptr;
-    long index = args ? strtol(args, &end, 10) : -1;
-    bool number = args && end != args && (*end == 0 || *end == ' ' || *end == '\n');
+    int32_t index = -1;
+    const char* end = args ? stdScan_Int(args, &index) : nullptr;
+    bool number = end && (*end == 0 || *end == ' ' || *end == '\n');
     if (!number || !world || !world->aCogs || index < 0 || index >= world->numCogs ||
         !world->aCogs[index].script || !world->aCogs[index].symbolTable) {
         drevConsole_Print("Error, bad parameters.\n");

@@ -3,18 +3,18 @@
 // function's bindings and asks the input layer for each bound input.
 #include "Gameplay/drevControl.h"
 
-#include "Engine/drevCamera.h"
-#include "Engine/drevMain.h"
-#include "Gameplay/drevPlayer.h"
 #include "Engine/drevActor.h"
+#include "Engine/drevCamera.h"
 #include "Engine/drevCollide.h"
+#include "Engine/drevMain.h"
 #include "Engine/drevPhysics.h"
+#include "Gameplay/drevPlayer.h"
+#include "General/stdScan.h"
 #include "General/stdTextFile.h"
 #include "Win95/stdInput.h"
 #include "World/drevThing.h"
 #include "World/drevWorld.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -248,31 +248,9 @@ void Tick(float frameSecs, uint32_t frameMs)
 }
 
 // Text-file words: the number parsers refuse overflow and trailing junk.
-bool ParseInt(const char* text, int* out)
-{
-    if (!text || !*text)
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    long v = strtol(text, &end, 10);
-    if (errno || *end || v < INT32_MIN || v > INT32_MAX)
-        return false;
-    *out = (int)v;
-    return true;
-}
+bool ParseInt(const char* text, int* out) { return stdScan_IntText(text, out); }
 
-bool ParseHex(const char* text, uint32_t* out)
-{
-    if (!text || !*text)
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    unsigned long v = strtoul(text, &end, 16);
-    if (errno || *end || v > UINT32_MAX || *text == '-')
-        return false;
-    *out = (uint32_t)v;
-    return true;
-}
+bool ParseHex(const char* text, uint32_t* out) { return stdScan_HexText(text, out); }
 
 bool ParseScale(const char* text, float* out)
 {

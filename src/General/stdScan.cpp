@@ -88,6 +88,27 @@ const char* stdScan_Int(const char* text, int32_t* out)
 
 const char* stdScan_Hex(const char* text, uint32_t* out) { return ReadHex(SkipBlanks(text), out); }
 
+bool stdScan_LeadingInt(const char* text, int32_t* out)
+{
+    const char* p = SkipBlanks(text);
+    const char* digit = p + (*p == '+' || *p == '-');
+    int32_t value = 0;
+    if (*digit >= '0' && *digit <= '9' && !ReadDecimal(p, kAnyWidth, &value))
+        return false;
+    *out = value;
+    return true;
+}
+
+bool stdScan_LeadingHex(const char* text, uint32_t* out)
+{
+    const char* p = SkipBlanks(text);
+    uint32_t value = 0;
+    if (HexDigit(p[*p == '+']) >= 0 && !ReadHex(p, &value))
+        return false;
+    *out = value;
+    return true;
+}
+
 bool stdScan_IntText(const char* text, int32_t* out)
 {
     int32_t value = 0;

@@ -13,6 +13,11 @@ const char* stdScan_Int(const char* text, int32_t* out);
 // there is none or the value does not fit 32 bits. A minus sign is refused.
 const char* stdScan_Hex(const char* text, uint32_t* out);
 
+// atoi's reading, checked: the number at the head of the text, or 0 when the
+// text does not start with one; false (out untouched) for a number that does not fit.
+bool stdScan_LeadingInt(const char* text, int32_t* out);
+bool stdScan_LeadingHex(const char* text, uint32_t* out);
+
 // The whole text is one integer (decimal, or hex as above), nothing before or after it.
 bool stdScan_IntText(const char* text, int32_t* out);
 bool stdScan_HexText(const char* text, uint32_t* out);

@@ -259,16 +259,18 @@ TEST_F(CogLevel, ValueTextsByDescriptorType)
         int32_t valueType;
         float value;
     } cases[] = {
-        {DREVCOG_DESC_FLEX, "2.5", 1, DREVCOG_VALUE_FLEX, 2.5f},
-        {DREVCOG_DESC_INT, "-12", 1, DREVCOG_VALUE_INT, -12},
-        {DREVCOG_DESC_THING, "7", 1, DREVCOG_VALUE_INT, 7},
-        {DREVCOG_DESC_COG, "x", 1, DREVCOG_VALUE_INT, 0},
-        {DREVCOG_DESC_VECTOR, "(1/2/3)", 1, DREVCOG_VALUE_VECTOR, 3},
-        {DREVCOG_DESC_VECTOR, "(1/2)", 0, DREVCOG_VALUE_VECTOR, 0},
-        {DREVCOG_DESC_TEMPLATE, "crate", 0, DREVCOG_VALUE_INT, -1},
-        {DREVCOG_DESC_SOUND, "x.wav", 0, DREVCOG_VALUE_INT, -1},
-        {DREVCOG_DESC_MODEL, "none.3do", 0, DREVCOG_VALUE_INT, -1},
-        {DREVCOG_DESC_MATERIAL, "none.mat", 0, DREVCOG_VALUE_INT, -1},
+        { DREVCOG_DESC_FLEX, "2.5", 1, DREVCOG_VALUE_FLEX, 2.5f },
+        { DREVCOG_DESC_INT, "-12", 1, DREVCOG_VALUE_INT, -12 },
+        { DREVCOG_DESC_THING, "7", 1, DREVCOG_VALUE_INT, 7 },
+        { DREVCOG_DESC_COG, "x", 1, DREVCOG_VALUE_INT, 0 },
+        // A number past 32 bits names nothing.
+        { DREVCOG_DESC_THING, "4294967299", 0, DREVCOG_VALUE_INT, -1 },
+        { DREVCOG_DESC_VECTOR, "(1/2/3)", 1, DREVCOG_VALUE_VECTOR, 3 },
+        { DREVCOG_DESC_VECTOR, "(1/2)", 0, DREVCOG_VALUE_VECTOR, 0 },
+        { DREVCOG_DESC_TEMPLATE, "crate", 0, DREVCOG_VALUE_INT, -1 },
+        { DREVCOG_DESC_SOUND, "x.wav", 0, DREVCOG_VALUE_INT, -1 },
+        { DREVCOG_DESC_MODEL, "none.3do", 0, DREVCOG_VALUE_INT, -1 },
+        { DREVCOG_DESC_MATERIAL, "none.mat", 0, DREVCOG_VALUE_INT, -1 },
     };
     for (const Case& c : cases) {
         desc.type = c.type;

@@ -55,6 +55,28 @@ TEST(stdScanTest, WholeTextsAndHexValues)
     for (const char* bad : {"9 ", " 9", "9a", "", "4294967296"})
         EXPECT_FALSE(stdScan_IntText(bad, &v)) << bad;
     EXPECT_EQ(v, -9);
+    // atoi's reading: a number at the head, or 0 when there is none.
+    struct Leading {
+        const char* text;
+        bool ok;
+        int32_t value;
+    };
+    const Leading leading[] = { { "12abc", true, 12 }, { " -3", true, -3 }, { "abc", true, 0 },
+                                { "", true, 0 },       { "-", true, 0 },    { "99999999999", false, 0 } };
+    for (const Leading& c : leading) {
+        v = 77;
+        EXPECT_EQ(stdScan_LeadingInt(c.text, &v), c.ok) << c.text;
+        EXPECT_EQ(v, c.ok ? c.value : 77) << c.text;
+    }
+    uint32_t lh = 7;
+    EXPECT_TRUE(stdScan_LeadingHex("0x1fz", &lh));
+    EXPECT_EQ(lh, 0x1Fu);
+    EXPECT_TRUE(stdScan_LeadingHex("zz", &lh));
+    EXPECT_EQ(lh, 0u);
+    lh = 7;
+    EXPECT_FALSE(stdScan_LeadingHex("1ffffffff", &lh));
+    EXPECT_EQ(lh, 7u);
+
     EXPECT_TRUE(stdScan_IntInRange("16", 0, 16, &v));
     EXPECT_FALSE(stdScan_IntInRange("17", 0, 16, &v));
     EXPECT_EQ(v, 16);
