@@ -115,14 +115,17 @@ int drevWorld_ScanLine(int want, const char* pattern, ...)
     return got == want;
 }
 
-int drevWorld_CountFits(int64_t count, int32_t limit)
+int drevWorld_CountFits(int64_t count, int32_t limit) { return drevWorld_CountFitsFrom(count, 0, limit); }
+
+int drevWorld_CountFitsFrom(int64_t count, int32_t lowest, int32_t limit)
 {
     // Every record takes at least one line of two bytes.
     if (drevWorld_fileBytes > 0 && limit > drevWorld_fileBytes / 2)
         limit = (int32_t)(drevWorld_fileBytes / 2);
-    if (count >= 0 && count <= limit)
+    if (count >= lowest && count <= limit)
         return 1;
-    STD_ERROR("Count %lld out of range 0..%d, line %d.\n", (long long)count, (int)limit, drevWorld_LineNumber());
+    STD_ERROR("Count %lld out of range %d..%d, line %d.\n", (long long)count, (int)lowest, (int)limit,
+              drevWorld_LineNumber());
     return 0;
 }
 
@@ -142,11 +145,17 @@ bool drevWorld_IsPlainName(const char* name)
 
 int drevWorld_ReadWorldCountLine(const char* kind, int32_t limit, int32_t* out)
 {
+    return drevWorld_ReadWorldCountLineFrom(kind, 0, limit, out);
+}
+
+int drevWorld_ReadWorldCountLineFrom(const char* kind, int32_t lowest, int32_t limit, int32_t* out)
+{
     if (!drevWorld_NextLine() || stdTextFile_TokenizeString(stdTextFile_reader.lineBuffer) != 3 ||
         strcmp(stdTextFile_args.tokens[0].key, "world") != 0 || strcmp(stdTextFile_args.tokens[1].key, kind) != 0)
         return 0;
     int value = 0;
-    if (stdScan_Format(stdTextFile_args.tokens[2].key, "%d", &value) != 1 || !drevWorld_CountFits(value, limit))
+    if (stdScan_Format(stdTextFile_args.tokens[2].key, "%d", &value) != 1 ||
+        !drevWorld_CountFitsFrom(value, lowest, limit))
         return 0;
     *out = value;
     return 1;
