@@ -81,10 +81,7 @@ int ReadWidth(const char** pattern)
 
 } // namespace
 
-const char* stdScan_Int(const char* text, int32_t* out)
-{
-    return ReadDecimal(SkipBlanks(text), kAnyWidth, out);
-}
+const char* stdScan_Int(const char* text, int32_t* out) { return ReadDecimal(SkipBlanks(text), kAnyWidth, out); }
 
 const char* stdScan_Hex(const char* text, uint32_t* out) { return ReadHex(SkipBlanks(text), out); }
 

@@ -77,25 +77,25 @@ TEST_F(CogHead, ResourceKindsAndOptions)
         uint32_t mask;
         const char* defaultText;
     } cases[] = {
-        { "thing door=5 nolink mask=0x404", DREVCOG_DESC_THING, 0, -1, 0x404, "5" },
-        { "thing door linkid=3 nolink", DREVCOG_DESC_THING, 0, -1, 0x401, "" },
-        { "thing door nolink linkid=3", DREVCOG_DESC_THING, 0, 3, 0x401, "" },
-        { "surface s=12 local", DREVCOG_DESC_SURFACE, 1, 0, 0x401, "12" },
-        { "sector s mask=404", DREVCOG_DESC_SECTOR, 0, 0, 0x404, "" },
-        { "sound s=door.wav", DREVCOG_DESC_SOUND, 0, 0, 0x401, "door.wav" },
-        { "template t=+debris bogus=1", DREVCOG_DESC_TEMPLATE, 0, 0, 0x401, "+debris" },
-        { "model m", DREVCOG_DESC_MODEL, 0, 0, 0x401, "" },
-        { "keyframe k", DREVCOG_DESC_KEYFRAME, 0, 0, 0x401, "" },
-        { "cog c", DREVCOG_DESC_COG, 0, 0, 0x401, "" },
-        { "material m", DREVCOG_DESC_MATERIAL, 0, 0, 0x401, "" },
-        { "ai a", DREVCOG_DESC_AI, 0, 0, 0x401, "" },
-        { "thing t=abcdefghijklmnopqrstuvwxyz0123456789", DREVCOG_DESC_THING, 0, 0, 0x401,
-          "abcdefghijklmnopqrstuvwxyz01234" },
+        {"thing door=5 nolink mask=0x404", DREVCOG_DESC_THING, 0, -1, 0x404, "5"},
+        {"thing door linkid=3 nolink", DREVCOG_DESC_THING, 0, -1, 0x401, ""},
+        {"thing door nolink linkid=3", DREVCOG_DESC_THING, 0, 3, 0x401, ""},
+        {"surface s=12 local", DREVCOG_DESC_SURFACE, 1, 0, 0x401, "12"},
+        {"sector s mask=404", DREVCOG_DESC_SECTOR, 0, 0, 0x404, ""},
+        {"sound s=door.wav", DREVCOG_DESC_SOUND, 0, 0, 0x401, "door.wav"},
+        {"template t=+debris bogus=1", DREVCOG_DESC_TEMPLATE, 0, 0, 0x401, "+debris"},
+        {"model m", DREVCOG_DESC_MODEL, 0, 0, 0x401, ""},
+        {"keyframe k", DREVCOG_DESC_KEYFRAME, 0, 0, 0x401, ""},
+        {"cog c", DREVCOG_DESC_COG, 0, 0, 0x401, ""},
+        {"material m", DREVCOG_DESC_MATERIAL, 0, 0, 0x401, ""},
+        {"ai a", DREVCOG_DESC_AI, 0, 0, 0x401, ""},
+        {"thing t=abcdefghijklmnopqrstuvwxyz0123456789", DREVCOG_DESC_THING, 0, 0, 0x401,
+         "abcdefghijklmnopqrstuvwxyz01234"},
         // options that take a value are unknown words without one
-        { "thing door mask=404 mask linkid=3 linkid", DREVCOG_DESC_THING, 0, 3, 0x404, "" },
-        { "sector s nolink linkid mask", DREVCOG_DESC_SECTOR, 0, -1, 0x401, "" },
+        {"thing door mask=404 mask linkid=3 linkid", DREVCOG_DESC_THING, 0, 3, 0x404, ""},
+        {"sector s nolink linkid mask", DREVCOG_DESC_SECTOR, 0, -1, 0x401, ""},
         // a number past 32 bits is refused: the option keeps what it had
-        { "thing door linkid=4294967299 mask=1ffffffff", DREVCOG_DESC_THING, 0, 0, 0x401, "" },
+        {"thing door linkid=4294967299 mask=1ffffffff", DREVCOG_DESC_THING, 0, 0, 0x401, ""},
     };
     for (auto t : cases) {
         Compiled c;
@@ -125,16 +125,16 @@ TEST_F(CogHead, NumberDefaultsComeOnlyFromTheValue)
         float flex;
         int32_t i;
     } cases[] = {
-        { "flex info", "info", DREVCOG_VALUE_FLEX, 0.0f, 0 },
-        { "flex nan", "nan", DREVCOG_VALUE_FLEX, 0.0f, 0 },
-        { "float infinity local", "infinity", DREVCOG_VALUE_FLEX, 0.0f, 0 },
-        { "flex x=inf", "x", DREVCOG_VALUE_FLEX, 0.0f, 0 },
-        { "flex x=0x10", "x", DREVCOG_VALUE_FLEX, 0.0f, 0 },
-        { "flex x=-1.5e2abc", "x", DREVCOG_VALUE_FLEX, -150.0f, 0 },
-        { "flex x=.5", "x", DREVCOG_VALUE_FLEX, 0.5f, 0 },
-        { "int 7up", "7up", DREVCOG_VALUE_INT, 0, 0 },
-        { "int n=12abc", "n", DREVCOG_VALUE_INT, 0, 12 },
-        { "int n=4294967308", "n", DREVCOG_VALUE_INT, 0, 0 }, // past 32 bits: refused, not 12
+        {"flex info", "info", DREVCOG_VALUE_FLEX, 0.0f, 0},
+        {"flex nan", "nan", DREVCOG_VALUE_FLEX, 0.0f, 0},
+        {"float infinity local", "infinity", DREVCOG_VALUE_FLEX, 0.0f, 0},
+        {"flex x=inf", "x", DREVCOG_VALUE_FLEX, 0.0f, 0},
+        {"flex x=0x10", "x", DREVCOG_VALUE_FLEX, 0.0f, 0},
+        {"flex x=-1.5e2abc", "x", DREVCOG_VALUE_FLEX, -150.0f, 0},
+        {"flex x=.5", "x", DREVCOG_VALUE_FLEX, 0.5f, 0},
+        {"int 7up", "7up", DREVCOG_VALUE_INT, 0, 0},
+        {"int n=12abc", "n", DREVCOG_VALUE_INT, 0, 12},
+        {"int n=4294967308", "n", DREVCOG_VALUE_INT, 0, 0}, // past 32 bits: refused, not 12
     };
     for (auto t : cases) {
         Compiled c;

@@ -61,8 +61,8 @@ TEST(stdScanTest, WholeTextsAndHexValues)
         bool ok;
         int32_t value;
     };
-    const Leading leading[] = { { "12abc", true, 12 }, { " -3", true, -3 }, { "abc", true, 0 },
-                                { "", true, 0 },       { "-", true, 0 },    { "99999999999", false, 0 } };
+    const Leading leading[] = {{"12abc", true, 12}, {" -3", true, -3}, {"abc", true, 0},
+                               {"", true, 0},       {"-", true, 0},    {"99999999999", false, 0}};
     for (const Leading& c : leading) {
         v = 77;
         EXPECT_EQ(stdScan_LeadingInt(c.text, &v), c.ok) << c.text;
@@ -88,9 +88,16 @@ TEST(stdScanTest, WholeTextsAndHexValues)
         uint32_t value;
     };
     const Case hex[] = {
-        {"ff", true, 0xFF},   {"0x10", true, 0x10},         {"+0XaB", true, 0xAB}, {"FFFFFFFF", true, 0xFFFFFFFFu},
-        {"0x", false, 0},     {"100000000", false, 0},      {"-1", false, 0},      {"g", false, 0},
-        {"0xFFFFFFFF", true, 0xFFFFFFFFu}, {"0x1FFFFFFFF", false, 0},
+        {"ff", true, 0xFF},
+        {"0x10", true, 0x10},
+        {"+0XaB", true, 0xAB},
+        {"FFFFFFFF", true, 0xFFFFFFFFu},
+        {"0x", false, 0},
+        {"100000000", false, 0},
+        {"-1", false, 0},
+        {"g", false, 0},
+        {"0xFFFFFFFF", true, 0xFFFFFFFFu},
+        {"0x1FFFFFFFF", false, 0},
     };
     for (const Case& c : hex) {
         SCOPED_TRACE(c.text);

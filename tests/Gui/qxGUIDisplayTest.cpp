@@ -422,11 +422,11 @@ TEST_F(QxGuiDisplayShowTest, OkStoresTheTabsValues)
 TEST_F(QxGuiDisplayShowTest, AMinimumTextureSizePastThirtyTwoBitsKeepsTheOldOne)
 {
     qxMain_displaySettings.minTextureDimension = 16;
-    Script({ [] {
+    Script({[] {
         const std::u16string text = u"4294967360";
         std::copy(text.begin(), text.end() + 1, El(19).buffer);
         Press(SC_RETURN);
-    } });
+    }});
     EXPECT_EQ(qxGUIDisplay_Show(), 1);
     EXPECT_EQ(qxMain_displaySettings.minTextureDimension, 16);
 }

@@ -77,7 +77,7 @@ struct ParseCase {
     std::string text;
     int result;
     int count;
-    const char* message;       // in the error log, or "" for none
+    const char* message;      // in the error log, or "" for none
     const char* warning = ""; // in the warnings, or "" for none
 };
 
@@ -134,14 +134,12 @@ TEST_F(EpisodeFileFixture, FilesGiveTheirResultCountAndMessage)
         {"a kept part that is not plain",
          genEpisode_File({{1, 1, 1, "Level", std::string(29, 'f') + "/..x.qxl", -1, -1}}), 1, 0, "Bad line"},
         // Numbers past 32 bits that read as fitting ones when wrapped.
-        {"SEQ 2 only when wrapped", genEpisode_File(Two(), With([](genEpisodeOptions& o) {
-                                        o.seqLine = "SEQ 4294967298";
-                                    })),
-         0, 0, "Bad 'SEQ n' line"},
-        {"TYPE 1 only when wrapped", genEpisode_File(Two(), With([](genEpisodeOptions& o) {
-                                         o.typeLine = "TYPE 4294967297";
-                                     })),
-         0, 0, "Bad 'TYPE n' line"},
+        {"SEQ 2 only when wrapped",
+         genEpisode_File(Two(), With([](genEpisodeOptions& o) { o.seqLine = "SEQ 4294967298"; })), 0, 0,
+         "Bad 'SEQ n' line"},
+        {"TYPE 1 only when wrapped",
+         genEpisode_File(Two(), With([](genEpisodeOptions& o) { o.typeLine = "TYPE 4294967297"; })), 0, 0,
+         "Bad 'TYPE n' line"},
         {"a level number past 32 bits", "\"T\"\nTYPE 1\nSEQ 1\n 1: 1 4294967297 Level a.qxl 0 0 -1 -1\nend\n", 1, 0,
          "Bad line or wrong number"},
     };

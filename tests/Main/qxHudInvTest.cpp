@@ -48,13 +48,13 @@ TEST_F(ItemsFixture, ParseTable)
         bool defined;    // whether it got a definition
         uint32_t flags;
     } cases[] = {
-        { "endfirst.dat", 1, 40, false, 0 }, // "end" first: nothing defined, success
-        { "fourwords.dat", 1, 40, true, 0 }, // no flags word: no flags
-        { "bin200.dat", 0, 40, true, 2 }, // the bins before the bad line stay
-        { "bin200.dat", 0, 41, false, 0 }, // and nothing after it is read
-        { "binminus.dat", 0, 40, true, 2 }, // a negative bin is refused too
-        { "flags33bits.dat", 0, 41, false, 0 }, // and flags past 32 bits
-        { "twocogs.dat", 1, 40, true, 2 },
+        {"endfirst.dat", 1, 40, false, 0},     // "end" first: nothing defined, success
+        {"fourwords.dat", 1, 40, true, 0},     // no flags word: no flags
+        {"bin200.dat", 0, 40, true, 2},        // the bins before the bad line stay
+        {"bin200.dat", 0, 41, false, 0},       // and nothing after it is read
+        {"binminus.dat", 0, 40, true, 2},      // a negative bin is refused too
+        {"flags33bits.dat", 0, 41, false, 0},  // and flags past 32 bits
+        {"twocogs.dat", 1, 40, true, 2},
     };
     for (const auto& c : cases) {
         SetUp();

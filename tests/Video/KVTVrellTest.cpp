@@ -301,8 +301,8 @@ TEST_F(PlayerTest, EndsAfterTheLastFrameAndOnBrokenOrShortFiles)
     cut.resize(cut.size() - 100);
     // An empty file and one cut inside its first chunk's header end at once,
     // without waiting for data that never comes.
-    const genBytes empty, headerless = { 'A', 'N', 'I' };
-    for (const genBytes& file : { genSan_Build(more), cut, empty, headerless }) {
+    const genBytes empty, headerless = {'A', 'N', 'I'};
+    for (const genBytes& file : {genSan_Build(more), cut, empty, headerless}) {
         SCOPED_TRACE(file.size());
         Play(file);
         o = Out{};

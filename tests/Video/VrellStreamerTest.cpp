@@ -139,7 +139,7 @@ TEST_F(StreamerTest, ChunksAreWholeAtAndAcrossTheRingEnd)
 // first request after the fill instead of waiting.
 TEST_F(StreamerTest, EmptyAndShortFilesEndAtOnce)
 {
-    for (size_t size : { 0, 5 }) {
+    for (size_t size : {0, 5}) {
         SCOPED_TRACE(size);
         Start(size, 0);
         const uint8_t* p = nullptr;

@@ -598,12 +598,14 @@ TEST_F(WinAppTest, ABadHeadlessTickCountIsRefusedWithALine)
         bool refused;
     };
     const Case cases[] = {
-        { "5", 5, false },   { "1000001", 120, true },
-        { "0", 120, true },  { "4294967301", 120, true }, // 5 when wrapped to 32 bits
-        { "7x", 120, true },
+        {"5", 5, false},
+        {"1000001", 120, true},
+        {"0", 120, true},
+        {"4294967301", 120, true}, // 5 when wrapped to 32 bits
+        {"7x", 120, true},
     };
     unsetenv("VARKHOLLOW_INPUT");
-    static const stdWinAppGameCalls calls = { StartQuietly, CountTick, Nothing };
+    static const stdWinAppGameCalls calls = {StartQuietly, CountTick, Nothing};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         setenv("VARKHOLLOW_TICKS", c.value, 1);
