@@ -323,7 +323,7 @@ static int drevAI_ParseFrameParamImpl(const stdTextFileArg* token, drevThingRec*
     if (paramId == DREVPARAM_NUMFRAMES) {
         int count = 0;
         if (actor->aFrames || stdScan_Format(token->value, "%d", &count) != 1 || count < 1 || count > 0x10000)
-            return 0;
+            return drevThing_ParamRefused(token);
         actor->aFrames = (rendVector3*)drevWorld_AllocArray(count, sizeof(rendVector3));
         if (!actor->aFrames)
             return 0;
@@ -335,7 +335,7 @@ static int drevAI_ParseFrameParamImpl(const stdTextFileArg* token, drevThingRec*
         rendVector3 point{};
         if (!actor->aFrames || actor->numFrames >= actor->sizeFrames ||
             stdScan_Format(token->value, "(%f/%f/%f)", &point.x, &point.y, &point.z) != 3)
-            return 0;
+            return drevThing_ParamRefused(token);
         actor->aFrames[actor->numFrames++] = point;
         return 1;
     }

@@ -8,7 +8,6 @@
 #include "Cog/drevCog.h"
 #include "Cog/drevCogParse.h"
 #include "Engine/drevMain.h"
-#include "Gameplay/drevConsole.h"
 #include "General/stdCore.h"
 #include "General/stdHashTable.h"
 #include "General/stdScan.h"
@@ -20,6 +19,7 @@
 #include "World/drevTemplate.h"
 #include "World/drevThing.h"
 #include "World/drevWorld.h"
+#include "Gameplay/drevConsole.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ void CopyName(char* out, const char* name)
 // Compiles "cog\<name>" into the world's next free script record.
 drevCogScriptRec* CompileInto(drevWorldRec* world, const char* name, int bKeepDescriptions)
 {
-    if (!world->aScripts || world->numScripts >= world->sizeScripts)
+    if (!world->aScripts || !drevWorld_RoomFor("COG script", name, world->numScripts, world->sizeScripts))
         return nullptr;
     if (!drevWorld_IsPlainName(name) || strlen(name) >= DREVCOG_NAME_SIZE) {
         STD_ERROR("COG script name '%s' is not a plain file name.\n", name);
@@ -45,8 +45,10 @@ drevCogScriptRec* CompileInto(drevWorldRec* world, const char* name, int bKeepDe
     char path[DREVCOG_NAME_SIZE + 8];
     snprintf(path, sizeof(path), "cog\\%s", name);
     drevCogScriptRec* script = &world->aScripts[world->numScripts];
-    if (!drevCogParse_ParseFile(path, script, bKeepDescriptions))
+    if (!drevCogParse_ParseFile(path, script, bKeepDescriptions)) {
+        STD_ERROR("COG script '%s' does not open or compile; refused.\n", path);
         return nullptr;
+    }
     if (!drevCog_pScriptIndex || !stdHashTable_Insert(drevCog_pScriptIndex, script->name, script)) {
         drevCogParse_FreeScript(script);
         return nullptr;
@@ -74,7 +76,7 @@ drevCogScriptRec* FindOrCompile(drevWorldRec* world, const char* anyCaseName, in
 // when it has everything.
 drevCogRec* NewCog(drevWorldRec* world, const char* scriptName)
 {
-    if (!world || !world->aCogs || world->numCogs >= world->sizeCogs)
+    if (!world || !world->aCogs || !drevWorld_RoomFor("cog", scriptName, world->numCogs, world->sizeCogs))
         return nullptr;
     drevCogScriptRec* script = FindOrCompile(world, scriptName, 0);
     if (!script)

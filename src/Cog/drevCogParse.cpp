@@ -59,22 +59,22 @@ void CopyBounded(char* dest, const char* text, size_t size)
 // each stops at its first other character and is 0 when none starts the
 // text. A number that does not fit 32 bits is refused with a line naming the
 // script, and the declaration keeps what it has without it.
+bool NumberRead(const drevCogScriptRec* script, const char* s, bool ok)
+{
+    if (!ok)
+        STD_WARNING("COG script %s, line %d: the number '%s' does not fit 32 bits; refused.\n", script->name,
+                    (int)stdTextFile_reader.lineNumber, s);
+    return ok;
+}
+
 bool ReadDecimalInt(const drevCogScriptRec* script, const char* s, int32_t* out)
 {
-    if (stdScan_LeadingInt(s, out))
-        return true;
-    STD_WARNING("COG script %s, line %d: the number '%s' does not fit 32 bits; refused.\n", script->name,
-                (int)stdTextFile_reader.lineNumber, s);
-    return false;
+    return NumberRead(script, s, stdScan_LeadingInt(s, out));
 }
 
 bool ReadHexWord(const drevCogScriptRec* script, const char* s, uint32_t* out)
 {
-    if (stdScan_LeadingHex(s, out))
-        return true;
-    STD_WARNING("COG script %s, line %d: the number '%s' does not fit 32 bits; refused.\n", script->name,
-                (int)stdTextFile_reader.lineNumber, s);
-    return false;
+    return NumberRead(script, s, stdScan_LeadingHex(s, out));
 }
 
 } // namespace

@@ -6,12 +6,12 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "Engine/drevMain.h"
-#include "Gameplay/drevPlayer.h"
 #include "General/stdCore.h"
 #include "General/stdHashTable.h"
 #include "General/stdScan.h"
 #include "General/stdTextFile.h"
+#include "Gameplay/drevPlayer.h"
+#include "Engine/drevMain.h"
 #include "Render/rendKeyframe.h"
 #include "Render/rendPuppet.h"
 #include "World/drevWorld.h"
@@ -87,10 +87,12 @@ void drevPuppet_JointLines(drevPuppetClass* c)
             return;
         int joint = 0, node = 0;
         if (a.tokens[0].value == a.tokens[0].key || !drevPuppet_ParseInt(a.tokens[0].key, &joint) ||
-            !drevPuppet_ParseInt(a.tokens[0].value, &node))
+            !drevPuppet_ParseInt(a.tokens[0].value, &node) || joint < 0 || joint >= DREVPUPPET_NUM_JOINTS) {
+            STD_WARNING("Puppet '%s', line %d: no joint %d..%d=node; skipped.\n", c->name,
+                        (int)stdTextFile_reader.lineNumber, 0, DREVPUPPET_NUM_JOINTS - 1);
             continue;
-        if (joint >= 0 && joint < DREVPUPPET_NUM_JOINTS)
-            c->joints[joint] = node;
+        }
+        c->joints[joint] = node;
     }
 }
 
@@ -121,7 +123,10 @@ void drevPuppet_SubmodeLine(drevPuppetClass* c, int mode, int submode)
 // and listed only when it reads.
 drevPuppetClass* drevPuppet_LoadInto(drevWorldRec* world, const char* name)
 {
-    if (!world || !world->aPuppets || world->numPuppets >= world->sizePuppets || !drevWorld_IsPlainName(name))
+    if (!world || !world->aPuppets)
+        return nullptr;
+    if (!drevWorld_AcceptName("Puppet", name) ||
+        !drevWorld_RoomFor("puppet", name, world->numPuppets, world->sizePuppets))
         return nullptr;
     drevPuppetClass* c = &world->aPuppets[world->numPuppets];
     memset(c, 0, sizeof *c);
@@ -300,8 +305,10 @@ rendKeyframe* drevPuppet_LoadKeyframe(const char* fileName)
     if (rendKeyframe* known = (rendKeyframe*)stdHashTable_Find(drevPuppet_pKeyframeTable, fileName))
         return known;
     drevWorldRec* world = drevWorld_pLoading;
-    if (!world || !world->aKeyframes || world->numKeyframes >= world->sizeKeyframes ||
-        !drevWorld_IsPlainName(fileName))
+    if (!world || !world->aKeyframes)
+        return nullptr;
+    if (!drevWorld_AcceptName("Keyframe", fileName) ||
+        !drevWorld_RoomFor("keyframe", fileName, world->numKeyframes, world->sizeKeyframes))
         return nullptr;
     rendKeyframe* key = &world->aKeyframes[world->numKeyframes];
     char path[DREVWORLD_PATH_SIZE];

@@ -3,12 +3,12 @@
 // function's bindings and asks the input layer for each bound input.
 #include "Gameplay/drevControl.h"
 
-#include "Engine/drevActor.h"
 #include "Engine/drevCamera.h"
-#include "Engine/drevCollide.h"
 #include "Engine/drevMain.h"
-#include "Engine/drevPhysics.h"
 #include "Gameplay/drevPlayer.h"
+#include "Engine/drevActor.h"
+#include "Engine/drevCollide.h"
+#include "Engine/drevPhysics.h"
 #include "General/stdScan.h"
 #include "General/stdTextFile.h"
 #include "Win95/stdInput.h"
@@ -263,29 +263,33 @@ bool ParseScale(const char* text, float* out)
 }
 
 // One "bind" line: function, input id, hexadecimal flags and an optional scale.
+void RefuseBindLine()
+{
+    STD_WARNING("Bindings in '%s', line %d: no binding; skipped.\n", stdTextFile_reader.fileName,
+                (int)stdTextFile_reader.lineNumber);
+}
+
 void ReadBindLine()
 {
     const stdTextFileArgs& a = stdTextFile_args;
     int function = 0;
     int id = 0;
     uint32_t flags = 0;
+    float scale = 0.0f;
     if (a.numTokens < 4 || !ParseInt(a.tokens[1].key, &function) || !IsFunction(function) ||
         !(drevControl_aFunctionFlags[function] & DREVCONTROL_FN_BINDABLE) || !ParseInt(a.tokens[2].key, &id) ||
-        !ParseHex(a.tokens[3].key, &flags))
-        return;
-    float scale = 0.0f;
-    if (a.numTokens >= 5 && !ParseScale(a.tokens[4].key, &scale))
-        return;
+        !ParseHex(a.tokens[3].key, &flags) || (a.numTokens >= 5 && !ParseScale(a.tokens[4].key, &scale)))
+        return RefuseBindLine();
     if (!(flags & DREVCONTROL_BIND_KEY)) {
         if (id < 0 || id >= DREVCONTROL_NUM_AXES)
-            return;
+            return RefuseBindLine();
         drevControlBinding* b = drevControl_BindAxis(function, id, flags);
         if (b && scale != 0.0f)
             b->scale = scale;
         return;
     }
     if (id < 0 || id >= DREVCONTROL_NUM_KEYS)
-        return;
+        return RefuseBindLine();
     drevControl_BindKey(function, id, flags);
 }
 
@@ -554,8 +558,10 @@ int drevControl_ReadBindings()
     const stdTextFileArgs& a = stdTextFile_args;
     uint32_t settings = 0;
     if (!stdTextFile_ReadArgs() || a.numTokens < 1 || strcmp(a.tokens[0].key, "flags") != 0 ||
-        !ParseHex(a.tokens[0].value, &settings))
+        !ParseHex(a.tokens[0].value, &settings)) {
+        STD_ERROR("Bindings in '%s' start with no \"flags=\" line; none are read.\n", stdTextFile_reader.fileName);
         return 0;
+    }
     drevControl_settings = settings;
     while (stdTextFile_ReadArgs()) {
         if (a.numTokens < 1)

@@ -107,9 +107,13 @@ static bool ReadSettingLine(const char* name, int32_t* out)
 
 int drevWeapon_ReadSettings()
 {
-    for (const SettingLine& line : kSettingLines)
-        if (!ReadSettingLine(line.name, line.value))
+    for (const SettingLine& line : kSettingLines) {
+        if (!ReadSettingLine(line.name, line.value)) {
+            STD_ERROR("Weapon settings in '%s', line %d: no \"%s\" value; the rest are not read.\n",
+                      stdTextFile_reader.fileName, (int)stdTextFile_reader.lineNumber, line.name);
             return 0;
+        }
+    }
     return 1;
 }
 

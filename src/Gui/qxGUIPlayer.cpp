@@ -115,6 +115,8 @@ int qxGUIPlayer_ReadDifficulty(const char* path)
         stdScan_Format(line, "diff %d", &diff) == 1) {
         diff = diff < 0 ? 0 : diff > 2 ? 2 : diff;
     } else {
+        STD_WARNING("Profile '%s' is no version %d profile with a difficulty; normal is shown.\n", path,
+                    QXPLAYER_PROFILE_VERSION);
         diff = 1;
     }
     stdPlatform_pHS->fileClose(file);
@@ -141,7 +143,11 @@ static int qxGUIPlayer_AddFolder(const char* folder)
     char16_t name[QXGUIPLAYER_ROW_CHARS];
     stdUtil_CharToWide(name, folder, QXGUIPLAYER_ROW_CHARS);
     char path[QXPLAYER_PATH_SIZE];
-    if (!qxPlayer_ProfilePath(name, path, (int)sizeof path) || !stdUtil_FileExists(path))
+    if (!qxPlayer_ProfilePath(name, path, (int)sizeof path)) {
+        STD_WARNING("Player folder '%s' is no valid player name; not listed.\n", folder);
+        return 0;
+    }
+    if (!stdUtil_FileExists(path))
         return 0;
     char16_t row[QXGUIPLAYER_ROW_CHARS];
     stdWFormat_Format(row, QXGUIPLAYER_ROW_CHARS, u"%s\t%s", {name, qxGUIPlayer_DifficultyText(qxGUIPlayer_ReadDifficulty(path))});

@@ -3,12 +3,12 @@
 // that keep the power levels in line with the rank, and the side balance.
 // Files from disk are untrusted: every number is range-checked and a value
 // that is not finite ends the file like a bad line.
-#include "Gameplay/drevInventory.h"
-#include "Gameplay/drevPlayer.h"
 #include "General/stdCore.h"
 #include "General/stdScan.h"
 #include "General/stdTextFile.h"
 #include "General/stdUtil.h"
+#include "Gameplay/drevInventory.h"
+#include "Gameplay/drevPlayer.h"
 #include "Main/qxHudInv.h"
 #include "Main/qxMain.h"
 #include "Main/qxPlayer.h"
@@ -118,6 +118,12 @@ bool ReadBinLine(int expected, int line, float* value)
     return true;
 }
 
+void RefusePowers()
+{
+    STD_WARNING("Character file '%s', line %d: no power line; the powers end there.\n", stdTextFile_reader.fileName,
+                (int)stdTextFile_reader.lineNumber);
+}
+
 // The power section; a failure keeps the levels read so far.
 void ReadMpcPowers()
 {
@@ -127,19 +133,19 @@ void ReadMpcPowers()
     for (int bin = QXBIN_LIMIT_POWER; bin <= QXBIN_LAST_POWER; bin++, line++) {
         float v = 0.0f;
         if (!ReadBinLine(bin, line, &v))
-            return;
+            return RefusePowers();
         drevPlayer_SetLocalBin(bin, v);
         drevPlayer_SetLocalBinAssigned(bin, 1);
     }
     for (int k = 0; k < QXPLAYER_MPC_FILLERS; k++, line++) {
         float v = 0.0f;
         if (!ReadBinLine(QXBIN_LAST_POWER + 1 + k, line, &v))
-            return;
+            return RefusePowers();
     }
     float stars = 0.0f;
     if (!NextLine() || stdScan_Format(stdTextFile_reader.lineBuffer, "spendable stars: %f", &stars) != 1 ||
         !std::isfinite(stars))
-        return;
+        return RefusePowers();
     drevPlayer_SetLocalBin(QXBIN_STARS, stars);
 }
 
@@ -198,6 +204,7 @@ bool OpenPersonality(int index)
     int version = 0;
     if (!stdTextFile_ReadLine() || stdScan_Format(stdTextFile_reader.lineBuffer, "version %d", &version) != 1 ||
         version != QXPLAYER_PER_VERSION) {
+        STD_ERROR("Personality '%s' is no version %d file; refused.\n", path, QXPLAYER_PER_VERSION);
         stdTextFile_Close();
         return false;
     }

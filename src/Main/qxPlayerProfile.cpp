@@ -139,7 +139,8 @@ static void qxPlayer_ReadOptions()
         char word[32];
         int value = 0;
         if (stdScan_Format(stdTextFile_reader.lineBuffer, "%31s %d", word, &value) != 2) {
-            qxMain_LogPrint("A profile's option line %d is malformed; skipped\n", (int)stdTextFile_reader.lineNumber);
+            STD_WARNING("Profile '%s', line %d: no option; skipped.\n", stdTextFile_reader.fileName,
+                        (int)stdTextFile_reader.lineNumber);
             continue;
         }
         for (int k = 0; k < 6; k++)
@@ -155,8 +156,11 @@ static void qxPlayer_ReadTaunts()
             return;
         const char* line = stdTextFile_reader.lineBuffer;
         int number = 0;
-        if (stdScan_Format(line, "taunt %d", &number) != 1)
+        if (stdScan_Format(line, "taunt %d", &number) != 1) {
+            STD_WARNING("Profile '%s', line %d: no taunt; the taunts end there.\n", stdTextFile_reader.fileName,
+                        (int)stdTextFile_reader.lineNumber);
             return;
+        }
         const char* colon = strchr(line, ':');
         qxPlayer_SetTaunt(i, colon ? colon + 1 : nullptr);
     }
@@ -172,8 +176,8 @@ static void qxPlayer_ReadSeenList()
         return;
     int32_t wanted = 0;
     if (!stdScan_IntText(stdTextFile_args.tokens[1].key, &wanted)) {
-        qxMain_LogPrint("A profile's seen count '%s' is no number; no seen cutscene is read\n",
-                        stdTextFile_args.tokens[1].key);
+        STD_WARNING("Profile '%s': the seen count '%s' is no number; no seen cutscene is read.\n",
+                    stdTextFile_reader.fileName, stdTextFile_args.tokens[1].key);
         return;
     }
     if (wanted < 0 || wanted > QXPLAYER_MAX_SEEN)
@@ -185,8 +189,8 @@ static void qxPlayer_ReadSeenList()
         qxPlayerSeenCutscene* seen = &qxPlayer_profile.aSeen[qxPlayer_profile.numSeen];
         int32_t value = 0;
         if (!stdScan_IntText(stdTextFile_args.tokens[1].key, &value)) {
-            qxMain_LogPrint("A profile's seen cutscene line %d is malformed; the list ends there\n",
-                            (int)stdTextFile_reader.lineNumber);
+            STD_WARNING("Profile '%s', line %d: no seen cutscene; the list ends there.\n", stdTextFile_reader.fileName,
+                        (int)stdTextFile_reader.lineNumber);
             return;
         }
         stdUtil_Format(seen->file, sizeof seen->file, "%.31s", stdTextFile_args.tokens[0].key);
@@ -206,7 +210,7 @@ int qxPlayer_ReadPlayerFile(const char16_t* name)
     int version = 0;
     if (!stdTextFile_ReadLine() || stdScan_Format(stdTextFile_reader.lineBuffer, "version %d", &version) != 1 ||
         version != QXPLAYER_PROFILE_VERSION || !stdTextFile_ReadLine()) {
-        qxMain_LogPrint("Profile '%s' is no version %d profile; it is not read\n", path, QXPLAYER_PROFILE_VERSION);
+        STD_ERROR("Profile '%s' is no version %d profile; refused.\n", path, QXPLAYER_PROFILE_VERSION);
         stdTextFile_Close();
         drevGameState[DREVGAME_DIFFICULTY] = 1;
         qxPlayer_profileHooks.setDefaultBindings();
@@ -214,8 +218,8 @@ int qxPlayer_ReadPlayerFile(const char16_t* name)
     }
     int difficulty = 1;
     if (stdScan_Format(stdTextFile_reader.lineBuffer, "diff %d", &difficulty) != 1)
-        qxMain_LogPrint("Profile '%s' gives no difficulty on line %d; normal is kept\n", path,
-                        (int)stdTextFile_reader.lineNumber);
+        STD_WARNING("Profile '%s', line %d: no difficulty; normal is kept.\n", path,
+                    (int)stdTextFile_reader.lineNumber);
     drevGameState[DREVGAME_DIFFICULTY] = (uint32_t)(difficulty < 0 ? 0 : (difficulty > 2 ? 2 : difficulty));
     qxPlayer_ReadOptions();
     qxPlayer_ReadTaunts();

@@ -199,6 +199,9 @@ int rendKeyframe_Read(const char* fileName, rendKeyframe* key)
     if (!stdTextFile_Open(fileName))
         return 0;
     const bool ok = ReadBody(key);
+    if (!ok)
+        STD_WARNING("Keyframe '%s' refused: line %d is not what the format expects.\n", fileName,
+                    (int)stdTextFile_reader.lineNumber);
     stdTextFile_Close();
     return ok ? 1 : 0;
 }

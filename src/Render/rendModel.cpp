@@ -569,6 +569,9 @@ int rendModel_Read(const char* fileName, rendModel* model)
     if (!stdTextFile_Open(fileName))
         return 0;
     const bool ok = ReadBody(model);
+    if (!ok)
+        STD_WARNING("Model '%s' refused: line %d is not what the format expects.\n", fileName,
+                    (int)stdTextFile_reader.lineNumber);
     stdTextFile_Close();
     return ok ? 1 : 0;
 }

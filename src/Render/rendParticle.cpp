@@ -221,6 +221,9 @@ int rendParticle_Read(const char* fileName, rendParticle* cloud)
     if (!stdTextFile_Open(fileName))
         return 0;
     int ok = rendParticle_ReadBody(cloud);
+    if (!ok)
+        STD_WARNING("Particle file '%s' refused: line %d is not what the format expects.\n", fileName,
+                    (int)stdTextFile_reader.lineNumber);
     stdTextFile_Close();
     return ok;
 }

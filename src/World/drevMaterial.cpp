@@ -85,10 +85,10 @@ rendMaterial* drevMaterial_Load(const char* fileName, int option1, int option2)
     snprintf(name, sizeof name, "%s", fileName);
     if (rendMaterial* found = (rendMaterial*)stdHashTable_Find(drevMaterial_pHash, name))
         return found;
-    if (!world || !world->aMaterials || world->numMaterials >= world->sizeMaterials)
+    if (!world || !world->aMaterials || !drevWorld_RoomFor("material", name, world->numMaterials, world->sizeMaterials))
         return nullptr;
     rendMaterial* record = &world->aMaterials[world->numMaterials];
-    if (drevWorld_IsPlainName(name) && drevMaterial_ReadFromFolders(name, record, option1, option2)) {
+    if (drevWorld_AcceptName("Material", name) && drevMaterial_ReadFromFolders(name, record, option1, option2)) {
         // The record keeps its own name; the hash key must stay the same.
         snprintf(record->name, sizeof record->name, "%s", name);
         if (!stdHashTable_Insert(drevMaterial_pHash, record->name, record)) {

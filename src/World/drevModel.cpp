@@ -36,12 +36,12 @@ rendModel* drevModel_Load(const char* fileName, int bFallback)
     snprintf(name, sizeof name, "%s", fileName);
     if (rendModel* found = (rendModel*)stdHashTable_Find(drevModel_pHash, name))
         return found;
-    if (!world || !world->aModels || world->numModels >= world->sizeModels)
+    if (!world || !world->aModels || !drevWorld_RoomFor("model", name, world->numModels, world->sizeModels))
         return nullptr;
     rendModel* record = &world->aModels[world->numModels];
     char path[DREVWORLD_PATH_SIZE];
     snprintf(path, sizeof path, "3do\\%s", name);
-    if (!drevWorld_IsPlainName(name) || !rendModel_Read(path, record)) {
+    if (!drevWorld_AcceptName("Model", name) || !rendModel_Read(path, record)) {
         rendModel_FreeContentsKeepMaterials(record);
         memset(record, 0, sizeof *record);
         if (bFallback)

@@ -64,17 +64,19 @@ rendSprite* drevSprite_Load(const char* fileName)
     snprintf(name, sizeof name, "%s", fileName);
     if (rendSprite* found = (rendSprite*)stdHashTable_Find(drevSprite_pHash, name))
         return found;
-    if (!world || !world->aSprites || world->numSprites >= world->sizeSprites)
+    if (!world || !world->aSprites || !drevWorld_RoomFor("sprite", name, world->numSprites, world->sizeSprites))
         return nullptr;
     char path[DREVWORLD_PATH_SIZE];
     snprintf(path, sizeof path, "misc\\spr\\%s", name);
-    if (!drevWorld_IsPlainName(name) || !stdTextFile_Open(path)) {
+    if (!drevWorld_AcceptName("Sprite", name) || !stdTextFile_Open(path)) {
         if (strcmp(name, drevSprite_kFallback) == 0)
             return nullptr;
         return drevSprite_Load(drevSprite_kFallback);
     }
     rendSprite* record = &world->aSprites[world->numSprites];
     bool ok = drevSprite_ReadRecord(name, record);
+    if (!ok)
+        STD_WARNING("Sprite '%s' refused: line %d is not what the format expects.\n", path, drevWorld_LineNumber());
     stdTextFile_Close();
     if (ok)
         snprintf(record->name, sizeof record->name, "%s", name);

@@ -13,11 +13,11 @@
 #include "Engine/drevPuppet.h"
 #include "Engine/drevSound.h"
 #include "Engine/drevSoundClass.h"
-#include "Gameplay/drevConsole.h"
-#include "Gameplay/drevPlayer.h"
 #include "General/stdScan.h"
 #include "General/stdTextFile.h"
 #include "General/stdUtil.h"
+#include "Gameplay/drevConsole.h"
+#include "Gameplay/drevPlayer.h"
 #include "Render/rendColormap.h"
 #include "Render/rendMaterial.h"
 #include "Render/rendModel.h"
@@ -141,6 +141,22 @@ int drevWorld_ReadCount(const char* pattern, int32_t limit, int32_t* out)
 bool drevWorld_IsPlainName(const char* name)
 {
     return name && name[0] && !strpbrk(name, "/\\:") && strcmp(name, ".") != 0 && strcmp(name, "..") != 0;
+}
+
+bool drevWorld_AcceptName(const char* kind, const char* name)
+{
+    if (drevWorld_IsPlainName(name))
+        return true;
+    STD_ERROR("%s name '%s' is no plain name; refused.\n", kind, name ? name : "");
+    return false;
+}
+
+bool drevWorld_RoomFor(const char* kind, const char* name, int32_t count, int32_t capacity)
+{
+    if (count < capacity)
+        return true;
+    STD_ERROR("No room for %s '%s': the level's %d are loaded.\n", kind, name, (int)capacity);
+    return false;
 }
 
 int drevWorld_ReadWorldCountLine(const char* kind, int32_t limit, int32_t* out)

@@ -9,6 +9,7 @@
 #include "Platform/platFile.h"
 #include "genCharacter.h"
 #include "mainTestSupport.h"
+#include "testSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,8 @@ struct CharacterFixture : ::testing::Test {
     {
         folder.Enter("character");
         stdCore_InitDefaultHooks(&hooks);
+        hooks.printError = hooks.printWarning = CaptureLog;
+        ClearLog();
         stdCore_Startup(&hooks);
         memcpy(savedDefs, drevInventory_aBinDefs, sizeof savedDefs);
         drevPlayer_aPlayers[0] = drevPlayerRec{};
@@ -156,7 +159,9 @@ TEST_F(CharacterFixture, ABrokenPowerSectionKeepsTheLevelsReadSoFar)
         PutMpc(text);
         ClearBins();
         qxCharacterRec rec{};
+        ClearLog();
         EXPECT_EQ(qxPlayer_ReadMpcFile(&rec, u"Ann", u"Hero", 1), 1) << c.what;
+        EXPECT_TRUE(Logged("no power line; the powers end there.")) << c.what;
         EXPECT_EQ(Bin(21), 2.0f) << c.what;
         EXPECT_EQ(Bin(22), 0.0f) << c.what;
         EXPECT_EQ(Bin(23), 0.0f) << c.what;
@@ -212,7 +217,11 @@ TEST_F(CharacterFixture, ABadPersonalityLineEndsTheFileWithTheParametersReadSoFa
     }
     for (const char* version : {"version 3", "version 4294967298"}) {
         PutPersonality(0, std::string(version) + "\nparam 2: 3\n");
+        ClearLog();
         EXPECT_EQ(qxPlayer_LoadPersonality(0), 0) << version;
+        EXPECT_TRUE(Logged(std::string("Personality 'misc\\per\\") + genCharacter_aPersonalities[0] +
+                           ".per' is no version 2 file; refused."))
+            << version;
     }
 }
 

@@ -69,14 +69,14 @@ TEST_F(RegistryTest, ModelCapacityIsTheSectionCountPlus16)
 TEST_F(RegistryTest, AModelsCountDownToMinus16GivesItsCapacity)
 {
     genLevel level = genLevel_BoxRoom();
-    level.models = { "crate.3do" };
+    level.models = {"crate.3do"};
     const std::string text = genLevel_Text(level);
     struct Case {
         int count;
         bool loads;
         int capacity;
     };
-    for (const Case& c : { Case { -16, true, 0 }, Case { -15, true, 1 }, Case { -17, false, 0 } }) {
+    for (const Case& c : {Case{-16, true, 0}, Case{-15, true, 1}, Case{-17, false, 0}}) {
         SCOPED_TRACE(c.count);
         std::string changed = text;
         changed.replace(changed.find("world models 1"), 14, "world models " + std::to_string(c.count));
@@ -192,6 +192,7 @@ TEST_F(RegistryTest, BadSpriteFilesFailTheSection)
         ClearLog();
         EXPECT_EQ(Load(level), nullptr);
         EXPECT_TRUE(Logged("Parse error while reading sprites, line"));
+        EXPECT_TRUE(Logged("Sprite 'misc\\spr\\bad.spr' refused: line 1 is not what the format expects."));
     }
 }
 
