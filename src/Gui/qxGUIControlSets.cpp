@@ -111,6 +111,7 @@ static bool qxGUIControlSets_OpenHeader(const char* fileName, qxGUIControlSetHea
     uint8_t bytes[QXGUICONTROLSETS_HEADER_SIZE];
     if (stdTextFile_ReadBytes(bytes, (int)sizeof bytes) && qxGUIControlSets_ParseHeader(bytes, sizeof bytes, header))
         return true;
+    STD_ERROR("Control set '%s' has no version %d header; refused.\n", path, QXGUICONTROLSETS_VERSION);
     stdTextFile_Close();
     return false;
 }

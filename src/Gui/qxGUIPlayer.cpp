@@ -7,6 +7,7 @@
 #include "Engine/drevMain.h"
 #include "General/stdCore.h"
 #include "General/stdDirectory.h"
+#include "General/stdScan.h"
 #include "General/stdUtil.h"
 #include "General/stdWFormat.h"
 #include "Gui/qxGUI.h"
@@ -113,10 +114,12 @@ static bool qxGUIPlayer_ReadHead(const char* path, int* difficulty)
     char line[128];
     int version = 0, diff = 1;
     const bool profile = stdPlatform_pHS->fileGets(file, line, sizeof line) &&
-                         sscanf(line, "version %d", &version) == 1 && version == QXPLAYER_PROFILE_VERSION &&
+                         stdScan_Format(line, "version %d", &version) == 1 && version == QXPLAYER_PROFILE_VERSION &&
                          stdPlatform_pHS->fileGets(file, line, sizeof line);
-    if (profile && sscanf(line, "diff %d", &diff) == 1)
+    if (profile && stdScan_Format(line, "diff %d", &diff) == 1)
         *difficulty = diff < 0 ? 0 : diff > 2 ? 2 : diff;
+    if (!profile)
+        STD_WARNING("Profile '%s' is no version %d player file; not listed.\n", path, QXPLAYER_PROFILE_VERSION);
     stdPlatform_pHS->fileClose(file);
     return profile;
 }
@@ -149,7 +152,11 @@ static int qxGUIPlayer_AddFolder(const char* folder)
     char16_t name[QXGUIPLAYER_ROW_CHARS];
     stdUtil_CharToWide(name, folder, QXGUIPLAYER_ROW_CHARS);
     char path[QXPLAYER_PATH_SIZE];
-    if (!qxPlayer_ProfilePath(name, path, (int)sizeof path) || !stdUtil_FileExists(path))
+    if (!qxPlayer_ProfilePath(name, path, (int)sizeof path)) {
+        STD_WARNING("Player folder '%s' is no valid player name; not listed.\n", folder);
+        return 0;
+    }
+    if (!stdUtil_FileExists(path))
         return 0;
     int difficulty;
     if (!qxGUIPlayer_ReadHead(path, &difficulty)) {

@@ -2,6 +2,7 @@
 // thread: the loop, the window procedure and every callback it makes.
 #include "Win95/stdWinApp.h"
 
+#include "General/stdScan.h"
 #include "Main/qxMain.h"
 #include "Main/qxMainState.h"
 #include "Platform/platClock.h"
@@ -40,17 +41,22 @@ enum : uint32_t { STDWINAPP_SCRIPT_NO_MENU_MS = 120000 };
 enum : uint32_t { STDWINAPP_IDLE_WAIT_MS = 10 };
 static bool stdWinApp_waitWhenIdle;
 
-// VARKHOLLOW_TICKS overrides how long a run without a display lasts.
+// VARKHOLLOW_TICKS overrides how long a run without a display lasts; a value
+// that is no tick count is refused with a line and the default holds.
 static long stdWinApp_HeadlessTicks()
 {
     const char* env = getenv("VARKHOLLOW_TICKS");
     if (!env || !*env)
         return STDWINAPP_HEADLESS_TICKS;
-    char* end = nullptr;
-    long ticks = strtol(env, &end, 10);
-    if (*end != '\0' || ticks < 1 || ticks > STDWINAPP_MAX_TICKS)
-        return STDWINAPP_HEADLESS_TICKS;
-    return ticks;
+    int32_t ticks = 0;
+    if (stdScan_IntInRange(env, 1, STDWINAPP_MAX_TICKS, &ticks))
+        return ticks;
+    char line[192];
+    snprintf(line, sizeof line,
+             "VARKHOLLOW_TICKS=%.40s is no tick count from 1 to %ld; refused, the run lasts %ld ticks\n", env,
+             (long)STDWINAPP_MAX_TICKS, (long)STDWINAPP_HEADLESS_TICKS);
+    platSystem_DebugOutput(line);
+    return STDWINAPP_HEADLESS_TICKS;
 }
 
 // A run on a display is bounded too when the tick count is given (a

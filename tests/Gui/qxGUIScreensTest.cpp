@@ -165,10 +165,13 @@ TEST_F(QxGuiScreensTest, PlayerListShowsOnlyProfilesWithValidNames)
     WritePlayer("Tab\tName", "version 2\ndiff 0\n");
     std::filesystem::create_directories("player/NoFile");
     std::filesystem::create_directories("player/.hidden");
+    ClearLog();
     EXPECT_EQ(qxGUIPlayer_BuildList(), 3);
     auto row = [](const char16_t* name, const char* key) { return std::u16string(name) + u"\t" + qxStrings_Get(key); };
     EXPECT_EQ(PlayerRows(), (std::vector<std::u16string>{row(u"Bob", "GUI_HARD"), row(u"Dee", "GUI_EASY"),
                                                           row(u"Gus", "GUI_MED")}));
+    EXPECT_TRUE(Logged("Profile 'player\\Cid\\Cid.plr' is no version 2 player file; not listed."));
+    EXPECT_TRUE(Logged("Player folder 'Tab\tName' is no valid player name; not listed."));
     qxGUIPlayer_Shutdown();
 }
 

@@ -522,9 +522,11 @@ TEST_F(StdMenuTest, SoundsPlayThroughAFourSlotCache)
         EXPECT_STREQ(slots[i].name, order[i]);
 
     // Missing and damaged files play nothing and leave the cache alone.
+    ClearLog();
     for (const char* name : {"none.wav", "bad.wav"})
         stdMenu_PlaySound(name);
     EXPECT_STREQ(slots[0].name, "e.wav");
+    EXPECT_TRUE(Logged("Menu sound 'sound\\bad.wav' is no WAV that plays; refused."));
     stdMenu_Shutdown();
     EXPECT_EQ(slots[0].name, nullptr);
     stdSound_Close();

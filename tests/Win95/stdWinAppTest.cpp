@@ -659,6 +659,7 @@ TEST_F(WinAppTest, AnInputScriptStillToPlayHoldsTheHeadlessTickBound)
     platInputScript_SetActiveHook(nullptr);
 }
 
+<<<<<<< HEAD
 // A recorded run's pictures: one per tick the bound counts, never more than
 // the bound, none while the script still plays.
 int g_pictures;
@@ -707,6 +708,40 @@ TEST_F(WinAppTest, AScriptStepThatCanNeverPlayEndsTheRun)
     platInputScript_SetGameHook(nullptr);
     platInputScript_SetActiveHook(nullptr);
     unsetenv("VARKHOLLOW_INPUT");
+=======
+// A tick count that is no number from 1 to 1000000 is refused with a line
+// and the run lasts the default 120 ticks.
+TEST_F(WinAppTest, ABadHeadlessTickCountIsRefusedWithALine)
+{
+    struct Case {
+        const char* value;
+        int endTick;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"5", 5, false},
+        {"1000001", 120, true},
+        {"0", 120, true},
+        {"4294967301", 120, true}, // 5 when wrapped to 32 bits
+        {"7x", 120, true},
+    };
+    unsetenv("VARKHOLLOW_INPUT");
+    static const stdWinAppGameCalls calls = {StartQuietly, CountTick, Nothing};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        setenv("VARKHOLLOW_TICKS", c.value, 1);
+        platWindow_Reset();
+        g_plainTicks = 0;
+        stdWinApp_SetGameCalls(&calls);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Run(), 0);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(g_plainTicks, c.endTick);
+        EXPECT_EQ(said.find("VARKHOLLOW_TICKS=" + std::string(c.value) + " is no tick count") != std::string::npos,
+                  c.refused)
+            << said;
+    }
+>>>>>>> i51b
     unsetenv("VARKHOLLOW_TICKS");
 }
 
