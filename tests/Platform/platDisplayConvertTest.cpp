@@ -1,0 +1,90 @@
+// The presenter's conversion of 8-bit pages through the palette: every index
+// of every row position (row starts, 64-pixel steps, tails shorter than four
+// pixels) gives its palette colour with alpha 255, rows stay within their
+// width and pitch, and the words between rows are left alone.
+#include "Platform/platDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+// A palette whose red, green and blue differ for every index, so a word that
+// took the wrong index or channel names it.
+std::vector<uint8_t> TestPalette()
+{
+    std::vector<uint8_t> p(768);
+    for (int i = 0; i < 256; ++i) {
+        p[3 * i] = (uint8_t)i;
+        p[3 * i + 1] = (uint8_t)(255 - i);
+        p[3 * i + 2] = (uint8_t)(i * 7 + 3);
+    }
+    return p;
+}
+
+uint32_t ModelWord(const std::vector<uint8_t>& palette, uint8_t index)
+{
+    return 0xFF000000u | (uint32_t)palette[3 * index] << 16 | (uint32_t)palette[3 * index + 1] << 8 |
+           palette[3 * index + 2];
+}
+
+struct ConvertCase {
+    int width, height, srcPitch, destPitch;
+};
+
+TEST(PlatDisplayConvert, IndexedRowsMatchThePaletteAtEveryPosition)
+{
+    const ConvertCase cases[] = {
+        {1, 1, 1, 1},        // a single pixel
+        {3, 2, 4, 5},        // shorter than one group of four
+        {63, 3, 64, 70},     // one short of a 64-pixel step
+        {64, 3, 64, 64},     // exactly one step
+        {67, 4, 72, 80},     // a step and a tail of three
+        {200, 5, 203, 211},  // several steps, odd pitches
+        {640, 4, 640, 640},  // a page row
+    };
+    const std::vector<uint8_t> palette = TestPalette();
+    constexpr uint32_t kUntouched = 0x12345678u;
+    for (const ConvertCase& c : cases) {
+        std::vector<uint8_t> src((size_t)c.srcPitch * c.height);
+        for (size_t i = 0; i < src.size(); ++i)
+            src[i] = (uint8_t)(i * 37 + i / 251); // every index, in no order a lookup could guess
+        std::vector<uint32_t> dest((size_t)c.destPitch * c.height + 1, kUntouched);
+        platDisplay_ConvertRows(dest.data(), c.destPitch, src.data(), c.srcPitch, c.width, c.height,
+                                PLAT_PIXELS_INDEXED8, palette.data());
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.destPitch; ++x) {
+                const uint32_t got = dest[(size_t)y * c.destPitch + x];
+                if (x < c.width) {
+                    const uint8_t index = src[(size_t)y * c.srcPitch + x];
+                    ASSERT_EQ(ModelWord(palette, index), got)
+                        << c.width << " wide: pixel " << x << " of row " << y << " (index " << (int)index << ")";
+                } else {
+                    ASSERT_EQ(kUntouched, got) << c.width << " wide: word " << x << " of row " << y << " past it";
+                }
+            }
+        EXPECT_EQ(kUntouched, dest.back()) << c.width << " wide: the word after the last row";
+    }
+}
+
+TEST(PlatDisplayConvert, EveryIndexTakesItsOwnEntry)
+{
+    // All 256 indices in one row of a 64-pixel multiple and again shifted by
+    // one, so each index is looked up both in a step and in a tail.
+    const std::vector<uint8_t> palette = TestPalette();
+    std::vector<uint8_t> src(2 * 257);
+    for (int i = 0; i < 256; ++i) {
+        src[(size_t)i] = (uint8_t)i;
+        src[257 + 1 + (size_t)i] = (uint8_t)i;
+    }
+    std::vector<uint32_t> dest(2 * 257);
+    platDisplay_ConvertRows(dest.data(), 257, src.data(), 257, 257, 2, PLAT_PIXELS_INDEXED8, palette.data());
+    for (int i = 0; i < 256; ++i) {
+        EXPECT_EQ(ModelWord(palette, (uint8_t)i), dest[(size_t)i]) << "index " << i << " in row 0";
+        EXPECT_EQ(ModelWord(palette, (uint8_t)i), dest[257 + 1 + (size_t)i]) << "index " << i << " in row 1";
+    }
+}
+
+} // namespace
