@@ -162,6 +162,33 @@ void rendFillSpanBuf_Persp8(const rendSpan* span)
                                               (uint32_t)span->light, dLight);
 }
 
+// A face's span list through the same rows as rendFillSpanBuf_Persp8, with
+// the face's values gathered and the chop word loaded once for all of them.
+template <int kLight, int kShift>
+void rendFillSpanBuf_Persp8List(const rendSpan* span)
+{
+    if (!span)
+        return;
+    const rendSpanBufFaceState& fs = rendRasterSpanBuf_faceState;
+    const tVBuffer* vb = rendCamera_pCurrent->canvas->colorBuffer;
+    uint8_t* const pixels = vb->pixels;
+    const intptr_t pitch = vb->format.pitch;
+    rendPerspRow8_Face face = rendPerspRow8_MakeFace(fs.texels, fs.lightRow8, fs.uMask, fs.vMask, fs.mipWidthShift,
+                                                     fs.mipLevel, fs.uBias, fs.vBias, fs.dInvZdx, fs.dUZdx, fs.dVZdx,
+                                                     fs.invZdx16, fs.uZdx16, fs.vZdx16);
+    const rendPerspRun_CsrWords& words = rendPerspRun_Words();
+    const uint32_t defaultCsr = words.defaultCsr;
+    rendPerspRow8_LoadChopForFace(words.chopCsr, face);
+    for (; span; span = span->next) {
+        uint8_t* dst = pixels + (intptr_t)span->y * pitch + span->x;
+        const uint32_t dLight = kLight == RENDFILLSPANBUF_GOURAUD ? (uint32_t)span->lightStep : 0u;
+        rendPerspRow8_Span<kLight, kShift, false>(dst, rendPerspRun_Plan(span->x, span->count), 0,
+                                                  _mm_setr_ps(span->invZ, span->uOverZ, span->vOverZ, 0.0f), face,
+                                                  (uint32_t)span->light, dLight);
+    }
+    rendPerspRun_LoadCsr(defaultCsr);
+}
+
 template <int kLight, int kShift, uint32_t kUMask>
 void rendFillSpanBuf_Persp16(const rendSpan* span)
 {
@@ -302,6 +329,13 @@ void rendFillSpanBuf_Persp16(const rendSpan* span)
     // The default word has been in force since the first run's division.
 }
 
+template <int kLight, int kShift, uint32_t kUMask>
+void rendFillSpanBuf_Persp16List(const rendSpan* span)
+{
+    for (; span; span = span->next)
+        rendFillSpanBuf_Persp16<kLight, kShift, kUMask>(span);
+}
+
 } // namespace
 
 #define RENDFILLSPANBUF_PERSP8(name, light)                                                                    \
@@ -311,7 +345,12 @@ void rendFillSpanBuf_Persp16(const rendSpan* span)
     void name##W32(const rendSpan* s) { rendFillSpanBuf_Persp8<light, 11>(s); }                                \
     void name##W64(const rendSpan* s) { rendFillSpanBuf_Persp8<light, 10>(s); }                                \
     void name##W128(const rendSpan* s) { rendFillSpanBuf_Persp8<light, 9>(s); }                                \
-    void name##W256(const rendSpan* s) { rendFillSpanBuf_Persp8<light, 8>(s); }
+    void name##W256(const rendSpan* s) { rendFillSpanBuf_Persp8<light, 8>(s); }                                \
+    const rendFillSpanBuf_ListGroup name##List = {                                                             \
+        rendFillSpanBuf_Persp8List<light, 0>,  rendFillSpanBuf_Persp8List<light, 13>,                          \
+        rendFillSpanBuf_Persp8List<light, 12>, rendFillSpanBuf_Persp8List<light, 11>,                          \
+        rendFillSpanBuf_Persp8List<light, 10>, rendFillSpanBuf_Persp8List<light, 9>,                           \
+        rendFillSpanBuf_Persp8List<light, 8>};
 
 #define RENDFILLSPANBUF_PERSP16(name, light)                                                                   \
     void name(const rendSpan* s) { rendFillSpanBuf_Persp16<light, 0, 0>(s); }                                  \
@@ -320,7 +359,12 @@ void rendFillSpanBuf_Persp16(const rendSpan* span)
     void name##W32(const rendSpan* s) { rendFillSpanBuf_Persp16<light, 11, 0x1f0000u>(s); }                    \
     void name##W64(const rendSpan* s) { rendFillSpanBuf_Persp16<light, 10, 0x3f0000u>(s); }                    \
     void name##W128(const rendSpan* s) { rendFillSpanBuf_Persp16<light, 9, 0x7f0000u>(s); }                    \
-    void name##W256(const rendSpan* s) { rendFillSpanBuf_Persp16<light, 8, 0xff0000u>(s); }
+    void name##W256(const rendSpan* s) { rendFillSpanBuf_Persp16<light, 8, 0xff0000u>(s); }                    \
+    const rendFillSpanBuf_ListGroup name##List = {                                                             \
+        rendFillSpanBuf_Persp16List<light, 0, 0>,         rendFillSpanBuf_Persp16List<light, 13, 0x70000u>,    \
+        rendFillSpanBuf_Persp16List<light, 12, 0xf0000u>, rendFillSpanBuf_Persp16List<light, 11, 0x1f0000u>,   \
+        rendFillSpanBuf_Persp16List<light, 10, 0x3f0000u>, rendFillSpanBuf_Persp16List<light, 9, 0x7f0000u>,   \
+        rendFillSpanBuf_Persp16List<light, 8, 0xff0000u>};
 
 RENDFILLSPANBUF_PERSP8(rendFillSpanBuf_Span8PerspUnlit, RENDFILLSPANBUF_UNLIT)
 RENDFILLSPANBUF_PERSP8(rendFillSpanBuf_Span8PerspFlat, RENDFILLSPANBUF_FLAT)

@@ -15,24 +15,29 @@
 rendSpanBufFaceState rendRasterSpanBuf_faceState;
 rendRasterSpanBuf_SpanFillFn rendRasterSpanBuf_pSpanFill;
 
-rendRasterSpanBuf_SpanFillFn rendFillSpanBuf_ChooseMember(const rendFillSpanBuf_Group members, int mipRowLength)
+int rendFillSpanBuf_MemberIndex(int mipRowLength)
 {
     switch (mipRowLength) {
     case 8:
-        return members[1];
+        return 1;
     case 16:
-        return members[2];
+        return 2;
     case 32:
-        return members[3];
+        return 3;
     case 64:
-        return members[4];
+        return 4;
     case 128:
-        return members[5];
+        return 5;
     case 256:
-        return members[6];
+        return 6;
     default:
-        return members[0];
+        return 0;
     }
+}
+
+rendRasterSpanBuf_SpanFillFn rendFillSpanBuf_ChooseMember(const rendFillSpanBuf_Group members, int mipRowLength)
+{
+    return members[rendFillSpanBuf_MemberIndex(mipRowLength)];
 }
 
 namespace {
