@@ -84,3 +84,6 @@ inline int32_t rendFillSpanBuf_Floor(float value)
 // shift) and stored as 16 bits without a test.
 void rendFillSpanBuf_WriteSpanZ6(const rendSpan* span);
 void rendFillSpanBuf_WriteSpanZ(const rendSpan* span);
+// Every span of a face's list (from head, through next): the cells the two
+// writers above store, the canvas's z shift choosing between them.
+void rendFillSpanBuf_WriteListZ(const rendSpan* head);

@@ -98,6 +98,65 @@ RENDPERSPROW8_INLINE void rendFillSpanBuf_DrawRun16(uint16_t* __restrict d, int 
     }
 }
 
+template <int kLight>
+RENDPERSPROW8_INLINE void rendFillSpanBuf_Pixel16(uint16_t* __restrict d, int i, const uint32_t* offs,
+                                                  const uint32_t* lights, const uint8_t* texels, const uint16_t* row)
+{
+    const uint8_t t = texels[offs[i]];
+    if constexpr (kLight == RENDFILLSPANBUF_GOURAUD)
+        d[i] = row[lights[i] + t];
+    else
+        d[i] = row[t];
+}
+
+// Two runs of a span of at most 16 pixels, n of the first and m of the
+// second: their offsets go into one buffer, the second's from where the
+// first's pixels end, and the pixels are stored in straight-line code entered
+// at their count.
+template <int kLight, int kShift, uint32_t kUMask>
+RENDPERSPROW8_INLINE void rendFillSpanBuf_DrawRuns16(uint16_t* __restrict d, int n, const rendFillSpanBuf_Run16& a,
+                                                     int m, const rendFillSpanBuf_Run16& b,
+                                                     rendFillSpanBuf_PerspSpan& s)
+{
+    uint32_t offs[32];
+    uint32_t lights[16];
+    const int count = n + m;
+    rendFillSpanBuf_Offsets16<kShift, kUMask>(offs, (n + 3) >> 2, a, s);
+    rendFillSpanBuf_Offsets16<kShift, kUMask>(offs + n, (m + 3) >> 2, b, s);
+    rendPerspRow8_FromMemory(offs);
+    if constexpr (kLight == RENDFILLSPANBUF_GOURAUD) {
+        rendPerspRow8_PixelLights(lights, count, &s.light, s.dLight);
+        rendPerspRow8_FromMemory(lights);
+    }
+    const uint8_t* texels = s.texels;
+    const uint16_t* row = s.lightRow16;
+    switch (count) {
+#define RENDFILLSPANBUF_PIXEL16_CASE(i)                                                                        \
+    case i + 1:                                                                                                \
+        rendFillSpanBuf_Pixel16<kLight>(d, i, offs, lights, texels, row);                                      \
+        [[fallthrough]];
+        RENDFILLSPANBUF_PIXEL16_CASE(15)
+        RENDFILLSPANBUF_PIXEL16_CASE(14)
+        RENDFILLSPANBUF_PIXEL16_CASE(13)
+        RENDFILLSPANBUF_PIXEL16_CASE(12)
+        RENDFILLSPANBUF_PIXEL16_CASE(11)
+        RENDFILLSPANBUF_PIXEL16_CASE(10)
+        RENDFILLSPANBUF_PIXEL16_CASE(9)
+        RENDFILLSPANBUF_PIXEL16_CASE(8)
+        RENDFILLSPANBUF_PIXEL16_CASE(7)
+        RENDFILLSPANBUF_PIXEL16_CASE(6)
+        RENDFILLSPANBUF_PIXEL16_CASE(5)
+        RENDFILLSPANBUF_PIXEL16_CASE(4)
+        RENDFILLSPANBUF_PIXEL16_CASE(3)
+        RENDFILLSPANBUF_PIXEL16_CASE(2)
+        RENDFILLSPANBUF_PIXEL16_CASE(1)
+        RENDFILLSPANBUF_PIXEL16_CASE(0)
+#undef RENDFILLSPANBUF_PIXEL16_CASE
+    default:
+        break;
+    }
+}
+
 inline rendFillSpanBuf_Run16 rendFillSpanBuf_MakeRun16(uint32_t u, uint32_t v, int32_t du, int32_t dv)
 {
     return {_mm_setr_epi32(0, (int)u, (int)v, 0), _mm_setr_epi32(0, du, dv, 0)};
@@ -189,22 +248,49 @@ void rendFillSpanBuf_Persp8List(const rendSpan* span)
     rendPerspRun_LoadCsr(defaultCsr);
 }
 
-template <int kLight, int kShift, uint32_t kUMask>
-void rendFillSpanBuf_Persp16(const rendSpan* span)
+// What every 16-bit span of a face reads, gathered once.
+struct rendFillSpanBuf_Persp16Face {
+    rendFillSpanBuf_PerspSpan s; // light and its step set per span
+    uint16_t* pixels;
+    intptr_t pitch; // in pixels
+    float dw, duz, dvz, dw16, duz16, dvz16;
+    uint32_t chopCsr, defaultCsr;
+};
+
+inline rendFillSpanBuf_Persp16Face rendFillSpanBuf_MakeFace16()
 {
     const rendSpanBufFaceState& fs = rendRasterSpanBuf_faceState;
     const tVBuffer* vb = rendCamera_pCurrent->canvas->colorBuffer;
-    const int32_t x0 = span->x;
-    uint16_t* d16Dst = (uint16_t*)vb->pixels + (intptr_t)span->y * (vb->format.pitch / 2) + x0;
+    rendFillSpanBuf_Persp16Face face;
+    face.s.texels = fs.texels;
+    face.s.uMask = fs.uMask;
+    face.s.vMask = fs.vMask;
+    face.s.mipLevel = fs.mipLevel;
+    face.s.uBias = fs.uBias;
+    face.s.vBias = fs.vBias;
+    face.s.lightRow16 = fs.lightRow16;
+    face.pixels = (uint16_t*)vb->pixels;
+    face.pitch = vb->format.pitch / 2;
+    face.dw = fs.dInvZdx;
+    face.duz = fs.dUZdx;
+    face.dvz = fs.dVZdx;
+    face.dw16 = fs.invZdx16;
+    face.duz16 = fs.uZdx16;
+    face.dvz16 = fs.vZdx16;
+    const rendPerspRun_CsrWords& words = rendPerspRun_Words();
+    face.chopCsr = words.chopCsr;
+    face.defaultCsr = words.defaultCsr;
+    return face;
+}
 
-    rendFillSpanBuf_PerspSpan s;
-    s.texels = fs.texels;
-    s.uMask = fs.uMask;
-    s.vMask = fs.vMask;
-    s.mipLevel = fs.mipLevel;
-    s.uBias = fs.uBias;
-    s.vBias = fs.vBias;
-    s.lightRow16 = fs.lightRow16;
+// One 16-bit span of the face; ends with the default word loaded.
+template <int kLight, int kShift, uint32_t kUMask>
+RENDPERSPROW8_INLINE void rendFillSpanBuf_Span16(const rendSpan* span, const rendFillSpanBuf_Persp16Face& face)
+{
+    const int32_t x0 = span->x;
+    uint16_t* d16Dst = face.pixels + (intptr_t)span->y * face.pitch + x0;
+
+    rendFillSpanBuf_PerspSpan s = face.s;
     s.light = (uint32_t)span->light;
     s.dLight = kLight == RENDFILLSPANBUF_GOURAUD ? (uint32_t)span->lightStep : 0u;
     const int mip = s.mipLevel;
@@ -214,15 +300,14 @@ void rendFillSpanBuf_Persp16(const rendSpan* span)
     f.w = span->invZ;
     f.uz = span->uOverZ;
     f.vz = span->vOverZ;
-    f.dw = fs.dInvZdx;
-    f.duz = fs.dUZdx;
-    f.dvz = fs.dVZdx;
-    f.dw16 = fs.invZdx16;
-    f.duz16 = fs.uZdx16;
-    f.dvz16 = fs.vZdx16;
-    const rendPerspRun_CsrWords& words = rendPerspRun_Words();
-    const uint32_t defaultCsr = words.defaultCsr;
-    rendPerspRun_LoadCsrWith(words.chopCsr, f);
+    f.dw = face.dw;
+    f.duz = face.duz;
+    f.dvz = face.dvz;
+    f.dw16 = face.dw16;
+    f.duz16 = face.duz16;
+    f.dvz16 = face.dvz16;
+    const uint32_t defaultCsr = face.defaultCsr;
+    rendPerspRun_LoadCsrWith(face.chopCsr, f);
 
     {
         const float z = 1.0f / f.w;
@@ -301,6 +386,20 @@ void rendFillSpanBuf_Persp16(const rendSpan* span)
     const __m128 d16 = _mm_setr_ps(f.dw16, f.duz16, f.dvz16, 0.0f);
     __m128 uv = _mm_setr_ps(0.0f, f.uEnd, f.vEnd, 0.0f);
     __m128 sample = _mm_setr_ps(f.runW, f.runUz, f.runVz, 0.0f);
+    if (span->count <= 16) {
+        // No full run: the first run and a last one (or its one pixel) in one go.
+        if (lastIsTail) {
+            const int k = plan.tail - 1;
+            const __m128 end = _mm_add_ps(_mm_sub_ps(_mm_mul_ps(_mm_set1_ps((float)k), d), d16), sample);
+            const rendFillSpanBuf_Run16 last =
+                rendFillSpanBuf_Setup16(uv, end, rendRasterTables_aRecip[k], mipCount, bias);
+            rendFillSpanBuf_DrawRuns16<kLight, kShift, kUMask>(d16Dst, n0, run, plan.tail, last, s);
+        } else {
+            rendFillSpanBuf_DrawRuns16<kLight, kShift, kUMask>(d16Dst, n0, run, plan.tail == 1 ? 1 : 0,
+                                                               rendFillSpanBuf_Past16(run, n0), s);
+        }
+        return;
+    }
     int n = n0;
     for (int b = 0; b < blocks; b++) {
         const rendFillSpanBuf_Run16 next = rendFillSpanBuf_Setup16(uv, sample, 0.0625f, mipCount, bias);
@@ -330,10 +429,21 @@ void rendFillSpanBuf_Persp16(const rendSpan* span)
 }
 
 template <int kLight, int kShift, uint32_t kUMask>
+void rendFillSpanBuf_Persp16(const rendSpan* span)
+{
+    rendFillSpanBuf_Span16<kLight, kShift, kUMask>(span, rendFillSpanBuf_MakeFace16());
+}
+
+// A face's span list through the same spans as rendFillSpanBuf_Persp16, with
+// the face's values gathered once.
+template <int kLight, int kShift, uint32_t kUMask>
 void rendFillSpanBuf_Persp16List(const rendSpan* span)
 {
+    if (!span)
+        return;
+    const rendFillSpanBuf_Persp16Face face = rendFillSpanBuf_MakeFace16();
     for (; span; span = span->next)
-        rendFillSpanBuf_Persp16<kLight, kShift, kUMask>(span);
+        rendFillSpanBuf_Span16<kLight, kShift, kUMask>(span, face);
 }
 
 } // namespace

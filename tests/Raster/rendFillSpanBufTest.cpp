@@ -333,14 +333,19 @@ TEST_F(rendFillSpanBufTest, DepthWritersStoreExactCellsInsideTheSpan)
     };
     for (const Case& c : cases) {
         for (int zShift : {6, 5, 0, 10}) {
-            for (int writer = 0; writer < 2; writer++) {
+            // Writers: the shift-6 one, the general one, a face's list of this one span.
+            for (int writer = 0; writer < 3; writer++) {
                 if (writer == 0 && zShift != 6)
                     continue;
                 UseCanvas(96, 3, 8, zShift);
                 Canaries(0x11, 0xbeef);
                 rendRasterSpanBuf_faceState.depthStep = c.step;
                 rendSpan sp = PerspSpan(c.x, c.count, 1, c.invZ, 0, 0);
-                (writer == 0 ? rendFillSpanBuf_WriteSpanZ6 : rendFillSpanBuf_WriteSpanZ)(&sp);
+                sp.next = nullptr;
+                if (writer == 2)
+                    rendFillSpanBuf_WriteListZ(&sp);
+                else
+                    (writer == 0 ? rendFillSpanBuf_WriteSpanZ6 : rendFillSpanBuf_WriteSpanZ)(&sp);
                 for (int y = 0; y < 3; y++)
                     for (int x = 0; x < 96; x++) {
                         const bool in = y == 1 && x >= c.x && x < c.x + c.count;
