@@ -20,19 +20,6 @@ enum rendFillSpanBuf_Light {
     RENDFILLSPANBUF_GOURAUD = RENDPERSPROW8_GOURAUD,
 };
 
-// Every float a span computes with lives here, so that a switch of the
-// rounding word pins what is computed on either side of it.
-struct rendFillSpanBuf_PerspFloats {
-    float w, uz, vz;             // first pixel
-    float dw, duz, dvz;          // per pixel
-    float dw16, duz16, dvz16;    // per 16 pixels
-    float u, v;                  // texels of level 0 at the run's first pixel
-    float runW, runUz, runVz;    // running end sample: 16 columns past the next full run's start
-    float endW, endUz, endVz;    // end sample of the run being started
-    float uEnd, vEnd;
-    float argDu;                 // the first conversion's argument
-};
-
 // What the pixels of a 16-bit run need; fixed for the whole span.
 struct rendFillSpanBuf_PerspSpan {
     const uint8_t* texels;
@@ -171,18 +158,29 @@ RENDPERSPROW8_INLINE __m128i rendFillSpanBuf_Floor4(__m128 value)
     return _mm_add_epi32(t, inRange);
 }
 
+// 16.16 starts of a run at texture position uv (lanes 1, 2 of level 0): to
+// the mip level, floored, biased.
+RENDPERSPROW8_INLINE __m128i rendFillSpanBuf_Start16(__m128 uv, __m128i mip, __m128i bias)
+{
+    return _mm_add_epi32(_mm_sra_epi32(rendFillSpanBuf_Floor4(_mm_mul_ps(uv, _mm_set1_ps(65536.0f))), mip), bias);
+}
+
+// The argument of a run's 16.16 steps: (end - start) x scale x 65536.
+RENDPERSPROW8_INLINE __m128 rendFillSpanBuf_StepArg(__m128 uvEnd, __m128 uv, float scale)
+{
+    return _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(uvEnd, uv), _mm_set1_ps(scale)), _mm_set1_ps(65536.0f));
+}
+
 // A run after the first, all under the default word: from texture position
 // uv (lanes 1, 2) to the end sample (1/z, u/z, v/z) over the steps whose
 // reciprocal count is scale. uv moves to the run's end.
 RENDPERSPROW8_INLINE rendFillSpanBuf_Run16 rendFillSpanBuf_Setup16(__m128& uv, __m128 end, float scale, __m128i mip,
                                                                    __m128i bias)
 {
-    const __m128 z = _mm_div_ps(_mm_set1_ps(1.0f), _mm_shuffle_ps(end, end, 0));
-    const __m128 uvEnd = _mm_mul_ps(z, end);
-    const __m128 arg = _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(uvEnd, uv), _mm_set1_ps(scale)), _mm_set1_ps(65536.0f));
+    const __m128 uvEnd = rendPerspRow8_Texture(end);
     rendFillSpanBuf_Run16 r;
-    r.step = _mm_sra_epi32(rendFillSpanBuf_Floor4(arg), mip);
-    r.start = _mm_add_epi32(_mm_sra_epi32(rendFillSpanBuf_Floor4(_mm_mul_ps(uv, _mm_set1_ps(65536.0f))), mip), bias);
+    r.step = _mm_sra_epi32(rendFillSpanBuf_Floor4(rendFillSpanBuf_StepArg(uvEnd, uv, scale)), mip);
+    r.start = rendFillSpanBuf_Start16(uv, mip, bias);
     uv = uvEnd;
     return r;
 }
@@ -197,12 +195,16 @@ inline rendFillSpanBuf_Run16 rendFillSpanBuf_Past16(const rendFillSpanBuf_Run16&
     return rendFillSpanBuf_MakeRun16(u, v, 0, 0);
 }
 
-// 16.16 start of a run from a float coordinate of level 0: to the mip level,
-// biased (16-bit members: floored).
-inline uint32_t rendFillSpanBuf_Start16(float c, int mipLevel, int32_t bias)
+// A switch of the rounding word with a span's float terms held in registers:
+// the switch "rewrites" each of them, so whatever is computed from them comes
+// after it and whatever they were computed from comes before.
+RENDPERSPROW8_INLINE void rendFillSpanBuf_Switch16(uint32_t csr, __m128& a, __m128& b, __m128& c, __m128& d,
+                                                   __m128& e, __m128& f)
 {
-    const float scaled = c * 65536.0f; // exact: a power of two
-    return (uint32_t)(rendFillSpanBuf_Floor(scaled) >> mipLevel) + (uint32_t)bias;
+    __asm__ __volatile__("ldmxcsr %6"
+                         : "+x"(a), "+x"(b), "+x"(c), "+x"(d), "+x"(e), "+x"(f)
+                         : "m"(csr)
+                         : "memory");
 }
 
 template <int kLight, int kShift>
@@ -253,7 +255,7 @@ struct rendFillSpanBuf_Persp16Face {
     rendFillSpanBuf_PerspSpan s; // light and its step set per span
     uint16_t* pixels;
     intptr_t pitch; // in pixels
-    float dw, duz, dvz, dw16, duz16, dvz16;
+    __m128 d, d16; // (1/z, u/z, v/z, 0) per pixel and per 16 pixels
     uint32_t chopCsr, defaultCsr;
 };
 
@@ -271,12 +273,8 @@ inline rendFillSpanBuf_Persp16Face rendFillSpanBuf_MakeFace16()
     face.s.lightRow16 = fs.lightRow16;
     face.pixels = (uint16_t*)vb->pixels;
     face.pitch = vb->format.pitch / 2;
-    face.dw = fs.dInvZdx;
-    face.duz = fs.dUZdx;
-    face.dvz = fs.dVZdx;
-    face.dw16 = fs.invZdx16;
-    face.duz16 = fs.uZdx16;
-    face.dvz16 = fs.vZdx16;
+    face.d = _mm_setr_ps(fs.dInvZdx, fs.dUZdx, fs.dVZdx, 0.0f);
+    face.d16 = _mm_setr_ps(fs.invZdx16, fs.uZdx16, fs.vZdx16, 0.0f);
     const rendPerspRun_CsrWords& words = rendPerspRun_Words();
     face.chopCsr = words.chopCsr;
     face.defaultCsr = words.defaultCsr;
@@ -296,96 +294,62 @@ RENDPERSPROW8_INLINE void rendFillSpanBuf_Span16(const rendSpan* span, const ren
     const int mip = s.mipLevel;
     const rendPerspRunPlan plan = rendPerspRun_Plan(x0, span->count);
 
-    rendFillSpanBuf_PerspFloats f;
-    f.w = span->invZ;
-    f.uz = span->uOverZ;
-    f.vz = span->vOverZ;
-    f.dw = face.dw;
-    f.duz = face.duz;
-    f.dvz = face.dvz;
-    f.dw16 = face.dw16;
-    f.duz16 = face.duz16;
-    f.dvz16 = face.dvz16;
-    const uint32_t defaultCsr = face.defaultCsr;
-    rendPerspRun_LoadCsrWith(face.chopCsr, f);
-
-    {
-        const float z = 1.0f / f.w;
-        f.u = z * f.uz;
-        f.v = z * f.vz;
-    }
-    if (plan.first > 0) {
-        const float n = (float)plan.first;
-        f.endW = n * f.dw + f.w;
-        f.endUz = n * f.duz + f.uz;
-        f.endVz = n * f.dvz + f.vz;
-        f.runW = f.endW + f.dw16;
-        f.runUz = f.endUz + f.duz16;
-        f.runVz = f.endVz + f.dvz16;
-    } else {
-        f.runW = f.w + f.dw16;
-        f.runUz = f.uz + f.duz16;
-        f.runVz = f.vz + f.dvz16;
-    }
+    const __m128i mipCount = _mm_cvtsi32_si128(mip);
+    const __m128i bias = _mm_setr_epi32(0, s.uBias, s.vBias, 0);
+    __m128 d = face.d, d16 = face.d16;
+    __m128 p = _mm_setr_ps(span->invZ, span->uOverZ, span->vOverZ, 0.0f);
+    __m128 spare = _mm_setzero_ps();
+    rendFillSpanBuf_Switch16(face.chopCsr, p, d, d16, spare, spare, spare);
 
     // The first run: its end sample, its division and its u step are
     // computed under the chop word, the rest under the default word.
+    __m128 uv = rendPerspRow8_Texture(p);
+    __m128 sample, end;
     int n0 = 0;
     bool firstIsBlock = false;
     float scale0 = 0.0f;
     int blocks = plan.blocks;
     bool lastIsTail = plan.tail >= 2;
     if (plan.first > 0) {
+        end = _mm_add_ps(_mm_mul_ps(_mm_set1_ps((float)plan.first), d), p);
+        sample = _mm_add_ps(end, d16);
         n0 = plan.first;
         scale0 = rendRasterTables_aRecip[plan.first];
-    } else if (blocks > 0) {
-        f.endW = f.runW;
-        f.endUz = f.runUz;
-        f.endVz = f.runVz;
-        n0 = 16;
-        scale0 = 0.0625f;
-        firstIsBlock = true;
-        blocks--;
-    } else if (lastIsTail) {
-        const float fk = (float)(plan.tail - 1);
-        f.endW = (fk * f.dw - f.dw16) + f.runW;
-        f.endUz = (fk * f.duz - f.duz16) + f.runUz;
-        f.endVz = (fk * f.dvz - f.dvz16) + f.runVz;
-        n0 = plan.tail;
-        scale0 = rendRasterTables_aRecip[plan.tail - 1];
-        lastIsTail = false;
     } else {
-        // A single pixel and no division.
-        const rendFillSpanBuf_Run16 r = rendFillSpanBuf_MakeRun16(rendFillSpanBuf_Start16(f.u, mip, s.uBias),
-                                                                  rendFillSpanBuf_Start16(f.v, mip, s.vBias), 0, 0);
-        rendFillSpanBuf_DrawRun16<kLight, kShift, kUMask>(d16Dst, 1, r, s);
-        rendPerspRun_LoadCsr(defaultCsr);
-        return;
+        sample = _mm_add_ps(p, d16);
+        if (blocks > 0) {
+            end = sample;
+            n0 = 16;
+            scale0 = 0.0625f;
+            firstIsBlock = true;
+            blocks--;
+        } else if (lastIsTail) {
+            const float fk = (float)(plan.tail - 1);
+            end = _mm_add_ps(_mm_sub_ps(_mm_mul_ps(_mm_set1_ps(fk), d), d16), sample);
+            n0 = plan.tail;
+            scale0 = rendRasterTables_aRecip[plan.tail - 1];
+            lastIsTail = false;
+        } else {
+            // A single pixel and no division.
+            const rendFillSpanBuf_Run16 r = {rendFillSpanBuf_Start16(uv, mipCount, bias), _mm_setzero_si128()};
+            rendFillSpanBuf_DrawRun16<kLight, kShift, kUMask>(d16Dst, 1, r, s);
+            rendPerspRun_LoadCsr(face.defaultCsr);
+            return;
+        }
     }
-    {
-        const float zEnd = 1.0f / f.endW;
-        f.uEnd = zEnd * f.endUz;
-        f.vEnd = zEnd * f.endVz;
-        f.argDu = (f.uEnd - f.u) * scale0 * 65536.0f;
-    }
-    rendPerspRun_LoadCsrWith(defaultCsr, f);
-    rendFillSpanBuf_Run16 run = rendFillSpanBuf_MakeRun16(
-        rendFillSpanBuf_Start16(f.u, mip, s.uBias), rendFillSpanBuf_Start16(f.v, mip, s.vBias),
-        rendFillSpanBuf_Floor(f.argDu) >> mip, rendFillSpanBuf_Floor((f.vEnd - f.v) * scale0 * 65536.0f) >> mip);
-    if (firstIsBlock) {
-        f.runW = f.runW + f.dw16;
-        f.runUz = f.runUz + f.duz16;
-        f.runVz = f.runVz + f.dvz16;
-    }
+    __m128 uvEnd = rendPerspRow8_Texture(end);
+    __m128 argU = rendFillSpanBuf_StepArg(uvEnd, uv, scale0);
+    rendFillSpanBuf_Switch16(face.defaultCsr, uv, uvEnd, sample, argU, d, d16);
+    // Lane 1 (u) as the chop word left it, lane 2 (v) anew under the default word.
+    const __m128 arg = _mm_shuffle_ps(argU, rendFillSpanBuf_StepArg(uvEnd, uv, scale0), _MM_SHUFFLE(3, 2, 1, 0));
+    rendFillSpanBuf_Run16 run = {rendFillSpanBuf_Start16(uv, mipCount, bias),
+                                 _mm_sra_epi32(rendFillSpanBuf_Floor4(arg), mipCount)};
+    uv = uvEnd;
+    if (firstIsBlock)
+        sample = _mm_add_ps(sample, d16);
 
     // The later runs: each run's division is issued before the pixels of the
     // run before it are drawn.
-    const __m128i mipCount = _mm_cvtsi32_si128(mip);
-    const __m128i bias = _mm_setr_epi32(0, s.uBias, s.vBias, 0);
-    const __m128 d = _mm_setr_ps(f.dw, f.duz, f.dvz, 0.0f);
-    const __m128 d16 = _mm_setr_ps(f.dw16, f.duz16, f.dvz16, 0.0f);
-    __m128 uv = _mm_setr_ps(0.0f, f.uEnd, f.vEnd, 0.0f);
-    __m128 sample = _mm_setr_ps(f.runW, f.runUz, f.runVz, 0.0f);
     if (span->count <= 16) {
         // No full run: the first run and a last one (or its one pixel) in one go.
         if (lastIsTail) {
