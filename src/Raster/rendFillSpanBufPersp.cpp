@@ -61,30 +61,6 @@ RENDPERSPROW8_INLINE void rendFillSpanBuf_Offsets16(uint32_t* out, int groups, c
     }
 }
 
-// n (1..16) pixels of a run; the gouraud light moves on across them.
-template <int kLight, int kShift, uint32_t kUMask>
-RENDPERSPROW8_INLINE void rendFillSpanBuf_DrawRun16(uint16_t* __restrict d, int n, const rendFillSpanBuf_Run16& r,
-                                                    rendFillSpanBuf_PerspSpan& s)
-{
-    uint32_t offs[16];
-    uint32_t lights[16];
-    rendFillSpanBuf_Offsets16<kShift, kUMask>(offs, (n + 3) >> 2, r, s);
-    rendPerspRow8_FromMemory(offs);
-    if constexpr (kLight == RENDFILLSPANBUF_GOURAUD) {
-        rendPerspRow8_PixelLights(lights, n, &s.light, s.dLight);
-        rendPerspRow8_FromMemory(lights);
-    }
-    const uint8_t* texels = s.texels;
-    const uint16_t* row = s.lightRow16;
-    for (int i = 0; i < n; i++) {
-        const uint8_t t = texels[offs[i]];
-        if constexpr (kLight == RENDFILLSPANBUF_GOURAUD)
-            d[i] = row[lights[i] + t];
-        else
-            d[i] = row[t];
-    }
-}
-
 template <int kLight>
 RENDPERSPROW8_INLINE void rendFillSpanBuf_Pixel16(uint16_t* __restrict d, int i, const uint32_t* offs,
                                                   const uint32_t* lights, const uint8_t* texels, const uint16_t* row)
@@ -96,28 +72,12 @@ RENDPERSPROW8_INLINE void rendFillSpanBuf_Pixel16(uint16_t* __restrict d, int i,
         d[i] = row[t];
 }
 
-// Two runs of a span of at most 16 pixels, n of the first and m of the
-// second: their offsets go into one buffer, the second's from where the
-// first's pixels end, and the pixels are stored in straight-line code entered
-// at their count.
-template <int kLight, int kShift, uint32_t kUMask>
-RENDPERSPROW8_INLINE void rendFillSpanBuf_DrawRuns16(uint16_t* __restrict d, int n, const rendFillSpanBuf_Run16& a,
-                                                     int m, const rendFillSpanBuf_Run16& b,
-                                                     rendFillSpanBuf_PerspSpan& s)
+// Stores n (1..16) pixels in straight-line code entered at its count.
+template <int kLight>
+RENDPERSPROW8_INLINE void rendFillSpanBuf_Store16(uint16_t* __restrict d, int n, const uint32_t* offs,
+                                                  const uint32_t* lights, const uint8_t* texels, const uint16_t* row)
 {
-    uint32_t offs[32];
-    uint32_t lights[16];
-    const int count = n + m;
-    rendFillSpanBuf_Offsets16<kShift, kUMask>(offs, (n + 3) >> 2, a, s);
-    rendFillSpanBuf_Offsets16<kShift, kUMask>(offs + n, (m + 3) >> 2, b, s);
-    rendPerspRow8_FromMemory(offs);
-    if constexpr (kLight == RENDFILLSPANBUF_GOURAUD) {
-        rendPerspRow8_PixelLights(lights, count, &s.light, s.dLight);
-        rendPerspRow8_FromMemory(lights);
-    }
-    const uint8_t* texels = s.texels;
-    const uint16_t* row = s.lightRow16;
-    switch (count) {
+    switch (n) {
 #define RENDFILLSPANBUF_PIXEL16_CASE(i)                                                                        \
     case i + 1:                                                                                                \
         rendFillSpanBuf_Pixel16<kLight>(d, i, offs, lights, texels, row);                                      \
@@ -142,6 +102,44 @@ RENDPERSPROW8_INLINE void rendFillSpanBuf_DrawRuns16(uint16_t* __restrict d, int
     default:
         break;
     }
+}
+
+// n (1..16) pixels of a run; the gouraud light moves on across them.
+template <int kLight, int kShift, uint32_t kUMask>
+RENDPERSPROW8_INLINE void rendFillSpanBuf_DrawRun16(uint16_t* __restrict d, int n, const rendFillSpanBuf_Run16& r,
+                                                    rendFillSpanBuf_PerspSpan& s)
+{
+    uint32_t offs[16];
+    uint32_t lights[16];
+    rendFillSpanBuf_Offsets16<kShift, kUMask>(offs, (n + 3) >> 2, r, s);
+    rendPerspRow8_FromMemory(offs);
+    if constexpr (kLight == RENDFILLSPANBUF_GOURAUD) {
+        rendPerspRow8_PixelLights(lights, n, &s.light, s.dLight);
+        rendPerspRow8_FromMemory(lights);
+    }
+    rendFillSpanBuf_Store16<kLight>(d, n, offs, lights, s.texels, s.lightRow16);
+}
+
+// Two runs of a span of at most 16 pixels, n of the first and m of the
+// second: their offsets go into one buffer, the second's from where the
+// first's pixels end, and the pixels are stored in straight-line code entered
+// at their count.
+template <int kLight, int kShift, uint32_t kUMask>
+RENDPERSPROW8_INLINE void rendFillSpanBuf_DrawRuns16(uint16_t* __restrict d, int n, const rendFillSpanBuf_Run16& a,
+                                                     int m, const rendFillSpanBuf_Run16& b,
+                                                     rendFillSpanBuf_PerspSpan& s)
+{
+    uint32_t offs[32];
+    uint32_t lights[16];
+    const int count = n + m;
+    rendFillSpanBuf_Offsets16<kShift, kUMask>(offs, (n + 3) >> 2, a, s);
+    rendFillSpanBuf_Offsets16<kShift, kUMask>(offs + n, (m + 3) >> 2, b, s);
+    rendPerspRow8_FromMemory(offs);
+    if constexpr (kLight == RENDFILLSPANBUF_GOURAUD) {
+        rendPerspRow8_PixelLights(lights, count, &s.light, s.dLight);
+        rendPerspRow8_FromMemory(lights);
+    }
+    rendFillSpanBuf_Store16<kLight>(d, count, offs, lights, s.texels, s.lightRow16);
 }
 
 inline rendFillSpanBuf_Run16 rendFillSpanBuf_MakeRun16(uint32_t u, uint32_t v, int32_t du, int32_t dv)
