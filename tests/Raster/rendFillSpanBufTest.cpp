@@ -388,6 +388,8 @@ TEST_F(rendFillSpanBufTest, DepthWritersStoreExactCellsInsideTheSpan)
         {5, 5, 0.1f, 12345},      // lead and two pairs
         {4, 5, 0.1f, -12345},     // two pairs and a tail
         {0, 80, 0.75f, 0},        // every cell equal
+        {6, 3, 0.3f, -777},       // first and last pair overlap
+        {9, 7, 0.3f, 4321},       // first and last four overlap
         {7, 33, 0.9999f, 70000},  // values past 16 bits after the shift wrap
         {3, 20, 0.001f, -70000},  // the 32-bit value goes negative
     };
