@@ -881,23 +881,45 @@ bool HasVbmi()
 
 } // namespace
 
+bool platDisplay_HasConvertPath(platConvertPath path)
+{
+    if (path == PLAT_CONVERT_PORTABLE)
+        return true;
+#ifdef PLATDISPLAY_HAVE_VBMI
+    if (path == PLAT_CONVERT_BYTE_PERMUTES)
+        return HasVbmi();
+#endif
+    return false;
+}
+
 void platDisplay_ConvertRows(uint32_t* dest, int destPitchPixels, const uint8_t* src, int srcPitch, int width,
                              int height, platPixelLayout layout, const uint8_t* palette768)
 {
+    const platConvertPath path =
+        platDisplay_HasConvertPath(PLAT_CONVERT_BYTE_PERMUTES) ? PLAT_CONVERT_BYTE_PERMUTES : PLAT_CONVERT_PORTABLE;
+    platDisplay_ConvertRowsBy(path, dest, destPitchPixels, src, srcPitch, width, height, layout, palette768);
+}
+
+bool platDisplay_ConvertRowsBy(platConvertPath path, uint32_t* dest, int destPitchPixels, const uint8_t* src,
+                               int srcPitch, int width, int height, platPixelLayout layout,
+                               const uint8_t* palette768)
+{
+    if (!platDisplay_HasConvertPath(path))
+        return false;
     if (layout == PLAT_PIXELS_INDEXED8) {
         uint32_t lut[256];
         for (int i = 0; i < 256; ++i)
             lut[i] = 0xFF000000u | (uint32_t)palette768[3 * i] << 16 | (uint32_t)palette768[3 * i + 1] << 8 |
                      palette768[3 * i + 2];
 #ifdef PLATDISPLAY_HAVE_VBMI
-        if (HasVbmi()) {
+        if (path == PLAT_CONVERT_BYTE_PERMUTES) {
             ConvertIndexedRowsVbmi(dest, destPitchPixels, src, srcPitch, width, height, palette768, lut);
-            return;
+            return true;
         }
 #endif
         for (int y = 0; y < height; ++y)
             ConvertIndexedRow(dest + (size_t)y * destPitchPixels, src + (size_t)y * srcPitch, width, lut);
-        return;
+        return true;
     }
     const bool is565 = layout == PLAT_PIXELS_RGB565;
     for (int y = 0; y < height; ++y) {
@@ -917,6 +939,7 @@ void platDisplay_ConvertRows(uint32_t* dest, int destPitchPixels, const uint8_t*
             d[x] = 0xFF000000u | r << 16 | g << 8 | b;
         }
     }
+    return true;
 }
 
 void platDisplay_Present(const uint8_t* pixels, int width, int height, int pitch, platPixelLayout layout,
