@@ -48,9 +48,12 @@ int Scan(bool checked, const char* text, const char* p, Targets* t)
 // A run of eight or more digits may hold an integer past 32 bits, which the
 // checked reader refuses where sscanf wraps; 'e' ('1e' reads apart in the
 // two), hex prefixes and the words strtof takes but the loaders never write
-// are left out too.
-bool FitsEverywhere(const std::string& text)
+// are left out too, and so is a minus sign before a hex word (the checked
+// reader refuses it where sscanf negates).
+bool FitsEverywhere(const std::string& text, const char* pattern)
 {
+    if (strstr(pattern, "%x") && text.find('-') != std::string::npos)
+        return false;
     int run = 0;
     for (char c : text) {
         run = isxdigit((unsigned char)c) ? run + 1 : 0;
@@ -69,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const char* pattern = kPatterns[data[0] % (sizeof kPatterns / sizeof kPatterns[0])];
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1); // stops at a zero byte
 
-    if (FitsEverywhere(text)) {
+    if (FitsEverywhere(text, pattern)) {
         Targets checked, library;
         Same(Scan(true, text.c_str(), pattern, &checked) == Scan(false, text.c_str(), pattern, &library));
         Same(memcmp(&checked, &library, sizeof checked) == 0);
