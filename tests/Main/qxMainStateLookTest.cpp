@@ -121,7 +121,11 @@ void ClickEsc(int index) { ClickElement(&qxGUIEsc_aElements[index]); }
 void Wait() {}
 void ClickOk() { mainTest_Click(540, 450); }
 
+// The run reports what went wrong rather than failing in the suite's set-up:
+// a set-up failure would show as skipped tests, not failed ones.
 struct LookRun {
+    bool dataWritten = false;
+    int exitCode = -1;
     std::vector<int> states;
     bool everyScreenPlayed = true;
     std::vector<std::string> unplayed;
@@ -135,7 +139,11 @@ LookRun RunTheRoad()
     folder.Enter("look");
     platSystem_SetHeadless(true);
     platWindow_Reset();
-    EXPECT_TRUE(genCore_RunWriters("demo", folder.root));
+    out.dataWritten = genCore_RunWriters("demo", folder.root);
+    if (!out.dataWritten) {
+        folder.Leave();
+        return out;
+    }
     setenv("VARKHOLLOW_TICKS", "3500", 1);
     platClock_SetSource(Clock);
     memcpy(gTable, qxMainStateTable, sizeof gTable);
@@ -221,7 +229,7 @@ LookRun RunTheRoad()
         entry.first->idle = Play;
 
     const std::string title = "look-road-" + std::to_string(getpid());
-    EXPECT_EQ(stdWinApp_Main(0, 0, "", SW_SHOWNORMAL, title.c_str()), 0);
+    out.exitCode = stdWinApp_Main(0, 0, "", SW_SHOWNORMAL, title.c_str());
     stdDisplay_ReleaseAll();
 
     for (auto& entry : gPlan)
@@ -254,6 +262,11 @@ protected:
         run = RunTheRoad();
         delete recorder;
         recorder = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(run.dataWritten) << "the demo data was written";
+        ASSERT_EQ(run.exitCode, 0) << "the road's run ended normally";
     }
     static inline mainTestTextRecorder* recorder;
     static inline LookRun run;
