@@ -178,8 +178,20 @@ void DrawFloor(const Floor& floor, Path path)
     for (const FloorFace& f : floor.faces) {
         Publish(f);
         if (path == DIRECT8) {
-            for (size_t i = 0; i < f.lefts.size(); i++)
-                rendFillNoZ_Span8PerspUnlitW64(&f.lefts[i], &f.rights[i]);
+            // As a head's walk hands its rows over: prepared one by one, drawn in lists.
+            rendRasterNoZ_Target target;
+            if (!rendRasterNoZ_GetTarget(&target))
+                return;
+            rendRasterNoZ_Row rows[64];
+            int n = 0;
+            for (size_t i = 0; i < f.lefts.size(); i++) {
+                if (rendRasterNoZ_PrepareRow(target, &f.lefts[i], &f.rights[i], false, &rows[n]) && ++n == 64) {
+                    rendFillNoZ_aPerspUnlitRows[4](rows, n);
+                    n = 0;
+                }
+            }
+            if (n > 0)
+                rendFillNoZ_aPerspUnlitRows[4](rows, n);
         } else {
             // As a span-draw callback draws a face: its whole list at once.
             (path == SPANBUF8 ? rendFillSpanBuf_Span8PerspUnlitList : rendFillSpanBuf_Span16PerspUnlitList)[4](

@@ -20,6 +20,12 @@ extern const rendRasterNoZ_SpanFillFn rendFillNoZ_aAffineGouraud[7];
 extern const rendRasterNoZ_SpanFillFn rendFillNoZ_aPerspUnlit[7];
 extern const rendRasterNoZ_SpanFillFn rendFillNoZ_aPerspFlat[7];
 extern const rendRasterNoZ_SpanFillFn rendFillNoZ_aPerspGouraud[7];
+// The perspective groups' row lists (rendRasterNoZ_WalkRowLists), member for
+// member: the same pixels, with the face read and the rounding switched once
+// a list.
+extern const rendRasterNoZ_RowListFn rendFillNoZ_aPerspUnlitRows[7];
+extern const rendRasterNoZ_RowListFn rendFillNoZ_aPerspFlatRows[7];
+extern const rendRasterNoZ_RowListFn rendFillNoZ_aPerspGouraudRows[7];
 
 // ---------------------------------------------------------------------------
 // The affine span every affine row and filler starts from: per-pixel steps

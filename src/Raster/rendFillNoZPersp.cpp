@@ -13,44 +13,34 @@ enum rendFillNoZ_PerspLight {
     RENDFILLNOZ_GOURAUD = RENDPERSPROW8_GOURAUD,
 };
 
-// rendPerspRun_Plan for a row that starts inside the buffer (x0 >= 0, count >= 1).
-inline rendPerspRunPlan rendFillNoZ_Plan(int32_t x0, int32_t count)
+// Rows a walk has prepared (rendRasterNoZ_PrepareRow) under one switch to the
+// chop word for the whole list, which ends with the default word loaded.
+template <int kLight, int kShift>
+void rendFillNoZ_RowsPersp(const rendRasterNoZ_Row* rows, int count)
 {
-    const uint32_t a = (uint32_t)x0 & 15u;
-    const uint32_t n = (uint32_t)count;
-    rendPerspRunPlan plan;
-    plan.first = (int)(a == 0 ? 0u : (16u - a < n ? 16u - a : n));
-    const uint32_t rest = n - (uint32_t)plan.first;
-    plan.blocks = rest == 0 ? 0 : (int)((rest - 1) / 16);
-    plan.tail = (int)(rest - (uint32_t)plan.blocks * 16);
-    return plan;
+    const rendNoZFaceState& fs = rendRasterNoZ_faceState;
+    rendPerspRow8_Face face = rendPerspRow8_MakeFace(
+        fs.pTexels, fs.pLightRow, fs.uMask, fs.vMask, fs.texShift, fs.mipLevel, fs.uBias, fs.vBias, fs.dInvZdX,
+        fs.dUOverZdX, fs.dVOverZdX, fs.dInvZdX16, fs.dUOverZdX16, fs.dVOverZdX16);
+    const rendPerspRun_CsrWords& words = rendPerspRun_Words();
+    const uint32_t defaultCsr = words.defaultCsr;
+    rendPerspRow8_LoadChopForFace(words.chopCsr, face);
+    for (const rendRasterNoZ_Row* r = rows; r != rows + count; r++)
+        rendPerspRow8_Span<kLight, kShift, true>(r->dst, r->x0, r->count, r->sub,
+                                                 _mm_setr_ps(r->invZ, r->uOverZ, r->vOverZ, 0.0f), face, r->light,
+                                                 r->dLight);
+    rendPerspRun_LoadCsr(defaultCsr);
 }
 
+// One row between two sides: a list of one.
 template <int kLight, int kShift>
 void rendFillNoZ_SpanPersp(const rendWalkEdge* left, const rendWalkEdge* right)
 {
-    int32_t x0 = 0;
-    int32_t count = 0;
-    uint8_t* dst = rendRasterNoZ_RowStart(left, right, 1, &x0, &count);
-    if (!dst)
-        return;
-    const rendNoZFaceState& fs = rendRasterNoZ_faceState;
-    const rendPerspRow8_Face face = rendPerspRow8_MakeFace(
-        fs.pTexels, fs.pLightRow, fs.uMask, fs.vMask, fs.texShift, fs.mipLevel, fs.uBias, fs.vBias, fs.dInvZdX,
-        fs.dUOverZdX, fs.dVOverZdX, fs.dInvZdX16, fs.dUOverZdX16, fs.dVOverZdX16);
-    const int32_t sub = (int32_t)(((int64_t)x0 << 16) - left->x); // side to first pixel, 1/65536 pixel
-    uint32_t light = 0, dLight = 0;
-    if constexpr (kLight == RENDFILLNOZ_GOURAUD) {
-        const int32_t diff = (int32_t)((uint32_t)right->light - (uint32_t)left->light);
-        int32_t dl = (int32_t)(((int64_t)diff * rendRasterNoZ_RowRecip16(left, right)) >> 16);
-        if (dl < 0 && dl > -1310)
-            dl = 0;
-        dLight = (uint32_t)dl;
-        light = (uint32_t)left->light + (uint32_t)(int32_t)(((int64_t)sub * dl) >> 16);
-    }
-    rendPerspRow8_Draw<kLight, kShift, true>(dst, rendFillNoZ_Plan(x0, count), sub,
-                                             _mm_setr_ps(left->invZ, left->uOverZ, left->vOverZ, 0.0f), face, light,
-                                             dLight);
+    rendRasterNoZ_Target target;
+    rendRasterNoZ_Row row;
+    if (rendRasterNoZ_GetTarget(&target) &&
+        rendRasterNoZ_PrepareRow(target, left, right, kLight == RENDFILLNOZ_GOURAUD, &row))
+        rendFillNoZ_RowsPersp<kLight, kShift>(&row, 1);
 }
 
 } // namespace
@@ -72,3 +62,11 @@ RENDFILLNOZ_PERSP_GROUP(rendFillNoZ_Span8PerspGouraud, RENDFILLNOZ_GOURAUD)
 const rendRasterNoZ_SpanFillFn rendFillNoZ_aPerspUnlit[7] = RENDFILLNOZ_PERSP_MEMBERS(rendFillNoZ_Span8PerspUnlit);
 const rendRasterNoZ_SpanFillFn rendFillNoZ_aPerspFlat[7] = RENDFILLNOZ_PERSP_MEMBERS(rendFillNoZ_Span8PerspFlat);
 const rendRasterNoZ_SpanFillFn rendFillNoZ_aPerspGouraud[7] = RENDFILLNOZ_PERSP_MEMBERS(rendFillNoZ_Span8PerspGouraud);
+
+#define RENDFILLNOZ_PERSP_ROWS(light)                                                                          \
+    {rendFillNoZ_RowsPersp<light, 0>,  rendFillNoZ_RowsPersp<light, 13>, rendFillNoZ_RowsPersp<light, 12>,     \
+     rendFillNoZ_RowsPersp<light, 11>, rendFillNoZ_RowsPersp<light, 10>, rendFillNoZ_RowsPersp<light, 9>,      \
+     rendFillNoZ_RowsPersp<light, 8>}
+const rendRasterNoZ_RowListFn rendFillNoZ_aPerspUnlitRows[7] = RENDFILLNOZ_PERSP_ROWS(RENDFILLNOZ_UNLIT);
+const rendRasterNoZ_RowListFn rendFillNoZ_aPerspFlatRows[7] = RENDFILLNOZ_PERSP_ROWS(RENDFILLNOZ_FLAT);
+const rendRasterNoZ_RowListFn rendFillNoZ_aPerspGouraudRows[7] = RENDFILLNOZ_PERSP_ROWS(RENDFILLNOZ_GOURAUD);

@@ -216,7 +216,7 @@ void rendFillSpanBuf_Persp8(const rendSpan* span)
                                                            fs.dInvZdx, fs.dUZdx, fs.dVZdx, fs.invZdx16, fs.uZdx16,
                                                            fs.vZdx16);
     const uint32_t dLight = kLight == RENDFILLSPANBUF_GOURAUD ? (uint32_t)span->lightStep : 0u;
-    rendPerspRow8_Draw<kLight, kShift, false>(dst, rendPerspRun_Plan(span->x, span->count), 0,
+    rendPerspRow8_Draw<kLight, kShift, false>(dst, span->x, span->count, 0,
                                               _mm_setr_ps(span->invZ, span->uOverZ, span->vOverZ, 0.0f), face,
                                               (uint32_t)span->light, dLight);
 }
@@ -241,7 +241,7 @@ void rendFillSpanBuf_Persp8List(const rendSpan* span)
     for (; span; span = span->next) {
         uint8_t* dst = pixels + (intptr_t)span->y * pitch + span->x;
         const uint32_t dLight = kLight == RENDFILLSPANBUF_GOURAUD ? (uint32_t)span->lightStep : 0u;
-        rendPerspRow8_Span<kLight, kShift, false>(dst, rendPerspRun_Plan(span->x, span->count), 0,
+        rendPerspRow8_Span<kLight, kShift, false>(dst, span->x, span->count, 0,
                                                   _mm_setr_ps(span->invZ, span->uOverZ, span->vOverZ, 0.0f), face,
                                                   (uint32_t)span->light, dLight);
     }
@@ -290,7 +290,7 @@ RENDPERSPROW8_INLINE void rendFillSpanBuf_Span16(const rendSpan* span, const ren
     s.light = (uint32_t)span->light;
     s.dLight = kLight == RENDFILLSPANBUF_GOURAUD ? (uint32_t)span->lightStep : 0u;
     const int mip = s.mipLevel;
-    const rendPerspRunPlan plan = rendPerspRun_Plan(x0, span->count);
+    const rendPerspRunPlan plan = rendPerspRun_PlanInside(x0, span->count);
 
     const __m128i mipCount = _mm_cvtsi32_si128(mip);
     const __m128i bias = _mm_setr_epi32(0, s.uBias, s.vBias, 0);

@@ -104,13 +104,18 @@ RENDPERSPROW8_INLINE __m128i rendPerspRow8_Ramp(__m128i d)
 struct rendPerspRow8_Lanes {
     __m128i u, v, du4, dv4;
 };
+// Both coordinates are spread together: (U, U + dU, V, V + dV) and the same
+// two pixels on, then the halves paired; the sums wrap as repeated adds do.
 RENDPERSPROW8_INLINE rendPerspRow8_Lanes rendPerspRow8_Spread(const rendPerspRow8_Run& r)
 {
-    const __m128i du = _mm_shuffle_epi32(r.step, 0x55);
-    const __m128i dv = _mm_shuffle_epi32(r.step, 0xaa);
-    return {_mm_add_epi32(_mm_shuffle_epi32(r.start, 0x55), rendPerspRow8_Ramp(du)),
-            _mm_add_epi32(_mm_shuffle_epi32(r.start, 0xaa), rendPerspRow8_Ramp(dv)), _mm_slli_epi32(du, 2),
-            _mm_slli_epi32(dv, 2)};
+    const __m128i d = _mm_shuffle_epi32(r.step, _MM_SHUFFLE(2, 2, 1, 1));   // dU dU dV dV
+    const __m128i d2 = _mm_add_epi32(d, d);
+    const __m128i d4 = _mm_add_epi32(d2, d2);
+    const __m128i pair = _mm_add_epi32(_mm_shuffle_epi32(r.start, _MM_SHUFFLE(2, 2, 1, 1)),
+                                       _mm_and_si128(d, _mm_setr_epi32(0, -1, 0, -1))); // pixels 0, 1
+    const __m128i next = _mm_add_epi32(pair, d2);                                     // pixels 2, 3
+    return {_mm_unpacklo_epi64(pair, next), _mm_unpackhi_epi64(pair, next), _mm_unpacklo_epi64(d4, d4),
+            _mm_unpackhi_epi64(d4, d4)};
 }
 
 // Texel offsets ((v >> vShift) & vMask) + ((u & uMask) >> 16) of the first
@@ -280,26 +285,26 @@ RENDPERSPROW8_INLINE rendPerspRow8_Run rendPerspRow8_LastRun(__m128 uv, __m128 n
 // A row of at most 16 pixels crossing at most one multiple of 16: both runs
 // put their offsets in one buffer and the row is stored in one go.
 template <int kLight, int kShift>
-RENDPERSPROW8_INLINE void rendPerspRow8_Short(uint8_t* __restrict dst, rendPerspRunPlan plan, __m128 p, __m128 uv,
+RENDPERSPROW8_INLINE void rendPerspRow8_Short(uint8_t* __restrict dst, int first, int tail, __m128 p, __m128 uv,
                                               uint32_t light, uint32_t dLight, const rendPerspRow8_Face& f)
 {
     alignas(16) uint32_t offs[20];
     alignas(16) uint32_t lights[20];
-    int count = plan.first + plan.tail;
-    if (plan.first > 0) {
+    int count = first + tail;
+    if (first > 0) {
         __m128 uvEnd, next;
-        const rendPerspRow8_Run a = rendPerspRow8_LeadRun(p, uv, plan.first, f, &uvEnd, &next);
-        if (plan.tail >= 2) {
-            const rendPerspRow8_Run b = rendPerspRow8_LastRun(uvEnd, next, plan.tail, f);
-            rendPerspRow8_Offsets<kShift>(offs, (plan.first + 3) >> 2, a, f);
-            rendPerspRow8_Offsets<kShift>(offs + plan.first, (plan.tail + 3) >> 2, b, f);
+        const rendPerspRow8_Run a = rendPerspRow8_LeadRun(p, uv, first, f, &uvEnd, &next);
+        if (tail >= 2) {
+            const rendPerspRow8_Run b = rendPerspRow8_LastRun(uvEnd, next, tail, f);
+            rendPerspRow8_Offsets<kShift>(offs, (first + 3) >> 2, a, f);
+            rendPerspRow8_Offsets<kShift>(offs + first, (tail + 3) >> 2, b, f);
         } else {
             // A one-pixel last run continues the leading run's stepping.
             rendPerspRow8_Offsets<kShift>(offs, (count + 3) >> 2, a, f);
         }
-    } else if (plan.tail >= 2) {
-        const rendPerspRow8_Run b = rendPerspRow8_LastRun(uv, _mm_add_ps(p, f.d16), plan.tail, f);
-        rendPerspRow8_Offsets<kShift>(offs, (plan.tail + 3) >> 2, b, f);
+    } else if (tail >= 2) {
+        const rendPerspRow8_Run b = rendPerspRow8_LastRun(uv, _mm_add_ps(p, f.d16), tail, f);
+        rendPerspRow8_Offsets<kShift>(offs, (tail + 3) >> 2, b, f);
     } else {
         rendPerspRow8_Offsets<kShift>(offs, 1, rendPerspRow8_Point(uv, f), f);
     }
@@ -309,13 +314,13 @@ RENDPERSPROW8_INLINE void rendPerspRow8_Short(uint8_t* __restrict dst, rendPersp
     rendPerspRow8_Store<kLight>(dst, count, offs, lights, f);
 }
 
-// Draws a row of plan's runs from dst under the chop word, which the caller
-// has loaded. kFromSide: s holds the terms at the side, sub/65536 pixels left
-// of the first pixel (direct path); else the terms at the first pixel
-// (span-buffer path).
+// Draws a row of count pixels from x0 (at least 0; dst its first pixel)
+// under the chop word, which the caller has loaded. kFromSide: s holds the
+// terms at the side, sub/65536 pixels left of the first pixel (direct path);
+// else the terms at the first pixel (span-buffer path).
 template <int kLight, int kShift, bool kFromSide>
-RENDPERSPROW8_INLINE void rendPerspRow8_Span(uint8_t* __restrict dst, rendPerspRunPlan plan, int32_t sub, __m128 s,
-                                             const rendPerspRow8_Face& f, uint32_t light, uint32_t dLight)
+RENDPERSPROW8_INLINE void rendPerspRow8_Span(uint8_t* __restrict dst, int32_t x0, int32_t count, int32_t sub,
+                                             __m128 s, const rendPerspRow8_Face& f, uint32_t light, uint32_t dLight)
 {
     __m128 p = s;
     if constexpr (kFromSide) {
@@ -324,10 +329,14 @@ RENDPERSPROW8_INLINE void rendPerspRow8_Span(uint8_t* __restrict dst, rendPerspR
     }
     __m128 uv = rendPerspRow8_Texture(p);
 
-    if (plan.blocks == 0 && plan.first + plan.tail <= 16) {
-        rendPerspRow8_Short<kLight, kShift>(dst, plan, p, uv, light, dLight, f);
+    if (count <= 16) {
+        // No full run: a leading run up to the next multiple of 16 and a last run.
+        const int a = x0 & 15;
+        const int first = a == 0 ? 0 : (16 - a < count ? 16 - a : count);
+        rendPerspRow8_Short<kLight, kShift>(dst, first, count - first, p, uv, light, dLight, f);
         return;
     }
+    const rendPerspRunPlan plan = rendPerspRun_PlanInside(x0, count);
 
     __m128 next;
     if (plan.first > 0) {
@@ -363,12 +372,12 @@ RENDPERSPROW8_INLINE void rendPerspRow8_Span(uint8_t* __restrict dst, rendPerspR
 // Draws one row (see rendPerspRow8_Span) with its own switch to the chop
 // word; ends with the default word loaded.
 template <int kLight, int kShift, bool kFromSide>
-RENDPERSPROW8_INLINE void rendPerspRow8_Draw(uint8_t* __restrict dst, rendPerspRunPlan plan, int32_t sub, __m128 s,
-                                             rendPerspRow8_Face f, uint32_t light, uint32_t dLight)
+RENDPERSPROW8_INLINE void rendPerspRow8_Draw(uint8_t* __restrict dst, int32_t x0, int32_t count, int32_t sub,
+                                             __m128 s, rendPerspRow8_Face f, uint32_t light, uint32_t dLight)
 {
     const rendPerspRun_CsrWords& words = rendPerspRun_Words();
     const uint32_t defaultCsr = words.defaultCsr;
     rendPerspRow8_LoadChop(words.chopCsr, sub, s, f.d, f.d16);
-    rendPerspRow8_Span<kLight, kShift, kFromSide>(dst, plan, sub, s, f, light, dLight);
+    rendPerspRow8_Span<kLight, kShift, kFromSide>(dst, x0, count, sub, s, f, light, dLight);
     rendPerspRun_LoadCsr(defaultCsr);
 }

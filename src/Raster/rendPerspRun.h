@@ -34,6 +34,19 @@ inline rendPerspRunPlan rendPerspRun_Plan(int32_t x0, int32_t count)
     return plan;
 }
 
+// rendPerspRun_Plan for a row that starts inside the buffer (x0 >= 0, count >= 1).
+inline rendPerspRunPlan rendPerspRun_PlanInside(int32_t x0, int32_t count)
+{
+    const uint32_t a = (uint32_t)x0 & 15u;
+    const uint32_t n = (uint32_t)count;
+    rendPerspRunPlan plan;
+    plan.first = (int)(a == 0 ? 0u : (16u - a < n ? 16u - a : n));
+    const uint32_t rest = n - (uint32_t)plan.first;
+    plan.blocks = rest == 0 ? 0 : (int)((rest - 1) / 16);
+    plan.tail = (int)(rest - (uint32_t)plan.blocks * 16);
+    return plan;
+}
+
 // MXCSR value with the rounding of a control word (the rest of MXCSR kept).
 inline uint32_t rendPerspRun_Csr(uint16_t word)
 {

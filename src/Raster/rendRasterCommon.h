@@ -311,10 +311,9 @@ inline int rendRaster_FillerIndex(int texPitch)
 // Starts both sides at the top vertex and runs the rows: fill, then each side
 // counted down and either started on its next side or stepped. Ends when a
 // walker reaches the bottom vertex.
-template <class StepLeft, class StepRight>
-void rendRaster_WalkFace(int topVertex, int (*nextLeft)(rendWalkEdge*), int (*nextRight)(rendWalkEdge*),
-                         void (*fill)(const rendWalkEdge*, const rendWalkEdge*), StepLeft stepLeft,
-                         StepRight stepRight)
+template <class Fill, class StepLeft, class StepRight>
+void rendRaster_WalkFace(int topVertex, int (*nextLeft)(rendWalkEdge*), int (*nextRight)(rendWalkEdge*), Fill fill,
+                         StepLeft stepLeft, StepRight stepRight)
 {
     rendWalkEdge left{};
     rendWalkEdge right{};

@@ -175,6 +175,31 @@ void rendRasterNoZ_WalkFace(rendRasterNoZ_NextSideFn nextLeft, rendRasterNoZ_Nex
     rendRaster_WalkFace(fs.topVertex, nextLeft, nextRight, fill, step, step);
 }
 
+void rendRasterNoZ_WalkRowLists(rendRasterNoZ_NextSideFn nextLeft, rendRasterNoZ_NextSideFn nextRight,
+                                int stepMask, bool gouraud, rendRasterNoZ_RowListFn drawRows)
+{
+    rendRasterNoZ_Target t;
+    if (!rendRasterNoZ_GetTarget(&t))
+        return;
+    enum { LIST_ROWS = 64 };
+    rendRasterNoZ_Row rows[LIST_ROWS];
+    int n = 0;
+    int limit = 1;
+    auto add = [&](const rendWalkEdge* left, const rendWalkEdge* right) {
+        if (!rendRasterNoZ_PrepareRow(t, left, right, gouraud, &rows[n]))
+            return;
+        if (++n == limit) {
+            drawRows(rows, n);
+            n = 0;
+            limit = LIST_ROWS;
+        }
+    };
+    auto step = [stepMask](rendWalkEdge* e) { rendRasterNoZ_StepEdge(e, stepMask); };
+    rendRaster_WalkFace(fs.topVertex, nextLeft, nextRight, add, step, step);
+    if (n > 0)
+        drawRows(rows, n);
+}
+
 // ---------------------------------------------------------------------------
 // Texture set-ups
 

@@ -175,43 +175,67 @@ enum {
 // Starts both sides at the top vertex and runs the row loop with the filler.
 void rendRasterNoZ_WalkFace(rendRasterNoZ_NextSideFn nextLeft, rendRasterNoZ_NextSideFn nextRight,
                             rendRasterNoZ_SpanFillFn fill, int stepMask);
+
 // First pixel and end (excluded) of the row: the coverage rule.
 inline int32_t rendRasterNoZ_FirstPixel(int32_t x) { return (int32_t)(((int64_t)x + 0xffff) >> 16); }
-// The row's pixels on the current camera's colour buffer by the coverage rule,
-// kept inside the buffer (never left of it, never past its width or 2047
-// pixels, no row outside it). Null when there is nothing to draw; else the
-// address of the first pixel (bytesPerPixel 1 or 2), its x and the count.
-// Inline: every row of every head and filler starts here, and a short row
+// The current camera's colour buffer as the rows see it: its pixels, pitch in
+// bytes, and width and height kept to the canvas limits. False when there is
+// no buffer to draw on.
+struct rendRasterNoZ_Target {
+    uint8_t* pixels;
+    intptr_t pitch;
+    int32_t width, height;
+};
+inline bool rendRasterNoZ_GetTarget(rendRasterNoZ_Target* t)
+{
+    if (!rendCamera_pCurrent || !rendCamera_pCurrent->canvas)
+        return false;
+    const tVBuffer* buf = rendCamera_pCurrent->canvas->colorBuffer;
+    if (!buf || !buf->pixels)
+        return false;
+    t->pixels = buf->pixels;
+    t->pitch = buf->format.pitch;
+    t->width = buf->format.width < RENDCANVAS_MAX_WIDTH ? buf->format.width : RENDCANVAS_MAX_WIDTH;
+    t->height = buf->format.height < RENDCANVAS_MAX_HEIGHT ? buf->format.height : RENDCANVAS_MAX_HEIGHT;
+    return true;
+}
+// The row's pixels on the target by the coverage rule, kept inside it (never
+// left of it, never past its width, no row outside it): false when there is
+// nothing to draw, else its first pixel's x and the count.
+inline bool rendRasterNoZ_ClipRow(const rendRasterNoZ_Target& t, const rendWalkEdge* left,
+                                  const rendWalkEdge* right, int32_t* pFirst, int32_t* pCount)
+{
+    int32_t first = rendRasterNoZ_FirstPixel(left->x);
+    int32_t end = rendRasterNoZ_FirstPixel(right->x);
+    const int32_t y = left->y;
+    if (y < 0 || y >= t.height)
+        return false;
+    if (first < 0)
+        first = 0;
+    if (end > t.width)
+        end = t.width;
+    if (end <= first)
+        return false;
+    *pFirst = first;
+    *pCount = end - first;
+    return true;
+}
+// The row's pixels on the current camera's colour buffer (see ClipRow). Null
+// when there is nothing to draw; else the address of the first pixel
+// (bytesPerPixel 1 or 2), its x and the count. Inline: every row of every
+// head and filler that takes its rows one by one starts here, and a short row
 // cannot afford a call and its results passed through memory.
 inline uint8_t* rendRasterNoZ_RowStart(const rendWalkEdge* left, const rendWalkEdge* right, int bytesPerPixel,
                                        int32_t* pFirst, int32_t* pCount)
 {
-    int32_t first = rendRasterNoZ_FirstPixel(left->x);
-    int32_t end = rendRasterNoZ_FirstPixel(right->x);
-    if (end <= first)
+    if (rendRasterNoZ_FirstPixel(right->x) <= rendRasterNoZ_FirstPixel(left->x))
         return nullptr;
-    if (!rendCamera_pCurrent || !rendCamera_pCurrent->canvas)
+    rendRasterNoZ_Target t;
+    if (!rendRasterNoZ_GetTarget(&t) || !rendRasterNoZ_ClipRow(t, left, right, pFirst, pCount))
         return nullptr;
-    const tVBuffer* buf = rendCamera_pCurrent->canvas->colorBuffer;
-    if (!buf || !buf->pixels)
-        return nullptr;
-    int32_t width = buf->format.width < RENDCANVAS_MAX_WIDTH ? buf->format.width : RENDCANVAS_MAX_WIDTH;
-    int32_t height = buf->format.height < RENDCANVAS_MAX_HEIGHT ? buf->format.height : RENDCANVAS_MAX_HEIGHT;
-    int32_t y = left->y;
-    if (y < 0 || y >= height)
-        return nullptr;
-    if (first < 0)
-        first = 0;
-    if (end > width)
-        end = width;
-    if (end <= first)
-        return nullptr;
-    *pFirst = first;
-    *pCount = end - first;
-    int32_t pitch = buf->format.pitch;
     if (bytesPerPixel == 2)
-        return buf->pixels + 2 * ((intptr_t)y * (pitch / 2) + first);
-    return buf->pixels + (intptr_t)y * pitch + first;
+        return t.pixels + 2 * ((intptr_t)left->y * (t.pitch / 2) + *pFirst);
+    return t.pixels + (intptr_t)left->y * t.pitch + *pFirst;
 }
 // 65536 / the row's whole pixel count (before RowStart kept it inside the
 // buffer), for per-pixel steps that keep a clipped row on its texture: the
@@ -224,6 +248,49 @@ inline int32_t rendRasterNoZ_RowRecip16(const rendWalkEdge* left, const rendWalk
     if (count < RENDRASTERTABLES_SIZE)
         return rendRasterTables_aRecip16[count];
     return (int32_t)(65536 / count);
+}
+
+// A row of a face as the walk hands it to a row list: only what differs from
+// row to row, the rest being the face state's and the target's.
+struct rendRasterNoZ_Row {
+    uint8_t* dst;        // the first pixel
+    int32_t x0, count;   // its x and the pixel count, inside the target
+    int32_t sub;         // from the left side to the first pixel, 1/65536 pixel
+    float invZ, uOverZ, vOverZ; // at the left side
+    uint32_t light, dLight;     // gouraud: at the first pixel, and per pixel
+};
+// Draws rows (count at least 1) of the face on the current camera's colour
+// buffer, each as the span filler of the same member draws it from its sides.
+typedef void (*rendRasterNoZ_RowListFn)(const rendRasterNoZ_Row* rows, int count);
+// The row loop of rendRasterNoZ_WalkFace handing the rows over in lists: the
+// 8-bit target is checked once, each row is clipped and its light worked out
+// (gouraud) as the filler would, and a list is drawn when full and at the end.
+// The first row drawn goes alone, so that the walk steps every later row under
+// the word the row leaves loaded, as it would after a filler's row.
+void rendRasterNoZ_WalkRowLists(rendRasterNoZ_NextSideFn nextLeft, rendRasterNoZ_NextSideFn nextRight,
+                                int stepMask, bool gouraud, rendRasterNoZ_RowListFn rows);
+// The row between two sides as a row list takes it; false when it has no
+// pixel on the target.
+inline bool rendRasterNoZ_PrepareRow(const rendRasterNoZ_Target& t, const rendWalkEdge* left,
+                                     const rendWalkEdge* right, bool gouraud, rendRasterNoZ_Row* r)
+{
+    if (!rendRasterNoZ_ClipRow(t, left, right, &r->x0, &r->count))
+        return false;
+    r->dst = t.pixels + (intptr_t)left->y * t.pitch + r->x0;
+    r->sub = (int32_t)(((int64_t)r->x0 << 16) - left->x);
+    r->invZ = left->invZ;
+    r->uOverZ = left->uOverZ;
+    r->vOverZ = left->vOverZ;
+    r->light = r->dLight = 0;
+    if (gouraud) {
+        const int32_t diff = (int32_t)((uint32_t)right->light - (uint32_t)left->light);
+        int32_t dl = (int32_t)(((int64_t)diff * rendRasterNoZ_RowRecip16(left, right)) >> 16);
+        if (dl < 0 && dl > -1310)
+            dl = 0;
+        r->dLight = (uint32_t)dl;
+        r->light = (uint32_t)left->light + (uint32_t)(int32_t)(((int64_t)r->sub * dl) >> 16);
+    }
+    return true;
 }
 
 // Side walkers.

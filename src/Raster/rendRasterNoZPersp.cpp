@@ -382,21 +382,26 @@ const rendRasterNoZ_PerspRows rendRasterNoZ_aPerspRows[3] = {
 };
 #undef RENDRASTERNOZ_PERSP_ROW_TABLE
 
+// The side walkers and stepped fields of each family.
+struct rendRasterNoZ_PerspWalk {
+    rendRasterNoZ_NextSideFn left, right;
+    int stepMask;
+};
+const rendRasterNoZ_PerspWalk kPerspWalk[3] = {
+    {rendRasterNoZ_PerspUnlitNextLeft, rendRasterNoZ_PerspUnlitNextRight, RENDRASTERNOZ_STEP_PERSP},
+    {rendRasterNoZ_PerspFlatNextLeft, rendRasterNoZ_PerspFlatNextRight, RENDRASTERNOZ_STEP_PERSP},
+    {rendRasterNoZ_PerspGouraudNextLeft, rendRasterNoZ_PerspGouraudNextRight,
+     RENDRASTERNOZ_STEP_PERSP | RENDRASTERNOZ_STEP_LIGHT},
+};
+
 // Walks a face once its frame is loaded: opaque heads store their row routine
 // as the face's filler, the others call their own.
-void rendRasterNoZ_WalkPersp(int kind, rendRasterNoZ_SpanFillFn fill, bool opaque)
+void rendRasterNoZ_WalkPersp(int family, rendRasterNoZ_SpanFillFn fill, bool opaque)
 {
     if (opaque)
         rendRasterNoZ_pSpanFill = fill;
-    if (kind == RENDRASTERNOZ_GOURAUD)
-        rendRasterNoZ_WalkFace(rendRasterNoZ_PerspGouraudNextLeft, rendRasterNoZ_PerspGouraudNextRight, fill,
-                               RENDRASTERNOZ_STEP_PERSP | RENDRASTERNOZ_STEP_LIGHT);
-    else if (kind == RENDRASTERNOZ_FLAT)
-        rendRasterNoZ_WalkFace(rendRasterNoZ_PerspFlatNextLeft, rendRasterNoZ_PerspFlatNextRight, fill,
-                               RENDRASTERNOZ_STEP_PERSP);
-    else
-        rendRasterNoZ_WalkFace(rendRasterNoZ_PerspUnlitNextLeft, rendRasterNoZ_PerspUnlitNextRight, fill,
-                               RENDRASTERNOZ_STEP_PERSP);
+    const rendRasterNoZ_PerspWalk& w = kPerspWalk[family];
+    rendRasterNoZ_WalkFace(w.left, w.right, fill, w.stepMask);
 }
 
 template <int kFamily, bool kKeyed, bool kBlend>
@@ -408,18 +413,22 @@ void rendRasterNoZ_DrawPersp(rendDrawFace* face, rendCel* cel, float light)
     if (!bpp)
         return;
     if constexpr (!kKeyed && !kBlend) {
-        rendRasterNoZ_SpanFillFn fill;
-        if (bpp == 16)
-            fill = rendRasterNoZ_aPerspRows[kFamily].rows[0][0][1];
-        else if (kFamily == RENDPERSP_UNLIT)
-            fill = rendRasterNoZ_ChooseFiller(rendFillNoZ_aPerspUnlit);
-        else if (kFamily == RENDPERSP_FLAT)
-            fill = rendRasterNoZ_ChooseFiller(rendFillNoZ_aPerspFlat);
-        else
-            fill = rendRasterNoZ_ChooseFiller(rendFillNoZ_aPerspGouraud);
-        rendRasterNoZ_WalkPersp(kind, fill, true);
+        if (bpp == 16) {
+            rendRasterNoZ_WalkPersp(kFamily, rendRasterNoZ_aPerspRows[kFamily].rows[0][0][1], true);
+            return;
+        }
+        // 8 bits: the group's filler is the face's, and its row list draws.
+        static const rendRasterNoZ_SpanFillFn* const kFillers[] = {rendFillNoZ_aPerspUnlit, rendFillNoZ_aPerspFlat,
+                                                                   rendFillNoZ_aPerspGouraud};
+        static const rendRasterNoZ_RowListFn* const kLists[] = {rendFillNoZ_aPerspUnlitRows,
+                                                                rendFillNoZ_aPerspFlatRows,
+                                                                rendFillNoZ_aPerspGouraudRows};
+        const int member = rendRaster_FillerIndex(fs.texPitch);
+        rendRasterNoZ_pSpanFill = kFillers[kFamily][member];
+        rendRasterNoZ_WalkRowLists(kPerspWalk[kFamily].left, kPerspWalk[kFamily].right, kPerspWalk[kFamily].stepMask,
+                                   kFamily == RENDPERSP_GOURAUD, kLists[kFamily][member]);
     } else {
-        rendRasterNoZ_WalkPersp(kind, rendRasterNoZ_aPerspRows[kFamily].rows[kKeyed][kBlend][bpp == 16], false);
+        rendRasterNoZ_WalkPersp(kFamily, rendRasterNoZ_aPerspRows[kFamily].rows[kKeyed][kBlend][bpp == 16], false);
     }
 }
 

@@ -265,7 +265,14 @@ void rendScanline_StepActive()
     rendSpanEdge* e = rendScanline_head.next;
     while (e != &rendScanline_tail) {
         rendSpanEdge* following = e->next;
-        e->step(e);
+        // The perspective cells' steppers without a call through the pointer.
+        const rendSpanEdge_StepFn step = e->step;
+        if (step == rendRasterSpanBuf_StepRightPerspFlat || step == rendRasterSpanBuf_StepRightPerspUnlit)
+            rendSpanEdge_StepX(e);
+        else if (step == rendRasterSpanBuf_StepLeftPerspFlat || step == rendRasterSpanBuf_StepLeftPerspUnlit)
+            rendSpanEdge_StepPersp(e);
+        else
+            step(e);
         if (e->x < e->prev->x && e->prev != &rendScanline_head) {
             rendSpanEdge* p = e->prev;
             while (p != &rendScanline_head && p->x > e->x)

@@ -150,14 +150,6 @@ void rendSpanEdge_StepTex(rendSpanEdge* e)
 
 void rendSpanEdge_StepLight(rendSpanEdge* e) { e->light = rendSpanEdge_Add(e->light, e->lightStep); }
 
-void rendSpanEdge_StepPersp(rendSpanEdge* e)
-{
-    e->x = rendSpanEdge_Add(e->x, e->xStep);
-    e->invZ += e->invZStep;
-    e->uOverZ += e->uOverZStep;
-    e->vOverZ += e->vOverZStep;
-}
-
 const rendSpanEdge_Kind kWireframe = {CARRY_INVZ, rendRasterSpanBuf_StepLeftWireframe,
                                       rendRasterSpanBuf_StepRightWireframe};
 const rendSpanEdge_Kind kSolidUnlit = {CARRY_INVZ, rendRasterSpanBuf_StepLeftSolidUnlit,
@@ -255,9 +247,9 @@ void rendRasterSpanBuf_StepLeftAffineGouraud(rendSpanEdge* e)
 void rendRasterSpanBuf_StepRightAffineGouraud(rendSpanEdge* e) { rendRasterSpanBuf_StepLeftAffineGouraud(e); }
 
 void rendRasterSpanBuf_StepLeftPerspUnlit(rendSpanEdge* e) { rendSpanEdge_StepPersp(e); }
-void rendRasterSpanBuf_StepRightPerspUnlit(rendSpanEdge* e) { e->x = rendSpanEdge_Add(e->x, e->xStep); }
+void rendRasterSpanBuf_StepRightPerspUnlit(rendSpanEdge* e) { rendSpanEdge_StepX(e); }
 void rendRasterSpanBuf_StepLeftPerspFlat(rendSpanEdge* e) { rendSpanEdge_StepPersp(e); }
-void rendRasterSpanBuf_StepRightPerspFlat(rendSpanEdge* e) { e->x = rendSpanEdge_Add(e->x, e->xStep); }
+void rendRasterSpanBuf_StepRightPerspFlat(rendSpanEdge* e) { rendSpanEdge_StepX(e); }
 
 void rendRasterSpanBuf_StepLeftPerspGouraud(rendSpanEdge* e)
 {
@@ -266,6 +258,6 @@ void rendRasterSpanBuf_StepLeftPerspGouraud(rendSpanEdge* e)
 }
 void rendRasterSpanBuf_StepRightPerspGouraud(rendSpanEdge* e)
 {
-    e->x = rendSpanEdge_Add(e->x, e->xStep);
+    rendSpanEdge_StepX(e);
     rendSpanEdge_StepLight(e);
 }

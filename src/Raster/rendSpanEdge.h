@@ -45,6 +45,17 @@ int rendRasterSpanBuf_EdgeSetupPerspFlat(rendSpanEdge* edge, rendSpanFace* spanF
 int rendRasterSpanBuf_EdgeSetupPerspGouraud(rendSpanEdge* edge, rendSpanFace* spanFace, int fromVertex, int toVertex);
 
 // Steppers: one row down.
+// x alone (the perspective cells' right edges), and x with the plane's 1/z,
+// u/z and v/z (their left edges): inline, so the row loop takes these, which
+// nearly every edge of a world has, without a call.
+inline void rendSpanEdge_StepX(rendSpanEdge* e) { e->x = (int32_t)((uint32_t)e->x + (uint32_t)e->xStep); }
+inline void rendSpanEdge_StepPersp(rendSpanEdge* e)
+{
+    rendSpanEdge_StepX(e);
+    e->invZ += e->invZStep;
+    e->uOverZ += e->uOverZStep;
+    e->vOverZ += e->vOverZStep;
+}
 void rendRasterSpanBuf_StepLeftWireframe(rendSpanEdge* edge);
 void rendRasterSpanBuf_StepRightWireframe(rendSpanEdge* edge);
 void rendRasterSpanBuf_StepLeftSolidUnlit(rendSpanEdge* edge);

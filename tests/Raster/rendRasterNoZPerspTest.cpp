@@ -128,6 +128,30 @@ protected:
                 target.SetPixel(x, y, RandomPixel(bpp));
     }
 
+    // Loads the face's frame as the heads do and walks its sides with fill,
+    // row by row; false when the frame does not load.
+    bool WalkAgain(const rendPerspHead& head, int bpp, float light, rendRasterNoZ_SpanFillFn fill)
+    {
+        static const int kKinds[] = {RENDRASTERNOZ_UNLIT, RENDRASTERNOZ_FLAT, RENDRASTERNOZ_GOURAUD};
+        rendNoZFaceState& fs = rendRasterNoZ_faceState;
+        if (!rendRasterNoZ_LoadTexLightRows(&face, bpp, kKinds[head.family], head.blend, light) ||
+            !rendRasterNoZ_LoadFace(&face, &texture.cel, 1) || !rendRasterNoZ_SetupTexPersp(face.minDepth))
+            return false;
+        fs.dInvZdX16 = 16.0f * fs.dInvZdX;
+        fs.dUOverZdX16 = 16.0f * fs.dUOverZdX;
+        fs.dVOverZdX16 = 16.0f * fs.dVOverZdX;
+        if (!rendRasterNoZ_LoadTexLevel(&texture.cel))
+            return false;
+        if (head.family == GOURAUD)
+            rendRasterNoZ_WalkFace(rendRasterNoZ_PerspGouraudNextLeft, rendRasterNoZ_PerspGouraudNextRight, fill,
+                                   RENDRASTERNOZ_STEP_PERSP | RENDRASTERNOZ_STEP_LIGHT);
+        else
+            rendRasterNoZ_WalkFace(head.family == FLAT ? rendRasterNoZ_PerspFlatNextLeft : rendRasterNoZ_PerspUnlitNextLeft,
+                                   head.family == FLAT ? rendRasterNoZ_PerspFlatNextRight : rendRasterNoZ_PerspUnlitNextRight,
+                                   fill, RENDRASTERNOZ_STEP_PERSP);
+        return true;
+    }
+
     // The model's image of the head on a copy of the buffer before drawing.
     std::vector<uint8_t> Model(const rendPerspHead& head, int bpp, float light, const std::vector<uint8_t>& before)
     {
@@ -136,24 +160,10 @@ protected:
         model.store = before;
         model.vb.pixels = model.store.data();
         // Walk the face again with a recording filler.
-        static const int kKinds[] = {RENDRASTERNOZ_UNLIT, RENDRASTERNOZ_FLAT, RENDRASTERNOZ_GOURAUD};
         rendNoZFaceState& fs = rendRasterNoZ_faceState;
         rendPerspHeadTest_rows.clear();
-        if (!rendRasterNoZ_LoadTexLightRows(&face, bpp, kKinds[head.family], head.blend, light) ||
-            !rendRasterNoZ_LoadFace(&face, &texture.cel, 1) || !rendRasterNoZ_SetupTexPersp(face.minDepth))
+        if (!WalkAgain(head, bpp, light, rendPerspHeadTest_Record))
             return model.store;
-        fs.dInvZdX16 = 16.0f * fs.dInvZdX;
-        fs.dUOverZdX16 = 16.0f * fs.dUOverZdX;
-        fs.dVOverZdX16 = 16.0f * fs.dVOverZdX;
-        if (!rendRasterNoZ_LoadTexLevel(&texture.cel))
-            return model.store;
-        if (head.family == GOURAUD)
-            rendRasterNoZ_WalkFace(rendRasterNoZ_PerspGouraudNextLeft, rendRasterNoZ_PerspGouraudNextRight,
-                                   rendPerspHeadTest_Record, RENDRASTERNOZ_STEP_PERSP | RENDRASTERNOZ_STEP_LIGHT);
-        else
-            rendRasterNoZ_WalkFace(head.family == FLAT ? rendRasterNoZ_PerspFlatNextLeft : rendRasterNoZ_PerspUnlitNextLeft,
-                                   head.family == FLAT ? rendRasterNoZ_PerspFlatNextRight : rendRasterNoZ_PerspUnlitNextRight,
-                                   rendPerspHeadTest_Record, RENDRASTERNOZ_STEP_PERSP);
         const bool filler = bpp == 8 && !head.keyed && !head.blend;
         for (const auto& lr : rendPerspHeadTest_rows) {
             pm::Row row = filler ? pm::Filler(fs, lr.first, lr.second, head.family == GOURAUD)
@@ -355,6 +365,45 @@ TEST_F(rendRasterNoZPerspTest, DefaultWordAfterAFaceAndRowsInsideTheBuffer)
     }
 }
 
+// The opaque 8-bit heads hand their rows to the filler group in lists: the
+// image is the one their filler draws row by row from the same walk, on faces
+// taller than a list, partly above the canvas (rows walked before the first
+// drawn one) and entered under a word other than the default.
+TEST_F(rendRasterNoZPerspTest, RowListsDrawWhatTheFillerDrawsRowByRow)
+{
+    UseTarget(160, 150, 8);
+    for (const rendPerspHead& head : kHeads) {
+        if (head.keyed || head.blend)
+            continue;
+        for (int trial = 0; trial < 24; trial++) {
+            const int log2W = trial % 3 == 2 ? 2 : 6; // and the generic member
+            texture.Init(log2W, 5, 1, rendPerspHeadTest_Texel);
+            RandomFace(trial % 2 ? 3 : 4 + (int)Rand(3));
+            const int n = (int)face.numVertices;
+            if (trial % 4 >= 2) {
+                // Lift the top above the canvas by up to half the face.
+                const float top = verts[face.topVertex].y, height = verts[face.bottomVertex].y - top;
+                for (int i = 0; i < n; i++)
+                    verts[i].y -= top + std::min(30.0f, height / 2.0f);
+                MakeFace(n);
+            }
+            const uint16_t entry = trial % 8 < 4 ? stdFpuRoundUp : stdFpuDefault;
+            Scramble(8);
+            const std::vector<uint8_t> before = target.store;
+            stdCore_LoadFpuWord(entry);
+            rendRasterNoZ_pSpanFill = nullptr;
+            Draw(head, 33.0f);
+            const std::vector<uint8_t> lists = target.store;
+            ASSERT_NE(rendRasterNoZ_pSpanFill, nullptr) << head.name;
+            std::copy(before.begin(), before.end(), target.store.begin());
+            stdCore_LoadFpuWord(entry);
+            ASSERT_TRUE(WalkAgain(head, 8, 33.0f, rendRasterNoZ_pSpanFill));
+            ASSERT_EQ(lists, target.store) << head.name << " trial " << trial;
+            ASSERT_NE(lists, before) << head.name << " drew nothing, trial " << trial;
+        }
+    }
+    stdCore_LoadFpuWord(stdFpuDefault);
+}
 
 // The heads' own rows, row by row against the model on many short rows: rows
 // that start on an x multiple of 16 are one last run whose 1/k (a division in
