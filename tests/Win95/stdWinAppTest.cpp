@@ -659,7 +659,6 @@ TEST_F(WinAppTest, AnInputScriptStillToPlayHoldsTheHeadlessTickBound)
     platInputScript_SetActiveHook(nullptr);
 }
 
-<<<<<<< HEAD
 // A recorded run's pictures: one per tick the bound counts, never more than
 // the bound, none while the script still plays.
 int g_pictures;
@@ -708,7 +707,9 @@ TEST_F(WinAppTest, AScriptStepThatCanNeverPlayEndsTheRun)
     platInputScript_SetGameHook(nullptr);
     platInputScript_SetActiveHook(nullptr);
     unsetenv("VARKHOLLOW_INPUT");
-=======
+    unsetenv("VARKHOLLOW_TICKS");
+}
+
 // A tick count that is no number from 1 to 1000000 is refused with a line
 // and the run lasts the default 120 ticks.
 TEST_F(WinAppTest, ABadHeadlessTickCountIsRefusedWithALine)
@@ -741,7 +742,6 @@ TEST_F(WinAppTest, ABadHeadlessTickCountIsRefusedWithALine)
                   c.refused)
             << said;
     }
->>>>>>> i51b
     unsetenv("VARKHOLLOW_TICKS");
 }
 
