@@ -221,8 +221,8 @@ std::map<std::string, std::string> genDemo_Files()
                                   "  changeinv(player, 11, 10);\n  selectweapon(player, 2);\n")},
         {"cog/pk_bolts.cog", Pickup("  changeinv(player, 11, 15);\n")},
         {"cog/pk_swift.cog", Pickup("  changeinv(player, 21, 1);\n")},
-        {"cog/wp_blade.cog", Weapon(1, 0.45f, "+cut", "blade.3do", kFireBlade)},
-        {"cog/wp_bow.cog", Weapon(2, 0.7f, "+playerbolt", "weapon.3do", kFireBow)},
+        {"cog/wp_blade.cog", Weapon(1, 0.45f, "+cut", "bladepov.3do", kFireBlade)},
+        {"cog/wp_bow.cog", Weapon(2, 0.7f, "+playerbolt", "bowpov.3do", kFireBow)},
         // The fighter closes in and cuts; the archer keeps its distance
         // and shoots.
         {"misc/ai/fighter.ai", "# blade fighter\nalignment=-2 rank=2 maxstep=0.3 sightdist=6 heardist=4 "
