@@ -7,6 +7,7 @@
 #include "General/stdFont.h"
 #include "General/stdStrTable.h"
 #include "Win95/stdDisplay.h"
+#include "genDemoText.h"
 #include "genText.h"
 
 #include <algorithm>
@@ -170,6 +171,16 @@ inline std::vector<std::string> mainTest_KeyTexts(const std::vector<genTextStrEn
         }
     }
     return found;
+}
+
+// The texts shown that are string keys or made from them, against every
+// string table the demo data writes.
+inline std::vector<std::string> mainTest_DemoKeyTexts()
+{
+    std::vector<genTextStrEntry> tables = genDemo_GameStrings();
+    for (const auto& more : {genDemo_CogStrings(), genDemo_EngineStrings(), genDemo_Credits()})
+        tables.insert(tables.end(), more.begin(), more.end());
+    return mainTest_KeyTexts(tables, genDemo_WordKeys());
 }
 
 // The ink's contrast of a text: the brightness difference that a quarter of

@@ -615,7 +615,7 @@ std::vector<std::string> genDemo_WordKeys()
             "GUI_SLDELETE", "GUI_SLOVERWRITE", "GUI_CSLDELETE", "GUI_CSLOVERWRITE", "GUI_SLEPISODE", "GUI_SLLEVEL",
             "GUINET_PASSWORD", "GUI_RANKLABEL", "GUI_TEAMMODE", "GUI_TEXTURE", "GUISOUND_WARNING",
             "HUD_TEAMNAME", "HUD_TEAMPLAYERS", "HUD_TEAMSCORE", "JUMP", "TURN", "TALK", "GUI_EDIT",
-            "GUI_SENSITIVITY_TEXT", "GUI_MULTIPLAYER_SCORE", "GUI_8", "GUI_16", "GUI_24",
+            "GUI_SENSITIVITY_TEXT", "GUI_MULTIPLAYER_SCORE", "GUI_8", "GUI_16", "GUI_24", "GUI_STARS_EARNED",
             // Keyboard keys, joystick and mouse inputs are named by their keys.
             "DIK_", "KEY_", "AXIS_"};
 }
