@@ -388,6 +388,7 @@ TEST(OverlayPlacementTest, ScaleAndPlacePerViewSizeAndAnchor)
 #include "General/stdFont.h"
 #include "Win95/stdDisplay.h"
 #include "genBitmap.h"
+#include "genDemoUi.h"
 #include "genFont.h"
 #include "genText.h"
 
@@ -570,6 +571,37 @@ TEST_F(PagesFixture, TheWorldTheFirstPersonViewAndTheFrameEndDrawIntoTheLockedBa
     drevPlayer_pLocalThing = nullptr;
     qxGame_state = savedGame;
     qxMain_displaySettings = savedSettings;
+}
+
+// The HUD draws a figure without a key into its panel and puts the panel on
+// the screen with key 0, over what the screen showed before: with the demo's
+// digits the new figure alone shows, not the old one through its cells.
+TEST_F(PagesFixture, AHudFigureInTheDemoDigitsCoversTheFigureShownBefore)
+{
+    const genBytes bytes = genFont_Build(genDemo_DigitFont(13, 14));
+    genText_MemPut("digits.sft", std::string(bytes.begin(), bytes.end()));
+    stdFontRec* digits = stdFont_Load("digits.sft", 0, 0);
+    ASSERT_NE(digits, nullptr);
+    stdVBufferFormat f{};
+    f.width = 32;
+    f.height = 12;
+    f.colorFormat = stdColor_cfIndexed8;
+    tVBuffer* panel = stdDisplay_VBufferNew(&f, 0, 0, nullptr);
+    const auto show = [&](const char* figure) {
+        stdFont_DrawAscii(panel, digits, 2, 2, 30, figure, 0);
+        stdDisplay_VBufferCopy(back, panel, 100, 100, nullptr, STDVBUFFER_COPY_KEYED);
+    };
+    stdDisplay_VBufferFill(back, 7, nullptr);
+    stdDisplay_VBufferFill(panel, 0, nullptr);
+    show("082");
+    const std::vector<uint8_t> fresh(back->pixels, back->pixels + back->format.sizeInBytes);
+    stdDisplay_VBufferFill(back, 7, nullptr);
+    stdDisplay_VBufferFill(panel, 0, nullptr);
+    show("100");
+    show("082");
+    EXPECT_TRUE(std::equal(fresh.begin(), fresh.end(), back->pixels)) << "082 over 100 reads 082";
+    stdDisplay_VBufferFree(panel);
+    stdFont_Free(digits);
 }
 
 } // namespace

@@ -117,9 +117,9 @@ const Part kBladeHeld[] = {
 };
 // The crossbow held low on the right, its prod across the stock's front.
 const Part kBowHeld[] = {
-    {"forearm", -1, {0.1f, 0.07f, -0.045f}, {0.022f, 0.07f, 0.022f}, {0.0f, -0.01f, 0.0f}, kGlove, {12.0f, 12.0f, 0.0f}},
-    {"stock", 0, {0.0f, 0.07f, 0.02f}, {0.016f, 0.1f, 0.014f}, {0.0f, 0.04f, 0.0f}, kWood},
-    {"prod", 1, {0.0f, 0.125f, 0.012f}, {0.1f, 0.008f, 0.007f}, {0.0f, 0.0f, 0.0f}, kSteel},
+    {"forearm", -1, {0.115f, 0.07f, -0.05f}, {0.02f, 0.07f, 0.02f}, {0.0f, -0.01f, 0.0f}, kGlove, {12.0f, 9.0f, 0.0f}},
+    {"stock", 0, {0.0f, 0.07f, 0.02f}, {0.014f, 0.085f, 0.013f}, {0.0f, 0.035f, 0.0f}, kWood},
+    {"prod", 1, {0.0f, 0.11f, 0.012f}, {0.1f, 0.008f, 0.007f}, {0.0f, 0.0f, 0.0f}, kSteel},
     {"bolt", 1, {0.0f, 0.06f, 0.018f}, {0.003f, 0.075f, 0.003f}, {0.0f, 0.0f, 0.0f}, kBright},
 };
 
@@ -242,7 +242,12 @@ std::map<std::string, std::string> genDemo_FigureFiles()
         {"3do/bowpov.3do", genModel_Text(Jointed(kBowHeld, 4, kHeldMaterials, 0.3f))},
         {"3do/door.3do", genModel_Text(BoxModel("door.mat", {0.5f, 0.05f, 0.5f}))},
         {"3do/lift.3do", genModel_Text(BoxModel("lift.mat", {0.45f, 0.45f, 0.04f}))},
+        // The pick-ups stand on the floor 0.07 below their things: a crate
+        // of bolts, a red vial, a glowing shield cell and a gold rune.
         {"3do/pickup.3do", genModel_Text(BoxModel("crate.mat", {0.06f, 0.06f, 0.06f}))},
+        {"3do/vial.3do", genModel_Text(BoxModel("vial.mat", {0.025f, 0.025f, 0.05f}, {0.0f, 0.0f, -0.02f}))},
+        {"3do/cell.3do", genModel_Text(BoxModel("cell.mat", {0.04f, 0.04f, 0.04f}, {0.0f, 0.0f, -0.03f}))},
+        {"3do/rune.3do", genModel_Text(BoxModel("rune.mat", {0.05f, 0.05f, 0.012f}, {0.0f, 0.0f, -0.058f}))},
         {"3do/bolt.3do", genModel_Text(BoxModel("metal.mat", {0.008f, 0.05f, 0.008f}))},
     };
 }
