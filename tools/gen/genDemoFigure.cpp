@@ -219,6 +219,12 @@ std::string Puppet()
            "joints\n0=2\n1=1\nend\n";
 }
 
+// The crossbow as it lies on the floor, 0.07 below its thing.
+const Part kBowLying[] = {
+    {"stock", -1, {0.0f, 0.0f, -0.056f}, {0.014f, 0.085f, 0.013f}, {0.0f, 0.0f, 0.0f}, kWood},
+    {"prod", 0, {0.0f, 0.075f, 0.006f}, {0.1f, 0.008f, 0.007f}, {0.0f, 0.0f, 0.0f}, kSteel},
+};
+
 } // namespace
 
 std::map<std::string, std::string> genDemo_FigureFiles()
@@ -236,7 +242,7 @@ std::map<std::string, std::string> genDemo_FigureFiles()
         {"3do/key/fig_die.key", genKeyframe_Text(die)},
         {"misc/pup/figure.pup", Puppet()},
         // The crossbow lying on the floor to be picked up.
-        {"3do/weapon.3do", genModel_Text(BoxModel("weapon.mat", {0.02f, 0.09f, 0.015f}, {0.0f, 0.05f, 0.0f}))},
+        {"3do/weapon.3do", genModel_Text(Jointed(kBowLying, 2, kHeldMaterials, 0.15f))},
         // Held in the first person: the blade's hilt and the crossbow.
         {"3do/bladepov.3do", genModel_Text(Jointed(kBladeHeld, 6, kHeldMaterials, 0.3f))},
         {"3do/bowpov.3do", genModel_Text(Jointed(kBowHeld, 4, kHeldMaterials, 0.3f))},
