@@ -134,9 +134,10 @@ struct ViewHalf {
 ViewHalf LowerHalfOfTheView()
 {
     const rendCanvas* canvas = qxGame_state.canvas;
-    if (!canvas || !canvas->colorBuffer || !canvas->colorBuffer->pixels || canvas->colorBuffer->format.colorFormat.bpp != 8)
+    const tVBuffer* buffer = canvas ? canvas->colorBuffer : nullptr;
+    if (!buffer || !buffer->pixels || buffer->format.colorFormat.bpp != 8)
         return {};
-    return {canvas->colorBuffer, canvas->clipX0, (canvas->clipY0 + canvas->clipY1) / 2, canvas->clipX1, canvas->clipY1};
+    return {buffer, canvas->clipX0, (canvas->clipY0 + canvas->clipY1) / 2, canvas->clipX1, canvas->clipY1};
 }
 
 // Every tenth frame, the view's lower half before and after the local

@@ -6,6 +6,7 @@
 #include "genRender.h"
 
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -108,7 +109,8 @@ genModelSpec Figure() { return Jointed(kParts, kNumParts, {"figure.mat", "blade.
 enum { kGlove, kSteel, kBright, kWood };
 const std::vector<std::string> kHeldMaterials = {"glove.mat", "weapon.mat", "blade.mat", "wood.mat"};
 const Part kBladeHeld[] = {
-    {"forearm", -1, {0.11f, 0.085f, -0.045f}, {0.017f, 0.06f, 0.017f}, {0.0f, -0.01f, 0.0f}, kGlove, {30.0f, 25.0f, 0.0f}},
+    {"forearm", -1, {0.11f, 0.085f, -0.045f}, {0.017f, 0.06f, 0.017f}, {0.0f, -0.01f, 0.0f}, kGlove,
+     {30.0f, 25.0f, 0.0f}},
     {"fist", 0, {0.0f, 0.065f, 0.0f}, {0.021f, 0.019f, 0.021f}, {0.0f, 0.0f, 0.0f}, kGlove},
     {"hilt", 1, {0.0f, 0.0f, 0.0f}, {0.008f, 0.04f, 0.008f}, {0.0f, 0.01f, 0.0f}, kSteel, {15.0f, 0.0f, 0.0f}},
     {"guard", 2, {0.0f, 0.05f, 0.0f}, {0.024f, 0.005f, 0.01f}, {0.0f, 0.0f, 0.0f}, kBright},
@@ -117,7 +119,8 @@ const Part kBladeHeld[] = {
 };
 // The crossbow held low on the right, its prod across the stock's front.
 const Part kBowHeld[] = {
-    {"forearm", -1, {0.115f, 0.07f, -0.05f}, {0.02f, 0.07f, 0.02f}, {0.0f, -0.01f, 0.0f}, kGlove, {12.0f, 9.0f, 0.0f}},
+    {"forearm", -1, {0.115f, 0.07f, -0.05f}, {0.02f, 0.07f, 0.02f}, {0.0f, -0.01f, 0.0f}, kGlove,
+     {12.0f, 9.0f, 0.0f}},
     {"stock", 0, {0.0f, 0.07f, 0.02f}, {0.014f, 0.085f, 0.013f}, {0.0f, 0.035f, 0.0f}, kWood},
     {"prod", 1, {0.0f, 0.11f, 0.012f}, {0.1f, 0.008f, 0.007f}, {0.0f, 0.0f, 0.0f}, kSteel},
     {"bolt", 1, {0.0f, 0.06f, 0.018f}, {0.003f, 0.075f, 0.003f}, {0.0f, 0.0f, 0.0f}, kBright},
@@ -242,10 +245,10 @@ std::map<std::string, std::string> genDemo_FigureFiles()
         {"3do/key/fig_die.key", genKeyframe_Text(die)},
         {"misc/pup/figure.pup", Puppet()},
         // The crossbow lying on the floor to be picked up.
-        {"3do/weapon.3do", genModel_Text(Jointed(kBowLying, 2, kHeldMaterials, 0.15f))},
+        {"3do/weapon.3do", genModel_Text(Jointed(kBowLying, (int)std::size(kBowLying), kHeldMaterials, 0.15f))},
         // Held in the first person: the blade's hilt and the crossbow.
-        {"3do/bladepov.3do", genModel_Text(Jointed(kBladeHeld, 6, kHeldMaterials, 0.3f))},
-        {"3do/bowpov.3do", genModel_Text(Jointed(kBowHeld, 4, kHeldMaterials, 0.3f))},
+        {"3do/bladepov.3do", genModel_Text(Jointed(kBladeHeld, (int)std::size(kBladeHeld), kHeldMaterials, 0.3f))},
+        {"3do/bowpov.3do", genModel_Text(Jointed(kBowHeld, (int)std::size(kBowHeld), kHeldMaterials, 0.3f))},
         {"3do/door.3do", genModel_Text(BoxModel("door.mat", {0.5f, 0.05f, 0.5f}))},
         {"3do/lift.3do", genModel_Text(BoxModel("lift.mat", {0.45f, 0.45f, 0.04f}))},
         // The pick-ups stand on the floor 0.07 below their things: a crate
