@@ -101,16 +101,25 @@ void UpdatePalette()
     }
 }
 
-void RenderWorld()
+void RenderWorld() { drevMain_RenderFrame(); }
+
+// Without a 3D device the rasteriser writes into the back buffer and the
+// depth buffer, which hold their pixels only while locked: the world, the
+// first-person view drawn over it and the faces the frame's end flushes all
+// need the lock, so it spans the three.
+void LockView()
 {
-    if (Accel()) {
-        drevMain_RenderFrame();
+    if (Accel() || !qxGame_state.backBuffer)
         return;
-    }
     stdDisplay_VBufferLock(qxGame_state.backBuffer);
     if (qxGame_state.zBuffer)
         stdDisplay_VBufferLock(qxGame_state.zBuffer);
-    drevMain_RenderFrame();
+}
+
+void UnlockView()
+{
+    if (Accel() || !qxGame_state.backBuffer)
+        return;
     if (qxGame_state.zBuffer)
         stdDisplay_VBufferUnlock(qxGame_state.zBuffer);
     stdDisplay_VBufferUnlock(qxGame_state.backBuffer);
@@ -456,9 +465,11 @@ void qxGame_DrawFrame()
     f.eraseScreen();
     f.updatePalette();
     f.startFrame();
+    LockView();
     f.renderWorld();
     f.drawPov();
     f.endFrame();
+    UnlockView();
     f.stats();
     // The local thing's type flags choose the overlays: the sight over the
     // view, then the frame overlay in place of the HUD.

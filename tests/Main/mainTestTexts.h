@@ -7,6 +7,7 @@
 #include "General/stdFont.h"
 #include "General/stdStrTable.h"
 #include "Win95/stdDisplay.h"
+#include "genDemoText.h"
 #include "genText.h"
 
 #include <algorithm>
@@ -53,9 +54,25 @@ inline void mainTest_ObserveText(const tVBuffer*, const char16_t* text, int leng
     gShownTexts[gShownLine].draws++;
 }
 
+// The colour most of a glyph's cell has: its ground.
+inline uint32_t mainTest_GlyphGround(const tVBuffer* frame, const stdRect* source)
+{
+    std::map<uint32_t, int> counts;
+    for (int gy = 0; gy < source->height; gy++)
+        for (int gx = 0; gx < source->width; gx++)
+            counts[mainTest_PixelAt(frame, source->x + gx, source->y + gy)]++;
+    uint32_t ground = frame->transparentColor;
+    int most = 0;
+    for (const auto& [colour, n] : counts)
+        if (n > most)
+            ground = colour, most = n;
+    return ground;
+}
+
 // Each glyph pixel that is not the key colour is ink; what lies under it is
-// the buffer's pixel for a keyed copy, and the glyph's own key colour for a
-// copy that draws the key too.
+// the buffer's pixel for a keyed copy. A copy that draws the whole cell
+// shows the cell's ground under the ink: the key colour, or the colour of a
+// font whose cells are filled.
 inline void mainTest_ObserveGlyph(const tVBuffer* dest, const tVBuffer* frame, int x, int y, const stdRect* source,
                                   int flags)
 {
@@ -70,7 +87,8 @@ inline void mainTest_ObserveGlyph(const tVBuffer* dest, const tVBuffer* frame, i
     }
     uint8_t palette[768];
     stdDisplay_GetShownPalette(palette);
-    const uint32_t key = frame->transparentColor;
+    const bool keyed = (flags & STDVBUFFER_COPY_KEYED) != 0;
+    const uint32_t key = keyed ? frame->transparentColor : mainTest_GlyphGround(frame, source);
     mainTestShownText& shown = gShownTexts[gShownLine];
     for (int gy = 0; gy < source->height; gy++)
         for (int gx = 0; gx < source->width; gx++) {
@@ -80,7 +98,7 @@ inline void mainTest_ObserveGlyph(const tVBuffer* dest, const tVBuffer* frame, i
             const uint32_t ink = mainTest_PixelAt(frame, source->x + gx, source->y + gy);
             if (ink == key)
                 continue;
-            const uint32_t under = (flags & STDVBUFFER_COPY_KEYED) ? mainTest_PixelAt(dest, dx, dy) : key;
+            const uint32_t under = keyed ? mainTest_PixelAt(dest, dx, dy) : key;
             shown.inkContrast.push_back(std::fabs(mainTest_PixelBrightness(ink, bpp, palette) -
                                                   mainTest_PixelBrightness(under, bpp, palette)));
         }
@@ -170,6 +188,16 @@ inline std::vector<std::string> mainTest_KeyTexts(const std::vector<genTextStrEn
         }
     }
     return found;
+}
+
+// The texts shown that are string keys or made from them, against every
+// string table the demo data writes.
+inline std::vector<std::string> mainTest_DemoKeyTexts()
+{
+    std::vector<genTextStrEntry> tables = genDemo_GameStrings();
+    for (const auto& more : {genDemo_CogStrings(), genDemo_EngineStrings(), genDemo_Credits()})
+        tables.insert(tables.end(), more.begin(), more.end());
+    return mainTest_KeyTexts(tables, genDemo_WordKeys());
 }
 
 // The ink's contrast of a text: the brightness difference that a quarter of

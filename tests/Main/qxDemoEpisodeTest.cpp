@@ -1,22 +1,29 @@
 // The whole program plays the demo episode as a player would, from the main
 // menu of a first run to the credits, driven by the demo data's own input
 // script (play.txt): keys held and released and the mouse moved in the
-// levels. What it checks is the game's state, never pixels: where the
+// levels. What it checks is the game's state, not exact pixels: where the
 // player went, the bins the pick-ups changed, the enemies' deaths and the
-// damage they dealt, the goals, the secret, the levels and the screens.
+// damage they dealt, the goals, the secret, the levels and the screens;
+// that each held weapon's first-person model covers part of the view; and
+// that no text the episode showed is a string key or made from one.
 #include "Gameplay/drevPlayer.h"
 #include "Gui/qxGUIMain.h"
 #include "Main/qxEpisode.h"
 #include "Main/qxMain.h"
+#include "Main/qxGame.h"
 #include "Main/qxMainState.h"
+#include "Main/qxPlayer.h"
 #include "Engine/drevMain.h"
 #include "Platform/platClock.h"
 #include "Platform/platWindow.h"
 #include "Win95/stdDisplay.h"
 #include "Win95/stdWinApp.h"
 #include "World/drevThing.h"
+#include "Render/rendCanvas.h"
+#include "Render/rendModel.h"
 #include "World/drevWorld.h"
 #include "mainTestSupport.h"
+#include "mainTestTexts.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -50,6 +57,9 @@ struct EpisodeSeen {
     std::map<int, LevelSeen> levels;
     float lastHealth = -1.0f;
     int lastLevel = 0;
+    // Per first-person model, the largest share of the lower half of the
+    // view its drawing changed.
+    std::map<std::string, double> heldCover;
 };
 EpisodeSeen gSeen;
 
@@ -115,6 +125,45 @@ void WatchLevel(int number)
                 drevMain_frameCount, p.x, p.y, p.z, player->orient.look.x, player->orient.look.y, health);
 }
 
+// The lower half of the 3D view: where a held weapon is drawn.
+struct ViewHalf {
+    const tVBuffer* buffer = nullptr;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+ViewHalf LowerHalfOfTheView()
+{
+    const rendCanvas* canvas = qxGame_state.canvas;
+    const tVBuffer* buffer = canvas ? canvas->colorBuffer : nullptr;
+    if (!buffer || !buffer->pixels || buffer->format.colorFormat.bpp != 8)
+        return {};
+    return {buffer, canvas->clipX0, (canvas->clipY0 + canvas->clipY1) / 2, canvas->clipX1, canvas->clipY1};
+}
+
+// Every tenth frame, the view's lower half before and after the local
+// player's first-person model is drawn over the world.
+void WatchingDrawPov()
+{
+    const ViewHalf half = drevMain_frameCount % 10 == 0 ? LowerHalfOfTheView() : ViewHalf {};
+    std::vector<uint8_t> before;
+    for (int y = half.y0; half.buffer && y <= half.y1; y++) {
+        const uint8_t* row = half.buffer->pixels + (size_t)y * half.buffer->format.pitch;
+        before.insert(before.end(), row + half.x0, row + half.x1 + 1);
+    }
+    qxPlayer_DrawPov();
+    const qxPlayerInfo* info = qxPlayer_GetLocalInfo();
+    if (!half.buffer || before.empty() || !info || info->povModel.type != RENDTHING_MODEL || !info->povModel.model)
+        return;
+    size_t changed = 0, at = 0;
+    for (int y = half.y0; y <= half.y1; y++) {
+        const uint8_t* row = half.buffer->pixels + (size_t)y * half.buffer->format.pitch;
+        for (int x = half.x0; x <= half.x1; x++)
+            changed += row[x] != before[at++];
+    }
+    double& cover = gSeen.heldCover[info->povModel.model->name];
+    cover = std::max(cover, (double)changed / (double)before.size());
+}
+
 void WatchingTick()
 {
     qxMainState_Tick();
@@ -143,9 +192,11 @@ void PlayTheEpisode(bool real)
     const stdWinAppGameCalls calls = {qxMain_Startup, WatchingTick, qxMain_Shutdown};
     stdWinApp_SetGameCalls(&calls);
     mainTestNoSoundDevice noSound(real);
+    qxGame_frame.drawPov = WatchingDrawPov;
 
     const std::string title = "episode-test-" + std::to_string(getpid());
     EXPECT_EQ(stdWinApp_Main(0, 0, real ? "-windowGUI" : "", SW_SHOWNORMAL, title.c_str()), 0);
+    qxGame_frame = qxGame_defaultFrame;
 
     stdDisplay_ReleaseAll();
     stdWinApp_SetGameCalls(nullptr);
@@ -196,10 +247,21 @@ void ExpectThePlayedEpisode()
     EXPECT_TRUE(Saw(QXSTATE_END_LEVEL)) << "the tally between the levels";
     EXPECT_TRUE(Saw(QXSTATE_CREDITS)) << "the episode ended on the credits";
     EXPECT_TRUE(gBoxes.empty());
+
+    // The blade's hilt and the crossbow are seen in the player's hand: each
+    // covers a good part of the lower half of the view.
+    for (const char* held : {"bladepov.3do", "bowpov.3do"}) {
+        const auto seen = gSeen.heldCover.find(held);
+        ASSERT_TRUE(seen != gSeen.heldCover.end()) << held << " was held";
+        EXPECT_GT(seen->second, 0.08) << held << " changed so much of the view's lower half";
+    }
+    const std::vector<std::string> keys = mainTest_DemoKeyTexts();
+    EXPECT_TRUE(keys.empty()) << ::testing::PrintToString(keys);
 }
 
 TEST(WholeProgramDemoEpisodeTest, APlayerWalksFightsAndFinishesBothLevelsToTheCredits)
 {
+    mainTestTextRecorder texts;
     PlayTheEpisode(false);
     ExpectThePlayedEpisode();
 }
@@ -210,6 +272,7 @@ TEST(WholeProgramDemoEpisodeXvfbTest, TheEpisodePlaysToTheCreditsInARealWindow)
 {
     if (mainTest_NoDisplay())
         GTEST_SKIP() << "no DISPLAY; run under xvfb-run";
+    mainTestTextRecorder texts;
     PlayTheEpisode(true);
     ExpectThePlayedEpisode();
 }

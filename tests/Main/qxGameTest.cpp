@@ -388,6 +388,7 @@ TEST(OverlayPlacementTest, ScaleAndPlacePerViewSizeAndAnchor)
 #include "General/stdFont.h"
 #include "Win95/stdDisplay.h"
 #include "genBitmap.h"
+#include "genDemoUi.h"
 #include "genFont.h"
 #include "genText.h"
 
@@ -515,6 +516,92 @@ TEST_F(PagesFixture, HiddenStatusPanelsAreClearedOnTwoFramesThenLeftAlone)
     qxHud_Shutdown();
     qxGame_state = savedGame;
     qxMain_displaySettings = savedSettings;
+}
+
+// A step of the frame notes whether the back and depth buffers are locked
+// while it runs (a memory buffer counts one lock of its own from the start).
+int gOwnLocks;
+void NoteLocked(const char* step)
+{
+    const bool locked = PagesFixture::self->back->lockCount > gOwnLocks &&
+                        PagesFixture::self->aPages[0]->lockCount > gOwnLocks;
+    gSteps.push_back(std::string(step) + (locked ? " locked" : ""));
+}
+
+// Without a 3D device the rasteriser draws only into a locked back buffer:
+// the first-person weapon, drawn after the world, and the faces the frame's
+// end flushes were lost when the lock ended with the world. A 3D device
+// draws for itself and locks nothing.
+TEST_F(PagesFixture, TheWorldTheFirstPersonViewAndTheFrameEndDrawIntoTheLockedBackBuffer)
+{
+    const qxGameState savedGame = qxGame_state;
+    const qxDisplaySettings savedSettings = qxMain_displaySettings;
+    qxGame_state.backBuffer = back;
+    qxGame_state.zBuffer = aPages[0];
+    qxGameFrameCalls frame = {};
+    for (void (**call)() : {&frame.clearBack, &frame.eraseLines, &frame.eraseIcons, &frame.eraseHud, &frame.eraseSight,
+                            &frame.eraseScreen, &frame.updatePalette, &frame.stats, &frame.drawSight, &frame.drawScreen,
+                            &frame.drawHud, &frame.drawLines, &frame.drawIcons, &frame.colorOverlay, &frame.screenshot,
+                            &frame.present})
+        *call = [] {};
+    frame.startFrame = [] { NoteLocked("start"); };
+    frame.renderWorld = [] { NoteLocked("world"); };
+    frame.drawPov = [] { NoteLocked("pov"); };
+    frame.endFrame = [] { NoteLocked("end"); };
+    qxGame_frame = frame;
+    drevThingRec thing{};
+    drevPlayer_pLocalThing = &thing;
+    const struct {
+        int accel;
+        std::vector<std::string> want;
+    } cases[] = {
+        {0, {"start", "world locked", "pov locked", "end locked"}},
+        {1, {"start", "world", "pov", "end"}},
+    };
+    gOwnLocks = back->lockCount;
+    for (const auto& c : cases) {
+        qxMain_displaySettings.b3DAccel = c.accel;
+        gSteps.clear();
+        qxGame_DrawFrame();
+        EXPECT_EQ(gSteps, c.want) << "3D device " << c.accel;
+        EXPECT_EQ(back->lockCount, gOwnLocks) << "unlocked once the frame is drawn";
+        EXPECT_EQ(aPages[0]->lockCount, gOwnLocks);
+    }
+    qxGame_frame = qxGame_defaultFrame;
+    drevPlayer_pLocalThing = nullptr;
+    qxGame_state = savedGame;
+    qxMain_displaySettings = savedSettings;
+}
+
+// The HUD draws a figure without a key into its panel and puts the panel on
+// the screen with key 0, over what the screen showed before: with the demo's
+// digits the new figure alone shows, not the old one through its cells.
+TEST_F(PagesFixture, AHudFigureInTheDemoDigitsCoversTheFigureShownBefore)
+{
+    const genBytes bytes = genFont_Build(genDemo_DigitFont(13, 14));
+    genText_MemPut("digits.sft", std::string(bytes.begin(), bytes.end()));
+    stdFontRec* digits = stdFont_Load("digits.sft", 0, 0);
+    ASSERT_NE(digits, nullptr);
+    stdVBufferFormat f{};
+    f.width = 32;
+    f.height = 12;
+    f.colorFormat = stdColor_cfIndexed8;
+    tVBuffer* panel = stdDisplay_VBufferNew(&f, 0, 0, nullptr);
+    const auto show = [&](const char* figure) {
+        stdFont_DrawAscii(panel, digits, 2, 2, 30, figure, 0);
+        stdDisplay_VBufferCopy(back, panel, 100, 100, nullptr, STDVBUFFER_COPY_KEYED);
+    };
+    stdDisplay_VBufferFill(back, 7, nullptr);
+    stdDisplay_VBufferFill(panel, 0, nullptr);
+    show("082");
+    const std::vector<uint8_t> fresh(back->pixels, back->pixels + back->format.sizeInBytes);
+    stdDisplay_VBufferFill(back, 7, nullptr);
+    stdDisplay_VBufferFill(panel, 0, nullptr);
+    show("100");
+    show("082");
+    EXPECT_TRUE(std::equal(fresh.begin(), fresh.end(), back->pixels)) << "082 over 100 reads 082";
+    stdDisplay_VBufferFree(panel);
+    stdFont_Free(digits);
 }
 
 } // namespace

@@ -28,7 +28,6 @@
 #include "Win95/stdDisplay.h"
 #include "Win95/stdWinApp.h"
 #include "World/drevWorld.h"
-#include "genDemoText.h"
 #include "mainTestSupport.h"
 #include "mainTestTexts.h"
 
@@ -285,11 +284,8 @@ TEST_F(WholeProgramLookTest, TheRoadReachesEveryScreen)
 
 TEST_F(WholeProgramLookTest, NoTextShownIsAStringKeyOrMadeFromOne)
 {
-    std::vector<genTextStrEntry> tables = genDemo_GameStrings();
-    for (const auto& more : {genDemo_CogStrings(), genDemo_EngineStrings(), genDemo_Credits()})
-        tables.insert(tables.end(), more.begin(), more.end());
     EXPECT_GT(gShownTexts.size(), 40u) << "the road drew the screens' texts";
-    const std::vector<std::string> found = mainTest_KeyTexts(tables, genDemo_WordKeys());
+    const std::vector<std::string> found = mainTest_DemoKeyTexts();
     EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
 }
 

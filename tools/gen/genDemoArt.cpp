@@ -1,6 +1,7 @@
 // The demo's procedural materials in the designed palette.
 #include "genDemoArt.h"
 
+#include "genBlade.h"
 #include "genLevel.h"
 #include "genRender.h"
 
@@ -204,6 +205,38 @@ uint8_t Weapon(int x, int y)
     return genDemo_Shade(genDemoRamp::Metal, t);
 }
 
+uint8_t Glove(int x, int y)
+{
+    // Leather with a seam down its middle and a darker cuff.
+    if (x == 8)
+        return genDemo_Shade(genDemoRamp::Wood, 0.15f);
+    const float cuff = y >= 12 ? -0.12f : 0.0f;
+    return genDemo_Shade(genDemoRamp::Wood, 0.5f + cuff + 0.12f * genDemo_Noise(x, y, 16, 4, 97));
+}
+
+uint8_t Vial(int x, int y)
+{
+    // Red glass with a pale glint and a dark stopper at the top.
+    if (y < 3)
+        return genDemo_Shade(genDemoRamp::Wood, 0.25f);
+    return genDemo_Shade(genDemoRamp::Red, x == 3 && y > 4 && y < 12 ? 0.95f : 0.55f + 0.02f * (float)(y % 3));
+}
+
+uint8_t Cell(int x, int y)
+{
+    // A glowing core in a metal frame.
+    if (x < 2 || y < 2 || x > 13 || y > 13)
+        return genDemo_Shade(genDemoRamp::Metal, 0.55f);
+    return genDemo_Shade(genDemoRamp::Teal, 0.6f + 0.3f * genDemo_Noise(x, y, 16, 4, 101));
+}
+
+uint8_t Rune(int x, int y)
+{
+    // A gold tablet with a swift mark cut into it.
+    const bool mark = (x == y || x == y + 4 || x + y == 15) && x > 2 && x < 13;
+    return genDemo_Shade(genDemoRamp::Gold, mark ? 0.25f : 0.7f + 0.1f * genDemo_Hash(x, y, 103));
+}
+
 uint8_t Blade(int x, int y) { return genDemo_Shade(genDemoRamp::Grey, 0.82f + 0.02f * (float)((x + y) % 4)); }
 
 } // namespace
@@ -226,6 +259,10 @@ const std::vector<genDemoMaterial>& genDemo_Materials()
         {"figure.mat", 16, 16, {R::Skin, R::Cloth, R::Wood}, Figure},
         {"weapon.mat", 16, 16, {R::Metal}, Weapon},
         {"blade.mat", 8, 8, {R::Grey, R::Metal}, Blade},
+        {"glove.mat", 16, 16, {R::Wood}, Glove},
+        {"vial.mat", 16, 16, {R::Red, R::Wood}, Vial},
+        {"cell.mat", 16, 16, {R::Teal, R::Metal}, Cell},
+        {"rune.mat", 16, 16, {R::Gold}, Rune},
     };
     return kMaterials;
 }
@@ -324,5 +361,22 @@ bool WritePreviewDemo(const std::string& folder)
     return ok;
 }
 GEN_DEMO("demo preview", 65, WritePreviewDemo);
+
+// The blades glow in colours every light level keeps: the player's green
+// and the enemies' red, each with a pale core. They replace the blade
+// writer's test colours.
+bool WriteBladesDemo(const std::string& folder)
+{
+    const struct {
+        const char* name;
+        uint8_t colour;
+    } blades[] = {{"bladegreen0.mat", GENDEMO_CHECK_GREEN}, {"bladegreen1.mat", GENDEMO_CROSSHAIR},
+                  {"bladered0.mat", GENDEMO_MARK_RED}, {"bladered1.mat", GENDEMO_PALE_RED}};
+    bool ok = true;
+    for (const auto& blade : blades)
+        ok &= genCore_WriteFile(folder + "/mat/" + blade.name, genBlade_Material(blade.colour));
+    return ok;
+}
+GEN_DEMO("demo blades", 66, WriteBladesDemo);
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "genRender.h"
 
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -41,9 +42,10 @@ struct Part {
     const char* name;
     int parent;
     std::array<float, 3> position; // the joint, in the parent's frame
-    std::array<float, 3> half;
-    std::array<float, 3> centre; // of the box, from the joint
+    std::array<float, 3> half;     // all 0: a joint without a box
+    std::array<float, 3> centre;   // of the box, from the joint
     int material;
+    std::array<float, 3> angles = {}; // pitch, yaw, roll of the joint
 };
 
 // The figure stands with its feet 0.3 below its origin (the player's height).
@@ -60,35 +62,34 @@ const Part kParts[] = {
 constexpr int kNumParts = sizeof kParts / sizeof kParts[0];
 enum { kHips, kTorso, kHead, kLArm, kRArm, kLLeg, kRLeg, kBlade };
 
-genModelSpec Figure()
+// A model of jointed boxes, each part's node a child of its parent's.
+genModelSpec Jointed(const Part* parts, int count, const std::vector<std::string>& materials, float radius)
 {
     genModelSpec spec;
-    spec.materials = {"figure.mat", "blade.mat"};
-    spec.radius = 0.4f;
+    spec.materials = materials;
+    spec.radius = radius;
     std::vector<genModelMesh> meshes;
-    for (int i = 0; i < kNumParts; i++)
-        meshes.push_back(Box(kParts[i].name, kParts[i].half, kParts[i].centre, kParts[i].material));
-    spec.geosets.push_back(meshes);
-    for (int i = 0; i < kNumParts; i++) {
+    for (int i = 0; i < count; i++) {
         genModelNode n;
-        n.mesh = i;
-        n.parent = kParts[i].parent;
-        n.typeMask = 1u << (i < 16 ? i : 15);
-        n.position = kParts[i].position;
-        n.name = kParts[i].name;
-        for (int c = kNumParts - 1; c > i; c--) {
-            if (kParts[c].parent != i)
-                continue;
-            n.numChildren++;
+        if (parts[i].half != std::array<float, 3> {}) {
+            n.mesh = (int)meshes.size();
+            meshes.push_back(Box(parts[i].name, parts[i].half, parts[i].centre, parts[i].material));
         }
+        n.parent = parts[i].parent;
+        n.typeMask = 1u << (i < 16 ? i : 15);
+        n.position = parts[i].position;
+        n.angles = parts[i].angles;
+        n.name = parts[i].name;
         spec.nodes.push_back(n);
     }
+    spec.geosets.push_back(meshes);
     // Children in order: each node's first child, and each child's next sibling.
-    for (int i = 0; i < kNumParts; i++) {
+    for (int i = 0; i < count; i++) {
         int last = -1;
-        for (int c = 0; c < kNumParts; c++) {
-            if (kParts[c].parent != i)
+        for (int c = 0; c < count; c++) {
+            if (parts[c].parent != i)
                 continue;
+            spec.nodes[i].numChildren++;
             if (last < 0)
                 spec.nodes[i].firstChild = c;
             else
@@ -98,6 +99,32 @@ genModelSpec Figure()
     }
     return spec;
 }
+
+genModelSpec Figure() { return Jointed(kParts, kNumParts, {"figure.mat", "blade.mat"}, 0.4f); }
+
+// Held in the first person, drawn where the player's thing stands (the eye
+// 0.07 above) and turned with the view: the right forearm rises from the
+// lower right of the view, its fist round a hilt whose last joint is where
+// the player's lit blade grows from (node 5, the blade's node).
+enum { kGlove, kSteel, kBright, kWood };
+const std::vector<std::string> kHeldMaterials = {"glove.mat", "weapon.mat", "blade.mat", "wood.mat"};
+const Part kBladeHeld[] = {
+    {"forearm", -1, {0.11f, 0.085f, -0.045f}, {0.017f, 0.06f, 0.017f}, {0.0f, -0.01f, 0.0f}, kGlove,
+     {30.0f, 25.0f, 0.0f}},
+    {"fist", 0, {0.0f, 0.065f, 0.0f}, {0.021f, 0.019f, 0.021f}, {0.0f, 0.0f, 0.0f}, kGlove},
+    {"hilt", 1, {0.0f, 0.0f, 0.0f}, {0.008f, 0.04f, 0.008f}, {0.0f, 0.01f, 0.0f}, kSteel, {15.0f, 0.0f, 0.0f}},
+    {"guard", 2, {0.0f, 0.05f, 0.0f}, {0.024f, 0.005f, 0.01f}, {0.0f, 0.0f, 0.0f}, kBright},
+    {"collar", 3, {0.0f, 0.005f, 0.0f}, {0.01f, 0.006f, 0.01f}, {0.0f, 0.006f, 0.0f}, kSteel},
+    {"emitter", 4, {0.0f, 0.012f, 0.0f}, {}, {}, 0},
+};
+// The crossbow held low on the right, its prod across the stock's front.
+const Part kBowHeld[] = {
+    {"forearm", -1, {0.115f, 0.07f, -0.05f}, {0.02f, 0.07f, 0.02f}, {0.0f, -0.01f, 0.0f}, kGlove,
+     {12.0f, 9.0f, 0.0f}},
+    {"stock", 0, {0.0f, 0.07f, 0.02f}, {0.014f, 0.085f, 0.013f}, {0.0f, 0.035f, 0.0f}, kWood},
+    {"prod", 1, {0.0f, 0.11f, 0.012f}, {0.1f, 0.008f, 0.007f}, {0.0f, 0.0f, 0.0f}, kSteel},
+    {"bolt", 1, {0.0f, 0.06f, 0.018f}, {0.003f, 0.075f, 0.003f}, {0.0f, 0.0f, 0.0f}, kBright},
+};
 
 // A pose: the pitch of each part, and how far the whole figure sinks.
 struct Pose {
@@ -195,6 +222,12 @@ std::string Puppet()
            "joints\n0=2\n1=1\nend\n";
 }
 
+// The crossbow as it lies on the floor, 0.07 below its thing.
+const Part kBowLying[] = {
+    {"stock", -1, {0.0f, 0.0f, -0.056f}, {0.014f, 0.085f, 0.013f}, {0.0f, 0.0f, 0.0f}, kWood},
+    {"prod", 0, {0.0f, 0.075f, 0.006f}, {0.1f, 0.008f, 0.007f}, {0.0f, 0.0f, 0.0f}, kSteel},
+};
+
 } // namespace
 
 std::map<std::string, std::string> genDemo_FigureFiles()
@@ -211,12 +244,19 @@ std::map<std::string, std::string> genDemo_FigureFiles()
         {"3do/key/fig_hurt.key", genKeyframe_Text(Keyframes(Hurt(), 2, 10.0f, false))},
         {"3do/key/fig_die.key", genKeyframe_Text(die)},
         {"misc/pup/figure.pup", Puppet()},
-        // Held in the first person: a crossbow's stock and bow, and a blade.
-        {"3do/weapon.3do", genModel_Text(BoxModel("weapon.mat", {0.02f, 0.09f, 0.015f}, {0.0f, 0.05f, 0.0f}))},
-        {"3do/blade.3do", genModel_Text(BoxModel("blade.mat", {0.005f, 0.14f, 0.005f}, {0.0f, 0.12f, 0.0f}))},
+        // The crossbow lying on the floor to be picked up.
+        {"3do/weapon.3do", genModel_Text(Jointed(kBowLying, (int)std::size(kBowLying), kHeldMaterials, 0.15f))},
+        // Held in the first person: the blade's hilt and the crossbow.
+        {"3do/bladepov.3do", genModel_Text(Jointed(kBladeHeld, (int)std::size(kBladeHeld), kHeldMaterials, 0.3f))},
+        {"3do/bowpov.3do", genModel_Text(Jointed(kBowHeld, (int)std::size(kBowHeld), kHeldMaterials, 0.3f))},
         {"3do/door.3do", genModel_Text(BoxModel("door.mat", {0.5f, 0.05f, 0.5f}))},
         {"3do/lift.3do", genModel_Text(BoxModel("lift.mat", {0.45f, 0.45f, 0.04f}))},
+        // The pick-ups stand on the floor 0.07 below their things: a crate
+        // of bolts, a red vial, a glowing shield cell and a gold rune.
         {"3do/pickup.3do", genModel_Text(BoxModel("crate.mat", {0.06f, 0.06f, 0.06f}))},
+        {"3do/vial.3do", genModel_Text(BoxModel("vial.mat", {0.025f, 0.025f, 0.05f}, {0.0f, 0.0f, -0.02f}))},
+        {"3do/cell.3do", genModel_Text(BoxModel("cell.mat", {0.04f, 0.04f, 0.04f}, {0.0f, 0.0f, -0.03f}))},
+        {"3do/rune.3do", genModel_Text(BoxModel("rune.mat", {0.05f, 0.05f, 0.012f}, {0.0f, 0.0f, -0.058f}))},
         {"3do/bolt.3do", genModel_Text(BoxModel("metal.mat", {0.008f, 0.05f, 0.008f}))},
     };
 }

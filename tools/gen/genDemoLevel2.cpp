@@ -62,7 +62,8 @@ genLevel genDemo_Level2()
         {7, "lamp", "lamp1", lights[1].pos, {}, corridor.Cell(0, 1), -1, ""},
         {8, "lamp", "lamp2", lights[2].pos, {}, ending.Cell(0, 0), -1, ""},
     };
-    genDemo_FinishLevel(&level, {{"demo2.cog", "4 5 " + std::to_string(ending.Cell(0, 0))}});
+    // The blade script lights the player's blade here too (thing 0).
+    genDemo_FinishLevel(&level, {{"bladedemo.cog", "0"}, {"demo2.cog", "4 5 " + std::to_string(ending.Cell(0, 0))}});
     return level;
 }
 

@@ -49,6 +49,7 @@ enum : uint8_t {
     GENDEMO_SHADOW = 15,    // text shadows and outlines
     GENDEMO_NEAR_BLACK = 16,
     GENDEMO_WEAPON = 17,    // overlay weapons
+    GENDEMO_PALE_RED = 22,  // the map's highest band, the enemies' blade cores
     GENDEMO_CHECK_GREEN = 29,
     GENDEMO_TEAM_BLUE = 31,
     GENDEMO_MAP_OTHER = 44,

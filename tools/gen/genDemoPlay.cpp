@@ -137,8 +137,9 @@ void Level2(Script* s)
     s->Turn(90.0f);
     s->Walk(1.0f);
     s->Turn(-90.0f);
-    s->Note("Over the bolts: the blade fighter comes down the corridor; shoot it.");
+    s->Note("Over the bolts: the blade fighter comes down the corridor; let it close in, then shoot it.");
     s->Walk(2.1f);
+    s->WaitSeconds(2.5f);
     s->Fire(5.0f);
     s->Note("Into the chamber, where the archer waits: shoot it, then on to the ending.");
     s->Walk(1.8f);

@@ -112,11 +112,11 @@ std::vector<std::string> genDemo_Templates()
         // Pick-ups, each taken by its own script; they lie on the floor and
         // reach up to the player's middle.
         "_pickup none type=item collide=1 move=none size=0.3 movesize=0.3 model3d=pickup.3do",
-        "healthvial _pickup cog=pk_health.cog",
-        "shieldcell _pickup cog=pk_shield.cog",
+        "healthvial _pickup model3d=vial.3do cog=pk_health.cog",
+        "shieldcell _pickup model3d=cell.3do cog=pk_shield.cog",
         "crossbow _pickup model3d=weapon.3do cog=pk_bow.cog",
         "boltbox _pickup cog=pk_bolts.cog",
-        "swiftrune _pickup cog=pk_swift.cog",
+        "swiftrune _pickup model3d=rune.3do cog=pk_swift.cog",
         // A lamp is a light with nothing to draw.
         "lamp none type=cog move=none light=0.9 thingflags=0x1",
         // The door and the lift move along their frames.
@@ -137,7 +137,8 @@ genLevel genDemo_NewLevel()
 
 void genDemo_FinishLevel(genLevel* level, const std::vector<std::pair<std::string, std::string>>& scripts)
 {
-    level->models = {"figure.3do", "door.3do", "lift.3do", "pickup.3do", "weapon.3do", "bolt.3do"};
+    level->models = {"figure.3do", "door.3do", "lift.3do", "pickup.3do", "vial.3do",
+                     "cell.3do",   "rune.3do", "weapon.3do", "bolt.3do"};
     // The scripts come before the templates, whose pick-ups make their own.
     level->aiClasses = genDemo_ClassSections() + genDemo_CogSections(scripts) + "\n";
     level->templates = genDemo_Templates();
@@ -221,8 +222,8 @@ std::map<std::string, std::string> genDemo_Files()
                                   "  changeinv(player, 11, 10);\n  selectweapon(player, 2);\n")},
         {"cog/pk_bolts.cog", Pickup("  changeinv(player, 11, 15);\n")},
         {"cog/pk_swift.cog", Pickup("  changeinv(player, 21, 1);\n")},
-        {"cog/wp_blade.cog", Weapon(1, 0.45f, "+cut", "blade.3do", kFireBlade)},
-        {"cog/wp_bow.cog", Weapon(2, 0.7f, "+playerbolt", "weapon.3do", kFireBow)},
+        {"cog/wp_blade.cog", Weapon(1, 0.45f, "+cut", "bladepov.3do", kFireBlade)},
+        {"cog/wp_bow.cog", Weapon(2, 0.7f, "+playerbolt", "bowpov.3do", kFireBow)},
         // The fighter closes in and cuts; the archer keeps its distance
         // and shoots.
         {"misc/ai/fighter.ai", "# blade fighter\nalignment=-2 rank=2 maxstep=0.3 sightdist=6 heardist=4 "

@@ -22,7 +22,7 @@ const KeyText kGame[] = {
     {"ERR_INVALID_EPISODE %s", "The episode %s is damaged and cannot be played."},
     {"ERR_CANNOT_LOAD_LEVEL", "The level could not be loaded."},
     {"ERR_CANNOT_LOAD_FILE %s", "The file %s could not be loaded."},
-    {"ERR_CANNOT_WRITE_FILE %s", "Could not write %s: nothing was saved there."},
+    {"ERR_CANNOT_WRITE_FILE %s", "The file %s could not be written; nothing was saved there."},
     {"ERR_CANNOT_SET_PLAYER %s", "%s could not be made the current player."},
     {"ERR_BAD_PLAYER_NAME", "A player name may use letters, digits and spaces only."},
     {"ERR_NO_PLAYER_NAME", "Please type a name for the new player."},
@@ -615,7 +615,7 @@ std::vector<std::string> genDemo_WordKeys()
             "GUI_SLDELETE", "GUI_SLOVERWRITE", "GUI_CSLDELETE", "GUI_CSLOVERWRITE", "GUI_SLEPISODE", "GUI_SLLEVEL",
             "GUINET_PASSWORD", "GUI_RANKLABEL", "GUI_TEAMMODE", "GUI_TEXTURE", "GUISOUND_WARNING",
             "HUD_TEAMNAME", "HUD_TEAMPLAYERS", "HUD_TEAMSCORE", "JUMP", "TURN", "TALK", "GUI_EDIT",
-            "GUI_SENSITIVITY_TEXT", "GUI_MULTIPLAYER_SCORE", "GUI_8", "GUI_16", "GUI_24",
+            "GUI_SENSITIVITY_TEXT", "GUI_MULTIPLAYER_SCORE", "GUI_8", "GUI_16", "GUI_24", "GUI_STARS_EARNED",
             // Keyboard keys, joystick and mouse inputs are named by their keys.
             "DIK_", "KEY_", "AXIS_"};
 }

@@ -232,7 +232,12 @@ const char* const kDigitRows[11][7] = {
     {".....", "..#..", "..#..", ".....", "..#..", "..#..", "....."},
 };
 
-genFontSpec DigitFont(uint8_t ink, uint8_t edge)
+} // namespace
+
+// The HUD draws its figures without a key into a panel that goes onto the
+// screen with key 0: a cell of 0 would let the figure drawn before show
+// through, so every cell is near-black.
+genFontSpec genDemo_DigitFont(uint8_t ink, uint8_t edge)
 {
     genFontSpec spec;
     spec.extraSpacing = 0;
@@ -242,7 +247,7 @@ genFontSpec DigitFont(uint8_t ink, uint8_t edge)
     genBitmapFrame f;
     f.width = 11 * 6;
     f.height = 8;
-    f.pixels.assign((size_t)f.width * f.height, 0);
+    f.pixels.assign((size_t)f.width * f.height, GENDEMO_NEAR_BLACK);
     for (int d = 0; d < 11; d++) {
         range.glyphs.push_back({d * 6, 6});
         for (int y = 0; y < 7; y++)
@@ -257,6 +262,8 @@ genFontSpec DigitFont(uint8_t ink, uint8_t edge)
     spec.strip.frames = {f};
     return spec;
 }
+
+namespace {
 
 // The menu fonts in qxGUI_aFontNames's order: small, medium and large trios
 // (normal, hovered, pressed), the field-log trio and its title. Faces of a
@@ -655,9 +662,9 @@ genBitmapFrame Star(int size)
 
 // ---- HUD --------------------------------------------------------------------
 
-// A status panel (160 x 64): a bevelled metal plate with recessed black
-// windows where the figures are drawn (the figures are drawn without a key,
-// so their cells are black) and grooves for the bars.
+// A status panel (160 x 64): a bevelled metal plate with recessed near-black
+// windows where the figures are drawn (the figures' cells are near-black too)
+// and grooves for the bars.
 genBitmapFrame StatusPanel(bool left)
 {
     Canvas c(160, 64);
@@ -665,7 +672,8 @@ genBitmapFrame StatusPanel(bool left)
     for (int y = 3; y < 61; y += 4)
         c.Fill(3, y, 154, 1, genDemo_Shade(R::Metal, 0.26f));
     auto window = [&](int x, int y, int w, int h) {
-        c.Bevel(x - 2, y - 2, w + 4, h + 4, genDemo_Shade(R::Metal, 0.1f), genDemo_Shade(R::Metal, 0.7f), GENDEMO_BLACK, 1);
+        c.Bevel(x - 2, y - 2, w + 4, h + 4, genDemo_Shade(R::Metal, 0.1f), genDemo_Shade(R::Metal, 0.7f),
+                GENDEMO_NEAR_BLACK, 1);
     };
     if (left) {
         window(11, 33, 32, 19);  // health figures at (13, 35), shield figures at (23, 43)
@@ -838,7 +846,7 @@ bool WriteFonts(const std::string& folder)
     } kDigits[] = {{"HelthNum", R::Red}, {"ArmorNum", R::Teal}, {"ArmorNumsSuper", R::Gold},
                    {"AmoNums", R::Teal}, {"AmoNumsSuper", R::Gold}};
     for (const auto& d : kDigits) {
-        const genFontSpec digits = DigitFont(genDemo_Shade(d.ramp, 0.8f), genDemo_Shade(d.ramp, 1.0f));
+        const genFontSpec digits = genDemo_DigitFont(genDemo_Shade(d.ramp, 0.8f), genDemo_Shade(d.ramp, 1.0f));
         ok &= genFont_Write(folder + "/ui/sft/" + d.name + ".sft", digits);
         ok &= genFont_Write(folder + "/ui/sft/" + d.name + "16.sft", Deep(digits));
     }

@@ -1,7 +1,12 @@
 // The demo's look outside the 3-D view (genDemoUi.cpp): what tests of the
 // demo data need to know of it.
 #pragma once
+#include "genFont.h"
+
 #include <cstdint>
 
 // The status panels' outer bottom and right edge (8-bit).
 uint8_t genDemo_PanelEdge();
+
+// The HUD's figures '0'..'9' and ':' in the ink and edge colours.
+genFontSpec genDemo_DigitFont(uint8_t ink, uint8_t edge);

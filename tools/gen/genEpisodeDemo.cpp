@@ -30,10 +30,10 @@ std::string genEpisode_DemoFile()
 
 std::map<std::string, std::string> genEpisode_DemoLevels()
 {
-    // The static world holds the scripts of the items file's bins and what
-    // they fire.
+    // The static world holds the scripts of the items file's bins, what
+    // they fire and the weapons' first-person models.
     genLevel staticWorld = genLevel_BoxRoom();
-    staticWorld.models = {"bolt.3do", "blade.3do", "weapon.3do"};
+    staticWorld.models = {"bolt.3do", "bladepov.3do", "bowpov.3do"};
     staticWorld.templates = genDemo_PlayerShots();
     staticWorld.aiClasses = genDemo_CogSections({}) + "\n";
     return {{"demo1.qxl", genLevel_Text(genDemo_Level1())},
