@@ -19,6 +19,7 @@ cmake --build build/warnings -j "$jobs"
 mkdir -p build/tsan
 g++ -std=c++20 -fsanitize=thread -g -O1 -DVK_TSAN_STANDALONE -Isrc tests/Video/VrellStreamerTest.cpp \
   src/Video/VrellStreamer.cpp src/Video/VrellLog.cpp src/Platform/platClock.cpp src/Platform/platFile.cpp \
+  src/Platform/platDirCache.cpp \
   -lgtest -lgtest_main -pthread -o build/tsan/testVideoStreamer
 TSAN_OPTIONS=halt_on_error=1 build/tsan/testVideoStreamer --gtest_brief=1
 
