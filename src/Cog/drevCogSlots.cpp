@@ -1,5 +1,5 @@
-// The script system's engine slots, and harmless defaults of what it needs
-// from modules not built yet.
+// The script system's engine slots: the calls the engine and the world make
+// into the script system, bound to its message and level modules.
 #include "Ai/drevAIClass.h"
 #include "Cog/drevCog.h"
 #include "Cog/drevCogVerbsThing.h"

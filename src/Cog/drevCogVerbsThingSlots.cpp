@@ -1,6 +1,5 @@
-// Harmless defaults of the slots the thing verbs call in modules that are
-// not built yet (net messages, inventory, the player's machine), and of the
-// record words not laid out yet.
+// The per-thing words the thing verbs keep beside the thing record: the
+// script's user value and an actor's extra speed.
 #include "Engine/drevActor.h"
 #include "Gameplay/drevInventory.h"
 #include "Gameplay/drevPlayer.h"

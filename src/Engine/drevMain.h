@@ -55,8 +55,8 @@ struct drevClockRec {
 constexpr uint32_t DREVCLOCK_MIN_FRAME_MS = 10;
 constexpr uint32_t DREVCLOCK_MAX_FRAME_MS = 500;
 
-// One engine module as start-up sees it; an entry without routines is a
-// module not built yet, which counts as started.
+// One engine module as start-up sees it; an entry without routines (the
+// weapons) counts as started.
 struct drevMainModule {
     const char* name;
     int (*startup)();

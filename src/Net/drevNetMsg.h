@@ -94,7 +94,7 @@ extern void (*drevNetMsg_PlayerHeard)(int playerNum, uint32_t gameMs);
 // The network id of the session's host (message 6 is taken from it alone).
 extern int (*drevNetMsg_HostNetId)();
 
-// Slots under the operations' names, so tests and later modules may replace them.
+// Slots under the operations' names, so tests may replace them.
 extern int (*drevNetMsg_ProcessIncoming)();
 extern int (*drevNetMsg_Startup)();
 extern void (*drevNetMsg_Shutdown)();
