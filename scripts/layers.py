@@ -133,7 +133,8 @@ def replaced(names):
     text = "\n".join(texts)
     found = set()
     for name in names:
-        assign = re.compile(r"(?<![\w*])" + name + r"\s*=(?!=)|&\s*" + name + r"\b")
+        # An assignment, an address taken, or a test helper that takes the slot by reference.
+        assign = re.compile(r"(?<![\w*])" + name + r"\s*=(?!=)|&\s*" + name + r"\b|\b(Override|Keep)\(\s*" + name + r"\b")
         if assign.search(text):
             found.add(name)
     return found
