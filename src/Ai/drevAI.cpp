@@ -6,7 +6,7 @@
 #include "Ai/drevAIClass.h"
 #include "Ai/drevAIInstinct.h"
 #include "Cog/drevCog.h"
-#include "Engine/drevMain.h"
+#include "Engine/drevState.h"
 #include "Gameplay/drevConsole.h"
 #include "Gameplay/drevPlayer.h"
 #include "General/stdTextFile.h"

@@ -4,7 +4,7 @@
 
 #include "Ai/drevAI.h"
 #include "Engine/drevEvent.h"
-#include "Engine/drevMain.h"
+#include "Engine/drevState.h"
 #include "General/stdCore.h"
 #include "World/drevSector.h"
 #include "World/drevSurface.h"

@@ -3,7 +3,7 @@
 // class-file reader.
 #include "Ai/drevAIClass.h"
 
-#include "Engine/drevMain.h"
+#include "Engine/drevState.h"
 #include "General/stdCore.h"
 #include "General/stdHashTable.h"
 #include "General/stdMath.h"

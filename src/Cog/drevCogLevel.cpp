@@ -7,7 +7,7 @@
 
 #include "Cog/drevCog.h"
 #include "Cog/drevCogParse.h"
-#include "Engine/drevMain.h"
+#include "Engine/drevState.h"
 #include "General/stdCore.h"
 #include "General/stdHashTable.h"
 #include "General/stdTextFile.h"

@@ -6,7 +6,7 @@
 
 #include "Cog/drevCog.h"
 #include "Cog/drevCogInterp.h"
-#include "Engine/drevMain.h"
+#include "Engine/drevState.h"
 #include "Net/drevNetCog.h"
 #include "Win95/stdNet.h"
 #include "World/drevThing.h"

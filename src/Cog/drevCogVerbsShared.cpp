@@ -3,7 +3,7 @@
 
 #include "Cog/drevCogInterp.h"
 #include "Engine/drevAnim.h"
-#include "Engine/drevMain.h"
+#include "Engine/drevState.h"
 #include "General/stdMath.h"
 #include "Gameplay/drevPlayer.h"
 #include "Net/drevNetMsg.h"

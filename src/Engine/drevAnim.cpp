@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "Engine/drevMain.h"
+#include "Engine/drevState.h"
 #include "Gameplay/drevPlayer.h"
 #include "Net/drevNetMsg.h"
 #include "Net/drevNetWorld.h"

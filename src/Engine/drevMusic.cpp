@@ -1,6 +1,6 @@
 #include "Engine/drevMusic.h"
 
-#include "Engine/drevMain.h"
+#include "Engine/drevState.h"
 #include "Gameplay/drevControl.h"
 #include "Win95/stdCdAudio.h"
 

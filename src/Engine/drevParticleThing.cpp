@@ -1,7 +1,7 @@
 // The particle part of a thing: its cloud, tick and expiry.
 #include "Engine/drevParticle.h"
 
-#include "Engine/drevMain.h"
+#include "Engine/drevState.h"
 #include "Render/rendMaterial.h"
 #include "Render/rendMatrix.h"
 #include "Render/rendParticle.h"

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "Engine/drevState.h"
 #include "General/stdCore.h"
 #include "General/stdHashTable.h"
 #include "General/stdTextFile.h"
 #include "Gameplay/drevPlayer.h"
-#include "Engine/drevMain.h"
 #include "Render/rendKeyframe.h"
 #include "Render/rendPuppet.h"
 #include "World/drevWorld.h"

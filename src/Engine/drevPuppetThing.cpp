@@ -6,8 +6,8 @@
 
 #include "Ai/drevAI.h"
 #include "Engine/drevCollide.h"
-#include "Engine/drevMain.h"
 #include "Engine/drevSoundClass.h"
+#include "Engine/drevState.h"
 #include "Gameplay/drevPlayerAction.h"
 #include "Platform/platRandom.h"
 #include "Render/rendModel.h"

@@ -7,9 +7,9 @@
 
 #include "Cog/drevCog.h"
 #include "Engine/drevCamera.h"
-#include "Engine/drevMain.h"
 #include "Engine/drevPuppet.h"
 #include "Engine/drevSky.h"
+#include "Engine/drevState.h"
 #include "Gameplay/drevPlayer.h"
 #include "General/stdMath.h"
 #include "Render/rendClip.h"

@@ -5,7 +5,7 @@
 #include "Ai/drevAI.h"
 #include "Cog/drevCog.h"
 #include "Engine/drevCamera.h"
-#include "Engine/drevMain.h"
+#include "Engine/drevState.h"
 #include "Gameplay/drevPlayer.h"
 #include "General/stdMath.h"
 #include "Render/rendCamera.h"

@@ -5,8 +5,8 @@
 
 #include "Ai/drevAIAwareness.h"
 #include "Engine/drevCamera.h"
-#include "Engine/drevMain.h"
 #include "Engine/drevSound.h"
+#include "Engine/drevState.h"
 #include "Gameplay/drevPlayer.h"
 #include "Net/drevNetThing.h"
 #include "World/drevSector.h"

@@ -4,7 +4,7 @@
 #include "Gameplay/drevControl.h"
 
 #include "Engine/drevCamera.h"
-#include "Engine/drevMain.h"
+#include "Engine/drevState.h"
 #include "Gameplay/drevPlayer.h"
 #include "Engine/drevActor.h"
 #include "Engine/drevCollide.h"

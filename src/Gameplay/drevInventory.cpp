@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "Cog/drevCog.h"
-#include "Engine/drevMain.h"
+#include "Engine/drevState.h"
 #include "Gameplay/drevControl.h"
 #include "Gameplay/drevPlayer.h"
 #include "Net/drevNetThing.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "Cog/drevCog.h"
-#include "Engine/drevMain.h"
+#include "Engine/drevState.h"
 #include "Gameplay/drevControl.h"
 #include "Gameplay/drevInventory.h"
 #include "Gameplay/drevPlayer.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "Engine/drevCamera.h"
-#include "Engine/drevMain.h"
+#include "Engine/drevState.h"
 #include "Gameplay/drevPlayer.h"
 #include "Net/drevMulti.h"
 #include "Render/rendCanvas.h"

@@ -5,9 +5,9 @@
 
 #include "Cog/drevCog.h"
 #include "Engine/drevCamera.h"
-#include "Engine/drevMain.h"
 #include "Engine/drevMusic.h"
 #include "Engine/drevSoundMixer.h"
+#include "Engine/drevState.h"
 #include "Gameplay/drevControl.h"
 #include "Engine/drevActor.h"
 #include "Engine/drevCollide.h"

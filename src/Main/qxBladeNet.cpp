@@ -4,9 +4,9 @@
 // reader, refuse anything malformed or sent by a machine that may not send
 // it (0 and one log line), and only then change the world.
 #include "Engine/drevEvent.h"
-#include "Engine/drevMain.h"
 #include "Engine/drevPuppet.h"
 #include "Engine/drevSoundClass.h"
+#include "Engine/drevState.h"
 #include "General/stdByteIO.h"
 #include "General/stdCore.h"
 #include "Gameplay/drevPlayer.h"

@@ -3,8 +3,8 @@
 
 #include "Cog/drevCog.h"
 #include "Engine/drevCamera.h"
-#include "Engine/drevMain.h"
 #include "Engine/drevRender.h"
+#include "Engine/drevState.h"
 #include "Gameplay/drevConsole.h"
 #include "Gameplay/drevControl.h"
 #include "Gameplay/drevInventory.h"

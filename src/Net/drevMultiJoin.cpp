@@ -3,7 +3,7 @@
 // world to one joiner at a time (surfaces, sectors, things, removed things,
 // then the new player's slot).
 #include "Engine/drevEvent.h"
-#include "Engine/drevMain.h"
+#include "Engine/drevState.h"
 #include "Gameplay/drevPlayer.h"
 #include "General/stdByteIO.h"
 #include "General/stdUtil.h"

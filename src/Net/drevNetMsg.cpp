@@ -3,7 +3,7 @@
 // ring and acknowledgements, and the dispatch into the handler table.
 #include "Net/drevNetMsg.h"
 
-#include "Engine/drevMain.h"
+#include "Engine/drevState.h"
 #include "Gameplay/drevPlayer.h"
 #include "Net/drevMulti.h"
 #include "Net/drevNetCog.h"

@@ -7,7 +7,7 @@
 #include "Engine/drevCamera.h"
 #include "Engine/drevEvent.h"
 #include "Engine/drevPuppet.h"
-#include "Engine/drevMain.h"
+#include "Engine/drevState.h"
 #include "General/stdPalEffects.h"
 #include "Net/drevNetCodec.h"
 #include "Net/drevNetMsg.h"

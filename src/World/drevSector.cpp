@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "Engine/drevIntersect.h"
-#include "Engine/drevMain.h"
 #include "Engine/drevSound.h"
+#include "Engine/drevState.h"
 #include "General/stdCore.h"
 #include "General/stdTextFile.h"
 #include "Net/drevNetMsg.h"

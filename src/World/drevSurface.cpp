@@ -7,7 +7,7 @@
 
 #include "Cog/drevCog.h"
 #include "Engine/drevIntersect.h"
-#include "Engine/drevMain.h"
+#include "Engine/drevState.h"
 #include "General/stdCore.h"
 #include "General/stdTextFile.h"
 #include "Net/drevNetMsg.h"

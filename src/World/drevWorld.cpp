@@ -7,12 +7,12 @@
 
 #include "Ai/drevAIClass.h"
 #include "Cog/drevCog.h"
-#include "Engine/drevMain.h"
 #include "Engine/drevParticle.h"
 #include "Engine/drevPhysics.h"
 #include "Engine/drevPuppet.h"
 #include "Engine/drevSound.h"
 #include "Engine/drevSoundClass.h"
+#include "Engine/drevState.h"
 #include "General/stdTextFile.h"
 #include "General/stdUtil.h"
 #include "Gameplay/drevConsole.h"
