@@ -251,4 +251,4 @@ void (*drevAIAwareness_Open)() = drevAIAwareness_OpenImpl;
 void (*drevAIAwareness_Close)() = drevAIAwareness_CloseImpl;
 int (*drevAIAwareness_PostEvent)(drevSectorRec*, const rendVector3*, int, float,
                                  drevThingRec*) = drevAIAwareness_PostEventImpl;
-int (*drevAIAwareness_Periodic)() = drevAIAwareness_PeriodicImpl;
+int drevAIAwareness_Periodic() { return drevAIAwareness_PeriodicImpl(); }

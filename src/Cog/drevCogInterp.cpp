@@ -17,14 +17,15 @@
 
 stdFile_t drevCogInterp_traceFile = 0;
 
-drevSoundRec* (*drevCogInterp_SoundAt)(drevWorldRec*, int32_t) = [](drevWorldRec* world, int32_t index) -> drevSoundRec* {
+drevSoundRec* drevCogInterp_SoundAt(drevWorldRec* world, int32_t index)
+{
     // Sounds of the static world carry its bit in the index.
     if (index >= 0 && (index & DREVWORLD_STATIC_INDEX))
         return drevSound_GetByIndex(index);
     if (!world || !world->aSounds || index < 0 || index >= world->numSounds)
         return nullptr;
     return &world->aSounds[index];
-};
+}
 drevAIClassRec* (*drevCogInterp_AIClassAt)(drevWorldRec*, int32_t) = [](drevWorldRec* world,
                                                                          int32_t index) -> drevAIClassRec* {
     if (!world || !world->aAIClasses || index < 0 || index >= world->numAIClasses)

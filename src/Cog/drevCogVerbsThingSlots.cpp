@@ -16,5 +16,5 @@ float* WordOf(float* words, const drevThingRec* thing)
 }
 } // namespace
 
-float* (*drevThing_GetUserData)(drevThingRec*) = [](drevThingRec* thing) { return WordOf(aUserData, thing); };
-float* (*drevActor_GetExtraSpeed)(drevThingRec*) = [](drevThingRec* thing) { return WordOf(aExtraSpeed, thing); };
+float* drevThing_GetUserData(drevThingRec* thing) { return WordOf(aUserData, thing); }
+float* drevActor_GetExtraSpeed(drevThingRec* thing) { return WordOf(aExtraSpeed, thing); }

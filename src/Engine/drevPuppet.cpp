@@ -203,10 +203,16 @@ void drevPuppet_DoFreeClasses(drevWorldRec* world)
 
 } // namespace
 
-int (*drevPuppet_ParseAnimClassSection)(drevWorldRec*, int) = drevPuppet_DoParseAnimClassSection;
-int (*drevPuppet_ParseKeyframesSection)(drevWorldRec*, int) = drevPuppet_DoParseKeyframesSection;
-void (*drevPuppet_FreeKeyframes)(drevWorldRec*) = drevPuppet_DoFreeKeyframes;
-void (*drevPuppet_FreeClasses)(drevWorldRec*) = drevPuppet_DoFreeClasses;
+int drevPuppet_ParseAnimClassSection(drevWorldRec* world, int mode)
+{
+    return drevPuppet_DoParseAnimClassSection(world, mode);
+}
+int drevPuppet_ParseKeyframesSection(drevWorldRec* world, int mode)
+{
+    return drevPuppet_DoParseKeyframesSection(world, mode);
+}
+void drevPuppet_FreeKeyframes(drevWorldRec* world) { drevPuppet_DoFreeKeyframes(world); }
+void drevPuppet_FreeClasses(drevWorldRec* world) { drevPuppet_DoFreeClasses(world); }
 
 int drevPuppet_Startup()
 {

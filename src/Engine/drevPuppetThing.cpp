@@ -233,9 +233,9 @@ void drevPuppet_PlaySound(drevThingRec* thing, int mode)
 
 } // namespace
 
-void (*drevPuppet_New)(drevThingRec*) = drevPuppet_DoNew;
-void (*drevPuppet_Free)(drevThingRec*) = drevPuppet_DoFree;
-void (*drevPuppet_SetWaterMode)(drevThingRec*, int) = drevPuppet_DoSetWaterMode;
+void drevPuppet_New(drevThingRec* thing) { drevPuppet_DoNew(thing); }
+void drevPuppet_Free(drevThingRec* thing) { drevPuppet_DoFree(thing); }
+void drevPuppet_SetWaterMode(drevThingRec* thing, int water) { drevPuppet_DoSetWaterMode(thing, water); }
 // The model node a joint slot of the thing's puppet class names, -1 for none.
 static int drevPuppet_DoGetJointNode(const drevThingRec* thing, int joint)
 {

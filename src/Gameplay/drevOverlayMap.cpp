@@ -332,7 +332,7 @@ void drevOverlayMap_Close()
 }
 
 static void OwnToggle() { drevOverlayMap_bVisible = !drevOverlayMap_bVisible; }
-void (*drevOverlayMap_Toggle)() = OwnToggle;
+void drevOverlayMap_Toggle() { OwnToggle(); }
 
 void drevOverlayMap_ZoomIn()
 {

@@ -385,4 +385,4 @@ void (*drevMulti_SendPlayerInfo)(int, int, int) = SendPlayerInfo;
 int (*drevMultiJoin_TransportLists)(int) = TransportLists;
 int (*drevMultiJoin_Rejoin)(uint32_t*) = [](uint32_t* own) { return stdNet_Rejoin(own, drevMulti_localName); };
 int (*drevMulti_SendJoinRequest)(int) = SendJoinRequest;
-void (*drevMulti_SendPlayerIds)(int) = SendPlayerIds;
+void drevMulti_SendPlayerIds(int target) { SendPlayerIds(target); }

@@ -90,18 +90,18 @@ const drevNetMsgRec* drevNetMsg_LargeEntry(int i);
 // records' network ids and in-use flags and stamp a player's last-message time.
 extern int (*drevNetMsg_PlayerNetId)(int playerNum);
 extern int (*drevNetMsg_PlayerInUse)(int playerNum);
-extern void (*drevNetMsg_PlayerHeard)(int playerNum, uint32_t gameMs);
+void drevNetMsg_PlayerHeard(int playerNum, uint32_t gameMs);
 // The network id of the session's host (message 6 is taken from it alone).
 extern int (*drevNetMsg_HostNetId)();
 
 // Slots under the operations' names, so tests may replace them.
 extern int (*drevNetMsg_ProcessIncoming)();
 extern int (*drevNetMsg_Startup)();
-extern void (*drevNetMsg_Shutdown)();
-extern void (*drevNetMsg_SetHandler)(int id, drevNetMsgHandler handler);
+void drevNetMsg_Shutdown();
+void drevNetMsg_SetHandler(int id, drevNetMsgHandler handler);
 extern int (*drevNetMsg_Send)(drevNetMsgRec* msg, int target, uint32_t outputs, int bReliable);
-extern int (*drevNetMsg_Dispatch)(drevNetMsgRec* msg);
+int drevNetMsg_Dispatch(drevNetMsgRec* msg);
 extern void (*drevNetMsg_StopProcessing)();
-extern void (*drevNetMsg_ClearQueues)();
-extern void (*drevNetMsg_Resend)(void* entry, int bSmall);
-extern int (*drevNetMsg_HandleAck)(drevNetMsgRec* msg);
+void drevNetMsg_ClearQueues();
+void drevNetMsg_Resend(void* entry, int bSmall);
+int drevNetMsg_HandleAck(drevNetMsgRec* msg);

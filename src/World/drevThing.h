@@ -533,4 +533,4 @@ int drevThing_IsAttached(const drevThingRec* thing);
 // The scripts' user data word of a thing, which the record does not lay out
 // yet: a slot whose default keeps one word per slot index (null when the
 // index is out of range).
-extern float* (*drevThing_GetUserData)(drevThingRec* thing);
+float* drevThing_GetUserData(drevThingRec* thing);
