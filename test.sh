@@ -7,6 +7,9 @@ cd "$(dirname "$0")"
 jobs=$(nproc)
 export VARKHOLLOW_HEADLESS=1
 
+# Every include of src/ runs down the floors, except the listed seams.
+python3 scripts/layers.py check
+
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVK_SANITIZE=ON -DVK_BENCH=OFF >/dev/null
 cmake --build build/test -j "$jobs"
 (cd build/test && ctest --output-on-failure -j "$jobs" --timeout 300)

@@ -40,11 +40,14 @@ def includes():
             yield folder, name, to_folder, to_name
 
 
-def load_allow():
-    """Allow-list entries: a path pattern under src/, a colon, then the reason."""
+def load_allow(seams_only=False):
+    """Allow-list entries: a path pattern under src/, a colon, then the reason. The design's own seams come first;
+    the entries after the "# Not untangled yet" line are the files still waiting to be untangled."""
     entries = []
     for line in read(ALLOW).splitlines():
         line = line.strip()
+        if seams_only and line.startswith("# Not untangled yet"):
+            break
         if not line or line.startswith("#"):
             continue
         pattern, _, reason = line.partition(":")
@@ -160,7 +163,8 @@ def report(title, allow):
 
 def count():
     report("all includes", [])
-    report("outside the allowed seams", load_allow())
+    report("outside the design's seams", load_allow(seams_only=True))
+    report("outside every allowed file", load_allow())
     names = pointer_functions()
     swapped = replaced(names)
     print(f"pointer functions: {len(names)}, never replaced: {len(names - swapped)}")
@@ -174,7 +178,8 @@ def check():
     for f, n, tf, tn in ups:
         print(f"src/{f}/{n} includes {tf}/{tn}: {f} sits below {tf}")
     folders, _ = graphs(load_allow())
-    cycles = strongly_connected(folders)
+    # Folders of one floor may lean on each other; a cycle through two floors is a fault.
+    cycles = [c for c in strongly_connected(folders) if len({FLOOR.get(f, -1) for f in c}) > 1]
     for component in cycles:
         print(f"include cycle between folders: {' '.join(component)}")
     if ups or cycles:
