@@ -31,9 +31,12 @@ if command -v xvfb-run >/dev/null 2>&1; then
     build/test/tests/testRaster --gtest_filter='rendD3DXvfbTest.*' --gtest_brief=1
   xvfb-run -a env -u VARKHOLLOW_HEADLESS ASAN_OPTIONS=detect_leaks=0 \
     build/test/tests/testGui --gtest_filter='stdMenuXvfbTest.*:QxGuiSetupXvfbTest.*' --gtest_brief=1
-  # The whole program's roads to the first level and through its escape menu in a real window.
+  # The whole program's roads to the first level and through its escape menu in a real window, and the demo
+  # episode played to the credits.
   xvfb-run -a env -u VARKHOLLOW_HEADLESS ASAN_OPTIONS=detect_leaks=0 \
     build/test/tests/testMain --gtest_filter='WholeProgramRoadXvfbTest.*:WholeProgramEscapeRoadXvfbTest.*' --gtest_brief=1
+  xvfb-run -a env -u VARKHOLLOW_HEADLESS ASAN_OPTIONS=detect_leaks=0 \
+    build/test/tests/testMain --gtest_filter='WholeProgramDemoEpisodeXvfbTest.*' --gtest_brief=1
 fi
 
 # A bounded recorded run of the program on the demo data writes its first

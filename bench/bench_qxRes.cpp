@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -69,6 +70,11 @@ Fixture& Get()
         if (!mkdtemp(tmpl))
             return f;
         f.dir = tmpl;
+        static std::string made = f.dir;
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(made, ignored);
+        });
         if (chdir(f.dir.c_str()) != 0)
             return f;
         for (const char* d : {"extra", "resource", "episode", "episode/ep", "disc", "disc/gamedata",

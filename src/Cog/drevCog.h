@@ -315,8 +315,13 @@ void drevCogMessage_SendToSurface(drevSurfaceRec* surface, drevThingRec* source,
 void drevCogMessage_ThingTick(drevThingRec* thing);
 
 // Deliveries nested deeper than this are dropped (a handler that messages
-// itself in a loop would otherwise recurse until the stack ran out).
-constexpr int DREVCOG_MAX_NESTED_DELIVERY = 32;
+// itself in a loop would otherwise recurse until the stack ran out). One
+// nesting level costs under 1 KB of stack (measured: 656 bytes through
+// "sendmessage", 768 through "sendmessageex", in the debug build with the
+// address sanitizer; less in the others), so 512 levels take well under a
+// megabyte of the main thread's stack while scripts chain hundreds of
+// messages.
+constexpr int DREVCOG_MAX_NESTED_DELIVERY = 512;
 extern int drevCog_deliveryDepth;
 
 // One console line; the format is always the program's own, script and level

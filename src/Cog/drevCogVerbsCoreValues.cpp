@@ -262,7 +262,8 @@ void LoadKeyframe(drevCogRec* cog)
 void LoadModel(drevCogRec* cog)
 {
     const char* name = drevCogInterp_PopString(cog);
-    rendModel* model = name ? drevModel_Load(name, 0) : nullptr;
+    // Flag 1: no fallback to the default model, so a script learns that the model cannot be read.
+    rendModel* model = name ? drevModel_Load(name, 1) : nullptr;
     drevCogInterp_PushInt(cog, model ? model->index : -1);
 }
 

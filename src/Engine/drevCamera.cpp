@@ -207,6 +207,16 @@ int drevCamera_Open(rendCanvas* canvas, float aspect)
 
 void drevCamera_Close() { drevCamera_bOpen = 0; }
 
+void drevCamera_ForgetLevel()
+{
+    for (drevCameraRec* camera : drevCamera_aCameras) {
+        if (!camera)
+            continue;
+        camera->primaryFocus = camera->secondaryFocus = nullptr;
+        camera->sector = nullptr;
+    }
+}
+
 void drevCamera_ResetForLevel()
 {
     drevCamera_stateFlags &= ~1u;

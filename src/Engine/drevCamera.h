@@ -81,6 +81,8 @@ void drevCamera_Shutdown();
 int drevCamera_Open(rendCanvas* canvas, float aspect);
 void drevCamera_Close();
 void drevCamera_ResetForLevel();
+// The level's things and sectors are freed with it: no camera keeps one.
+void drevCamera_ForgetLevel();
 int drevCamera_Init(drevCameraRec* camera, int priority, int type, float fov, float aspect, rendCanvas* canvas,
                     drevThingRec* primary, drevThingRec* secondary);
 drevCameraRec* drevCamera_New(int priority, int type, float fov, float aspect, rendCanvas* canvas,

@@ -9,6 +9,7 @@
 #include "Cog/drevCog.h"
 #include "Engine/drevActor.h"
 #include "Engine/drevAnim.h"
+#include "Engine/drevCamera.h"
 #include "Engine/drevParticle.h"
 #include "Engine/drevPuppet.h"
 #include "Engine/drevCollide.h"
@@ -104,6 +105,18 @@ void drevMain_Shutdown()
 
 // ---- Worlds and levels -------------------------------------------------------
 
+// A world record that did not load goes, and nothing may keep pointing at it.
+static void drevMain_DropUnloadedWorld(drevWorldRec* world)
+{
+    if (drevMain_pStaticWorld == world)
+        drevMain_pStaticWorld = nullptr;
+    if (drevMain_pCurrentWorld == world)
+        drevMain_pCurrentWorld = nullptr;
+    if (drevWorld_pLoading == world)
+        drevWorld_pLoading = drevMain_pStaticWorld;
+    drevWorld_FreeBlock(world);
+}
+
 int drevMain_LoadStaticWorld(const char* fileName)
 {
     drevWorldRec* world = drevWorld_New();
@@ -113,8 +126,7 @@ int drevMain_LoadStaticWorld(const char* fileName)
     drevMain_pStaticWorld = world;
     if (drevWorld_Load(world, fileName))
         return 1;
-    drevWorld_FreeBlock(world);
-    drevMain_pStaticWorld = nullptr;
+    drevMain_DropUnloadedWorld(world);
     return 0;
 }
 
@@ -154,11 +166,16 @@ static int drevMain_OpenLevelSteps(const char* fileName, uint32_t steps)
         return 0;
     drevMain_pCurrentWorld = world;
     if (!drevWorld_Load(world, fileName)) {
-        // Nothing may keep pointing at a world that never loaded.
-        drevWorld_FreeBlock(world);
-        drevMain_pCurrentWorld = nullptr;
-        if (drevWorld_pLoading == world)
-            drevWorld_pLoading = nullptr;
+        drevMain_DropUnloadedWorld(world);
+        return 0;
+    }
+    // Only the static world comes without geometry: a level without it has
+    // no sector to hold a player and skipped the players' set-up.
+    if (world->numVertices == 0) {
+        STD_ERROR("The level %s has no geometry.\n", fileName);
+        drevWorld_Free(world);
+        drevWorld_bLevelLoaded = 0;
+        drevMain_DropUnloadedWorld(world);
         return 0;
     }
     if (steps & OPEN_RESET_CLOCK)
@@ -243,6 +260,7 @@ void drevMain_CloseLevel()
     drevCog_EndLevel();
     drevSoundMixer_Close();
     drevWorld_FreeCurrent();
+    drevCamera_ForgetLevel();
     drevAI_Close();
     drevAnim_Close();
     drevEvent_Close();
@@ -295,6 +313,9 @@ int drevMain_Tick()
     drevCog_TickAll();
     drevConsole_CatchUp();
     drevMulti_Tick(drevClock.frameMs);
-    drevSaveGame_ProcessPending();
+    // A failed load has ended the level; a failed save is told to the player.
+    const bool saving = drevSaveGame_PendingOp() == DREVSAVEGAME_SAVE;
+    if (!drevSaveGame_ProcessPending() && saving)
+        drevConsole_PrintWide(drevSaveGame_NotSavedText(drevSaveGame_PendingPath()));
     return 0;
 }

@@ -141,6 +141,11 @@ int drevPuppet_DoParseAnimClassSection(drevWorldRec* world, int)
         return 0;
     if (n == 0)
         return 1;
+    // Templates already point into the first section's classes.
+    if (world->aPuppets) {
+        STD_ERROR("A second animclass section, line %d.\n", drevWorld_LineNumber());
+        return 0;
+    }
     if (!drevPuppet_AllocClasses(world, n))
         return 0;
     while (drevWorld_NextEntryLine()) {
@@ -162,6 +167,11 @@ int drevPuppet_DoParseKeyframesSection(drevWorldRec* world, int)
         return 0;
     if (n == 0)
         return 1;
+    // Classes and templates already point into the first section's keyframes.
+    if (world->aKeyframes) {
+        STD_ERROR("A second keyframes section, line %d.\n", drevWorld_LineNumber());
+        return 0;
+    }
     if (!drevPuppet_AllocKeyframes(world, n)) {
         STD_ERROR("Memory error while reading keyframes, line %d.\n", drevWorld_LineNumber());
         return 0;

@@ -4,6 +4,7 @@
 #include "Gameplay/drevPlayer.h"
 
 #include "Cog/drevCog.h"
+#include "Cog/drevCogVerbsShared.h"
 #include "Engine/drevCamera.h"
 #include "Engine/drevMusic.h"
 #include "Engine/drevSoundMixer.h"
@@ -157,6 +158,30 @@ void MoveToStart(drevThingRec* thing)
         drevNetThing_SendState(thing, -1, DREVNETMSG_OUT_NETWORK);
 }
 
+// The slot of the player record a player thing carries, for the script
+// verbs that act on a player (goals, bin flags, weapons, scores): -1 for
+// any other thing.
+int CogPlayerSlot(const drevThingRec* thing)
+{
+    if (!thing || thing->type != DREVTHING_PLAYER || !thing->actor.player)
+        return -1;
+    const std::ptrdiff_t n = thing->actor.player - drevPlayer_aPlayers;
+    return n >= 0 && n < DREVPLAYER_MAX ? (int)n : -1;
+}
+
+// The verbs' slots name the world's player things from now on.
+void LinkCogSlots(int taken)
+{
+    drevCogThing_GetPlayerSlot = CogPlayerSlot;
+    for (int i = 0; i < DREVPLAYER_MAX; i++) {
+        drevCogPlayerFields* slot = drevCogPlayer_GetSlot(i);
+        if (!slot)
+            continue;
+        slot->thing = i < taken ? drevPlayer_aPlayers[i].thing : nullptr;
+        slot->flags = i < taken ? (slot->flags | DREVCOG_PLAYER_IN_USE) : (slot->flags & ~DREVCOG_PLAYER_IN_USE);
+    }
+}
+
 void InitFromWorld(drevWorldRec* world)
 {
     int taken = 0;
@@ -178,6 +203,7 @@ void InitFromWorld(drevWorldRec* world)
         drevPlayer_aPlayers[i].thing = nullptr;
         drevPlayer_aPlayers[i].spawnSector = nullptr;
     }
+    LinkCogSlots(taken);
 }
 
 void Close()

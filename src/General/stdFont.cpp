@@ -90,6 +90,22 @@ int ClampInt(int64_t v) { return (int)std::clamp<int64_t>(v, INT_MIN, INT_MAX); 
 // ---------------------------------------------------------------------------
 // Drawing.
 
+const stdFontObserver* gObserver;
+
+// Tells the observer of a line about to be drawn (characters widened).
+template <typename Char>
+void ObserveText(const tVBuffer* buffer, const Char* text, size_t n)
+{
+    if (!gObserver || !gObserver->text || !text)
+        return;
+    char16_t line[256];
+    int length = 0;
+    for (; length < 255 && (size_t)length < n && text[length]; length++)
+        line[length] = (char16_t)(std::make_unsigned_t<Char>)text[length];
+    line[length] = 0;
+    gObserver->text(buffer, line, length);
+}
+
 // Copies a glyph, its rectangle first cut to the strip (glyphs of scaled
 // fonts may reach a pixel past it) and to `height` rows; the copy cuts it to
 // the destination. Strips of another depth than the buffer are not drawn.
@@ -109,6 +125,8 @@ void BlitGlyph(tVBuffer* buffer, const stdFontRec* font, int64_t x, int y, const
     if (destX >= buffer->format.width || destX + (right - left) <= 0)
         return;
     const stdRect source{(int32_t)left, 0, (int32_t)(right - left), rows};
+    if (gObserver && gObserver->glyph)
+        gObserver->glyph(buffer, frame, (int)destX, y, &source, flags);
     stdDisplay_VBufferCopy(buffer, frame, (int)destX, y, &source, flags);
 }
 
@@ -142,6 +160,7 @@ int DrawLine(tVBuffer* buffer, const stdFontRec* font, int x, int y, int maxWidt
 {
     if (!text)
         return 0;
+    ObserveText(buffer, text, n);
     const int64_t room = std::min<int64_t>(maxWidth, (int64_t)buffer->format.width - x);
     return ClampInt(DrawLimited(buffer, font, x, y, (int64_t)x + room, text, n, flags));
 }
@@ -152,6 +171,7 @@ void DrawSpan(tVBuffer* buffer, const stdFontRec* font, int64_t x, int y, const 
               int64_t origin, int bottom, int flags)
 {
     const int height = (int)std::clamp<int64_t>((int64_t)bottom - y, 0, StripHeight(font));
+    ObserveText(buffer, text, (size_t)std::max(n, 0));
     int64_t pen = x;
     for (int i = 0; i < n && text[i]; i++) {
         const char16_t ch = text[i];
@@ -514,6 +534,8 @@ int stdFont_HasChar(const stdFontRec* font, char16_t ch)
 
 int stdFont_IsBreakChar(char16_t ch) { return IsBlank(ch) || IsSeparator(ch) ? 1 : 0; }
 
+void stdFont_SetObserver(const stdFontObserver* observer) { gObserver = observer; }
+
 // ---------------------------------------------------------------------------
 // Drawing.
 
@@ -533,6 +555,7 @@ int stdFont_DrawChar(tVBuffer* buffer, const stdFontRec* font, int x, int y, cha
 {
     if (IsBlank(ch))
         return font->spaceWidth;
+    ObserveText(buffer, &ch, 1);
     const Glyph g = GlyphOrDefault(font, ch);
     BlitGlyph(buffer, font, x, y, g, StripHeight(font), copyFlags);
     return ClampInt((int64_t)g.width + font->extraSpacing);

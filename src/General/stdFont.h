@@ -43,6 +43,16 @@ enum : int {
     STDFONT_ALIGN_VCENTER = 0x2,
 };
 
+// Watches what the font code draws, for checks of the texts a run shows:
+// `text` is told each line before it is drawn, `glyph` each glyph before it
+// is copied (its frame, where it goes and the part of the frame copied).
+struct stdFontObserver {
+    void (*text)(const tVBuffer* buffer, const char16_t* text, int length);
+    void (*glyph)(const tVBuffer* buffer, const tVBuffer* frame, int x, int y, const stdRect* source, int copyFlags);
+};
+// Null removes the observer.
+void stdFont_SetObserver(const stdFontObserver* observer);
+
 stdFontRec* stdFont_Load(const char* path, int wantSurface, int allowVideoMemory);
 stdFontRec* stdFont_LoadScaled(const char* path, int wantSurface, int allowVideoMemory, int xScale, int yScale);
 int stdFont_Write(const char* path, const stdFontRec* font);

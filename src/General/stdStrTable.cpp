@@ -9,6 +9,8 @@
 static const int stdStrTable_kLineSize = 255;
 static const int stdStrTable_kFieldMax = 255;
 static char16_t stdStrTable_aKeyBuf[64];
+static char stdStrTable_aMisses[STDSTRTABLE_MAX_MISSES][STDSTRTABLE_MISS_CHARS];
+static int stdStrTable_numMisses;
 
 static bool stdStrTable_IsBlank(unsigned c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 
@@ -363,9 +365,33 @@ const char16_t* stdStrTable_GetString(const stdStrTableRec* table, const char* k
 {
     if (const char16_t* text = stdStrTable_Find(table, key))
         return text;
+    stdStrTable_RecordMiss(key);
     size_t n = 0;
     for (; key && key[n] && n < 63; n++)
         stdStrTable_aKeyBuf[n] = (char16_t)(unsigned char)key[n];
     stdStrTable_aKeyBuf[n] = 0;
     return stdStrTable_aKeyBuf;
 }
+
+void stdStrTable_RecordMiss(const char* key)
+{
+    char cut[STDSTRTABLE_MISS_CHARS];
+    size_t n = 0;
+    for (; key && key[n] && n < sizeof cut - 1; n++)
+        cut[n] = key[n];
+    cut[n] = 0;
+    for (int i = 0; i < stdStrTable_numMisses; i++)
+        if (strcmp(stdStrTable_aMisses[i], cut) == 0)
+            return;
+    if (stdStrTable_numMisses < STDSTRTABLE_MAX_MISSES)
+        memcpy(stdStrTable_aMisses[stdStrTable_numMisses++], cut, sizeof cut);
+}
+
+int stdStrTable_NumMisses() { return stdStrTable_numMisses; }
+
+const char* stdStrTable_GetMiss(int index)
+{
+    return index >= 0 && index < stdStrTable_numMisses ? stdStrTable_aMisses[index] : nullptr;
+}
+
+void stdStrTable_ClearMisses() { stdStrTable_numMisses = 0; }

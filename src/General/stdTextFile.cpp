@@ -27,8 +27,6 @@ static int stdTextFile_includeDepth;
 static uint8_t stdTextFile_readState;
 static uint8_t stdTextFile_writeState;
 
-static const char* const stdTextFile_kSeparators = ", \t\n\r";
-
 // ---------------------------------------------------------------------------
 // The scrambler. Coded bytes range over the 253 values that are not 0, CR or
 // LF; a byte is rotated within that range by an amount taken from the state,
@@ -237,12 +235,17 @@ int stdTextFile_ReadLineEx(int bLowerCase)
 
 int stdTextFile_ReadLine() { return stdTextFile_ReadLineEx(1); }
 
+// The separators ", \t\n\r", tested in place: on the short tokens of a
+// level file's lines, strspn and strcspn cost more than the tokens.
+static bool stdTextFile_IsSeparator(char c) { return c == ' ' || c == ',' || c == '\t' || c == '\n' || c == '\r'; }
+
 int stdTextFile_TokenizeString(char* text)
 {
     int count = 0;
     char* p = text;
     for (;;) {
-        p += strspn(p, stdTextFile_kSeparators);
+        while (stdTextFile_IsSeparator(*p))
+            p++;
         if (!*p)
             break;
         if (count >= STDTEXTFILE_MAX_ARGS) {
@@ -251,11 +254,14 @@ int stdTextFile_TokenizeString(char* text)
             break;
         }
         char* token = p;
-        p += strcspn(p, stdTextFile_kSeparators);
+        char* equals = nullptr;
+        for (; *p && !stdTextFile_IsSeparator(*p); p++)
+            if (*p == '=' && !equals)
+                equals = p;
         if (*p)
             *p++ = '\0';
         char* value = token;
-        if (char* equals = strchr(token, '=')) {
+        if (equals) {
             *equals = '\0';
             value = equals + 1;
         }

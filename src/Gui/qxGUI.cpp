@@ -135,6 +135,8 @@ const char16_t* qxGUI_Localise(const char16_t* key)
     char narrow[QXGUI_KEY_CHARS];
     stdUtil_WideToChar(narrow, key, sizeof narrow);
     const char16_t* text = qxStrings_Find(narrow);
+    if (!text)
+        stdStrTable_RecordMiss(narrow);
     return text ? text : key;
 }
 

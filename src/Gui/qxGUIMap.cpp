@@ -144,6 +144,10 @@ int qxGUIMap_Show()
 {
     qxGUIMap_state = qxGUIMapState {};
     qxGUIMap_Open();
+    // OK is the screen's only way out: Return and Escape take it too.
+    stdMenuElement* ok = stdMenu_FindElement(&qxGUIMap_menu, 1);
+    stdMenu_SetEnterElement(&qxGUIMap_menu, ok);
+    stdMenu_SetEscapeElement(&qxGUIMap_menu, ok);
     const int result = qxGUIMap_calls.runMenu(&qxGUIMap_menu);
     qxGUIMap_Close();
     return result;

@@ -97,6 +97,9 @@ int qxGUIObjectives_Show()
     qxGUIObjectives_FormatSecrets(qxGUIObjectives_aSecrets, QXGUIOBJ_SECRETS_CHARS);
     qxGUIObjectives_aElements[QXGUIOBJ_EL_SECRETS].text = qxGUIObjectives_aSecrets;
     qxGUIObjectives_aElements[QXGUIOBJ_EL_TITLE].text = qxGUI_GetLevelTitle();
+    // OK is the screen's only way out: Return and Escape take it too.
+    stdMenu_SetEnterElement(&qxGUIObjectives_menu, &qxGUIObjectives_aElements[QXGUIOBJ_EL_OK]);
+    stdMenu_SetEscapeElement(&qxGUIObjectives_menu, &qxGUIObjectives_aElements[QXGUIOBJ_EL_OK]);
     return qxGUIObjectives_calls.runMenu(&qxGUIObjectives_menu);
 }
 

@@ -66,7 +66,7 @@ static int qxGUISaveLoad_RequestSave(const char* fileName, int bOverwrite, int b
 {
     return drevSaveGame_RequestSave(fileName, bOverwrite, bAnnounce, description);
 }
-static void qxGUISaveLoad_ProcessPending() { drevSaveGame_ProcessPending(); }
+static int qxGUISaveLoad_ProcessPending() { return drevSaveGame_ProcessPending(); }
 
 const qxGUISaveLoadCalls qxGUISaveLoad_defaultCalls = {
     .runMenu = stdMenu_Run,
@@ -410,7 +410,8 @@ static bool qxGUISaveLoad_SameText(const char16_t* a, const char16_t* b)
     return *a == *b;
 }
 
-// 0 when the user chose not to overwrite.
+// 0 when the user chose not to overwrite or the save was not written (the
+// user has been told, and the screen stays).
 static int qxGUISaveLoad_Save()
 {
     char fileName[QXGUISL_FILE_CHARS];
@@ -427,8 +428,10 @@ static int qxGUISaveLoad_Save()
     }
     char16_t description[DREVSAVEGAME_DESC_CHARS];
     stdWFormat_Format(description, DREVSAVEGAME_DESC_CHARS, u"%ls~%ls", {qxGUI_GetLevelTitle(), qxGUISaveLoad_aName});
-    qxGUISaveLoad_calls.requestSave(fileName, 1, 1, description);
-    qxGUISaveLoad_calls.processPending();
+    if (!qxGUISaveLoad_calls.requestSave(fileName, 1, 1, description) || !qxGUISaveLoad_calls.processPending()) {
+        qxGUISaveLoad_calls.message(qxGUI_Localise(u"ERROR"), drevSaveGame_NotSavedText(fileName));
+        return 0;
+    }
     return 1;
 }
 

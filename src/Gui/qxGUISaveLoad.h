@@ -61,7 +61,7 @@ struct qxGUISaveLoadCalls {
     void (*requestLoadGame)(const char* episode, const char* fileName, const char* levelFile,
                             const char16_t* title);
     int (*requestSave)(const char* fileName, int bOverwrite, int bAnnounce, const char16_t* description);
-    void (*processPending)();
+    int (*processPending)(); // 0 when the pending save was not written
 };
 extern qxGUISaveLoadCalls qxGUISaveLoad_calls;
 extern const qxGUISaveLoadCalls qxGUISaveLoad_defaultCalls;

@@ -950,8 +950,10 @@ void qxBlade_SaveHeader()
     stdByteWriter w;
     w.FixedString(qxRes_state.episode, kName);
     w.S32(qxMainState_state.episode.current);
-    if (drevSaveGame_file)
-        stdPlatform_pHS->fileWrite(drevSaveGame_file, w.bytes.data(), w.bytes.size());
+    // A short write fails the save like a short record does.
+    stdFile_t f = drevSaveGame_file;
+    if (f && stdPlatform_pHS->fileWrite(f, w.bytes.data(), w.bytes.size()) != w.bytes.size())
+        drevNetMsg_saveWriteErrors++;
 }
 
 int qxBlade_ApplyLoadHeader(const uint8_t* bytes, int size)

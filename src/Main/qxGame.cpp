@@ -169,7 +169,7 @@ void ColorOverlay()
 
 void Record()
 {
-    if (qxMain_devOptions.record)
+    if (qxMain_devOptions.record && stdWinApp_TakeRecordedPicture())
         qxGame_Screenshot();
 }
 
@@ -705,7 +705,13 @@ static void qxGame_QuickSave(drevThingRec* thing)
     if (!stdWFormat_Format(title, 256, u"%ls~%ls", {stdWFormatArg(qxGUI_GetLevelTitle()),
                                                     stdWFormatArg(qxStrings_Get("GUI_SLQUICKSAVE"))}))
         title[0] = 0;
-    drevSaveGame_RequestSave("quicksave.qxs", 1, 0, title);
+    // Carried out at once, so the line tells what happened: a save that was
+    // refused or failed is never reported as done.
+    static const char kQuickSave[] = "quicksave.qxs";
+    if (!drevSaveGame_RequestSave(kQuickSave, 1, 0, title) || !drevSaveGame_ProcessPending()) {
+        drevConsole_PrintWide(drevSaveGame_NotSavedText(kQuickSave));
+        return;
+    }
     drevConsole_PrintWide(qxStrings_Get("GUI_SLGAMEQUICKSAVED"));
 }
 

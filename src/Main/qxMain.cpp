@@ -506,11 +506,32 @@ static int qxMain_RunStep(const qxMainStep& step)
     return step.run ? step.run() : 1;
 }
 
+// Where the game is for scripted input: the episode's level that runs, the
+// game time in ticks of the game's step, and whether the main menu shows after a level ran.
+static bool qxMain_scriptLevelRan;
+
+static void qxMain_ScriptPlace(platInputGamePlace* out)
+{
+    qxMainStateRec* s = &qxMainState_state;
+    const qxEpisodeEntry* entry = nullptr;
+    if (s->current == QXSTATE_LEVEL && s->levelOpen && drevMain_pCurrentWorld)
+        entry = qxEpisode_Current(&s->episode);
+    out->level = entry && entry->level > 0 ? entry->level : 0;
+    // Counted in the game's own time, so a held key walks as far whatever
+    // the frame rate.
+    out->ticks = drevClock.totalMs / QXSTATE_TICK_MS;
+    qxMain_scriptLevelRan |= out->level > 0;
+    out->bBackOnMainMenu = qxMain_scriptLevelRan && s->current == QXSTATE_MAIN_MENU;
+}
+
 int qxMain_Startup(const char* commandLine)
 {
     qxMain_pCommandLine = commandLine ? commandLine : "";
-    // Scripted input waits for a menu that waits for a person.
+    // Scripted input waits for a menu that waits for a person, or plays in
+    // a running level by its ticks.
     platInputScript_SetActiveHook(stdMenu_IsRunning);
+    qxMain_scriptLevelRan = false;
+    platInputScript_SetGameHook(qxMain_ScriptPlace);
     for (int i = 0; i < qxMain_numStartupSteps; i++) {
         int result = qxMain_RunStep(qxMain_aStartupSteps[i]);
         if (qxMain_aStartupSteps[i].endsStartup && !result)

@@ -5,15 +5,22 @@
 
 #include "Engine/drevMain.h"
 #include "General/stdDirectory.h"
+#include "General/stdHashTable.h"
 #include "General/stdUtil.h"
 #include "Main/qxMain.h"
 #include "Main/qxWin.h"
+#include "Platform/platDirCache.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
 qxResState qxRes_state;
+
+// Per group, every name its archives hold, to the first archive holding it
+// (index + 1): a search asks that archive instead of each in turn. Built at
+// the first search after the group's archives changed.
+static stdHashTableRec* qxRes_aGroupIndex[QXRES_NUM_GROUPS];
 
 static void qxRes_Copy(char* out, size_t size, const char* text)
 {
@@ -84,8 +91,39 @@ void qxRes_HooksOff()
 
 // ---- Groups -------------------------------------------------------------------
 
+static void qxRes_DropGroupIndex(const qxResGroup* group)
+{
+    stdHashTableRec*& index = qxRes_aGroupIndex[group - qxRes_state.groups];
+    if (index)
+        stdHashTable_Free(index);
+    index = nullptr;
+}
+
+static stdHashTableRec* qxRes_GroupIndex(const qxResGroup* group)
+{
+    stdHashTableRec*& index = qxRes_aGroupIndex[group - qxRes_state.groups];
+    if (index || group->numArchives == 0)
+        return index;
+    int64_t names = 0;
+    for (int i = 0; i < group->numArchives; i++)
+        names += group->archives[i]->numEntries;
+    index = stdHashTable_New((int32_t)(names < INT32_MAX ? names : INT32_MAX));
+    for (int i = 0; index && i < group->numArchives; i++) {
+        const stdGobArchive* archive = group->archives[i];
+        for (uint32_t e = 0; e < archive->numEntries; e++) {
+            const char* key = archive->entries[e].fileName;
+            if (!stdHashTable_Find(index, key) && !stdHashTable_Insert(index, key, (void*)(intptr_t)(i + 1))) {
+                qxRes_DropGroupIndex(group); // out of memory: every archive is asked
+                return nullptr;
+            }
+        }
+    }
+    return index;
+}
+
 static void qxRes_FreeGroupArchives(qxResGroup* group)
 {
+    qxRes_DropGroupIndex(group);
     for (int i = 0; i < group->numArchives; i++) {
         stdGob_Free(group->archives[i]);
         group->archives[i] = nullptr;
@@ -98,8 +136,10 @@ static void qxRes_AddArchive(qxResGroup* group, const char* path)
     if (group->numArchives >= QXRES_MAX_ARCHIVES)
         return;
     stdGobArchive* archive = stdGob_Load(path, QXRES_ARCHIVE_SLOTS, 0);
-    if (archive)
+    if (archive) {
         group->archives[group->numArchives++] = archive;
+        qxRes_DropGroupIndex(group);
+    }
 }
 
 static void qxRes_ScanArchives(qxResGroup* group, const char* folder, const char* extension)
@@ -255,7 +295,18 @@ static bool qxRes_TryGroup(qxResSlot* slot, const qxResGroup* group, const char*
     int n = snprintf(path, sizeof path, "%s\\%s", group->folder, name);
     if (n > 0 && (size_t)n < sizeof path && qxRes_TryPlain(slot, path, mode))
         return true;
-    for (int i = 0; i < group->numArchives; i++) {
+    int first = 0;
+    if (const stdHashTableRec* index = qxRes_GroupIndex(group)) {
+        // Looked up as the archives look names up: cut to their field, lower case.
+        char key[STDGOB_NAME_SIZE];
+        snprintf(key, sizeof key, "%s", name);
+        stdUtil_ToLower(key);
+        first = (int)(intptr_t)stdHashTable_Find(index, key) - 1;
+        if (first < 0)
+            return false;
+    }
+    // An archive with no free slot passes the name to the next one holding it.
+    for (int i = first; i < group->numArchives; i++) {
         stdGobFile* file = stdGob_FileOpen(group->archives[i], name);
         if (file) {
             slot->isPlain = 0;
@@ -278,10 +329,16 @@ stdFile_t qxRes_FileOpen(const char* name, const char* mode)
     if (index == QXRES_NUM_SLOTS)
         return 0;
     qxResSlot* slot = &qxRes_state.slots[index];
+    // One search: the folders' change notices are taken in once for all tries.
+    platDirCache_BeginLookups();
     bool found = qxRes_TryPlain(slot, name, mode);
-    for (int g = 0; !found && g < QXRES_NUM_GROUPS; g++)
+    // A file is written where it is named or not at all: a write that fails
+    // there must not land in a data folder or on the disc's path instead.
+    const bool writing = strpbrk(mode, "wa+") != nullptr;
+    for (int g = 0; !found && !writing && g < QXRES_NUM_GROUPS; g++)
         if (qxRes_state.groups[g].folder[0])
             found = qxRes_TryGroup(slot, &qxRes_state.groups[g], name, mode);
+    platDirCache_EndLookups();
     if (!found) {
         if (qxRes_state.failLog) {
             qxRes_state.saved.fileWrite(qxRes_state.failLog, name, strlen(name));

@@ -54,6 +54,7 @@ const char16_t* qxStrings_Find(const char* key)
 // The widened key of a key found nowhere, made once per key.
 static const char16_t* qxStrings_MissingText(const char* key)
 {
+    stdStrTable_RecordMiss(key);
     if (!stdPlatform_pHS)
         return stdStrTable_GetString(&qxCog_scriptStrings, key);
     char cut[QXSTRINGS_KEY_CHARS];

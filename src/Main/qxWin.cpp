@@ -41,10 +41,13 @@ void qxWin_Startup()
     // The install type is read before the disc folder is handed over: the
     // search path decides by it whether to open the disc's archives.
     qxWin_installType = stdRegistry_GetInt("InstallType", 9);
+    // No disc path means no disc folder: "\QAVE" alone would name a folder at
+    // the root of the file system.
     char discPath[QXWIN_CD_PATH_SIZE];
     stdRegistry_GetString("CD Path", discPath, sizeof discPath, "");
-    char folder[QXWIN_CD_PATH_SIZE + 8];
-    stdUtil_Format(folder, sizeof folder, "%s\\QAVE", discPath);
+    char folder[QXWIN_CD_PATH_SIZE + 8] = "";
+    if (discPath[0])
+        stdUtil_Format(folder, sizeof folder, "%s\\QAVE", discPath);
     qxRes_SetDiscFolder(folder);
     stdWinApp_AddMsgHandler(qxWin_EraseHandler);
 }

@@ -9,6 +9,9 @@
 
 #include <cstring>
 
+// Every message the layer builds fits one transport message.
+static_assert(DREVNETMSG_MAX_WIRE <= STDNET_MAX_MESSAGE);
+
 namespace {
 
 uint8_t gWire[DREVNETMSG_MAX_WIRE];
@@ -23,8 +26,11 @@ int SendTo(const drevNetMsgRec* msg, uint32_t from, uint32_t to)
 
 int SendRaw(drevNetMsgRec* msg, int target)
 {
-    if (msg->length > (uint32_t)DREVNETMSG_MAX_PAYLOAD)
+    if (msg->length > (uint32_t)DREVNETMSG_MAX_PAYLOAD) {
+        STD_WARNING("message %d of %u bytes not sent: longer than %d\n", msg->id, msg->length,
+                    DREVNETMSG_MAX_PAYLOAD);
         return 0;
+    }
     gWire[0] = (uint8_t)msg->id;
     gWire[1] = (uint8_t)(msg->id >> 8);
     gWire[2] = (uint8_t)msg->sequence;
@@ -75,7 +81,7 @@ int ReceiveRaw(drevNetMsgRec* msg)
 int drevMulti_AcceptRaw(drevNetMsgRec* msg, uint32_t sender, const uint8_t* data, int size)
 {
     if (size < DREVNETMSG_WIRE_HEADER || size > DREVNETMSG_MAX_WIRE) {
-        STD_WARNING("transport message of %d bytes from %u dropped", size, sender);
+        STD_WARNING("transport message of %d bytes from %u dropped\n", size, sender);
         return 0;
     }
     msg->id = (uint16_t)(data[0] | (data[1] << 8));

@@ -151,7 +151,7 @@ int Send(drevNetMsgRec* msg, int target, uint32_t outputs, int bReliable)
     if (!outputs)
         return 1;
     if (msg->length > (uint32_t)DREVNETMSG_MAX_PAYLOAD) {
-        STD_ERROR("message %d of %u bytes is too long to send", msg->id, msg->length);
+        STD_ERROR("message %d of %u bytes is too long to send\n", msg->id, msg->length);
         return 0;
     }
     msg->sender = drevPlayer_localNum;

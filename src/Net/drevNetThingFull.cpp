@@ -71,6 +71,14 @@ bool IsActorLike(int type)
     return type == DREVTHING_ACTOR || type == DREVTHING_CORPSE || type == DREVTHING_PLAYER;
 }
 
+// The type part is a union that the template fills: a record may only give a
+// thing a type whose part its template has. Actors turn into corpses and
+// players back, all over the actor part.
+bool FitsTemplate(int type, const drevThingRec* tmpl)
+{
+    return type == tmpl->type || (IsActorLike(type) && IsActorLike(tmpl->type));
+}
+
 void WriteMatrix(drevNetWriter& w, const rendMatrix34& m, bool withPos)
 {
     w.Vec(m.right);
@@ -389,6 +397,8 @@ int drevNetThing_HandleFullThing(drevNetMsgRec* msg)
         tmpl = f.templateIndex < world->numTemplates ? drevTemplate_GetByIndex(f.templateIndex) : nullptr;
         if (!tmpl)
             return drevNet_Refuse(msg, "no such template");
+        if (!FitsTemplate(f.type, tmpl))
+            return drevNet_Refuse(msg, "thing type is not its template's");
         if (f.collide > DREVNET_MAX_COLLIDE || f.geometry > DREVNET_MAX_GEOMETRY_MODE)
             return drevNet_Refuse(msg, "mode out of range");
         if (!ReadParts(r, tmpl, f, msg))

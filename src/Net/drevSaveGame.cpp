@@ -16,7 +16,9 @@
 #include "Gameplay/drevPlayer.h"
 #include "General/stdByteIO.h"
 #include "General/stdPalEffects.h"
+#include "General/stdStrTable.h"
 #include "General/stdUtil.h"
+#include "General/stdWFormat.h"
 #include "Net/drevNetCog.h"
 #include "Net/drevNetMsg.h"
 #include "Net/drevNetThing.h"
@@ -93,7 +95,7 @@ int MakePath(char* out, int size, const char* fileName)
     const drevPlayerRec* local = &drevPlayer_aPlayers[drevPlayer_localNum];
     stdUtil_WideToChar(player, local->name, sizeof player);
     if (!drevWorld_IsPlainName(player)) {
-        STD_WARNING("player name \"%s\" is not a plain folder name: no saved-game folder", player);
+        STD_WARNING("player name \"%s\" is not a plain folder name: no saved-game folder\n", player);
         return 0;
     }
     const int n = snprintf(out, (size_t)size, "player\\%s\\%s", player, fileName ? fileName : "");
@@ -141,7 +143,7 @@ int RequestSave(const char* fileName, int bOverwrite, int bAnnounce, const char1
     if (!drevMain_bLevelOpen || !drevMain_pCurrentWorld || IsDead(drevPlayer_pLocalThing))
         return 0;
     if (!fileName || !drevWorld_IsPlainName(fileName)) {
-        STD_WARNING("saved game \"%s\" is not a plain file name", fileName ? fileName : "");
+        STD_WARNING("saved game \"%s\" is not a plain file name\n", fileName ? fileName : "");
         return 0;
     }
     gAnnounce = bAnnounce;
@@ -301,17 +303,20 @@ bool WriteFile(stdFile_t f)
     return true;
 }
 
-// Every write and the close are checked; only a complete file replaces the
-// old one, so a full disk never costs the player the save they had.
+// Every write and the close are checked; only a complete file, flushed to
+// the disk, replaces the old one, so a full disk never costs the player the
+// save they had, and a failed save leaves no temporary file behind.
 bool SavePending()
 {
-    if (!drevMain_pCurrentWorld || IsDead(drevPlayer_pLocalThing))
+    if (!drevMain_pCurrentWorld || IsDead(drevPlayer_pLocalThing)) {
+        STD_WARNING("saved game %s not written: no level or the player is dead\n", gPath);
         return false;
+    }
     char tmp[kPathSize + 4];
     snprintf(tmp, sizeof tmp, "%s.tmp", gPath);
     stdFile_t f = stdPlatform_pHS->fileOpen(tmp, "wb");
     if (!f) {
-        STD_WARNING("saved game %s: cannot open %s for writing", gPath, tmp);
+        STD_WARNING("saved game %s not written: cannot open %s for writing\n", gPath, tmp);
         return false;
     }
     const uint32_t savedMask = drevNetMsg_outputMask;
@@ -324,9 +329,9 @@ bool SavePending()
     drevSaveGame_file = 0;
     drevNetMsg_outputMask = savedMask;
     const bool closed = stdPlatform_pHS->fileClose(f) == 0;
-    if (!written || !closed || !drevSaveGame_RenameFile(tmp, gPath)) {
-        STD_WARNING("saved game %s not written: %s", gPath,
-                    !written ? "a write failed" : !closed ? "closing failed" : "renaming failed");
+    if (!drevSaveGame_CommitFile(tmp, gPath, written && closed)) {
+        STD_WARNING("saved game %s not written: %s\n", gPath,
+                    !written ? "a write failed" : !closed ? "closing failed" : "flushing or renaming failed");
         return false;
     }
     drevSaveGame_header = gPendingHeader;
@@ -351,11 +356,11 @@ bool ParseHeader(const uint8_t* bytes, drevSaveHeader& h)
     stdByteReader r(bytes, DREVSAVEGAME_HEADER_SIZE);
     h.version = r.U32();
     if (h.version != DREVSAVEGAME_VERSION) {
-        STD_WARNING("saved game version %u, not %u", h.version, DREVSAVEGAME_VERSION);
+        STD_WARNING("saved game version %u, not %u\n", h.version, DREVSAVEGAME_VERSION);
         return false;
     }
     if (!Terminated(bytes + 4, 128) || !Terminated(bytes + 132, 128)) {
-        STD_WARNING("saved game header names are not terminated");
+        STD_WARNING("saved game header names are not terminated\n");
         return false;
     }
     r.FixedString(h.episodeName, 128, sizeof h.episodeName);
@@ -370,7 +375,7 @@ bool ParseHeader(const uint8_t* bytes, drevSaveHeader& h)
         ended = ended || c == 0;
     }
     if (!ended) {
-        STD_WARNING("saved game description is not terminated");
+        STD_WARNING("saved game description is not terminated\n");
         return false;
     }
     return r.Ok();
@@ -406,7 +411,7 @@ RecordRead ReadRecord(stdFile_t f, uint32_t* lastTag, drevNetMsgRec* msg)
     if (got == 0)
         return RecordRead::End;
     if (got != 4 || !ReadExact(f, head + 4, 8)) {
-        STD_WARNING("saved game ends inside a record header");
+        STD_WARNING("saved game ends inside a record header\n");
         return RecordRead::Fail;
     }
     stdByteReader r(head, sizeof head);
@@ -415,15 +420,16 @@ RecordRead ReadRecord(stdFile_t f, uint32_t* lastTag, drevNetMsgRec* msg)
     const uint16_t sequence = r.U16();
     const uint32_t length = r.U32();
     if ((tag & 0xFF000000u) != DREVSAVEGAME_TAG_MARK || tag < *lastTag) {
-        STD_WARNING("saved game record tag %08x after %08x", tag, *lastTag);
+        STD_WARNING("saved game record tag %08x after %08x\n", tag, *lastTag);
         return RecordRead::Fail;
     }
-    if (id >= DREVNETMSG_NUM_IDS || length > (uint32_t)DREVNETMSG_MAX_PAYLOAD) {
-        STD_WARNING("saved game record %u of %u bytes refused", id, length);
+    // A record of an id no handler has is read and passed over by the dispatch.
+    if (length > (uint32_t)DREVNETMSG_MAX_PAYLOAD) {
+        STD_WARNING("saved game record %u of %u bytes refused\n", id, length);
         return RecordRead::Fail;
     }
     if (!ReadExact(f, msg->payload, length)) {
-        STD_WARNING("saved game ends inside record %u", id);
+        STD_WARNING("saved game ends inside record %u\n", id);
         return RecordRead::Fail;
     }
     *lastTag = tag;
@@ -447,7 +453,7 @@ bool LoadRecords(stdFile_t f)
             return false;
         case RecordRead::Ok:
             if (!drevNetMsg_Dispatch(&msg)) {
-                STD_WARNING("saved game record %u (tag %08x) could not be applied", msg.id, lastTag);
+                STD_WARNING("saved game record %u (tag %08x) could not be applied\n", msg.id, lastTag);
                 return false;
             }
         }
@@ -458,45 +464,45 @@ bool LoadBody(stdFile_t f, drevSaveHeader& header, uint32_t* clockMs)
 {
     uint8_t bytes[DREVSAVEGAME_HEADER_SIZE];
     if (!ReadExact(f, bytes, sizeof bytes)) {
-        STD_WARNING("saved game header is cut short");
+        STD_WARNING("saved game header is cut short\n");
         return false;
     }
     if (!ParseHeader(bytes, header))
         return false;
     if (gLoadHeader && !gLoadHeader()) {
-        STD_WARNING("saved game header refused by the game layer");
+        STD_WARNING("saved game header refused by the game layer\n");
         return false;
     }
     uint8_t field[DREVSAVEGAME_LEVEL_FIELD];
     if (!ReadExact(f, field, sizeof field)) {
-        STD_WARNING("saved game level name is cut short");
+        STD_WARNING("saved game level name is cut short\n");
         return false;
     }
     char level[DREVSAVEGAME_LEVEL_FIELD];
     if (!Terminated(field, sizeof field)) {
-        STD_WARNING("saved game level name is not terminated");
+        STD_WARNING("saved game level name is not terminated\n");
         return false;
     }
     memcpy(level, field, sizeof level);
     for (char& c : level)
         c = (char)tolower((unsigned char)c);
     if (!drevWorld_IsPlainName(level)) {
-        STD_WARNING("saved game level \"%s\" is not a plain level file name", level);
+        STD_WARNING("saved game level \"%s\" is not a plain level file name\n", level);
         return false;
     }
     if (!OpenSavedLevel(level)) {
-        STD_WARNING("saved game level %s does not open", level);
+        STD_WARNING("saved game level %s does not open\n", level);
         return false;
     }
     ResetTransientState();
     RunHook(gLoadBegin);
     uint8_t block[4 + kGameStateBytes];
     if (!ReadExact(f, block, 4)) {
-        STD_WARNING("saved game clock is missing");
+        STD_WARNING("saved game clock is missing\n");
         return false;
     }
     if (!ReadExact(f, block + 4, kGameStateBytes)) {
-        STD_WARNING("saved game state block is cut short");
+        STD_WARNING("saved game state block is cut short\n");
         return false;
     }
     stdByteReader r(block, sizeof block);
@@ -512,7 +518,7 @@ int Load(const char* path)
 {
     stdFile_t f = path ? stdPlatform_pHS->fileOpen(path, "rb") : 0;
     if (!f) {
-        STD_WARNING("saved game %s does not open", path ? path : "");
+        STD_WARNING("saved game %s does not open\n", path ? path : "");
         return 0;
     }
     drevSaveGame_file = f;
@@ -544,21 +550,27 @@ int Load(const char* path)
     return 1;
 }
 
-void ProcessPending()
+int ProcessPending()
 {
     const int op = gPending;
     gPending = DREVSAVEGAME_NONE;
-    if (op == DREVSAVEGAME_SAVE) {
-        SavePending();
-    } else if (op == DREVSAVEGAME_LOAD || op == DREVSAVEGAME_LOAD_RESPAWN) {
-        if (!drevSaveGame_Load(gPath))
-            drevMain_EndLevel();
-        else if (op == DREVSAVEGAME_LOAD_RESPAWN && drevPlayer_pLocalThing)
-            drevPlayer_Respawn(drevPlayer_pLocalThing);
+    if (op == DREVSAVEGAME_SAVE)
+        return SavePending() ? 1 : 0;
+    if (op != DREVSAVEGAME_LOAD && op != DREVSAVEGAME_LOAD_RESPAWN)
+        return 1;
+    if (!drevSaveGame_Load(gPath)) {
+        drevMain_EndLevel();
+        return 0;
     }
+    if (op == DREVSAVEGAME_LOAD_RESPAWN && drevPlayer_pLocalThing)
+        drevPlayer_Respawn(drevPlayer_pLocalThing);
+    return 1;
 }
 
-int RenameFile(const char* from, const char* to) { return platFile_Rename(from, to) ? 1 : 0; }
+int CommitFile(const char* temp, const char* path, int bWritten)
+{
+    return platFile_CommitAtomic(temp, path, bWritten != 0) ? 1 : 0;
+}
 int MakeFolder(const char* path) { return platFile_MakeDirs(path) ? 1 : 0; }
 void CloseLevel()
 {
@@ -568,7 +580,7 @@ void CloseLevel()
 
 } // namespace
 
-void (*drevSaveGame_ProcessPending)() = ProcessPending;
+int (*drevSaveGame_ProcessPending)() = ProcessPending;
 int (*drevSaveGame_RequestSave)(const char*, int, int, const char16_t*) = RequestSave;
 int (*drevSaveGame_RequestLoad)(const char*, int, int) = RequestLoad;
 int (*drevSaveGame_MakePath)(char*, int, const char*) = MakePath;
@@ -579,10 +591,21 @@ void drevSaveGame_SetHooks(drevSaveGameHook saveExtra, drevSaveGameHook loadBegi
 }
 int drevSaveGame_WriteState(uint32_t outputs) { return WriteState(outputs); }
 int drevSaveGame_Load(const char* path) { return Load(path); }
-int (*drevSaveGame_RenameFile)(const char*, const char*) = RenameFile;
+int (*drevSaveGame_CommitFile)(const char*, const char*, int) = CommitFile;
 int (*drevSaveGame_MakeFolder)(const char*) = MakeFolder;
 int (*drevSaveGame_OpenLevel)(const char*) = drevMain_OpenLevelFromSave;
 void (*drevSaveGame_CloseLevel)() = CloseLevel;
 
 int drevSaveGame_PendingOp() { return gPending; }
 const char* drevSaveGame_PendingPath() { return gPath; }
+
+const char16_t* drevSaveGame_NotSavedText(const char* name)
+{
+    // Without the engine's texts the player is still told which file it was.
+    const char16_t* format = stdStrTable_Find(&drevStrings_table, "GAME_NOTSAVED");
+    if (!format)
+        format = u"The game was not saved: %s could not be written.";
+    static char16_t text[DREVSAVEGAME_DESC_CHARS];
+    stdWFormat_Format(text, DREVSAVEGAME_DESC_CHARS, format, {stdWFormatArg(name ? name : "")});
+    return text;
+}

@@ -48,7 +48,9 @@ typedef void (*drevSaveGameHook)();
 // The load-header hook reads the game layer's header extension; 0 fails the load.
 typedef int (*drevSaveGameHeaderHook)();
 
-extern void (*drevSaveGame_ProcessPending)();
+// Carries out the pending save or load; 0 when it failed (nothing was
+// written, or the load ended the level), 1 when it worked or nothing was pending.
+extern int (*drevSaveGame_ProcessPending)();
 extern int (*drevSaveGame_RequestSave)(const char* fileName, int bOverwrite, int bAnnounce,
                                        const char16_t* description);
 extern int (*drevSaveGame_RequestLoad)(const char* fileName, int bRespawn, int bAnnounce);
@@ -61,12 +63,17 @@ int drevSaveGame_WriteState(uint32_t outputs);
 int drevSaveGame_Load(const char* path);
 
 // What the module asks of the file system and the engine, as slots so tests
-// can run it over memory files: the rename of a finished temporary file over
-// the old one, the player's folder, and opening and closing levels.
-extern int (*drevSaveGame_RenameFile)(const char* from, const char* to);
+// can run it over memory files: the last step of the temporary file (when
+// written whole, flushed and renamed over the old file, else removed; 1 when
+// the new file is in place), the player's folder, and opening and closing levels.
+extern int (*drevSaveGame_CommitFile)(const char* temp, const char* path, int bWritten);
 extern int (*drevSaveGame_MakeFolder)(const char* path);
 extern int (*drevSaveGame_OpenLevel)(const char* fileName);
 extern void (*drevSaveGame_CloseLevel)();
+
+// The line that tells the player a save was not written: the engine text
+// "GAME_NOTSAVED" with the name of the file (or its path).
+const char16_t* drevSaveGame_NotSavedText(const char* name);
 
 // The pending operation and its path (tests and the menus read them).
 int drevSaveGame_PendingOp();

@@ -1,5 +1,6 @@
 #include "Platform/platDir.h"
 
+#include "Platform/platDirCache.h"
 #include "Platform/platFile.h"
 
 #include <algorithm>
@@ -139,7 +140,7 @@ int platDir_CreateFolder(const char* path)
     if (!path || !*path)
         return 0;
     int ok = mkdir(platFile_Resolve(path).c_str(), 0755) == 0;
-    platFile_FlushDirCache();
+    platDirCache_NoteChange();
     return ok;
 }
 
@@ -148,7 +149,7 @@ int platDir_RemoveFolder(const char* path)
     if (!path || !*path)
         return 0;
     int ok = rmdir(platFile_Resolve(path).c_str()) == 0;
-    platFile_FlushDirCache();
+    platDirCache_NoteChange();
     return ok;
 }
 
@@ -169,6 +170,6 @@ int platDir_DeleteFile(const char* path)
     if (S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR))
         return 0;
     int ok = unlink(host.c_str()) == 0;
-    platFile_FlushDirCache();
+    platDirCache_NoteChange();
     return ok;
 }

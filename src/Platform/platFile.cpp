@@ -1,16 +1,13 @@
 #include "Platform/platFile.h"
 
+#include "Platform/platDirCache.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
-#include <map>
-#include <strings.h>
 #include <sys/stat.h>
-#include <ctime>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -18,67 +15,6 @@ struct OpenFile {
     FILE* fp;
     bool text;
 };
-
-// Folder listings, so that resolving names without regard to case does not
-// read a folder on every open. A miss reads the folder again only when the
-// folder changed since it was listed: its change time moved, or the listing
-// was taken so soon after a change that another change within the file
-// system's timestamp granularity could not be seen (then the listing is not
-// trusted on a miss). That covers files made behind our back.
-struct DirListing {
-    std::vector<std::string> names;
-    timespec changed {};  // the folder's modification time when listed
-    timespec listedAt {}; // the real time of the listing
-};
-std::map<std::string, DirListing> gDirCache;
-
-// Timestamps of the kernel come from a coarse clock; two changes this close
-// together may carry the same time.
-constexpr long long kTimestampSlackNs = 100LL * 1000 * 1000;
-
-long long Nanoseconds(const timespec& t) { return (long long)t.tv_sec * 1000000000LL + t.tv_nsec; }
-
-bool FolderChanged(const std::string& dir, const DirListing& listing)
-{
-    struct stat st;
-    if (stat(dir.empty() ? "." : dir.c_str(), &st) != 0)
-        return true;
-    const long long changed = Nanoseconds(st.st_mtim);
-    return changed != Nanoseconds(listing.changed) ||
-           Nanoseconds(listing.listedAt) - changed < kTimestampSlackNs;
-}
-
-const std::vector<std::string>& ListDir(const std::string& dir, bool onMiss)
-{
-    auto it = gDirCache.find(dir);
-    if (it != gDirCache.end() && (!onMiss || !FolderChanged(dir, it->second)))
-        return it->second.names;
-    DirListing listing;
-    const char* path = dir.empty() ? "." : dir.c_str();
-    struct stat st;
-    if (stat(path, &st) == 0)
-        listing.changed = st.st_mtim;
-    clock_gettime(CLOCK_REALTIME, &listing.listedAt);
-    if (DIR* d = opendir(path)) {
-        while (dirent* e = readdir(d))
-            listing.names.emplace_back(e->d_name);
-        closedir(d);
-    }
-    return (gDirCache[dir] = std::move(listing)).names;
-}
-
-bool FindInDir(const std::string& dir, const std::string& name, std::string& found)
-{
-    for (int pass = 0; pass < 2; pass++) {
-        for (const std::string& n : ListDir(dir, pass == 1)) {
-            if (strcasecmp(n.c_str(), name.c_str()) == 0) {
-                found = n;
-                return true;
-            }
-        }
-    }
-    return false;
-}
 
 bool PathExists(const std::string& p)
 {
@@ -104,48 +40,17 @@ std::string HostMode(const char* mode)
 
 } // namespace
 
-std::string platFile_Resolve(const char* path)
-{
-    std::string p(path ? path : "");
-    for (char& c : p)
-        if (c == '\\')
-            c = '/';
-    if (p.empty() || PathExists(p))
-        return p;
-
-    std::string out;
-    size_t pos = 0;
-    if (p[0] == '/') {
-        out = "/";
-        pos = 1;
-    }
-    bool missing = false;
-    while (pos <= p.size()) {
-        size_t slash = p.find('/', pos);
-        if (slash == std::string::npos)
-            slash = p.size();
-        std::string comp = p.substr(pos, slash - pos);
-        pos = slash + 1;
-        if (comp.empty())
-            continue;
-        std::string next = out.empty() || out.back() == '/' ? out + comp : out + "/" + comp;
-        std::string found;
-        if (!missing && !PathExists(next) && comp != "." && comp != ".." &&
-            FindInDir(out.empty() ? "." : out, comp, found)) {
-            next = out.empty() || out.back() == '/' ? out + found : out + "/" + found;
-        } else if (!PathExists(next)) {
-            missing = true;
-        }
-        out = next;
-    }
-    return out;
-}
+std::string platFile_Resolve(const char* path) { return platDirCache_Resolve(path, nullptr); }
 
 platFileHandle platFile_Open(const char* path, const char* mode)
 {
     if (!path || !mode || !*path)
         return 0;
-    std::string host = platFile_Resolve(path);
+    bool missing = false;
+    std::string host = platDirCache_Resolve(path, &missing);
+    // A read needs the file there; the folders' listings already tell.
+    if (missing && mode[0] == 'r')
+        return 0;
     if (IsWriteMode(mode) && mode[0] != 'r')
         platFile_MakeParentDirs(host.c_str());
     FILE* fp = fopen(host.c_str(), HostMode(mode).c_str());
@@ -157,7 +62,7 @@ platFileHandle platFile_Open(const char* path, const char* mode)
         return 0;
     }
     if (mode[0] != 'r')
-        platFile_FlushDirCache();
+        platDirCache_NoteChange();
     return reinterpret_cast<platFileHandle>(new OpenFile{fp, IsTextMode(mode)});
 }
 
@@ -302,12 +207,19 @@ long platFile_Size(const char* path)
     return size < 0 ? 0 : size;
 }
 
-bool platFile_Exists(const char* path) { return PathExists(platFile_Resolve(path)); }
+bool platFile_Exists(const char* path)
+{
+    bool missing = false;
+    std::string host = platDirCache_Resolve(path, &missing);
+    return !missing && PathExists(host);
+}
 
 bool platFile_IsDirectory(const char* path)
 {
+    bool missing = false;
+    std::string host = platDirCache_Resolve(path, &missing);
     struct stat st;
-    return stat(platFile_Resolve(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return !missing && stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool platFile_MakeDirs(const char* path)
@@ -322,7 +234,7 @@ bool platFile_MakeDirs(const char* path)
                 return false;
         }
     }
-    platFile_FlushDirCache();
+    platDirCache_NoteChange();
     return platFile_IsDirectory(p.c_str());
 }
 
@@ -338,9 +250,25 @@ bool platFile_MakeParentDirs(const char* path)
 bool platFile_Remove(const char* path)
 {
     bool ok = unlink(platFile_Resolve(path).c_str()) == 0;
-    platFile_FlushDirCache();
+    platDirCache_NoteChange();
     return ok;
 }
+
+namespace {
+
+// The last step of every user-file write: a temporary file that was written
+// whole and flushed takes the user's name; otherwise it goes, and the old
+// file stays as it was.
+bool ReplaceWithTemporary(bool written, const std::string& tmp, const std::string& host)
+{
+    const bool ok = written && rename(tmp.c_str(), host.c_str()) == 0;
+    if (!ok)
+        unlink(tmp.c_str());
+    platDirCache_NoteChange();
+    return ok;
+}
+
+} // namespace
 
 bool platFile_WriteAtomic(const char* path, const void* data, size_t size)
 {
@@ -367,11 +295,20 @@ bool platFile_WriteAtomic(const char* path, const void* data, size_t size)
     }
     ok = ok && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
-    ok = ok && rename(tmp.c_str(), host.c_str()) == 0;
-    if (!ok)
-        unlink(tmp.c_str());
-    platFile_FlushDirCache();
-    return ok;
+    return ReplaceWithTemporary(ok, tmp, host);
+}
+
+bool platFile_CommitAtomic(const char* temp, const char* path, bool written)
+{
+    const std::string tmp = platFile_Resolve(temp);
+    const std::string host = platFile_Resolve(path);
+    if (tmp.empty())
+        return false;
+    int fd = written && !host.empty() ? open(tmp.c_str(), O_RDONLY) : -1;
+    bool ok = fd >= 0 && fsync(fd) == 0;
+    if (fd >= 0)
+        ok = close(fd) == 0 && ok;
+    return ReplaceWithTemporary(ok, tmp, host);
 }
 
 bool platFile_Rename(const char* from, const char* to)
@@ -381,7 +318,7 @@ bool platFile_Rename(const char* from, const char* to)
     if (src.empty() || dst.empty())
         return false;
     const bool ok = rename(src.c_str(), dst.c_str()) == 0;
-    platFile_FlushDirCache();
+    platDirCache_NoteChange();
     return ok;
 }
 
@@ -399,4 +336,4 @@ bool platFile_ReadAll(const char* path, std::string& out)
     return true;
 }
 
-void platFile_FlushDirCache() { gDirCache.clear(); }
+void platFile_FlushDirCache() { platDirCache_Flush(); }

@@ -40,10 +40,17 @@ bool platFile_Remove(const char* path);
 // Writes a whole user file safely: a temporary file beside it is written,
 // flushed and renamed over the old one. On failure the old file is intact.
 bool platFile_WriteAtomic(const char* path, const void* data, size_t size);
+// The same last step for a user file written in pieces to a temporary file
+// beside it (temp, closed): when written is true the temporary file is
+// flushed to the disk and renamed over path; otherwise, or when that fails,
+// it is removed. True when path now holds the new file.
+bool platFile_CommitAtomic(const char* temp, const char* path, bool written);
 // Renames a finished file over another (a temporary file over the old one).
 bool platFile_Rename(const char* from, const char* to);
 // Reads a whole file; false when it cannot be opened.
 bool platFile_ReadAll(const char* path, std::string& out);
 
-// Forgets cached folder listings (after files were made outside this layer).
+// Forgets the kept folder listings. Files made outside this layer need no
+// flush (the listings follow the kernel's change notices); a file system
+// mounted over a kept folder does.
 void platFile_FlushDirCache();

@@ -11,22 +11,47 @@
 //                                  screen (logical coordinates, 640 x 480
 //                                  unless the game set another size)
 //         <ticks> close           the window's close box
+//         <ticks> hold <name>     a key goes down and stays down
+//         <ticks> release <name>  a held key comes up
+//         <ticks> mouse <dx> <dy> the mouse moves by dx, dy counts (a
+//                                  player turns and looks with it)
+//         <ticks> level <n>       the steps after it are meant for level n
+//                                  of the episode: it plays once that level
+//                                  runs; here <ticks> is the most it waits
 // Key names besides single characters: Return Escape Backspace Tab Space
 // Up Down Left Right, or a scan code as a number. Empty lines and lines
 // starting with '#' are skipped. A bad line rejects the whole script.
+//
+// While a level runs, ticks are the game's own ticks (steps of its game
+// time), so a held key walks as far whatever the frame rate. A level step that can
+// never play (a later level already runs, the game is back on its main menu
+// after a level, or its wait ran out) stops the script with a log line, and
+// the program's run ends instead of waiting for it.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
-enum platInputStepKind { PLAT_INPUT_KEY, PLAT_INPUT_TEXT, PLAT_INPUT_CLICK, PLAT_INPUT_CLOSE };
+enum platInputStepKind {
+    PLAT_INPUT_KEY,
+    PLAT_INPUT_TEXT,
+    PLAT_INPUT_CLICK,
+    PLAT_INPUT_CLOSE,
+    PLAT_INPUT_HOLD,
+    PLAT_INPUT_RELEASE,
+    PLAT_INPUT_MOUSE,
+    PLAT_INPUT_LEVEL,
+};
 
 struct platInputStep {
     int waitTicks;
     platInputStepKind kind;
-    int scancode;     // KEY
+    int scancode;     // KEY, HOLD, RELEASE
     std::string text; // KEY (may be empty) and TEXT
-    int x, y;         // CLICK
+    int x, y;         // CLICK; MOUSE: the motion
+    int level;        // LEVEL
+    int line;         // the line of the file
 };
 
 enum : size_t {
@@ -34,6 +59,8 @@ enum : size_t {
     platInputScript_kMaxSteps = 4096,
     platInputScript_kMaxFileSize = 1u << 20,
     platInputScript_kMaxWait = 1000000,
+    platInputScript_kMaxMotion = 10000,
+    platInputScript_kMaxLevel = 1000,
 };
 
 // Parses a script; false with a message naming the first bad line (steps
@@ -52,7 +79,22 @@ void platInputScript_Clear();
 // a hook no tick counts.
 typedef int (*platInputActiveFn)();
 void platInputScript_SetActiveHook(platInputActiveFn fn);
+
+// Where the game is: the number of the level that runs (0 when none), the
+// game's tick count, which rises while the level runs, and whether it is back
+// on its main menu after a level ran. Without a hook no level runs.
+struct platInputGamePlace {
+    int level;
+    uint32_t ticks;
+    bool bBackOnMainMenu;
+};
+typedef void (*platInputGameFn)(platInputGamePlace* out);
+void platInputScript_SetGameHook(platInputGameFn fn);
+
+// A menu waits or a level runs: the script's ticks count.
 bool platInputScript_Active();
+// A level step that can never play stopped the script (its line, else 0).
+int platInputScript_StuckLine();
 
 // One idle tick of the program: plays every step that is due.
 void platInputScript_Tick();

@@ -133,7 +133,7 @@ rendParticle* rendParticle_New(int count, float size, rendMaterial* material, in
 int rendParticle_Init(rendParticle* cloud, int count, float size, rendMaterial* material, int lightingMode,
                       int ownsArrays)
 {
-    if (!cloud || count < 0)
+    if (!cloud || count < 0 || count > RENDPARTICLE_MAX_PARTICLES)
         return 0;
     cloud->material = material;
     cloud->size = size;

@@ -12,6 +12,9 @@ struct rendThing;
 
 enum {
     RENDPARTICLE_MAX_FILE_PARTICLES = 256,
+    // The most any cloud holds, whatever its count came from (a template's
+    // "count", a copy): a count is never taken as an allocation size unchecked.
+    RENDPARTICLE_MAX_PARTICLES = 4096,
 };
 
 struct rendParticle {

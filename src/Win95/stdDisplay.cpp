@@ -726,6 +726,19 @@ uint8_t* stdDisplay_GetPalette()
     return g_curPalette;
 }
 
+int stdDisplay_GetShownPalette(uint8_t* palette768)
+{
+    if (!g_primaryPalette) {
+        std::memcpy(palette768, g_curPalette, 768);
+        return 1;
+    }
+    uint8_t entries[1024];
+    platDisplay_GetPaletteEntries(g_primaryPalette, entries);
+    for (int i = 0; i < 256; i++)
+        std::memcpy(palette768 + 3 * i, entries + 4 * i, 3);
+    return 1;
+}
+
 int stdDisplay_SetBlackPalette()
 {
     static const uint8_t kBlack[768] = {};

@@ -58,6 +58,9 @@ void stdDisplay_SetGammaTable(int count, double* table);
 int stdDisplay_SetGammaLevel(int level);
 int stdDisplay_GammaCorrectPalette(uint8_t* dest, const uint8_t* src, int ignored, int level);
 uint8_t* stdDisplay_GetPalette();
+// The colours an 8-bit picture shows in now: the full-screen device's palette
+// where one is set, else the current palette. 0 when there is neither.
+int stdDisplay_GetShownPalette(uint8_t* palette768);
 int stdDisplay_SetBlackPalette();
 int stdDisplay_DrawText(const char* text, int x, int y);
 int stdDisplay_FindClosestDevice(const stdDisplayDeviceCaps* wanted);

@@ -1179,7 +1179,11 @@ uint32_t stdNet_GetHostPlayerId() { return stdNet_bSessionOpen ? g.hostPlayerId 
 
 int stdNet_Send(uint32_t from, uint32_t to, const void* data, int size)
 {
-    if (!stdNet_bSessionOpen || !data || size <= 0 || size > STDNET_MAX_MESSAGE || !IsLocalPlayer(from))
+    if (data && (size <= 0 || size > STDNET_MAX_MESSAGE)) {
+        STD_WARNING("Network message of %d bytes not sent: sizes 1 to %d go.\n", size, (int)STDNET_MAX_MESSAGE);
+        return 0;
+    }
+    if (!stdNet_bSessionOpen || !data || !IsLocalPlayer(from))
         return 0;
     if (stdNet_bIsHost) {
         Route(-1, from, to, (const uint8_t*)data, size);

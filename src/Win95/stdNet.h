@@ -15,7 +15,7 @@ enum : int {
     STDNET_MAX_SESSIONS = 32,
     STDNET_MAX_PLAYERS = 32,
     STDNET_MAX_GROUP_PLAYERS = 32,
-    STDNET_MAX_MESSAGE = 2048, // largest payload of stdNet_Send
+    STDNET_MAX_MESSAGE = 2052, // largest payload of stdNet_Send: a 2048-byte message body and its 4-byte header
     STDNET_NAME_CHARS = 32,    // name fields, terminator included
     STDNET_SESSION_NAME_CHARS = 128,
 };

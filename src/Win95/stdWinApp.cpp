@@ -34,6 +34,8 @@ enum : long {
     STDWINAPP_MAX_TICKS = 1000000,
 };
 static long stdWinApp_headlessTicksLeft;
+static long stdWinApp_recordBound; // 0 outside a run of the loop: nothing bounds a picture
+static long stdWinApp_picturesTaken;
 // Menu ticks the bound has stood still for an input script still playing,
 // and since when no menu has waited for it.
 static long stdWinApp_scriptTicksHeld;
@@ -73,6 +75,24 @@ static bool stdWinApp_ScriptHoldsTheBound()
     return platClock_Elapsed(stdWinApp_scriptNoMenuSince, now) < STDWINAPP_SCRIPT_NO_MENU_MS;
 }
 
+// Closes the main window, which shuts the game down and posts the quit
+// message that ends the loop.
+static void stdWinApp_EndRun()
+{
+    if (!platWindow_DestroyWindow(stdWinApp_state.mainWindow))
+        platWindow_PostQuitMessage(0);
+}
+
+bool stdWinApp_TakeRecordedPicture()
+{
+    if (stdWinApp_recordBound == 0)
+        return true;
+    if (platInputScript_Pending() || stdWinApp_picturesTaken >= stdWinApp_recordBound)
+        return false;
+    stdWinApp_picturesTaken++;
+    return true;
+}
+
 // Without a display nobody closes the window: after a bounded number of idle
 // ticks of the program's run (its own loop or a menu pumping inside it) the
 // loop closes it itself, which shuts the game down and posts the quit message
@@ -84,8 +104,15 @@ static bool stdWinApp_ScriptHoldsTheBound()
 static void stdWinApp_IdleTick()
 {
     platTermDialog_Poll();
-    if (stdWinApp_headlessTicksLeft > 0)
+    if (stdWinApp_headlessTicksLeft > 0) {
         platInputScript_Tick();
+        // A step that can never play ends the run rather than hold it.
+        if (platInputScript_StuckLine()) {
+            stdWinApp_headlessTicksLeft = 0;
+            stdWinApp_EndRun();
+            return;
+        }
+    }
     stdWinApp_game.tick();
     const bool bounded = platSystem_IsHeadless() || !platWindow_GetSdlWindow() || stdWinApp_HeadlessTicksGiven();
     if (stdWinApp_headlessTicksLeft <= 0 || !bounded)
@@ -94,8 +121,7 @@ static void stdWinApp_IdleTick()
         return;
     if (--stdWinApp_headlessTicksLeft > 0)
         return;
-    if (!platWindow_DestroyWindow(stdWinApp_state.mainWindow))
-        platWindow_PostQuitMessage(0);
+    stdWinApp_EndRun();
 }
 
 // A second copy of the program ends here, before it has a window.
@@ -164,6 +190,8 @@ int stdWinApp_Main(intptr_t instance, intptr_t, const char* commandLine, int sho
         platWindow_GetSystemMetrics(SM_CYMENU) + 2 * platWindow_GetSystemMetrics(SM_CXFRAME);
 
     stdWinApp_headlessTicksLeft = stdWinApp_HeadlessTicks();
+    stdWinApp_recordBound = stdWinApp_headlessTicksLeft;
+    stdWinApp_picturesTaken = 0;
     stdWinApp_scriptTicksHeld = 0;
     if (platInputScript_LoadFromEnv() && platInputScript_Pending())
         stdWinApp_scriptNoMenuSince = platClock_GetTicks();
@@ -184,6 +212,7 @@ int stdWinApp_Main(intptr_t instance, intptr_t, const char* commandLine, int sho
         while (stdWinApp_MessageWaits());
     }
     stdWinApp_headlessTicksLeft = 0;
+    stdWinApp_recordBound = 0;
     platInputScript_Clear();
     return quitCode;
 }

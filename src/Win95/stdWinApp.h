@@ -47,6 +47,12 @@ extern stdWinAppState stdWinApp_state;
 int stdWinApp_Main(intptr_t instance, intptr_t prevInstance, const char* commandLine, int showCommand,
                    const char* title);
 int stdWinApp_PumpMessages();
+// A recorded run takes one more picture: true once its input script has
+// played (the frames its tick bound counts) while the pictures taken in this
+// run of the loop are fewer than that bound, so a recorded run never writes
+// more pictures than its bound has ticks. Outside a run of the loop every
+// picture is taken.
+bool stdWinApp_TakeRecordedPicture();
 int stdWinApp_SetDisplayMode(int fullScreen, int width, int height);
 void stdWinApp_Show();
 void stdWinApp_Hide();

@@ -9,6 +9,7 @@
 #include "Engine/drevIntersect.h"
 #include "Engine/drevState.h"
 #include "General/stdCore.h"
+#include "General/stdScan.h"
 #include "General/stdTextFile.h"
 #include "Net/drevNetMsg.h"
 #include "Net/drevNetWorld.h"
@@ -30,7 +31,7 @@ static bool drevSurface_Int(const char* text, int base, int32_t* out)
 {
     char* end = nullptr;
     errno = 0;
-    long value = strtol(text, &end, base);
+    long value = stdScan_StrToL(text, &end, base);
     if (end == text || errno == ERANGE || value < INT32_MIN || value > INT32_MAX)
         return false;
     *out = (int32_t)value;
@@ -41,7 +42,7 @@ static bool drevSurface_Hex(const char* text, uint32_t* out)
 {
     char* end = nullptr;
     errno = 0;
-    unsigned long value = strtoul(text, &end, 16);
+    unsigned long value = stdScan_StrToUL(text, &end, 16);
     if (end == text || errno == ERANGE || value > UINT32_MAX)
         return false;
     *out = (uint32_t)value;
@@ -51,7 +52,7 @@ static bool drevSurface_Hex(const char* text, uint32_t* out)
 static bool drevSurface_Float(const char* text, float* out)
 {
     char* end = nullptr;
-    float value = strtof(text, &end);
+    float value = stdScan_StrToF(text, &end);
     if (end == text)
         return false;
     *out = value;
@@ -160,16 +161,9 @@ static int drevSurface_ReadAdjoin(drevWorldRec* world, drevSurfaceRec* surface, 
     return 1;
 }
 
-static int drevSurface_ReadCorners(drevWorldRec* world, drevSurfaceRec* surface, int n)
+static int drevSurface_ReadCorners(drevWorldRec* world, const drevSurfaceRec* surface, int n, bool bTextured,
+                                   int* vertices, int* texVertices)
 {
-    rendFace* face = &surface->face;
-    bool bTextured = face->material && (face->material->type & RENDMATERIAL_TEXTURED);
-    face->aVertIdx = (int*)drevWorld_AllocArray(n, sizeof(int));
-    if (bTextured)
-        face->aTexIdx = (int*)drevWorld_AllocArray(n, sizeof(int));
-    if (!face->aVertIdx || (bTextured && !face->aTexIdx))
-        return 0;
-    face->numVertices = n;
     for (int i = 0; i < n; i++) {
         int32_t vertex = 0, texVertex = 0;
         if (!drevSurface_Int(drevSurface_Token(SURFACE_HEAD_TOKENS + 2 * i), 10, &vertex) ||
@@ -182,31 +176,57 @@ static int drevSurface_ReadCorners(drevWorldRec* world, drevSurfaceRec* surface,
                       (int)world->numTexVertices, drevWorld_LineNumber());
             return 0;
         }
-        face->aVertIdx[i] = vertex;
-        if (bTextured)
-            face->aTexIdx[i] = texVertex;
+        vertices[i] = vertex;
+        texVertices[i] = texVertex;
     }
     return 1;
 }
 
-// One run of intensities when every vertex is grey (its first three values
-// equal), else four runs: intensity, red, green, blue.
-static int drevSurface_ReadLight(drevSurfaceRec* surface, int n)
+// The four values of each corner; whether every corner is grey (its first
+// three values equal).
+static int drevSurface_ReadLight(int n, float (*values)[4], bool* bGrey)
 {
     const int first = SURFACE_HEAD_TOKENS + 2 * n;
-    float values[DREVSURFACE_MAX_VERTICES][4];
-    bool bGrey = true;
+    *bGrey = true;
     for (int i = 0; i < n; i++) {
         for (int k = 0; k < 4; k++)
             if (!drevSurface_Float(drevSurface_Token(first + 4 * i + k), &values[i][k]))
                 return 0;
         if (values[i][0] != values[i][1] || values[i][0] != values[i][2])
-            bGrey = false;
+            *bGrey = false;
     }
-    int runs = bGrey ? 1 : 4;
-    surface->aLight = (float*)drevWorld_AllocArray((int64_t)runs * n, sizeof(float));
-    if (!surface->aLight)
+    return 1;
+}
+
+// The corner lists, and one run of intensities when every corner is grey,
+// else four runs: intensity, red, green, blue. All of them share one block
+// owned through face.aVertIdx: a level of ten thousand surfaces makes one
+// allocation per surface rather than three.
+static int drevSurface_ReadCornersAndLight(drevWorldRec* world, drevSurfaceRec* surface, int n)
+{
+    static_assert(sizeof(int) == sizeof(float), "the lists share one block of 4-byte values");
+    rendFace* face = &surface->face;
+    const bool bTextured = face->material && (face->material->type & RENDMATERIAL_TEXTURED);
+    int vertices[DREVSURFACE_MAX_VERTICES], texVertices[DREVSURFACE_MAX_VERTICES];
+    float values[DREVSURFACE_MAX_VERTICES][4];
+    bool bGrey = true;
+    if (!drevSurface_ReadCorners(world, surface, n, bTextured, vertices, texVertices) ||
+        !drevSurface_ReadLight(n, values, &bGrey))
         return 0;
+    const int lists = bTextured ? 2 : 1;
+    const int runs = bGrey ? 1 : 4;
+    int* block = (int*)drevWorld_AllocArray((int64_t)(lists + runs) * n, sizeof(int));
+    if (!block)
+        return 0;
+    face->aVertIdx = block;
+    face->aTexIdx = bTextured ? block + n : nullptr;
+    surface->aLight = reinterpret_cast<float*>(block + lists * n);
+    face->numVertices = n;
+    for (int i = 0; i < n; i++) {
+        face->aVertIdx[i] = vertices[i];
+        if (bTextured)
+            face->aTexIdx[i] = texVertices[i];
+    }
     for (int r = 0; r < runs; r++)
         for (int i = 0; i < n; i++)
             surface->aLight[r * n + i] = values[i][r];
@@ -244,7 +264,7 @@ static int drevSurface_ReadOne(drevWorldRec* world, drevSurfaceRec* surface)
         STD_ERROR("Surface %u has %d vertices, line %d.\n", surface->index, (int)n, drevWorld_LineNumber());
         return 0;
     }
-    return drevSurface_ReadCorners(world, surface, n) && drevSurface_ReadLight(surface, n);
+    return drevSurface_ReadCornersAndLight(world, surface, n);
 }
 
 static int drevSurface_ReadNormals(drevWorldRec* world)
@@ -288,12 +308,9 @@ void drevSurface_FreeWorldSurfaces(drevWorldRec* world)
 {
     if (!world)
         return;
-    for (int i = 0; i < world->numSurfaces && world->aSurfaces; i++) {
-        drevSurfaceRec* surface = &world->aSurfaces[i];
-        drevWorld_FreeBlock(surface->face.aVertIdx);
-        drevWorld_FreeBlock(surface->face.aTexIdx);
-        drevWorld_FreeBlock(surface->aLight);
-    }
+    // The block of each surface's corner lists holds its light runs too.
+    for (int i = 0; i < world->numSurfaces && world->aSurfaces; i++)
+        drevWorld_FreeBlock(world->aSurfaces[i].face.aVertIdx);
     drevWorld_FreeBlock(world->aSurfaces);
     drevWorld_FreeBlock(world->aAdjoins);
     world->aSurfaces = nullptr;

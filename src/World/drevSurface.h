@@ -62,7 +62,9 @@ struct drevSurfaceRec {
     uint32_t flags;
     rendFace face;
     // One run of intensities, or with DREVSURFACE_RGB_LIGHT four runs
-    // (intensity, red, green, blue) of face.numVertices values each.
+    // (intensity, red, green, blue) of face.numVertices values each. Kept in
+    // the block of face.aVertIdx (after face.aTexIdx): freeing that block
+    // frees all three.
     float* aLight;
     uint32_t lastTouchMs;
 };

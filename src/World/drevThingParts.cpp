@@ -10,6 +10,7 @@
 #include "Engine/drevPhysics.h"
 #include "General/stdCore.h"
 #include "General/stdTextFile.h"
+#include "Render/rendParticle.h"
 #include "World/drevMaterial.h"
 #include "World/drevThing.h"
 
@@ -30,8 +31,15 @@ static int drevThingParts_Particle(Token t, drevThingRec* thing, int id)
         return 1;
     case DREVPARAM_RATE:
         return drevThing_ParamFloat(t, &p->rate);
-    case DREVPARAM_COUNT:
-        return drevThing_ParamInt(t, &p->count);
+    case DREVPARAM_COUNT: {
+        int32_t count = 0;
+        if (!drevThing_ParamInt(t, &count))
+            return 0;
+        if (count < 0 || count > RENDPARTICLE_MAX_PARTICLES)
+            return drevThing_ParamRefused(t);
+        p->count = count;
+        return 1;
+    }
     case DREVPARAM_ELEMENTSIZE:
         return drevThing_ParamFloat(t, &p->elementSize);
     case DREVPARAM_MINSIZE:

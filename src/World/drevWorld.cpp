@@ -13,6 +13,7 @@
 #include "Engine/drevSound.h"
 #include "Engine/drevSoundClass.h"
 #include "Engine/drevState.h"
+#include "General/stdScan.h"
 #include "General/stdTextFile.h"
 #include "General/stdUtil.h"
 #include "Gameplay/drevConsole.h"
@@ -109,7 +110,7 @@ int drevWorld_ScanLine(int want, const char* pattern, ...)
         return 0;
     va_list args;
     va_start(args, pattern);
-    int got = vsscanf(drevWorld_Line(), pattern, args);
+    int got = stdScan_LineV(drevWorld_Line(), pattern, args);
     va_end(args);
     return got == want;
 }
@@ -354,6 +355,11 @@ static int drevWorld_LoadGeoresourceSection(drevWorldRec* world, int mode)
 {
     if (mode != 0)
         return 0;
+    // Sectors and surfaces already point into the first section's arrays.
+    if (world->aColormaps || world->aVertices || world->aTexVertices || world->aAdjoins || world->aSurfaces) {
+        STD_ERROR("A second georesource section, line %d.\n", drevWorld_LineNumber());
+        return 0;
+    }
     drevWorld_ReportProgress(50.0f);
     return drevWorld_LoadColormaps(world) && drevWorld_LoadVertices(world) && drevWorld_LoadTexVertices(world) &&
            drevSurface_LoadAdjoinsAndSurfaces(world);
@@ -590,8 +596,11 @@ int drevWorld_Prepare(drevWorldRec* world)
         drevWorld_ChainAdjoins(world);
         drevPlayer_InitFromWorld(world);
         drevWorld_StandThingsOnFloors(world);
-        if (!drevWorld_Validate(world))
+        if (!drevWorld_Validate(world)) {
+            // The world is freed next: no player slot may keep one of its things.
+            drevPlayer_InitFromWorld(nullptr);
             return 0;
+        }
     }
     world->flags |= DREVWORLD_PREPARED;
     return 1;

@@ -57,4 +57,22 @@ TEST_F(CogEngine, ALevelsScriptsLoadBindRunAndEnd)
     EXPECT_EQ(drevCog_numThingLinks, 0u);
 }
 
+// A script asking for a model that cannot be read gets -1, never the
+// default model in its place.
+TEST_F(CogEngine, LoadModelGivesMinusOneForAModelThatCannotBeRead)
+{
+    genText_MemPut("cog\\models.cog", "symbols\nmessage loading\nend\ncode\n"
+                                      "loading: global4 = loadmodel(\"nothere.3do\"); "
+                                      "global5 = loadmodel(\"crate.3do\"); return;\nend\n");
+    genLevel level = genLevel_BoxRoom();
+    level.models = {"crate.3do"};
+    level.extra = "section: cogscripts\nworld scripts 1\n0 models.cog\nend\n"
+                  "section: cogs\nworld cogs 1\n0 models.cog\nend\n";
+    drevWorldRec* world = Load(level);
+    ASSERT_NE(world, nullptr) << (gLog.empty() ? "" : gLog.back());
+    EXPECT_EQ(drevCogParse_FindSymbol(drevCog_pSymbolTable, "global4")->value.intValue, -1);
+    EXPECT_EQ(drevCogParse_FindSymbol(drevCog_pSymbolTable, "global5")->value.intValue, 0);
+    EXPECT_EQ(world->numModels, 1) << "the default model was not loaded in its place";
+}
+
 } // namespace

@@ -462,6 +462,20 @@ TEST_F(CogMessage, SendToAllVisitsTheStaticWorldFirst)
     EXPECT_EQ(verbLog, (std::vector<std::string>{"2", "1", "2", "1"}));
 }
 
+// A script may chain a few hundred messages to itself: each runs, none is dropped.
+TEST_F(CogMessage, AChainOf200SelfSentMessagesRunsToItsEnd)
+{
+    Compiled c;
+    Compile(c, "user0: note(1); count = count + 1; if (count < 200) sendself(user0); return;\n",
+            std::string(kFlowSymbols) + "int count=0 local\n");
+    ASSERT_TRUE(c.ok) << c.log;
+    Instance in(&c.script, "chain.cog");
+    in.Send(27);
+    EXPECT_EQ(verbLog.size(), 200u);
+    EXPECT_EQ(consoleLog.find("dropped"), std::string::npos) << consoleLog;
+    EXPECT_EQ(drevCog_deliveryDepth, 0);
+}
+
 // A handler that messages itself without end: deliveries past the nesting
 // limit are dropped with a line, and the stack unwinds.
 TEST_F(CogMessage, RunawayNestedDeliveryIsCutOff)
@@ -472,7 +486,8 @@ TEST_F(CogMessage, RunawayNestedDeliveryIsCutOff)
     Instance in(&c.script, "loop.cog");
     in.Send(27);
     EXPECT_EQ(verbLog.size(), (size_t)DREVCOG_MAX_NESTED_DELIVERY);
-    EXPECT_NE(consoleLog.find("Cog loop.cog: Message 27 dropped, deliveries nested deeper than 32.\n"),
+    EXPECT_NE(consoleLog.find("Cog loop.cog: Message 27 dropped, deliveries nested deeper than " +
+                              std::to_string(DREVCOG_MAX_NESTED_DELIVERY) + ".\n"),
               std::string::npos);
     EXPECT_EQ(drevCog_deliveryDepth, 0);
     EXPECT_NE(in.cog.runState, DREVCOG_RUNNING);

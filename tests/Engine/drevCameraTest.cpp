@@ -220,7 +220,16 @@ TEST_F(EngineCameraTest, LevelResetFocusesTheViewThingAndMakesTheEyeCurrent)
     }
     // The eye follows its focus into the focus's sector.
     EXPECT_EQ(drevCamera_pCurrent->sector, view->sector);
+    // Closing the level frees its things and sectors: no camera keeps one
+    // (a saved game of another level may bring no camera state).
     drevMain_CloseLevel();
+    for (int i = 0; i < DREVCAMERA_NUM_SLOTS; i++) {
+        if (!Slot(i))
+            continue;
+        EXPECT_EQ(Slot(i)->primaryFocus, nullptr) << i;
+        EXPECT_EQ(Slot(i)->secondaryFocus, nullptr) << i;
+        EXPECT_EQ(Slot(i)->sector, nullptr) << i;
+    }
 }
 
 TEST_F(EngineCameraTest, ChaseCameraIsPulledInFrontOfTheWallBehindItsFocus)

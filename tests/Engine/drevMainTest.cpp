@@ -276,7 +276,10 @@ struct TickTest : EngineFixture, SlotSpies {
         Spy(&drevCog_TickAll, +[] { Call("cogs"); });
         Spy(&drevConsole_CatchUp, +[] { Call("console"); });
         Spy(&drevMulti_Tick, +[](uint32_t) { Call("multi"); });
-        Spy(&drevSaveGame_ProcessPending, +[] { Call("save"); });
+        Spy(&drevSaveGame_ProcessPending, +[] {
+            Call("save");
+            return 1;
+        });
         // The timer pass shows where the event tick runs.
         drevEvent_RegisterType(1, [](uint32_t, uint32_t*) { Call("event"); return 1; }, 0, DREVEVENT_PERIODIC);
     }

@@ -1,5 +1,6 @@
 // Player slots, the local player's screen feedback, falling death, death,
 // respawn and restore, the spawn choice, the finders and the local bins.
+#include "Cog/drevCogVerbsShared.h"
 #include "Engine/drevPuppet.h"
 #include "Net/drevNetThing.h"
 #include "Platform/platRandom.h"
@@ -41,6 +42,29 @@ TEST_F(drevPlayerTest, SlotsComeFromThePlayerThingsUpToThirtyTwo)
         EXPECT_EQ(local, c.count ? &scene->things[0] : nullptr);
         EXPECT_EQ(scene->world.viewThing, local);
     }
+}
+
+// The script verbs that act on a player (goals, bin flags, weapon choice)
+// find the slot of each player thing the world gave a record, and no other.
+TEST_F(drevPlayerTest, TheScriptVerbsFindTheWorldsPlayersAndNoOtherThing)
+{
+    drevPlayer_Close();
+    Enter(2);
+    for (int i = 0; i < 2; i++) {
+        drevThingRec* thing = &scene->things[(size_t)i];
+        drevCogPlayerFields* slot = drevCogVerbs_PlayerOf(thing);
+        ASSERT_NE(slot, nullptr) << i;
+        EXPECT_EQ(slot, drevCogPlayer_GetSlot(i));
+        EXPECT_EQ(slot->thing, thing);
+        EXPECT_TRUE(slot->flags & DREVCOG_PLAYER_IN_USE);
+    }
+    EXPECT_EQ(drevCogPlayer_GetSlot(2)->flags & DREVCOG_PLAYER_IN_USE, 0u);
+    drevThingRec stranger = scene->things[0];
+    stranger.actor.player = nullptr;
+    EXPECT_EQ(drevCogVerbs_PlayerOf(&stranger), nullptr) << "a player thing without a record";
+    stranger.type = DREVTHING_ACTOR;
+    stranger.actor.player = &drevPlayer_aPlayers[0];
+    EXPECT_EQ(drevCogVerbs_PlayerOf(&stranger), nullptr) << "an actor";
 }
 
 TEST_F(drevPlayerTest, SlotOperationsIgnoreNumbersOutsideTheTableAndTheCount)

@@ -79,6 +79,29 @@ TEST_F(StrTableFixture, MissingKeyComesBackAsItself)
     EXPECT_EQ(Wide(stdStrTable_GetString(&empty, "A")), u"A");
 }
 
+// A key answered with itself is recorded once; a key found, or only looked
+// for, is not; the record keeps its first 256 keys, each cut to 63 characters.
+TEST_F(StrTableFixture, KeysAnsweredWithThemselvesAreRecordedOnce)
+{
+    ASSERT_EQ(Load(genText_StrTable({{"A", 1, "a"}})), 1);
+    stdStrTable_ClearMisses();
+    stdStrTable_GetString(&table, "A");
+    EXPECT_EQ(stdStrTable_Find(&table, "PROBED"), nullptr);
+    stdStrTable_GetString(&table, "GUI_NEWPLAYER");
+    stdStrTable_GetString(&table, "GUI_NEWPLAYER");
+    stdStrTable_GetString(&table, std::string(100, 'k').c_str());
+    ASSERT_EQ(stdStrTable_NumMisses(), 2);
+    EXPECT_STREQ(stdStrTable_GetMiss(0), "GUI_NEWPLAYER");
+    EXPECT_EQ(std::string(stdStrTable_GetMiss(1)), std::string(63, 'k'));
+    EXPECT_EQ(stdStrTable_GetMiss(2), nullptr);
+    EXPECT_EQ(stdStrTable_GetMiss(-1), nullptr);
+    for (int i = 0; i < 300; i++)
+        stdStrTable_RecordMiss(("KEY_" + std::to_string(i)).c_str());
+    EXPECT_EQ(stdStrTable_NumMisses(), STDSTRTABLE_MAX_MISSES);
+    stdStrTable_ClearMisses();
+    EXPECT_EQ(stdStrTable_NumMisses(), 0);
+}
+
 TEST_F(StrTableFixture, CountsThatDisagreeWithTheFile)
 {
     const std::vector<genTextStrEntry> three = {{"ONE", 1, "1"}, {"TWO", 2, "2"}, {"THREE", 3, "3"}};

@@ -172,8 +172,9 @@ TEST_F(EscTest, LoadAndSaveOpenTheirForms)
 
 struct SaveSpy {
     int inPlace = 0, other = 0, saves = 0, processed = 0, messages = 0;
+    int saveResult = 1; // what the pending save gives
     std::string file, episode, level, saveFile;
-    std::u16string title, description;
+    std::u16string title, description, message;
 };
 SaveSpy g_save;
 
@@ -201,7 +202,7 @@ protected:
         qxGUISaveLoad_calls = {
             .runMenu = RunScripted,
             .yesNo = YesNoScripted,
-            .message = [](const char16_t*, const char16_t*) { g_save.messages++; },
+            .message = [](const char16_t*, const char16_t* text) { g_save.messages++, g_save.message = text; },
             .loadInPlace = [](const char* f) { return g_save.inPlace++, g_save.file = f, 1; },
             .requestLoadGame =
                 [](const char* e, const char* f, const char* l, const char16_t* t) {
@@ -212,7 +213,7 @@ protected:
                 [](const char* f, int, int, const char16_t* d) {
                     return g_save.saves++, g_save.saveFile = f, g_save.description = d, 1;
                 },
-            .processPending = [] { g_save.processed++; },
+            .processPending = [] { return g_save.processed++, g_save.saveResult; },
         };
     }
     void TearDown() override
@@ -352,6 +353,28 @@ TEST_F(SaveLoadTest, SavingAsksBeforeOverwritingAndOtherwiseTakesTheFirstFreeNum
     EXPECT_EQ(g_save.saveFile, "msav0001.qxs");
     EXPECT_EQ(g_save.description.substr(g_save.description.find(u'~')), u"~beta");
     EXPECT_EQ(g_save.processed, 2);
+}
+
+// A save that was not written is never taken for done: the player reads
+// which file failed, and the screen stays for another try or a cancel.
+TEST_F(SaveLoadTest, ASaveThatWasNotWrittenSaysSoAndTheScreenStays)
+{
+    WriteFixtures();
+    OpenLevel("demo", "level1.qxl");
+    g_save.saveResult = 0;
+    g_runs = {[](stdMenuRec*) {
+                  std::u16string n = u"Gamma";
+                  std::copy(n.begin(), n.end() + 1, qxGUISaveLoad_aName);
+                  return 1;
+              },
+              Answer(-1)};
+    EXPECT_EQ(qxGUISaveLoad_Show(1), -1);
+    EXPECT_TRUE(g_runs.empty());
+    EXPECT_EQ(g_save.processed, 1);
+    EXPECT_EQ(g_save.messages, 1);
+    ASSERT_FALSE(g_save.saveFile.empty());
+    const std::u16string file(g_save.saveFile.begin(), g_save.saveFile.end());
+    EXPECT_NE(g_save.message.find(file), std::u16string::npos);
 }
 
 TEST_F(SaveLoadTest, NoSavesShowNeitherOkNorDeleteAndCancelReturnsMinusOne)
@@ -682,6 +705,34 @@ TEST_F(MapTest, AFailedRendererOpenStillRunsTheScreen)
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(closes, 0);
     EXPECT_EQ(qxGUIMap_state.live, 0);
+}
+
+// Both screens end only by their OK picture: Return and Escape must reach it.
+using OneButtonScreenTest = GuiFixture;
+TEST_F(OneButtonScreenTest, ReturnAndEscapeTakeTheOkButton)
+{
+    static stdMenuRec* seen;
+    const struct {
+        stdMenuRec* menu;
+        int (*show)();
+    } screens[] = {{&qxGUIObjectives_menu, qxGUIObjectives_Show}, {&qxGUIMap_menu, qxGUIMap_Show}};
+    qxGUIObjectives_calls.runMenu = qxGUIMap_calls.runMenu = [](stdMenuRec* menu) { return seen = menu, 1; };
+    qxGUIMap_calls.openRenderer = [] { return 0; };
+    qxGUIObjectives_menu.elements = qxGUIObjectives_aElements;
+    qxGUIMap_menu.elements = qxGUIMap_aElements;
+    for (const auto& screen : screens) {
+        seen = nullptr;
+        screen.menu->enterElement = screen.menu->escapeElement = nullptr;
+        EXPECT_EQ(screen.show(), 1);
+        ASSERT_EQ(seen, screen.menu);
+        const stdMenuElement* ok = stdMenu_FindElement(screen.menu, 1);
+        ASSERT_NE(ok, nullptr);
+        EXPECT_EQ(ok->type, STDMENU_PICTURE_BUTTON);
+        EXPECT_EQ(screen.menu->enterElement, ok);
+        EXPECT_EQ(screen.menu->escapeElement, ok);
+    }
+    qxGUIObjectives_calls = qxGUIObjectives_defaultCalls;
+    qxGUIMap_calls = qxGUIMap_defaultCalls;
 }
 
 } // namespace

@@ -299,8 +299,11 @@ TEST_F(QxGuiVariantTest, AMissingFontEndsTheProgramThroughTheFatalBoxNamingThePa
 TEST_F(QxGuiVariantTest, MissingKeysShowAsThemselves)
 {
     EXPECT_EQ(qxStrings_Find("GUI_YES"), nullptr);
+    stdStrTable_ClearMisses();
     EXPECT_EQ(std::u16string(qxGUI_Localise(u"GUI_YES")), u"GUI_YES");
     EXPECT_EQ(std::u16string(qxGUI_Localise(u"GUI_NO")), u"No");
+    ASSERT_EQ(stdStrTable_NumMisses(), 1) << "the key shown as itself is recorded";
+    EXPECT_STREQ(stdStrTable_GetMiss(0), "GUI_YES");
 }
 
 } // namespace

@@ -34,13 +34,7 @@ struct BladeSaveTest : NetWorldFixture {
         const char16_t name[] = u"tester";
         for (size_t i = 0; i < 7; i++)
             drevPlayer_aPlayers[drevPlayer_localNum].name[i] = name[i];
-        Spy(&drevSaveGame_RenameFile, +[](const char* from, const char* to) {
-            std::string bytes;
-            if (!genText_MemGet(from, &bytes))
-                return 0;
-            genText_MemPut(to, bytes);
-            return 1;
-        });
+        Spy(&drevSaveGame_CommitFile, netTest_CommitMemFile);
         Spy(&drevSaveGame_MakeFolder, +[](const char*) { return 1; });
         Spy(&drevSaveGame_OpenLevel, +[](const char*) { return 1; });
         Spy(&drevSaveGame_CloseLevel, +[] {});

@@ -1,12 +1,15 @@
 // The game view's placement tables, frame order, game keys and screenshot
 // names; the message lines on a fake clock; the HUD's numbers and bars.
 #include "Cog/drevCog.h"
+#include "Gameplay/drevConsole.h"
 #include "Gameplay/drevControl.h"
 #include "Gameplay/drevPlayer.h"
 #include "Main/qxConsole.h"
 #include "Main/qxGame.h"
 #include "Main/qxHud.h"
 #include "Main/qxMain.h"
+#include "Main/qxStrings.h"
+#include "Net/drevSaveGame.h"
 #include "Platform/platClock.h"
 #include "World/drevThing.h"
 
@@ -163,6 +166,45 @@ TEST(GameKeyTest, GammaWrapsAfterNineAndIncreaseAtTenStillShowsItsLine)
     qxGame_KeyHandler(&rig.thing, 0.02f);
     EXPECT_EQ(qxMain_displaySettings.viewSize, 10);
     EXPECT_EQ(qxConsole_state.numLines, 2) << "the size message is shown even when nothing changed";
+}
+
+// The quick save's line says what happened: done only when the file was
+// written, else which file was not.
+TEST(GameKeyTest, TheQuickSaveLineSaysWhetherTheFileWasWritten)
+{
+    KeyRig rig;
+    const auto request = drevSaveGame_RequestSave;
+    const auto process = drevSaveGame_ProcessPending;
+    const auto print = drevConsole_PrintWide;
+    static int requested, processed;
+    static std::vector<std::u16string> lines;
+    drevConsole_PrintWide = [](const char16_t* text) { lines.push_back(text); };
+    const struct {
+        const char* name;
+        int requested, processed;
+        bool saved;
+    } cases[] = {
+        {"written", 1, 1, true},
+        {"refused", 0, 1, false},
+        {"not written", 1, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        requested = c.requested;
+        processed = c.processed;
+        drevSaveGame_RequestSave = [](const char*, int, int, const char16_t*) { return requested; };
+        drevSaveGame_ProcessPending = [] { return processed; };
+        lines.clear();
+        gPresses[DREVCONTROL_GAMESAVE] = 1;
+        qxGame_KeyHandler(&rig.thing, 0.02f);
+        ASSERT_EQ(lines.size(), 1u);
+        const std::u16string& line = lines[0];
+        EXPECT_EQ(line == qxStrings_Get("GUI_SLGAMEQUICKSAVED"), c.saved);
+        EXPECT_EQ(line.find(u"quicksave.qxs") != std::u16string::npos, !c.saved);
+    }
+    drevSaveGame_RequestSave = request;
+    drevSaveGame_ProcessPending = process;
+    drevConsole_PrintWide = print;
 }
 
 TEST(GameKeyTest, ARefusedScreenshotEventTakesNoShot)

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -38,6 +39,8 @@ struct ResFixture : ::testing::Test {
         qxWin_installType = 9;
         stdCore_Shutdown();
         folder.Leave();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder.root, ignored);
     }
     void Put(const std::string& path, const std::string& text) { ASSERT_TRUE(genCore_WriteFile(path, text)); }
     void Gob(const std::string& path, const std::vector<std::pair<std::string, std::string>>& files)
@@ -106,6 +109,51 @@ TEST_F(ResFixture, NamesAreFoundInGroupOrderFoldersBeforeTheirArchives)
     qxRes_SetEpisode("");
     EXPECT_EQ(Read("x6.txt"), "<none>") << "no episode: its archive is closed";
     EXPECT_EQ(Read("x3.txt"), "extra");
+}
+
+// A name no search found is found once a file of that name (in any case)
+// is made in a folder of the path, however soon after the miss.
+TEST_F(ResFixture, AFileMadeAfterAMissIsFoundByTheNextSearch)
+{
+    Put("resource/first.txt", "first");
+    Put("episode/demo/ep.txt", "episode");
+    ASSERT_EQ(qxRes_InstallHooks(&hooks), 1);
+    qxRes_SetEpisode("demo");
+    const struct {
+        const char* name;
+        const char* made;
+    } cases[] = {
+        {"late.txt", "resource/LATE.txt"},
+        {"mat\\late.mat", "episode/demo/Mat/Late.MAT"}, // in a folder made with it
+        {"as given.txt", "AS GIVEN.TXT"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Read(c.name), "<none>") << c.name;
+        Put(c.made, "made");
+        EXPECT_EQ(Read(c.name), "made") << c.name;
+    }
+}
+
+// One name in several archives of a group: the first archive holding it
+// answers; once that archive has no free slot, the next one holding it does.
+TEST_F(ResFixture, TheFirstArchiveHoldingANameAnswersUntilItsSlotsAreTaken)
+{
+    Gob("resource/a.gob", {{"other.txt", "a"}});
+    Gob("resource/b.gob", {{"dup.txt", "b"}, {"only.txt", "b only"}});
+    Gob("resource/c.gob", {{"DUP.TXT", "upper case names are never found"}, {"dup.txt", "c"}});
+    ASSERT_EQ(qxRes_InstallHooks(&hooks), 1);
+    EXPECT_EQ(Read("only.txt"), "b only");
+    EXPECT_EQ(Read("Other.TXT"), "a");
+    std::vector<stdFile_t> fromB;
+    for (int i = 0; i < 16; i++) { // an archive keeps 16 open files
+        fromB.push_back(stdPlatform_pHS->fileOpen("dup.txt", "rb"));
+        ASSERT_NE(fromB.back(), 0);
+    }
+    EXPECT_EQ(Read("DUP.txt"), "c");
+    EXPECT_EQ(Read("only.txt"), "<none>") << "b has no slot left";
+    for (stdFile_t h : fromB)
+        stdPlatform_pHS->fileClose(h);
+    EXPECT_EQ(Read("dup.txt"), "b");
 }
 
 TEST_F(ResFixture, TheDiscGroupsFollowTheInstallType)
@@ -203,6 +251,36 @@ TEST_F(ResFixture, HandlesOfBothKindsAndTheirSlots)
     EXPECT_EQ(FileText("written.txt"), "n=42");
     EXPECT_EQ(t->fileSize("resource\\plain.txt"), 18);
     EXPECT_EQ(t->fileSize("plain.txt"), 0) << "sizes are not searched";
+}
+
+// Opens that may write go to the name as given, never along the search
+// path: a player file that cannot be written where it belongs is not
+// written into a data folder or onto the disc's path instead.
+TEST_F(ResFixture, WritesGoToTheNamedPathOrNowhere)
+{
+    snprintf(qxMain_aExtraPath, sizeof qxMain_aExtraPath, "extra");
+    Put("extra/keep.txt", "extra");
+    Put("resource/data/found.txt", "resource");
+    Put("player", "a file where the player folder belongs");
+    ASSERT_EQ(qxRes_InstallHooks(&hooks), 1);
+    qxRes_SetDiscFolder("cd");
+    qxRes_SetEpisode("demo");
+    for (const char* mode : {"w", "wb", "wc", "a", "ab", "w+", "wb+", "r+", "rb+"}) {
+        SCOPED_TRACE(mode);
+        EXPECT_EQ(stdPlatform_pHS->fileOpen("player\\tester\\msav0001.qxs", mode), 0);
+    }
+    for (const char* folder : {"extra", "episode/demo", "resource", "cd/gamedata/resource"})
+        EXPECT_FALSE(std::filesystem::exists(std::string(folder) + "/player")) << folder;
+
+    // Found by a read along the path, the resource's copy is never opened to be changed.
+    for (const char* mode : {"r+", "rb+"})
+        EXPECT_EQ(stdPlatform_pHS->fileOpen("data\\found.txt", mode), 0) << mode;
+    stdFile_t out = stdPlatform_pHS->fileOpen("data\\found.txt", "w");
+    ASSERT_NE(out, 0) << "a writable name is written where it is named";
+    EXPECT_EQ(stdPlatform_pHS->fileWrite(out, "new", 3), 3u);
+    stdPlatform_pHS->fileClose(out);
+    EXPECT_EQ(FileText("data/found.txt"), "new");
+    EXPECT_EQ(FileText("resource/data/found.txt"), "resource");
 }
 
 TEST_F(ResFixture, AfterRemovalTheSwitchLeavesTheOldTableAlone)

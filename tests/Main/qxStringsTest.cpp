@@ -53,6 +53,18 @@ TEST_F(StringsFixture, LookupGoesGameTableThenScriptTableThenKey)
     EXPECT_EQ(qxStrings_Find("NOWHERE"), nullptr);
 }
 
+// Only the key shown as its own text is recorded: a probe by Find is not.
+TEST_F(StringsFixture, AKeyShownAsItselfIsRecorded)
+{
+    stdStrTable_ClearMisses();
+    qxStrings_Get("SCRIPT_ONLY");
+    EXPECT_EQ(qxStrings_Find("PROBED"), nullptr);
+    EXPECT_EQ(stdStrTable_NumMisses(), 0);
+    qxStrings_Get("NOWHERE");
+    ASSERT_EQ(stdStrTable_NumMisses(), 1);
+    EXPECT_STREQ(stdStrTable_GetMiss(0), "NOWHERE");
+}
+
 TEST_F(StringsFixture, EachMissingKeyKeepsItsOwnText)
 {
     const char16_t* caption = qxStrings_Get("ERROR");

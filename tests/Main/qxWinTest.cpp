@@ -276,7 +276,8 @@ TEST_F(WinFixture, StartupTakesTheDiscFolderAndInstallTypeFromTheRegistry)
 {
     stdRegistry_Open(HKEY_LOCAL_MACHINE, "Software\\Quellmark\\Varkhollow\\Demo2", "0.1");
     qxWin_Startup();
-    EXPECT_STREQ(qxRes_state.discFolder, "\\QAVE");
+    EXPECT_STREQ(qxRes_state.discFolder, "") << "no disc path: no disc folder (never the root's \\QAVE)";
+    EXPECT_EQ(qxRes_state.groups[QXRES_GROUP_DISC_RESOURCE].folder[0], 0);
     EXPECT_EQ(qxWin_installType, 9);
     const int handlers = stdWinApp_state.handlerCount;
     EXPECT_EQ(platWindow_SendMessage(window, 20, 0, 0), 1) << "erase handler registered";

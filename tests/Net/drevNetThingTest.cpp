@@ -352,6 +352,35 @@ TEST_F(NetThingTest, MalformedWholeThingsAreRefusedWithTheWorldUnchanged)
     }
 }
 
+// The type part of a thing is the one its template filled: a player's record
+// read as a particle cloud would take the cloud's size from the health.
+TEST_F(NetThingTest, AWholeThingTakesOnlyATypeWhosePartItsTemplateHas)
+{
+    drevThingRec* player = Slot(kPlayer);
+    ASSERT_EQ(player->type, DREVTHING_PLAYER);
+    drevNetThing_SendFullThing(player, -1, DREVNETMSG_OUT_NETWORK);
+    const std::vector<uint8_t> record = LastPayload();
+    const struct {
+        int type;
+        int result;
+    } cases[] = {
+        {DREVTHING_PARTICLE, 0}, {DREVTHING_ITEM, 0},  {DREVTHING_WEAPON, 0}, {DREVTHING_EXPLOSION, 0},
+        {DREVTHING_COG, 0},      {DREVTHING_GHOST, 0}, {DREVTHING_CORPSE, 1}, {DREVTHING_ACTOR, 1},
+        {DREVTHING_PLAYER, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        std::vector<uint8_t> r = record;
+        r[2] = (uint8_t)c.type;
+        const drevThingRec before = *player;
+        ASSERT_EQ(Handle(DREVNETTHING_FULLTHING, r), c.result);
+        if (c.result)
+            EXPECT_EQ(player->type, c.type);
+        else
+            EXPECT_EQ(memcmp(&before, player, sizeof before), 0);
+    }
+}
+
 TEST_F(NetThingTest, WholeThingsAreRefusedInARunningSessionUnlessJoining)
 {
     drevNetThing_SendFullThing(Slot(kGuard), -1, DREVNETMSG_OUT_NETWORK);

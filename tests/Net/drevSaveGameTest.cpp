@@ -7,6 +7,7 @@
 #include "Gameplay/drevPlayer.h"
 #include "Net/drevNetCog.h"
 #include "World/drevThing.h"
+#include "genCore.h"
 #include "genText.h"
 #include "netTestUtil.h"
 #include "genSaveGame.h"
@@ -14,11 +15,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 namespace {
 
 int gPrinted = 0;
+std::u16string gPrintedText;
+// The module's own last step, kept before the fixture puts its spy in.
+int (*const kRealCommit)(const char*, const char*, int) = drevSaveGame_CommitFile;
 
 // Where two saves part: the offset and the record (tag, id) around it.
 std::string FirstDifference(const std::string& a, const std::string& b)
@@ -50,20 +55,17 @@ struct SaveGameTest : NetWorldFixture {
         drevGameState[DREVGAME_SESSION] = 0;
         SetName(u"tester");
         gPrinted = gOpens = gCloses = 0;
-        Spy(&drevSaveGame_RenameFile, +[](const char* from, const char* to) {
-            std::string bytes;
-            if (!genText_MemGet(from, &bytes))
-                return 0;
-            genText_MemPut(to, bytes);
-            return 1;
-        });
+        Spy(&drevSaveGame_CommitFile, netTest_CommitMemFile);
         Spy(&drevSaveGame_MakeFolder, +[](const char*) { return 1; });
         Spy(&drevSaveGame_OpenLevel, +[](const char*) {
             gOpens++;
             return 1;
         });
         Spy(&drevSaveGame_CloseLevel, +[] { gCloses++; });
-        Spy(&drevConsole_PrintWide, +[](const char16_t*) { gPrinted++; });
+        Spy(&drevConsole_PrintWide, +[](const char16_t* text) {
+            gPrinted++;
+            gPrintedText = text;
+        });
         drevSaveGame_lastName[0] = 0;
         ASSERT_EQ(drevCamera_Startup(), 1);
         // As at level start: a current camera.
@@ -208,16 +210,95 @@ TEST_F(SaveGameTest, AFailingWriteKeepsTheOldFileAndSaysWhy)
         gLog.clear();
         ASSERT_EQ(drevSaveGame_RequestSave("keep.qxs", 1, 1, nullptr), 1);
         genText_MemLimitWrites(budget);
-        drevSaveGame_ProcessPending();
+        EXPECT_EQ(drevSaveGame_ProcessPending(), 0);
         genText_MemLimitWrites(-1);
         std::string now;
         ASSERT_TRUE(genText_MemGet("player\\tester\\keep.qxs", &now));
         EXPECT_EQ(now, old);
+        EXPECT_FALSE(genText_MemGet("player\\tester\\keep.qxs.tmp", &now));
         EXPECT_EQ(gPrinted, 0);
         EXPECT_STREQ(drevSaveGame_lastName, "");
         EXPECT_STREQ(drevSaveGame_curName, "");
         ASSERT_FALSE(gLog.empty());
         EXPECT_NE(gLog.back().find("not written"), std::string::npos) << gLog.back();
+        EXPECT_EQ(gLog.back().back(), '\n') << "the log line ends with its newline";
+    }
+}
+
+// Over the real file system: a finished save takes its name and a save
+// whose last step fails keeps the old file; neither leaves its temporary
+// file behind.
+TEST_F(SaveGameTest, ASaveOnDiskLeavesNoTemporaryFileWhetherItWorkedOrNot)
+{
+    const std::string dir = genCore_TempDir("savedisk");
+    ASSERT_FALSE(dir.empty());
+    const std::string cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    const stdPlatformHooks memory = *stdPlatform_pHS;
+    stdPlatform_pHS->fileOpen = stdCore_FileOpen;
+    stdPlatform_pHS->fileWrite = stdCore_FileWrite;
+    stdPlatform_pHS->fileClose = stdCore_FileClose;
+    drevSaveGame_CommitFile = kRealCommit;
+
+    ASSERT_EQ(drevSaveGame_RequestSave("disk.qxs", 1, 0, nullptr), 1);
+    EXPECT_EQ(drevSaveGame_ProcessPending(), 1);
+    EXPECT_GT(std::filesystem::file_size("player/tester/disk.qxs"), (uintmax_t)DREVSAVEGAME_HEADER_SIZE);
+    EXPECT_FALSE(std::filesystem::exists("player/tester/disk.qxs.tmp"));
+
+    // The saved game's name is taken by a folder: the rename cannot happen.
+    std::filesystem::create_directories("player/tester/taken.qxs/inside");
+    ASSERT_EQ(drevSaveGame_RequestSave("taken.qxs", 1, 0, nullptr), 1);
+    EXPECT_EQ(drevSaveGame_ProcessPending(), 0);
+    EXPECT_TRUE(std::filesystem::is_directory("player/tester/taken.qxs/inside"));
+    EXPECT_FALSE(std::filesystem::exists("player/tester/taken.qxs.tmp"));
+
+    *stdPlatform_pHS = memory;
+    std::filesystem::current_path(cwd);
+    std::filesystem::remove_all(dir);
+}
+
+// Every save carried out at the end of the engine tick (the automatic one,
+// the script's) that fails is told on the message line with its file.
+TEST_F(SaveGameTest, ASaveThatFailsAtTheEndOfTheTickIsToldOnTheMessageLine)
+{
+    ASSERT_EQ(drevSaveGame_RequestSave("tick.qxs", 1, 0, nullptr), 1);
+    genText_MemLimitWrites(0);
+    gFakeTicks += 20;
+    drevMain_Tick();
+    genText_MemLimitWrites(-1);
+    EXPECT_EQ(gPrinted, 1);
+    EXPECT_NE(gPrintedText.find(u"tick.qxs"), std::u16string::npos);
+    EXPECT_EQ(drevSaveGame_PendingOp(), DREVSAVEGAME_NONE);
+
+    ASSERT_EQ(drevSaveGame_RequestSave("tick.qxs", 1, 0, nullptr), 1);
+    gFakeTicks += 20;
+    drevMain_Tick();
+    EXPECT_EQ(gPrinted, 1) << "a save that worked and was not announced says nothing";
+}
+
+// Records of ids that have no handler are read and passed over; only their
+// bounds are checked.
+TEST_F(SaveGameTest, RecordsOfIdsWithoutAHandlerArePassedOver)
+{
+    const std::string good = Save("a.qxs");
+    const SaveGameLayout layout = SaveGameLayout_Parse(good);
+    ASSERT_TRUE(layout.ok);
+    const uint32_t lastTag = layout.records.back().tag;
+    for (uint16_t id : {0, 43, 52, 64, 65, 200, 0xFFFF}) {
+        SCOPED_TRACE(id);
+        stdByteWriter w;
+        w.U32(lastTag);
+        w.U16(id);
+        w.U16(0);
+        w.U32(3);
+        w.U8(1);
+        w.U8(2);
+        w.U8(3);
+        std::string bytes = good;
+        bytes.append(w.bytes.begin(), w.bytes.end());
+        gCloses = 0;
+        EXPECT_EQ(LoadBytes(bytes), 1) << ::testing::PrintToString(gLog);
+        EXPECT_EQ(gCloses, 0);
     }
 }
 

@@ -121,6 +121,18 @@ struct NetFixture : SlotSpies {
 #include "General/stdByteIO.h"
 #include "Render/rendVector.h"
 
+// The saved-game writer's last step over memory files: a whole temporary
+// file takes the saved game's name, any other is dropped.
+inline int netTest_CommitMemFile(const char* temp, const char* path, int bWritten)
+{
+    std::string bytes;
+    const bool ok = bWritten && genText_MemGet(temp, &bytes);
+    if (ok)
+        genText_MemPut(path, bytes);
+    genText_MemRemove(temp);
+    return ok ? 1 : 0;
+}
+
 // A message test over the demo level: the layer sends on the network output
 // to one other machine (player 1, network id 101, also the host).
 struct NetWorldFixture : EngineFixture, NetFixture {

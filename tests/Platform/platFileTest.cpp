@@ -1,3 +1,4 @@
+#include "Platform/platDirCache.h"
 #include "Platform/platFile.h"
 #include "Platform/platRandom.h"
 #include "genCore.h"
@@ -5,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -18,11 +22,30 @@ std::string ReadBack(const std::string& path)
     return s;
 }
 
+// A temporary folder removed with everything in it when the test ends.
+struct TempFolder {
+    std::string path;
+    explicit TempFolder(const char* tag) : path(genCore_TempDir(tag)) {}
+    ~TempFolder()
+    {
+        std::error_code ignored;
+        if (!path.empty())
+            std::filesystem::remove_all(path, ignored);
+    }
+};
+
+bool Touch(const std::string& path)
+{
+    FILE* f = fopen(path.c_str(), "wb");
+    return f && fclose(f) == 0;
+}
+
 } // namespace
 
 TEST(platFile, NamesFromDataResolveWithoutRegardToCase)
 {
-    std::string dir = genCore_TempDir("files");
+    TempFolder folder("files");
+    const std::string& dir = folder.path;
     ASSERT_TRUE(genCore_WriteFile(dir + "/Resource/Misc/Items.DAT", std::string("items")));
     const struct {
         std::string name;
@@ -47,7 +70,8 @@ TEST(platFile, NamesFromDataResolveWithoutRegardToCase)
 
 TEST(platFile, FilesMadeBehindOurBackAreFoundAfterTheFolderWasListed)
 {
-    std::string dir = genCore_TempDir("behind");
+    TempFolder folder("behind");
+    const std::string& dir = folder.path;
     ASSERT_TRUE(genCore_WriteFile(dir + "/Data/First.txt", std::string("1")));
     EXPECT_TRUE(platFile_Exists((dir + "/data/FIRST.TXT").c_str())) << "lists the folder";
     // Made at once after the listing: the folder's time may not have moved.
@@ -65,9 +89,105 @@ TEST(platFile, FilesMadeBehindOurBackAreFoundAfterTheFolderWasListed)
     EXPECT_TRUE(platFile_Exists((dir + "/data/THIRD.TXT").c_str())) << "the change moved the folder's time";
 }
 
+// Kept listings follow every change made outside this layer: with change
+// notices, and by the rule for file systems without them (a miss reads the
+// folder again). A file made within the timestamp tick of the folder's last
+// change leaves the folder's time as it was, and must still be found.
+TEST(platFile, ChangesBehindOurBackAreSeenWithAndWithoutChangeNotices)
+{
+    for (bool notices : {true, false}) {
+        SCOPED_TRACE(notices ? "change notices" : "no change notices");
+        platDirCache_UseChangeNotices(notices);
+        TempFolder folder("seen");
+        const std::string& dir = folder.path;
+        ASSERT_TRUE(genCore_WriteFile(dir + "/Data/First.txt", std::string("1")));
+        // The folder's time is long past when it is listed, and stays so.
+        const struct timespec tick[2] = {{1000, 0}, {1000, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, (dir + "/Data").c_str(), tick, 0), 0);
+        EXPECT_FALSE(platFile_Exists((dir + "/data/late.txt").c_str())) << "lists the folder";
+        ASSERT_TRUE(Touch(dir + "/Data/Late.TXT"));
+        ASSERT_EQ(utimensat(AT_FDCWD, (dir + "/Data").c_str(), tick, 0), 0);
+        EXPECT_TRUE(platFile_Exists((dir + "/DATA/late.txt").c_str())) << "made in the same tick";
+        platFileHandle h = platFile_Open((dir + "\\data\\LATE.txt").c_str(), "rb");
+        EXPECT_NE(h, 0);
+        platFile_Close(h);
+
+        ASSERT_EQ(unlink((dir + "/Data/Late.TXT").c_str()), 0);
+        EXPECT_FALSE(platFile_Exists((dir + "/data/late.txt").c_str())) << "removed";
+
+        // The folder is replaced by another of the same name.
+        ASSERT_EQ(rename((dir + "/Data").c_str(), (dir + "/Old").c_str()), 0);
+        ASSERT_TRUE(genCore_WriteFile(dir + "/Data/Second.txt", std::string("2")));
+        EXPECT_TRUE(platFile_Exists((dir + "/data/SECOND.txt").c_str()));
+        EXPECT_FALSE(platFile_Exists((dir + "/data/first.txt").c_str()));
+        EXPECT_TRUE(platFile_Exists((dir + "/old/first.txt").c_str()));
+
+        // A link turned to another folder.
+        ASSERT_EQ(symlink("Old", (dir + "/Link").c_str()), 0);
+        EXPECT_TRUE(platFile_Exists((dir + "/link/first.txt").c_str()));
+        ASSERT_EQ(unlink((dir + "/Link").c_str()), 0);
+        ASSERT_EQ(symlink("Data", (dir + "/Link").c_str()), 0);
+        EXPECT_FALSE(platFile_Exists((dir + "/link/first.txt").c_str()));
+        EXPECT_TRUE(platFile_Exists((dir + "/LINK/second.txt").c_str()));
+    }
+    platDirCache_UseChangeNotices(true);
+}
+
+// Names relative to the current folder are resolved in the folder current
+// at the lookup, not in the one whose listing was kept.
+TEST(platFile, RelativeNamesFollowTheCurrentFolder)
+{
+    TempFolder first("cwdone");
+    TempFolder second("cwdtwo");
+    ASSERT_TRUE(genCore_WriteFile(first.path + "/Sub/One.txt", std::string("1")));
+    ASSERT_TRUE(genCore_WriteFile(second.path + "/SUB/Two.txt", std::string("2")));
+    char old[4096];
+    ASSERT_NE(getcwd(old, sizeof old), nullptr);
+    ASSERT_EQ(chdir(first.path.c_str()), 0);
+    EXPECT_TRUE(platFile_Exists("sub\\one.txt"));
+    ASSERT_EQ(chdir(second.path.c_str()), 0);
+    EXPECT_TRUE(platFile_Exists("sub\\two.txt"));
+    EXPECT_FALSE(platFile_Exists("sub\\one.txt"));
+    // A run of lookups checks the current folder at its first lookup.
+    ASSERT_EQ(chdir(first.path.c_str()), 0);
+    platDirCache_BeginLookups();
+    EXPECT_TRUE(platFile_Exists("sub\\one.txt"));
+    EXPECT_FALSE(platFile_Exists("sub\\two.txt"));
+    platDirCache_EndLookups();
+    ASSERT_EQ(chdir(old), 0);
+}
+
+// A forked child inherits the queue of change notices; what it reads there
+// must not be lost to the parent.
+TEST(platFile, AForkedChildLeavesTheParentsChangeNoticesAlone)
+{
+    TempFolder folder("fork");
+    const std::string& dir = folder.path;
+    ASSERT_TRUE(genCore_WriteFile(dir + "/Data/First.txt", std::string("1")));
+    EXPECT_FALSE(platFile_Exists((dir + "/data/late.txt").c_str())) << "lists the folder";
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        char c;
+        bool ok = read(go[0], &c, 1) == 1 && platFile_Exists((dir + "/data/first.txt").c_str());
+        _exit(ok ? 0 : 1);
+    }
+    ASSERT_TRUE(Touch(dir + "/Data/Late.txt")); // its notice waits in the shared queue
+    ASSERT_EQ(write(go[1], "g", 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    close(go[0]);
+    close(go[1]);
+    EXPECT_TRUE(platFile_Exists((dir + "/data/LATE.txt").c_str()));
+}
+
 TEST(platFile, WritesCreateFoldersWithTheGivenNames)
 {
-    std::string dir = genCore_TempDir("write");
+    TempFolder folder("write");
+    const std::string& dir = folder.path;
     std::string name = dir + "\\Player\\Kyra\\kyra.plr";
     platFileHandle h = platFile_Open(name.c_str(), "wt+");
     ASSERT_NE(h, 0);
@@ -79,7 +199,8 @@ TEST(platFile, WritesCreateFoldersWithTheGivenNames)
 
 TEST(platFile, ModeWcWritesLikeW)
 {
-    std::string dir = genCore_TempDir("wc");
+    TempFolder folder("wc");
+    const std::string& dir = folder.path;
     std::string name = dir + "/cog.log";
     ASSERT_TRUE(genCore_WriteFile(name, std::string("old contents")));
     platFileHandle h = platFile_Open(name.c_str(), "wc");
@@ -91,7 +212,8 @@ TEST(platFile, ModeWcWritesLikeW)
 
 TEST(platFile, TextModeReadsCrLfAsLf)
 {
-    std::string dir = genCore_TempDir("text");
+    TempFolder folder("text");
+    const std::string& dir = folder.path;
     std::string path = dir + "/t.txt";
     ASSERT_TRUE(genCore_WriteFile(path, std::string("one\r\ntwo\rthree\nlast")));
 
@@ -129,7 +251,8 @@ TEST(platFile, TextModeReadsCrLfAsLf)
 
 TEST(platFile, GetwsReadsLittleEndianLines)
 {
-    std::string dir = genCore_TempDir("wide");
+    TempFolder folder("wide");
+    const std::string& dir = folder.path;
     std::string path = dir + "/w.txt";
     const char bytes[] = {'h', 0, 'i', 0, '\r', 0, '\n', 0, 0x34, 0x12};
     ASSERT_TRUE(genCore_WriteFile(path, bytes, sizeof bytes));
@@ -145,7 +268,8 @@ TEST(platFile, GetwsReadsLittleEndianLines)
 
 TEST(platFile, SeekRefusesNegativePositions)
 {
-    std::string dir = genCore_TempDir("seek");
+    TempFolder folder("seek");
+    const std::string& dir = folder.path;
     std::string path = dir + "/s.bin";
     ASSERT_TRUE(genCore_WriteFile(path, std::string("0123456789")));
     platFileHandle h = platFile_Open(path.c_str(), "rb");
@@ -161,7 +285,8 @@ TEST(platFile, SeekRefusesNegativePositions)
 
 TEST(platFile, AtomicWriteKeepsTheOldFileOnFailure)
 {
-    std::string dir = genCore_TempDir("atomic");
+    TempFolder folder("atomic");
+    const std::string& dir = folder.path;
     std::string path = dir + "/settings.ini";
     ASSERT_TRUE(platFile_WriteAtomic(path.c_str(), "old", 3));
     ASSERT_TRUE(platFile_WriteAtomic(path.c_str(), "new!", 4));
@@ -177,7 +302,8 @@ TEST(platFile, AtomicWriteKeepsTheOldFileOnFailure)
 // (backslashes, any case); a missing source changes nothing.
 TEST(platFile, RenameReplacesTheOldFileAndAMissingSourceFails)
 {
-    std::string dir = genCore_TempDir("rename");
+    TempFolder folder("rename");
+    const std::string& dir = folder.path;
     ASSERT_TRUE(platFile_MakeDirs((dir + "/Player").c_str()));
     ASSERT_TRUE(platFile_WriteAtomic((dir + "/Player/a.qxs").c_str(), "old", 3));
     ASSERT_TRUE(platFile_WriteAtomic((dir + "/Player/a.qxs.tmp").c_str(), "newer", 5));

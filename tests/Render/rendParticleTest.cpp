@@ -217,6 +217,13 @@ TEST_F(ParticleFileTest, RecordsCloneAndFree)
     ASSERT_EQ(rendParticle_Init(&shared, 10, 2.0f, nullptr, 0, 0), 1);
     EXPECT_EQ(shared.aPositions, nullptr);
     EXPECT_EQ(shared.aCels, nullptr);
+
+    // No count is taken as an allocation size beyond what a cloud may hold.
+    rendParticle* largest = rendParticle_New(RENDPARTICLE_MAX_PARTICLES, 1.0f, nullptr, 0, 1);
+    ASSERT_NE(largest, nullptr);
+    rendParticle_Free(largest);
+    EXPECT_EQ(rendParticle_New(RENDPARTICLE_MAX_PARTICLES + 1, 1.0f, nullptr, 0, 1), nullptr);
+    EXPECT_EQ(rendParticle_New(1120403456, 1.0f, nullptr, 0, 1), nullptr);
 }
 
 class ParticleDrawTest : public rendCoreFixture {

@@ -1,6 +1,7 @@
 #include "Win95/stdNet.h"
 
 #include "General/stdCore.h"
+#include "Net/drevNetMsg.h"
 #include "Platform/platClock.h"
 #include "Platform/platNet.h"
 #include "Platform/platRandom.h"
@@ -31,6 +32,7 @@ void StartCore()
     stdCore_InitDefaultHooks(&gHooks);
     gHooks.printVerbose = CaptureLog;
     gHooks.printError = CaptureLog;
+    gHooks.printWarning = CaptureLog;
     stdCore_Startup(&gHooks);
     stdWinUtil_SetAppGuid(kAppGuid);
 }
@@ -382,17 +384,21 @@ TEST_F(stdNetFakeTest, UnknownPeersAndForgedSendersAreDropped)
     platNet_Close(stranger);
 }
 
+// The largest message the message layer builds (its whole body and header)
+// goes through whole; a larger one is refused with a line that says so.
 TEST_F(stdNetFakeTest, DatagramsAreBoundedAndMalformedOnesDropped)
 {
     Host(u"");
     Join(u"");
-    std::vector<uint8_t> big(STDNET_MAX_MESSAGE + 1, 'x');
+    std::vector<uint8_t> big(DREVNETMSG_MAX_WIRE + 1, 'x');
+    ClearLog();
     EXPECT_EQ(stdNet_Send(clientId, hostId, big.data(), (int)big.size()), 0);
-    EXPECT_EQ(stdNet_Send(clientId, hostId, big.data(), STDNET_MAX_MESSAGE), 1);
+    EXPECT_TRUE(Logged("Network message of 2053 bytes not sent"));
+    EXPECT_EQ(stdNet_Send(clientId, hostId, big.data(), DREVNETMSG_MAX_WIRE), 1);
     AsHost();
     std::vector<Received> got = Drain();
     ASSERT_EQ(got.size(), 2u); // the guest's creation, then the message
-    EXPECT_EQ(got[1].data.size(), (size_t)STDNET_MAX_MESSAGE);
+    EXPECT_EQ(got[1].data.size(), (size_t)DREVNETMSG_MAX_WIRE);
     AsClient();
 
     platNetSocket* raw = platNet_Open(0);

@@ -588,6 +588,57 @@ TEST_F(WinAppTest, AnInputScriptStillToPlayHoldsTheHeadlessTickBound)
     platInputScript_SetActiveHook(nullptr);
 }
 
+// A recorded run's pictures: one per tick the bound counts, never more than
+// the bound, none while the script still plays.
+int g_pictures;
+void CountTickAndPicture()
+{
+    CountTick();
+    g_pictures += stdWinApp_TakeRecordedPicture() ? 1 : 0;
+}
+
+TEST_F(WinAppTest, ARecordedRunTakesNoMorePicturesThanItsTickBound)
+{
+    const std::string dir = genCore_TempDir("winapp-record");
+    ASSERT_TRUE(genCore_WriteFile(dir + "/road.txt", std::string("2 key A\n")));
+    setenv("VARKHOLLOW_INPUT", (dir + "/road.txt").c_str(), 1);
+    setenv("VARKHOLLOW_TICKS", "5", 1);
+    platInputScript_SetActiveHook(WaitsFromTick50);
+    g_plainTicks = g_pictures = 0;
+    static const stdWinAppGameCalls calls = {StartQuietly, CountTickAndPicture, Nothing};
+    stdWinApp_SetGameCalls(&calls);
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(g_plainTicks, 56) << "the 51 ticks before the script played and the 5 of the bound";
+    EXPECT_EQ(g_pictures, 5);
+    EXPECT_TRUE(stdWinApp_TakeRecordedPicture()) << "outside a run of the loop nothing bounds the pictures";
+    platInputScript_SetActiveHook(nullptr);
+    unsetenv("VARKHOLLOW_INPUT");
+    unsetenv("VARKHOLLOW_TICKS");
+}
+
+// A level step that can never play (a later level already runs) ends the
+// run at once instead of holding it up to its bound.
+void LaterLevelRuns(platInputGamePlace* out) { *out = {4, (uint32_t)g_plainTicks, false}; }
+
+TEST_F(WinAppTest, AScriptStepThatCanNeverPlayEndsTheRun)
+{
+    const std::string dir = genCore_TempDir("winapp-stuck");
+    ASSERT_TRUE(genCore_WriteFile(dir + "/road.txt", std::string("1 key A\n100 level 3\n1 key B\n")));
+    setenv("VARKHOLLOW_INPUT", (dir + "/road.txt").c_str(), 1);
+    setenv("VARKHOLLOW_TICKS", "900", 1);
+    platInputScript_SetActiveHook(WaitsFromTick50);
+    platInputScript_SetGameHook(LaterLevelRuns);
+    g_plainTicks = 0;
+    static const stdWinAppGameCalls calls = {StartQuietly, CountTick, Nothing};
+    stdWinApp_SetGameCalls(&calls);
+    EXPECT_EQ(Run(), 0);
+    EXPECT_LT(g_plainTicks, 60) << "ended by the step, not by its 900-tick bound";
+    platInputScript_SetGameHook(nullptr);
+    platInputScript_SetActiveHook(nullptr);
+    unsetenv("VARKHOLLOW_INPUT");
+    unsetenv("VARKHOLLOW_TICKS");
+}
+
 uint32_t g_fakeMs;
 uint32_t SecondPerReading() { return g_fakeMs += 1000; }
 int NeverWaits() { return 0; }

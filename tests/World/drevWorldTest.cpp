@@ -1,6 +1,7 @@
 // The level file frame, its "header", "copyright" and "georesource"
 // sections, the section table, and what a loaded world is prepared into.
 #include "Engine/drevEvent.h"
+#include "Gameplay/drevPlayer.h"
 #include "Render/rendMaterial.h"
 #include "World/drevMaterial.h"
 #include "World/drevSector.h"
@@ -109,6 +110,9 @@ TEST_F(WorldTest, LevelLoadsFromAPlainFolderOnDisk)
 TEST_F(WorldTest, BrokenLevelsFailWithTheParseReport)
 {
     const std::string good = genLevel_Text(genLevel_BoxRoom());
+    const std::string demo = genLevel_Text(genLevel_Demo());
+    const std::string puppets = good + genLevel_PuppetSections("walker.pup");
+    const size_t puppetsAt = genLevel_PuppetSections("walker.pup").find("section: animclass");
     std::string picture;
     for (const char* row : drevWorld_aCopyright)
         picture += std::string(row) + "\n";
@@ -140,6 +144,14 @@ TEST_F(WorldTest, BrokenLevelsFailWithTheParseReport)
         {"sector count beyond the limit", Replace(good, "world sectors 1", "world sectors 40000"), "out of range"},
         {"material count negative", Replace(good, "world materials 1", "world materials -5"), "out of range"},
         {"normals missing", good.substr(0, good.find("\n0: 1 0 0")) + "\n"},
+        // Surfaces and things point into the first sections' arrays.
+        {"a second sectors section after the things", demo + demo.substr(demo.find("section: sectors")),
+         "A second sectors section"},
+        {"a second georesource section", demo + demo.substr(demo.find("section: georesource")),
+         "A second georesource section"},
+        {"a second keyframes section", puppets + genLevel_PuppetSections("walker.pup"), "A second keyframes section"},
+        {"a second animclass section", puppets + genLevel_PuppetSections("walker.pup").substr(puppetsAt),
+         "A second animclass section"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -317,6 +329,39 @@ TEST_F(WorldTest, LevelWithoutSectorsFailsValidation)
     EXPECT_EQ(LoadText(text), nullptr);
     EXPECT_TRUE(Logged("A required geometry section is missing from the level file."));
     EXPECT_EQ(drevMain_pCurrentWorld, nullptr);
+}
+
+// A level that fails its checks after the player slots were taken from its
+// things leaves nothing pointing into it, so a following level cannot make a
+// freed thing the local player; a level without geometry is refused.
+TEST_F(WorldTest, AFailedLoadLeavesNoPointerIntoItsWorld)
+{
+    genLevel broken = genLevel_Demo();
+    broken.sectors.back().numSurfaces--; // a surface of no sector fails the checks
+    EXPECT_EQ(Load(broken, "broken.qxl"), nullptr);
+    EXPECT_TRUE(Logged("Surface resources did not pass validation."));
+    EXPECT_EQ(drevPlayer_numPlayers, 0);
+    for (const drevPlayerRec& p : drevPlayer_aPlayers) {
+        EXPECT_EQ(p.thing, nullptr);
+        EXPECT_EQ(p.spawnSector, nullptr);
+    }
+    EXPECT_EQ(drevPlayer_pLocalThing, nullptr);
+    EXPECT_EQ(drevWorld_pLoading, nullptr);
+
+    const std::string text = genLevel_Text(genLevel_Demo());
+    ClearLog();
+    EXPECT_EQ(LoadText(text.substr(0, text.find("section: materials")), "bare.qxl"), nullptr);
+    EXPECT_TRUE(Logged("The level bare.qxl has no geometry."));
+    EXPECT_EQ(drevMain_pCurrentWorld, nullptr);
+    EXPECT_EQ(drevPlayer_pLocalThing, nullptr);
+
+    // A static world that does not load leaves no world being loaded behind.
+    EXPECT_EQ(drevMain_LoadStaticWorld("missing.qxl"), 0);
+    EXPECT_EQ(drevMain_pStaticWorld, nullptr);
+    EXPECT_EQ(drevWorld_pLoading, nullptr);
+
+    ASSERT_NE(Load(genLevel_Demo()), nullptr) << "a good level loads after them";
+    EXPECT_NE(drevPlayer_pLocalThing, nullptr);
 }
 
 TEST_F(WorldTest, FurtherSectionsReadIntoALoadedWorld)

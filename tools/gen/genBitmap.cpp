@@ -286,71 +286,6 @@ bool WriteSeeds(const std::string& folder)
 }
 GEN_SEEDS("fuzz_bm", WriteSeeds);
 
-// A bracket frame (two vertical bars with hooks) keyed on colour 0.
-genBitmapFrame Bracket8(int width, int height, uint8_t colour)
-{
-    genBitmapFrame f;
-    f.width = width;
-    f.height = height;
-    f.pixels.assign((size_t)width * height, 0);
-    for (int y = 0; y < height; y++) {
-        for (int x = 0; x < width; x++) {
-            const bool bar = x < 2 || x >= width - 2;
-            const bool hook = (y < 2 || y >= height - 2) && (x < 6 || x >= width - 6);
-            if (bar || hook)
-                f.pixels[(size_t)y * width + x] = (uint8_t)(colour + (y * 16) / height);
-        }
-    }
-    return f;
-}
-
-// A five-pointed star filled with a radial ramp.
-genBitmapFrame Star8(int size)
-{
-    genBitmapFrame f;
-    f.width = f.height = size;
-    f.pixels.assign((size_t)size * size, 0);
-    const double c = (size - 1) / 2.0;
-    for (int y = 0; y < size; y++) {
-        for (int x = 0; x < size; x++) {
-            const double dx = x - c, dy = y - c;
-            const double r = std::sqrt(dx * dx + dy * dy);
-            const double angle = std::atan2(dy, dx);
-            const double edge = c * (0.55 + 0.45 * std::cos(5 * angle + 1.5707963));
-            if (r <= edge)
-                f.pixels[(size_t)y * size + x] = (uint8_t)(64 + 63 - (int)(r * 40 / c)); // red ramp
-        }
-    }
-    return f;
-}
-
-bool WriteDemo(const std::string& folder)
-{
-    const genBytes palette = genBitmap_DemoPalette();
-    genBitmapSpec bracket;
-    bracket.encoding = 1;
-    bracket.flags = 1 | 2;
-    bracket.palette = palette;
-    bracket.frames = {Bracket8(48, 40, 200), Bracket8(48, 40, 150)};
-    bool ok = genBitmap_Write(folder + "/ui/bm/icBrack8.bm", bracket);
-    genBitmapSpec bracket16;
-    bracket16.format = stdColor_cfRGB565;
-    bracket16.flags = 1;
-    bracket16.transparentColor = 0xF81F;
-    for (const genBitmapFrame& f : bracket.frames)
-        bracket16.frames.push_back(genBitmap_To565(f, palette));
-    ok &= genBitmap_Write(folder + "/ui/bm/icBrack16.bm", bracket16);
-
-    genBitmapSpec star;
-    star.encoding = 1;
-    star.flags = 1 | 2;
-    star.palette = palette;
-    star.frames = {Star8(24)};
-    ok &= genBitmap_Write(folder + "/ui/bm/oneStar.bm", star);
-    return ok;
-}
-GEN_DEMO("bitmaps", 50, WriteDemo);
-
 } // namespace
 
 genBitmapFrame genBitmap_To565(const genBitmapFrame& f8, const genBytes& palette)
@@ -374,9 +309,8 @@ genBitmapFrame genBitmap_To565(const genBitmapFrame& f8, const genBytes& palette
 }
 
 bool genBitmap_WriteBothDepths(const std::string& path8, const std::string& path16,
-                               const std::vector<genBitmapFrame>& frames, int xPos, int yPos)
+                               const std::vector<genBitmapFrame>& frames, int xPos, int yPos, const genBytes& palette)
 {
-    const genBytes palette = genBitmap_DemoPalette();
     genBitmapSpec s8;
     s8.flags = 1 | 2;
     s8.palette = palette;

@@ -42,10 +42,11 @@ genBytes genBitmap_DemoPalette();
 // An 8-bit frame in 5-6-5 with the demo palette: index 0 becomes the key
 // colour 0xF81F, which no other pixel takes.
 genBitmapFrame genBitmap_To565(const genBitmapFrame& f8, const genBytes& palette);
-// The same frames as an 8-bit file (key 0, demo palette) and a 5-6-5 one,
-// both placed at (xPos, yPos).
+// The same frames as an 8-bit file (key 0, the given palette: the demo
+// palette above by default) and a 5-6-5 one, both placed at (xPos, yPos).
 bool genBitmap_WriteBothDepths(const std::string& path8, const std::string& path16,
-                               const std::vector<genBitmapFrame>& frames, int xPos = 0, int yPos = 0);
+                               const std::vector<genBitmapFrame>& frames, int xPos = 0, int yPos = 0,
+                               const genBytes& palette = genBitmap_DemoPalette());
 
 // A spec with n frames of the given size: 8-bit (with palette) or 5-6-5.
 genBitmapSpec genBitmap_Sample(int bpp, int encoding, int numFrames, int width, int height, uint32_t seed);

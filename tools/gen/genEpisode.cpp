@@ -1,5 +1,5 @@
-// Episode files, episode trees and the game's string tables, their fuzz
-// seeds and their place in the demo data.
+// Episode files, episode trees and the fixture string tables the tests load,
+// with their fuzz seeds (the demo's own texts are in genDemoText.cpp).
 #include "genEpisode.h"
 
 #include "genUi.h"
@@ -104,15 +104,6 @@ std::vector<genTextStrEntry> genEpisode_CogStrings()
     strings.insert(strings.end(), menus.begin(), menus.end());
     return strings;
 }
-
-static bool genEpisode_WriteDemoStrings(const std::string& folder)
-{
-    genTextStrTableOptions options;
-    options.bComments = true;
-    return genCore_WriteFile(folder + "/resource/ui/qxstrings.uni", genText_StrTable(genEpisode_GameStrings(), options)) &&
-           genCore_WriteFile(folder + "/resource/misc/cogStrings.uni", genText_StrTable(genEpisode_CogStrings(), options));
-}
-GEN_DEMO("gamestrings", 21, genEpisode_WriteDemoStrings);
 
 static bool genEpisode_WriteSeeds(const std::string& folder)
 {

@@ -4,6 +4,8 @@
 // archive for tests. A multiplayer-only episode "arena" of one level sits
 // beside it. Profiles ".plr" for the profile tests are here too.
 #include "genCog.h"
+#include "genDemo.h"
+#include "genDemoArt.h"
 #include "genEpisode.h"
 #include "genGob.h"
 #include "genLevel.h"
@@ -28,12 +30,15 @@ std::string genEpisode_DemoFile()
 
 std::map<std::string, std::string> genEpisode_DemoLevels()
 {
-    // The game layer's own section: its lines are passed over.
-    genLevel demo = genLevel_Demo();
-    demo.extra += "\nsection: qx\ngame layer 1\n" + genCog_BladeDemoSections();
-    return {{"demo1.qxl", genLevel_Text(demo)},
-            {"demo2.qxl", genLevel_Text(genLevel_TwoRooms())},
-            {"static.qxl", genLevel_Text(genLevel_BoxRoom())}};
+    // The static world holds the scripts of the items file's bins and what
+    // they fire.
+    genLevel staticWorld = genLevel_BoxRoom();
+    staticWorld.models = {"bolt.3do", "blade.3do", "weapon.3do"};
+    staticWorld.templates = genDemo_PlayerShots();
+    staticWorld.aiClasses = genDemo_CogSections({}) + "\n";
+    return {{"demo1.qxl", genLevel_Text(genDemo_Level1())},
+            {"demo2.qxl", genLevel_Text(genDemo_Level2())},
+            {"static.qxl", genLevel_Text(staticWorld)}};
 }
 
 // The arena's level: the demo's two rooms with four player starts, one for
@@ -48,6 +53,7 @@ std::string genEpisode_ArenaLevel()
         {3, "walkplayer", "start4", {3.5f, 1.5f, 0.5f}, {0.0f, 225.0f, 0.0f}, 1, -1, ""},
         {4, "healthpack", "health1", {1.0f, 1.0f, 0.1f}, {}, 0, -1, ""},
     };
+    genDemo_Restyle(&arena);
     return genLevel_Text(arena);
 }
 

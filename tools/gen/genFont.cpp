@@ -1,6 +1,6 @@
 // "SFNT" writer: header, ranges with glyph entries, the strip as ".bm"; the
 // procedural test font, fonts rasterised with FreeType, damaged variants,
-// fuzz seeds and demo fonts.
+// and fuzz seeds (the demo's own fonts are in genDemoUi.cpp).
 #include "genFont.h"
 
 #include "General/stdByteIO.h"
@@ -355,8 +355,6 @@ std::vector<std::pair<genFontFault, const char*>> genFont_AllFaults()
 
 namespace {
 
-const std::vector<std::pair<uint16_t, uint16_t>> kAscii = {{32, 126}};
-
 bool WriteSeeds(const std::string& folder)
 {
     bool ok = genFont_Write(folder + "/test8.sft", genFont_TestFont(8));
@@ -371,47 +369,5 @@ bool WriteSeeds(const std::string& folder)
     return ok;
 }
 GEN_SEEDS("fuzz_sfnt", WriteSeeds);
-
-// The demo fonts: the message and subtitle fonts, 8-bit and 16-bit, and the
-// HUD's digits. Without FreeType the procedural test font stands in.
-bool WriteDemo(const std::string& folder)
-{
-    struct DemoFont {
-        const char* name;
-        int size;
-        int bpp;
-        std::vector<std::pair<uint16_t, uint16_t>> ranges;
-    };
-    const DemoFont fonts[] = {
-        {"msgFont.sft", 12, 8, {{32, 126}, {160, 255}}},
-        {"msgFont16.sft", 12, 16, {{32, 126}, {160, 255}}},
-        {"subtitlefont.sft", 16, 8, kAscii},
-        {"msgFonts.sft", 9, 8, {{32, 126}}},
-        {"msgFont16s.sft", 9, 16, {{32, 126}}},
-        {"HelthNum.sft", 12, 8, {{48, 58}}},
-        {"HelthNum16.sft", 12, 16, {{48, 58}}},
-        {"ArmorNum.sft", 12, 8, {{48, 58}}},
-        {"ArmorNum16.sft", 12, 16, {{48, 58}}},
-        {"ArmorNumsSuper.sft", 12, 8, {{48, 58}}},
-        {"ArmorNumsSuper16.sft", 12, 16, {{48, 58}}},
-        {"AmoNums.sft", 12, 8, {{48, 58}}},
-        {"AmoNums16.sft", 12, 16, {{48, 58}}},
-        {"AmoNumsSuper.sft", 12, 8, {{48, 58}}},
-        {"AmoNumsSuper16.sft", 12, 16, {{48, 58}}},
-        {"creditlarge.sft", 24, 8, kAscii},
-        {"creditsmall.sft", 14, 8, kAscii},
-    };
-    const std::string system = genFont_SystemFontPath();
-    bool ok = true;
-    for (const DemoFont& d : fonts) {
-        genFontSpec spec;
-        std::string error;
-        if (system.empty() || !genFont_Rasterize(system, d.size, d.ranges, d.bpp, &spec, &error))
-            spec = genFont_TestFont(d.bpp, d.size);
-        ok &= genFont_Write(folder + "/ui/sft/" + d.name, spec);
-    }
-    return ok;
-}
-GEN_DEMO("fonts", 51, WriteDemo);
 
 } // namespace

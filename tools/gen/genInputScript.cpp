@@ -25,6 +25,9 @@ bool WriteSeeds(const std::string& folder)
     ok = genCore_WriteFile(folder + "/all.txt", std::string("0 key Escape\r\n1 key 225\n 1 text Kyra\n"
                                                             "\t3 click 0 65535\n4 close\n# done\n")) &&
          ok;
+    ok = genCore_WriteFile(folder + "/level.txt", std::string("0 level 1\n10 hold Up\n25 release Up\n0 mouse -40 7\n"
+                                                              "2000 level 2\n5 hold 224\n1 release 224\n")) &&
+         ok;
     ok = genCore_WriteFile(folder + "/bad.txt", std::string("1 key A\n2 hop\n-1 key B\n1 click 5\n")) && ok;
     return ok;
 }

@@ -70,12 +70,25 @@ GEN_SEEDS("fuzz_items", WriteSeeds);
 std::string genItems_DemoText()
 {
     return "# bin         number  min    max   flags  script\n"
+           "# weapon 0 (bare hands) is never held: the number keys 1 and 2 take weapons 1 and 2\n"
+           "unarmed       1       0      1     0x004\n"
+           "blade         2       0      1     0x004  cog=wp_blade.cog\n"
+           "crossbow      3       0      1     0x004  cog=wp_bow.cog\n"
+           "bolts         11      0      100   0x000\n"
            "battery       13      0      200   0x000\n"
            "mana          14      0      400   0x000\n"
            "medkit        40      0      9     0x002\n"
            "fieldlight    42      0      1     0x002  cog=door.cog\n"
            "speed         21      0      4     0x008  cog=switch.cog\n"
            "shields       60      0      200   0x000\n"
+           "# the secrets found and there are, the number of the first goal's text, the goals' flags\n"
+           "secretsfound  70      0      100   0x000\n"
+           "secrets       71      0      100   0x000\n"
+           "firstgoal     99      0      99999 0x000\n"
+           "goal0         100     0      7     0x000\n"
+           "goal1         101     0      7     0x000\n"
+           "goal2         102     0      7     0x000\n"
+           "goal3         103     0      7     0x000\n"
            "end\n";
 }
 

@@ -551,6 +551,26 @@ bool WriteLevelSeeds(const std::string& folder)
 }
 GEN_SEEDS("fuzz_level", WriteLevelSeeds);
 
+// Pairs of levels for the two-level target, cut at a zero byte: a level that
+// fails its checks after its players were taken, then one without geometry;
+// and good levels after each other and after a failure.
+bool WriteLevelPairSeeds(const std::string& folder)
+{
+    genLevel broken = genLevel_Demo();
+    broken.sectors.back().numSurfaces--;
+    const std::string demo = genLevel_Text(genLevel_Demo());
+    const std::string bare = demo.substr(0, demo.find("section: materials"));
+    const std::string two = genLevel_Text(genLevel_TwoRooms());
+    auto pair = [](const std::string& a, const std::string& b) { return a + std::string(1, '\0') + b; };
+    bool ok = true;
+    ok &= genCore_WriteFile(folder + "/failed-then-bare.bin", pair(genLevel_Text(broken), bare));
+    ok &= genCore_WriteFile(folder + "/failed-then-demo.bin", pair(genLevel_Text(broken), demo));
+    ok &= genCore_WriteFile(folder + "/demo-then-two.bin", pair(demo, two));
+    ok &= genCore_WriteFile(folder + "/bare-then-demo.bin", pair(bare, demo));
+    return ok;
+}
+GEN_SEEDS("fuzz_levelpair", WriteLevelPairSeeds);
+
 bool WritePuppetSeeds(const std::string& folder)
 {
     bool ok = genCore_WriteFile(folder + "/walker.pup", genLevel_PuppetText());

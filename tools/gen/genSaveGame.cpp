@@ -107,10 +107,13 @@ std::vector<SaveGameMutant> SaveGameMutator_All(const std::string& good)
         b.insert(first.at + first.size, 2049 - (first.size - 12), '\0');
         add("length 2049", b);
     }
-    {
+    for (const SaveGameRecord& r : layout.records) {
+        if (r.id != 12 || r.size < 16 || (uint8_t)good[r.at + 14] != 10)
+            continue;
         std::string b = good;
-        Put16(b, first.at + 4, 65);
-        add("id 65", b);
+        Put16(b, r.at + 14, 11);
+        add("the player thing read as a particle cloud", b);
+        break;
     }
     {
         std::string payload(12, '\0');

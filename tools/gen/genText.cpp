@@ -225,6 +225,8 @@ bool genText_MemGet(const std::string& name, std::string* bytes)
     return true;
 }
 
+void genText_MemRemove(const std::string& name) { MemFiles().erase(name); }
+
 int genText_MemOpenCount()
 {
     int n = 0;
@@ -397,17 +399,3 @@ static bool genText_WriteStrTableSeeds(const std::string& folder)
     return ok;
 }
 GEN_SEEDS("fuzz_strtable", genText_WriteStrTableSeeds);
-
-static bool genText_WriteDemoStrings(const std::string& folder)
-{
-    const std::vector<genTextStrEntry> entries = {
-        {"ENGINE_LOADING", 1, "Loading..."},
-        {"ENGINE_SAVED", 2, "Game saved."},
-        {"ENGINE_PAUSED", 3, "Paused"},
-        {"ENGINE_NO_LEVEL", 4, "The level file could not be read."},
-    };
-    genTextStrTableOptions options;
-    options.bComments = true;
-    return genCore_WriteFile(folder + "/misc/drevStrings.uni", genText_StrTable(entries, options));
-}
-GEN_DEMO("strings", 20, genText_WriteDemoStrings);

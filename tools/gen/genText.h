@@ -16,6 +16,7 @@ void genText_MemInstall(stdPlatformHooks* hooks);
 void genText_MemClear(); // forgets every file; open handles become invalid
 void genText_MemPut(const std::string& name, const std::string& bytes);
 bool genText_MemGet(const std::string& name, std::string* bytes);
+void genText_MemRemove(const std::string& name);
 int genText_MemOpenCount();     // handles not yet closed
 int genText_MemOpenAttempts(const std::string& name);
 // Every fileWrite after this many more bytes writes short (-1: never).

@@ -384,18 +384,8 @@ bool genUi_WriteAssets(const std::string& folder, const genUiOptions& options)
 }
 
 namespace {
-// The demo's string tables come from the game-strings writer; this writes the rest.
-bool WriteDemo(const std::string& folder)
-{
-    genUiOptions options;
-    options.bRasterize = true;
-    const std::string root = folder + "/resource/";
-    bool ok = true;
-    for (int i = 0; i < 12; i++)
-        ok &= genFont_Write(root + "ui/sft/" + qxGUI_aFontNames[i], Font(i, options));
-    ok &= WritePictures(root + "ui/bm/");
-    ok &= WriteSounds(root + "sound/");
-    return ok;
-}
+// The demo's texts, fonts and pictures come from genDemoText.cpp and
+// genDemoUi.cpp; this writes the menus' sounds.
+bool WriteDemo(const std::string& folder) { return WriteSounds(folder + "/resource/sound/"); }
 GEN_DEMO("ui", 53, WriteDemo);
 } // namespace

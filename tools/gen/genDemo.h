@@ -1,0 +1,80 @@
+// The demo episode a player plays: two levels built from box cells, the
+// templates and scripts they share (player, enemies, pick-ups, weapons), the
+// enemies' figure model with its keyframes and puppet, the held weapon and
+// blade models, and the input script that plays the whole episode.
+#pragma once
+#include "genLevel.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+// The materials both levels name, in this order (indices in the levels).
+enum genDemoLevelMaterial {
+    GENDEMO_STONE,
+    GENDEMO_STONEFLOOR,
+    GENDEMO_METAL,
+    GENDEMO_WOOD,
+    GENDEMO_TILE,
+    GENDEMO_SKY,
+    GENDEMO_DOOR,
+    GENDEMO_LIFT,
+    GENDEMO_EXIT,
+    GENDEMO_SECRET,
+    GENDEMO_CRATE,
+    GENDEMO_NUM_MATERIALS,
+};
+extern const char* const genDemo_aMaterials[GENDEMO_NUM_MATERIALS];
+extern const char genDemo_kColormap[];
+
+// A room of nx x ny cells of `cell` units from (x, y) with its floor at z and
+// the given height, cells joined by open doorways; walls, floor and ceiling
+// take the materials given. Sector index of cell (i, j) = first + j * nx + i.
+struct genDemoRoom {
+    int first = 0;
+    int nx = 1, ny = 1;
+    int Cell(int i, int j) const { return first + j * nx + i; }
+};
+genDemoRoom genDemo_AddRoom(genLevel* level, float x, float y, float z, int nx, int ny, float cellX, float cellY,
+                            float height, int wall, int floor, int ceiling);
+// A light at a place of the level with its intensity and reach: every
+// surface corner of the level is lit by the lights near it, over the
+// sector's ambient light.
+struct genDemoLight {
+    std::array<float, 3> pos;
+    float intensity;
+    float reach;
+};
+void genDemo_LightSurfaces(genLevel* level, const std::vector<genDemoLight>& lights);
+
+// What the player's weapons fire (the static world's templates, as the
+// weapons' scripts are made with it).
+std::vector<std::string> genDemo_PlayerShots();
+// A level of the demo's colormap and materials, and what makes it playable
+// once its rooms and things are placed: the models, the enemy classes and
+// puppet, the templates, room for the things it makes, the scripts (each a
+// name and its symbol values) and the game layer's section.
+genLevel genDemo_NewLevel();
+void genDemo_FinishLevel(genLevel* level, const std::vector<std::pair<std::string, std::string>>& scripts);
+// Templates both levels hold: the player, the two kinds of enemy, their
+// weapons, the pick-ups, a lamp, the door and the lift.
+std::vector<std::string> genDemo_Templates();
+// The level files.
+genLevel genDemo_Level1();
+genLevel genDemo_Level2();
+// The sections that size a level's enemy classes, keyframes and puppets
+// (written before the templates that name them).
+std::string genDemo_ClassSections();
+// Level sections naming the scripts and their instances ("cogscripts",
+// "cogs"): each instance is a script name and its symbol values; they leave
+// room for the scripts that templates and the items file name.
+std::string genDemo_CogSections(const std::vector<std::pair<std::string, std::string>>& instances);
+
+// The scripts, enemy classes, models, keyframes and puppet of the episode,
+// by host path under the data folder ("cog/demo1.cog").
+std::map<std::string, std::string> genDemo_Files();
+std::map<std::string, std::string> genDemo_FigureFiles();
+
+// The input script that plays the episode from the main menu of a first run
+// to the credits, and the first level of it alone (for a screenshot).
+std::string genDemo_PlayScript();

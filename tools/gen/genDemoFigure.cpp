@@ -1,0 +1,222 @@
+// The demo's models: the enemies' jointed figure (hips, torso, head, arms,
+// legs and a blade in the right hand) with its puppet and keyframes (stand,
+// walk, run, attack, hurt, die), the held weapon and blade seen in the first
+// person, and the door, lift, pick-up and bolt.
+#include "genDemo.h"
+#include "genRender.h"
+
+#include <cmath>
+
+namespace {
+
+// A box mesh of half sizes h, its middle at `centre` of the node.
+genModelMesh Box(const std::string& name, std::array<float, 3> h, std::array<float, 3> centre, int material)
+{
+    genModelMesh mesh = genModel_Cube("x.mat", 1.0f).geosets[0][0];
+    mesh.name = name;
+    for (auto& v : mesh.vertices)
+        for (int k = 0; k < 3; k++)
+            v[k] = v[k] * h[k] + centre[k];
+    for (auto& face : mesh.faces)
+        face.material = material;
+    mesh.radius = std::sqrt(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]) + std::fabs(centre[2]);
+    return mesh;
+}
+
+// A one-node model of one box.
+genModelSpec BoxModel(const std::string& material, std::array<float, 3> h, std::array<float, 3> centre = {})
+{
+    genModelSpec spec;
+    spec.materials = {material};
+    spec.geosets.push_back({Box("box", h, centre, 0)});
+    spec.radius = spec.geosets[0][0].radius;
+    genModelNode root;
+    root.mesh = 0;
+    root.name = "root";
+    spec.nodes.push_back(root);
+    return spec;
+}
+
+struct Part {
+    const char* name;
+    int parent;
+    std::array<float, 3> position; // the joint, in the parent's frame
+    std::array<float, 3> half;
+    std::array<float, 3> centre; // of the box, from the joint
+    int material;
+};
+
+// The figure stands with its feet 0.3 below its origin (the player's height).
+const Part kParts[] = {
+    {"hips", -1, {0.0f, 0.0f, -0.04f}, {0.06f, 0.035f, 0.03f}, {0.0f, 0.0f, 0.0f}, 0},
+    {"torso", 0, {0.0f, 0.0f, 0.03f}, {0.065f, 0.04f, 0.07f}, {0.0f, 0.0f, 0.07f}, 0},
+    {"head", 1, {0.0f, 0.0f, 0.15f}, {0.035f, 0.035f, 0.04f}, {0.0f, 0.0f, 0.045f}, 0},
+    {"larm", 1, {-0.085f, 0.0f, 0.13f}, {0.02f, 0.02f, 0.07f}, {0.0f, 0.0f, -0.06f}, 0},
+    {"rarm", 1, {0.085f, 0.0f, 0.13f}, {0.02f, 0.02f, 0.07f}, {0.0f, 0.0f, -0.06f}, 0},
+    {"lleg", 0, {-0.035f, 0.0f, -0.02f}, {0.025f, 0.025f, 0.12f}, {0.0f, 0.0f, -0.12f}, 0},
+    {"rleg", 0, {0.035f, 0.0f, -0.02f}, {0.025f, 0.025f, 0.12f}, {0.0f, 0.0f, -0.12f}, 0},
+    {"blade", 4, {0.0f, 0.0f, -0.12f}, {0.006f, 0.11f, 0.006f}, {0.0f, 0.1f, 0.0f}, 1},
+};
+constexpr int kNumParts = sizeof kParts / sizeof kParts[0];
+enum { kHips, kTorso, kHead, kLArm, kRArm, kLLeg, kRLeg, kBlade };
+
+genModelSpec Figure()
+{
+    genModelSpec spec;
+    spec.materials = {"figure.mat", "blade.mat"};
+    spec.radius = 0.4f;
+    std::vector<genModelMesh> meshes;
+    for (int i = 0; i < kNumParts; i++)
+        meshes.push_back(Box(kParts[i].name, kParts[i].half, kParts[i].centre, kParts[i].material));
+    spec.geosets.push_back(meshes);
+    for (int i = 0; i < kNumParts; i++) {
+        genModelNode n;
+        n.mesh = i;
+        n.parent = kParts[i].parent;
+        n.typeMask = 1u << (i < 16 ? i : 15);
+        n.position = kParts[i].position;
+        n.name = kParts[i].name;
+        for (int c = kNumParts - 1; c > i; c--) {
+            if (kParts[c].parent != i)
+                continue;
+            n.numChildren++;
+        }
+        spec.nodes.push_back(n);
+    }
+    // Children in order: each node's first child, and each child's next sibling.
+    for (int i = 0; i < kNumParts; i++) {
+        int last = -1;
+        for (int c = 0; c < kNumParts; c++) {
+            if (kParts[c].parent != i)
+                continue;
+            if (last < 0)
+                spec.nodes[i].firstChild = c;
+            else
+                spec.nodes[last].nextSibling = c;
+            last = c;
+        }
+    }
+    return spec;
+}
+
+// A pose: the pitch of each part, and how far the whole figure sinks.
+struct Pose {
+    float pitch[kNumParts];
+    float sink;
+    float roll;
+};
+
+// Keyframes that move from pose to pose, `step` frames apart, looping back
+// to the first when `loop`.
+genKeyframeSpec Keyframes(const std::vector<Pose>& poses, int step, float fps, bool loop)
+{
+    genKeyframeSpec spec;
+    spec.joints = kNumParts;
+    spec.fps = fps;
+    spec.frames = step * (int)(loop ? poses.size() : poses.size() - 1) + 1;
+    for (int i = 0; i < kNumParts; i++) {
+        genKeyframeNode node;
+        node.number = i;
+        node.meshName = kParts[i].name;
+        for (size_t p = 0; p < poses.size(); p++) {
+            const Pose& at = poses[p];
+            const bool last = p + 1 == poses.size();
+            const Pose& next = last ? (loop ? poses[0] : at) : poses[p + 1];
+            genKeyframeEntry e;
+            e.frame = (float)(step * (int)p);
+            e.position = kParts[i].position;
+            if (i == kHips)
+                e.position[2] -= at.sink;
+            e.angles = {at.pitch[i], 0.0f, i == kHips ? at.roll : 0.0f};
+            const float frames = (float)step;
+            e.dAngles = {(next.pitch[i] - at.pitch[i]) / frames, 0.0f,
+                         i == kHips ? (next.roll - at.roll) / frames : 0.0f};
+            if (i == kHips)
+                e.dPosition = {0.0f, 0.0f, -(next.sink - at.sink) / frames};
+            node.entries.push_back(e);
+        }
+        spec.nodes.push_back(node);
+    }
+    return spec;
+}
+
+Pose Still() { return Pose{{0, 0, 0, 0, 0, 0, 0, 0}, 0.0f, 0.0f}; }
+
+// Legs and arms swinging against each other by `swing` degrees.
+std::vector<Pose> Stride(float swing, float lean)
+{
+    Pose a = Still(), b = Still();
+    a.pitch[kTorso] = b.pitch[kTorso] = -lean;
+    a.pitch[kLLeg] = swing, a.pitch[kRLeg] = -swing, a.pitch[kLArm] = -swing * 0.8f, a.pitch[kRArm] = swing * 0.5f;
+    b.pitch[kLLeg] = -swing, b.pitch[kRLeg] = swing, b.pitch[kLArm] = swing * 0.8f, b.pitch[kRArm] = -swing * 0.5f;
+    return {a, b};
+}
+
+std::vector<Pose> Attack()
+{
+    Pose ready = Still(), raised = Still(), cut = Still();
+    raised.pitch[kRArm] = 150.0f;
+    raised.pitch[kTorso] = 10.0f;
+    cut.pitch[kRArm] = 60.0f;
+    cut.pitch[kTorso] = -15.0f;
+    return {ready, raised, cut, ready};
+}
+
+std::vector<Pose> Hurt()
+{
+    Pose hit = Still();
+    hit.pitch[kTorso] = 25.0f;
+    hit.pitch[kHead] = 20.0f;
+    hit.pitch[kLArm] = hit.pitch[kRArm] = -30.0f;
+    return {Still(), hit, Still()};
+}
+
+std::vector<Pose> Die()
+{
+    Pose sag = Still(), down = Still();
+    sag.pitch[kTorso] = 30.0f;
+    sag.pitch[kLLeg] = sag.pitch[kRLeg] = -40.0f;
+    sag.sink = 0.1f;
+    down.pitch[kHips] = 85.0f;
+    down.pitch[kHead] = 10.0f;
+    down.sink = 0.24f;
+    down.roll = 10.0f;
+    return {Still(), sag, down};
+}
+
+std::string Puppet()
+{
+    return "# the demo figure\nmode=0\n"
+           "stand fig_stand.key 0 0\nwalk fig_walk.key 0 0\nrun fig_run.key 0 0\nwalkback fig_walk.key 0 0\n"
+           "strafeleft fig_walk.key 0 0\nstraferight fig_walk.key 0 0\n"
+           "fire fig_attack.key 0 2 2\nfire2 fig_attack.key 0 2 2\nhit fig_hurt.key 0 2 2\nhit2 fig_hurt.key 0 2 2\n"
+           "death fig_die.key 0x14 3 3\ndeath2 fig_die.key 0x14 3 3\n"
+           "mode=1 basedon=0\nmode=2 basedon=0\n"
+           "joints\n0=2\n1=1\nend\n";
+}
+
+} // namespace
+
+std::map<std::string, std::string> genDemo_FigureFiles()
+{
+    Pose hold = Still();
+    hold.pitch[kRArm] = 40.0f;
+    genKeyframeSpec die = Keyframes(Die(), 5, 10.0f, false);
+    return {
+        {"3do/figure.3do", genModel_Text(Figure())},
+        {"3do/key/fig_stand.key", genKeyframe_Text(Keyframes({Still(), hold}, 10, 10.0f, true))},
+        {"3do/key/fig_walk.key", genKeyframe_Text(Keyframes(Stride(30.0f, 5.0f), 5, 10.0f, true))},
+        {"3do/key/fig_run.key", genKeyframe_Text(Keyframes(Stride(45.0f, 15.0f), 4, 12.0f, true))},
+        {"3do/key/fig_attack.key", genKeyframe_Text(Keyframes(Attack(), 2, 12.0f, false))},
+        {"3do/key/fig_hurt.key", genKeyframe_Text(Keyframes(Hurt(), 2, 10.0f, false))},
+        {"3do/key/fig_die.key", genKeyframe_Text(die)},
+        {"misc/pup/figure.pup", Puppet()},
+        // Held in the first person: a crossbow's stock and bow, and a blade.
+        {"3do/weapon.3do", genModel_Text(BoxModel("weapon.mat", {0.02f, 0.09f, 0.015f}, {0.0f, 0.05f, 0.0f}))},
+        {"3do/blade.3do", genModel_Text(BoxModel("blade.mat", {0.005f, 0.14f, 0.005f}, {0.0f, 0.12f, 0.0f}))},
+        {"3do/door.3do", genModel_Text(BoxModel("door.mat", {0.5f, 0.05f, 0.5f}))},
+        {"3do/lift.3do", genModel_Text(BoxModel("lift.mat", {0.45f, 0.45f, 0.04f}))},
+        {"3do/pickup.3do", genModel_Text(BoxModel("crate.mat", {0.06f, 0.06f, 0.06f}))},
+        {"3do/bolt.3do", genModel_Text(BoxModel("metal.mat", {0.008f, 0.05f, 0.008f}))},
+    };
+}

@@ -1,0 +1,252 @@
+// What the demo episode's two levels share: rooms of box cells, surface
+// light from the lamps, the templates (player, enemies and their weapons,
+// pick-ups, lamp, door, lift), the pick-up and weapon scripts and the enemy
+// classes.
+#include "genAI.h"
+#include "genCog.h"
+#include "genDemo.h"
+
+#include <algorithm>
+#include <cmath>
+
+const char* const genDemo_aMaterials[GENDEMO_NUM_MATERIALS] = {
+    "stone.mat", "stonefloor.mat", "metal.mat", "wood.mat",   "tile.mat",  "sky.mat",
+    "door.mat",  "lift.mat",       "exit.mat",  "secret.mat", "crate.mat",
+};
+const char genDemo_kColormap[] = "demo.cmp";
+
+genDemoRoom genDemo_AddRoom(genLevel* level, float x, float y, float z, int nx, int ny, float cellX, float cellY,
+                            float height, int wall, int floor, int ceiling)
+{
+    genDemoRoom room;
+    room.first = (int)level->sectors.size();
+    room.nx = nx;
+    room.ny = ny;
+    for (int j = 0; j < ny; j++) {
+        for (int i = 0; i < nx; i++) {
+            const float x0 = x + cellX * (float)i, y0 = y + cellY * (float)j;
+            const int s = genLevel_AddBox(level, {x0, y0, z}, {x0 + cellX, y0 + cellY, z + height});
+            genLevelSector& sector = level->sectors[s];
+            for (int f = 0; f < 6; f++)
+                level->surfaces[sector.firstSurface + f].material = f < 4 ? wall : (f == 4 ? floor : ceiling);
+            if (i > 0)
+                genLevel_JoinAlongX(level, s - 1, s);
+            if (j > 0)
+                genLevel_JoinAlongY(level, s - nx, s);
+        }
+    }
+    return room;
+}
+
+namespace {
+
+float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+
+// The sector a surface belongs to.
+int SectorOfSurface(const genLevel& level, size_t surface)
+{
+    for (size_t s = 0; s < level.sectors.size(); s++)
+        if ((int)surface >= level.sectors[s].firstSurface &&
+            (int)surface < level.sectors[s].firstSurface + level.sectors[s].numSurfaces)
+            return (int)s;
+    return 0;
+}
+
+} // namespace
+
+void genDemo_LightSurfaces(genLevel* level, const std::vector<genDemoLight>& lights)
+{
+    for (size_t i = 0; i < level->surfaces.size(); i++) {
+        genLevelSurface& surface = level->surfaces[i];
+        const float ambient = level->sectors[SectorOfSurface(*level, i)].ambientLight;
+        surface.light.clear();
+        for (const auto& corner : surface.corners) {
+            const auto& v = level->vertices[corner.first];
+            float light = ambient * 0.6f;
+            for (const genDemoLight& lamp : lights) {
+                const float dx = v[0] - lamp.pos[0], dy = v[1] - lamp.pos[1], dz = v[2] - lamp.pos[2];
+                const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
+                if (d < lamp.reach)
+                    light += lamp.intensity * (1.0f - d / lamp.reach);
+            }
+            light = Clamp01(light);
+            surface.light.push_back({light, light, light, 0.0f});
+        }
+    }
+}
+
+std::vector<std::string> genDemo_PlayerShots()
+{
+    // A script's template symbol cannot name a world's first template (its
+    // index 0 reads as none): a placeholder comes first.
+    return {
+        "+nothing none type=ghost",
+        "+cut none type=weapon typeflags=0x2001 damage=12 mindamage=8 range=0.55",
+        "+playerbolt none type=weapon move=physics collide=1 size=0.03 movesize=0.03 model3d=bolt.3do timer=3 "
+        "physflags=0x200 vel=(0/4/0) typeflags=0xd damage=35",
+    };
+}
+
+std::vector<std::string> genDemo_Templates()
+{
+    std::vector<std::string> templates = genDemo_PlayerShots();
+    const std::vector<std::string> level = {
+        // The player: walks at about 0.75 units a second and runs at twice
+        // that, turns at 180 degrees a second on the keys and as fast as a
+        // mouse is moved, steps over a quarter unit.
+        "_walkplayer none type=player collide=1 move=physics size=0.1 movesize=0.1 mass=80 physflags=0x5a4f "
+        "maxvel=1.5 maxrotvel=1000 surfdrag=3 airdrag=0.8 staticdrag=0.3 height=0.3 health=100 maxhealth=100 "
+        "maxthrust=2.2 maxrotthrust=180 jumpspeed=1.4 eyeoffset=(0/0/0.07) minheadpitch=-70 maxheadpitch=70",
+        "walkplayer _walkplayer",
+        // What the enemies strike and shoot with; a bolt is gone once it hits.
+        "+slash none type=weapon typeflags=0x2001 damage=6 mindamage=4 range=0.5",
+        "+bolt none type=weapon move=physics collide=1 size=0.03 movesize=0.03 model3d=bolt.3do timer=3 "
+        "physflags=0x200 vel=(0/2.5/0) typeflags=0xd damage=7",
+        // The enemies: one fights with a blade up close, one shoots bolts
+        // from a distance; both walk the figure's puppet.
+        "_enemy none type=actor collide=1 move=physics size=0.1 movesize=0.1 mass=80 physflags=0x5a4f maxvel=1 "
+        "maxrotvel=200 surfdrag=3 airdrag=0.8 staticdrag=0 height=0.3 maxthrust=1.2 maxrotthrust=200 "
+        "model3d=figure.3do puppet=figure.pup eyeoffset=(0/0/0.07) fov=0.7 error=0.3 chance=0.4",
+        "fighter _enemy health=70 maxhealth=70 aiclass=fighter.ai weapon=+slash",
+        "archer _enemy health=45 maxhealth=45 aiclass=archer.ai weapon=+bolt",
+        // Pick-ups, each taken by its own script; they lie on the floor and
+        // reach up to the player's middle.
+        "_pickup none type=item collide=1 move=none size=0.3 movesize=0.3 model3d=pickup.3do",
+        "healthvial _pickup cog=pk_health.cog",
+        "shieldcell _pickup cog=pk_shield.cog",
+        "crossbow _pickup model3d=weapon.3do cog=pk_bow.cog",
+        "boltbox _pickup cog=pk_bolts.cog",
+        "swiftrune _pickup cog=pk_swift.cog",
+        // A lamp is a light with nothing to draw.
+        "lamp none type=cog move=none light=0.9 thingflags=0x1",
+        // The door and the lift move along their frames.
+        "door none type=cog collide=3 move=path model3d=door.3do size=0.7",
+        "lift none type=cog collide=3 move=path thingflags=0x40 model3d=lift.3do size=0.7",
+    };
+    templates.insert(templates.end(), level.begin(), level.end());
+    return templates;
+}
+
+genLevel genDemo_NewLevel()
+{
+    genLevel level;
+    level.colormaps = {genDemo_kColormap};
+    level.materials.assign(genDemo_aMaterials, genDemo_aMaterials + GENDEMO_NUM_MATERIALS);
+    return level;
+}
+
+void genDemo_FinishLevel(genLevel* level, const std::vector<std::pair<std::string, std::string>>& scripts)
+{
+    level->models = {"figure.3do", "door.3do", "lift.3do", "pickup.3do", "weapon.3do", "bolt.3do"};
+    // The scripts come before the templates, whose pick-ups make their own.
+    level->aiClasses = genDemo_ClassSections() + genDemo_CogSections(scripts) + "\n";
+    level->templates = genDemo_Templates();
+    // Room for the shots, bolts and whatever else the level makes.
+    level->thingSlots = 256;
+    level->extra = "\nsection: qx\ngame layer 1\n";
+}
+
+std::string genDemo_ClassSections()
+{
+    std::string out = genAI_SectionText({"fighter.ai", "archer.ai"}, -1) + "\nsection: keyframes\nworld keyframes 6\n";
+    int n = 0;
+    for (const char* key : {"fig_stand", "fig_walk", "fig_run", "fig_attack", "fig_hurt", "fig_die"})
+        out += std::to_string(n++) + ": " + key + ".key\n";
+    return out + "end\n\nsection: animclass\nworld puppets 1\n0: figure.pup\nend\n\n";
+}
+
+std::string genDemo_CogSections(const std::vector<std::pair<std::string, std::string>>& instances)
+{
+    std::vector<std::string> scripts;
+    for (const auto& instance : instances)
+        if (std::find(scripts.begin(), scripts.end(), instance.first) == scripts.end())
+            scripts.push_back(instance.first);
+    // Room too for the scripts the templates and the items file name, which
+    // are made while the level loads.
+    const int spare = 12;
+    std::string out = "\nsection: cogscripts\nworld scripts " + std::to_string(scripts.size() + spare) + "\n";
+    for (size_t i = 0; i < scripts.size(); i++)
+        out += std::to_string(i) + " " + scripts[i] + "\n";
+    out += "end\n\nsection: cogs\nworld cogs " + std::to_string(instances.size() + spare) + "\n";
+    for (size_t i = 0; i < instances.size(); i++)
+        out += std::to_string(i) + " " + instances[i].first + (instances[i].second.empty() ? "" : " ") +
+               instances[i].second + "\n";
+    return out + "end\n";
+}
+
+namespace {
+
+// A pick-up's script: the player who touched it gets what `give` does, and
+// the item is taken.
+std::string Pickup(const std::string& give)
+{
+    return genCog_File("", {"thing player local", "thing item local", "message touched"},
+                       "touched:\n  item = getsenderref();\n  player = getsourceref();\n" + give +
+                           "  takeitem(item, player);\n  return;\n");
+}
+
+// A weapon's script (weapon 1 is bin 2, weapon 2 bin 3: scripts name a
+// weapon bin by its weapon number): selected, it is the current weapon and
+// its model is held in view; held down, it
+// fires every `wait` seconds what `fire` does.
+std::string Weapon(int weapon, float wait, const std::string& shot, const std::string& pov, const std::string& fire)
+{
+    const std::string w = std::to_string(wait);
+    return genCog_File("", {"thing player local", "int mode local", "template shot=" + shot, "model pov=" + pov, "message selected",
+                            "message deselected", "message activated", "message deactivated", "message fire",
+                            "message autoselect"},
+                       "selected:\n  player = getsourceref();\n  setcurweapon(player, " + std::to_string(weapon) +
+                           ");\n  qxsetpovmodel(player, pov);\n  setmountwait(player, 0.2);\n  return;\n"
+                           "deselected:\n  return;\n"
+                           "activated:\n  player = getsourceref();\n  mode = getsenderref();\n"
+                           "  activateweapon(player, " + w + ", mode);\n  return;\n"
+                           "deactivated:\n  player = getsourceref();\n  deactivateweapon(player, getsenderref());\n"
+                           "  return;\n"
+                           "fire:\n  player = getsourceref();\n" + fire + "  return;\n"
+                           "autoselect:\n  returnex(" + std::to_string((weapon + 1) * 100) + ");\n  return;\n");
+}
+
+const char kFireBlade[] = "  fireprojectile(player, shot, -1, 8, '0 0 0', '0 0 0', 1.0, 0x20, 30, 20);\n";
+const char kFireBow[] = "  if (getinv(player, 11) < 1) return;\n  changeinv(player, 11, -1);\n"
+                        "  fireprojectile(player, shot, -1, 8, '0 0 0', '0 0 0', 1.0, 0x20, 40, 30);\n";
+
+} // namespace
+
+std::map<std::string, std::string> genDemo_Files()
+{
+    std::map<std::string, std::string> files = {
+        {"cog/pk_health.cog", Pickup("  healthing(player, 30);\n")},
+        {"cog/pk_shield.cog", Pickup("  changeinv(player, 60, 50);\n")},
+        {"cog/pk_bow.cog", Pickup("  setinv(player, 2, 1);\n  setinvavailable(player, 3, 1);\n"
+                                  "  changeinv(player, 11, 10);\n  selectweapon(player, 2);\n")},
+        {"cog/pk_bolts.cog", Pickup("  changeinv(player, 11, 15);\n")},
+        {"cog/pk_swift.cog", Pickup("  changeinv(player, 21, 1);\n")},
+        {"cog/wp_blade.cog", Weapon(1, 0.45f, "+cut", "blade.3do", kFireBlade)},
+        {"cog/wp_bow.cog", Weapon(2, 0.7f, "+playerbolt", "weapon.3do", kFireBow)},
+        // The fighter closes in and cuts; the archer keeps its distance
+        // and shoots.
+        {"misc/ai/fighter.ai", "# blade fighter\nalignment=-2 rank=2 maxstep=0.3 sightdist=6 heardist=4 "
+                               "wakeupdist=2 fov=140 accuracy=0.7\n"
+                               "listen\nlookfortarget 400 6000\nfollow 0.3 0.4 0.35 0\n"
+                               "primaryfire 1100 0.7 0.5 0 0 500 0 0 0 0\n"},
+        // The archer watches its own room only.
+        {"misc/ai/archer.ai", "# archer\nalignment=-2 rank=2 maxstep=0.3 sightdist=3 heardist=1 wakeupdist=1.5 "
+                              "fov=140 accuracy=0.5\n"
+                              "listen\nlookfortarget 400 6000\nfollow 1.2 2.4 1.6 0\n"
+                              "primaryfire 2000 0.8 3.5 0.05 0.3 800 0 0 0 0\n"},
+    };
+    for (const auto& figure : genDemo_FigureFiles())
+        files.insert(figure);
+    return files;
+}
+
+namespace {
+bool WriteFiles(const std::string& folder)
+{
+    bool ok = true;
+    for (const auto& file : genDemo_Files())
+        ok &= genCore_WriteFile(folder + "/" + file.first, file.second);
+    return ok;
+}
+GEN_DEMO("demo episode files", 62, WriteFiles);
+} // namespace
