@@ -10,8 +10,12 @@ export VARKHOLLOW_HEADLESS=1
 # Every include of src/ runs down the floors, except the listed seams.
 python3 scripts/layers.py check
 
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVK_SANITIZE=ON -DVK_BENCH=OFF >/dev/null
+# Every build here treats a warning as an error. Some of g++'s warnings show
+# only when it optimises: the program is built once more at -O2 for them.
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVK_SANITIZE=ON -DVK_BENCH=OFF -DVK_WERROR=ON >/dev/null
 cmake --build build/test -j "$jobs"
+cmake -S . -B build/warnings -G Ninja -DCMAKE_BUILD_TYPE=Release -DVK_TESTS=OFF -DVK_BENCH=OFF -DVK_WERROR=ON >/dev/null
+cmake --build build/warnings -j "$jobs"
 (cd build/test && ctest --output-on-failure -j "$jobs" --timeout 300)
 
 # The video streamer's two threads under ThreadSanitizer: its test program alone.
@@ -31,10 +35,14 @@ if command -v xvfb-run >/dev/null 2>&1; then
     build/test/tests/testRaster --gtest_filter='rendD3DXvfbTest.*' --gtest_brief=1
   xvfb-run -a env -u VARKHOLLOW_HEADLESS ASAN_OPTIONS=detect_leaks=0 \
     build/test/tests/testGui --gtest_filter='stdMenuXvfbTest.*:QxGuiSetupXvfbTest.*' --gtest_brief=1
-  # The whole program's roads to the first level and through its escape menu in a real window, and the demo
-  # episode played to the credits.
+  # The whole program's roads to the first level and through its escape menu in a real window.
   xvfb-run -a env -u VARKHOLLOW_HEADLESS ASAN_OPTIONS=detect_leaks=0 \
-    build/test/tests/testMain --gtest_filter='WholeProgramRoadXvfbTest.*:WholeProgramEscapeRoadXvfbTest.*' --gtest_brief=1
+    build/test/tests/testMain --gtest_brief=1 \
+    --gtest_filter='WholeProgramRoadXvfbTest.*:WholeProgramEscapeRoadXvfbTest.*:-*KeepOneWindowSize'
+  # The window's size through menus and a level, on a screen larger than the game's picture.
+  xvfb-run -a -s "-screen 0 1024x768x24" env -u VARKHOLLOW_HEADLESS ASAN_OPTIONS=detect_leaks=0 \
+    build/test/tests/testMain --gtest_filter='WholeProgramRoadXvfbTest.*KeepOneWindowSize' --gtest_brief=1
+  # The demo episode played to the credits.
   xvfb-run -a env -u VARKHOLLOW_HEADLESS ASAN_OPTIONS=detect_leaks=0 \
     build/test/tests/testMain --gtest_filter='WholeProgramDemoEpisodeXvfbTest.*' --gtest_brief=1
 fi
@@ -62,7 +70,7 @@ fi
 
 if command -v clang++ >/dev/null 2>&1 && ls fuzz/fuzz_*.cpp >/dev/null 2>&1; then
   CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVK_FUZZ=ON \
-    -DVK_TESTS=OFF -DVK_BENCH=OFF >/dev/null
+    -DVK_TESTS=OFF -DVK_BENCH=OFF -DVK_WERROR=ON >/dev/null
   cmake --build build/fuzz -j "$jobs"
   seeds=build/fuzz/seeds
   rm -rf "$seeds" && ./build/fuzz/tools/vkgen seeds "$seeds" >/dev/null

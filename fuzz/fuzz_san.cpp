@@ -9,6 +9,7 @@
 #include "Video/VrellStreamer.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -47,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static std::string path = "/tmp/vk_fuzz_san_" + std::to_string(getpid()) + ".san";
     if (!ready) {
         Start();
+        atexit([] { unlink(path.c_str()); });
         ready = true;
     }
     FILE* f = fopen(path.c_str(), "wb");

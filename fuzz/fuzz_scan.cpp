@@ -1,8 +1,10 @@
-// The fast number readers against the C library over any text: the first
-// byte picks a pattern of the level loader's and a base, the rest is the
-// text. Any difference in a value, an end position or a count traps.
+// The number readers against the C library over any text: the first byte
+// picks a pattern of the loaders', the rest is the text. A fraction must
+// read as strtof reads it, to the bit and with the same end; a line whose
+// numbers all fit must scan as sscanf scans it. Any difference traps.
 #include "General/stdScan.h"
 
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -29,7 +31,7 @@ struct Targets {
     float f[6];
 };
 
-int Scan(bool fast, const char* text, const char* p, Targets* t)
+int Scan(bool checked, const char* text, const char* p, Targets* t)
 {
     memset(t, 0x5A, sizeof *t);
     void* a[6];
@@ -39,8 +41,23 @@ int Scan(bool fast, const char* text, const char* p, Targets* t)
         a[n++] = c[1] == 'd' ? (void*)&t->d[di++] : c[1] == 'x' ? (void*)&t->x : (void*)&t->f[fi++];
     for (; n < 6; n++)
         a[n] = &t->f[5];
-    return fast ? stdScan_Line(text, p, a[0], a[1], a[2], a[3], a[4], a[5])
-                : sscanf(text, p, a[0], a[1], a[2], a[3], a[4], a[5]);
+    return checked ? stdScan_Format(text, p, a[0], a[1], a[2], a[3], a[4], a[5])
+                   : sscanf(text, p, a[0], a[1], a[2], a[3], a[4], a[5]);
+}
+
+// A run of eight or more digits may hold an integer past 32 bits, which the
+// checked reader refuses where sscanf wraps; 'e' ('1e' reads apart in the
+// two), hex prefixes and the words strtof takes but the loaders never write
+// are left out too.
+bool FitsEverywhere(const std::string& text)
+{
+    int run = 0;
+    for (char c : text) {
+        run = isxdigit((unsigned char)c) ? run + 1 : 0;
+        if (run >= 8 || strchr("eEiInNpPxX", c))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -50,21 +67,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1)
         return 0;
     const char* pattern = kPatterns[data[0] % (sizeof kPatterns / sizeof kPatterns[0])];
-    const int base = data[0] & 0x80 ? 16 : 10;
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1); // stops at a zero byte
 
-    Targets fast, library;
-    Same(Scan(true, text.c_str(), pattern, &fast) == Scan(false, text.c_str(), pattern, &library));
-    Same(memcmp(&fast, &library, sizeof fast) == 0);
+    if (FitsEverywhere(text)) {
+        Targets checked, library;
+        Same(Scan(true, text.c_str(), pattern, &checked) == Scan(false, text.c_str(), pattern, &library));
+        Same(memcmp(&checked, &library, sizeof checked) == 0);
+    }
 
     char* fastEnd = nullptr;
     char* libraryEnd = nullptr;
     const float f = stdScan_StrToF(text.c_str(), &fastEnd);
     const float g = strtof(text.c_str(), &libraryEnd);
     Same(memcmp(&f, &g, sizeof f) == 0 && fastEnd == libraryEnd);
-    Same(stdScan_StrToL(text.c_str(), &fastEnd, base) == strtol(text.c_str(), &libraryEnd, base) &&
-         fastEnd == libraryEnd);
-    Same(stdScan_StrToUL(text.c_str(), &fastEnd, base) == strtoul(text.c_str(), &libraryEnd, base) &&
-         fastEnd == libraryEnd);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "Engine/drevState.h"
 #include "Gameplay/drevConsole.h"
 #include "Gameplay/drevPlayer.h"
+#include "General/stdScan.h"
 #include "General/stdTextFile.h"
 #include "World/drevThing.h"
 #include "World/drevWorld.h"
@@ -321,8 +322,8 @@ static int drevAI_ParseFrameParamImpl(const stdTextFileArg* token, drevThingRec*
     drevAIActor* actor = thing->aiActor;
     if (paramId == DREVPARAM_NUMFRAMES) {
         int count = 0;
-        if (actor->aFrames || sscanf(token->value, "%d", &count) != 1 || count < 1 || count > 0x10000)
-            return 0;
+        if (actor->aFrames || stdScan_Format(token->value, "%d", &count) != 1 || count < 1 || count > 0x10000)
+            return drevThing_ParamRefused(token);
         actor->aFrames = (rendVector3*)drevWorld_AllocArray(count, sizeof(rendVector3));
         if (!actor->aFrames)
             return 0;
@@ -333,8 +334,8 @@ static int drevAI_ParseFrameParamImpl(const stdTextFileArg* token, drevThingRec*
     if (paramId == DREVPARAM_FRAME) {
         rendVector3 point{};
         if (!actor->aFrames || actor->numFrames >= actor->sizeFrames ||
-            sscanf(token->value, "(%f/%f/%f)", &point.x, &point.y, &point.z) != 3)
-            return 0;
+            stdScan_Format(token->value, "(%f/%f/%f)", &point.x, &point.y, &point.z) != 3)
+            return drevThing_ParamRefused(token);
         actor->aFrames[actor->numFrames++] = point;
         return 1;
     }
@@ -374,7 +375,7 @@ int drevAI_ListCommand(const char*)
 int drevAI_StatusCommand(const char* args)
 {
     int n = -1;
-    if (!args || sscanf(args, "%d", &n) != 1 || !drevAI_bOpen || n < 0 || n > drevAI_highestActor) {
+    if (!args || stdScan_Format(args, "%d", &n) != 1 || !drevAI_bOpen || n < 0 || n > drevAI_highestActor) {
         drevConsole_Print("cannot process AIStatus command.\n");
         return 0;
     }

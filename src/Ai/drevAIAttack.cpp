@@ -11,6 +11,7 @@
 #include "Engine/drevState.h"
 #include "Gameplay/drevDebugCmd.h"
 #include "Gameplay/drevWeapon.h"
+#include "Platform/platFpu.h"
 #include "World/drevSector.h"
 #include "World/drevThing.h"
 #include "Platform/platRandom.h"
@@ -157,7 +158,8 @@ static void drevAI_PerformLeap(drevAIActor* actor, float speed)
     const float t = dist / speed + 0.2f;
     actor->targetDir = d;
     actor->targetDist = dist;
-    actor->jumpLockMs = drevClock.totalMs + (uint32_t)(t * 1000.0f + 0.5f);
+    // The speed comes from the class file: a zero one gives no finite time.
+    actor->jumpLockMs = drevClock.totalMs + platFpu_TruncateHeldUnsigned(t * 1000.0f + 0.5f);
     actor->mode &= ~(DREVAI_MODE_MOVING | DREVAI_MODE_TURNING);
     drevThing_Detach(thing);
     thing->physics.vel = {speed * d.x, speed * d.y, t * 0.5f * WorldGravity(thing) + speed * d.z};

@@ -77,8 +77,10 @@ static void drevAIClass_ReadKey(drevAIClassRec* aiClass, const stdTextFileArg* t
         if (strcmp(token->key, k.key) != 0)
             continue;
         float value = 0.0f;
-        if (token->value == token->key || !drevAIClass_ReadNumber(token->value, &value))
+        if (token->value == token->key || !drevAIClass_ReadNumber(token->value, &value)) {
+            STD_WARNING("AI class '%s': '%s' gives no number; skipped.\n", stdTextFile_reader.fileName, token->key);
             return;
+        }
         if (k.offset == offsetof(drevAIClassRec, fov)) {
             float sine = 0.0f;
             stdMath_SinCos(value * 0.5f, &sine, &value);
@@ -90,19 +92,28 @@ static void drevAIClass_ReadKey(drevAIClassRec* aiClass, const stdTextFileArg* t
 
 static void drevAIClass_ReadInstinctLine(drevAIClassRec* aiClass)
 {
-    if (aiClass->numInstincts >= DREVAI_ACTOR_INSTINCTS)
+    if (aiClass->numInstincts >= DREVAI_ACTOR_INSTINCTS) {
+        STD_WARNING("AI class '%s', line %d: more than %d instincts; skipped.\n", stdTextFile_reader.fileName,
+                    (int)stdTextFile_reader.lineNumber, DREVAI_ACTOR_INSTINCTS);
         return;
+    }
     const drevAIInstinctRec* entry = drevAI_FindInstinct(stdTextFile_args.tokens[0].key);
-    if (!entry)
+    if (!entry) {
+        STD_WARNING("AI class '%s', line %d: no instinct is named '%s'; skipped.\n", stdTextFile_reader.fileName,
+                    (int)stdTextFile_reader.lineNumber, stdTextFile_args.tokens[0].key);
         return;
+    }
     drevAIClassInstinct parsed{};
     int numArgs = stdTextFile_args.numTokens - 1;
     if (numArgs > DREVAICLASS_NUM_ARGS)
         numArgs = DREVAICLASS_NUM_ARGS;
     for (int i = 0; i < numArgs; i++) {
         float value = 0.0f;
-        if (!drevAIClass_ReadNumber(stdTextFile_args.tokens[i + 1].key, &value))
+        if (!drevAIClass_ReadNumber(stdTextFile_args.tokens[i + 1].key, &value)) {
+            STD_WARNING("AI class '%s', line %d: argument %d is no number; the instinct is skipped.\n",
+                        stdTextFile_reader.fileName, (int)stdTextFile_reader.lineNumber, i + 1);
             return;
+        }
         parsed.aArgs[i] = value;
         parsed.aIntArgs[i] = drevAIClass_FloorToInt(value);
     }
@@ -120,8 +131,10 @@ int drevAIClass_ReadOpenFile(drevAIClassRec* aiClass)
     aiClass->hearDist = 10.0f;
     aiClass->fov = 0.0f;
     aiClass->accuracy = 0.5f;
-    if (!stdTextFile_ReadArgs())
+    if (!stdTextFile_ReadArgs()) {
+        STD_ERROR("AI class '%s' is empty; refused.\n", stdTextFile_reader.fileName);
         return 0;
+    }
     for (int i = 0; i < stdTextFile_args.numTokens; i++)
         drevAIClass_ReadKey(aiClass, &stdTextFile_args.tokens[i]);
     while (stdTextFile_ReadArgs())
@@ -156,12 +169,15 @@ static drevAIClassRec* drevAIClass_LoadImpl(const char* name)
         if (void* found = stdHashTable_Find(drevAIClass_pNames, name))
             return (drevAIClassRec*)found;
     }
-    if (world->numAIClasses >= world->sizeAIClasses)
+    if (!drevWorld_RoomFor("AI class", name, world->numAIClasses, world->sizeAIClasses))
         return nullptr;
     drevAIClassRec* aiClass = &world->aAIClasses[world->numAIClasses];
     memset(aiClass, 0, sizeof(*aiClass));
     int bRead = 0;
-    if (drevAIClass_IsGoodName(name)) {
+    if (!drevAIClass_IsGoodName(name)) {
+        STD_ERROR("AI class name '%s' is no plain name of fewer than %d characters; refused.\n", name,
+                  DREVAICLASS_NAME_SIZE);
+    } else {
         snprintf(aiClass->name, sizeof(aiClass->name), "%s", name);
         char fileName[STDTEXTFILE_NAME_SIZE];
         snprintf(fileName, sizeof(fileName), "%s%s", drevAIClass_kFolder, name);

@@ -6,6 +6,7 @@
 #include "Engine/drevActor.h"
 #include "Gameplay/drevDebugCmd.h"
 #include "General/stdMath.h"
+#include "Platform/platFpu.h"
 #include "Render/rendMatrix.h"
 
 #include <algorithm>
@@ -20,7 +21,8 @@ constexpr uint32_t kDamageClassWild = 2;
 
 bool HasTarget(const drevAIActor* actor) { return (actor->mode & DREVAI_MODE_HAS_TARGET) && actor->target; }
 
-uint32_t Jittered(float baseMs) { return (uint32_t)(baseMs * (0.8f + 0.4f * Random01())); }
+// The class file chooses the base: a negative, huge or NaN one is held at the range.
+uint32_t Jittered(float baseMs) { return platFpu_TruncateHeldUnsigned(baseMs * (0.8f + 0.4f * Random01())); }
 
 void Fire(drevThingRec* thing, drevThingRec* templ, const rendVector3& aim, const rendVector3& from, int submode)
 {

@@ -10,6 +10,7 @@
 #include "Engine/drevState.h"
 #include "General/stdCore.h"
 #include "General/stdHashTable.h"
+#include "General/stdScan.h"
 #include "General/stdTextFile.h"
 #include "Render/rendMaterial.h"
 #include "Render/rendModel.h"
@@ -35,7 +36,7 @@ void CopyName(char* out, const char* name)
 // Compiles "cog\<name>" into the world's next free script record.
 drevCogScriptRec* CompileInto(drevWorldRec* world, const char* name, int bKeepDescriptions)
 {
-    if (!world->aScripts || world->numScripts >= world->sizeScripts)
+    if (!world->aScripts || !drevWorld_RoomFor("COG script", name, world->numScripts, world->sizeScripts))
         return nullptr;
     if (!drevWorld_IsPlainName(name) || strlen(name) >= DREVCOG_NAME_SIZE) {
         STD_ERROR("COG script name '%s' is not a plain file name.\n", name);
@@ -44,8 +45,10 @@ drevCogScriptRec* CompileInto(drevWorldRec* world, const char* name, int bKeepDe
     char path[DREVCOG_NAME_SIZE + 8];
     snprintf(path, sizeof(path), "cog\\%s", name);
     drevCogScriptRec* script = &world->aScripts[world->numScripts];
-    if (!drevCogParse_ParseFile(path, script, bKeepDescriptions))
+    if (!drevCogParse_ParseFile(path, script, bKeepDescriptions)) {
+        STD_ERROR("COG script '%s' does not open or compile; refused.\n", path);
         return nullptr;
+    }
     if (!drevCog_pScriptIndex || !stdHashTable_Insert(drevCog_pScriptIndex, script->name, script)) {
         drevCogParse_FreeScript(script);
         return nullptr;
@@ -73,7 +76,7 @@ drevCogScriptRec* FindOrCompile(drevWorldRec* world, const char* anyCaseName, in
 // when it has everything.
 drevCogRec* NewCog(drevWorldRec* world, const char* scriptName)
 {
-    if (!world || !world->aCogs || world->numCogs >= world->sizeCogs)
+    if (!world || !world->aCogs || !drevWorld_RoomFor("cog", scriptName, world->numCogs, world->sizeCogs))
         return nullptr;
     drevCogScriptRec* script = FindOrCompile(world, scriptName, 0);
     if (!script)
@@ -123,14 +126,15 @@ void TakeValueTexts(drevCogRec* cog, char** texts, int numTexts)
             cog->valueTexts[k] = CopyText(texts[next++]);
 }
 
-int32_t ReadInt(const char* text)
+// The text read as a decimal integer (0 when it starts with none); a number
+// that does not fit is refused like a name that names nothing.
+bool ReadInt(const char* text, int32_t* out)
 {
-    long value = strtol(text, nullptr, 10);
-    if (value > INT32_MAX)
-        return INT32_MAX;
-    if (value < INT32_MIN)
-        return INT32_MIN;
-    return (int32_t)value;
+    if (stdScan_LeadingInt(text, out))
+        return true;
+    STD_WARNING("COG value '%s' does not fit 32 bits; refused.\n", text);
+    *out = -1;
+    return false;
 }
 
 void SetInt(drevCogSymbol* symbol, int32_t value)
@@ -343,7 +347,7 @@ int drevCog_ParseSymbolValue(drevCogSymbol* symbol, const drevCogSymbolDesc* des
         return 1;
     case DREVCOG_DESC_VECTOR: {
         float v[3] = {0.0f, 0.0f, 0.0f};
-        int ok = sscanf(text, "(%f/%f/%f)", &v[0], &v[1], &v[2]) == 3;
+        int ok = stdScan_Format(text, "(%f/%f/%f)", &v[0], &v[1], &v[2]) == 3;
         if (!ok)
             v[0] = v[1] = v[2] = 0.0f;
         symbol->value.type = DREVCOG_VALUE_VECTOR;
@@ -368,7 +372,11 @@ int drevCog_ParseSymbolValue(drevCogSymbol* symbol, const drevCogSymbolDesc* des
         index = model ? model->index : -1;
         break;
     }
-    default: SetInt(symbol, ReadInt(text)); return 1;
+    default: {
+        const bool ok = ReadInt(text, &index);
+        SetInt(symbol, index);
+        return ok ? 1 : 0;
+    }
     }
     SetInt(symbol, index);
     return index == -1 ? 0 : 1;
@@ -520,9 +528,9 @@ void drevCogLevel_End()
 int drevCog_CogStatus(const char* args)
 {
     drevWorldRec* world = drevMain_pCurrentWorld;
-    char* end = nullptr;
-    long index = args ? strtol(args, &end, 10) : -1;
-    bool number = args && end != args && (*end == 0 || *end == ' ' || *end == '\n');
+    int32_t index = -1;
+    const char* end = args ? stdScan_Int(args, &index) : nullptr;
+    bool number = end && (*end == 0 || *end == ' ' || *end == '\n');
     if (!number || !world || !world->aCogs || index < 0 || index >= world->numCogs ||
         !world->aCogs[index].script || !world->aCogs[index].symbolTable) {
         drevConsole_Print("Error, bad parameters.\n");

@@ -164,31 +164,33 @@ char* CopyText(uint32_t offset, uint32_t n)
     return text;
 }
 
-uint32_t ReadOctal(const char* s, uint32_t n)
+// At most n digits of the base from s, up to the first that is not one;
+// false when the value does not fit 32 bits.
+bool ReadDigits(const char* s, uint32_t n, uint32_t base, uint32_t* out)
 {
-    uint32_t v = 0;
-    for (uint32_t i = 0; i < n && s[i] >= '0' && s[i] <= '7'; i++)
-        v = v * 8u + (uint32_t)(s[i] - '0');
-    return v;
-}
-
-uint32_t ReadDecimal(const char* s, uint32_t n)
-{
-    uint32_t v = 0;
-    for (uint32_t i = 0; i < n; i++)
-        v = v * 10u + (uint32_t)(s[i] - '0');
-    return v;
-}
-
-uint32_t ReadHex(const char* s, uint32_t n)
-{
-    uint32_t v = 0;
+    uint64_t v = 0;
     for (uint32_t i = 0; i < n; i++) {
-        int c = s[i];
-        uint32_t d = IsDigit(c) ? (uint32_t)(c - '0') : (uint32_t)((c | 0x20) - 'a' + 10);
-        v = v * 16u + d;
+        const int c = s[i];
+        const uint32_t d = IsDigit(c) ? (uint32_t)(c - '0') : IsHex(c) ? (uint32_t)((c | 0x20) - 'a' + 10) : base;
+        if (d >= base)
+            break;
+        v = v * base + d;
+        if (v > 0xFFFFFFFFu)
+            return false;
     }
-    return v;
+    *out = (uint32_t)v;
+    return true;
+}
+
+// A constant must fit 32 bits, as the hexadecimal ones are read; a larger
+// one fails the script instead of wrapping.
+drevCogLexToken NumberTooBig()
+{
+    if (!lex.bFailed) {
+        lex.bFailed = true;
+        STD_ERROR("COG scanner: the number at line %d does not fit 32 bits.\n", lex.line);
+    }
+    return Make(DREVCOG_TOK_FAILED);
 }
 
 // Numbers: the longest of the hexadecimal, float and integer forms.
@@ -215,9 +217,12 @@ drevCogLexToken ScanNumber()
         return Overflow();
     const char* text = lex.buffer + lex.start;
     drevCogLexToken t;
+    uint32_t value = 0;
     if (hexLen > 0) {
+        if (!ReadDigits(text + 2, hexLen - 2, 16, &value))
+            return NumberTooBig();
         t = Make(DREVCOG_TOK_CONSTANT_INT);
-        t.intValue = (int32_t)ReadHex(text + 2, hexLen - 2);
+        t.intValue = (int32_t)value;
         Consume(hexLen);
     } else if (floatLen > digits) {
         char* copy = CopyText(0, floatLen);
@@ -228,10 +233,11 @@ drevCogLexToken ScanNumber()
         stdPlatform_pHS->free(copy);
         Consume(floatLen);
     } else {
-        t = Make(DREVCOG_TOK_CONSTANT_INT);
         // a leading zero reads as octal, up to the first digit 8 or 9
-        uint32_t v = (digits > 1 && text[0] == '0') ? ReadOctal(text, digits) : ReadDecimal(text, digits);
-        t.intValue = (int32_t)v;
+        if (!ReadDigits(text, digits, (digits > 1 && text[0] == '0') ? 8 : 10, &value))
+            return NumberTooBig();
+        t = Make(DREVCOG_TOK_CONSTANT_INT);
+        t.intValue = (int32_t)value;
         Consume(digits);
     }
     return t;

@@ -11,6 +11,7 @@
 #include "Cog/drevCogGrammar.h"
 #include "Cog/drevCogLex.h"
 #include "General/stdHashTable.h"
+#include "General/stdScan.h"
 #include "General/stdTextFile.h"
 
 namespace {
@@ -54,42 +55,26 @@ void CopyBounded(char* dest, const char* text, size_t size)
     dest[n] = 0;
 }
 
-// Numbers of the head: a decimal int wraps to 32 bits; a hex
-// value takes an optional "0x" and stops at the first non-hex character.
-int32_t ReadDecimalInt(const char* s)
+// Numbers of the head: a decimal int, or a hex value with an optional "0x";
+// each stops at its first other character and is 0 when none starts the
+// text. A number that does not fit 32 bits is refused with a line naming the
+// script, and the declaration keeps what it has without it.
+bool NumberRead(const drevCogScriptRec* script, const char* s, bool ok)
 {
-    while (*s == ' ' || *s == '\t')
-        s++;
-    bool neg = false;
-    if (*s == '+' || *s == '-')
-        neg = *s++ == '-';
-    uint32_t v = 0;
-    for (; *s >= '0' && *s <= '9'; s++)
-        v = v * 10u + (uint32_t)(*s - '0');
-    return (int32_t)(neg ? 0u - v : v);
+    if (!ok)
+        STD_WARNING("COG script %s, line %d: the number '%s' does not fit 32 bits; refused.\n", script->name,
+                    (int)stdTextFile_reader.lineNumber, s);
+    return ok;
 }
 
-uint32_t ReadHexWord(const char* s)
+bool ReadDecimalInt(const drevCogScriptRec* script, const char* s, int32_t* out)
 {
-    while (*s == ' ' || *s == '\t')
-        s++;
-    if (s[0] == '0' && (s[1] == 'x' || s[1] == 'X'))
-        s += 2;
-    uint32_t v = 0;
-    for (;; s++) {
-        int c = *s;
-        uint32_t d;
-        if (c >= '0' && c <= '9')
-            d = (uint32_t)(c - '0');
-        else if (c >= 'a' && c <= 'f')
-            d = (uint32_t)(c - 'a' + 10);
-        else if (c >= 'A' && c <= 'F')
-            d = (uint32_t)(c - 'A' + 10);
-        else
-            break;
-        v = v * 16u + d;
-    }
-    return v;
+    return NumberRead(script, s, stdScan_LeadingInt(s, out));
+}
+
+bool ReadHexWord(const drevCogScriptRec* script, const char* s, uint32_t* out)
+{
+    return NumberRead(script, s, stdScan_LeadingHex(s, out));
 }
 
 } // namespace
@@ -581,9 +566,9 @@ void DeclareResource(drevCogScriptRec* script, int32_t type, bool bKeep)
         else if (strcmp(key, "desc") == 0)
             SetDescription(desc, i, bKeep);
         else if (strcmp(key, "mask") == 0)
-            desc->mask = ReadHexWord(Arg(i).value);
+            ReadHexWord(script, Arg(i).value, &desc->mask);
         else if (strcmp(key, "linkid") == 0)
-            desc->linkId = ReadDecimalInt(Arg(i).value);
+            ReadDecimalInt(script, Arg(i).value, &desc->linkId);
     }
 }
 void DeclareNumber(drevCogScriptRec* script, int32_t type, bool bKeep)
@@ -603,7 +588,8 @@ void DeclareNumber(drevCogScriptRec* script, int32_t type, bool bKeep)
         symbol->value.flex = HasValue(1) ? ReadFlexText(Arg(1).value) : 0.0f;
     } else if (type == DREVCOG_DESC_INT) {
         symbol->value.type = DREVCOG_VALUE_INT;
-        symbol->value.intValue = HasValue(1) ? ReadDecimalInt(Arg(1).value) : 0;
+        int32_t value = 0;
+        symbol->value.intValue = HasValue(1) && ReadDecimalInt(script, Arg(1).value, &value) ? value : 0;
     } else {
         symbol->value.type = DREVCOG_VALUE_VECTOR;
         symbol->value.vector[0] = symbol->value.vector[1] = symbol->value.vector[2] = 0.0f;
@@ -688,7 +674,7 @@ bool ReadHead(drevCogScriptRec* script, bool bKeep)
     if (!stdTextFile_ReadArgs())
         return false;
     if (LineIs("flags")) {
-        script->flags = ReadHexWord(Arg(0).value);
+        ReadHexWord(script, Arg(0).value, &script->flags);
         if (!stdTextFile_ReadArgs())
             return false;
     }

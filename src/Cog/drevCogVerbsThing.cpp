@@ -48,7 +48,20 @@ bool drevCogVerbsThing_IsPath(const drevThingRec* thing) { return thing && thing
 
 int32_t drevCogVerbsThing_IndexOf(const drevThingRec* thing) { return thing ? thing->index : -1; }
 
-uint32_t drevCogVerbsThing_SecondsToMs(float seconds) { return (uint32_t)(int64_t)(seconds * 1000.0f); }
+// Seconds as whole ms, truncated, in the thing's 32-bit fields: a negative
+// period is kept as given (two's complement), and a value past the 32-bit
+// range saturates instead of converting out of range; NaN is 0.
+uint32_t drevCogVerbsThing_SecondsToMs(float seconds)
+{
+    const float ms = seconds * 1000.0f;
+    if (ms != ms)
+        return 0;
+    if (ms >= 4294967296.0f)
+        return 0xFFFFFFFFu;
+    if (ms <= -2147483648.0f)
+        return 0x80000000u;
+    return ms >= 0.0f ? (uint32_t)ms : (uint32_t)(int32_t)ms;
+}
 
 void drevCogVerbsThing_AfterPlace(drevThingRec* thing)
 {

@@ -7,6 +7,7 @@
 #include "Engine/drevAnim.h"
 #include "Engine/drevCollide.h"
 #include "Engine/drevPhysics.h"
+#include "General/stdScan.h"
 #include "General/stdTextFile.h"
 #include "Platform/platRandom.h"
 #include "Render/rendMaterial.h"
@@ -157,7 +158,7 @@ static int drevExplosion_FlashRGB(const stdTextFileArg* t, drevThingRec* thing)
 {
     int rgb[3];
     int n = -1;
-    if (sscanf(t->value, "(%d/%d/%d)%n", &rgb[0], &rgb[1], &rgb[2], &n) != 3 || n < 0 || t->value[n])
+    if (stdScan_Format(t->value, "(%d/%d/%d)%n", &rgb[0], &rgb[1], &rgb[2], &n) != 3 || n < 0 || t->value[n])
         return drevThing_ParamRefused(t);
     memcpy(thing->explosion.flashRGB, rgb, sizeof rgb);
     return 1;

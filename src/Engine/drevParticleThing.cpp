@@ -2,6 +2,7 @@
 #include "Engine/drevParticle.h"
 
 #include "Engine/drevState.h"
+#include "Platform/platFpu.h"
 #include "Render/rendMaterial.h"
 #include "Render/rendMatrix.h"
 #include "Render/rendParticle.h"
@@ -91,7 +92,7 @@ void drevParticle_DoExpire(drevThingRec* thing)
     drevThingParticle& p = thing->particle;
     rendParticle* cloud = thing->renderObj.type == RENDTHING_PARTICLES ? thing->renderObj.particles : nullptr;
     if ((p.typeFlags & DREVPARTICLE_SHED) && cloud) {
-        int n = (int)(p.rate * 0.1f);
+        int n = platFpu_TruncateHeld(p.rate * 0.1f);
         if (n < 1)
             n = 1;
         if (n < cloud->count) {

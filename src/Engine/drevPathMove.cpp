@@ -9,6 +9,7 @@
 #include "Engine/drevSoundClass.h"
 #include "General/stdCore.h"
 #include "General/stdMath.h"
+#include "General/stdScan.h"
 #include "General/stdTextFile.h"
 #include "Render/rendMatrix.h"
 #include "World/drevThing.h"
@@ -418,8 +419,8 @@ int drevPathMove_ParseParam(const stdTextFileArg* token, drevThingRec* thing, in
     if (paramId == kParamFrame) {
         drevPathFrame f;
         int end = -1;
-        if (std::sscanf(token->value, "(%f/%f/%f:%f/%f/%f)%n", &f.pos.x, &f.pos.y, &f.pos.z, &f.angles.x, &f.angles.y,
-                        &f.angles.z, &end) != 6 ||
+        if (stdScan_Format(token->value, "(%f/%f/%f:%f/%f/%f)%n", &f.pos.x, &f.pos.y, &f.pos.z, &f.angles.x,
+                           &f.angles.y, &f.angles.z, &end) != 6 ||
             end < 0 || token->value[end])
             return drevThing_ParamRefused(token);
         if (pm.aFrames && pm.numFrames < pm.capacity)

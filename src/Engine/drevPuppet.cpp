@@ -9,6 +9,7 @@
 #include "Engine/drevState.h"
 #include "General/stdCore.h"
 #include "General/stdHashTable.h"
+#include "General/stdScan.h"
 #include "General/stdTextFile.h"
 #include "Gameplay/drevPlayer.h"
 #include "Render/rendKeyframe.h"
@@ -52,7 +53,7 @@ int drevPuppet_IndexOf(const drevWorldRec* world, const void* record, const void
     return index;
 }
 
-bool drevPuppet_ParseInt(const char* text, int* out) { return text && sscanf(text, "%d", out) == 1; }
+bool drevPuppet_ParseInt(const char* text, int* out) { return text && stdScan_Format(text, "%d", out) == 1; }
 
 // A "mode=n [basedon=m]" line. Rows outside the class's six are refused
 // with a log line: the rest of the file then fills the row it was on.
@@ -86,10 +87,12 @@ void drevPuppet_JointLines(drevPuppetClass* c)
             return;
         int joint = 0, node = 0;
         if (a.tokens[0].value == a.tokens[0].key || !drevPuppet_ParseInt(a.tokens[0].key, &joint) ||
-            !drevPuppet_ParseInt(a.tokens[0].value, &node))
+            !drevPuppet_ParseInt(a.tokens[0].value, &node) || joint < 0 || joint >= DREVPUPPET_NUM_JOINTS) {
+            STD_WARNING("Puppet '%s', line %d: no joint %d..%d=node; skipped.\n", c->name,
+                        (int)stdTextFile_reader.lineNumber, 0, DREVPUPPET_NUM_JOINTS - 1);
             continue;
-        if (joint >= 0 && joint < DREVPUPPET_NUM_JOINTS)
-            c->joints[joint] = node;
+        }
+        c->joints[joint] = node;
     }
 }
 
@@ -104,7 +107,7 @@ void drevPuppet_SubmodeLine(drevPuppetClass* c, int mode, int submode)
     unsigned int flags = 0;
     int low = 0, high = 0;
     if (a.numTokens > 2)
-        sscanf(a.tokens[2].key, "%x", &flags);
+        stdScan_Format(a.tokens[2].key, "%x", &flags);
     if (a.numTokens > 3)
         drevPuppet_ParseInt(a.tokens[3].key, &low);
     high = low;
@@ -120,7 +123,10 @@ void drevPuppet_SubmodeLine(drevPuppetClass* c, int mode, int submode)
 // and listed only when it reads.
 drevPuppetClass* drevPuppet_LoadInto(drevWorldRec* world, const char* name)
 {
-    if (!world || !world->aPuppets || world->numPuppets >= world->sizePuppets || !drevWorld_IsPlainName(name))
+    if (!world || !world->aPuppets)
+        return nullptr;
+    if (!drevWorld_AcceptName("Puppet", name) ||
+        !drevWorld_RoomFor("puppet", name, world->numPuppets, world->sizePuppets))
         return nullptr;
     drevPuppetClass* c = &world->aPuppets[world->numPuppets];
     memset(c, 0, sizeof *c);
@@ -315,8 +321,10 @@ rendKeyframe* drevPuppet_LoadKeyframe(const char* fileName)
     if (rendKeyframe* known = (rendKeyframe*)stdHashTable_Find(drevPuppet_pKeyframeTable, fileName))
         return known;
     drevWorldRec* world = drevWorld_pLoading;
-    if (!world || !world->aKeyframes || world->numKeyframes >= world->sizeKeyframes ||
-        !drevWorld_IsPlainName(fileName))
+    if (!world || !world->aKeyframes)
+        return nullptr;
+    if (!drevWorld_AcceptName("Keyframe", fileName) ||
+        !drevWorld_RoomFor("keyframe", fileName, world->numKeyframes, world->sizeKeyframes))
         return nullptr;
     rendKeyframe* key = &world->aKeyframes[world->numKeyframes];
     char path[DREVWORLD_PATH_SIZE];

@@ -8,6 +8,7 @@
 #include "Engine/drevState.h"
 #include "Gameplay/drevPlayer.h"
 #include "General/stdMath.h"
+#include "Platform/platFpu.h"
 #include "Render/rendCamera.h"
 #include "Render/rendClip.h"
 #include "Render/rendColormap.h"
@@ -185,9 +186,11 @@ void drevRender_ExplosionFlash(drevThingRec* thing)
         rendMatrix_TransformPoint(&eye, &thing->position, &camera->viewMatrix);
         const int32_t* rgb = thing->explosion.flashRGB;
         const float d = stdMath_Dist3D1(eye.x, eye.y, eye.z);
-        const float x = ((float)(rgb[0] + rgb[1] + rgb[2]) * 0.013020833f - camera->attenuation * d) * 0.1f;
+        // The colour comes from the level: its sum and products are held in range.
+        const float x = ((float)((int64_t)rgb[0] + rgb[1] + rgb[2]) * 0.013020833f - camera->attenuation * d) * 0.1f;
         if (x > 0.0f)
-            drevPlayer_AddDynamicAdd((int)(rgb[0] * x + 0.5f), (int)(rgb[1] * x + 0.5f), (int)(rgb[2] * x + 0.5f));
+            drevPlayer_AddDynamicAdd(platFpu_TruncateHeld(rgb[0] * x + 0.5f), platFpu_TruncateHeld(rgb[1] * x + 0.5f),
+                                     platFpu_TruncateHeld(rgb[2] * x + 0.5f));
     }
     thing->explosion.typeFlags &= ~kExplosionFlash;
 }

@@ -55,7 +55,7 @@ static stdFile_t drevSound_OpenIn(const char* folder, size_t folderLen, const ch
 // come from level and class files, so only plain names are opened.
 static stdFile_t drevSound_OpenFile(const char* name)
 {
-    if (!stdPlatform_pHS || !drevWorld_IsPlainName(name))
+    if (!stdPlatform_pHS || !drevWorld_AcceptName("Sound", name))
         return 0;
     const char* folder = drevSound_kFolders;
     for (;;) {
@@ -98,7 +98,11 @@ static bool drevSound_ReadHeader(stdFile_t file, drevSoundRec* sound)
     uint32_t size = stdSound_ParseWav(file, &rate, &bits, &bStereo, &offset);
     // The parser refuses rates below 1000 Hz, so the length's division by
     // whole kilohertz below never divides by zero.
-    if (size == 0 || rate < 1000 || (bits != 8 && bits != 16) || !drevSound_DataFits(file, (uint32_t)offset, sound->name))
+    if (size == 0 || rate < 1000 || (bits != 8 && bits != 16)) {
+        STD_WARNING("Sound %s: no WAV of 1 or 2 channels of 8 or 16 bits at 1000 Hz or more; refused.\n", sound->name);
+        return false;
+    }
+    if (!drevSound_DataFits(file, (uint32_t)offset, sound->name))
         return false;
     sound->dataSize = size;
     sound->sampleRate = (uint32_t)rate;
@@ -237,10 +241,12 @@ static drevSoundRec* drevSound_TakeScratch(drevWorldRec* world)
     return sound;
 }
 
-static drevSoundRec* drevSound_TakeNext(drevWorldRec* world)
+static drevSoundRec* drevSound_TakeNext(drevWorldRec* world, const char* name)
 {
     // The last slot is the scratch record's.
-    if (!world || !world->aSounds || world->numSounds >= world->sizeSounds - 1)
+    if (!world || !world->aSounds)
+        return nullptr;
+    if (!drevWorld_RoomFor("sound", name, world->numSounds, world->sizeSounds - 1))
         return nullptr;
     drevSoundRec* sound = &world->aSounds[world->numSounds];
     memset(sound, 0, sizeof *sound);
@@ -265,7 +271,7 @@ static drevSoundRec* drevSound_LoadEx(const char* name, int bPreload, bool bScra
     if (!file)
         return nullptr;
     drevWorldRec* world = drevSound_LoadingWorld();
-    drevSoundRec* sound = bScratch ? drevSound_TakeScratch(world) : drevSound_TakeNext(world);
+    drevSoundRec* sound = bScratch ? drevSound_TakeScratch(world) : drevSound_TakeNext(world, name);
     if (!sound) {
         drevSound_CloseFile(file);
         return nullptr;
@@ -354,7 +360,7 @@ void drevSound_FreeWorldSounds(drevWorldRec* world)
 
 stdSoundBuffer* drevSound_LoadStandalone(const char* fileName)
 {
-    if (!fileName || !stdPlatform_pHS || !drevWorld_IsPlainName(fileName))
+    if (!fileName || !stdPlatform_pHS || !drevWorld_AcceptName("Sound", fileName))
         return nullptr;
     stdFile_t file = drevSound_OpenIn("sound", 5, fileName);
     if (!file)

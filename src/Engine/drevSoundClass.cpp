@@ -9,6 +9,7 @@
 #include "Engine/drevState.h"
 #include "General/stdCore.h"
 #include "General/stdHashTable.h"
+#include "General/stdScan.h"
 #include "General/stdTextFile.h"
 #include "Platform/platRandom.h"
 #include "World/drevThing.h"
@@ -92,35 +93,41 @@ static void drevSoundClass_Append(drevSoundClassRec* soundClass, int mode, drevS
     soundClass->aModes[mode]->count = n;
 }
 
+static void drevSoundClass_SkipLine(const char* why)
+{
+    STD_WARNING("Sound class '%s', line %d: %s; skipped.\n", stdTextFile_reader.fileName,
+                (int)stdTextFile_reader.lineNumber, why);
+}
+
 // One line of a class file: mode, sound, then optionally hexadecimal flags,
 // minimum and maximum distance and volume.
 static void drevSoundClass_ReadLine(drevSoundClassRec* soundClass)
 {
     const stdTextFileArgs& a = stdTextFile_args;
     if (a.numTokens < 2)
-        return;
+        return drevSoundClass_SkipLine("no mode and sound");
     int mode = drevSoundClass_ModeOf(a.tokens[0].key);
     if (mode == 0)
-        return;
+        return drevSoundClass_SkipLine("no such mode");
     drevSoundRec* sound = nullptr;
     if (strcmp(a.tokens[1].key, "none") != 0) {
         sound = drevSound_Load(a.tokens[1].key, 0);
         if (!sound)
-            return;
+            return drevSoundClass_SkipLine("the sound does not load");
     }
     auto* entry = (drevSoundClassEntry*)stdPlatform_pHS->alloc(sizeof(drevSoundClassEntry));
     if (!entry)
         return;
     *entry = drevSoundClassEntry{sound, ENTRY_DEFAULT_FLAGS, 1.0f, ENTRY_DEFAULT_MIN, ENTRY_DEFAULT_MAX, 0, nullptr};
     unsigned flags = 0;
-    if (a.numTokens > 2 && sscanf(a.tokens[2].key, "%x", &flags) == 1)
+    if (a.numTokens > 2 && stdScan_Format(a.tokens[2].key, "%x", &flags) == 1)
         entry->flags = flags;
     if (a.numTokens > 3)
-        sscanf(a.tokens[3].key, "%f", &entry->minDist);
+        stdScan_Format(a.tokens[3].key, "%f", &entry->minDist);
     if (a.numTokens > 4)
-        sscanf(a.tokens[4].key, "%f", &entry->maxDist);
+        stdScan_Format(a.tokens[4].key, "%f", &entry->maxDist);
     if (a.numTokens > 5)
-        sscanf(a.tokens[5].key, "%f", &entry->volume);
+        stdScan_Format(a.tokens[5].key, "%f", &entry->volume);
     if ((entry->flags & DREVSOUNDCLASS_PRELOAD) && sound)
         drevSound_LoadBuffer(sound);
     drevSoundClass_Append(soundClass, mode, entry);
@@ -145,13 +152,13 @@ drevSoundClassRec* drevSoundClass_Load(const char* fileName)
         return nullptr;
     char name[DREVSOUNDCLASS_NAME_SIZE];
     snprintf(name, sizeof name, "%s", fileName);
-    if (!drevWorld_IsPlainName(name))
+    if (!drevWorld_AcceptName("Sound class", name))
         return nullptr;
     char path[DREVWORLD_PATH_SIZE];
     snprintf(path, sizeof path, "%s%c%s", "misc\\snd", '\\', name);
     if (auto* found = (drevSoundClassRec*)stdHashTable_Find(drevSoundClass_pHash, name))
         return found;
-    if (world->numSoundClasses >= world->sizeSoundClasses)
+    if (!drevWorld_RoomFor("sound class", name, world->numSoundClasses, world->sizeSoundClasses))
         return nullptr;
     drevSoundClassRec* soundClass = &world->aSoundClasses[world->numSoundClasses];
     memset(soundClass, 0, sizeof *soundClass);

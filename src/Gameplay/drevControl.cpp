@@ -9,12 +9,12 @@
 #include "Engine/drevActor.h"
 #include "Engine/drevCollide.h"
 #include "Engine/drevPhysics.h"
+#include "General/stdScan.h"
 #include "General/stdTextFile.h"
 #include "Win95/stdInput.h"
 #include "World/drevThing.h"
 #include "World/drevWorld.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -248,31 +248,9 @@ void Tick(float frameSecs, uint32_t frameMs)
 }
 
 // Text-file words: the number parsers refuse overflow and trailing junk.
-bool ParseInt(const char* text, int* out)
-{
-    if (!text || !*text)
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    long v = strtol(text, &end, 10);
-    if (errno || *end || v < INT32_MIN || v > INT32_MAX)
-        return false;
-    *out = (int)v;
-    return true;
-}
+bool ParseInt(const char* text, int* out) { return stdScan_IntText(text, out); }
 
-bool ParseHex(const char* text, uint32_t* out)
-{
-    if (!text || !*text)
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    unsigned long v = strtoul(text, &end, 16);
-    if (errno || *end || v > UINT32_MAX || *text == '-')
-        return false;
-    *out = (uint32_t)v;
-    return true;
-}
+bool ParseHex(const char* text, uint32_t* out) { return stdScan_HexText(text, out); }
 
 bool ParseScale(const char* text, float* out)
 {
@@ -285,29 +263,33 @@ bool ParseScale(const char* text, float* out)
 }
 
 // One "bind" line: function, input id, hexadecimal flags and an optional scale.
+void RefuseBindLine()
+{
+    STD_WARNING("Bindings in '%s', line %d: no binding; skipped.\n", stdTextFile_reader.fileName,
+                (int)stdTextFile_reader.lineNumber);
+}
+
 void ReadBindLine()
 {
     const stdTextFileArgs& a = stdTextFile_args;
     int function = 0;
     int id = 0;
     uint32_t flags = 0;
+    float scale = 0.0f;
     if (a.numTokens < 4 || !ParseInt(a.tokens[1].key, &function) || !IsFunction(function) ||
         !(drevControl_aFunctionFlags[function] & DREVCONTROL_FN_BINDABLE) || !ParseInt(a.tokens[2].key, &id) ||
-        !ParseHex(a.tokens[3].key, &flags))
-        return;
-    float scale = 0.0f;
-    if (a.numTokens >= 5 && !ParseScale(a.tokens[4].key, &scale))
-        return;
+        !ParseHex(a.tokens[3].key, &flags) || (a.numTokens >= 5 && !ParseScale(a.tokens[4].key, &scale)))
+        return RefuseBindLine();
     if (!(flags & DREVCONTROL_BIND_KEY)) {
         if (id < 0 || id >= DREVCONTROL_NUM_AXES)
-            return;
+            return RefuseBindLine();
         drevControlBinding* b = drevControl_BindAxis(function, id, flags);
         if (b && scale != 0.0f)
             b->scale = scale;
         return;
     }
     if (id < 0 || id >= DREVCONTROL_NUM_KEYS)
-        return;
+        return RefuseBindLine();
     drevControl_BindKey(function, id, flags);
 }
 
@@ -576,8 +558,10 @@ int drevControl_ReadBindings()
     const stdTextFileArgs& a = stdTextFile_args;
     uint32_t settings = 0;
     if (!stdTextFile_ReadArgs() || a.numTokens < 1 || strcmp(a.tokens[0].key, "flags") != 0 ||
-        !ParseHex(a.tokens[0].value, &settings))
+        !ParseHex(a.tokens[0].value, &settings)) {
+        STD_ERROR("Bindings in '%s' start with no \"flags=\" line; none are read.\n", stdTextFile_reader.fileName);
         return 0;
+    }
     drevControl_settings = settings;
     while (stdTextFile_ReadArgs()) {
         if (a.numTokens < 1)

@@ -9,6 +9,7 @@
 #include "Gameplay/drevInventory.h"
 #include "Gameplay/drevPlayer.h"
 #include "Gameplay/drevWeapon.h"
+#include "General/stdScan.h"
 #include "General/stdTextFile.h"
 #include "World/drevThing.h"
 
@@ -98,7 +99,7 @@ static bool ReadSettingLine(const char* name, int32_t* out)
     if (strncmp(line, key, n) != 0 || (line[n] != ' ' && line[n] != '\t'))
         return false;
     int value = 0;
-    if (sscanf(line + n, "%d", &value) != 1)
+    if (stdScan_Format(line + n, "%d", &value) != 1)
         return false;
     *out = value;
     return true;
@@ -106,9 +107,13 @@ static bool ReadSettingLine(const char* name, int32_t* out)
 
 int drevWeapon_ReadSettings()
 {
-    for (const SettingLine& line : kSettingLines)
-        if (!ReadSettingLine(line.name, line.value))
+    for (const SettingLine& line : kSettingLines) {
+        if (!ReadSettingLine(line.name, line.value)) {
+            STD_ERROR("Weapon settings in '%s', line %d: no \"%s\" value; the rest are not read.\n",
+                      stdTextFile_reader.fileName, (int)stdTextFile_reader.lineNumber, line.name);
             return 0;
+        }
+    }
     return 1;
 }
 

@@ -1,4 +1,5 @@
 #include "General/stdCore.h"
+#include "Platform/platClock.h"
 
 #include "Platform/platFile.h"
 #include "Platform/platFpu.h"
@@ -82,6 +83,15 @@ int stdCore_Report(stdPrintFn slot, const char* sourceFile, int line, const char
         vsnprintf(buf + n, size - (size_t)n, format, args);
         va_end(args);
     }
+    // Every report is a whole line: one without its newline gets it (a report
+    // cut to the buffer ends with it too), so no two reports share a line.
+    size_t length = strnlen(buf, size - 1);
+    if (length == 0 || buf[length - 1] != '\n') {
+        if (length + 1 >= size)
+            length = size - 2;
+        buf[length] = '\n';
+        buf[length + 1] = 0;
+    }
     // The text is data, never a format of its own.
     slot("%s", buf);
     return 0;
@@ -120,8 +130,11 @@ void stdCore_WaitSeconds(int, float seconds)
 {
     uint32_t start = stdPlatform_pHS->getTicks();
     uint32_t wait = (uint32_t)platFpu_NearestEven(seconds * stdPlatform_pHS->ticksPerSecond);
-    while (stdPlatform_pHS->getTicks() - start < wait) {
-    }
+    // On the platform's own millisecond clock the rest is slept, not spun.
+    const bool ownClock = stdPlatform_pHS->getTicks == platClock_GetTicks && stdPlatform_pHS->ticksPerSecond == 1000;
+    for (uint32_t gone; (gone = stdPlatform_pHS->getTicks() - start) < wait;)
+        if (ownClock)
+            platClock_Delay(wait - gone);
 }
 
 int stdCore_ReadConfigLine(int, stdFile_t file, char* buffer, int size)

@@ -1,30 +1,37 @@
-// Fast number scanning for the text loaders. A fraction's digits (below
-// 2^53) and its power of ten (up to 10^22) are exact doubles, so their
-// quotient or product in double lies within one double unit of the decimal
-// value, whatever the rounding in force. Rounded to float by hand, that is
-// the nearest float to the decimal value, as the C library's strtof gives,
-// unless the double lies at a tie between two floats: then the library
-// decides.
+// The checked number reader (see stdScan.h). Integers are read digit by
+// digit with their range checked on the way, which also makes them cheaper
+// than the C library's scanner.
+//
+// Fractions: a fraction's digits (below 2^53) and its power of ten (up to
+// 10^22) are exact doubles, so their quotient or product in double lies
+// within one double unit of the decimal value, whatever the rounding in
+// force. Rounded to float by hand, that is the nearest float to the decimal
+// value, as the C library's strtof gives, unless the double lies at a tie
+// between two floats: then the library decides, as it does for every other
+// form (hex floats, infinities, long digit strings).
 #include "General/stdScan.h"
 
-#include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 
-enum { kDefer = -2, kMaxItems = 16 };
+const int kAnyWidth = 0x7FFFFFFF;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+const char* SkipBlanks(const char* p)
+{
+    while (IsBlank(*p))
+        p++;
+    return p;
+}
 
-bool IsAlnum(char c) { return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
 
 int HexDigit(char c)
 {
-    if (IsDigit(c))
+    if (c >= '0' && c <= '9')
         return c - '0';
     if (c >= 'a' && c <= 'f')
         return c - 'a' + 10;
@@ -33,44 +40,45 @@ int HexDigit(char c)
     return -1;
 }
 
-// [+-]digits, at most 18 of them (no overflow possible).
-bool FastDecimal(const char* text, const char** end, long* out)
+// At most `width` characters (sign included) from p, which starts at the number.
+const char* ReadDecimal(const char* p, int width, int32_t* out)
 {
-    const char* s = text;
-    const bool negative = *s == '-';
-    if (*s == '+' || *s == '-')
-        s++;
-    const char* first = s;
-    uint64_t value = 0;
-    for (; IsDigit(*s); s++)
-        value = value * 10 + (uint64_t)(*s - '0');
-    if (s == first || s - first > 18)
-        return false;
-    *out = negative ? -(long)value : (long)value;
-    *end = s;
-    return true;
+    bool negative = false;
+    if (width > 0 && (*p == '+' || *p == '-')) {
+        negative = *p++ == '-';
+        width--;
+    }
+    const int64_t limit = negative ? 2147483648LL : 2147483647LL;
+    int64_t value = 0;
+    const char* digits = p;
+    for (; width > 0 && *p >= '0' && *p <= '9'; p++, width--) {
+        value = value * 10 + (*p - '0');
+        if (value > limit)
+            return nullptr;
+    }
+    if (p == digits)
+        return nullptr;
+    *out = (int32_t)(negative ? -value : value);
+    return p;
 }
 
-// [0x]hexdigits, at most 15 of them; no sign.
-bool FastHex(const char* text, const char** end, unsigned long* out)
+const char* ReadHex(const char* p, uint32_t* out)
 {
-    const char* s = text;
-    if (s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
-        if (HexDigit(s[2]) < 0)
-            return false; // the library reads just the "0"
-        s += 2;
+    if (*p == '+')
+        p++;
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && HexDigit(p[2]) >= 0)
+        p += 2;
+    uint64_t value = 0;
+    const char* digits = p;
+    for (int d; (d = HexDigit(*p)) >= 0; p++) {
+        value = value * 16 + (uint64_t)d;
+        if (value > 0xFFFFFFFFull)
+            return nullptr;
     }
-    if (HexDigit(*s) < 0)
-        return false;
-    unsigned long value = 0;
-    for (int n = 0; HexDigit(*s) >= 0; s++) {
-        if (++n > 15)
-            return false;
-        value = value * 16 + (unsigned long)HexDigit(*s);
-    }
-    *out = value;
-    *end = s;
-    return true;
+    if (p == digits)
+        return nullptr;
+    *out = (uint32_t)value;
+    return p;
 }
 
 // The nearest float to a positive normal double known to within one of its
@@ -101,13 +109,13 @@ bool FastFloat(const char* text, const char** end, float* out)
         s++;
     uint64_t digits = 0;
     const char* first = s;
-    for (; IsDigit(*s); s++)
+    for (; IsDecimalDigit(*s); s++)
         digits = digits * 10 + (uint64_t)(*s - '0');
     long count = s - first;
     int exponent = 0;
     if (*s == '.') {
         const char* fraction = ++s;
-        for (; IsDigit(*s); s++)
+        for (; IsDecimalDigit(*s); s++)
             digits = digits * 10 + (uint64_t)(*s - '0');
         exponent = -(int)(s - fraction);
         count += s - fraction;
@@ -119,9 +127,9 @@ bool FastFloat(const char* text, const char** end, float* out)
         const bool down = *e == '-';
         if (*e == '+' || *e == '-')
             e++;
-        if (IsDigit(*e)) { // else the letter is not part of the number
+        if (IsDecimalDigit(*e)) { // else the letter is not part of the number
             int value = 0;
-            for (; IsDigit(*e); e++)
+            for (; IsDecimalDigit(*e); e++)
                 value = value < 100000 ? value * 10 + (*e - '0') : value;
             exponent += down ? -value : value;
             s = e;
@@ -143,110 +151,16 @@ bool FastFloat(const char* text, const char** end, float* out)
     return true;
 }
 
-// A number the fast readers took must not run on into characters the
-// library's scanf would still gather (digits, letters, a second point).
-bool EndsCleanly(const char* end) { return !IsAlnum(*end) && *end != '.'; }
-
-struct Item {
-    char kind;
-    long whole;
-    unsigned long word;
-    float fraction;
-};
-
-// Stores what the fast match converted; only once the match is settled, so
-// a line left to the library finds its targets untouched.
-int Store(const Item* items, int count, va_list args)
+// Reads a decimal width ("%4d"); 0 when the pattern gives none.
+int ReadWidth(const char** pattern)
 {
-    for (int i = 0; i < count; i++) {
-        if (items[i].kind == 'd')
-            *va_arg(args, int*) = (int)items[i].whole;
-        else if (items[i].kind == 'x')
-            *va_arg(args, unsigned*) = (unsigned)items[i].word;
-        else
-            *va_arg(args, float*) = items[i].fraction;
-    }
-    return count;
-}
-
-// The fast match: the number of conversions, EOF when the line ends before
-// the first, or kDefer when the library must decide. As in scanf, a plain
-// character that differs ends the match, and so does the end of the line.
-int FastScan(const char* text, const char* pattern, va_list args)
-{
-    Item items[kMaxItems];
-    int count = 0;
-    const char* in = text;
-    for (const char* f = pattern; *f; f++) {
-        if (IsSpace(*f)) {
-            while (IsSpace(*in))
-                in++;
-            continue;
-        }
-        if (*f != '%') {
-            if (!*in)
-                return count ? Store(items, count, args) : EOF;
-            if (*in != *f)
-                return Store(items, count, args);
-            in++;
-            continue;
-        }
-        const char kind = *++f;
-        if ((kind != 'd' && kind != 'x' && kind != 'f') || count == kMaxItems)
-            return kDefer;
-        while (IsSpace(*in))
-            in++;
-        if (!*in)
-            return count ? Store(items, count, args) : EOF;
-        Item& item = items[count];
-        item.kind = kind;
-        const char* end = in;
-        bool ok = kind == 'd'   ? FastDecimal(in, &end, &item.whole)
-                  : kind == 'x' ? FastHex(in, &end, &item.word)
-                                : FastFloat(in, &end, &item.fraction);
-        if (!ok || !EndsCleanly(end))
-            return kDefer;
-        if (kind == 'd' && (item.whole < INT32_MIN || item.whole > INT32_MAX))
-            return kDefer;
-        if (kind == 'x' && item.word > UINT32_MAX)
-            return kDefer;
-        in = end;
-        count++;
-    }
-    return Store(items, count, args);
+    int width = 0;
+    while (**pattern >= '0' && **pattern <= '9' && width < 100000)
+        width = width * 10 + (*(*pattern)++ - '0');
+    return width;
 }
 
 } // namespace
-
-long stdScan_StrToL(const char* text, char** end, int base)
-{
-    long value = 0;
-    const char* stop = text;
-    if (base == 10 && FastDecimal(text, &stop, &value)) {
-        if (end)
-            *end = const_cast<char*>(stop);
-        return value;
-    }
-    return strtol(text, end, base);
-}
-
-unsigned long stdScan_StrToUL(const char* text, char** end, int base)
-{
-    unsigned long value = 0;
-    const char* stop = text;
-    long whole = 0;
-    if (base == 16 && FastHex(text, &stop, &value)) {
-        if (end)
-            *end = const_cast<char*>(stop);
-        return value;
-    }
-    if (base == 10 && *text != '-' && FastDecimal(text, &stop, &whole)) {
-        if (end)
-            *end = const_cast<char*>(stop);
-        return (unsigned long)whole;
-    }
-    return strtoul(text, end, base);
-}
 
 float stdScan_StrToF(const char* text, char** end)
 {
@@ -260,20 +174,132 @@ float stdScan_StrToF(const char* text, char** end)
     return strtof(text, end);
 }
 
-int stdScan_LineV(const char* text, const char* pattern, va_list args)
+const char* stdScan_Int(const char* text, int32_t* out) { return ReadDecimal(SkipBlanks(text), kAnyWidth, out); }
+
+const char* stdScan_Hex(const char* text, uint32_t* out) { return ReadHex(SkipBlanks(text), out); }
+
+bool stdScan_LeadingInt(const char* text, int32_t* out)
 {
-    va_list fast;
-    va_copy(fast, args);
-    const int got = FastScan(text, pattern, fast);
-    va_end(fast);
-    return got != kDefer ? got : vsscanf(text, pattern, args);
+    const char* p = SkipBlanks(text);
+    const char* digit = p + (*p == '+' || *p == '-');
+    int32_t value = 0;
+    if (*digit >= '0' && *digit <= '9' && !ReadDecimal(p, kAnyWidth, &value))
+        return false;
+    *out = value;
+    return true;
 }
 
-int stdScan_Line(const char* text, const char* pattern, ...)
+bool stdScan_LeadingHex(const char* text, uint32_t* out)
+{
+    const char* p = SkipBlanks(text);
+    uint32_t value = 0;
+    if (HexDigit(p[*p == '+']) >= 0 && !ReadHex(p, &value))
+        return false;
+    *out = value;
+    return true;
+}
+
+bool stdScan_IntText(const char* text, int32_t* out)
+{
+    int32_t value = 0;
+    const char* end = text && !IsBlank(*text) ? ReadDecimal(text, kAnyWidth, &value) : nullptr;
+    if (!end || *end)
+        return false;
+    *out = value;
+    return true;
+}
+
+bool stdScan_HexText(const char* text, uint32_t* out)
+{
+    uint32_t value = 0;
+    const char* end = text && !IsBlank(*text) ? ReadHex(text, &value) : nullptr;
+    if (!end || *end)
+        return false;
+    *out = value;
+    return true;
+}
+
+bool stdScan_IntInRange(const char* text, int32_t lo, int32_t hi, int32_t* out)
+{
+    int32_t value = 0;
+    if (!stdScan_IntText(text, &value) || value < lo || value > hi)
+        return false;
+    *out = value;
+    return true;
+}
+
+int stdScan_FormatV(const char* text, const char* pattern, va_list args)
+{
+    const char* p = text;
+    int stored = 0;
+    // sscanf's answer when the text runs out before the first conversion.
+    const int atEnd = -1;
+    while (*pattern) {
+        if (IsBlank(*pattern)) {
+            pattern = SkipBlanks(pattern);
+            p = SkipBlanks(p);
+            continue;
+        }
+        if (*pattern != '%' || pattern[1] == '%') {
+            pattern += *pattern == '%' ? 2 : 1;
+            const char want = pattern[-1];
+            if (*p != want)
+                return *p || stored ? stored : atEnd;
+            p++;
+            continue;
+        }
+        pattern++;
+        const int width = ReadWidth(&pattern);
+        const char conversion = *pattern++;
+        if (conversion == 'n') {
+            *va_arg(args, int*) = (int)(p - text);
+            continue;
+        }
+        p = SkipBlanks(p);
+        if (!*p)
+            return stored ? stored : atEnd;
+        const char* next = nullptr;
+        switch (conversion) {
+        case 'd':
+            next = ReadDecimal(p, width ? width : kAnyWidth, va_arg(args, int*));
+            break;
+        case 'x':
+            next = width ? nullptr : ReadHex(p, va_arg(args, unsigned*));
+            break;
+        case 'f': {
+            char* end = nullptr;
+            float* out = va_arg(args, float*);
+            const float value = width ? 0.0f : stdScan_StrToF(p, &end);
+            if (end && end != p) {
+                *out = value;
+                next = end;
+            }
+            break;
+        }
+        case 's': {
+            char* out = va_arg(args, char*);
+            for (int left = width ? width : -1; *p && !IsBlank(*p) && left != 0; left--)
+                *out++ = *p++;
+            *out = 0;
+            next = p;
+            break;
+        }
+        default:
+            break;
+        }
+        if (!next)
+            return stored;
+        p = next;
+        stored++;
+    }
+    return stored;
+}
+
+int stdScan_Format(const char* text, const char* pattern, ...)
 {
     va_list args;
     va_start(args, pattern);
-    const int got = stdScan_LineV(text, pattern, args);
+    const int got = stdScan_FormatV(text, pattern, args);
     va_end(args);
     return got;
 }

@@ -3,6 +3,8 @@
 // byte, when loaded.
 #include "General/stdStrTable.h"
 
+#include "General/stdScan.h"
+
 #include <cstring>
 
 // 254 characters and the terminator; longer lines are cut.
@@ -190,22 +192,6 @@ static bool stdStrTable_Quoted(const char* p, const char** start, size_t* len, c
     return true;
 }
 
-static int32_t stdStrTable_ParseNumber(const char* token, size_t len)
-{
-    size_t i = 0;
-    bool bNegative = len > 0 && token[0] == '-';
-    if (len > 0 && (token[0] == '-' || token[0] == '+'))
-        i = 1;
-    int64_t n = 0;
-    for (; i < len && token[i] >= '0' && token[i] <= '9'; i++) {
-        if (n <= INT32_MAX)
-            n = n * 10 + (token[i] - '0');
-    }
-    if (n > INT32_MAX)
-        n = INT32_MAX;
-    return (int32_t)(bNegative ? -n : n);
-}
-
 static void stdStrTable_ReportBadLine(const char* path, const char* line)
 {
     STD_ERROR("Cannot understand this line in string table '%s'.\n   >>> %s\n", path, line);
@@ -238,13 +224,15 @@ static void stdStrTable_ParseEntry(stdStrTableRec* table, stdStrTableEntry* entr
     const char* text;
     size_t textLen;
     const char* after;
-    if (p == number || !stdStrTable_Quoted(p, &text, &textLen, &after)) {
+    // The number reads as atoi reads it; one that does not fit makes the line malformed.
+    int32_t value = 0;
+    if (p == number || !stdScan_LeadingInt(number, &value) || !stdStrTable_Quoted(p, &text, &textLen, &after)) {
         stdStrTable_ReportBadLine(path, line);
         return;
     }
     entry->key = stdStrTable_CopyKey(key, keyLen);
     entry->text = stdStrTable_CopyWide(text, textLen);
-    entry->number = stdStrTable_ParseNumber(number, (size_t)(p - number));
+    entry->number = value;
     if (!entry->key || !entry->text)
         return;
     if (stdHashTable_Find(table->hashTable, entry->key)) {

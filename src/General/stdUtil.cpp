@@ -229,9 +229,10 @@ uint32_t stdUtil_Checksum(const void* data, size_t length, uint32_t seed)
     return value;
 }
 
+// The wait sleeps rather than spins: the processor is given back meanwhile.
 void stdUtil_Delay(uint32_t milliseconds)
 {
-    uint32_t start = platClock_GetTicks();
-    while (platClock_Elapsed(start, platClock_GetTicks()) < milliseconds) {
-    }
+    const uint32_t start = platClock_GetTicks();
+    for (uint32_t gone; (gone = platClock_Elapsed(start, platClock_GetTicks())) < milliseconds;)
+        platClock_Delay(milliseconds - gone);
 }

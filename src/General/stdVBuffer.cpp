@@ -31,12 +31,19 @@ bool SupportedDepth(int bpp)
 // A 32-bit word of the value repeated, and the value's bytes in memory order.
 void FillRow(uint8_t* row, size_t bytes, uint32_t word)
 {
+    const uint8_t first = (uint8_t)word;
+    if (word == first * 0x01010101u) {
+        std::memset(row, first, bytes); // a page cleared to one colour index or 0
+        return;
+    }
+    uint8_t pattern[16];
+    for (int k = 0; k < 16; k += 4)
+        std::memcpy(pattern + k, &word, 4);
     size_t i = 0;
-    for (; i + 4 <= bytes; i += 4)
-        std::memcpy(row + i, &word, 4);
-    const uint8_t* tail = (const uint8_t*)&word;
+    for (; i + 16 <= bytes; i += 16)
+        std::memcpy(row + i, pattern, 16);
     for (size_t k = 0; i < bytes; ++i, ++k)
-        row[i] = tail[k];
+        row[i] = pattern[k];
 }
 
 uint32_t RepeatedWord(uint32_t value, int bpp)

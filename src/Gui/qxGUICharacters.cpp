@@ -152,7 +152,10 @@ const uint8_t* CharPalette()
 int EntryName(const char* file, char16_t* out)
 {
     char base[64];
-    snprintf(base, sizeof base, "%s", file);
+    const size_t length = strnlen(file, sizeof base);
+    if (length >= sizeof base)
+        return 0; // cut short, it would name another file
+    memcpy(base, file, length + 1);
     char* dot = strrchr(base, '.');
     if (!dot || strcasecmp(dot, ".mpc") != 0)
         return 0;
@@ -397,8 +400,13 @@ int qxGUICharacters_List(stdMenuList* list, stdMenuElement* box, int selected, c
         stdDirEntry entry;
         while (gNumSlots < QXGUICHAR_MAX_SLOTS && stdDirectory_NextEntry(search, &entry)) {
             char16_t name[QXGUICHAR_NAME_CHARS];
-            if (entry.folderFlag || !EntryName(entry.aFileName, name))
+            if (entry.folderFlag)
                 continue;
+            if (!EntryName(entry.aFileName, name)) {
+                STD_WARNING("Character file '%s' of %s has no valid character name; not listed.\n", entry.aFileName,
+                            folder);
+                continue;
+            }
             qxCharacterRec& slot = gSlots[gNumSlots];
             slot = qxCharacterRec{};
             if (!qxPlayer_ReadMpcFile(&slot, qxGUI_aPlayerName, name, 1) || !Admits(slot, filter))

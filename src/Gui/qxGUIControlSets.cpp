@@ -14,6 +14,7 @@
 #include "Gui/qxGUISetup.h"
 #include "Main/qxMain.h"
 #include "Main/qxStrings.h"
+#include "Main/qxWin.h"
 #include "Platform/platFile.h"
 #include "Win95/stdPlatform.h"
 
@@ -110,6 +111,7 @@ static bool qxGUIControlSets_OpenHeader(const char* fileName, qxGUIControlSetHea
     uint8_t bytes[QXGUICONTROLSETS_HEADER_SIZE];
     if (stdTextFile_ReadBytes(bytes, (int)sizeof bytes) && qxGUIControlSets_ParseHeader(bytes, sizeof bytes, header))
         return true;
+    STD_ERROR("Control set '%s' has no version %d header; refused.\n", path, QXGUICONTROLSETS_VERSION);
     stdTextFile_Close();
     return false;
 }
@@ -146,6 +148,7 @@ bool qxGUIControlSets_Save(const char* fileName, const char16_t* description)
     platFile_MakeParentDirs(temp);
     if (!stdTextFile_OpenWrite(temp)) {
         qxMain_LogPrint("The control set %s could not be written\n", path);
+        qxWin_NoteUserWrite(path, 0);
         return false;
     }
     int ok = drevControl_WriteBindings();
@@ -169,6 +172,7 @@ bool qxGUIControlSets_Save(const char* fileName, const char16_t* description)
     }
     if (!ok)
         qxMain_LogPrint("The control set %s could not be written; the old one is kept\n", path);
+    qxWin_NoteUserWrite(path, ok);
     return ok != 0;
 }
 

@@ -3,6 +3,7 @@
 // 3D device and renderer choices of the advanced screen. Cancel puts every
 // setting back as it was when the tab opened.
 #include "General/stdCore.h"
+#include "General/stdScan.h"
 #include "General/stdUtil.h"
 #include "Gui/qxGUI.h"
 #include "Gui/qxGUIDisplay.h"
@@ -294,7 +295,9 @@ static void qxGUIDisplay_StoreSettings()
     s.bSysBackbuffer = qxGUIDisplay_El(QXGUIDISPLAY_EL_SYSMEM)->value;
     char number[32];
     stdUtil_WideToChar(number, qxGUIDisplay_El(QXGUIDISPLAY_EL_MINTEX)->buffer, sizeof number);
-    s.minTextureDimension = (int32_t)strtol(number, nullptr, 10);
+    // A number that does not fit keeps the old setting rather than wrapping.
+    if (!stdScan_LeadingInt(number, &s.minTextureDimension))
+        STD_WARNING("The minimum texture size '%s' is no number; %d is kept.\n", number, s.minTextureDimension);
     qxGUIDisplay_UpdateViewSizes();
 }
 

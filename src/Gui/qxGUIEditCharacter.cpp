@@ -8,6 +8,7 @@
 #include "General/stdBitmap.h"
 #include "General/stdCore.h"
 #include "General/stdDirectory.h"
+#include "General/stdScan.h"
 #include "Gui/qxGUI.h"
 #include "Gui/qxGUIEditPreview.h"
 #include "Gui/qxGUIForce.h"
@@ -114,7 +115,7 @@ std::vector<std::string> Lines(const char* text, size_t size)
 int Count(const std::vector<std::string>& lines, const char* format)
 {
     int count = -1;
-    if (lines.empty() || sscanf(lines[0].c_str(), format, &count) != 1)
+    if (lines.empty() || stdScan_Format(lines[0].c_str(), format, &count) != 1)
         return -1;
     if (count < 0 || (size_t)count > lines.size() - 1 || count > QXEDIT_MAX_ENTRIES) {
         STD_WARNING("a table announces %d entries with %zu lines after it; it stays empty", count, lines.size() - 1);
@@ -126,13 +127,10 @@ int Count(const std::vector<std::string>& lines, const char* format)
 // Splits "index: a b c" into the index and up to three words (each cut to 31).
 int Fields(const std::string& line, int* index, char words[3][QXEDIT_NAME_CHARS])
 {
-    const char* p = line.c_str();
-    char* end = nullptr;
-    const long v = strtol(p, &end, 10);
-    if (end == p || *end != ':' || v < INT32_MIN || v > INT32_MAX)
+    const char* p = stdScan_Int(line.c_str(), index);
+    if (!p || *p != ':')
         return 0;
-    *index = (int)v;
-    p = end + 1;
+    p++;
     int n = 0;
     while (n < 3) {
         while (*p == ' ' || *p == '\t')
@@ -317,6 +315,8 @@ int ParseTable(const char* text, size_t size, const char* countFormat, Table* ta
         char words[3][QXEDIT_NAME_CHARS] = {};
         if (Fields(lines[i], &index, words) == 3 && index >= 0 && index < count)
             take(table->entries[index], words, i);
+        else if (lines[i].find_first_not_of(" \t") != std::string::npos)
+            STD_WARNING("table line %zu is no entry of the %d; dropped", i, count);
     }
     return 1;
 }
@@ -342,10 +342,11 @@ int qxGUIEditCharacter_ParseModels(const char* text, size_t size, qxEditModelTab
 {
     return ParseTable(text, size, "nummodels: %d", table,
                       [](qxEditModel& m, char words[3][QXEDIT_NAME_CHARS], size_t line) {
-                          char* end = nullptr;
-                          const long personality = strtol(words[2], &end, 10);
-                          if (end == words[2] || *end || personality < INT32_MIN || personality > INT32_MAX)
+                          int32_t personality = 0;
+                          if (!stdScan_IntText(words[2], &personality)) {
+                              STD_WARNING("model line %zu gives no personality number; dropped", line);
                               return;
+                          }
                           if (!Plain(words[0]) || !Plain(words[1])) {
                               STD_WARNING("model line %zu names no plain file; dropped", line);
                               return;
@@ -353,7 +354,7 @@ int qxGUIEditCharacter_ParseModels(const char* text, size_t size, qxEditModelTab
                           m.present = 1;
                           memcpy(m.file, words[0], sizeof m.file);
                           memcpy(m.soundClass, words[1], sizeof m.soundClass);
-                          m.personality = (int32_t)personality;
+                          m.personality = personality;
                       });
 }
 

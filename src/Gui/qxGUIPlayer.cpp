@@ -7,6 +7,7 @@
 #include "Engine/drevState.h"
 #include "General/stdCore.h"
 #include "General/stdDirectory.h"
+#include "General/stdScan.h"
 #include "General/stdUtil.h"
 #include "General/stdWFormat.h"
 #include "Gui/qxGUI.h"
@@ -102,22 +103,32 @@ int qxGUIPlayer_RadioClick(stdMenuElement* element, stdMenuRec* menu, int, int, 
     return 0;
 }
 
-int qxGUIPlayer_ReadDifficulty(const char* path)
+// Whether the file begins as a player file of this version, with a line
+// after it, as reading one requires; its difficulty (1 when not given).
+static bool qxGUIPlayer_ReadHead(const char* path, int* difficulty)
 {
+    *difficulty = 1;
     stdFile_t file = stdPlatform_pHS->fileOpen(path, "rt");
     if (!file)
-        return 1;
+        return false;
     char line[128];
     int version = 0, diff = 1;
-    if (stdPlatform_pHS->fileGets(file, line, sizeof line) && sscanf(line, "version %d", &version) == 1 &&
-        version == QXPLAYER_PROFILE_VERSION && stdPlatform_pHS->fileGets(file, line, sizeof line) &&
-        sscanf(line, "diff %d", &diff) == 1) {
-        diff = diff < 0 ? 0 : diff > 2 ? 2 : diff;
-    } else {
-        diff = 1;
-    }
+    const bool profile = stdPlatform_pHS->fileGets(file, line, sizeof line) &&
+                         stdScan_Format(line, "version %d", &version) == 1 && version == QXPLAYER_PROFILE_VERSION &&
+                         stdPlatform_pHS->fileGets(file, line, sizeof line);
+    if (profile && stdScan_Format(line, "diff %d", &diff) == 1)
+        *difficulty = diff < 0 ? 0 : diff > 2 ? 2 : diff;
+    if (!profile)
+        STD_WARNING("Profile '%s' is no version %d player file; not listed.\n", path, QXPLAYER_PROFILE_VERSION);
     stdPlatform_pHS->fileClose(file);
-    return diff;
+    return profile;
+}
+
+int qxGUIPlayer_ReadDifficulty(const char* path)
+{
+    int difficulty;
+    qxGUIPlayer_ReadHead(path, &difficulty);
+    return difficulty;
 }
 
 static const char16_t* qxGUIPlayer_DifficultyText(int difficulty)
@@ -134,16 +145,26 @@ static void qxGUIPlayer_ListReset()
 }
 
 // The row for a folder found under "player", or nothing for a folder that is
-// no profile or whose name could not be a player's.
+// no profile or whose name could not be a player's. A file that does not
+// read as a player file is not offered: choosing it would leave no player.
 static int qxGUIPlayer_AddFolder(const char* folder)
 {
     char16_t name[QXGUIPLAYER_ROW_CHARS];
     stdUtil_CharToWide(name, folder, QXGUIPLAYER_ROW_CHARS);
     char path[QXPLAYER_PATH_SIZE];
-    if (!qxPlayer_ProfilePath(name, path, (int)sizeof path) || !stdUtil_FileExists(path))
+    if (!qxPlayer_ProfilePath(name, path, (int)sizeof path)) {
+        STD_WARNING("Player folder '%s' is no valid player name; not listed.\n", folder);
         return 0;
+    }
+    if (!stdUtil_FileExists(path))
+        return 0;
+    int difficulty;
+    if (!qxGUIPlayer_ReadHead(path, &difficulty)) {
+        qxMain_LogPrint("The player file %s does not read as one; it is not listed\n", path);
+        return 0;
+    }
     char16_t row[QXGUIPLAYER_ROW_CHARS];
-    stdWFormat_Format(row, QXGUIPLAYER_ROW_CHARS, u"%s\t%s", {name, qxGUIPlayer_DifficultyText(qxGUIPlayer_ReadDifficulty(path))});
+    stdWFormat_Format(row, QXGUIPLAYER_ROW_CHARS, u"%s\t%s", {name, qxGUIPlayer_DifficultyText(difficulty)});
     stdMenu_ListAdd(&qxGUIPlayer_list, row, 0);
     return 1;
 }

@@ -4,6 +4,7 @@
 #include "General/stdByteIO.h"
 #include "General/stdCore.h"
 #include "General/stdDirectory.h"
+#include "General/stdScan.h"
 #include "General/stdUtil.h"
 #include "Gameplay/drevPlayer.h"
 #include "Gui/qxGUI.h"
@@ -112,11 +113,20 @@ static bool qxGUISaveLoad_HasTilde(const char16_t* text)
     return false;
 }
 
+// Why the last header was refused, for the listing's line.
+static const char* qxGUISaveLoad_pWhy = "";
+
+static int qxGUISaveLoad_Refuse(const char* why)
+{
+    qxGUISaveLoad_pWhy = why;
+    return 0;
+}
+
 int qxGUISaveLoad_ReadHeader(const uint8_t* bytes, size_t size, drevSaveHeader* out)
 {
     memset(out, 0, sizeof *out);
     if (!bytes || size < (size_t)DREVSAVEGAME_HEADER_SIZE)
-        return 0;
+        return qxGUISaveLoad_Refuse("its header is cut short");
     stdByteReader r(bytes, DREVSAVEGAME_HEADER_SIZE);
     out->version = r.U32();
     r.FixedString(out->episodeName, sizeof out->episodeName, sizeof out->episodeName);
@@ -128,13 +138,13 @@ int qxGUISaveLoad_ReadHeader(const uint8_t* bytes, size_t size, drevSaveHeader* 
     for (int i = 0; i < DREVSAVEGAME_DESC_CHARS; i++)
         out->description[i] = (char16_t)r.U16();
     out->description[DREVSAVEGAME_DESC_CHARS - 1] = 0;
-    if (!r.Ok() || out->version != DREVSAVEGAME_VERSION || !qxGUISaveLoad_HasTilde(out->description))
-        return 0;
+    if (!r.Ok() || out->version != DREVSAVEGAME_VERSION)
+        return qxGUISaveLoad_Refuse("it is a saved game of another version");
+    if (!qxGUISaveLoad_HasTilde(out->description))
+        return qxGUISaveLoad_Refuse("its description has no '~'");
     // The episode is mounted by name and the level opened by name.
-    if (!drevWorld_IsPlainName(out->episodeName) || !drevWorld_IsPlainName(out->levelName)) {
-        STD_WARNING("a saved game names an episode or level that is not a plain name: not listed");
-        return 0;
-    }
+    if (!drevWorld_IsPlainName(out->episodeName) || !drevWorld_IsPlainName(out->levelName))
+        return qxGUISaveLoad_Refuse("it names an episode or level that is not a plain name");
     return 1;
 }
 
@@ -149,7 +159,10 @@ static int qxGUISaveLoad_ReadFile(const char* fileName, qxGUISaveRow* row)
     uint8_t bytes[DREVSAVEGAME_HEADER_SIZE];
     const size_t got = stdPlatform_pHS->fileRead(file, bytes, sizeof bytes);
     stdPlatform_pHS->fileClose(file);
-    return qxGUISaveLoad_ReadHeader(bytes, got, &row->header);
+    if (qxGUISaveLoad_ReadHeader(bytes, got, &row->header))
+        return 1;
+    STD_WARNING("Saved game '%s' is not listed: %s.\n", fileName, qxGUISaveLoad_pWhy);
+    return 0;
 }
 
 static char16_t qxGUISaveLoad_Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? (char16_t)(c + 32) : c; }
@@ -184,7 +197,7 @@ static void qxGUISaveLoad_AddFile(const char* name)
     if (qxGUISaveLoad_IsAutoSave(name))
         return;
     if (!qxGUISaveLoad_IsPlainFile(name)) {
-        STD_WARNING("a saved game whose file name is not a plain name is not listed");
+        STD_WARNING("Saved game '%s' is not listed: its file name is not a plain name.\n", name);
         return;
     }
     if (qxGUISaveLoad_numRows >= QXGUISL_MAX_ROWS) {
@@ -263,7 +276,7 @@ void qxGUISaveLoad_NextFileName(char* out, size_t outSize)
     for (int i = 0; i < qxGUISaveLoad_numRows; i++) {
         const char* name = qxGUISaveLoad_aRows[i].fileName;
         int number = 0, end = 0;
-        if (sscanf(name, "msav%4d.qxs%n", &number, &end) == 1 && end > 0 && !name[end] && number >= 0 &&
+        if (stdScan_Format(name, "msav%4d.qxs%n", &number, &end) == 1 && end > 0 && !name[end] && number >= 0 &&
             number < tracked)
             used[number] = true;
     }

@@ -379,6 +379,7 @@ void stdMenu_PlaySound(const char* name)
     }
     stdPlatform_pHS->fileClose(file);
     if (!loaded) {
+        STD_WARNING("Menu sound '%s' is no WAV that plays; refused.\n", path);
         if (sound)
             stdSound_BufferRelease(sound);
         return;

@@ -11,6 +11,7 @@
 #include "Gameplay/drevInventory.h"
 #include "Gameplay/drevPlayer.h"
 #include "General/stdHashTable.h"
+#include "General/stdScan.h"
 #include "Main/qxCog.h"
 #include "Main/qxConsole.h"
 #include "Main/qxMainState.h"
@@ -115,7 +116,7 @@ int Jump(drevConsoleCmd* cmd, char* rest)
 int Warp(drevConsoleCmd* cmd, char* rest)
 {
     float x, y, z;
-    if (!InSession() && rest && sscanf(rest, "%f %f %f", &x, &y, &z) == 3)
+    if (!InSession() && rest && stdScan_Format(rest, "%f %f %f", &x, &y, &z) == 3)
         RunEngineCommand("warp", cmd, rest);
     return 1;
 }
@@ -226,7 +227,7 @@ int LevelWarp(drevConsoleCmd*, char* rest)
     if (InSession())
         return 1;
     int level = 0;
-    if (!rest || sscanf(rest, "%d", &level) != 1 || qxMainState_state.episode.count <= 0 ||
+    if (!rest || stdScan_Format(rest, "%d", &level) != 1 || qxMainState_state.episode.count <= 0 ||
         !qxMainState_state.episode.entries)
         return 0;
     qxMainState_GotoLevelNumber(level);

@@ -9,6 +9,7 @@
 #include "Engine/drevState.h"
 #include "Gameplay/drevConsole.h"
 #include "Gameplay/drevPlayer.h"
+#include "General/stdScan.h"
 #include "General/stdUtil.h"
 #include "General/stdWFormat.h"
 #include "Main/qxCog.h"
@@ -67,8 +68,8 @@ int Team(drevConsoleCmd*, char* rest)
     if ((flags & (kTeamGame | kAutoTeams)) != (kTeamGame | kAutoTeams))
         return 0;
     static const char* const kTeams[] = {"GUI_RED", "GUI_GOLD", "GUI_BLUE", "GUI_GREEN"};
-    long team = rest ? strtol(rest, nullptr, 10) : 0;
-    if (team < 1 || team > 4)
+    int32_t team = 0;
+    if (!rest || !stdScan_LeadingInt(rest, &team) || team < 1 || team > 4)
         return 0;
     // The string table may hand back one shared buffer: keep each text first.
     const char16_t* format = qxStrings_Get("HUD_CHANGETEAM");

@@ -4,6 +4,7 @@
 
 #include "General/stdCore.h"
 #include "General/stdDirectory.h"
+#include "General/stdScan.h"
 #include "General/stdUtil.h"
 #include "General/stdWFormat.h"
 #include "Main/qxCog.h"
@@ -21,6 +22,8 @@ static const char kEpisodeFile[] = "episode.qx";
 
 #define QXEPISODE_ERROR(...) \
     (stdPlatform_pHS ? stdCore_Report(stdPlatform_pHS->printError, "qxEpisode", __LINE__, __VA_ARGS__) : 0)
+#define QXEPISODE_WARNING(...) \
+    (stdPlatform_pHS ? stdCore_Report(stdPlatform_pHS->printWarning, "qxEpisode", __LINE__, __VA_ARGS__) : 0)
 
 // ---- Lines --------------------------------------------------------------------
 
@@ -71,7 +74,7 @@ static bool qxEpisode_StartsWithEnd(const char* line)
 static bool qxEpisode_FirstWordIsEnd(const char* line)
 {
     char word[8];
-    return sscanf(line, "%7s", word) == 1 && strcasecmp(word, "end") == 0;
+    return stdScan_Format(line, "%7s", word) == 1 && strcasecmp(word, "end") == 0;
 }
 
 // ---- Entries ------------------------------------------------------------------
@@ -94,26 +97,29 @@ static int32_t qxEpisode_KindOf(const char* word)
     }
 }
 
-// Scans one entry line; words of 32 characters or more are refused whole.
+// Scans one entry line. A file name longer than the field keeps its first 31
+// characters; a kept name that is not plain is refused like a malformed line,
+// so no entry ever names a file outside the episode's folders.
 static bool qxEpisode_ParseEntry(const char* line, qxEpisodeEntry* entry)
 {
-    char kind[QXEPISODE_FILE_SIZE + 1];
-    char file[QXEPISODE_FILE_SIZE + 1];
+    static_assert(QXEPISODE_LINE_SIZE == 128, "a word of the line fits the %127s below");
+    char kind[QXEPISODE_LINE_SIZE];
+    char file[QXEPISODE_LINE_SIZE];
     qxEpisodeEntry e = {};
-    if (sscanf(line, " %d: %d %d %32s %32s %d %d %d %d", &e.line, &e.disc, &e.level, kind, file, &e.extra1,
-               &e.extra2, &e.gotoA, &e.gotoB) != 9)
-        return false;
-    if (strlen(kind) >= QXEPISODE_FILE_SIZE || strlen(file) >= QXEPISODE_FILE_SIZE || !qxEpisode_IsPlainName(file))
+    if (stdScan_Format(line, " %d: %d %d %127s %127s %d %d %d %d", &e.line, &e.disc, &e.level, kind, file, &e.extra1,
+                       &e.extra2, &e.gotoA, &e.gotoB) != 9)
         return false;
     e.kind = qxEpisode_KindOf(kind);
-    memcpy(e.file, file, strlen(file) + 1);
+    stdUtil_Format(e.file, sizeof e.file, "%s", file);
+    if (!qxEpisode_IsPlainName(e.file))
+        return false;
     *entry = e;
     return true;
 }
 
 static bool qxEpisode_ReadHeaderValue(stdFile_t file, char* line, const char* pattern, int* value)
 {
-    return qxEpisode_NextContentLine(file, line) && sscanf(qxEpisode_SkipBlanks(line), pattern, value) == 1;
+    return qxEpisode_NextContentLine(file, line) && stdScan_Format(qxEpisode_SkipBlanks(line), pattern, value) == 1;
 }
 
 int qxEpisode_Read(qxEpisodeRec* episode, intptr_t file)
@@ -136,16 +142,21 @@ int qxEpisode_Read(qxEpisodeRec* episode, intptr_t file)
     if (!episode->entries)
         qxWin_FatalError("ERR_OUT_OF_MEMORY");
     memset(episode->entries, 0, bytes);
+    // A short file or a bad entry line keeps the entries read but leaves the
+    // count at 0: the episode loads empty and its start returns to the menu.
     for (int i = 0; i < numEntries; i++) {
-        if (!qxEpisode_NextContentLine(file, line))
-            return 0;
+        if (!qxEpisode_NextContentLine(file, line)) {
+            QXEPISODE_WARNING("'%s' ends after %d of its %d entries; the episode is empty\n", kEpisodeFile, i,
+                              numEntries);
+            return 1;
+        }
         if (qxEpisode_StartsWithEnd(line)) {
             QXEPISODE_ERROR("Premature 'end' found in episode file 'episode.qxl' after %d lines.\n", i);
             return 0;
         }
         if (!qxEpisode_ParseEntry(line, &episode->entries[i])) {
             QXEPISODE_ERROR("Bad line or wrong number of messages in 'episode.qxl'.  Check 'SEQ xxx' header.\n");
-            return 0;
+            return 1;
         }
     }
     episode->count = numEntries;
@@ -286,7 +297,7 @@ static void qxEpisode_ReadListTitle(qxEpisodeListItem* item)
         item->title[n] = title[n];
     item->title[n] = 0;
     int type = 0;
-    if (qxEpisode_NextContentLine(file, line) && sscanf(qxEpisode_SkipBlanks(line), "TYPE %d", &type) == 1)
+    if (qxEpisode_NextContentLine(file, line) && stdScan_Format(qxEpisode_SkipBlanks(line), "TYPE %d", &type) == 1)
         item->type = type;
     stdPlatform_pHS->fileClose(file);
 }

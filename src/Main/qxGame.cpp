@@ -24,6 +24,7 @@
 #include "Main/qxMain.h"
 #include "Main/qxPlayer.h"
 #include "Main/qxStrings.h"
+#include "Main/qxWin.h"
 #include "Net/drevSaveGame.h"
 #include "Platform/platClock.h"
 #include "Platform/platFile.h"
@@ -573,6 +574,7 @@ static int qxGame_WriteShot(const char* name, const stdBitmap* bitmap, bool pcx)
     const bool ok = written && qxGame_ReadBack(temp.c_str(), &bytes) &&
                     platFile_WriteAtomic(name, bytes.data(), bytes.size());
     platFile_Remove(temp.c_str());
+    qxWin_NoteUserWrite(name, ok ? 1 : 0);
     return ok ? 1 : 0;
 }
 

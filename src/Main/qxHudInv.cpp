@@ -7,6 +7,7 @@
 #include "Gameplay/drevInventory.h"
 #include "General/stdBitmap.h"
 #include "General/stdFont.h"
+#include "General/stdScan.h"
 #include "General/stdTextFile.h"
 #include "General/stdUtil.h"
 #include "Main/qxGame.h"
@@ -233,12 +234,13 @@ int qxHudInv_ReadItemsFile(const char* fileName)
         const stdTextFileArgs& a = stdTextFile_args;
         if (strcmp(a.tokens[0].key, "end") == 0)
             break;
-        char* end = nullptr;
-        const long bin = a.numTokens >= 4 ? strtol(a.tokens[1].key, &end, 10) : -1;
-        const bool number = end && end != a.tokens[1].key && *end == '\0';
+        int32_t bin = -1;
+        uint32_t flags = 0;
         // A negative bin is refused like one past the table: it would write
-        // the saved maxima below their start.
-        if (a.numTokens < 4 || !number || bin < 0 || bin >= QXHUDINV_NUM_BINS) {
+        // the saved maxima below their start. Flags that do not fit 32 bits
+        // make the line malformed too.
+        if (a.numTokens < 4 || !stdScan_IntInRange(a.tokens[1].key, 0, QXHUDINV_NUM_BINS - 1, &bin) ||
+            (a.numTokens >= 5 && !stdScan_LeadingHex(a.tokens[4].key, &flags))) {
             qxMain_LogPrint("items: line %d of %s is no bin definition\n", (int)stdTextFile_reader.lineNumber,
                             fileName);
             ok = 0;
@@ -246,9 +248,8 @@ int qxHudInv_ReadItemsFile(const char* fileName)
         }
         const float min = strtof(a.tokens[2].key, nullptr);
         const float max = strtof(a.tokens[3].key, nullptr);
-        const uint32_t flags = a.numTokens >= 5 ? (uint32_t)strtoul(a.tokens[4].key, nullptr, 16) : 0;
-        drevCogRec* cog = BinScript((int)bin);
-        drevInventory_DefineBin((int)bin, cog, a.tokens[0].key, min, max, flags);
+        drevCogRec* cog = BinScript(bin);
+        drevInventory_DefineBin(bin, cog, a.tokens[0].key, min, max, flags);
         S().aSavedMax[bin] = max;
     }
     stdTextFile_Close();

@@ -53,6 +53,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <unistd.h>
 
 static stdPlatformHooks qxMain_hooks;
 stdPlatformHooks* qxMain_pHooks = &qxMain_hooks;
@@ -364,6 +365,27 @@ static int qxMain_StepRegistry()
     return stdRegistry_Open(HKEY_LOCAL_MACHINE, "Software\\Quellmark\\Varkhollow\\Demo2", "0.1");
 }
 
+// Without the game's data nothing can be shown: say in one line what is
+// missing and where it was looked for (a box too where one can be shown),
+// and end as a fatal error does.
+int qxMain_CheckGameData()
+{
+    if (qxRes_GetFoundPath(QXMAIN_DATA_PROBE, nullptr, 0))
+        return 1;
+    char folder[1024];
+    if (!getcwd(folder, sizeof folder))
+        snprintf(folder, sizeof folder, ".");
+    char line[1400];
+    snprintf(line, sizeof line,
+             "Varkhollow: no game data found: %s is not in %s%s%s nor in its resource folder. "
+             "Start the program in its data folder (./run.sh writes one to data/).\n",
+             QXMAIN_DATA_PROBE, folder, qxMain_aExtraPath[0] ? ", in " : "", qxMain_aExtraPath);
+    platSystem_DebugOutput(line);
+    if (!platSystem_IsHeadless())
+        platSystem_MessageBoxType("Varkhollow", line, MB_ICONERROR);
+    platSystem_Exit(QXWIN_EXIT_FATAL);
+}
+
 static void qxMain_StartCore() { stdCore_Startup(&qxMain_hooks); }
 static int qxMain_StepResInstall() { return qxRes_InstallHooks(&qxMain_hooks); }
 static int qxMain_StepRender() { return rendCore_Startup(&qxMain_hooks); }
@@ -401,6 +423,7 @@ qxMainStep qxMain_aStartupSteps[] = {
     {"qxWin_Startup", qxMain_Step<qxWin_Startup>, 0},
     {"qxStrings_Startup", qxMain_Step<qxStrings_Startup>, 0},
     {"qxWin_CheckColourDepth", qxWin_CheckColourDepth, 1},
+    {"qxMain_CheckGameData", qxMain_CheckGameData, 0},
     {"rendCore_Startup", qxMain_StepRender, 0},
     {"stdMenu_Startup", stdMenu_Startup, 0},
     {"qxGUI_Startup", qxGUI_Startup, 0},

@@ -97,6 +97,14 @@ extern char qxMain_aExtraPath[QXMAIN_EXTRA_PATH_SIZE]; // -path; the last byte s
 extern stdFile_t qxMain_debugLog; // "debug.log" while the log kind is open
 extern stdFile_t qxMain_cogLog;   // "cog.log" of -coglog, the script trace file
 
+// The file whose absence means the game's data is not where the program
+// looks (the working folder and the search path).
+constexpr const char* QXMAIN_DATA_PROBE = "ui\\qxstrings.uni";
+// A start-up step after the search path is set up: 1 when the data is there;
+// else one line (and a box on a display) names what is missing and where
+// the program looked, and the program ends with exit code 1.
+int qxMain_CheckGameData();
+
 int qxMain_Startup(const char* commandLine);
 void qxMain_Shutdown();
 // What the program's main hands the window loop: start-up, the state machine's

@@ -8,6 +8,7 @@
 #include "Main/qxMain.h"
 #include "Main/qxRes.h"
 #include "Main/qxWin.h"
+#include "Platform/platClock.h"
 #include "World/drevWorld.h"
 
 #include <cstring>
@@ -375,6 +376,8 @@ int qxMainState_GameplayTick(int current)
         if (qxMainState_calls.engineTick())
             return 0;
     }
+    // The idle wait lasts until the next engine tick is due.
+    platClock_WakeBy(s->lastTickMs + QXSTATE_TICK_MS + 1);
     if (qxMainState_calls.engineGameState() == 5) {
         qxMainState_Request(QXSTATE_MAIN_MENU);
         return 0;

@@ -25,6 +25,7 @@
 #include "Main/qxGame.h"
 #include "Main/qxHudInv.h"
 #include "Render/rendColormap.h"
+#include "Win95/stdDisplay.h"
 #include "World/drevWorld.h"
 #include "Main/qxCredits.h"
 #include "Main/qxCutscene.h"
@@ -138,10 +139,13 @@ void CreditsTick()
 }
 void CreditsClose() { qxCredits_Close(); }
 
+// The level keeps the display the device gives it: a full-screen device's
+// level covers the screen as the menus do; only a windowed device makes the
+// window a framed one of the mode's size.
 void EnterGameWindow()
 {
-    qxWin_EnterGameWindow(0, qxMain_displaySettings.aViewSizes[10].width,
-                          qxMain_displaySettings.aViewSizes[10].height);
+    const int fullScreen = stdDisplay_pCurDevice && stdDisplay_pCurDevice->caps.bFullScreen;
+    qxWin_EnterGameWindow(fullScreen, stdDisplay_curVideoMode.format.width, stdDisplay_curVideoMode.format.height);
 }
 
 void LoadingShowLevel(const char* level)

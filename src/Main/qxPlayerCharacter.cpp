@@ -4,6 +4,7 @@
 // Files from disk are untrusted: every number is range-checked and a value
 // that is not finite ends the file like a bad line.
 #include "General/stdCore.h"
+#include "General/stdScan.h"
 #include "General/stdTextFile.h"
 #include "General/stdUtil.h"
 #include "Gameplay/drevInventory.h"
@@ -11,6 +12,7 @@
 #include "Main/qxHudInv.h"
 #include "Main/qxMain.h"
 #include "Main/qxPlayer.h"
+#include "Main/qxWin.h"
 #include "Platform/platFile.h"
 
 #include <cmath>
@@ -80,7 +82,7 @@ bool NextLine() { return stdTextFile_ReadLineEx(0) != 0; }
 bool ReadName(const char* format, char* out)
 {
     char value[QXPLAYER_FILE_SIZE];
-    if (!NextLine() || sscanf(stdTextFile_reader.lineBuffer, format, value) != 1)
+    if (!NextLine() || stdScan_Format(stdTextFile_reader.lineBuffer, format, value) != 1)
         return false;
     CopyName(out, value);
     return true;
@@ -90,7 +92,7 @@ bool ReadName(const char* format, char* out)
 bool ReadMpcHeader()
 {
     int version = 0;
-    if (!NextLine() || sscanf(stdTextFile_reader.lineBuffer, "version %d", &version) != 1 ||
+    if (!NextLine() || stdScan_Format(stdTextFile_reader.lineBuffer, "version %d", &version) != 1 ||
         version != QXPLAYER_MPC_VERSION)
         return false;
     qxPlayerCharacter* c = &qxPlayer_character;
@@ -98,7 +100,7 @@ bool ReadMpcHeader()
         !ReadName("sidemat: %31s", c->edgeMaterial) || !ReadName("tipmat: %31s", c->tipMaterial))
         return false;
     int personality = 0;
-    if (!NextLine() || sscanf(stdTextFile_reader.lineBuffer, "personality: %d", &personality) != 1)
+    if (!NextLine() || stdScan_Format(stdTextFile_reader.lineBuffer, "personality: %d", &personality) != 1)
         return false;
     c->personality = personality;
     return true;
@@ -109,12 +111,18 @@ bool ReadBinLine(int expected, int line, float* value)
 {
     int code = 0;
     float v = 0.0f;
-    if (!NextLine() || sscanf(stdTextFile_reader.lineBuffer, "bin: %d value: %f", &code, &v) != 2)
+    if (!NextLine() || stdScan_Format(stdTextFile_reader.lineBuffer, "bin: %d value: %f", &code, &v) != 2)
         return false;
     if (qxPlayer_UnscrambleBinNumber(code, line) != expected || !std::isfinite(v))
         return false;
     *value = v;
     return true;
+}
+
+void RefusePowers()
+{
+    STD_WARNING("Character file '%s', line %d: no power line; the powers end there.\n", stdTextFile_reader.fileName,
+                (int)stdTextFile_reader.lineNumber);
 }
 
 // The power section; a failure keeps the levels read so far.
@@ -126,19 +134,19 @@ void ReadMpcPowers()
     for (int bin = QXBIN_LIMIT_POWER; bin <= QXBIN_LAST_POWER; bin++, line++) {
         float v = 0.0f;
         if (!ReadBinLine(bin, line, &v))
-            return;
+            return RefusePowers();
         drevPlayer_SetLocalBin(bin, v);
         drevPlayer_SetLocalBinAssigned(bin, 1);
     }
     for (int k = 0; k < QXPLAYER_MPC_FILLERS; k++, line++) {
         float v = 0.0f;
         if (!ReadBinLine(QXBIN_LAST_POWER + 1 + k, line, &v))
-            return;
+            return RefusePowers();
     }
     float stars = 0.0f;
-    if (!NextLine() || sscanf(stdTextFile_reader.lineBuffer, "spendable stars: %f", &stars) != 1 ||
+    if (!NextLine() || stdScan_Format(stdTextFile_reader.lineBuffer, "spendable stars: %f", &stars) != 1 ||
         !std::isfinite(stars))
-        return;
+        return RefusePowers();
     drevPlayer_SetLocalBin(QXBIN_STARS, stars);
 }
 
@@ -180,7 +188,7 @@ bool ReadParamLines(void (*take)(int number, float value, void* ctx), void* ctx)
     while (stdTextFile_ReadLine()) {
         int number = -1;
         float value = 0.0f;
-        if (sscanf(stdTextFile_reader.lineBuffer, "param %d: %f", &number, &value) != 2 || number < 0 ||
+        if (stdScan_Format(stdTextFile_reader.lineBuffer, "param %d: %f", &number, &value) != 2 || number < 0 ||
             number >= QXPLAYER_NUM_PARAMS || !std::isfinite(value))
             return false;
         take(number, value, ctx);
@@ -195,8 +203,9 @@ bool OpenPersonality(int index)
     if (!stdTextFile_Open(path))
         return false;
     int version = 0;
-    if (!stdTextFile_ReadLine() || sscanf(stdTextFile_reader.lineBuffer, "version %d", &version) != 1 ||
+    if (!stdTextFile_ReadLine() || stdScan_Format(stdTextFile_reader.lineBuffer, "version %d", &version) != 1 ||
         version != QXPLAYER_PER_VERSION) {
+        STD_ERROR("Personality '%s' is no version %d file; refused.\n", path, QXPLAYER_PER_VERSION);
         stdTextFile_Close();
         return false;
     }
@@ -325,11 +334,11 @@ int qxPlayer_WriteMpcFile(const char16_t* playerName, const char16_t* characterN
     for (char& ch : text)
         ch = (char)stdTextFile_ScrambleByte(&state, (uint8_t)ch);
     platFile_MakeParentDirs(path);
-    if (!platFile_WriteAtomic(path, text.data(), text.size())) {
+    const int written = platFile_WriteAtomic(path, text.data(), text.size()) ? 1 : 0;
+    if (!written)
         qxMain_LogPrint("The character file %s could not be written; the old one is kept\n", path);
-        return 0;
-    }
-    return 1;
+    qxWin_NoteUserWrite(path, written);
+    return written;
 }
 
 // ---- Personalities ----------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "Gameplay/drevPlayer.h"
 #include "Gameplay/drevWeapon.h"
 #include "General/stdCore.h"
+#include "General/stdScan.h"
 #include "General/stdTextFile.h"
 #include "General/stdUtil.h"
 #include "Main/qxMain.h"
@@ -137,8 +138,11 @@ static void qxPlayer_ReadOptions()
             return;
         char word[32];
         int value = 0;
-        if (sscanf(stdTextFile_reader.lineBuffer, "%31s %d", word, &value) != 2)
+        if (stdScan_Format(stdTextFile_reader.lineBuffer, "%31s %d", word, &value) != 2) {
+            STD_WARNING("Profile '%s', line %d: no option; skipped.\n", stdTextFile_reader.fileName,
+                        (int)stdTextFile_reader.lineNumber);
             continue;
+        }
         for (int k = 0; k < 6; k++)
             if (strcmp(word, kOptionNames[k]) == 0)
                 *qxPlayer_Option(k) = value;
@@ -152,8 +156,11 @@ static void qxPlayer_ReadTaunts()
             return;
         const char* line = stdTextFile_reader.lineBuffer;
         int number = 0;
-        if (sscanf(line, "taunt %d", &number) != 1)
+        if (stdScan_Format(line, "taunt %d", &number) != 1) {
+            STD_WARNING("Profile '%s', line %d: no taunt; the taunts end there.\n", stdTextFile_reader.fileName,
+                        (int)stdTextFile_reader.lineNumber);
             return;
+        }
         const char* colon = strchr(line, ':');
         qxPlayer_SetTaunt(i, colon ? colon + 1 : nullptr);
     }
@@ -167,7 +174,12 @@ static void qxPlayer_ReadSeenList()
         return;
     if (stdTextFile_args.numTokens < 2 || strcmp(stdTextFile_args.tokens[0].key, "numcutscenes") != 0)
         return;
-    int wanted = atoi(stdTextFile_args.tokens[1].key);
+    int32_t wanted = 0;
+    if (!stdScan_IntText(stdTextFile_args.tokens[1].key, &wanted)) {
+        STD_WARNING("Profile '%s': the seen count '%s' is no number; no seen cutscene is read.\n",
+                    stdTextFile_reader.fileName, stdTextFile_args.tokens[1].key);
+        return;
+    }
     if (wanted < 0 || wanted > QXPLAYER_MAX_SEEN)
         qxMain_LogPrint("A profile lists %d seen cutscenes; at most %d are read\n", wanted, QXPLAYER_MAX_SEEN);
     wanted = wanted < 0 ? 0 : (wanted > QXPLAYER_MAX_SEEN ? QXPLAYER_MAX_SEEN : wanted);
@@ -175,8 +187,14 @@ static void qxPlayer_ReadSeenList()
         if (!stdTextFile_ReadLine() || stdTextFile_TokenizeString(stdTextFile_reader.lineBuffer) < 2)
             return;
         qxPlayerSeenCutscene* seen = &qxPlayer_profile.aSeen[qxPlayer_profile.numSeen];
+        int32_t value = 0;
+        if (!stdScan_IntText(stdTextFile_args.tokens[1].key, &value)) {
+            STD_WARNING("Profile '%s', line %d: no seen cutscene; the list ends there.\n", stdTextFile_reader.fileName,
+                        (int)stdTextFile_reader.lineNumber);
+            return;
+        }
         stdUtil_Format(seen->file, sizeof seen->file, "%.31s", stdTextFile_args.tokens[0].key);
-        seen->value = atoi(stdTextFile_args.tokens[1].key);
+        seen->value = value;
         qxPlayer_profile.numSeen++;
     }
 }
@@ -190,15 +208,18 @@ int qxPlayer_ReadPlayerFile(const char16_t* name)
     if (!stdTextFile_Open(path))
         return 0;
     int version = 0;
-    if (!stdTextFile_ReadLine() || sscanf(stdTextFile_reader.lineBuffer, "version %d", &version) != 1 ||
+    if (!stdTextFile_ReadLine() || stdScan_Format(stdTextFile_reader.lineBuffer, "version %d", &version) != 1 ||
         version != QXPLAYER_PROFILE_VERSION || !stdTextFile_ReadLine()) {
+        STD_ERROR("Profile '%s' is no version %d profile; refused.\n", path, QXPLAYER_PROFILE_VERSION);
         stdTextFile_Close();
         drevGameState[DREVGAME_DIFFICULTY] = 1;
         qxPlayer_profileHooks.setDefaultBindings();
         return 0;
     }
     int difficulty = 1;
-    sscanf(stdTextFile_reader.lineBuffer, "diff %d", &difficulty);
+    if (stdScan_Format(stdTextFile_reader.lineBuffer, "diff %d", &difficulty) != 1)
+        STD_WARNING("Profile '%s', line %d: no difficulty; normal is kept.\n", path,
+                    (int)stdTextFile_reader.lineNumber);
     drevGameState[DREVGAME_DIFFICULTY] = (uint32_t)(difficulty < 0 ? 0 : (difficulty > 2 ? 2 : difficulty));
     qxPlayer_ReadOptions();
     qxPlayer_ReadTaunts();
@@ -243,6 +264,7 @@ int qxPlayer_WritePlayerFile(const char16_t* name)
     platFile_MakeParentDirs(temp);
     if (!stdTextFile_OpenWrite(temp)) {
         qxMain_LogPrint("The profile %s could not be written\n", path);
+        qxWin_NoteUserWrite(path, 0);
         return 0;
     }
     int ok = qxPlayer_WriteLines();
@@ -255,6 +277,7 @@ int qxPlayer_WritePlayerFile(const char16_t* name)
     platFile_Remove(temp);
     if (!ok)
         qxMain_LogPrint("The profile %s could not be written; the old one is kept\n", path);
+    qxWin_NoteUserWrite(path, ok);
     return ok;
 }
 

@@ -22,9 +22,18 @@ qxResState qxRes_state;
 // the first search after the group's archives changed.
 static stdHashTableRec* qxRes_aGroupIndex[QXRES_NUM_GROUPS];
 
-static void qxRes_Copy(char* out, size_t size, const char* text)
+// Copies the text only when it fits with its terminator (else leaves it
+// empty): a folder or path cut short would name another file.
+static bool qxRes_Copy(char* out, size_t size, const char* text)
 {
-    snprintf(out, size, "%s", text ? text : "");
+    const char* from = text ? text : "";
+    const size_t length = strnlen(from, size);
+    if (length >= size) {
+        out[0] = 0;
+        return false;
+    }
+    memcpy(out, from, length + 1);
+    return true;
 }
 
 void qxRes_Startup()
@@ -161,9 +170,10 @@ static void qxRes_ScanArchives(qxResGroup* group, const char* folder, const char
 static void qxRes_FillGroup(int index, const char* folder, int scanArchives)
 {
     qxResGroup* group = &qxRes_state.groups[index];
-    qxRes_Copy(group->folder, sizeof group->folder, folder);
     group->numArchives = 0;
-    if (!scanArchives)
+    if (!qxRes_Copy(group->folder, sizeof group->folder, folder))
+        qxMain_LogPrint("Search folder name too long, skipped: %s\n", folder);
+    if (!scanArchives || !group->folder[0])
         return;
     qxRes_HooksOff();
     qxRes_ScanArchives(group, group->folder, "goo");
@@ -226,7 +236,8 @@ void qxRes_SetFailLog(stdFile_t file) { qxRes_state.failLog = file; }
 
 void qxRes_SetDiscFolder(const char* folder)
 {
-    qxRes_Copy(qxRes_state.discFolder, sizeof qxRes_state.discFolder, folder);
+    if (!qxRes_Copy(qxRes_state.discFolder, sizeof qxRes_state.discFolder, folder))
+        qxMain_LogPrint("Disc folder name too long, skipped: %s\n", folder);
     qxResGroup* group = &qxRes_state.groups[QXRES_GROUP_DISC_RESOURCE];
     qxRes_FreeGroupArchives(group);
     if (!qxRes_state.discFolder[0])
@@ -261,10 +272,11 @@ int qxRes_GetFoundPath(const char* name, char* buffer, int size)
     stdFile_t handle = qxRes_FileOpen(name, "r");
     if (!handle)
         return 0;
-    if (buffer && size > 0)
-        qxRes_Copy(buffer, (size_t)size, qxRes_state.slots[handle - 1].path);
+    // A name too long to keep as the found path is not reported as found.
+    const char* found = qxRes_state.slots[handle - 1].path;
+    const bool fits = found[0] && (!buffer || size <= 0 || qxRes_Copy(buffer, (size_t)size, found));
     qxRes_FileClose(handle);
-    return 1;
+    return fits ? 1 : 0;
 }
 
 // ---- The file routines ------------------------------------------------------

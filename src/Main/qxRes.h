@@ -35,7 +35,7 @@ struct qxResGroup {
 
 struct qxResSlot {
     int32_t inUse;
-    char path[QXRES_PATH_SIZE]; // where the file was found
+    char path[QXRES_PATH_SIZE * 2 + 2]; // where the file was found: a group folder and a name
     int32_t isPlain;
     stdFile_t plainFile;
     stdGobFile* archiveFile;

@@ -3,8 +3,14 @@
 
 #include "General/stdCore.h"
 #include "General/stdUtil.h"
+#include "Gui/qxGUI.h"
+#include "Gui/qxGUIDialog.h"
+#include "Main/qxConsole.h"
+#include "Main/qxGame.h"
+#include "Main/qxMain.h"
 #include "Main/qxRes.h"
 #include "Main/qxStrings.h"
+#include "Platform/platSettings.h"
 #include "Platform/platSystem.h"
 #include "Win95/stdDisplay.h"
 #include "Win95/stdInput.h"
@@ -50,11 +56,13 @@ void qxWin_Startup()
         stdUtil_Format(folder, sizeof folder, "%s\\QAVE", discPath);
     qxRes_SetDiscFolder(folder);
     stdWinApp_AddMsgHandler(qxWin_EraseHandler);
+    platSettings_SetSaveHook(qxWin_NoteUserWrite);
 }
 
 void qxWin_Shutdown()
 {
     stdWinApp_RemoveMsgHandler(qxWin_EraseHandler);
+    platSettings_SetSaveHook(nullptr);
     stdRegistry_Close();
     qxWin_bStarted = 0;
 }
@@ -154,6 +162,44 @@ void qxWin_FatalError(const char* key, std::initializer_list<stdWFormatArg> args
     platSystem_Exit(QXWIN_EXIT_FATAL);
 }
 
+// ---- Writes the player should know about ---------------------------------------
+
+static char qxWin_aFailedWrite[260]; // the file last shown as not written
+
+static void qxWin_ShowWriteFailure(const char* path)
+{
+    char16_t text[QXWIN_ERROR_CHARS];
+    // Once the window is closing (the shut-down writes the settings) neither
+    // screen is there to show it: a box then.
+    const bool running = stdWinApp_state.running && !qxGUI_IsQuitting();
+    if (running && qxGUI_state.menuActive) {
+        qxGUI_FormatKey(text, QXWIN_ERROR_CHARS, "ERR_CANNOT_WRITE_FILE %s", {path});
+        qxGUIDialog_Message(qxStrings_Get("ERROR"), text);
+    } else if (running && qxGame_state.modeOpen) {
+        qxGUI_FormatKey(text, QXWIN_ERROR_CHARS, "ERR_CANNOT_WRITE_FILE %s", {path});
+        qxConsole_PrintMessage(text);
+    } else {
+        qxWin_ErrorBox("ERR_CANNOT_WRITE_FILE %s", {path});
+    }
+}
+
+void qxWin_NoteUserWrite(const char* path, int written)
+{
+    if (!path || !path[0])
+        return;
+    const bool shown = strcmp(qxWin_aFailedWrite, path) == 0;
+    if (written) {
+        if (shown)
+            qxWin_aFailedWrite[0] = 0;
+        return;
+    }
+    if (shown)
+        return;
+    stdUtil_Format(qxWin_aFailedWrite, sizeof qxWin_aFailedWrite, "%s", path);
+    qxMain_LogPrint("Could not write %s\n", path);
+    qxWin_ShowWriteFailure(path);
+}
+
 // There is no Windows-key hook library to load here: the switch only
 // remembers the state asked for.
 void qxWin_SetWinKeyHook(int on)
@@ -193,7 +239,7 @@ static int qxWin_HandleGameKey(uint32_t message, uintptr_t wParam)
     const qxWinGameKeyCalls& c = qxWin_gameKeyCalls;
     switch (message) {
     case QXWIN_MSG_SETCURSOR: return qxWin_gameWindow.cursorHidden ? 1 : 0; // no cursor: nothing to set
-    case QXWIN_MSG_CLOSE: return 1;
+    case QXWIN_MSG_CLOSE: return 0; // the close box ends the program in play too, the normal way
     case QXWIN_MSG_KEYDOWN:
         if (wParam == QXWIN_VK_ESCAPE) {
             qxWin_OnEscape();

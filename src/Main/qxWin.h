@@ -66,6 +66,12 @@ int qxWin_OpenJoystickCpl();
 void qxWin_ErrorBox(const char* key, std::initializer_list<stdWFormatArg> args = {});
 [[noreturn]] void qxWin_FatalError(const char* key, std::initializer_list<stdWFormatArg> args = {});
 void qxWin_SetWinKeyHook(int on);
+// A user file (player, settings, control set, character, screenshot) was
+// written or not. A failure is shown to the player once, naming the file,
+// until that file is written again: in the menus' own dialog while the
+// menus are on screen, on the message lines while a level is on screen, else in a box (a
+// line on standard error without a display).
+void qxWin_NoteUserWrite(const char* path, int written);
 
 int qxWin_EraseHandler(platHwnd window, uint32_t message, uintptr_t wParam, intptr_t lParam, platLResult* result);
 int qxWin_GameKeyHandler(platHwnd window, uint32_t message, uintptr_t wParam, intptr_t lParam,

@@ -242,7 +242,7 @@ void SendAnim(drevAnimSlot* slot, int target, uint32_t outputs)
 
 int drevNet_Refuse(const drevNetMsgRec* msg, const char* why)
 {
-    STD_WARNING("message %d (%u bytes) refused: %s", msg->id, msg->length, why);
+    STD_WARNING("message %d (%u bytes) from player %d refused: %s\n", msg->id, msg->length, (int)msg->sender, why);
     return 0;
 }
 

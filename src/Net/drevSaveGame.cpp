@@ -527,6 +527,7 @@ int Load(const char* path)
     uint32_t clockMs = 0;
     const bool ok = LoadBody(f, header, &clockMs);
     if (!ok) {
+        STD_WARNING("saved game %s refused", path);
         drevSaveGame_file = 0;
         stdPlatform_pHS->fileClose(f);
         drevThing_RebuildFreeList();

@@ -9,6 +9,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <immintrin.h>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -782,26 +783,149 @@ bool DrawFrameSdl()
         return false;
     SDL_SetRenderDrawColor(p.renderer, 0, 0, 0, 255);
     SDL_RenderClear(p.renderer);
-    return SDL_RenderCopy(p.renderer, p.texture, nullptr, nullptr) == 0;
+    // The picture keeps its aspect on a screen of another shape.
+    int outputW = 0, outputH = 0;
+    if (SDL_GetRendererOutputSize(p.renderer, &outputW, &outputH) != 0)
+        return SDL_RenderCopy(p.renderer, p.texture, nullptr, nullptr) == 0;
+    const platRect fit = platWindow_FitPicture(outputW, outputH, p.width, p.height);
+    const SDL_Rect dest {fit.left, fit.top, fit.right - fit.left, fit.bottom - fit.top};
+    return SDL_RenderCopy(p.renderer, p.texture, nullptr, &dest) == 0;
 }
 
 } // namespace
 
+namespace {
+
+// Words of an 8-bit row through the palette's 256 words, the indices read
+// four at a time.
+void ConvertIndexedRow(uint32_t* d, const uint8_t* s, int width, const uint32_t* lut)
+{
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+        uint32_t four;
+        std::memcpy(&four, s + x, 4);
+        d[x] = lut[four & 0xFF];
+        d[x + 1] = lut[four >> 8 & 0xFF];
+        d[x + 2] = lut[four >> 16 & 0xFF];
+        d[x + 3] = lut[four >> 24];
+    }
+    for (; x < width; ++x)
+        d[x] = lut[s[x]];
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define PLATDISPLAY_HAVE_VBMI 1
+
+#define PLATDISPLAY_VBMI __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+
+// 64 bytes of one channel: the table is the channel's 256 bytes in four
+// 64-byte parts; two two-part permutes, and the index's top bit chooses.
+PLATDISPLAY_VBMI inline __m512i LookUpChannel(const __m512i (&table)[4], __m512i index, __mmask64 high)
+{
+    return _mm512_mask_blend_epi8(high, _mm512_permutex2var_epi8(table[0], index, table[1]),
+                                  _mm512_permutex2var_epi8(table[2], index, table[3]));
+}
+
+// Processors with the byte permutes of AVX-512 VBMI look 64 indices up at
+// once, a channel at a time, and interleave the blue, green, red and alpha
+// bytes into 64 words.
+PLATDISPLAY_VBMI void ConvertIndexedRowsVbmi(
+    uint32_t* dest, int destPitchPixels, const uint8_t* src, int srcPitch, int width, int height,
+    const uint8_t* palette768, const uint32_t* lut)
+{
+    alignas(64) uint8_t channels[3][256]; // red, green, blue
+    for (int i = 0; i < 256; ++i)
+        for (int c = 0; c < 3; ++c)
+            channels[c][i] = palette768[3 * i + c];
+    __m512i tables[3][4];
+    for (int c = 0; c < 3; ++c)
+        for (int k = 0; k < 4; ++k)
+            tables[c][k] = _mm512_load_si512(channels[c] + 64 * k);
+    const __m512i alpha = _mm512_set1_epi8((char)0xFF);
+    // Quadword picks: lanes 0 and 1 (or 2 and 3) of two vectors side by side,
+    // then the low (or high) halves of two such vectors.
+    const __m512i lanes01 = _mm512_setr_epi64(0, 1, 8, 9, 2, 3, 10, 11);
+    const __m512i lanes23 = _mm512_setr_epi64(4, 5, 12, 13, 6, 7, 14, 15);
+    const __m512i halvesLo = _mm512_setr_epi64(0, 1, 2, 3, 8, 9, 10, 11);
+    const __m512i halvesHi = _mm512_setr_epi64(4, 5, 6, 7, 12, 13, 14, 15);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* s = src + (size_t)y * srcPitch;
+        uint32_t* d = dest + (size_t)y * destPitchPixels;
+        int x = 0;
+        for (; x + 64 <= width; x += 64) {
+            const __m512i index = _mm512_loadu_si512(s + x);
+            const __mmask64 high = _mm512_movepi8_mask(index);
+            const __m512i r = LookUpChannel(tables[0], index, high);
+            const __m512i g = LookUpChannel(tables[1], index, high);
+            const __m512i b = LookUpChannel(tables[2], index, high);
+            // Within each 16-byte lane: bytes b g r a for pixels 0-3, 4-7, 8-11, 12-15.
+            const __m512i bgLo = _mm512_unpacklo_epi8(b, g), bgHi = _mm512_unpackhi_epi8(b, g);
+            const __m512i raLo = _mm512_unpacklo_epi8(r, alpha), raHi = _mm512_unpackhi_epi8(r, alpha);
+            const __m512i p0 = _mm512_unpacklo_epi16(bgLo, raLo), p1 = _mm512_unpackhi_epi16(bgLo, raLo);
+            const __m512i p2 = _mm512_unpacklo_epi16(bgHi, raHi), p3 = _mm512_unpackhi_epi16(bgHi, raHi);
+            // Lane k of p0..p3 holds pixels 16k + 0-3, 4-7, 8-11, 12-15: put them in row order.
+            const __m512i q0 = _mm512_permutex2var_epi64(p0, lanes01, p1);
+            const __m512i q1 = _mm512_permutex2var_epi64(p2, lanes01, p3);
+            const __m512i q2 = _mm512_permutex2var_epi64(p0, lanes23, p1);
+            const __m512i q3 = _mm512_permutex2var_epi64(p2, lanes23, p3);
+            _mm512_storeu_si512(d + x, _mm512_permutex2var_epi64(q0, halvesLo, q1));
+            _mm512_storeu_si512(d + x + 16, _mm512_permutex2var_epi64(q0, halvesHi, q1));
+            _mm512_storeu_si512(d + x + 32, _mm512_permutex2var_epi64(q2, halvesLo, q3));
+            _mm512_storeu_si512(d + x + 48, _mm512_permutex2var_epi64(q2, halvesHi, q3));
+        }
+        ConvertIndexedRow(d + x, s + x, width - x, lut);
+    }
+}
+
+bool HasVbmi()
+{
+    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                            __builtin_cpu_supports("avx512vbmi");
+    return has;
+}
+#endif
+
+} // namespace
+
+bool platDisplay_HasConvertPath(platConvertPath path)
+{
+    if (path == PLAT_CONVERT_PORTABLE)
+        return true;
+#ifdef PLATDISPLAY_HAVE_VBMI
+    if (path == PLAT_CONVERT_BYTE_PERMUTES)
+        return HasVbmi();
+#endif
+    return false;
+}
+
 void platDisplay_ConvertRows(uint32_t* dest, int destPitchPixels, const uint8_t* src, int srcPitch, int width,
                              int height, platPixelLayout layout, const uint8_t* palette768)
 {
+    const platConvertPath path =
+        platDisplay_HasConvertPath(PLAT_CONVERT_BYTE_PERMUTES) ? PLAT_CONVERT_BYTE_PERMUTES : PLAT_CONVERT_PORTABLE;
+    platDisplay_ConvertRowsBy(path, dest, destPitchPixels, src, srcPitch, width, height, layout, palette768);
+}
+
+bool platDisplay_ConvertRowsBy(platConvertPath path, uint32_t* dest, int destPitchPixels, const uint8_t* src,
+                               int srcPitch, int width, int height, platPixelLayout layout,
+                               const uint8_t* palette768)
+{
+    if (!platDisplay_HasConvertPath(path))
+        return false;
     if (layout == PLAT_PIXELS_INDEXED8) {
         uint32_t lut[256];
         for (int i = 0; i < 256; ++i)
             lut[i] = 0xFF000000u | (uint32_t)palette768[3 * i] << 16 | (uint32_t)palette768[3 * i + 1] << 8 |
                      palette768[3 * i + 2];
-        for (int y = 0; y < height; ++y) {
-            const uint8_t* s = src + (size_t)y * srcPitch;
-            uint32_t* d = dest + (size_t)y * destPitchPixels;
-            for (int x = 0; x < width; ++x)
-                d[x] = lut[s[x]];
+#ifdef PLATDISPLAY_HAVE_VBMI
+        if (path == PLAT_CONVERT_BYTE_PERMUTES) {
+            ConvertIndexedRowsVbmi(dest, destPitchPixels, src, srcPitch, width, height, palette768, lut);
+            return true;
         }
-        return;
+#endif
+        for (int y = 0; y < height; ++y)
+            ConvertIndexedRow(dest + (size_t)y * destPitchPixels, src + (size_t)y * srcPitch, width, lut);
+        return true;
     }
     const bool is565 = layout == PLAT_PIXELS_RGB565;
     for (int y = 0; y < height; ++y) {
@@ -821,6 +945,7 @@ void platDisplay_ConvertRows(uint32_t* dest, int destPitchPixels, const uint8_t*
             d[x] = 0xFF000000u | r << 16 | g << 8 | b;
         }
     }
+    return true;
 }
 
 void platDisplay_Present(const uint8_t* pixels, int width, int height, int pitch, platPixelLayout layout,

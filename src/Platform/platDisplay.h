@@ -167,6 +167,20 @@ enum platPixelLayout : int {
 // their top bits (31 -> 255).
 void platDisplay_ConvertRows(uint32_t* dest, int destPitchPixels, const uint8_t* src, int srcPitch, int width,
                              int height, platPixelLayout layout, const uint8_t* palette768);
+// The ways 8-bit rows are converted: the portable loop (every processor) and
+// 64 pixels at a time by byte permutes (processors with AVX-512 VBMI).
+// ConvertRows takes the fastest this processor has; ConvertRowsBy takes the
+// one asked for, so each can be checked on any machine that has it.
+enum platConvertPath : int {
+    PLAT_CONVERT_PORTABLE = 0,
+    PLAT_CONVERT_BYTE_PERMUTES = 1,
+};
+bool platDisplay_HasConvertPath(platConvertPath path);
+// ConvertRows through path; false (nothing written) when this processor or
+// build does not have it. Layouts other than 8-bit have one way only.
+bool platDisplay_ConvertRowsBy(platConvertPath path, uint32_t* dest, int destPitchPixels, const uint8_t* src,
+                               int srcPitch, int width, int height, platPixelLayout layout,
+                               const uint8_t* palette768);
 // Presents a page: to the SDL window scaled, or kept as the last frame.
 void platDisplay_Present(const uint8_t* pixels, int width, int height, int pitch, platPixelLayout layout,
                          const uint8_t* palette768);

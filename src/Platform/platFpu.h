@@ -35,6 +35,24 @@ inline int32_t platFpu_NearestEven(double v)
         r += 1.0;
     return (int32_t)r;
 }
+// Truncation of a value that data or a script chose: held at the target's
+// range, NaN giving 0, so it never converts out of range.
+inline int32_t platFpu_TruncateHeld(double v)
+{
+    if (!(v == v))
+        return 0;
+    if (v >= 2147483647.0)
+        return INT32_MAX;
+    if (v <= -2147483648.0)
+        return INT32_MIN;
+    return (int32_t)v;
+}
+inline uint32_t platFpu_TruncateHeldUnsigned(double v)
+{
+    if (!(v > 0.0))
+        return 0;
+    return v >= 4294967295.0 ? UINT32_MAX : (uint32_t)v;
+}
 // Conversion under the rounding of the word in force (like fistp).
 inline int32_t platFpu_ToIntCurrent(double v) { return (int32_t)std::lrint(v); }
 inline int32_t platFpu_ToIntCurrentF(float v) { return (int32_t)std::lrintf(v); }

@@ -4,6 +4,7 @@
 #include "Platform/platSettings.h"
 
 #include "Platform/platFile.h"
+#include "Platform/platSystem.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -231,10 +232,11 @@ void platSettings_SetPath(const char* path)
 
 // ---- text form ------------------------------------------------------------
 
-void platSettings_Parse(const char* text, size_t size, platSettingsStore* store)
+size_t platSettings_Parse(const char* text, size_t size, platSettingsStore* store)
 {
     store->keys.clear();
     platSettingsKey* current = nullptr;
+    size_t dropped = 0;
     size_t pos = 0;
     while (pos < size) {
         const char* line = text + pos;
@@ -249,11 +251,12 @@ void platSettings_Parse(const char* text, size_t size, platSettingsStore* store)
             // A key line we cannot read drops the values under it, so that
             // they never land in the key above.
             current = ParseKeyLine(*store, line, n);
+            dropped += current == nullptr;
             continue;
         }
-        if (current)
-            ParseValueLine(*current, line, n);
+        dropped += !current || !ParseValueLine(*current, line, n);
     }
+    return dropped;
 }
 
 std::string platSettings_Format(const platSettingsStore& store)
@@ -313,11 +316,20 @@ bool platSettings_Load(platSettingsStore* store)
         text.append(buf, n);
     }
     platFile_Close(h);
-    if (tooLarge)
+    if (tooLarge) {
+        platSystem_DebugOutput(("Settings file " + path + " is larger than the settings may be; not read\n").c_str());
         return false;
-    platSettings_Parse(text.data(), text.size(), store);
+    }
+    if (size_t dropped = platSettings_Parse(text.data(), text.size(), store))
+        platSystem_DebugOutput(("Settings file " + path + ": " + std::to_string(dropped) +
+                                " lines that are no key or value were dropped\n")
+                                   .c_str());
     return true;
 }
+
+static platSettingsSaveFn platSettings_saveHook;
+
+void platSettings_SetSaveHook(platSettingsSaveFn fn) { platSettings_saveHook = fn; }
 
 bool platSettings_Save(const platSettingsStore& store)
 {
@@ -325,7 +337,10 @@ bool platSettings_Save(const platSettingsStore& store)
     if (path.empty())
         return false;
     std::string text = platSettings_Format(store);
-    return platFile_WriteAtomic(path.c_str(), text.data(), text.size());
+    const bool written = platFile_WriteAtomic(path.c_str(), text.data(), text.size());
+    if (platSettings_saveHook)
+        platSettings_saveHook(path.c_str(), written ? 1 : 0);
+    return written;
 }
 
 // ---- registry-shaped calls ------------------------------------------------

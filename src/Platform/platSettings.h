@@ -78,10 +78,14 @@ struct platSettingsStore {
 // Text form: "[ROOT\path]" lines open a key, "name=sz:text" and
 // "name=bin:hexbytes" lines give its values; ';' and '#' start comments.
 // Bytes outside printable ASCII, and %=[];#, are written as %HH.
-// Parsing skips every line it cannot read and never fails.
-void platSettings_Parse(const char* text, size_t size, platSettingsStore* store);
+// Parsing skips every line it cannot read and never fails; it returns how many.
+size_t platSettings_Parse(const char* text, size_t size, platSettingsStore* store);
 std::string platSettings_Format(const platSettingsStore& store);
 // False when the file exists but cannot be read or is too large; a missing
 // file is an empty store.
 bool platSettings_Load(platSettingsStore* store);
 bool platSettings_Save(const platSettingsStore& store);
+// Told of every save of the settings file: its path and whether it was
+// written (null: nobody is told).
+typedef void (*platSettingsSaveFn)(const char* path, int written);
+void platSettings_SetSaveHook(platSettingsSaveFn fn);

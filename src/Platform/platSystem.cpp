@@ -1,6 +1,7 @@
 #include "Platform/platSystem.h"
 
 #include <SDL.h>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -57,6 +58,42 @@ void platSystem_MessageBoxType(const char* caption, const char* text, unsigned t
         return;
     fprintf(stderr, "%s: %s\n", caption, text);
     fflush(stderr);
+}
+
+static volatile sig_atomic_t platSystem_quitSignal;
+static bool platSystem_catching;
+static struct sigaction platSystem_oldTerm, platSystem_oldInt;
+
+static void platSystem_OnQuitSignal(int) { platSystem_quitSignal = 1; }
+
+void platSystem_CatchQuitSignals(bool on)
+{
+    if (on == platSystem_catching)
+        return;
+    platSystem_quitSignal = 0;
+    platSystem_catching = on;
+    if (!on) {
+        sigaction(SIGTERM, &platSystem_oldTerm, nullptr);
+        sigaction(SIGINT, &platSystem_oldInt, nullptr);
+        return;
+    }
+    // SDL would turn them into its own quit event, which a running level
+    // never saw; the window layer takes them from here instead.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    struct sigaction action {};
+    action.sa_handler = platSystem_OnQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    sigaction(SIGTERM, &action, &platSystem_oldTerm);
+    sigaction(SIGINT, &action, &platSystem_oldInt);
+}
+
+bool platSystem_TakeQuitSignal()
+{
+    if (!platSystem_quitSignal)
+        return false;
+    platSystem_quitSignal = 0;
+    return true;
 }
 
 void platSystem_Exit(int code)

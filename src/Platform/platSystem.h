@@ -26,6 +26,15 @@ void platSystem_MessageBoxType(const char* caption, const char* text, unsigned t
 typedef void (*platSystemBoxFn)(const char* caption, const char* text, unsigned type);
 void platSystem_SetMessageBoxHook(platSystemBoxFn fn);
 
+// SIGTERM and SIGINT ask the program to end the normal way: while caught, a
+// signal only raises a flag that the window layer's pump takes and turns into
+// the main window's close, as the close box does. A second signal of the same
+// kind ends the process at once, should the first never get through. Turning
+// it off puts the previous handlers back.
+void platSystem_CatchQuitSignals(bool on);
+// True once for each caught signal.
+bool platSystem_TakeQuitSignal();
+
 // Ends the process with the code after flushing the C streams (0 normal end,
 // 1 fatal error, 3 bad command line). Nothing else runs on the way out.
 [[noreturn]] void platSystem_Exit(int code);

@@ -153,6 +153,12 @@ uint64_t platWindow_LockHash(const char* className, const char* title)
     return h;
 }
 
+int platWindow_FormatLockName(const char* className, const char* title, char* name, size_t size)
+{
+    return snprintf(name, size, "varkhollow-window-%u-%016llx", (unsigned)getuid(),
+                    (unsigned long long)platWindow_LockHash(className, title));
+}
+
 // The bound socket, -1 when another process holds the lock, -2 when locks
 // are not available here (the program then goes on unguarded).
 int platWindow_ClaimLock(const char* className, const char* title)
@@ -163,8 +169,7 @@ int platWindow_ClaimLock(const char* className, const char* title)
     sockaddr_un addr {};
     addr.sun_family = AF_UNIX;
     char name[96];
-    int len = snprintf(name, sizeof name, "varkhollow-window-%u-%016llx", (unsigned)getuid(),
-                       (unsigned long long)platWindow_LockHash(className, title));
+    int len = platWindow_FormatLockName(className, title, name, sizeof name);
     memcpy(addr.sun_path + 1, name, (size_t)len); // leading NUL: abstract name space
     socklen_t size = (socklen_t)(offsetof(sockaddr_un, sun_path) + 1 + len);
     if (bind(fd, (const sockaddr*)&addr, size) == 0)
@@ -396,15 +401,17 @@ void platWindow_ClientSizeOf(const platWindowRec* rec, int* width, int* height)
     }
 }
 
-// Client pixels to logical coordinates, inside the logical area.
+// Client pixels to logical coordinates, inside the logical area: the part
+// of the client area that shows the picture is the logical area.
 void platWindow_ToLogical(platHwnd hwnd, int x, int y, int* lx, int* ly)
 {
     int width = 0, height = 0;
     if (const platWindowRec* rec = platWindow_OwnRec(hwnd))
         platWindow_ClientSizeOf(rec, &width, &height);
     if (width > 0 && height > 0) {
-        x = (int)((int64_t)x * g_logicalWidth / width);
-        y = (int)((int64_t)y * g_logicalHeight / height);
+        const platRect r = platWindow_FitPicture(width, height, g_logicalWidth, g_logicalHeight);
+        x = (int)((int64_t)(x - r.left) * g_logicalWidth / std::max(r.right - r.left, 1));
+        y = (int)((int64_t)(y - r.top) * g_logicalHeight / std::max(r.bottom - r.top, 1));
     }
     *lx = std::clamp(x, 0, g_logicalWidth - 1);
     *ly = std::clamp(y, 0, g_logicalHeight - 1);
@@ -443,8 +450,9 @@ void platWindow_ToClient(platHwnd hwnd, int lx, int ly, int* x, int* y)
     int width = g_logicalWidth, height = g_logicalHeight;
     if (const platWindowRec* rec = platWindow_OwnRec(hwnd))
         platWindow_ClientSizeOf(rec, &width, &height);
-    *x = (int)((int64_t)lx * width / g_logicalWidth);
-    *y = (int)((int64_t)ly * height / g_logicalHeight);
+    const platRect r = platWindow_FitPicture(width, height, g_logicalWidth, g_logicalHeight);
+    *x = r.left + (int)((int64_t)lx * (r.right - r.left) / g_logicalWidth);
+    *y = r.top + (int)((int64_t)ly * (r.bottom - r.top) / g_logicalHeight);
 }
 
 void platWindow_TranslateWindowEvent(const SDL_WindowEvent& w)
@@ -466,15 +474,20 @@ void platWindow_TranslateWindowEvent(const SDL_WindowEvent& w)
     }
 }
 
+// The program is asked to end (the desktop's quit, a signal): the main
+// window gets its close, so the program ends the way the close box ends it.
+void platWindow_RequestClose()
+{
+    if (platHwnd main = platWindow_FirstTopLevel())
+        platWindow_PostMessage(main, WM_CLOSE, 0, 0);
+    else
+        platWindow_PostQuitMessage(0);
+}
+
 void platWindow_TranslateSdlEvent(const SDL_Event& e)
 {
     switch (e.type) {
-    case SDL_QUIT:
-        if (platHwnd main = platWindow_FirstTopLevel())
-            platWindow_PostMessage(main, WM_CLOSE, 0, 0);
-        else
-            platWindow_PostQuitMessage(0);
-        break;
+    case SDL_QUIT: platWindow_RequestClose(); break;
     case SDL_WINDOWEVENT: platWindow_TranslateWindowEvent(e.window); break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: platWindow_TranslateKey(e.key); break;
@@ -620,6 +633,14 @@ bool platWindow_UnregisterClass(const char* className)
         }
     }
     return false;
+}
+
+void platWindow_LockName(const char* className, const char* title, char* name, size_t size)
+{
+    if (size > 1)
+        platWindow_FormatLockName(className, title, name + 1, size - 1);
+    if (size > 0)
+        name[0] = '@';
 }
 
 platHwnd platWindow_FindWindow(const char* className, const char* title)
@@ -818,12 +839,28 @@ static bool platWindow_PeekPaint(platMsg* msg, bool remove)
 bool platWindow_PeekMessage(platMsg* msg, bool remove)
 {
     platWindow_PumpSdl();
+    if (platSystem_TakeQuitSignal())
+        platWindow_RequestClose();
     if (g_queue.empty())
         return platWindow_PeekPaint(msg, remove);
     *msg = g_queue.front();
     if (remove)
         g_queue.pop_front();
     return true;
+}
+
+void platWindow_WaitMessage(uint32_t timeoutMs)
+{
+    platMsg waiting;
+    if (timeoutMs == 0 || platWindow_PeekMessage(&waiting, false))
+        return;
+    // Nothing but this thread posts on the headless queue, and a replaced
+    // clock must not stand still while the real one runs: a plain delay.
+    if (!g_sdlVideo || platClock_IsReplaced()) {
+        platClock_Delay(timeoutMs);
+        return;
+    }
+    SDL_WaitEventTimeout(nullptr, (int)timeoutMs);
 }
 
 bool platWindow_GetMessage(platMsg* msg)
@@ -1014,6 +1051,19 @@ bool platWindow_GetClientSize(platHwnd hwnd, int* width, int* height)
 }
 
 // ---------------------------------------------------------------------------
+
+platRect platWindow_FitPicture(int clientW, int clientH, int pictureW, int pictureH)
+{
+    if (clientW <= 0 || clientH <= 0 || pictureW <= 0 || pictureH <= 0)
+        return platRect {0, 0, std::max(clientW, 0), std::max(clientH, 0)};
+    int width = clientW, height = clientH;
+    if ((int64_t)clientW * pictureH > (int64_t)clientH * pictureW)
+        width = (int)((int64_t)clientH * pictureW / pictureH); // bars left and right
+    else
+        height = (int)((int64_t)clientW * pictureH / pictureW); // bars above and below
+    const int left = (clientW - width) / 2, top = (clientH - height) / 2;
+    return platRect {left, top, left + width, top + height};
+}
 
 void platWindow_SetLogicalSize(int width, int height)
 {

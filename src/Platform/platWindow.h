@@ -2,6 +2,7 @@
 // window layer above it sees the message numbers, styles and metrics it was
 // written for; an SDL2 backend or a scriptable headless twin sits underneath.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 // ---------------------------------------------------------------------------
@@ -169,6 +170,10 @@ bool platWindow_UnregisterClass(const char* className);
 // top-level window) in another process of the same user: the handle, else 0.
 // A window of another process is reported as a foreign handle.
 platHwnd platWindow_FindWindow(const char* className, const char* title);
+// The name of the per-user lock that a top-level window of this class and
+// title holds: an abstract Unix socket, written as "@varkhollow-window-..."
+// (as `ss -xl` lists it).
+void platWindow_LockName(const char* className, const char* title, char* name, size_t size);
 // Creates a window: sends WM_CREATE, then returns its handle (0 on failure:
 // unknown class, or another process of this user holds the same class and
 // title). Top-level windows of the SDL backend are SDL windows; WS_POPUP is
@@ -202,6 +207,10 @@ bool platWindow_PeekMessage(platMsg* msg, bool remove);
 // Get: the first message, waiting for one; returns false for WM_QUIT (the
 // message is still stored in *msg).
 bool platWindow_GetMessage(platMsg* msg);
+// Waits until a message may be waiting, at most `timeoutMs`: blocks on the
+// desktop's events, or, without a display (nobody else can post) or with a
+// replaced clock, delays through the clock. Returns at once when one waits.
+void platWindow_WaitMessage(uint32_t timeoutMs);
 // Key messages: nothing to add (WM_CHAR comes from text input); true for key messages.
 bool platWindow_TranslateMessage(const platMsg* msg);
 // Calls the procedure of the message's window; 0 for unknown windows.
@@ -250,10 +259,15 @@ void platWindow_EndPaint(platHwnd hwnd, const platPaint* paint);
 bool platWindow_GetClientSize(platHwnd hwnd, int* width, int* height);
 
 // ---------------------------------------------------------------------------
-// Mouse coordinates and the cursor. Mouse messages carry logical coordinates:
-// the window's client area is mapped onto the logical size (the presented
-// page is stretched over the whole client area), 640 x 480 unless set.
+// Mouse coordinates and the cursor. Mouse messages carry logical coordinates,
+// 640 x 480 unless set:
+// the presented page is shown as large as the client area allows with its
+// aspect kept, centred between black bars; mouse messages map that part of
+// the client area onto the logical size.
 void platWindow_SetLogicalSize(int width, int height);
+// Where a picture of pictureW x pictureH shows in a client area of
+// clientW x clientH (the presenter draws it there).
+platRect platWindow_FitPicture(int clientW, int clientH, int pictureW, int pictureH);
 void platWindow_GetLogicalSize(int* width, int* height);
 // The cursor's last position in logical coordinates, as the mouse messages
 // gave it; SetCursorPos moves it (and the pointer of the real window).

@@ -53,6 +53,21 @@ extern const rendFillSpanBuf_Group rendFillSpanBuf_aSpan16PerspGouraud;
 // member for 8, 16, 32, 64, 128 or 256, else the generic member.
 rendRasterSpanBuf_SpanFillFn rendFillSpanBuf_ChooseMember(const rendFillSpanBuf_Group members, int mipRowLength);
 
+// A face's whole span list (from head, through next) drawn by one member of
+// a group: the pixels the member gives span by span, with the face's values
+// read, and the rounding switched, once for the list. Each perspective group
+// has its lists, in the order of its members.
+typedef void (*rendFillSpanBuf_SpanListFn)(const rendSpan* head);
+typedef rendFillSpanBuf_SpanListFn rendFillSpanBuf_ListGroup[7];
+extern const rendFillSpanBuf_ListGroup rendFillSpanBuf_Span8PerspUnlitList;
+extern const rendFillSpanBuf_ListGroup rendFillSpanBuf_Span8PerspFlatList;
+extern const rendFillSpanBuf_ListGroup rendFillSpanBuf_Span8PerspGouraudList;
+extern const rendFillSpanBuf_ListGroup rendFillSpanBuf_Span16PerspUnlitList;
+extern const rendFillSpanBuf_ListGroup rendFillSpanBuf_Span16PerspFlatList;
+extern const rendFillSpanBuf_ListGroup rendFillSpanBuf_Span16PerspGouraudList;
+// The index of the member ChooseMember takes for mipRowLength (0 generic).
+int rendFillSpanBuf_MemberIndex(int mipRowLength);
+
 // A float to an integer rounding toward minus infinity, as a conversion under
 // the round-down word gives it (out of range or NaN: 0x80000000), without a
 // library call.
@@ -69,3 +84,6 @@ inline int32_t rendFillSpanBuf_Floor(float value)
 // shift) and stored as 16 bits without a test.
 void rendFillSpanBuf_WriteSpanZ6(const rendSpan* span);
 void rendFillSpanBuf_WriteSpanZ(const rendSpan* span);
+// Every span of a face's list (from head, through next): the cells the two
+// writers above store, the canvas's z shift choosing between them.
+void rendFillSpanBuf_WriteListZ(const rendSpan* head);

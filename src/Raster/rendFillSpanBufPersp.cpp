@@ -20,19 +20,6 @@ enum rendFillSpanBuf_Light {
     RENDFILLSPANBUF_GOURAUD = RENDPERSPROW8_GOURAUD,
 };
 
-// Every float a span computes with lives here, so that a switch of the
-// rounding word pins what is computed on either side of it.
-struct rendFillSpanBuf_PerspFloats {
-    float w, uz, vz;             // first pixel
-    float dw, duz, dvz;          // per pixel
-    float dw16, duz16, dvz16;    // per 16 pixels
-    float u, v;                  // texels of level 0 at the run's first pixel
-    float runW, runUz, runVz;    // running end sample: 16 columns past the next full run's start
-    float endW, endUz, endVz;    // end sample of the run being started
-    float uEnd, vEnd;
-    float argDu;                 // the first conversion's argument
-};
-
 // What the pixels of a 16-bit run need; fixed for the whole span.
 struct rendFillSpanBuf_PerspSpan {
     const uint8_t* texels;
@@ -74,6 +61,49 @@ RENDPERSPROW8_INLINE void rendFillSpanBuf_Offsets16(uint32_t* out, int groups, c
     }
 }
 
+template <int kLight>
+RENDPERSPROW8_INLINE void rendFillSpanBuf_Pixel16(uint16_t* __restrict d, int i, const uint32_t* offs,
+                                                  const uint32_t* lights, const uint8_t* texels, const uint16_t* row)
+{
+    const uint8_t t = texels[offs[i]];
+    if constexpr (kLight == RENDFILLSPANBUF_GOURAUD)
+        d[i] = row[lights[i] + t];
+    else
+        d[i] = row[t];
+}
+
+// Stores n (1..16) pixels in straight-line code entered at its count.
+template <int kLight>
+RENDPERSPROW8_INLINE void rendFillSpanBuf_Store16(uint16_t* __restrict d, int n, const uint32_t* offs,
+                                                  const uint32_t* lights, const uint8_t* texels, const uint16_t* row)
+{
+    switch (n) {
+#define RENDFILLSPANBUF_PIXEL16_CASE(i)                                                                        \
+    case i + 1:                                                                                                \
+        rendFillSpanBuf_Pixel16<kLight>(d, i, offs, lights, texels, row);                                      \
+        [[fallthrough]];
+        RENDFILLSPANBUF_PIXEL16_CASE(15)
+        RENDFILLSPANBUF_PIXEL16_CASE(14)
+        RENDFILLSPANBUF_PIXEL16_CASE(13)
+        RENDFILLSPANBUF_PIXEL16_CASE(12)
+        RENDFILLSPANBUF_PIXEL16_CASE(11)
+        RENDFILLSPANBUF_PIXEL16_CASE(10)
+        RENDFILLSPANBUF_PIXEL16_CASE(9)
+        RENDFILLSPANBUF_PIXEL16_CASE(8)
+        RENDFILLSPANBUF_PIXEL16_CASE(7)
+        RENDFILLSPANBUF_PIXEL16_CASE(6)
+        RENDFILLSPANBUF_PIXEL16_CASE(5)
+        RENDFILLSPANBUF_PIXEL16_CASE(4)
+        RENDFILLSPANBUF_PIXEL16_CASE(3)
+        RENDFILLSPANBUF_PIXEL16_CASE(2)
+        RENDFILLSPANBUF_PIXEL16_CASE(1)
+        RENDFILLSPANBUF_PIXEL16_CASE(0)
+#undef RENDFILLSPANBUF_PIXEL16_CASE
+    default:
+        break;
+    }
+}
+
 // n (1..16) pixels of a run; the gouraud light moves on across them.
 template <int kLight, int kShift, uint32_t kUMask>
 RENDPERSPROW8_INLINE void rendFillSpanBuf_DrawRun16(uint16_t* __restrict d, int n, const rendFillSpanBuf_Run16& r,
@@ -87,15 +117,29 @@ RENDPERSPROW8_INLINE void rendFillSpanBuf_DrawRun16(uint16_t* __restrict d, int 
         rendPerspRow8_PixelLights(lights, n, &s.light, s.dLight);
         rendPerspRow8_FromMemory(lights);
     }
-    const uint8_t* texels = s.texels;
-    const uint16_t* row = s.lightRow16;
-    for (int i = 0; i < n; i++) {
-        const uint8_t t = texels[offs[i]];
-        if constexpr (kLight == RENDFILLSPANBUF_GOURAUD)
-            d[i] = row[lights[i] + t];
-        else
-            d[i] = row[t];
+    rendFillSpanBuf_Store16<kLight>(d, n, offs, lights, s.texels, s.lightRow16);
+}
+
+// Two runs of a span of at most 16 pixels, n of the first and m of the
+// second: their offsets go into one buffer, the second's from where the
+// first's pixels end, and the pixels are stored in straight-line code entered
+// at their count.
+template <int kLight, int kShift, uint32_t kUMask>
+RENDPERSPROW8_INLINE void rendFillSpanBuf_DrawRuns16(uint16_t* __restrict d, int n, const rendFillSpanBuf_Run16& a,
+                                                     int m, const rendFillSpanBuf_Run16& b,
+                                                     rendFillSpanBuf_PerspSpan& s)
+{
+    uint32_t offs[32];
+    uint32_t lights[16];
+    const int count = n + m;
+    rendFillSpanBuf_Offsets16<kShift, kUMask>(offs, (n + 3) >> 2, a, s);
+    rendFillSpanBuf_Offsets16<kShift, kUMask>(offs + n, (m + 3) >> 2, b, s);
+    rendPerspRow8_FromMemory(offs);
+    if constexpr (kLight == RENDFILLSPANBUF_GOURAUD) {
+        rendPerspRow8_PixelLights(lights, count, &s.light, s.dLight);
+        rendPerspRow8_FromMemory(lights);
     }
+    rendFillSpanBuf_Store16<kLight>(d, count, offs, lights, s.texels, s.lightRow16);
 }
 
 inline rendFillSpanBuf_Run16 rendFillSpanBuf_MakeRun16(uint32_t u, uint32_t v, int32_t du, int32_t dv)
@@ -112,18 +156,29 @@ RENDPERSPROW8_INLINE __m128i rendFillSpanBuf_Floor4(__m128 value)
     return _mm_add_epi32(t, inRange);
 }
 
+// 16.16 starts of a run at texture position uv (lanes 1, 2 of level 0): to
+// the mip level, floored, biased.
+RENDPERSPROW8_INLINE __m128i rendFillSpanBuf_Start16(__m128 uv, __m128i mip, __m128i bias)
+{
+    return _mm_add_epi32(_mm_sra_epi32(rendFillSpanBuf_Floor4(_mm_mul_ps(uv, _mm_set1_ps(65536.0f))), mip), bias);
+}
+
+// The argument of a run's 16.16 steps: (end - start) x scale x 65536.
+RENDPERSPROW8_INLINE __m128 rendFillSpanBuf_StepArg(__m128 uvEnd, __m128 uv, float scale)
+{
+    return _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(uvEnd, uv), _mm_set1_ps(scale)), _mm_set1_ps(65536.0f));
+}
+
 // A run after the first, all under the default word: from texture position
 // uv (lanes 1, 2) to the end sample (1/z, u/z, v/z) over the steps whose
 // reciprocal count is scale. uv moves to the run's end.
 RENDPERSPROW8_INLINE rendFillSpanBuf_Run16 rendFillSpanBuf_Setup16(__m128& uv, __m128 end, float scale, __m128i mip,
                                                                    __m128i bias)
 {
-    const __m128 z = _mm_div_ps(_mm_set1_ps(1.0f), _mm_shuffle_ps(end, end, 0));
-    const __m128 uvEnd = _mm_mul_ps(z, end);
-    const __m128 arg = _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(uvEnd, uv), _mm_set1_ps(scale)), _mm_set1_ps(65536.0f));
+    const __m128 uvEnd = rendPerspRow8_Texture(end);
     rendFillSpanBuf_Run16 r;
-    r.step = _mm_sra_epi32(rendFillSpanBuf_Floor4(arg), mip);
-    r.start = _mm_add_epi32(_mm_sra_epi32(rendFillSpanBuf_Floor4(_mm_mul_ps(uv, _mm_set1_ps(65536.0f))), mip), bias);
+    r.step = _mm_sra_epi32(rendFillSpanBuf_Floor4(rendFillSpanBuf_StepArg(uvEnd, uv, scale)), mip);
+    r.start = rendFillSpanBuf_Start16(uv, mip, bias);
     uv = uvEnd;
     return r;
 }
@@ -138,12 +193,16 @@ inline rendFillSpanBuf_Run16 rendFillSpanBuf_Past16(const rendFillSpanBuf_Run16&
     return rendFillSpanBuf_MakeRun16(u, v, 0, 0);
 }
 
-// 16.16 start of a run from a float coordinate of level 0: to the mip level,
-// biased (16-bit members: floored).
-inline uint32_t rendFillSpanBuf_Start16(float c, int mipLevel, int32_t bias)
+// A switch of the rounding word with a span's float terms held in registers:
+// the switch "rewrites" each of them, so whatever is computed from them comes
+// after it and whatever they were computed from comes before.
+RENDPERSPROW8_INLINE void rendFillSpanBuf_Switch16(uint32_t csr, __m128& a, __m128& b, __m128& c, __m128& d,
+                                                   __m128& e, __m128& f)
 {
-    const float scaled = c * 65536.0f; // exact: a power of two
-    return (uint32_t)(rendFillSpanBuf_Floor(scaled) >> mipLevel) + (uint32_t)bias;
+    __asm__ __volatile__("ldmxcsr %6"
+                         : "+x"(a), "+x"(b), "+x"(c), "+x"(d), "+x"(e), "+x"(f)
+                         : "m"(csr)
+                         : "memory");
 }
 
 template <int kLight, int kShift>
@@ -162,118 +221,147 @@ void rendFillSpanBuf_Persp8(const rendSpan* span)
                                               (uint32_t)span->light, dLight);
 }
 
-template <int kLight, int kShift, uint32_t kUMask>
-void rendFillSpanBuf_Persp16(const rendSpan* span)
+// A face's span list through the same rows as rendFillSpanBuf_Persp8, with
+// the face's values gathered and the chop word loaded once for all of them.
+template <int kLight, int kShift>
+void rendFillSpanBuf_Persp8List(const rendSpan* span)
+{
+    if (!span)
+        return;
+    const rendSpanBufFaceState& fs = rendRasterSpanBuf_faceState;
+    const tVBuffer* vb = rendCamera_pCurrent->canvas->colorBuffer;
+    uint8_t* const pixels = vb->pixels;
+    const intptr_t pitch = vb->format.pitch;
+    rendPerspRow8_Face face = rendPerspRow8_MakeFace(fs.texels, fs.lightRow8, fs.uMask, fs.vMask, fs.mipWidthShift,
+                                                     fs.mipLevel, fs.uBias, fs.vBias, fs.dInvZdx, fs.dUZdx, fs.dVZdx,
+                                                     fs.invZdx16, fs.uZdx16, fs.vZdx16);
+    const rendPerspRun_CsrWords& words = rendPerspRun_Words();
+    const uint32_t defaultCsr = words.defaultCsr;
+    rendPerspRow8_LoadChopForFace(words.chopCsr, face);
+    for (; span; span = span->next) {
+        uint8_t* dst = pixels + (intptr_t)span->y * pitch + span->x;
+        const uint32_t dLight = kLight == RENDFILLSPANBUF_GOURAUD ? (uint32_t)span->lightStep : 0u;
+        rendPerspRow8_Span<kLight, kShift, false>(dst, rendPerspRun_Plan(span->x, span->count), 0,
+                                                  _mm_setr_ps(span->invZ, span->uOverZ, span->vOverZ, 0.0f), face,
+                                                  (uint32_t)span->light, dLight);
+    }
+    rendPerspRun_LoadCsr(defaultCsr);
+}
+
+// What every 16-bit span of a face reads, gathered once.
+struct rendFillSpanBuf_Persp16Face {
+    rendFillSpanBuf_PerspSpan s; // light and its step set per span
+    uint16_t* pixels;
+    intptr_t pitch; // in pixels
+    __m128 d, d16; // (1/z, u/z, v/z, 0) per pixel and per 16 pixels
+    uint32_t chopCsr, defaultCsr;
+};
+
+inline rendFillSpanBuf_Persp16Face rendFillSpanBuf_MakeFace16()
 {
     const rendSpanBufFaceState& fs = rendRasterSpanBuf_faceState;
     const tVBuffer* vb = rendCamera_pCurrent->canvas->colorBuffer;
-    const int32_t x0 = span->x;
-    uint16_t* d16Dst = (uint16_t*)vb->pixels + (intptr_t)span->y * (vb->format.pitch / 2) + x0;
+    rendFillSpanBuf_Persp16Face face;
+    face.s.texels = fs.texels;
+    face.s.uMask = fs.uMask;
+    face.s.vMask = fs.vMask;
+    face.s.mipLevel = fs.mipLevel;
+    face.s.uBias = fs.uBias;
+    face.s.vBias = fs.vBias;
+    face.s.lightRow16 = fs.lightRow16;
+    face.pixels = (uint16_t*)vb->pixels;
+    face.pitch = vb->format.pitch / 2;
+    face.d = _mm_setr_ps(fs.dInvZdx, fs.dUZdx, fs.dVZdx, 0.0f);
+    face.d16 = _mm_setr_ps(fs.invZdx16, fs.uZdx16, fs.vZdx16, 0.0f);
+    const rendPerspRun_CsrWords& words = rendPerspRun_Words();
+    face.chopCsr = words.chopCsr;
+    face.defaultCsr = words.defaultCsr;
+    return face;
+}
 
-    rendFillSpanBuf_PerspSpan s;
-    s.texels = fs.texels;
-    s.uMask = fs.uMask;
-    s.vMask = fs.vMask;
-    s.mipLevel = fs.mipLevel;
-    s.uBias = fs.uBias;
-    s.vBias = fs.vBias;
-    s.lightRow16 = fs.lightRow16;
+// One 16-bit span of the face; ends with the default word loaded.
+template <int kLight, int kShift, uint32_t kUMask>
+RENDPERSPROW8_INLINE void rendFillSpanBuf_Span16(const rendSpan* span, const rendFillSpanBuf_Persp16Face& face)
+{
+    const int32_t x0 = span->x;
+    uint16_t* d16Dst = face.pixels + (intptr_t)span->y * face.pitch + x0;
+
+    rendFillSpanBuf_PerspSpan s = face.s;
     s.light = (uint32_t)span->light;
     s.dLight = kLight == RENDFILLSPANBUF_GOURAUD ? (uint32_t)span->lightStep : 0u;
     const int mip = s.mipLevel;
     const rendPerspRunPlan plan = rendPerspRun_Plan(x0, span->count);
 
-    rendFillSpanBuf_PerspFloats f;
-    f.w = span->invZ;
-    f.uz = span->uOverZ;
-    f.vz = span->vOverZ;
-    f.dw = fs.dInvZdx;
-    f.duz = fs.dUZdx;
-    f.dvz = fs.dVZdx;
-    f.dw16 = fs.invZdx16;
-    f.duz16 = fs.uZdx16;
-    f.dvz16 = fs.vZdx16;
-    const rendPerspRun_CsrWords& words = rendPerspRun_Words();
-    const uint32_t defaultCsr = words.defaultCsr;
-    rendPerspRun_LoadCsrWith(words.chopCsr, f);
-
-    {
-        const float z = 1.0f / f.w;
-        f.u = z * f.uz;
-        f.v = z * f.vz;
-    }
-    if (plan.first > 0) {
-        const float n = (float)plan.first;
-        f.endW = n * f.dw + f.w;
-        f.endUz = n * f.duz + f.uz;
-        f.endVz = n * f.dvz + f.vz;
-        f.runW = f.endW + f.dw16;
-        f.runUz = f.endUz + f.duz16;
-        f.runVz = f.endVz + f.dvz16;
-    } else {
-        f.runW = f.w + f.dw16;
-        f.runUz = f.uz + f.duz16;
-        f.runVz = f.vz + f.dvz16;
-    }
+    const __m128i mipCount = _mm_cvtsi32_si128(mip);
+    const __m128i bias = _mm_setr_epi32(0, s.uBias, s.vBias, 0);
+    __m128 d = face.d, d16 = face.d16;
+    __m128 p = _mm_setr_ps(span->invZ, span->uOverZ, span->vOverZ, 0.0f);
+    __m128 spare = _mm_setzero_ps();
+    rendFillSpanBuf_Switch16(face.chopCsr, p, d, d16, spare, spare, spare);
 
     // The first run: its end sample, its division and its u step are
     // computed under the chop word, the rest under the default word.
+    __m128 uv = rendPerspRow8_Texture(p);
+    __m128 sample, end;
     int n0 = 0;
     bool firstIsBlock = false;
     float scale0 = 0.0f;
     int blocks = plan.blocks;
     bool lastIsTail = plan.tail >= 2;
     if (plan.first > 0) {
+        end = _mm_add_ps(_mm_mul_ps(_mm_set1_ps((float)plan.first), d), p);
+        sample = _mm_add_ps(end, d16);
         n0 = plan.first;
         scale0 = rendRasterTables_aRecip[plan.first];
-    } else if (blocks > 0) {
-        f.endW = f.runW;
-        f.endUz = f.runUz;
-        f.endVz = f.runVz;
-        n0 = 16;
-        scale0 = 0.0625f;
-        firstIsBlock = true;
-        blocks--;
-    } else if (lastIsTail) {
-        const float fk = (float)(plan.tail - 1);
-        f.endW = (fk * f.dw - f.dw16) + f.runW;
-        f.endUz = (fk * f.duz - f.duz16) + f.runUz;
-        f.endVz = (fk * f.dvz - f.dvz16) + f.runVz;
-        n0 = plan.tail;
-        scale0 = rendRasterTables_aRecip[plan.tail - 1];
-        lastIsTail = false;
     } else {
-        // A single pixel and no division.
-        const rendFillSpanBuf_Run16 r = rendFillSpanBuf_MakeRun16(rendFillSpanBuf_Start16(f.u, mip, s.uBias),
-                                                                  rendFillSpanBuf_Start16(f.v, mip, s.vBias), 0, 0);
-        rendFillSpanBuf_DrawRun16<kLight, kShift, kUMask>(d16Dst, 1, r, s);
-        rendPerspRun_LoadCsr(defaultCsr);
-        return;
+        sample = _mm_add_ps(p, d16);
+        if (blocks > 0) {
+            end = sample;
+            n0 = 16;
+            scale0 = 0.0625f;
+            firstIsBlock = true;
+            blocks--;
+        } else if (lastIsTail) {
+            const float fk = (float)(plan.tail - 1);
+            end = _mm_add_ps(_mm_sub_ps(_mm_mul_ps(_mm_set1_ps(fk), d), d16), sample);
+            n0 = plan.tail;
+            scale0 = rendRasterTables_aRecip[plan.tail - 1];
+            lastIsTail = false;
+        } else {
+            // A single pixel and no division.
+            const rendFillSpanBuf_Run16 r = {rendFillSpanBuf_Start16(uv, mipCount, bias), _mm_setzero_si128()};
+            rendFillSpanBuf_DrawRun16<kLight, kShift, kUMask>(d16Dst, 1, r, s);
+            rendPerspRun_LoadCsr(face.defaultCsr);
+            return;
+        }
     }
-    {
-        const float zEnd = 1.0f / f.endW;
-        f.uEnd = zEnd * f.endUz;
-        f.vEnd = zEnd * f.endVz;
-        f.argDu = (f.uEnd - f.u) * scale0 * 65536.0f;
-    }
-    rendPerspRun_LoadCsrWith(defaultCsr, f);
-    rendFillSpanBuf_Run16 run = rendFillSpanBuf_MakeRun16(
-        rendFillSpanBuf_Start16(f.u, mip, s.uBias), rendFillSpanBuf_Start16(f.v, mip, s.vBias),
-        rendFillSpanBuf_Floor(f.argDu) >> mip, rendFillSpanBuf_Floor((f.vEnd - f.v) * scale0 * 65536.0f) >> mip);
-    if (firstIsBlock) {
-        f.runW = f.runW + f.dw16;
-        f.runUz = f.runUz + f.duz16;
-        f.runVz = f.runVz + f.dvz16;
-    }
+    __m128 uvEnd = rendPerspRow8_Texture(end);
+    __m128 argU = rendFillSpanBuf_StepArg(uvEnd, uv, scale0);
+    rendFillSpanBuf_Switch16(face.defaultCsr, uv, uvEnd, sample, argU, d, d16);
+    // Lane 1 (u) as the chop word left it, lane 2 (v) anew under the default word.
+    const __m128 arg = _mm_shuffle_ps(argU, rendFillSpanBuf_StepArg(uvEnd, uv, scale0), _MM_SHUFFLE(3, 2, 1, 0));
+    rendFillSpanBuf_Run16 run = {rendFillSpanBuf_Start16(uv, mipCount, bias),
+                                 _mm_sra_epi32(rendFillSpanBuf_Floor4(arg), mipCount)};
+    uv = uvEnd;
+    if (firstIsBlock)
+        sample = _mm_add_ps(sample, d16);
 
     // The later runs: each run's division is issued before the pixels of the
     // run before it are drawn.
-    const __m128i mipCount = _mm_cvtsi32_si128(mip);
-    const __m128i bias = _mm_setr_epi32(0, s.uBias, s.vBias, 0);
-    const __m128 d = _mm_setr_ps(f.dw, f.duz, f.dvz, 0.0f);
-    const __m128 d16 = _mm_setr_ps(f.dw16, f.duz16, f.dvz16, 0.0f);
-    __m128 uv = _mm_setr_ps(0.0f, f.uEnd, f.vEnd, 0.0f);
-    __m128 sample = _mm_setr_ps(f.runW, f.runUz, f.runVz, 0.0f);
+    if (span->count <= 16) {
+        // No full run: the first run and a last one (or its one pixel) in one go.
+        if (lastIsTail) {
+            const int k = plan.tail - 1;
+            const __m128 end = _mm_add_ps(_mm_sub_ps(_mm_mul_ps(_mm_set1_ps((float)k), d), d16), sample);
+            const rendFillSpanBuf_Run16 last =
+                rendFillSpanBuf_Setup16(uv, end, rendRasterTables_aRecip[k], mipCount, bias);
+            rendFillSpanBuf_DrawRuns16<kLight, kShift, kUMask>(d16Dst, n0, run, plan.tail, last, s);
+        } else {
+            rendFillSpanBuf_DrawRuns16<kLight, kShift, kUMask>(d16Dst, n0, run, plan.tail == 1 ? 1 : 0,
+                                                               rendFillSpanBuf_Past16(run, n0), s);
+        }
+        return;
+    }
     int n = n0;
     for (int b = 0; b < blocks; b++) {
         const rendFillSpanBuf_Run16 next = rendFillSpanBuf_Setup16(uv, sample, 0.0625f, mipCount, bias);
@@ -302,6 +390,24 @@ void rendFillSpanBuf_Persp16(const rendSpan* span)
     // The default word has been in force since the first run's division.
 }
 
+template <int kLight, int kShift, uint32_t kUMask>
+void rendFillSpanBuf_Persp16(const rendSpan* span)
+{
+    rendFillSpanBuf_Span16<kLight, kShift, kUMask>(span, rendFillSpanBuf_MakeFace16());
+}
+
+// A face's span list through the same spans as rendFillSpanBuf_Persp16, with
+// the face's values gathered once.
+template <int kLight, int kShift, uint32_t kUMask>
+void rendFillSpanBuf_Persp16List(const rendSpan* span)
+{
+    if (!span)
+        return;
+    const rendFillSpanBuf_Persp16Face face = rendFillSpanBuf_MakeFace16();
+    for (; span; span = span->next)
+        rendFillSpanBuf_Span16<kLight, kShift, kUMask>(span, face);
+}
+
 } // namespace
 
 #define RENDFILLSPANBUF_PERSP8(name, light)                                                                    \
@@ -311,7 +417,12 @@ void rendFillSpanBuf_Persp16(const rendSpan* span)
     void name##W32(const rendSpan* s) { rendFillSpanBuf_Persp8<light, 11>(s); }                                \
     void name##W64(const rendSpan* s) { rendFillSpanBuf_Persp8<light, 10>(s); }                                \
     void name##W128(const rendSpan* s) { rendFillSpanBuf_Persp8<light, 9>(s); }                                \
-    void name##W256(const rendSpan* s) { rendFillSpanBuf_Persp8<light, 8>(s); }
+    void name##W256(const rendSpan* s) { rendFillSpanBuf_Persp8<light, 8>(s); }                                \
+    const rendFillSpanBuf_ListGroup name##List = {                                                             \
+        rendFillSpanBuf_Persp8List<light, 0>,  rendFillSpanBuf_Persp8List<light, 13>,                          \
+        rendFillSpanBuf_Persp8List<light, 12>, rendFillSpanBuf_Persp8List<light, 11>,                          \
+        rendFillSpanBuf_Persp8List<light, 10>, rendFillSpanBuf_Persp8List<light, 9>,                           \
+        rendFillSpanBuf_Persp8List<light, 8>};
 
 #define RENDFILLSPANBUF_PERSP16(name, light)                                                                   \
     void name(const rendSpan* s) { rendFillSpanBuf_Persp16<light, 0, 0>(s); }                                  \
@@ -320,7 +431,12 @@ void rendFillSpanBuf_Persp16(const rendSpan* span)
     void name##W32(const rendSpan* s) { rendFillSpanBuf_Persp16<light, 11, 0x1f0000u>(s); }                    \
     void name##W64(const rendSpan* s) { rendFillSpanBuf_Persp16<light, 10, 0x3f0000u>(s); }                    \
     void name##W128(const rendSpan* s) { rendFillSpanBuf_Persp16<light, 9, 0x7f0000u>(s); }                    \
-    void name##W256(const rendSpan* s) { rendFillSpanBuf_Persp16<light, 8, 0xff0000u>(s); }
+    void name##W256(const rendSpan* s) { rendFillSpanBuf_Persp16<light, 8, 0xff0000u>(s); }                    \
+    const rendFillSpanBuf_ListGroup name##List = {                                                             \
+        rendFillSpanBuf_Persp16List<light, 0, 0>,         rendFillSpanBuf_Persp16List<light, 13, 0x70000u>,    \
+        rendFillSpanBuf_Persp16List<light, 12, 0xf0000u>, rendFillSpanBuf_Persp16List<light, 11, 0x1f0000u>,   \
+        rendFillSpanBuf_Persp16List<light, 10, 0x3f0000u>, rendFillSpanBuf_Persp16List<light, 9, 0x7f0000u>,   \
+        rendFillSpanBuf_Persp16List<light, 8, 0xff0000u>};
 
 RENDFILLSPANBUF_PERSP8(rendFillSpanBuf_Span8PerspUnlit, RENDFILLSPANBUF_UNLIT)
 RENDFILLSPANBUF_PERSP8(rendFillSpanBuf_Span8PerspFlat, RENDFILLSPANBUF_FLAT)

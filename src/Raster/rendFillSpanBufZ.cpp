@@ -15,93 +15,134 @@
 rendSpanBufFaceState rendRasterSpanBuf_faceState;
 rendRasterSpanBuf_SpanFillFn rendRasterSpanBuf_pSpanFill;
 
-rendRasterSpanBuf_SpanFillFn rendFillSpanBuf_ChooseMember(const rendFillSpanBuf_Group members, int mipRowLength)
+int rendFillSpanBuf_MemberIndex(int mipRowLength)
 {
     switch (mipRowLength) {
     case 8:
-        return members[1];
+        return 1;
     case 16:
-        return members[2];
+        return 2;
     case 32:
-        return members[3];
+        return 3;
     case 64:
-        return members[4];
+        return 4;
     case 128:
-        return members[5];
+        return 5;
     case 256:
-        return members[6];
+        return 6;
     default:
-        return members[0];
+        return 0;
     }
+}
+
+rendRasterSpanBuf_SpanFillFn rendFillSpanBuf_ChooseMember(const rendFillSpanBuf_Group members, int mipRowLength)
+{
+    return members[rendFillSpanBuf_MemberIndex(mipRowLength)];
 }
 
 namespace {
 
-inline uint16_t rendFillSpanBuf_Cell(uint32_t depth, int shift) { return (uint16_t)(depth >> shift); }
+// The depth offsets of eight cells, (0, 1, 2, 3) and (4, 5, 6, 7) steps,
+// worked out once for a face's step.
+struct rendFillSpanBuf_CellRamp {
+    __m128i lo, hi;
+    __m128i count; // the shift, as a shift count
+};
 
-// Lead cell to reach 4-byte alignment, pairs of cells per 32-bit store (the
-// lower address in the low half), then a trailing cell.
-template <int kShift>
-inline void rendFillSpanBuf_WriteDepths(const rendSpan* span, int zShift)
+inline rendFillSpanBuf_CellRamp rendFillSpanBuf_MakeRamp(uint32_t step, int shift)
 {
-    const int shift = kShift ? kShift : zShift;
-    const tVBuffer* zb = rendCamera_pCurrent->canvas->zBuffer;
-    uint8_t* a = zb->pixels + (intptr_t)span->y * zb->format.pitch + 2 * (intptr_t)span->x;
-    // floor(1/z x 65536) under the round-down word; the product is exact.
-    uint32_t depth = (uint32_t)rendFillSpanBuf_Floor(span->invZ * 65536.0f);
-    const uint32_t step = (uint32_t)rendRasterSpanBuf_faceState.depthStep;
-    int32_t n = span->count;
-    if (n <= 0)
-        return;
-    // Eight cells per store while they last: each the low 16 bits of its
-    // shifted depth, as the single cells below take them.
+    rendFillSpanBuf_CellRamp r;
+    r.lo = _mm_setr_epi32(0, (int)step, (int)(2u * step), (int)(3u * step));
+    r.hi = _mm_add_epi32(r.lo, _mm_set1_epi32((int)(4u * step)));
+    r.count = _mm_cvtsi32_si128(shift);
+    return r;
+}
+
+// Eight cells from depth on, each the low 16 bits of its depth shifted right.
+template <int kShift>
+inline __m128i rendFillSpanBuf_EightCells(uint32_t depth, const rendFillSpanBuf_CellRamp& ramp)
+{
+    const __m128i base = _mm_set1_epi32((int)depth);
+    const __m128i lo = _mm_add_epi32(base, ramp.lo), hi = _mm_add_epi32(base, ramp.hi);
+    const __m128i a0 = kShift ? _mm_srli_epi32(lo, kShift) : _mm_srl_epi32(lo, ramp.count);
+    const __m128i a1 = kShift ? _mm_srli_epi32(hi, kShift) : _mm_srl_epi32(hi, ramp.count);
+    return _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(a0, 16), 16), _mm_srai_epi32(_mm_slli_epi32(a1, 16), 16));
+}
+
+// The n cells of one span from a, its first cell's depth and the step. Eight
+// cells per store while they last, and a span of eight or more ends with the
+// eight cells that end it; a shorter span takes its first and its last four
+// (or two) cells, or its one cell. Cells stored twice get the same value.
+template <int kShift>
+inline void rendFillSpanBuf_WriteCells(uint8_t* a, uint32_t depth, uint32_t step, int32_t n,
+                                       const rendFillSpanBuf_CellRamp& ramp)
+{
     if (n >= 8) {
-        const __m128i count = _mm_cvtsi32_si128(shift);
-        __m128i lo = _mm_add_epi32(_mm_set1_epi32((int)depth),
-                                   _mm_setr_epi32(0, (int)step, (int)(2u * step), (int)(3u * step)));
-        __m128i hi = _mm_add_epi32(lo, _mm_set1_epi32((int)(4u * step)));
-        const __m128i step8 = _mm_set1_epi32((int)(8u * step));
-        for (; n >= 8; n -= 8) {
-            const __m128i a0 = kShift ? _mm_srli_epi32(lo, kShift) : _mm_srl_epi32(lo, count);
-            const __m128i a1 = kShift ? _mm_srli_epi32(hi, kShift) : _mm_srl_epi32(hi, count);
-            const __m128i cells = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(a0, 16), 16),
-                                                  _mm_srai_epi32(_mm_slli_epi32(a1, 16), 16));
-            _mm_storeu_si128((__m128i*)a, cells);
-            a += 16;
-            lo = _mm_add_epi32(lo, step8);
-            hi = _mm_add_epi32(hi, step8);
-            depth += 8u * step;
-        }
+        const int32_t last = n - 8;
+        for (int32_t i = 0; i < last; i += 8)
+            _mm_storeu_si128((__m128i*)(a + 2 * i), rendFillSpanBuf_EightCells<kShift>(depth + (uint32_t)i * step, ramp));
+        _mm_storeu_si128((__m128i*)(a + 2 * last),
+                         rendFillSpanBuf_EightCells<kShift>(depth + (uint32_t)last * step, ramp));
+        return;
     }
-    if (((uintptr_t)a & 3u) != 0) {
-        const uint16_t cell = rendFillSpanBuf_Cell(depth, shift);
-        std::memcpy(a, &cell, 2);
-        a += 2;
-        depth += step;
-        n--;
+    if (n >= 4) {
+        const int32_t end = n - 4;
+        _mm_storel_epi64((__m128i*)a, rendFillSpanBuf_EightCells<kShift>(depth, ramp));
+        _mm_storel_epi64((__m128i*)(a + 2 * end),
+                         rendFillSpanBuf_EightCells<kShift>(depth + (uint32_t)end * step, ramp));
+        return;
     }
-    for (; n >= 2; n -= 2) {
-        const uint32_t lo = rendFillSpanBuf_Cell(depth, shift);
-        depth += step;
-        const uint32_t hi = rendFillSpanBuf_Cell(depth, shift);
-        depth += step;
-        const uint32_t pair = lo | (hi << 16);
-        std::memcpy(a, &pair, 4);
-        a += 4;
+    if (n >= 2) {
+        const int32_t end = n - 2;
+        const uint32_t first = (uint32_t)_mm_cvtsi128_si32(rendFillSpanBuf_EightCells<kShift>(depth, ramp));
+        const uint32_t lastPair =
+            (uint32_t)_mm_cvtsi128_si32(rendFillSpanBuf_EightCells<kShift>(depth + (uint32_t)end * step, ramp));
+        std::memcpy(a, &first, 4);
+        std::memcpy(a + 2 * end, &lastPair, 4);
+        return;
     }
     if (n == 1) {
-        const uint16_t cell = rendFillSpanBuf_Cell(depth, shift);
+        const uint16_t cell = (uint16_t)_mm_cvtsi128_si32(rendFillSpanBuf_EightCells<kShift>(depth, ramp));
         std::memcpy(a, &cell, 2);
     }
 }
 
+// floor(1/z x 65536) under the round-down word; the product is exact.
+inline uint32_t rendFillSpanBuf_FirstDepth(const rendSpan* span)
+{
+    return (uint32_t)rendFillSpanBuf_Floor(span->invZ * 65536.0f);
+}
+
+// The spans from span on: one span, or with kList its whole list.
+template <int kShift, bool kList>
+inline void rendFillSpanBuf_WriteDepths(const rendSpan* span, int zShift)
+{
+    const tVBuffer* zb = rendCamera_pCurrent->canvas->zBuffer;
+    uint8_t* const pixels = zb->pixels;
+    const intptr_t pitch = zb->format.pitch;
+    const uint32_t step = (uint32_t)rendRasterSpanBuf_faceState.depthStep;
+    const rendFillSpanBuf_CellRamp ramp = rendFillSpanBuf_MakeRamp(step, kShift ? kShift : zShift);
+    for (; span; span = kList ? span->next : nullptr)
+        rendFillSpanBuf_WriteCells<kShift>(pixels + (intptr_t)span->y * pitch + 2 * (intptr_t)span->x,
+                                           rendFillSpanBuf_FirstDepth(span), step, span->count, ramp);
+}
+
 } // namespace
 
-void rendFillSpanBuf_WriteSpanZ6(const rendSpan* span) { rendFillSpanBuf_WriteDepths<6>(span, 6); }
+void rendFillSpanBuf_WriteSpanZ6(const rendSpan* span) { rendFillSpanBuf_WriteDepths<6, false>(span, 6); }
 
 void rendFillSpanBuf_WriteSpanZ(const rendSpan* span)
 {
     // The shift counts 0..31; a larger one from a canvas is taken modulo 32
     // the way the processor's shift takes its count.
-    rendFillSpanBuf_WriteDepths<0>(span, rendCamera_pCurrent->canvas->zShift & 31);
+    rendFillSpanBuf_WriteDepths<0, false>(span, rendCamera_pCurrent->canvas->zShift & 31);
+}
+
+void rendFillSpanBuf_WriteListZ(const rendSpan* head)
+{
+    const int zShift = rendCamera_pCurrent->canvas->zShift;
+    if (zShift == 6)
+        rendFillSpanBuf_WriteDepths<6, true>(head, 6);
+    else
+        rendFillSpanBuf_WriteDepths<0, true>(head, zShift & 31);
 }

@@ -249,6 +249,13 @@ RENDPERSPROW8_INLINE void rendPerspRow8_LoadChop(uint32_t csr, int32_t& sub, __m
     __asm__ __volatile__("ldmxcsr %4" : "+r"(sub), "+x"(s), "+x"(d), "+x"(d16) : "m"(csr) : "memory");
 }
 
+// The switch to the chop word for a list of spans: the face's steps are
+// pinned; each span's terms are read from memory after it.
+RENDPERSPROW8_INLINE void rendPerspRow8_LoadChopForFace(uint32_t csr, rendPerspRow8_Face& f)
+{
+    __asm__ __volatile__("ldmxcsr %2" : "+x"(f.d), "+x"(f.d16) : "m"(csr) : "memory");
+}
+
 // The leading run of first pixels from sample p (texture position uv); sets
 // uvEnd to the position at its end and next to the sample 16 pixels past it.
 RENDPERSPROW8_INLINE rendPerspRow8_Run rendPerspRow8_LeadRun(__m128 p, __m128 uv, int first,
@@ -302,16 +309,14 @@ RENDPERSPROW8_INLINE void rendPerspRow8_Short(uint8_t* __restrict dst, rendPersp
     rendPerspRow8_Store<kLight>(dst, count, offs, lights, f);
 }
 
-// Draws a row of plan's runs from dst. kFromSide: s holds the terms at the
-// side, sub/65536 pixels left of the first pixel (direct path); else the terms
-// at the first pixel (span-buffer path). Ends with the default word loaded.
+// Draws a row of plan's runs from dst under the chop word, which the caller
+// has loaded. kFromSide: s holds the terms at the side, sub/65536 pixels left
+// of the first pixel (direct path); else the terms at the first pixel
+// (span-buffer path).
 template <int kLight, int kShift, bool kFromSide>
-RENDPERSPROW8_INLINE void rendPerspRow8_Draw(uint8_t* __restrict dst, rendPerspRunPlan plan, int32_t sub, __m128 s,
-                                             rendPerspRow8_Face f, uint32_t light, uint32_t dLight)
+RENDPERSPROW8_INLINE void rendPerspRow8_Span(uint8_t* __restrict dst, rendPerspRunPlan plan, int32_t sub, __m128 s,
+                                             const rendPerspRow8_Face& f, uint32_t light, uint32_t dLight)
 {
-    const rendPerspRun_CsrWords& words = rendPerspRun_Words();
-    const uint32_t defaultCsr = words.defaultCsr;
-    rendPerspRow8_LoadChop(words.chopCsr, sub, s, f.d, f.d16);
     __m128 p = s;
     if constexpr (kFromSide) {
         const float along = (float)sub * (1.0f / 65536.0f);
@@ -321,7 +326,6 @@ RENDPERSPROW8_INLINE void rendPerspRow8_Draw(uint8_t* __restrict dst, rendPerspR
 
     if (plan.blocks == 0 && plan.first + plan.tail <= 16) {
         rendPerspRow8_Short<kLight, kShift>(dst, plan, p, uv, light, dLight, f);
-        rendPerspRun_LoadCsr(defaultCsr);
         return;
     }
 
@@ -354,5 +358,17 @@ RENDPERSPROW8_INLINE void rendPerspRow8_Draw(uint8_t* __restrict dst, rendPerspR
         hand.step = _mm_setzero_si128();
         rendPerspRow8_PartRun<kLight, kShift>(dst, 1, hand, &light, dLight, f);
     }
+}
+
+// Draws one row (see rendPerspRow8_Span) with its own switch to the chop
+// word; ends with the default word loaded.
+template <int kLight, int kShift, bool kFromSide>
+RENDPERSPROW8_INLINE void rendPerspRow8_Draw(uint8_t* __restrict dst, rendPerspRunPlan plan, int32_t sub, __m128 s,
+                                             rendPerspRow8_Face f, uint32_t light, uint32_t dLight)
+{
+    const rendPerspRun_CsrWords& words = rendPerspRun_Words();
+    const uint32_t defaultCsr = words.defaultCsr;
+    rendPerspRow8_LoadChop(words.chopCsr, sub, s, f.d, f.d16);
+    rendPerspRow8_Span<kLight, kShift, kFromSide>(dst, plan, sub, s, f, light, dLight);
     rendPerspRun_LoadCsr(defaultCsr);
 }

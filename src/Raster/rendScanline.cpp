@@ -372,10 +372,23 @@ void rendScanline_EmitRun(rendSpanFace* g, int64_t s, int64_t t)
     g->spanTail = sp;
 }
 
+// The row walk under way; a face's crossings count from 0 on each walk.
+uint32_t rendScanline_walk = 0;
+
+// The face's crossings on this walk: what an earlier walk left counts no more.
+int32_t& rendScanline_Crossings(rendSpanFace* f)
+{
+    if (f->crossingsWalk != rendScanline_walk) {
+        f->crossingsWalk = rendScanline_walk;
+        f->crossings = 0;
+    }
+    return f->crossings;
+}
+
 void rendScanline_LeftEdge(rendSpanEdge* e, rendSpanFace** pFront)
 {
     rendSpanFace* f = e->spanFace;
-    if (++f->crossings != 1)
+    if (++rendScanline_Crossings(f) != 1)
         return;
     if (f->spanKind != RENDSPANFACE_SPAN_PERSP)
         rendScanline_RowSlope(f);
@@ -413,7 +426,7 @@ void rendScanline_LeftEdge(rendSpanEdge* e, rendSpanFace** pFront)
 void rendScanline_RightEdge(rendSpanEdge* e, rendSpanFace** pFront)
 {
     rendSpanFace* f = e->spanFace;
-    if (--f->crossings != 0)
+    if (--rendScanline_Crossings(f) != 0)
         return;
     if (f == *pFront) {
         const int64_t at = rendScanline_CeilFixed(e->x);
@@ -493,6 +506,7 @@ int rendScanline_AddFace(rendDrawFace* face)
     sf->leftEdge = nullptr;
     sf->rightEdge = nullptr;
     sf->crossings = 0;
+    sf->crossingsWalk = 0;
     // A set-up that installs no callbacks must not inherit the slot's last ones.
     sf->setupEdge = nullptr;
     sf->drawSpans = nullptr;
@@ -525,8 +539,9 @@ void rendScanline_EmitSpans()
     if (rendScanline_numEdges == 0)
         return;
     rendSpanFace* front = nullptr;
-    for (rendSpanEdge* e = rendScanline_head.next; e != &rendScanline_tail; e = e->next)
-        e->spanFace->crossings = 0;
+    // Walk 0 is never under way, so a face added since counts from 0 too.
+    if (++rendScanline_walk == 0)
+        rendScanline_walk = 1;
     for (rendSpanEdge* e = rendScanline_head.next; e != &rendScanline_tail; e = e->next) {
         if (e->isLeft)
             rendScanline_LeftEdge(e, &front);

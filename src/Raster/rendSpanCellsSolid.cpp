@@ -37,10 +37,7 @@ void rendRasterSpanBuf_WriteDepths(const rendSpanFace* spanFace)
     const rendCanvas* canvas = rendCamera_pCurrent->canvas;
     if (!canvas->zBuffer || !canvas->zBuffer->pixels)
         return;
-    const rendRasterSpanBuf_SpanFillFn write =
-        canvas->zShift == 6 ? rendFillSpanBuf_WriteSpanZ6 : rendFillSpanBuf_WriteSpanZ;
-    for (const rendSpan* span = spanFace->spanHead; span; span = span->next)
-        write(span);
+    rendFillSpanBuf_WriteListZ(spanFace->spanHead);
 }
 
 namespace {

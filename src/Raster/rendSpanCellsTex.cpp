@@ -140,15 +140,22 @@ int rendSpanCells_MemberWidth(const rendSpanBufFaceState& fs)
                : 0;
 }
 
+// A group with lists (l8, l16) draws the face's spans as one list.
 void rendSpanCells_DrawOpaque(rendSpanFace* spanFace, int mapping, int lighting, const rendFillSpanBuf_Group g8,
-                              const rendFillSpanBuf_Group g16)
+                              const rendFillSpanBuf_Group g16, const rendFillSpanBuf_SpanListFn* l8,
+                              const rendFillSpanBuf_SpanListFn* l16)
 {
     const int bpp = rendRasterSpanBuf_ColourDepth();
     if (rendSpanCells_Publish(spanFace, mapping, lighting, bpp)) {
-        const int width = rendSpanCells_MemberWidth(rendRasterSpanBuf_faceState);
-        rendRasterSpanBuf_pSpanFill = rendFillSpanBuf_ChooseMember(bpp == 8 ? g8 : g16, width);
-        for (const rendSpan* span = spanFace->spanHead; span; span = span->next)
-            rendRasterSpanBuf_pSpanFill(span);
+        const int member = rendFillSpanBuf_MemberIndex(rendSpanCells_MemberWidth(rendRasterSpanBuf_faceState));
+        rendRasterSpanBuf_pSpanFill = (bpp == 8 ? g8 : g16)[member];
+        const rendFillSpanBuf_SpanListFn* lists = bpp == 8 ? l8 : l16;
+        if (lists) {
+            lists[member](spanFace->spanHead);
+        } else {
+            for (const rendSpan* span = spanFace->spanHead; span; span = span->next)
+                rendRasterSpanBuf_pSpanFill(span);
+        }
     }
     rendRasterSpanBuf_WriteDepths(spanFace);
 }
@@ -206,11 +213,11 @@ RENDSPANCELLS_SETUP(PerspGouraud, RENDSPANCELLS_PERSP, RENDSPANCELLS_GOURAUD)
 // ---------------------------------------------------------------------------
 // Span-draw callbacks.
 
-#define RENDSPANCELLS_DRAW(cell, mapping, lighting)                                                            \
+#define RENDSPANCELLS_DRAW(cell, mapping, lighting, lists8, lists16)                                            \
     void rendRasterSpanBuf_DrawSpans##cell(rendSpanFace* spanFace)                                             \
     {                                                                                                          \
         rendSpanCells_DrawOpaque(spanFace, mapping, lighting, rendFillSpanBuf_aSpan8##cell,                    \
-                                 rendFillSpanBuf_aSpan16##cell);                                               \
+                                 rendFillSpanBuf_aSpan16##cell, lists8, lists16);                              \
     }                                                                                                          \
     void rendRasterSpanBuf_DrawSpans##cell##Keyed(rendSpanFace* spanFace)                                      \
     {                                                                                                          \
@@ -218,9 +225,12 @@ RENDSPANCELLS_SETUP(PerspGouraud, RENDSPANCELLS_PERSP, RENDSPANCELLS_GOURAUD)
                                 rendRasterSpanBuf_Span16##cell##Keyed);                                        \
     }
 
-RENDSPANCELLS_DRAW(AffineUnlit, RENDSPANCELLS_AFFINE, RENDSPANCELLS_UNLIT)
-RENDSPANCELLS_DRAW(AffineFlat, RENDSPANCELLS_AFFINE, RENDSPANCELLS_FLAT)
-RENDSPANCELLS_DRAW(AffineGouraud, RENDSPANCELLS_AFFINE, RENDSPANCELLS_GOURAUD)
-RENDSPANCELLS_DRAW(PerspUnlit, RENDSPANCELLS_PERSP, RENDSPANCELLS_UNLIT)
-RENDSPANCELLS_DRAW(PerspFlat, RENDSPANCELLS_PERSP, RENDSPANCELLS_FLAT)
-RENDSPANCELLS_DRAW(PerspGouraud, RENDSPANCELLS_PERSP, RENDSPANCELLS_GOURAUD)
+RENDSPANCELLS_DRAW(AffineUnlit, RENDSPANCELLS_AFFINE, RENDSPANCELLS_UNLIT, nullptr, nullptr)
+RENDSPANCELLS_DRAW(AffineFlat, RENDSPANCELLS_AFFINE, RENDSPANCELLS_FLAT, nullptr, nullptr)
+RENDSPANCELLS_DRAW(AffineGouraud, RENDSPANCELLS_AFFINE, RENDSPANCELLS_GOURAUD, nullptr, nullptr)
+RENDSPANCELLS_DRAW(PerspUnlit, RENDSPANCELLS_PERSP, RENDSPANCELLS_UNLIT, rendFillSpanBuf_Span8PerspUnlitList,
+                   rendFillSpanBuf_Span16PerspUnlitList)
+RENDSPANCELLS_DRAW(PerspFlat, RENDSPANCELLS_PERSP, RENDSPANCELLS_FLAT, rendFillSpanBuf_Span8PerspFlatList,
+                   rendFillSpanBuf_Span16PerspFlatList)
+RENDSPANCELLS_DRAW(PerspGouraud, RENDSPANCELLS_PERSP, RENDSPANCELLS_GOURAUD, rendFillSpanBuf_Span8PerspGouraudList,
+                   rendFillSpanBuf_Span16PerspGouraudList)

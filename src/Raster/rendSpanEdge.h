@@ -10,21 +10,23 @@ struct rendSpanEdge;
 
 typedef void (*rendSpanEdge_StepFn)(rendSpanEdge* edge);
 
+// What a row's walk and stepping read comes first, in one cache line.
 struct rendSpanEdge {
-    int32_t isLeft; // 1: the face lies right of the edge; 0: a right edge
+    rendSpanEdge* prev; // active list; next also chains the start-row bucket
+    rendSpanEdge* next;
     rendSpanFace* spanFace;
-    int32_t startRow;
-    int32_t rows; // at least 1
+    rendSpanEdge_StepFn step;
+    int32_t x, xStep; // 16.16, rounded down
+    int32_t isLeft;   // 1: the face lies right of the edge; 0: a right edge
     float invZ, invZStep;
     float uOverZ, uOverZStep; // perspective left edges
-    float vOverZ, vOverZStep;
-    int32_t x, xStep; // 16.16, rounded down
+    float vOverZ;
+    float vOverZStep;
+    int32_t startRow;
+    int32_t rows; // at least 1
     int32_t u, uStep; // 16.16 texels of mip level 0 (affine cells)
     int32_t v, vStep;
     int32_t light, lightStep; // 16.16 light level 0..63 (gouraud cells)
-    rendSpanEdge_StepFn step;
-    rendSpanEdge* prev; // active list; next also chains the start-row bucket
-    rendSpanEdge* next;
     rendSpanEdge* nextEnding; // edges whose last row is the same
 };
 

@@ -31,41 +31,45 @@ enum rendSpanFace_SpanKind {
     RENDSPANFACE_SPAN_PERSP = 2,  // u/z, v/z (texture modes 1 and 2)
 };
 
+// What a row's walk reads of every face it crosses comes first, in one cache
+// line; the per-vertex terms, read only while the face is set up, come last.
 struct rendSpanFace {
     rendDrawFace* face;
-    float invZ[RENDSPANFACE_MAX_VERTS];
-    float uOverZ[RENDSPANFACE_MAX_VERTS];
-    float vOverZ[RENDSPANFACE_MAX_VERTS];
+    rendSpanEdge* leftEdge; // the face's edges on the current row
+    rendSpanEdge* rightEdge;
+    rendSpanFace* prevOpen; // toward the viewer in the row's stack of open faces
+    rendSpanFace* nextOpen; // away from the viewer
+    int32_t spanStartX; // 16.16 whole pixel where the current visible run began
+    int32_t crossings;  // left minus right edges passed on the current row
+    // Engine-owned: the span form and light of the face's cell.
+    int32_t spanKind; // rendSpanFace_SpanKind
+    int32_t gouraud;  // spans carry light and its step
+    uint32_t crossingsWalk; // engine-owned: the row walk that last counted crossings
     float dInvZdx; // perspective faces: the plane gradient; others: the engine's, anew on each row
-    float dInvZdy;
-    float dUZdx, dUZdy;
-    float dVZdx, dVZdy;
+    float dUZdx, dVZdx;
     int32_t depthStep; // 16.16 change of 1/z per pixel
-    int32_t uBias;     // 0x8000 or 0x7fff
+    int32_t mipLevel;  // 0..3
+    int32_t colour;    // palette index of an untextured face
+    rendSpan* spanHead; // visible spans since the span buffer was last handed over
+    rendSpan* spanTail;
+    float dInvZdy;
+    float dUZdy;
+    float dVZdy;
+    int32_t uBias; // 0x8000 or 0x7fff
     int32_t vBias;
     float invZdx16, uZdx16, vZdx16; // the x gradients x 16
     rendSpanFace_DrawSpansFn drawSpans;
-    rendSpan* spanHead; // visible spans since the span buffer was last handed over
-    rendSpan* spanTail;
-    int32_t mipLevel; // 0..3
     const uint8_t* texels;
     int32_t mipWidthShift; // log2 of the chosen level's width
     int32_t mipRowLength;  // bytes per row of the chosen level
-    int32_t colour;        // palette index of an untextured face
     uint32_t uMask;        // (level width - 1) << 16
     uint32_t vMask;        // (level height - 1) << mipWidthShift
     const uint8_t* lightRow8;
     const uint16_t* lightRow16;
     rendSpanFace_SetupEdgeFn setupEdge;
-    rendSpanEdge* leftEdge; // the face's edges on the current row
-    rendSpanEdge* rightEdge;
-    int32_t spanStartX; // 16.16 whole pixel where the current visible run began
-    int32_t crossings;  // left minus right edges passed on the current row
-    rendSpanFace* prevOpen; // toward the viewer in the row's stack of open faces
-    rendSpanFace* nextOpen; // away from the viewer
-    // Engine-owned: the span form and light of the face's cell.
-    int32_t spanKind; // rendSpanFace_SpanKind
-    int32_t gouraud;  // spans carry light and its step
+    float invZ[RENDSPANFACE_MAX_VERTS];
+    float uOverZ[RENDSPANFACE_MAX_VERTS];
+    float vOverZ[RENDSPANFACE_MAX_VERTS];
 };
 
 // Gradient set-ups of the textured cells. maxMipLevel: the texture's mip count

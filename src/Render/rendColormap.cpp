@@ -421,14 +421,24 @@ RgbGrid GridOf(const stdColorFormat* format)
     return g;
 }
 
+// An entry of the same colour as an earlier one is never the first least,
+// so it is left out: a palette of few colours searches only those.
 void AllEntries(const uint8_t* palette, Candidates* out)
 {
+    int kept = 0;
     for (int e = 0; e < kEntries; e++) {
+        const uint8_t* rgb = palette + 3 * (kFirstEntry + e);
+        bool seen = false;
+        for (int k = 0; k < kept && !seen; k++)
+            seen = out->rgb[0][k] == rgb[0] && out->rgb[1][k] == rgb[1] && out->rgb[2][k] == rgb[2];
+        if (seen)
+            continue;
         for (int c = 0; c < 3; c++)
-            out->rgb[c][e] = palette[3 * (kFirstEntry + e) + c];
-        out->index[e] = (uint8_t)(kFirstEntry + e);
+            out->rgb[c][kept] = rgb[c];
+        out->index[kept] = (uint8_t)(kFirstEntry + e);
+        kept++;
     }
-    out->count = kEntries;
+    out->count = kept;
 }
 
 // The entries of `from` that may be nearest to a colour of the box lo..hi.

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "General/stdCore.h"
+#include "General/stdScan.h"
 #include "General/stdTextFile.h"
 
 namespace {
@@ -25,7 +26,7 @@ bool ReadSection(char* name, size_t size)
 {
     char format[32];
     snprintf(format, sizeof format, " section: %%%zus", size - 1);
-    return NextLine() && sscanf(Line(), format, name) == 1;
+    return NextLine() && stdScan_Format(Line(), format, name) == 1;
 }
 
 bool Finite3(const rendVector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
@@ -46,20 +47,20 @@ bool ReadHeader(rendKeyframe* key)
     if (!ReadSection(name, sizeof name))
         return false;
     int flags = 0;
-    if (!NextLine() || sscanf(Line(), " flags %d", &flags) != 1)
+    if (!NextLine() || stdScan_Format(Line(), " flags %d", &flags) != 1)
         return false;
     key->flags = (uint32_t)flags;
-    if (!NextLine() || sscanf(Line(), " type %x", &key->typeMask) != 1)
+    if (!NextLine() || stdScan_Format(Line(), " type %x", &key->typeMask) != 1)
         return false;
     // The mixer divides by the frame count.
-    if (!NextLine() || sscanf(Line(), " frames %d", &frames) != 1 || frames <= 0)
+    if (!NextLine() || stdScan_Format(Line(), " frames %d", &frames) != 1 || frames <= 0)
         return false;
     key->numFrames = (uint32_t)frames;
-    if (!NextLine() || sscanf(Line(), " fps %f", &key->fps) != 1 ||
+    if (!NextLine() || stdScan_Format(Line(), " fps %f", &key->fps) != 1 ||
         !RefuseNotFinite(key, std::isfinite(key->fps), "the rate"))
         return false;
     int joints = 0;
-    if (!NextLine() || sscanf(Line(), " joints %d", &joints) != 1 || joints < 0 || joints > kMaxJoints)
+    if (!NextLine() || stdScan_Format(Line(), " joints %d", &joints) != 1 || joints < 0 || joints > kMaxJoints)
         return false;
     if (joints > 0) {
         key->aNodes = (rendKeyframeNode*)stdPlatform_pHS->alloc(sizeof(rendKeyframeNode) * (size_t)joints);
@@ -75,10 +76,11 @@ bool ReadHeader(rendKeyframe* key)
 bool ReadMarkers(rendKeyframe* key)
 {
     int count = 0;
-    if (!NextLine() || sscanf(Line(), " markers %d", &count) != 1 || count < 0 || count > RENDKEYFRAME_MAX_MARKERS)
+    if (!NextLine() || stdScan_Format(Line(), " markers %d", &count) != 1 || count < 0 ||
+        count > RENDKEYFRAME_MAX_MARKERS)
         return false;
     for (int i = 0; i < count; i++) {
-        if (!NextLine() || sscanf(Line(), "%f %d", &key->aMarkerFrames[i], &key->aMarkerTypes[i]) != 2 ||
+        if (!NextLine() || stdScan_Format(Line(), "%f %d", &key->aMarkerFrames[i], &key->aMarkerTypes[i]) != 2 ||
             !RefuseNotFinite(key, std::isfinite(key->aMarkerFrames[i]), "a marker frame"))
             return false;
         key->numMarkers = i + 1;
@@ -89,11 +91,13 @@ bool ReadMarkers(rendKeyframe* key)
 bool ReadEntry(const rendKeyframe* key, rendKeyframeEntry* e)
 {
     int number;
-    if (!NextLine() || sscanf(Line(), " %d: %f %x %f %f %f %f %f %f", &number, &e->frame, &e->flags, &e->position.x,
-                              &e->position.y, &e->position.z, &e->angles.x, &e->angles.y, &e->angles.z) != 9)
+    if (!NextLine() ||
+        stdScan_Format(Line(), " %d: %f %x %f %f %f %f %f %f", &number, &e->frame, &e->flags, &e->position.x,
+                       &e->position.y, &e->position.z, &e->angles.x, &e->angles.y, &e->angles.z) != 9)
         return false;
-    if (!NextLine() || sscanf(Line(), " %f %f %f %f %f %f", &e->dPosition.x, &e->dPosition.y, &e->dPosition.z,
-                              &e->dAngles.x, &e->dAngles.y, &e->dAngles.z) != 6)
+    if (!NextLine() ||
+        stdScan_Format(Line(), " %f %f %f %f %f %f", &e->dPosition.x, &e->dPosition.y, &e->dPosition.z, &e->dAngles.x,
+                       &e->dAngles.y, &e->dAngles.z) != 6)
         return false;
     return RefuseNotFinite(key,
                            std::isfinite(e->frame) && Finite3(e->position) && Finite3(e->angles) &&
@@ -105,7 +109,7 @@ bool ReadNode(rendKeyframe* key)
 {
     int number = 0, count = 0;
     char meshName[64];
-    if (!NextLine() || sscanf(Line(), " node %d", &number) != 1)
+    if (!NextLine() || stdScan_Format(Line(), " node %d", &number) != 1)
         return false;
     if (number < 0 || number >= key->numJoints) {
         STD_WARNING("Keyframe '%s': node %d is not below the joint count %d.\n", key->name, number,
@@ -115,9 +119,9 @@ bool ReadNode(rendKeyframe* key)
     rendKeyframeNode* node = &key->aNodes[number];
     if (node->aEntries)
         return false; // the same node twice
-    if (!NextLine() || sscanf(Line(), " mesh name %63s", meshName) != 1)
+    if (!NextLine() || stdScan_Format(Line(), " mesh name %63s", meshName) != 1)
         return false;
-    if (!NextLine() || sscanf(Line(), " entries %d", &count) != 1 || count < 0 || count > kMaxEntries)
+    if (!NextLine() || stdScan_Format(Line(), " entries %d", &count) != 1 || count < 0 || count > kMaxEntries)
         return false;
     node->nodeNum = number;
     if (count == 0)
@@ -141,7 +145,7 @@ bool ReadBody(rendKeyframe* key)
     if (strcmp(section, "markers") == 0 && (!ReadMarkers(key) || !ReadSection(section, sizeof section)))
         return false;
     int count = 0;
-    if (!NextLine() || sscanf(Line(), " nodes %d", &count) != 1 || count < 0 || count > key->numJoints)
+    if (!NextLine() || stdScan_Format(Line(), " nodes %d", &count) != 1 || count < 0 || count > key->numJoints)
         return false;
     for (int i = 0; i < count; i++)
         if (!ReadNode(key))
@@ -195,6 +199,9 @@ int rendKeyframe_Read(const char* fileName, rendKeyframe* key)
     if (!stdTextFile_Open(fileName))
         return 0;
     const bool ok = ReadBody(key);
+    if (!ok)
+        STD_WARNING("Keyframe '%s' refused: line %d is not what the format expects.\n", fileName,
+                    (int)stdTextFile_reader.lineNumber);
     stdTextFile_Close();
     return ok ? 1 : 0;
 }

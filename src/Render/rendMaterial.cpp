@@ -84,9 +84,12 @@ void WriteColorFormat(stdByteWriter& out, const stdColorFormat* f)
         out.S32(v);
 }
 
+// Why the last read failed: the file reader names the file with it.
+const char* rendMaterial_pWhy = nullptr;
+
 bool Refuse(const char* what)
 {
-    STD_WARNING("Material refused: %s.\n", what);
+    rendMaterial_pWhy = what;
     return false;
 }
 
@@ -214,6 +217,7 @@ int rendMaterial_ReadBytes(const uint8_t* data, size_t size, rendMaterial* mat, 
                            int allowVideoMemory)
 {
     memset(mat, 0, sizeof *mat);
+    rendMaterial_pWhy = "it does not fit in memory";
     stdByteReader in(data, size);
     uint8_t magic[4];
     in.Bytes(magic, 4);
@@ -223,7 +227,7 @@ int rendMaterial_ReadBytes(const uint8_t* data, size_t size, rendMaterial* mat, 
     const int32_t numTextures = in.S32();
     ReadColorFormat(in, &mat->colorFormat);
     if (!in.Ok() || memcmp(magic, kMagic, 4) != 0 || version != RENDMATERIAL_FILE_VERSION)
-        return 0;
+        return Refuse("it has no material header of this version");
     // The texture surfaces and the Direct3D side convert through these fields.
     if (!stdBitmap_IsColorFormatUsable(&mat->colorFormat))
         return Refuse("the colour format's bits, shifts or losses are out of range");
@@ -275,6 +279,8 @@ int rendMaterial_Read(const char* fileName, rendMaterial* mat, int wantSurface, 
     stdPlatform_pHS->free(data);
     if (ok)
         SetName(mat, fileName);
+    else
+        STD_WARNING("Material '%s' refused: %s.\n", fileName, rendMaterial_pWhy);
     return ok;
 }
 

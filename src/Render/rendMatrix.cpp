@@ -430,14 +430,6 @@ void rendMatrix_GetRow44(const rendMatrix44* m, int i, rendVector3* out)
         *out = {row->x, row->y, row->z};
 }
 
-void rendMatrix_RotateVector(rendVector3* out, const rendVector3* v, const rendMatrix34* m)
-{
-    float x = v->x, y = v->y, z = v->z;
-    out->x = x * m->right.x + y * m->look.x + z * m->up.x;
-    out->y = x * m->right.y + y * m->look.y + z * m->up.y;
-    out->z = x * m->right.z + y * m->look.z + z * m->up.z;
-}
-
 void rendMatrix_InverseRotateVector(rendVector3* out, const rendVector3* v, const rendMatrix34* m)
 {
     rendVector3 s = *v;
@@ -447,14 +439,6 @@ void rendMatrix_InverseRotateVector(rendVector3* out, const rendVector3* v, cons
 }
 
 void rendMatrix_RotateVectorInPlace(rendVector3* v, const rendMatrix34* m) { rendMatrix_RotateVector(v, v, m); }
-
-void rendMatrix_TransformPoint(rendVector3* out, const rendVector3* p, const rendMatrix34* m)
-{
-    float x = p->x, y = p->y, z = p->z;
-    out->x = m->pos.x + x * m->right.x + y * m->look.x + z * m->up.x;
-    out->y = m->pos.y + x * m->right.y + y * m->look.y + z * m->up.y;
-    out->z = m->pos.z + x * m->right.z + y * m->look.z + z * m->up.z;
-}
 
 void rendMatrix_TransformPointInPlace(rendVector3* p, const rendMatrix34* m) { rendMatrix_TransformPoint(p, p, m); }
 

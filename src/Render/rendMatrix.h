@@ -75,10 +75,24 @@ void rendMatrix_SetRow44(rendMatrix44* m, int i, const rendVector4* v);
 void rendMatrix_GetAxis(const rendMatrix34* m, int i, rendVector3* out);
 void rendMatrix_GetRow44(const rendMatrix44* m, int i, rendVector3* out);
 
-void rendMatrix_RotateVector(rendVector3* out, const rendVector3* v, const rendMatrix34* m);
+// Rotating a vector and transforming a point are defined here, so the
+// per-vertex loops that call them keep the matrix in registers.
+inline void rendMatrix_RotateVector(rendVector3* out, const rendVector3* v, const rendMatrix34* m)
+{
+    float x = v->x, y = v->y, z = v->z;
+    out->x = x * m->right.x + y * m->look.x + z * m->up.x;
+    out->y = x * m->right.y + y * m->look.y + z * m->up.y;
+    out->z = x * m->right.z + y * m->look.z + z * m->up.z;
+}
 void rendMatrix_InverseRotateVector(rendVector3* out, const rendVector3* v, const rendMatrix34* m);
 void rendMatrix_RotateVectorInPlace(rendVector3* v, const rendMatrix34* m);
-void rendMatrix_TransformPoint(rendVector3* out, const rendVector3* p, const rendMatrix34* m);
+inline void rendMatrix_TransformPoint(rendVector3* out, const rendVector3* p, const rendMatrix34* m)
+{
+    float x = p->x, y = p->y, z = p->z;
+    out->x = m->pos.x + x * m->right.x + y * m->look.x + z * m->up.x;
+    out->y = m->pos.y + x * m->right.y + y * m->look.y + z * m->up.y;
+    out->z = m->pos.z + x * m->right.z + y * m->look.z + z * m->up.z;
+}
 void rendMatrix_TransformPointInPlace(rendVector3* p, const rendMatrix34* m);
 void rendMatrix_TransformVector44(rendVector4* out, const rendVector4* v, const rendMatrix44* m);
 void rendMatrix_TransformVector44InPlace(rendVector4* v, const rendMatrix44* m);

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "General/stdCore.h"
+#include "General/stdScan.h"
 #include "General/stdTextFile.h"
 #include "Render/rendCore.h"
 #include "Render/rendGeometry.h"
@@ -34,13 +35,13 @@ const char* Line() { return stdTextFile_reader.lineBuffer; }
 
 bool ReadCount(const char* format, int* out, int limit)
 {
-    return NextLine() && sscanf(Line(), format, out) == 1 && *out >= 0 && *out <= limit;
+    return NextLine() && stdScan_Format(Line(), format, out) == 1 && *out >= 0 && *out <= limit;
 }
 
 bool ReadSection()
 {
     char name[64];
-    return NextLine() && sscanf(Line(), " section: %63s", name) == 1;
+    return NextLine() && stdScan_Format(Line(), " section: %63s", name) == 1;
 }
 
 template <typename T>
@@ -80,7 +81,7 @@ bool ReadMaterials(rendModel* model)
     for (int i = 0; i < count; i++) {
         int number = 0;
         char name[64];
-        if (!NextLine() || sscanf(Line(), " %d: %63s", &number, name) != 2 || !IsPlainName(name))
+        if (!NextLine() || stdScan_Format(Line(), " %d: %63s", &number, name) != 2 || !IsPlainName(name))
             return false;
         model->apMaterials[i] = rendMaterial_Load(name, 0, 0);
         if (!model->apMaterials[i])
@@ -166,7 +167,7 @@ bool ReadVertices(rendMesh* mesh)
         int number;
         rendVector3* v = &mesh->aVertices[i];
         if (!NextLine() ||
-            sscanf(Line(), " %d: %f %f %f %f", &number, &v->x, &v->y, &v->z, &mesh->aBaseIntensities[i]) != 5)
+            stdScan_Format(Line(), " %d: %f %f %f %f", &number, &v->x, &v->y, &v->z, &mesh->aBaseIntensities[i]) != 5)
             return false;
     }
     return true;
@@ -182,8 +183,8 @@ bool ReadTexVertices(rendMesh* mesh)
     mesh->numTexVertices = count;
     for (int i = 0; i < count; i++) {
         int number;
-        if (!NextLine() || sscanf(Line(), " %d: %f %f", &number, &mesh->aTexVertices[i].x,
-                                  &mesh->aTexVertices[i].y) != 3)
+        if (!NextLine() ||
+            stdScan_Format(Line(), " %d: %f %f", &number, &mesh->aTexVertices[i].x, &mesh->aTexVertices[i].y) != 3)
             return false;
     }
     return true;
@@ -197,7 +198,7 @@ bool ReadNormals(rendVector3* normals, int count, size_t stride)
     for (int i = 0; i < count; i++) {
         int number;
         rendVector3* n = (rendVector3*)((uint8_t*)normals + stride * (size_t)i);
-        if (!NextLine() || sscanf(Line(), " %d: %f %f %f", &number, &n->x, &n->y, &n->z) != 4)
+        if (!NextLine() || stdScan_Format(Line(), " %d: %f %f %f", &number, &n->x, &n->y, &n->z) != 4)
             return false;
     }
     return true;
@@ -207,21 +208,21 @@ bool ReadMesh(rendModel* model, rendGeoset* geoset)
 {
     int number = 0;
     char name[64];
-    if (!NextLine() || sscanf(Line(), " mesh %d", &number) != 1 || number < 0 || number >= geoset->numMeshes)
+    if (!NextLine() || stdScan_Format(Line(), " mesh %d", &number) != 1 || number < 0 || number >= geoset->numMeshes)
         return false;
     rendMesh* mesh = &geoset->aMeshes[number];
     if (mesh->aVertices || mesh->aFaces || mesh->aTexVertices)
         return false; // the same mesh twice
     mesh->index = number;
-    if (!NextLine() || sscanf(Line(), " name %63s", name) != 1)
+    if (!NextLine() || stdScan_Format(Line(), " name %63s", name) != 1)
         return false;
-    if (!NextLine() || sscanf(Line(), " radius %f", &mesh->radius) != 1)
+    if (!NextLine() || stdScan_Format(Line(), " radius %f", &mesh->radius) != 1)
         return false;
-    if (!NextLine() || sscanf(Line(), " geometrymode %d", &mesh->geometryMode) != 1)
+    if (!NextLine() || stdScan_Format(Line(), " geometrymode %d", &mesh->geometryMode) != 1)
         return false;
-    if (!NextLine() || sscanf(Line(), " lightingmode %d", &mesh->lightingMode) != 1)
+    if (!NextLine() || stdScan_Format(Line(), " lightingmode %d", &mesh->lightingMode) != 1)
         return false;
-    if (!NextLine() || sscanf(Line(), " texturemode %d", &mesh->textureMode) != 1)
+    if (!NextLine() || stdScan_Format(Line(), " texturemode %d", &mesh->textureMode) != 1)
         return false;
     if (!ReadVertices(mesh) || !ReadTexVertices(mesh))
         return false;
@@ -248,7 +249,7 @@ bool ReadGeosets(rendModel* model)
     model->numGeosets = count;
     for (int g = 0; g < count; g++) {
         int number = 0, numMeshes = 0;
-        if (!NextLine() || sscanf(Line(), " geoset %d", &number) != 1 || number < 0 || number >= count)
+        if (!NextLine() || stdScan_Format(Line(), " geoset %d", &number) != 1 || number < 0 || number >= count)
             return false;
         rendGeoset* geoset = &model->aGeosets[number];
         if (geoset->aMeshes)
@@ -288,9 +289,9 @@ bool ReadNodes(rendModel* model)
         rendVector3 pos, angles, pivot;
         char name[64];
         if (!NextLine() ||
-            sscanf(Line(), " %d: %x %x %d %d %d %d %d %f %f %f %f %f %f %f %f %f %63s", &number, &flags, &typeMask, &mesh,
-                   &parent, &child, &sibling, &numChildren, &pos.x, &pos.y, &pos.z, &angles.x, &angles.y, &angles.z,
-                   &pivot.x, &pivot.y, &pivot.z, name) != 18)
+            stdScan_Format(Line(), " %d: %x %x %d %d %d %d %d %f %f %f %f %f %f %f %f %f %63s", &number, &flags,
+                           &typeMask, &mesh, &parent, &child, &sibling, &numChildren, &pos.x, &pos.y, &pos.z, &angles.x,
+                           &angles.y, &angles.z, &pivot.x, &pivot.y, &pivot.z, name) != 18)
             return false;
         if (number < 0 || number >= count || mesh < -1 || mesh >= fewestMeshes || parent < -1 || parent >= count ||
             child < -1 || child >= count || sibling < -1 || sibling >= count || numChildren < 0 ||
@@ -375,16 +376,16 @@ void SetName(rendModel* model, const char* fileName)
 bool ReadBody(rendModel* model)
 {
     char version[64];
-    if (!ReadSection() || !NextLine() || sscanf(Line(), " %63s", version) != 1)
+    if (!ReadSection() || !NextLine() || stdScan_Format(Line(), " %63s", version) != 1)
         return false;
     if (!ReadSection() || !ReadMaterials(model))
         return false;
     if (!ReadSection())
         return false;
     rendVector3* o = &model->insertOffset;
-    if (!NextLine() || sscanf(Line(), " radius %f", &model->radius) != 1)
+    if (!NextLine() || stdScan_Format(Line(), " radius %f", &model->radius) != 1)
         return false;
-    if (!NextLine() || sscanf(Line(), " insert offset %f %f %f", &o->x, &o->y, &o->z) != 3)
+    if (!NextLine() || stdScan_Format(Line(), " insert offset %f %f %f", &o->x, &o->y, &o->z) != 3)
         return false;
     if (!ReadGeosets(model))
         return false;
@@ -568,6 +569,9 @@ int rendModel_Read(const char* fileName, rendModel* model)
     if (!stdTextFile_Open(fileName))
         return 0;
     const bool ok = ReadBody(model);
+    if (!ok)
+        STD_WARNING("Model '%s' refused: line %d is not what the format expects.\n", fileName,
+                    (int)stdTextFile_reader.lineNumber);
     stdTextFile_Close();
     return ok ? 1 : 0;
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "General/stdCore.h"
+#include "General/stdScan.h"
 #include "General/stdTextFile.h"
 #include "Render/rendCamera.h"
 #include "Render/rendClip.h"
@@ -59,35 +60,35 @@ int rendParticle_ReadBody(rendParticle* cloud)
     float size;
     char materialName[32];
     int lightingMode;
-    if (!rendParticle_NextLine() || sscanf(line, " section: %31s", word) != 1)
+    if (!rendParticle_NextLine() || stdScan_Format(line, " section: %31s", word) != 1)
         return 0;
     if (!rendParticle_NextLine()) // the version line is not tested
         return 0;
-    if (!rendParticle_NextLine() || sscanf(line, " size %f", &size) != 1 ||
+    if (!rendParticle_NextLine() || stdScan_Format(line, " size %f", &size) != 1 ||
         !rendParticle_Finite(cloud, std::isfinite(size), "the size"))
         return 0;
-    if (!rendParticle_NextLine() || sscanf(line, " material %31s", materialName) != 1)
+    if (!rendParticle_NextLine() || stdScan_Format(line, " material %31s", materialName) != 1)
         return 0;
     if (!rendParticle_IsPlainName(materialName))
         return 0;
     rendMaterial* material = rendMaterial_Load(materialName, 0, 0);
     if (!material)
         return 0;
-    if (!rendParticle_NextLine() || sscanf(line, " lightingmode %d", &lightingMode) != 1)
+    if (!rendParticle_NextLine() || stdScan_Format(line, " lightingmode %d", &lightingMode) != 1)
         return 0;
-    if (!rendParticle_NextLine() || sscanf(line, " section: %31s", word) != 1)
+    if (!rendParticle_NextLine() || stdScan_Format(line, " section: %31s", word) != 1)
         return 0;
     float radius;
     rendVector3 offset;
     int count;
-    if (!rendParticle_NextLine() || sscanf(line, " radius %f", &radius) != 1 ||
+    if (!rendParticle_NextLine() || stdScan_Format(line, " radius %f", &radius) != 1 ||
         !rendParticle_Finite(cloud, std::isfinite(radius), "the radius"))
         return 0;
     if (!rendParticle_NextLine() ||
-        sscanf(line, " insert offset %f %f %f", &offset.x, &offset.y, &offset.z) != 3 ||
+        stdScan_Format(line, " insert offset %f %f %f", &offset.x, &offset.y, &offset.z) != 3 ||
         !rendParticle_Finite(cloud, rendParticle_Finite3(offset), "the insert offset"))
         return 0;
-    if (!rendParticle_NextLine() || sscanf(line, " vertices %d", &count) != 1)
+    if (!rendParticle_NextLine() || stdScan_Format(line, " vertices %d", &count) != 1)
         return 0;
     if (count < 0 || count > RENDPARTICLE_MAX_FILE_PARTICLES)
         return 0;
@@ -98,7 +99,8 @@ int rendParticle_ReadBody(rendParticle* cloud)
     for (int i = 0; i < count; i++) {
         int number, cel;
         rendVector3* p = &cloud->aPositions[i];
-        if (!rendParticle_NextLine() || sscanf(line, " %d: %f %f %f %d", &number, &p->x, &p->y, &p->z, &cel) != 5 ||
+        if (!rendParticle_NextLine() ||
+            stdScan_Format(line, " %d: %f %f %f %d", &number, &p->x, &p->y, &p->z, &cel) != 5 ||
             !rendParticle_Finite(cloud, rendParticle_Finite3(*p), "a position"))
             return 0;
         if (cel >= material->numCels)
@@ -219,6 +221,9 @@ int rendParticle_Read(const char* fileName, rendParticle* cloud)
     if (!stdTextFile_Open(fileName))
         return 0;
     int ok = rendParticle_ReadBody(cloud);
+    if (!ok)
+        STD_WARNING("Particle file '%s' refused: line %d is not what the format expects.\n", fileName,
+                    (int)stdTextFile_reader.lineNumber);
     stdTextFile_Close();
     return ok;
 }

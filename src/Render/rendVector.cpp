@@ -64,13 +64,6 @@ void rendVector_Add2(rendVector2* out, const rendVector2* a, const rendVector2* 
     out->y = a->y + b->y;
 }
 
-void rendVector_Add3(rendVector3* out, const rendVector3* a, const rendVector3* b)
-{
-    out->x = a->x + b->x;
-    out->y = a->y + b->y;
-    out->z = a->z + b->z;
-}
-
 void rendVector_Add4(rendVector4* out, const rendVector4* a, const rendVector4* b)
 {
     out->x = a->x + b->x;
@@ -89,13 +82,6 @@ void rendVector_Sub2(rendVector2* out, const rendVector2* a, const rendVector2* 
     out->y = a->y - b->y;
 }
 
-void rendVector_Sub3(rendVector3* out, const rendVector3* a, const rendVector3* b)
-{
-    out->x = a->x - b->x;
-    out->y = a->y - b->y;
-    out->z = a->z - b->z;
-}
-
 void rendVector_Sub4(rendVector4* out, const rendVector4* a, const rendVector4* b)
 {
     out->x = a->x - b->x;
@@ -109,11 +95,6 @@ void rendVector_Sub3Acc(rendVector3* a, const rendVector3* b) { rendVector_Sub3(
 void rendVector_Sub4Acc(rendVector4* a, const rendVector4* b) { rendVector_Sub4(a, a, b); }
 
 float rendVector_Dot2(const rendVector2* a, const rendVector2* b) { return a->x * b->x + a->y * b->y; }
-
-float rendVector_Dot3(const rendVector3* a, const rendVector3* b)
-{
-    return a->x * b->x + a->y * b->y + a->z * b->z;
-}
 
 float rendVector_Dot4(const rendVector4* a, const rendVector4* b)
 {
@@ -171,13 +152,6 @@ void rendVector_Scale2(rendVector2* out, const rendVector2* v, float s)
 {
     out->x = v->x * s;
     out->y = v->y * s;
-}
-
-void rendVector_Scale3(rendVector3* out, const rendVector3* v, float s)
-{
-    out->x = v->x * s;
-    out->y = v->y * s;
-    out->z = v->z * s;
 }
 
 void rendVector_Scale4(rendVector4* out, const rendVector4* v, float s)

@@ -30,22 +30,38 @@ void rendVector_Neg2InPlace(rendVector2* v);
 void rendVector_Neg3InPlace(rendVector3* v);
 void rendVector_Neg4InPlace(rendVector4* v);
 
+// The 3-component add, subtract, dot product and scale are defined here: the
+// renderer calls them per vertex and per light, where a call costs more than
+// the arithmetic.
 void rendVector_Add2(rendVector2* out, const rendVector2* a, const rendVector2* b);
-void rendVector_Add3(rendVector3* out, const rendVector3* a, const rendVector3* b);
+inline void rendVector_Add3(rendVector3* out, const rendVector3* a, const rendVector3* b)
+{
+    out->x = a->x + b->x;
+    out->y = a->y + b->y;
+    out->z = a->z + b->z;
+}
 void rendVector_Add4(rendVector4* out, const rendVector4* a, const rendVector4* b);
 void rendVector_Add2Acc(rendVector2* a, const rendVector2* b);
 void rendVector_Add3Acc(rendVector3* a, const rendVector3* b);
 void rendVector_Add4Acc(rendVector4* a, const rendVector4* b);
 
 void rendVector_Sub2(rendVector2* out, const rendVector2* a, const rendVector2* b);
-void rendVector_Sub3(rendVector3* out, const rendVector3* a, const rendVector3* b);
+inline void rendVector_Sub3(rendVector3* out, const rendVector3* a, const rendVector3* b)
+{
+    out->x = a->x - b->x;
+    out->y = a->y - b->y;
+    out->z = a->z - b->z;
+}
 void rendVector_Sub4(rendVector4* out, const rendVector4* a, const rendVector4* b);
 void rendVector_Sub2Acc(rendVector2* a, const rendVector2* b);
 void rendVector_Sub3Acc(rendVector3* a, const rendVector3* b);
 void rendVector_Sub4Acc(rendVector4* a, const rendVector4* b);
 
 float rendVector_Dot2(const rendVector2* a, const rendVector2* b);
-float rendVector_Dot3(const rendVector3* a, const rendVector3* b);
+inline float rendVector_Dot3(const rendVector3* a, const rendVector3* b)
+{
+    return a->x * b->x + a->y * b->y + a->z * b->z;
+}
 float rendVector_Dot4(const rendVector4* a, const rendVector4* b);
 
 float rendVector_Len2(const rendVector2* v);
@@ -61,7 +77,12 @@ float rendVector_Normalize3InPlace(rendVector3* v);
 float rendVector_Normalize4InPlace(rendVector4* v);
 
 void rendVector_Scale2(rendVector2* out, const rendVector2* v, float s);
-void rendVector_Scale3(rendVector3* out, const rendVector3* v, float s);
+inline void rendVector_Scale3(rendVector3* out, const rendVector3* v, float s)
+{
+    out->x = v->x * s;
+    out->y = v->y * s;
+    out->z = v->z * s;
+}
 void rendVector_Scale4(rendVector4* out, const rendVector4* v, float s);
 void rendVector_Scale2InPlace(rendVector2* v, float s);
 void rendVector_Scale3InPlace(rendVector3* v, float s);

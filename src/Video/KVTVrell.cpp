@@ -95,6 +95,17 @@ uint32_t Clock()
     return now + position - P.clockBase;
 }
 
+// The idle wait lasts until the next frame is due.
+void NoteNextFrame()
+{
+    if (P.bFirstFrame || P.frameRate <= 0)
+        return;
+    const int64_t elapsed = (int32_t)(Clock() - P.startTime);
+    const int64_t next = ((int64_t)(P.shownFrame + 1) * 1000 + P.frameRate - 1) / P.frameRate;
+    const int64_t wait = next - elapsed;
+    platClock_WakeBy(platClock_GetTicks() + (uint32_t)(wait > 0 ? wait : 0));
+}
+
 void FadeStep()
 {
     uint32_t f = (uint32_t)P.decodedFrame, s = (uint32_t)P.fade.start, n = (uint32_t)P.fade.length;
@@ -349,6 +360,8 @@ int KVTVrell_Step(int* frameReady, int* finished, int* subtitleId, int* paletteM
     FeedAudio();
     int due = KVTVrell_FramesDue();
     KeepAudioInStep(due);
+    if (due < 1)
+        NoteNextFrame();
     if (due >= 1) {
         if (P.fade.remaining > 0) {
             FadeStep();

@@ -160,6 +160,10 @@ void VrellStreamer_FillStep(uint32_t stepSize)
         limit = S.frameAreaSize;
     long filePos = S.filePos.load(std::memory_order_relaxed);
     if (!S.file || filePos >= S.fileSize) {
+        // Every byte is in the ring already, also when the file holds none:
+        // a reader waiting for more learns that the file ends.
+        if (S.file)
+            S.bAtEnd.store(1, std::memory_order_release);
         IdleSleep();
         return;
     }

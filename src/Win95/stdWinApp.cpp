@@ -2,6 +2,7 @@
 // thread: the loop, the window procedure and every callback it makes.
 #include "Win95/stdWinApp.h"
 
+#include "General/stdScan.h"
 #include "Platform/platClock.h"
 #include "Platform/platInputScript.h"
 #include "Platform/platSystem.h"
@@ -10,7 +11,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 stdWinAppState stdWinApp_state;
 
@@ -41,18 +41,29 @@ static long stdWinApp_picturesTaken;
 static long stdWinApp_scriptTicksHeld;
 static uint32_t stdWinApp_scriptNoMenuSince;
 enum : uint32_t { STDWINAPP_SCRIPT_NO_MENU_MS = 120000 };
+// While the program runs, an idle tick gives the processor back until the
+// next time something noted (the next game tick, the next video frame), at
+// most this long, or until a message comes: a wait with nothing noted (a
+// menu's idle routine that polls) is that much late at most.
+enum : uint32_t { STDWINAPP_IDLE_WAIT_MS = 10 };
+static bool stdWinApp_waitWhenIdle;
 
-// VARKHOLLOW_TICKS overrides how long a run without a display lasts.
+// VARKHOLLOW_TICKS overrides how long a run without a display lasts; a value
+// that is no tick count is refused with a line and the default holds.
 static long stdWinApp_HeadlessTicks()
 {
     const char* env = getenv("VARKHOLLOW_TICKS");
     if (!env || !*env)
         return STDWINAPP_HEADLESS_TICKS;
-    char* end = nullptr;
-    long ticks = strtol(env, &end, 10);
-    if (*end != '\0' || ticks < 1 || ticks > STDWINAPP_MAX_TICKS)
-        return STDWINAPP_HEADLESS_TICKS;
-    return ticks;
+    int32_t ticks = 0;
+    if (stdScan_IntInRange(env, 1, STDWINAPP_MAX_TICKS, &ticks))
+        return ticks;
+    char line[192];
+    snprintf(line, sizeof line,
+             "VARKHOLLOW_TICKS=%.40s is no tick count from 1 to %ld; refused, the run lasts %ld ticks\n", env,
+             (long)STDWINAPP_MAX_TICKS, (long)STDWINAPP_HEADLESS_TICKS);
+    platSystem_DebugOutput(line);
+    return STDWINAPP_HEADLESS_TICKS;
 }
 
 // A run on a display is bounded too when the tick count is given (a
@@ -114,6 +125,8 @@ static void stdWinApp_IdleTick()
         }
     }
     stdWinApp_game.tick();
+    if (stdWinApp_waitWhenIdle)
+        platWindow_WaitMessage(platClock_TakeIdleWait(STDWINAPP_IDLE_WAIT_MS));
     const bool bounded = platSystem_IsHeadless() || !platWindow_GetSdlWindow() || stdWinApp_HeadlessTicksGiven();
     if (stdWinApp_headlessTicksLeft <= 0 || !bounded)
         return;
@@ -124,11 +137,16 @@ static void stdWinApp_IdleTick()
     stdWinApp_EndRun();
 }
 
-// A second copy of the program ends here, before it has a window.
-[[noreturn]] static void stdWinApp_EndSecondCopy()
+// A second copy of the program ends here, before it has a window, saying
+// why and which lock the first copy holds.
+[[noreturn]] static void stdWinApp_EndSecondCopy(const char* title)
 {
-    fflush(nullptr);
-    _exit(-1);
+    char lock[128], line[256];
+    platWindow_LockName(kClassName, title, lock, sizeof lock);
+    snprintf(line, sizeof line, "%s is already running for this user (it holds the lock %s); this copy ends.\n",
+             title, lock);
+    platSystem_DebugOutput(line);
+    platSystem_Exit(STDWINAPP_EXIT_SECOND_COPY);
 }
 
 static platHwnd stdWinApp_CreateMainWindow(const char* title)
@@ -136,13 +154,13 @@ static platHwnd stdWinApp_CreateMainWindow(const char* title)
     if (!platWindow_RegisterClass(kClassName, CS_HREDRAW | CS_VREDRAW, stdWinApp_WndProc))
         return 0;
     if (platWindow_FindWindow(kClassName, title))
-        stdWinApp_EndSecondCopy();
+        stdWinApp_EndSecondCopy(title);
     platHwnd window = platWindow_CreateWindow(WS_EX_TOPMOST, kClassName, title, WS_POPUP | WS_VISIBLE, 0, 0,
                                               platWindow_GetSystemMetrics(SM_CXSCREEN),
                                               platWindow_GetSystemMetrics(SM_CYSCREEN), 0);
     // Two copies started together: the one that lost the race for the lock.
     if (!window && platWindow_FindWindow(kClassName, title))
-        stdWinApp_EndSecondCopy();
+        stdWinApp_EndSecondCopy(title);
     platWindow_ShowWindow(window, SW_SHOWNORMAL);
     platWindow_UpdateWindow(window);
     return window;
@@ -189,6 +207,8 @@ int stdWinApp_Main(intptr_t instance, intptr_t, const char* commandLine, int sho
     stdWinApp_state.frameHeight =
         platWindow_GetSystemMetrics(SM_CYMENU) + 2 * platWindow_GetSystemMetrics(SM_CXFRAME);
 
+    // From here a signal that asks the program to end closes the window.
+    platSystem_CatchQuitSignals(true);
     stdWinApp_headlessTicksLeft = stdWinApp_HeadlessTicks();
     stdWinApp_recordBound = stdWinApp_headlessTicksLeft;
     stdWinApp_picturesTaken = 0;
@@ -197,10 +217,12 @@ int stdWinApp_Main(intptr_t instance, intptr_t, const char* commandLine, int sho
         stdWinApp_scriptNoMenuSince = platClock_GetTicks();
     if (!stdWinApp_game.startup(commandLine)) {
         stdWinApp_headlessTicksLeft = 0;
+        platSystem_CatchQuitSignals(false);
         return 0;
     }
 
     stdWinApp_state.running = 1;
+    stdWinApp_waitWhenIdle = true;
     int quitCode = 0;
     while (!stdWinApp_state.quit) {
         if (!stdWinApp_MessageWaits()) {
@@ -213,7 +235,9 @@ int stdWinApp_Main(intptr_t instance, intptr_t, const char* commandLine, int sho
     }
     stdWinApp_headlessTicksLeft = 0;
     stdWinApp_recordBound = 0;
+    stdWinApp_waitWhenIdle = false;
     platInputScript_Clear();
+    platSystem_CatchQuitSignals(false);
     return quitCode;
 }
 

@@ -6,6 +6,12 @@
 
 #include <cstdint>
 
+// A second copy of the program (same window class and title, same user)
+// ends with this code before it makes a window: 255 as the shell sees it.
+enum : int {
+    STDWINAPP_EXIT_SECOND_COPY = -1,
+};
+
 enum : int {
     STDWINAPP_MAX_DIALOGS = 16,
     STDWINAPP_MAX_HANDLERS = 16,

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "General/stdCore.h"
+#include "General/stdScan.h"
 #include "General/stdTextFile.h"
 #include "World/drevWorld.h"
 
@@ -23,7 +24,8 @@ static int drevArchLighting_LabelledCount(const char* label, int32_t limit, int3
     if (n < 0)
         return -1;
     int value = 0;
-    if (n < 2 || strcmp(drevArchLighting_Token(0), label) != 0 || sscanf(drevArchLighting_Token(1), "%d", &value) != 1)
+    if (n < 2 || strcmp(drevArchLighting_Token(0), label) != 0 ||
+        stdScan_Format(drevArchLighting_Token(1), "%d", &value) != 1)
         return 0;
     if (!drevWorld_CountFits(value, limit))
         return -1;
@@ -81,8 +83,10 @@ int drevArchLighting_LoadSection(drevWorldRec* world, int mode)
         drevArchLighting_FreeWorld(world);
     int n = drevArchLighting_Tokens();
     int count = 0;
-    if (n != 3 || strcmp(drevArchLighting_Token(0), "num") != 0 || strcmp(drevArchLighting_Token(1), "archobjects") != 0 ||
-        sscanf(drevArchLighting_Token(2), "%d", &count) != 1 || !drevWorld_CountFits(count, DREVARCHLIGHTING_MAX_OBJECTS))
+    if (n != 3 || strcmp(drevArchLighting_Token(0), "num") != 0 ||
+        strcmp(drevArchLighting_Token(1), "archobjects") != 0 ||
+        stdScan_Format(drevArchLighting_Token(2), "%d", &count) != 1 ||
+        !drevWorld_CountFits(count, DREVARCHLIGHTING_MAX_OBJECTS))
         return 0;
     if (world->aArchObjects) {
         STD_ERROR("A second archlighting section, line %d.\n", drevWorld_LineNumber());

@@ -6,6 +6,7 @@
 #include "Engine/drevState.h"
 #include "General/stdCore.h"
 #include "General/stdHashTable.h"
+#include "General/stdScan.h"
 #include "General/stdTextFile.h"
 #include "Render/rendMaterial.h"
 #include "World/drevWorld.h"
@@ -84,10 +85,10 @@ rendMaterial* drevMaterial_Load(const char* fileName, int option1, int option2)
     snprintf(name, sizeof name, "%s", fileName);
     if (rendMaterial* found = (rendMaterial*)stdHashTable_Find(drevMaterial_pHash, name))
         return found;
-    if (!world || !world->aMaterials || world->numMaterials >= world->sizeMaterials)
+    if (!world || !world->aMaterials || !drevWorld_RoomFor("material", name, world->numMaterials, world->sizeMaterials))
         return nullptr;
     rendMaterial* record = &world->aMaterials[world->numMaterials];
-    if (drevWorld_IsPlainName(name) && drevMaterial_ReadFromFolders(name, record, option1, option2)) {
+    if (drevWorld_AcceptName("Material", name) && drevMaterial_ReadFromFolders(name, record, option1, option2)) {
         // The record keeps its own name; the hash key must stay the same.
         snprintf(record->name, sizeof record->name, "%s", name);
         if (!stdHashTable_Insert(drevMaterial_pHash, record->name, record)) {
@@ -163,7 +164,8 @@ int drevMaterial_LoadMaterialsSection(drevWorldRec* world, int mode)
         if (stdTextFile_args.numTokens < 4)
             return 0;
         float a = 0.0f, b = 0.0f;
-        if (sscanf(stdTextFile_args.tokens[2].key, "%f", &a) != 1 || sscanf(stdTextFile_args.tokens[3].key, "%f", &b) != 1)
+        if (stdScan_Format(stdTextFile_args.tokens[2].key, "%f", &a) != 1 ||
+            stdScan_Format(stdTextFile_args.tokens[3].key, "%f", &b) != 1)
             return 0;
         rendMaterial* material = drevMaterial_Load(stdTextFile_args.tokens[1].key, 0, 0);
         if (!material)

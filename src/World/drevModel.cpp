@@ -36,12 +36,12 @@ rendModel* drevModel_Load(const char* fileName, int bFallback)
     snprintf(name, sizeof name, "%s", fileName);
     if (rendModel* found = (rendModel*)stdHashTable_Find(drevModel_pHash, name))
         return found;
-    if (!world || !world->aModels || world->numModels >= world->sizeModels)
+    if (!world || !world->aModels || !drevWorld_RoomFor("model", name, world->numModels, world->sizeModels))
         return nullptr;
     rendModel* record = &world->aModels[world->numModels];
     char path[DREVWORLD_PATH_SIZE];
     snprintf(path, sizeof path, "3do\\%s", name);
-    if (!drevWorld_IsPlainName(name) || !rendModel_Read(path, record)) {
+    if (!drevWorld_AcceptName("Model", name) || !rendModel_Read(path, record)) {
         rendModel_FreeContentsKeepMaterials(record);
         memset(record, 0, sizeof *record);
         if (bFallback)
@@ -72,16 +72,19 @@ int drevModel_LoadModelsSection(drevWorldRec* world, int mode)
 {
     if (mode != 0 || !world)
         return 0;
+    // The capacity is the count + 16, so a count down to -16 is one; a
+    // capacity of 0 succeeds without an array.
     int32_t count = 0;
-    if (!drevWorld_ReadWorldCountLine("models", DREVWORLD_MAX_RESOURCES - DREVMODEL_EXTRA, &count))
+    if (!drevWorld_ReadWorldCountLineFrom("models", -DREVMODEL_EXTRA, DREVWORLD_MAX_RESOURCES - DREVMODEL_EXTRA,
+                                          &count))
         return 0;
     if (world->aModels) {
         STD_ERROR("A second models section, line %d.\n", drevWorld_LineNumber());
         return 0;
     }
     int32_t capacity = count + DREVMODEL_EXTRA;
-    world->aModels = (rendModel*)drevWorld_AllocArray(capacity, sizeof(rendModel));
-    if (!world->aModels) {
+    world->aModels = capacity > 0 ? (rendModel*)drevWorld_AllocArray(capacity, sizeof(rendModel)) : nullptr;
+    if (capacity > 0 && !world->aModels) {
         STD_ERROR("Memory error while reading models, line %d.\n", drevWorld_LineNumber());
         return 0;
     }
@@ -92,7 +95,8 @@ int drevModel_LoadModelsSection(drevWorldRec* world, int mode)
         // A model that does not load is no error here.
         if (stdTextFile_args.numTokens >= 2)
             drevModel_Load(stdTextFile_args.tokens[1].key, 0);
-        progress += 10.0f / (float)capacity;
+        if (capacity > 0)
+            progress += 10.0f / (float)capacity;
         drevWorld_ReportProgress(progress);
     }
     drevWorld_ReportProgress(70.0f);

@@ -38,7 +38,7 @@ static bool drevSector_TryLine(bool* bHaveLine, int want, const char* pattern, f
         *bHaveLine = true;
     }
     float v[6];
-    int got = stdScan_Line(drevWorld_Line(), pattern, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]);
+    int got = stdScan_Format(drevWorld_Line(), pattern, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]);
     if (got != want)
         return false;
     memcpy(out, v, sizeof(float) * (size_t)want);
@@ -71,7 +71,7 @@ static int drevSector_ReadSound(drevSectorRec* sector, bool* bHaveLine)
     char* name = keyword ? strtok(nullptr, delimiters) : nullptr;
     char* volumeText = name ? strtok(nullptr, delimiters) : nullptr;
     float volume = 0.0f;
-    if (!volumeText || strcmp(keyword, "sound") != 0 || stdScan_Line(volumeText, "%f", &volume) != 1)
+    if (!volumeText || strcmp(keyword, "sound") != 0 || stdScan_Format(volumeText, "%f", &volume) != 1)
         return 1;
     char kept[DREVWORLD_NAME_SIZE];
     snprintf(kept, sizeof kept, "%s", name);
@@ -84,7 +84,7 @@ static int drevSector_ReadSound(drevSectorRec* sector, bool* bHaveLine)
 static int drevSector_ReadVertexList(drevWorldRec* world, drevSectorRec* sector, const char* line)
 {
     int count = 0;
-    if (!line || stdScan_Line(line, " vertices %d", &count) != 1)
+    if (!line || stdScan_Format(line, " vertices %d", &count) != 1)
         return 0;
     if (!drevWorld_CountFits(count, DREVSECTOR_MAX_VERTICES)) {
         STD_ERROR("Sector %u lists %d vertices, line %d.\n", sector->index, count, drevWorld_LineNumber());
@@ -111,11 +111,11 @@ static int drevSector_ReadVertexList(drevWorldRec* world, drevSectorRec* sector,
 static int drevSector_ReadSurfaceRange(drevWorldRec* world, drevSectorRec* sector, const char* line)
 {
     int first = 0, count = 0;
-    if (!line || stdScan_Line(line, " surfaces %d %d", &first, &count) != 2)
+    if (!line || stdScan_Format(line, " surfaces %d %d", &first, &count) != 2)
         return 0;
     if (first < 0 || count < 0 || first > world->numSurfaces || count > world->numSurfaces - first) {
-        STD_ERROR("Sector %u surfaces %d..%d outside the %d surfaces, line %d.\n", sector->index, first,
-                  first + count, (int)world->numSurfaces, drevWorld_LineNumber());
+        STD_ERROR("Sector %u surfaces %d..%lld outside the %d surfaces, line %d.\n", sector->index, first,
+                  (long long)first + count, (int)world->numSurfaces, drevWorld_LineNumber());
         return 0;
     }
     sector->firstSurface = count > 0 ? &world->aSurfaces[first] : nullptr;
@@ -135,8 +135,8 @@ static int drevSector_ReadOne(drevWorldRec* world, drevSectorRec* sector)
     sector->flags = flags;
     if (!drevWorld_NextLine())
         return 0;
-    int numLight =
-        stdScan_Line(drevWorld_Line(), " ambient light %f %f %f %f", &light[0], &light[1], &light[2], &light[3]);
+    int numLight = stdScan_Format(drevWorld_Line(), " ambient light %f %f %f %f", &light[0], &light[1], &light[2],
+                                  &light[3]);
     if (numLight != 1 && numLight != 4)
         return 0;
     sector->ambientLight = light[0];

@@ -5,6 +5,7 @@
 
 #include "General/stdCore.h"
 #include "General/stdHashTable.h"
+#include "General/stdScan.h"
 #include "General/stdTextFile.h"
 #include "Render/rendSprite.h"
 #include "World/drevWorld.h"
@@ -42,11 +43,11 @@ static bool drevSprite_ReadRecord(const char* name, rendSprite* record)
     float width = 0.0f, height = 0.0f, extraLight = 0.0f;
     rendVector3 offset = {0.0f, 0.0f, 0.0f};
     auto tok = [](int i) { return stdTextFile_args.tokens[i].key; };
-    if (sscanf(tok(1), "%d", &type) != 1 || sscanf(tok(2), "%f", &width) != 1 || sscanf(tok(3), "%f", &height) != 1 ||
-        sscanf(tok(4), "%d", &geometry) != 1 || sscanf(tok(5), "%d", &lighting) != 1 ||
-        sscanf(tok(6), "%d", &texture) != 1 || sscanf(tok(7), "%f", &extraLight) != 1 ||
-        sscanf(tok(8), "%f", &offset.x) != 1 || sscanf(tok(9), "%f", &offset.y) != 1 ||
-        sscanf(tok(10), "%f", &offset.z) != 1)
+    if (stdScan_Format(tok(1), "%d", &type) != 1 || stdScan_Format(tok(2), "%f", &width) != 1 ||
+        stdScan_Format(tok(3), "%f", &height) != 1 || stdScan_Format(tok(4), "%d", &geometry) != 1 ||
+        stdScan_Format(tok(5), "%d", &lighting) != 1 || stdScan_Format(tok(6), "%d", &texture) != 1 ||
+        stdScan_Format(tok(7), "%f", &extraLight) != 1 || stdScan_Format(tok(8), "%f", &offset.x) != 1 ||
+        stdScan_Format(tok(9), "%f", &offset.y) != 1 || stdScan_Format(tok(10), "%f", &offset.z) != 1)
         return false;
     if (type < 0 || type > 2 || !(width > 0.0f) || !(height > 0.0f))
         return false;
@@ -63,17 +64,19 @@ rendSprite* drevSprite_Load(const char* fileName)
     snprintf(name, sizeof name, "%s", fileName);
     if (rendSprite* found = (rendSprite*)stdHashTable_Find(drevSprite_pHash, name))
         return found;
-    if (!world || !world->aSprites || world->numSprites >= world->sizeSprites)
+    if (!world || !world->aSprites || !drevWorld_RoomFor("sprite", name, world->numSprites, world->sizeSprites))
         return nullptr;
     char path[DREVWORLD_PATH_SIZE];
     snprintf(path, sizeof path, "misc\\spr\\%s", name);
-    if (!drevWorld_IsPlainName(name) || !stdTextFile_Open(path)) {
+    if (!drevWorld_AcceptName("Sprite", name) || !stdTextFile_Open(path)) {
         if (strcmp(name, drevSprite_kFallback) == 0)
             return nullptr;
         return drevSprite_Load(drevSprite_kFallback);
     }
     rendSprite* record = &world->aSprites[world->numSprites];
     bool ok = drevSprite_ReadRecord(name, record);
+    if (!ok)
+        STD_WARNING("Sprite '%s' refused: line %d is not what the format expects.\n", path, drevWorld_LineNumber());
     stdTextFile_Close();
     if (ok)
         snprintf(record->name, sizeof record->name, "%s", name);

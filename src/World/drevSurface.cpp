@@ -1,6 +1,5 @@
 #include "World/drevSurface.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,27 +26,9 @@ constexpr int SURFACE_HEAD_TOKENS = 10;
 
 // ---- Token readers ---------------------------------------------------------------
 
-static bool drevSurface_Int(const char* text, int base, int32_t* out)
-{
-    char* end = nullptr;
-    errno = 0;
-    long value = stdScan_StrToL(text, &end, base);
-    if (end == text || errno == ERANGE || value < INT32_MIN || value > INT32_MAX)
-        return false;
-    *out = (int32_t)value;
-    return true;
-}
+static bool drevSurface_Int(const char* text, int32_t* out) { return stdScan_Int(text, out) != nullptr; }
 
-static bool drevSurface_Hex(const char* text, uint32_t* out)
-{
-    char* end = nullptr;
-    errno = 0;
-    unsigned long value = stdScan_StrToUL(text, &end, 16);
-    if (end == text || errno == ERANGE || value > UINT32_MAX)
-        return false;
-    *out = (uint32_t)value;
-    return true;
-}
+static bool drevSurface_Hex(const char* text, uint32_t* out) { return stdScan_Hex(text, out) != nullptr; }
 
 static bool drevSurface_Float(const char* text, float* out)
 {
@@ -78,8 +59,9 @@ static int drevSurface_LoadAdjoins(drevWorldRec* world)
         drevAdjoinRec* adjoin = &world->aAdjoins[i];
         int32_t number = 0, mirror = 0;
         if (!drevWorld_NextLine() || stdTextFile_TokenizeString(stdTextFile_reader.lineBuffer) < 4 ||
-            !drevSurface_Int(drevSurface_Token(0), 10, &number) || !drevSurface_Hex(drevSurface_Token(1), &adjoin->flags) ||
-            !drevSurface_Int(drevSurface_Token(2), 10, &mirror) || !drevSurface_Float(drevSurface_Token(3), &adjoin->distance))
+            !drevSurface_Int(drevSurface_Token(0), &number) || !drevSurface_Hex(drevSurface_Token(1), &adjoin->flags) ||
+            !drevSurface_Int(drevSurface_Token(2), &mirror) ||
+            !drevSurface_Float(drevSurface_Token(3), &adjoin->distance))
             return 0;
         if (mirror < 0 || mirror >= count) {
             STD_ERROR("Adjoin %d names mirror %d of %d, line %d.\n", i, (int)mirror, (int)count,
@@ -166,8 +148,8 @@ static int drevSurface_ReadCorners(drevWorldRec* world, const drevSurfaceRec* su
 {
     for (int i = 0; i < n; i++) {
         int32_t vertex = 0, texVertex = 0;
-        if (!drevSurface_Int(drevSurface_Token(SURFACE_HEAD_TOKENS + 2 * i), 10, &vertex) ||
-            !drevSurface_Int(drevSurface_Token(SURFACE_HEAD_TOKENS + 2 * i + 1), 10, &texVertex))
+        if (!drevSurface_Int(drevSurface_Token(SURFACE_HEAD_TOKENS + 2 * i), &vertex) ||
+            !drevSurface_Int(drevSurface_Token(SURFACE_HEAD_TOKENS + 2 * i + 1), &texVertex))
             return 0;
         if (vertex < 0 || vertex >= world->numVertices ||
             (bTextured && (texVertex < 0 || texVertex >= world->numTexVertices))) {
@@ -244,13 +226,13 @@ static int drevSurface_ReadOne(drevWorldRec* world, drevSurfaceRec* surface)
     int numTokens = stdTextFile_TokenizeString(stdTextFile_reader.lineBuffer);
     int32_t number = 0, material = 0, geometry = 0, lighting = 0, texture = 0, adjoin = 0, n = 0;
     uint32_t faceType = 0;
-    if (numTokens < SURFACE_HEAD_TOKENS || !drevSurface_Int(drevSurface_Token(0), 10, &number) ||
-        !drevSurface_Int(drevSurface_Token(1), 10, &material) || !drevSurface_Hex(drevSurface_Token(2), &surface->flags) ||
-        !drevSurface_Hex(drevSurface_Token(3), &faceType) || !drevSurface_Int(drevSurface_Token(4), 10, &geometry) ||
-        !drevSurface_Int(drevSurface_Token(5), 10, &lighting) || !drevSurface_Int(drevSurface_Token(6), 10, &texture) ||
-        !drevSurface_Int(drevSurface_Token(7), 10, &adjoin) ||
+    if (numTokens < SURFACE_HEAD_TOKENS || !drevSurface_Int(drevSurface_Token(0), &number) ||
+        !drevSurface_Int(drevSurface_Token(1), &material) || !drevSurface_Hex(drevSurface_Token(2), &surface->flags) ||
+        !drevSurface_Hex(drevSurface_Token(3), &faceType) || !drevSurface_Int(drevSurface_Token(4), &geometry) ||
+        !drevSurface_Int(drevSurface_Token(5), &lighting) || !drevSurface_Int(drevSurface_Token(6), &texture) ||
+        !drevSurface_Int(drevSurface_Token(7), &adjoin) ||
         !drevSurface_Float(drevSurface_Token(8), &surface->face.extraLight) ||
-        !drevSurface_Int(drevSurface_Token(9), 10, &n))
+        !drevSurface_Int(drevSurface_Token(9), &n))
         return 0;
     surface->face.type = (int)faceType;
     if (!drevSurface_ReadMaterial(surface, material))

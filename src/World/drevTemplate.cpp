@@ -66,7 +66,12 @@ drevThingRec* drevTemplate_ParseLine(drevWorldRec* world)
     snprintf(record.name, sizeof record.name, "%s", name);
     drevThing_ParseParams(&record, 2);
 
-    if (record.type == DREVTHING_FREE || world->numTemplates >= world->sizeTemplates || !world->aTemplates) {
+    if (record.type == DREVTHING_FREE) {
+        STD_WARNING("Template '%s' on line %d has no type; refused.\n", record.name, drevWorld_LineNumber());
+        drevTemplate_Discard(&record);
+        return nullptr;
+    }
+    if (!world->aTemplates || !drevWorld_RoomFor("template", record.name, world->numTemplates, world->sizeTemplates)) {
         drevTemplate_Discard(&record);
         return nullptr;
     }

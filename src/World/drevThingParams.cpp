@@ -22,6 +22,7 @@
 #include "Gameplay/drevWeapon.h"
 #include "General/stdCore.h"
 #include "General/stdHashTable.h"
+#include "General/stdScan.h"
 #include "General/stdTextFile.h"
 #include "Render/rendModel.h"
 #include "Render/rendPuppet.h"
@@ -122,35 +123,19 @@ int drevThing_ParamNonNegative(const stdTextFileArg* token, float* out)
 
 int drevThing_ParamInt(const stdTextFileArg* token, int32_t* out)
 {
-    const char* text = token->value;
-    char* end = nullptr;
-    errno = 0;
-    long v = strtol(text, &end, 10);
-    if (end == text || *end || errno == ERANGE || v < INT32_MIN || v > INT32_MAX)
-        return drevThing_ParamRefused(token);
-    *out = (int32_t)v;
-    return 1;
+    return stdScan_IntText(token->value, out) ? 1 : drevThing_ParamRefused(token);
 }
 
 int drevThing_ParamHex(const stdTextFileArg* token, uint32_t* out)
 {
-    const char* text = token->value;
-    char* end = nullptr;
-    errno = 0;
-    if (*text == '-')
-        return drevThing_ParamRefused(token);
-    unsigned long long v = strtoull(text, &end, 16);
-    if (end == text || *end || errno == ERANGE || v > 0xFFFFFFFFull)
-        return drevThing_ParamRefused(token);
-    *out = (uint32_t)v;
-    return 1;
+    return stdScan_HexText(token->value, out) ? 1 : drevThing_ParamRefused(token);
 }
 
 int drevThing_ParamVector(const stdTextFileArg* token, rendVector3* out)
 {
     rendVector3 v{};
     int n = -1;
-    if (sscanf(token->value, "(%f/%f/%f)%n", &v.x, &v.y, &v.z, &n) != 3 || n < 0 || token->value[n] ||
+    if (stdScan_Format(token->value, "(%f/%f/%f)%n", &v.x, &v.y, &v.z, &n) != 3 || n < 0 || token->value[n] ||
         !std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z))
         return drevThing_ParamRefused(token);
     *out = v;
@@ -426,15 +411,9 @@ static int drevThing_SkipLine(const char* why)
     return 0;
 }
 
-static bool drevThing_ScanInt(const char* text, long lo, long hi, int32_t* out)
+static bool drevThing_ScanInt(const char* text, int32_t lo, int32_t hi, int32_t* out)
 {
-    char* end = nullptr;
-    errno = 0;
-    long v = strtol(text, &end, 10);
-    if (end == text || *end || errno == ERANGE || v < lo || v > hi)
-        return false;
-    *out = (int32_t)v;
-    return true;
+    return stdScan_IntInRange(text, lo, hi, out);
 }
 
 static bool drevThing_ScanFloats(int first, int n, float* out)

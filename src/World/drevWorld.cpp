@@ -110,19 +110,22 @@ int drevWorld_ScanLine(int want, const char* pattern, ...)
         return 0;
     va_list args;
     va_start(args, pattern);
-    int got = stdScan_LineV(drevWorld_Line(), pattern, args);
+    int got = stdScan_FormatV(drevWorld_Line(), pattern, args);
     va_end(args);
     return got == want;
 }
 
-int drevWorld_CountFits(int64_t count, int32_t limit)
+int drevWorld_CountFits(int64_t count, int32_t limit) { return drevWorld_CountFitsFrom(count, 0, limit); }
+
+int drevWorld_CountFitsFrom(int64_t count, int32_t lowest, int32_t limit)
 {
     // Every record takes at least one line of two bytes.
     if (drevWorld_fileBytes > 0 && limit > drevWorld_fileBytes / 2)
         limit = (int32_t)(drevWorld_fileBytes / 2);
-    if (count >= 0 && count <= limit)
+    if (count >= lowest && count <= limit)
         return 1;
-    STD_ERROR("Count %lld out of range 0..%d, line %d.\n", (long long)count, (int)limit, drevWorld_LineNumber());
+    STD_ERROR("Count %lld out of range %d..%d, line %d.\n", (long long)count, (int)lowest, (int)limit,
+              drevWorld_LineNumber());
     return 0;
 }
 
@@ -140,13 +143,35 @@ bool drevWorld_IsPlainName(const char* name)
     return name && name[0] && !strpbrk(name, "/\\:") && strcmp(name, ".") != 0 && strcmp(name, "..") != 0;
 }
 
+bool drevWorld_AcceptName(const char* kind, const char* name)
+{
+    if (drevWorld_IsPlainName(name))
+        return true;
+    STD_ERROR("%s name '%s' is no plain name; refused.\n", kind, name ? name : "");
+    return false;
+}
+
+bool drevWorld_RoomFor(const char* kind, const char* name, int32_t count, int32_t capacity)
+{
+    if (count < capacity)
+        return true;
+    STD_ERROR("No room for %s '%s': the level's %d are loaded.\n", kind, name, (int)capacity);
+    return false;
+}
+
 int drevWorld_ReadWorldCountLine(const char* kind, int32_t limit, int32_t* out)
+{
+    return drevWorld_ReadWorldCountLineFrom(kind, 0, limit, out);
+}
+
+int drevWorld_ReadWorldCountLineFrom(const char* kind, int32_t lowest, int32_t limit, int32_t* out)
 {
     if (!drevWorld_NextLine() || stdTextFile_TokenizeString(stdTextFile_reader.lineBuffer) != 3 ||
         strcmp(stdTextFile_args.tokens[0].key, "world") != 0 || strcmp(stdTextFile_args.tokens[1].key, kind) != 0)
         return 0;
     int value = 0;
-    if (sscanf(stdTextFile_args.tokens[2].key, "%d", &value) != 1 || !drevWorld_CountFits(value, limit))
+    if (stdScan_Format(stdTextFile_args.tokens[2].key, "%d", &value) != 1 ||
+        !drevWorld_CountFitsFrom(value, lowest, limit))
         return 0;
     *out = value;
     return 1;
@@ -264,7 +289,7 @@ static int drevWorld_LoadHeaderSection(drevWorldRec* world, int mode)
             return 0;
         float v[4];
         float* out[4] = {line.a, line.b, line.c, line.d};
-        int got = sscanf(drevWorld_Line(), line.pattern, &v[0], &v[1], &v[2], &v[3]);
+        int got = stdScan_Format(drevWorld_Line(), line.pattern, &v[0], &v[1], &v[2], &v[3]);
         for (int i = 0; i < got && i < 4; i++)
             if (out[i])
                 *out[i] = v[i];
@@ -442,7 +467,7 @@ static int drevWorld_ReadSections(drevWorldRec* world, int mode)
 {
     while (drevWorld_NextLine()) {
         char name[DREVWORLD_NAME_SIZE];
-        if (sscanf(drevWorld_Line(), " section: %31s", name) != 1)
+        if (stdScan_Format(drevWorld_Line(), " section: %31s", name) != 1)
             continue;
         int index = drevWorld_FindSection(name);
         if (index >= 0 && !drevWorld_RunParser(world, index, mode))

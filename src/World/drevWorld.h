@@ -219,12 +219,19 @@ int drevWorld_ScanLine(int want, const char* pattern, ...) __attribute__((format
 // Whether a count read from the open file is 0..limit and no more lines
 // than the file can hold.
 int drevWorld_CountFits(int64_t count, int32_t limit);
+// The same with a lowest count other than 0.
+int drevWorld_CountFitsFrom(int64_t count, int32_t lowest, int32_t limit);
 // Reads a "<prefix> %d" count line and checks 0 <= n <= limit.
 int drevWorld_ReadCount(const char* pattern, int32_t limit, int32_t* out);
 // A line of exactly the three tokens "world", <kind> and a count within
 // limit; and the next entry line of a registry section, 0 at "end" or the
 // file's end (its tokens are then in stdTextFile_args).
 int drevWorld_ReadWorldCountLine(const char* kind, int32_t limit, int32_t* out);
+// The registries' refusals, each with a line naming the kind and the name:
+// a name that is not plain, and a table at its capacity.
+bool drevWorld_AcceptName(const char* kind, const char* name);
+bool drevWorld_RoomFor(const char* kind, const char* name, int32_t count, int32_t capacity);
+int drevWorld_ReadWorldCountLineFrom(const char* kind, int32_t lowest, int32_t limit, int32_t* out);
 int drevWorld_NextEntryLine();
 // A name from data is opened only as a plain file name: no folders, no
 // drive, not "." or "..".

@@ -136,6 +136,33 @@ TEST_F(AIClassTest, MissingAndBadNamesFallBackToDefault)
     EXPECT_EQ(w->numAIClasses, 1);
 }
 
+// Every class file or line that is refused says so, naming the file.
+TEST_F(AIClassTest, RefusedFilesAndLinesLogALine)
+{
+    genAI_MemPutClass("default.ai", genAI_ClassText(WithSettings("rank=5")));
+    genAI_MemPutClass("empty.ai", "");
+    genAI_MemPutClass("odd.ai", genAI_ClassText(WithSettings("rank=abc", {"nosuch 1", "r0 x"})));
+    genLevel level = genLevel_BoxRoom();
+    level.aiClasses = genAI_SectionText({"default.ai"}, 4);
+    Open(level);
+    const struct {
+        const char* name;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"empty.ai", {"AI class 'misc\\ai\\empty.ai' is empty; refused."}},
+        {"..\\up.ai", {"AI class name '..\\up.ai' is no plain name"}},
+        {"odd.ai",
+         {"AI class 'misc\\ai\\odd.ai': 'rank' gives no number", "line 2: no instinct is named 'nosuch'",
+          "line 3: argument 1 is no number"}},
+    };
+    for (const auto& c : cases) {
+        ClearLog();
+        drevAIClass_Load(c.name);
+        for (const std::string& line : c.lines)
+            EXPECT_TRUE(Logged(line)) << c.name << ": " << line;
+    }
+}
+
 TEST_F(AIClassTest, SectionCountsAndFailures)
 {
     struct Case {

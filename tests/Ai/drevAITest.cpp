@@ -224,7 +224,11 @@ TEST_F(AICoreTest, FrameParametersFillTheirPointsInOrder)
     for (const Case& c : cases) {
         std::string key = c.key, value = c.value;
         stdTextFileArg token{key.data(), value.data()};
+        ClearLog();
         EXPECT_EQ(drevAI_ParseFrameParam(&token, thing, c.id), c.want) << c.key << "=" << c.value;
+        // Every refused frame value says so; other parameters are not this parser's.
+        EXPECT_EQ(Logged("Bad value '" + value + "' for parameter '" + key + "'"), !c.want && c.id != DREVPARAM_HEALTH)
+            << c.key << "=" << c.value;
     }
     ASSERT_EQ(actor->numFrames, 2u);
     EXPECT_FLOAT_EQ(actor->aFrames[1].z, 6.0f);

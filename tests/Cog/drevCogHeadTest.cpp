@@ -94,6 +94,8 @@ TEST_F(CogHead, ResourceKindsAndOptions)
         // options that take a value are unknown words without one
         {"thing door mask=404 mask linkid=3 linkid", DREVCOG_DESC_THING, 0, 3, 0x404, ""},
         {"sector s nolink linkid mask", DREVCOG_DESC_SECTOR, 0, -1, 0x401, ""},
+        // a number past 32 bits is refused: the option keeps what it had
+        {"thing door linkid=4294967299 mask=1ffffffff", DREVCOG_DESC_THING, 0, 0, 0x401, ""},
     };
     for (auto t : cases) {
         Compiled c;
@@ -132,6 +134,7 @@ TEST_F(CogHead, NumberDefaultsComeOnlyFromTheValue)
         {"flex x=.5", "x", DREVCOG_VALUE_FLEX, 0.5f, 0},
         {"int 7up", "7up", DREVCOG_VALUE_INT, 0, 0},
         {"int n=12abc", "n", DREVCOG_VALUE_INT, 0, 12},
+        {"int n=4294967308", "n", DREVCOG_VALUE_INT, 0, 0}, // past 32 bits: refused, not 12
     };
     for (auto t : cases) {
         Compiled c;

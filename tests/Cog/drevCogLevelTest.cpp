@@ -201,11 +201,22 @@ TEST_F(CogLevel, CogsSectionFailures)
     drevCogLevel_FreeWorld(&current);
     EXPECT_EQ(ReadSection(drevCogLevel_ReadCogsSection, &current, "world things 2\nend\n"), 0);
     ScriptRoom(&current);
-    // A full array skips further lines.
+    // A full array skips further lines, each with a line.
+    errorLog.clear();
     EXPECT_EQ(ReadSection(drevCogLevel_ReadCogsSection, &current,
                           "world cogs 1\n0 door.cog\n1 door.cog\n2 lift.cog\nend\n"),
               1);
     EXPECT_EQ(current.numCogs, 1);
+    EXPECT_NE(errorLog.find("No room for cog 'lift.cog': the level's 1 are loaded."), std::string::npos) << errorLog;
+    // A script that does not compile is refused with a line naming it.
+    drevCogLevel_FreeWorld(&current);
+    ScriptRoom(&current);
+    files["cog\\broken.cog"] = "symbols\n";
+    errorLog.clear();
+    ReadSection(drevCogLevel_ReadCogsSection, &current, "world cogs 1\n0 broken.cog\nend\n");
+    EXPECT_EQ(current.numCogs, 0);
+    EXPECT_NE(errorLog.find("COG script 'cog\\broken.cog' does not open or compile; refused."), std::string::npos)
+        << errorLog;
 }
 
 TEST_F(CogLevel, StaticCogsTakeDefaultsAndShareScripts)
@@ -263,6 +274,8 @@ TEST_F(CogLevel, ValueTextsByDescriptorType)
         {DREVCOG_DESC_INT, "-12", 1, DREVCOG_VALUE_INT, -12},
         {DREVCOG_DESC_THING, "7", 1, DREVCOG_VALUE_INT, 7},
         {DREVCOG_DESC_COG, "x", 1, DREVCOG_VALUE_INT, 0},
+        // A number past 32 bits names nothing.
+        {DREVCOG_DESC_THING, "4294967299", 0, DREVCOG_VALUE_INT, -1},
         {DREVCOG_DESC_VECTOR, "(1/2/3)", 1, DREVCOG_VALUE_VECTOR, 3},
         {DREVCOG_DESC_VECTOR, "(1/2)", 0, DREVCOG_VALUE_VECTOR, 0},
         {DREVCOG_DESC_TEMPLATE, "crate", 0, DREVCOG_VALUE_INT, -1},

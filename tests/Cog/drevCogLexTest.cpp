@@ -66,7 +66,11 @@ TEST_F(CogLex, Tokens)
         {"0x1F 0X1f 0xffffffff 010 08 0129 007 0 42", "int:31 int:31 int:-1 int:8 int:0 int:10 int:7 int:0 int:42 END"},
         {"1e3 1.e2 .5e1 2.5 1E+2 3e-1 0123.5", "float:1000 float:100 float:5 float:2.5 float:100 float:0.3 float:123.5 END"},
         {"1e 0x 1e+", "int:1 id int:0 id int:1 id + END"},
-        {"4294967297", "int:1 END"},
+        // Constants fit 32 bits, as the hexadecimal ones are read; a larger one fails the script.
+        {"4294967295 037777777777 0x00000000ffffffff", "int:-1 int:-1 int:-1 END"},
+        {"a 4294967297", "id FAILED"},
+        {"040000000000", "FAILED"},
+        {"0x100000000", "FAILED"},
         {"<= >= == != && || < > = ! & | ^ ~ . [ ] ( ) { } , : ; % * / + -",
          "<= >= == != && || < > = ! & | ^ ~ . [ ] ( ) { } , : ; % * / + - END"},
         {"if ELSE While DO for GoTo CALL return STOP break continue", "if else while do for goto call return return break continue END"},

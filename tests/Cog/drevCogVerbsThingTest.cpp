@@ -25,6 +25,7 @@
 #include "World/thingTestUtil.h"
 #include "cogVerbTestUtil.h"
 
+#include <cmath>
 #include <map>
 #include <optional>
 #include <set>
@@ -499,6 +500,18 @@ TEST_F(ThingVerbTest, LifetimePulseAndTimer)
     Call("setthingtimer", {t->index, 0.0f});
     EXPECT_FALSE(t->flags & DREVTHING_TIMER);
     EXPECT_EQ(t->timerDueMs, 0u);
+    // A script's seconds past the 32-bit range of ms saturate; they never convert out of range.
+    const struct {
+        float seconds;
+        uint32_t ms;
+    } held[] = {{1e30f, 0xFFFFFFFFu},     {5e6f, 0xFFFFFFFFu}, {4e6f, 4000000000u},    {-1e30f, 0x80000000u},
+                {-2.0f, (uint32_t)-2000}, {NAN, 0u},           {INFINITY, 0xFFFFFFFFu}};
+    for (const auto& c : held) {
+        Call("setthingpulse", {t->index, c.seconds});
+        EXPECT_EQ(t->pulsePeriodMs, c.ms) << c.seconds;
+    }
+    Call("setlifeleft", {t->index, 1e30f});
+    EXPECT_EQ(t->lifetimeMs, 0xFFFFFFFFu);
 }
 
 TEST_F(ThingVerbTest, IdentityTypeParentAndCogs)

@@ -122,6 +122,7 @@ TEST_F(EnginePuppetTest, ClassFileFillsModeRowsAndRefusesRowsOutsideTheClass)
     EXPECT_EQ(pup->joints[0], 5);
     EXPECT_EQ(pup->joints[9], 3);
     EXPECT_EQ(pup->joints[1], -1);
+    EXPECT_TRUE(Logged("line 18: no joint 0..9=node; skipped.")); // "12=4"
     // A thing of the class finds its joints' nodes; slots outside the table name none.
     drevThingRec wearer {};
     wearer.puppetClass = pup;

@@ -71,6 +71,14 @@ TEST_F(SoundClassTest, ClassFileLines)
     EXPECT_EQ(c->aModes[40], nullptr);
     ASSERT_NE(c->aModes[1], nullptr);
     EXPECT_STREQ(c->aModes[1]->sound->name, "d.wav");
+    // Each line left out says why.
+    for (const char* line : {"line 6: no mode and sound; skipped.", "line 7: no such mode; skipped.",
+                             "line 8: no such mode; skipped.", "line 9: the sound does not load; skipped."})
+        EXPECT_TRUE(Logged(std::string("Sound class 'misc\\snd\\actor.snd', ") + line)) << line;
+    // A name that is not plain is refused with a line too.
+    ClearLog();
+    EXPECT_EQ(drevSoundClass_Load("..\\actor.snd"), nullptr);
+    EXPECT_TRUE(Logged("Sound class name '..\\actor.snd' is no plain name; refused."));
 }
 
 TEST_F(SoundClassTest, SectionHeadsAndMultiplayerRoom)

@@ -104,6 +104,8 @@ TEST_F(SoundTest, DamagedWavFilesAreRefused)
     ASSERT_NE(world, nullptr);
     ASSERT_EQ(world->numSounds, 1);
     EXPECT_STREQ(world->aSounds[0].name, "good.wav");
+    for (size_t i = 0; i + 1 < lines.size(); i++) // each refusal names its file
+        EXPECT_TRUE(Logged("Sound " + lines[i] + ": ")) << lines[i];
     EXPECT_EQ(drevSound_LoadStandalone("cut.wav"), nullptr);
     stdSoundBuffer* standalone = drevSound_LoadStandalone("good.wav");
     EXPECT_NE(standalone, nullptr);
@@ -117,6 +119,7 @@ TEST_F(SoundTest, NamesFromDataAreOpenedOnlyAsPlainNames)
     drevWorldRec* world = LoadWithSounds(2, {"..\\secret.wav", "a.wav"});
     ASSERT_NE(world, nullptr);
     EXPECT_EQ(world->numSounds, 1);
+    EXPECT_TRUE(Logged("Sound name '..\\secret.wav' is no plain name; refused."));
 }
 
 // Mend: the last slot of the array belongs to the scratch record; a full
@@ -133,6 +136,7 @@ TEST_F(SoundTest, TheScratchRecordKeepsItsSlot)
     EXPECT_EQ(scratch->index, 1u);
     EXPECT_EQ(scratch->flags & DREVSOUND_LOADED, DREVSOUND_LOADED);
     EXPECT_EQ(drevSound_Load("b.wav", 0), nullptr); // full
+    EXPECT_TRUE(Logged("No room for sound 'b.wav': the level's 1 are loaded."));
     EXPECT_STREQ(world->aSounds[1].name, "voice1.wav");
     EXPECT_EQ(drevSound_Load("voice1.wav", 0), nullptr); // never hashed
     EXPECT_EQ(world->numSounds, 1);

@@ -191,7 +191,10 @@ TEST_F(drevControlTest, BadBindLinesAreSkipped)
     };
     for (const char* line : lines) {
         std::string text = std::string("flags=24\n") + line + "\nbind 6 42 0x2\nend.\n";
+        ClearLog();
         ASSERT_EQ(Read(text), 1) << line;
+        // Each skipped line says so; the old axis lines are passed over by design.
+        EXPECT_EQ(Logged("Bindings in 'in.ctm', line 2: no binding; skipped."), strncmp(line, "axis", 4) != 0) << line;
         int total = 0;
         for (const drevControlFunction& fn : drevControl_aFunctions)
             total += (int)fn.count;
@@ -210,8 +213,12 @@ TEST_F(drevControlTest, WithoutTheSettingsLineTheTableIsEmptyAndTheReadFails)
     EXPECT_EQ(Read("bind 0 17 0x2\nflags=24\nend.\n"), 0);
     for (const drevControlFunction& fn : drevControl_aFunctions)
         EXPECT_EQ(fn.count, 0u);
-    EXPECT_EQ(Read(""), 0);
-    EXPECT_EQ(Read("flags=xyz\n"), 0);
+    // An empty file and one whose settings are garbage are refused with a line.
+    for (const char* text : {"", "flags=xyz\n"}) {
+        ClearLog();
+        EXPECT_EQ(Read(text), 0) << text;
+        EXPECT_TRUE(Logged("Bindings in 'in.ctm' start with no \"flags=\" line; none are read.")) << text;
+    }
 }
 
 TEST_F(drevControlTest, DeviceResetsRestoreOnlyTheirDevice)

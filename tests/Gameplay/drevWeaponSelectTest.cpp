@@ -4,6 +4,7 @@
 
 #include "General/stdTextFile.h"
 #include "genText.h"
+#include "testSupport.h"
 
 namespace {
 
@@ -244,12 +245,16 @@ TEST_P(WeaponSettingsTest, ReadsTheSevenLinesInOrder)
     stdPlatformHooks hooks{};
     stdCore_InitDefaultHooks(&hooks);
     genText_MemInstall(&hooks);
+    hooks.printError = CaptureLog;
     stdCore_Startup(&hooks);
     genText_MemPut("settings.txt", c.text);
     SetSettings({9, 9, 9, 9, 9, 9, 9});
     ASSERT_TRUE(stdTextFile_Open("settings.txt"));
+    ClearLog();
     EXPECT_EQ(drevWeapon_ReadSettings(), c.result);
     stdTextFile_Close();
+    // A refused block says so, naming the file.
+    EXPECT_EQ(Logged("Weapon settings in 'settings.txt'"), c.result == 0);
     EXPECT_EQ(Settings(), c.want);
     genText_MemClear();
     stdCore_Shutdown();
@@ -269,7 +274,8 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsCase{"ThirdLineMissing", "autoPickup 0\nautoSwitch 1\nmultiAutoPickup 7\n", 0, {0, 1, 9, 9, 9, 9, 9}},
         SettingsCase{"NoValue", "autoPickup\n", 0, {9, 9, 9, 9, 9, 9, 9}},
         SettingsCase{"LongerKey", "autoPickupx 1\n", 0, {9, 9, 9, 9, 9, 9, 9}},
-        SettingsCase{"Empty", "", 0, {9, 9, 9, 9, 9, 9, 9}}),
+        SettingsCase{"Empty", "", 0, {9, 9, 9, 9, 9, 9, 9}},
+        SettingsCase{"ValuePast32Bits", "autoPickup 4294967297\n", 0, {9, 9, 9, 9, 9, 9, 9}}),
     [](const ::testing::TestParamInfo<SettingsCase>& info) { return std::string(info.param.name); });
 
 TEST_F(WeaponSelectTest, WrittenSettingsReadBack)

@@ -58,11 +58,14 @@ TEST_F(CoreFixture, ReportFormat)
         const char* message;
         const char* want;
     } cases[] = {
-        {"c:\\src\\world\\thing.c", 212, "x", "thing.c(212): x"},
-        {"thing.c", 7, "hello", "thing.c(7): hello"},
-        {"a\\b\\", 1, "empty name", "(1): empty name"},
+        {"c:\\src\\world\\thing.c", 212, "x", "thing.c(212): x\n"},
+        {"thing.c", 7, "hello", "thing.c(7): hello\n"},
+        {"a\\b\\", 1, "empty name", "(1): empty name\n"},
         // A message that looks like a format is printed as it stands.
-        {"f.c", 3, "%s%n%d", "f.c(3): %s%n%d"},
+        {"f.c", 3, "%s%n%d", "f.c(3): %s%n%d\n"},
+        // Each report is one whole line: a newline is added only where missing.
+        {"f.c", 4, "ends\n", "f.c(4): ends\n"},
+        {"f.c", 5, "two\nlines", "f.c(5): two\nlines\n"},
     };
     for (auto c : cases) {
         stdCore_Report(CapturePrint, c.source, c.line, "%s", c.message);
@@ -76,6 +79,7 @@ TEST_F(CoreFixture, ReportIsBoundedAndNullSlotIsQuiet)
     stdCore_Report(CapturePrint, "f.c", 1, "%s", longText.c_str());
     EXPECT_EQ(gPrinted.size(), 2047u);
     EXPECT_EQ(gPrinted.rfind("f.c(1): yyy", 0), 0u);
+    EXPECT_EQ(gPrinted.back(), '\n') << "a report cut to the buffer still ends its line";
 
     gPrintCalls = 0;
     ASSERT_EQ(hooks.printVerbose, nullptr);

@@ -1,18 +1,211 @@
-// The fast number readers against the C library they stand in for: every
-// value, end position, errno and scanf count must match to the bit, for the
-// forms they convert themselves and for those they hand on.
+// The checked number reader: the same answers as sscanf wherever the numbers
+// fit, and a failed conversion (never a wrapped value) where they do not;
+// fractions the same as strtof's to the bit, whatever the rounding in force.
 #include "General/stdScan.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstdio>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <cstdio>
 #include <string>
 #include <xmmintrin.h>
 
 namespace {
+
+TEST(stdScanTest, IntegersReadWhereTheyFitAndFailWhereTheyDoNot)
+{
+    struct Case {
+        const char* text;
+        bool ok;
+        int32_t value;
+        int rest; // characters left after the number
+    };
+    const Case cases[] = {
+        {"0", true, 0, 0},
+        {"  \t-17 ", true, -17, 1},
+        {"+42x", true, 42, 1},
+        {"2147483647", true, INT_MAX, 0},
+        {"-2147483648", true, INT_MIN, 0},
+        {"000000000000000000012", true, 12, 0},
+        {"2147483648", false, 0, 0},
+        {"-2147483649", false, 0, 0},
+        {"4294967300", false, 0, 0}, // 4 when wrapped
+        {"4294967296", false, 0, 0}, // 0 when wrapped
+        {"99999999999999999999999", false, 0, 0},
+        {"-", false, 0, 0},
+        {"+ 1", false, 0, 0},
+        {"x1", false, 0, 0},
+        {"", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        int32_t value = 77;
+        const char* end = stdScan_Int(c.text, &value);
+        ASSERT_EQ(end != nullptr, c.ok);
+        EXPECT_EQ(value, c.ok ? c.value : 77);
+        if (end) {
+            EXPECT_EQ((int)strlen(end), c.rest);
+        }
+    }
+}
+
+TEST(stdScanTest, WholeTextsAndHexValues)
+{
+    int32_t v = 5;
+    EXPECT_TRUE(stdScan_IntText("-9", &v));
+    EXPECT_EQ(v, -9);
+    for (const char* bad : {"9 ", " 9", "9a", "", "4294967296"})
+        EXPECT_FALSE(stdScan_IntText(bad, &v)) << bad;
+    EXPECT_EQ(v, -9);
+    // atoi's reading: a number at the head, or 0 when there is none.
+    struct Leading {
+        const char* text;
+        bool ok;
+        int32_t value;
+    };
+    const Leading leading[] = {{"12abc", true, 12}, {" -3", true, -3}, {"abc", true, 0},
+                               {"", true, 0},       {"-", true, 0},    {"99999999999", false, 0}};
+    for (const Leading& c : leading) {
+        v = 77;
+        EXPECT_EQ(stdScan_LeadingInt(c.text, &v), c.ok) << c.text;
+        EXPECT_EQ(v, c.ok ? c.value : 77) << c.text;
+    }
+    uint32_t lh = 7;
+    EXPECT_TRUE(stdScan_LeadingHex("0x1fz", &lh));
+    EXPECT_EQ(lh, 0x1Fu);
+    EXPECT_TRUE(stdScan_LeadingHex("zz", &lh));
+    EXPECT_EQ(lh, 0u);
+    lh = 7;
+    EXPECT_FALSE(stdScan_LeadingHex("1ffffffff", &lh));
+    EXPECT_EQ(lh, 7u);
+
+    EXPECT_TRUE(stdScan_IntInRange("16", 0, 16, &v));
+    EXPECT_FALSE(stdScan_IntInRange("17", 0, 16, &v));
+    EXPECT_EQ(v, 16);
+
+    uint32_t h = 1;
+    struct Case {
+        const char* text;
+        bool ok;
+        uint32_t value;
+    };
+    const Case hex[] = {
+        {"ff", true, 0xFF},
+        {"0x10", true, 0x10},
+        {"+0XaB", true, 0xAB},
+        {"FFFFFFFF", true, 0xFFFFFFFFu},
+        {"0x", false, 0},
+        {"100000000", false, 0},
+        {"-1", false, 0},
+        {"g", false, 0},
+        {"0xFFFFFFFF", true, 0xFFFFFFFFu},
+        {"0x1FFFFFFFF", false, 0},
+    };
+    for (const Case& c : hex) {
+        SCOPED_TRACE(c.text);
+        h = 1;
+        ASSERT_EQ(stdScan_HexText(c.text, &h), c.ok);
+        EXPECT_EQ(h, c.ok ? c.value : 1u);
+    }
+}
+
+// Every pattern shape the loaders use gives what sscanf gives while the
+// numbers fit.
+TEST(stdScanTest, FormatAgreesWithSscanfWhereTheNumbersFit)
+{
+    struct Case {
+        const char* pattern;
+        const char* text;
+    };
+    const Case cases[] = {
+        {" version %d", "version 4"},
+        {" version %d", "  version   -4 trailing"},
+        {" version %d", "versio 4"},
+        {" version %d", ""},
+        {" version %d", "   "},
+        {" version %d", "version"},
+        {"version %d", " version 4"}, // a literal skips no blanks
+        {" %d: %d %d %32s %32s %d %d %d %d", "10: 1 2 level hall.lvl 0 0 20 -1"},
+        {" %d: %d %d %32s %32s %d %d %d %d", "10: 1 2 level"},
+        {" %d: %x %x %d %f %63s", " 3: 0x1f ab -2 1.5e2 name.mat"},
+        {" flags %x", "flags 0XFF"},
+        {" ambient light %f %f %f %f", "ambient light 0.5"},
+        {" ambient light %f %f %f %f", "ambient light .5 1 -2 inf"},
+        {"(%d/%d/%d)%n", "(1/2/3)"},
+        {"(%d/%d/%d)%n", "(1/2/3"},
+        {"msav%4d.qxs%n", "msav0012.qxs"},
+        {"msav%4d.qxs%n", "msav12345.qxs"},
+        {"%31s %d", "word"},
+        {"%7s", "endless words"},
+        {"100%% %d", "100% 5"},
+        {"%d", "abc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pattern) + " <- " + c.text);
+        struct Out {
+            int i[4] = {-1, -1, -1, -1};
+            unsigned x[2] = {9, 9};
+            float f[4] = {-1, -1, -1, -1};
+            char s[2][64] = {"-", "-"};
+            int n = -1;
+        } mine, theirs;
+        // The same arguments for every pattern: each takes the ones its
+        // conversions name, in order, from a per-pattern list.
+        auto run = [&](Out& o, bool checked) {
+            auto scan = [&](auto&&... a) {
+                return checked ? stdScan_Format(c.text, c.pattern, a...) : sscanf(c.text, c.pattern, a...);
+            };
+            const std::string p = c.pattern;
+            if (p == " version %d" || p == "version %d" || p == "%d" || p == "100%% %d")
+                return scan(&o.i[0]);
+            if (p.rfind(" %d: %d %d", 0) == 0)
+                return scan(&o.i[0], &o.i[1], &o.i[2], o.s[0], o.s[1], &o.i[3], &o.i[3], &o.i[3], &o.i[3]);
+            if (p.rfind(" %d: %x", 0) == 0)
+                return scan(&o.i[0], &o.x[0], &o.x[1], &o.i[1], &o.f[0], o.s[0]);
+            if (p == " flags %x")
+                return scan(&o.x[0]);
+            if (p.rfind(" ambient", 0) == 0)
+                return scan(&o.f[0], &o.f[1], &o.f[2], &o.f[3]);
+            if (p.rfind("(%d", 0) == 0)
+                return scan(&o.i[0], &o.i[1], &o.i[2], &o.n);
+            if (p.rfind("msav", 0) == 0)
+                return scan(&o.i[0], &o.n);
+            if (p == "%31s %d")
+                return scan(o.s[0], &o.i[0]);
+            return scan(o.s[0]);
+        };
+        const int got = run(mine, true), want = run(theirs, false);
+        EXPECT_EQ(got, want);
+        for (int k = 0; k < 4; k++) {
+            EXPECT_EQ(mine.i[k], theirs.i[k]) << k;
+            EXPECT_EQ(mine.f[k], theirs.f[k]) << k;
+        }
+        EXPECT_EQ(mine.x[0], theirs.x[0]);
+        EXPECT_EQ(mine.x[1], theirs.x[1]);
+        EXPECT_STREQ(mine.s[0], theirs.s[0]);
+        EXPECT_STREQ(mine.s[1], theirs.s[1]);
+        EXPECT_EQ(mine.n, theirs.n);
+    }
+}
+
+TEST(stdScanTest, FormatFailsTheConversionOfANumberThatDoesNotFit)
+{
+    int a = 7, b = 7;
+    unsigned x = 7;
+    EXPECT_EQ(stdScan_Format("version 4294967300", " version %d", &a), 0);
+    EXPECT_EQ(a, 7);
+    EXPECT_EQ(stdScan_Format("3 4294967296", "%d %d", &a, &b), 1);
+    EXPECT_EQ(a, 3);
+    EXPECT_EQ(b, 7);
+    EXPECT_EQ(stdScan_Format("flags 1ffffffff", "flags %x", &x), 0);
+    EXPECT_EQ(x, 7u);
+    EXPECT_EQ(stdScan_Format("flags -1", "flags %x", &x), 0);
+}
+
+// Fractions as strtof reads them, to the bit and with its end and errno.
 
 uint32_t Bits(float f)
 {
@@ -46,7 +239,7 @@ const char* const kFloatForms[] = {
     "1e-23", "9007199254740991", "9007199254740993", "8.5070592e37", "3.4028236e38", "0.1e-21", "1.00000005960464477539",
 };
 
-TEST(stdScan, FractionsMatchStrtofToTheBit)
+TEST(stdScanTest, FractionsMatchStrtofToTheBit)
 {
     for (const char* text : kFloatForms)
         ExpectLikeStrtof(text);
@@ -55,7 +248,7 @@ TEST(stdScan, FractionsMatchStrtofToTheBit)
 // Decimal strings of up to seventeen digits with a point anywhere and
 // exponents around the fast range: a rounding the fast path got wrong, or a
 // tie it failed to hand on, shows here.
-TEST(stdScan, GeneratedFractionsMatchStrtof)
+TEST(stdScanTest, GeneratedFractionsMatchStrtof)
 {
     uint32_t state = 12345;
     auto next = [&state] {
@@ -79,7 +272,7 @@ TEST(stdScan, GeneratedFractionsMatchStrtof)
 
 // The library rounds to nearest whatever the rounding in force; so must the
 // fast path, whose arithmetic runs under that rounding.
-TEST(stdScan, FractionsDoNotDependOnTheRoundingInForce)
+TEST(stdScanTest, FractionsDoNotDependOnTheRoundingInForce)
 {
     const unsigned saved = _mm_getcsr();
     for (unsigned rounding : {0x2000u, 0x4000u, 0x6000u}) {
@@ -88,120 +281,6 @@ TEST(stdScan, FractionsDoNotDependOnTheRoundingInForce)
             ExpectLikeStrtof(text);
     }
     _mm_setcsr(saved);
-}
-
-TEST(stdScan, IntegersMatchStrtolAndStrtoul)
-{
-    const struct {
-        const char* text;
-        int base;
-    } cases[] = {
-        {"0", 10}, {"-12", 10}, {"+7", 10}, {"123456789012345678", 10}, {"1234567890123456789", 10},
-        {"99999999999999999999", 10}, {"-99999999999999999999", 10}, {" 5", 10}, {"-", 10}, {"", 10},
-        {"12abc", 10}, {"0x10", 10}, {"ff", 16}, {"0x1F", 16}, {"0X1f", 16}, {"0x", 16}, {"0xg", 16},
-        {"-1", 16}, {"fffffffffffffff", 16}, {"ffffffffffffffff", 16}, {"1ffffffffffffffff", 16},
-        {"+ff", 16}, {"10", 8}, {"0x10", 0},
-    };
-    for (const auto& c : cases) {
-        char* libraryEnd = nullptr;
-        char* fastEnd = nullptr;
-        errno = 0;
-        const long expected = strtol(c.text, &libraryEnd, c.base);
-        const int libraryErrno = errno;
-        errno = 0;
-        EXPECT_EQ(stdScan_StrToL(c.text, &fastEnd, c.base), expected) << c.text;
-        EXPECT_EQ(fastEnd - c.text, libraryEnd - c.text) << c.text;
-        EXPECT_EQ(errno, libraryErrno) << c.text;
-
-        errno = 0;
-        const unsigned long expectedWord = strtoul(c.text, &libraryEnd, c.base);
-        const int wordErrno = errno;
-        errno = 0;
-        EXPECT_EQ(stdScan_StrToUL(c.text, &fastEnd, c.base), expectedWord) << c.text;
-        EXPECT_EQ(fastEnd - c.text, libraryEnd - c.text) << c.text;
-        EXPECT_EQ(errno, wordErrno) << c.text;
-    }
-}
-
-// Every target starts from the same marker, so a value written by one
-// reader and not the other shows too.
-struct Targets {
-    int d[2];
-    unsigned x;
-    float f[6];
-    void Mark()
-    {
-        memset(this, 0x5A, sizeof *this);
-    }
-};
-
-int ScanInto(bool fast, const char* text, const char* pattern, Targets* t)
-{
-    t->Mark();
-    // The patterns below use at most these targets, in this order.
-    if (strstr(pattern, "%x"))
-        return fast ? stdScan_Line(text, pattern, &t->x) : sscanf(text, pattern, &t->x);
-    if (strstr(pattern, "%d") && strstr(pattern, "%f"))
-        return fast ? stdScan_Line(text, pattern, &t->d[0], &t->f[0], &t->f[1], &t->f[2])
-                    : sscanf(text, pattern, &t->d[0], &t->f[0], &t->f[1], &t->f[2]);
-    if (strstr(pattern, "%d"))
-        return fast ? stdScan_Line(text, pattern, &t->d[0], &t->d[1]) : sscanf(text, pattern, &t->d[0], &t->d[1]);
-    return fast ? stdScan_Line(text, pattern, &t->f[0], &t->f[1], &t->f[2], &t->f[3], &t->f[4], &t->f[5])
-                : sscanf(text, pattern, &t->f[0], &t->f[1], &t->f[2], &t->f[3], &t->f[4], &t->f[5]);
-}
-
-TEST(stdScan, LinesMatchSscanf)
-{
-    const struct {
-        const char* pattern;
-        const char* text;
-    } cases[] = {
-        {" %d: %f %f %f", "12: 1.5 -2 3"},
-        {" %d: %f %f %f", "  7:0.25\t0.5 1e-3"},
-        {" %d: %f %f %f", "7 : 1 2 3"},
-        {" %d: %f %f %f", "7: 1 2"},
-        {" %d: %f %f %f", "7: 1 2 x"},
-        {" %d: %f %f %f", "7: 1 2 3abc"},
-        {" %d: %f %f %f", "99999999999: 1 2 3"},
-        {" %d: %f %f %f", "2147483647: 1 2 3"},
-        {" %d: %f %f %f", "-2147483648: 1 2 3"},
-        {" %d: %f %f %f", "x: 1 2 3"},
-        {" %d: %f %f %f", ""},
-        {" %d: %f %f %f", "   "},
-        {" %d: %f %f %f", "5"},
-        {" %d: %f %f %f", "5:"},
-        {" %d: %f %f %f", "5: inf nan 1"},
-        {" %d: %f %f %f", "5: 0x10 1 2"},
-        {" %d: %f %f %f", "5: 1e 2 3"},
-        {" %d: %f %f %f", "5: 1.5.5 2 3"},
-        {" %d: %d", "3: 41"},
-        {" %d: %d", "3: -41 9"},
-        {" surfaces %d %d", "surfaces 6 6"},
-        {" surfaces %d %d", "surface 6 6"},
-        {" surfaces %d %d", "surf"},
-        {" flags %x", "flags 0x4"},
-        {" flags %x", "flags 4F"},
-        {" flags %x", "flags 0xffffffff"},
-        {" flags %x", "flags 0x1ffffffff"},
-        {" flags %x", "flags -1"},
-        {" flags %x", "flags 0xq"},
-        {" ambient light %f %f %f %f", "ambient light 0.5"},
-        {" ambient light %f %f %f %f", "ambient light 0.5 0.1 0.2 0.3"},
-        {" tint %f %f %f", "boundbox 0 0 0 1 1 1"},
-        {" tint %f %f %f", "tint"},
-        {" boundbox %f %f %f %f %f %f ", "boundbox -1 -2 -3 4 5 6.5  "},
-        {"%f", "0.75"},
-        {"%f", "-"},
-        {"%f %%", "1 %"},
-        {" %3f", "1.2345"},
-    };
-    for (const auto& c : cases) {
-        Targets fast, library;
-        const int got = ScanInto(true, c.text, c.pattern, &fast);
-        const int expected = ScanInto(false, c.text, c.pattern, &library);
-        EXPECT_EQ(got, expected) << '"' << c.pattern << "\" on \"" << c.text << '"';
-        EXPECT_EQ(memcmp(&fast, &library, sizeof fast), 0) << '"' << c.pattern << "\" on \"" << c.text << '"';
-    }
 }
 
 } // namespace

@@ -178,18 +178,21 @@ TEST_F(StrTableFixture, BadHeadersAreRefused)
 
 TEST_F(StrTableFixture, MalformedLinesAndDuplicatesAreReportedAndSkipped)
 {
-    ASSERT_EQ(Load("MSGS 6\n"
+    ASSERT_EQ(Load("MSGS 7\n"
                    "\"FIRST\" 1 \"first\"\n"
                    "no quotes at all\n"
                    "\"NONUMBER\"\n"
                    "\"NOTEXT\" 5\n"
+                   "\"BIGNUMBER\" 4294967297 \"past 32 bits\"\n"
                    "\"FIRST\" 2 \"second\"\n"
                    "   # comment line indented\n"
                    "\t\"LAST\"\t6\t\"tab separated\" trailing\n"
                    "END\n"),
               1);
-    EXPECT_EQ(table.numEntries, 6);
+    EXPECT_EQ(table.numEntries, 7);
     EXPECT_EQ(Wide(stdStrTable_Find(&table, "FIRST")), u"first");
+    EXPECT_EQ(stdStrTable_Find(&table, "BIGNUMBER"), nullptr);
+    EXPECT_TRUE(Logged(">>> \"BIGNUMBER\" 4294967297"));
     EXPECT_EQ(Wide(stdStrTable_Find(&table, "LAST")), u"tab separated");
     EXPECT_EQ(stdStrTable_Find(&table, "NONUMBER"), nullptr);
     EXPECT_EQ(stdStrTable_Find(&table, "NOTEXT"), nullptr);

@@ -263,17 +263,28 @@ TEST_F(stdUtilTest, RectangleTable)
 }
 
 uint32_t gFakeNow;
-uint32_t FakeClock() { return gFakeNow += 3; }
+int gReadings;
+uint32_t FakeClock()
+{
+    gReadings++;
+    return gFakeNow += 3;
+}
 
-TEST_F(stdUtilTest, DelayWaitsOnTheClockAcrossAWrap)
+// The delay sleeps rather than spins: on a replaced clock it moves the clock
+// on instead, reading it only to know how much is left; across a wrap too.
+TEST_F(stdUtilTest, DelayWaitsOnTheClockAcrossAWrapWithoutSpinning)
 {
     gFakeNow = 0xfffffff0u;
+    gReadings = 0;
     platClock_SetSource(FakeClock);
+    const uint32_t before = platClock_GetTicks();
     stdUtil_Delay(30);
+    const uint32_t waited = platClock_GetTicks() - before;
+    const int readings = gReadings;
     platClock_SetSource(nullptr);
-    uint32_t waited = gFakeNow - 0xfffffff0u;
-    EXPECT_GE(waited, 33u);
-    EXPECT_LE(waited, 36u);
+    EXPECT_GE(waited, 30u);
+    EXPECT_LE(waited, 30u + 3 * (uint32_t)readings) << "each reading of this clock moves it 3 ms";
+    EXPECT_LE(readings, 5) << "the clock is not polled until the time has come";
 }
 
 } // namespace

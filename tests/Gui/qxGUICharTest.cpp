@@ -157,7 +157,11 @@ TEST_F(QxGuiCharTest, TheListingFiltersBySessionRulesAndListsOnlyValidNames)
     Character("bounty", 3, 7);
     Character("odd\ttab", 1, 2);
     Character("namewaytoolongforthirtyonecharacters", 1, 1);
+    ClearLog();
     EXPECT_EQ(Rows({1, 0, 0, 0}), 4);
+    for (const char* file : {"odd\ttab.mpc", "namewaytoolongforthirtyonecharacters.mpc"})
+        EXPECT_TRUE(Logged(std::string("Character file '") + file + "' of player\\hero has no valid character name"))
+            << file;
     std::vector<std::u16string> ranked;
     EXPECT_EQ(Rows({0, 1, 0, 3}, &ranked), 1);
     EXPECT_EQ(ranked, std::vector<std::u16string>{u"ranked2"});

@@ -418,6 +418,19 @@ TEST_F(QxGuiDisplayShowTest, OkStoresTheTabsValues)
     EXPECT_EQ(s.aViewSizes[10].width, 320) << "the view sizes follow the mode";
 }
 
+// 64 when wrapped to 32 bits: the typed size is no number and the old one stays.
+TEST_F(QxGuiDisplayShowTest, AMinimumTextureSizePastThirtyTwoBitsKeepsTheOldOne)
+{
+    qxMain_displaySettings.minTextureDimension = 16;
+    Script({[] {
+        const std::u16string text = u"4294967360";
+        std::copy(text.begin(), text.end() + 1, El(19).buffer);
+        Press(SC_RETURN);
+    }});
+    EXPECT_EQ(qxGUIDisplay_Show(), 1);
+    EXPECT_EQ(qxMain_displaySettings.minTextureDimension, 16);
+}
+
 TEST_F(QxGuiDisplayShowTest, CancelRestoresEverySettingEvenTheAdvancedScreens)
 {
     qxMain_devOptions.displayConfig = 1;

@@ -279,7 +279,19 @@ TEST_F(SaveLoadTest, ListingFiltersAndSortsIgnoringCaseWithEmptyTextsLast)
     empty.description = u"Level one~";
     ASSERT_TRUE(genCore_WriteFile(Folder() + "empty.qxs", genSaveList_Header(empty)));
     ASSERT_TRUE(genCore_WriteFile(Folder() + "back\\slash.qxs", genSaveList_Header(empty)));
+    ClearLog();
     qxGUISaveLoad_BuildList();
+    // Each file left out for its header or its name says why.
+    const struct {
+        const char* file;
+        const char* why;
+    } refused[] = {{"version2005.qxs", "it is a saved game of another version"},
+                   {"notilde.qxs", "its description has no '~'"},
+                   {"short.qxs", "its header is cut short"},
+                   {"climb.qxs", "it names an episode or level that is not a plain name"},
+                   {"levelpath.qxs", "it names an episode or level that is not a plain name"}};
+    for (const auto& r : refused)
+        EXPECT_TRUE(Logged(std::string("Saved game '") + r.file + "' is not listed: " + r.why + ".")) << r.file;
     const std::u16string longText = u"First save" + std::u16string(255 - 20, u'y');
     EXPECT_EQ(Rows(), (std::vector<std::u16string> {u"alpha", u"Beta", u"First save", u"First save", longText,
                                                     u"Quick save", u""}));

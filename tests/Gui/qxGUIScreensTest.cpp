@@ -152,18 +152,26 @@ TEST_F(QxGuiScreensTest, TheQuitQuestionAndTheButtonsShown)
     }
 }
 
+// Only files that read as player files are offered: a damaged one (random
+// bytes, another version, a first line alone) would leave no player chosen.
 TEST_F(QxGuiScreensTest, PlayerListShowsOnlyProfilesWithValidNames)
 {
     WritePlayer("Bob", "version 2\ndiff 7\n");
     WritePlayer("Cid", "version 3\ndiff 0\n");
     WritePlayer("Dee", "version 2\ndiff 0\n");
+    WritePlayer("Eve", std::string("\x9c\x01\xffversion\0\x7f\n\x12\x80", 16));
+    WritePlayer("Fay", "version 2\n");
+    WritePlayer("Gus", "version 2\nnodiff\n");
     WritePlayer("Tab\tName", "version 2\ndiff 0\n");
     std::filesystem::create_directories("player/NoFile");
     std::filesystem::create_directories("player/.hidden");
+    ClearLog();
     EXPECT_EQ(qxGUIPlayer_BuildList(), 3);
     auto row = [](const char16_t* name, const char* key) { return std::u16string(name) + u"\t" + qxStrings_Get(key); };
-    EXPECT_EQ(PlayerRows(), (std::vector<std::u16string>{row(u"Bob", "GUI_HARD"), row(u"Cid", "GUI_MED"),
-                                                          row(u"Dee", "GUI_EASY")}));
+    EXPECT_EQ(PlayerRows(), (std::vector<std::u16string>{row(u"Bob", "GUI_HARD"), row(u"Dee", "GUI_EASY"),
+                                                          row(u"Gus", "GUI_MED")}));
+    EXPECT_TRUE(Logged("Profile 'player\\Cid\\Cid.plr' is no version 2 player file; not listed."));
+    EXPECT_TRUE(Logged("Player folder 'Tab\tName' is no valid player name; not listed."));
     qxGUIPlayer_Shutdown();
 }
 
@@ -188,6 +196,33 @@ TEST_F(QxGuiScreensTest, FirstRunForcesANewPlayerAndItsErrorsShow)
     EXPECT_EQ(std::u16string(qxGUI_aPlayerName), u"abcdefghijklmnop");
     EXPECT_TRUE(std::filesystem::exists("player/abcdefghijklmnop/abcdefghijklmnop.plr"));
     EXPECT_EQ(g_exhausted, 0);
+}
+
+// With nowhere to write the player file (a file stands where its folder
+// should be), the new-player form says so in the menus' own dialog, naming
+// the file, once, and offers the form again.
+TEST_F(QxGuiScreensTest, ANewPlayerThatCannotBeWrittenIsNamedInTheMenusDialog)
+{
+    std::ofstream("player") << "in the way";
+    ASSERT_EQ(qxGUI_EnterMenuMode(nullptr), 1);
+    static std::vector<std::u16string> shown;
+    shown.clear();
+    Script({[] { Type(SC_A, "Ann"); }, [] { Press(SC_RETURN); },
+            [] {
+                shown.push_back(qxGUIDialog_messageMenu.elements[QXGUIDIALOG_TEXT].text);
+                Press(SC_RETURN);
+            },
+            [] {
+                EXPECT_EQ(stdMenu_state.current, &qxGUIPlayer_newMenu) << "the form again";
+                platWindow_ScriptClose();
+            }});
+    qxGUIPlayer_ShowChoosePlayer(1);
+    ASSERT_EQ(shown.size(), 1u);
+    char text[512];
+    stdUtil_WideToChar(text, shown[0].c_str(), sizeof text);
+    EXPECT_STREQ(text, "Could not write player\\Ann\\Ann.plr: nothing was saved there.");
+    EXPECT_EQ(qxGUI_aPlayerName[0], 0);
+    std::filesystem::remove("player");
 }
 
 TEST_F(QxGuiScreensTest, ClosingTheWindowInTheForcedFormEndsTheChoice)

@@ -709,7 +709,12 @@ TEST_F(QxGuiSetupTest, OnlyPlainVersionOneSetsAreListedOrLoaded)
     ASSERT_TRUE(genControlSet_Write("controls/odd\\name.ctm", 1, u"Odd", 0)); // a backslash in the name
     EXPECT_EQ(qxGUIControlSets_List(), 1);
     EXPECT_EQ(std::u16string(qxGUIControlSets_Row(0)->header.description), u"First");
-    EXPECT_FALSE(qxGUIControlSets_Load("set0001.ctm")) << "version 2";
+    for (const char* refused : {"set0001.ctm", "set0002.ctm"}) { // version 2, and a header cut short
+        ClearLog();
+        EXPECT_FALSE(qxGUIControlSets_Load(refused)) << refused;
+        EXPECT_TRUE(Logged("Control set 'controls\\" + std::string(refused) + "' has no version 1 header; refused."))
+            << refused;
+    }
     EXPECT_FALSE(qxGUIControlSets_Load("odd\\name.ctm"));
     EXPECT_FALSE(qxGUIControlSets_Load("..\\x.ctm"));
     qxGUIControlSets_FreeList();

@@ -108,16 +108,17 @@ TEST_F(StdMenuTest, PrepareLaysOutElementsAndClearsTheRunState)
     EXPECT_EQ(Front(20, 60), 40u);
     EXPECT_EQ(Front(600, 470), genMenu_BackgroundPixel(600, 470));
 
-    // A palette change costs two waits before drawing, the same palette one after.
+    // A palette change costs two waits before drawing, the same palette one
+    // after. The waits sleep: on this replaced clock they move it on.
     uint8_t other[768] = {};
     other[5] = 1;
     menu.palette = other;
-    uint32_t start = g_now;
+    uint32_t start = platClock_GetTicks();
     stdMenu_Prepare(&menu);
-    const uint32_t changed = g_now - start;
-    start = g_now;
+    const uint32_t changed = platClock_GetTicks() - start;
+    start = platClock_GetTicks();
     stdMenu_Prepare(&menu);
-    const uint32_t same = g_now - start;
+    const uint32_t same = platClock_GetTicks() - start;
     EXPECT_GE(changed, 200u);
     EXPECT_GE(same, 100u);
     EXPECT_LT(same, 200u);
@@ -521,9 +522,11 @@ TEST_F(StdMenuTest, SoundsPlayThroughAFourSlotCache)
         EXPECT_STREQ(slots[i].name, order[i]);
 
     // Missing and damaged files play nothing and leave the cache alone.
+    ClearLog();
     for (const char* name : {"none.wav", "bad.wav"})
         stdMenu_PlaySound(name);
     EXPECT_STREQ(slots[0].name, "e.wav");
+    EXPECT_TRUE(Logged("Menu sound 'sound\\bad.wav' is no WAV that plays; refused."));
     stdMenu_Shutdown();
     EXPECT_EQ(slots[0].name, nullptr);
     stdSound_Close();

@@ -132,12 +132,13 @@ TEST_F(BladeSaveTest, TheGameLayersStateComesBackAfterALoad)
     EXPECT_EQ(back.aColors[2], 3);
 
     // A saved game whose episode entry is not in the episode does not load: the loader says the header was
-    // refused and reads no further.
+    // refused, names the file and reads no further.
     qxMainState_state.episode.count = 1;
     gLog.clear();
     EXPECT_EQ(drevSaveGame_Load("player\\tester\\a.qxs"), 0);
     ASSERT_FALSE(gLog.empty());
-    EXPECT_NE(gLog.back().find("header refused by the game layer"), std::string::npos) << gLog.back();
+    EXPECT_TRUE(Logged("header refused by the game layer"));
+    EXPECT_NE(gLog.back().find("saved game player\\tester\\a.qxs refused"), std::string::npos) << gLog.back();
     for (const std::string& line : gLog)
         EXPECT_EQ(line.find("cut short"), std::string::npos) << line;
 }

@@ -14,10 +14,24 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 namespace {
+
+std::vector<std::string> gWarnings;
+int CaptureWarning(const char* format, ...)
+{
+    char line[512];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    gWarnings.push_back(line);
+    return 0;
+}
 
 struct EpisodeFileFixture : ::testing::Test {
     stdPlatformHooks hooks{};
@@ -27,6 +41,7 @@ struct EpisodeFileFixture : ::testing::Test {
         stdCore_InitDefaultHooks(&hooks);
         genText_MemInstall(&hooks);
         hooks.printError = CaptureLog;
+        hooks.printWarning = CaptureWarning;
         stdCore_Startup(&hooks);
         genText_MemClear();
         ClearLog();
@@ -62,7 +77,8 @@ struct ParseCase {
     std::string text;
     int result;
     int count;
-    const char* message; // in the error log, or "" for none
+    const char* message;      // in the error log, or "" for none
+    const char* warning = ""; // in the warnings, or "" for none
 };
 
 TEST_F(EpisodeFileFixture, FilesGiveTheirResultCountAndMessage)
@@ -95,26 +111,40 @@ TEST_F(EpisodeFileFixture, FilesGiveTheirResultCountAndMessage)
              o.seqLine = "SEQ 3";
              o.bEnd = false;
          })),
-         0, 0, ""},
+         1, 0, "", "'episode.qx' ends after 2 of its 3 entries"},
         {"end before N entries", genEpisode_File(Two(), With([](genEpisodeOptions& o) { o.seqLine = "SEQ 3"; })), 0,
          0, "Premature 'end' found in episode file 'episode.qxl' after 2 lines."},
         {"no end after N entries", genEpisode_File(Two(), With([](genEpisodeOptions& o) { o.bEnd = false; })), 1, 2,
          "'END' not found"},
         {"words after end still end", genEpisode_File(Two()) + "", 1, 2, ""},
-        {"an entry line short of a value", "\"T\"\nTYPE 1\nSEQ 1\n 1: 1 1 Level a.qxl 0 0 -1\nend\n", 0, 0,
+        // A bad entry line keeps the entries read, with the count at 0.
+        {"an entry line short of a value", "\"T\"\nTYPE 1\nSEQ 1\n 1: 1 1 Level a.qxl 0 0 -1\nend\n", 1, 0,
          "Bad line or wrong number"},
         {"a file name of 32 characters",
-         genEpisode_File({{1, 1, 1, "Level", std::string(32, 'f'), -1, -1}}), 0, 0, "Bad line"},
+         genEpisode_File({{1, 1, 1, "Level", std::string(32, 'f'), -1, -1}}), 1, 1, ""},
         {"a file name of 31 characters", genEpisode_File({{1, 1, 1, "Level", std::string(31, 'f'), -1, -1}}), 1, 1,
          ""},
-        {"a kind word of 40 characters", genEpisode_File({{1, 1, 1, std::string(40, 'L'), "a.qxl", -1, -1}}), 0, 0,
-         "Bad line"},
-        {"a file name with ..", genEpisode_File({{1, 1, 1, "Level", "..\\up.qxl", -1, -1}}), 0, 0, "Bad line"},
-        {"a file name with a folder", genEpisode_File({{1, 1, 1, "Level", "sub/x.qxl", -1, -1}}), 0, 0, "Bad line"},
-        {"a file name with a drive", genEpisode_File({{1, 1, 1, "Level", "c:x.qxl", -1, -1}}), 0, 0, "Bad line"},
-        {"an absolute file name", genEpisode_File({{1, 1, 1, "Level", "\\x.qxl", -1, -1}}), 0, 0, "Bad line"},
+        {"a kind word of 40 characters", genEpisode_File({{1, 1, 1, std::string(40, 'L'), "a.qxl", -1, -1}}), 1, 1,
+         ""},
+        // Names that are not plain are never kept.
+        {"a file name with ..", genEpisode_File({{1, 1, 1, "Level", "..\\up.qxl", -1, -1}}), 1, 0, "Bad line"},
+        {"a file name with a folder", genEpisode_File({{1, 1, 1, "Level", "sub/x.qxl", -1, -1}}), 1, 0, "Bad line"},
+        {"a file name with a drive", genEpisode_File({{1, 1, 1, "Level", "c:x.qxl", -1, -1}}), 1, 0, "Bad line"},
+        {"an absolute file name", genEpisode_File({{1, 1, 1, "Level", "\\x.qxl", -1, -1}}), 1, 0, "Bad line"},
+        {"a kept part that is not plain",
+         genEpisode_File({{1, 1, 1, "Level", std::string(29, 'f') + "/..x.qxl", -1, -1}}), 1, 0, "Bad line"},
+        // Numbers past 32 bits that read as fitting ones when wrapped.
+        {"SEQ 2 only when wrapped",
+         genEpisode_File(Two(), With([](genEpisodeOptions& o) { o.seqLine = "SEQ 4294967298"; })), 0, 0,
+         "Bad 'SEQ n' line"},
+        {"TYPE 1 only when wrapped",
+         genEpisode_File(Two(), With([](genEpisodeOptions& o) { o.typeLine = "TYPE 4294967297"; })), 0, 0,
+         "Bad 'TYPE n' line"},
+        {"a level number past 32 bits", "\"T\"\nTYPE 1\nSEQ 1\n 1: 1 4294967297 Level a.qxl 0 0 -1 -1\nend\n", 1, 0,
+         "Bad line or wrong number"},
     };
     for (const ParseCase& c : cases) {
+        gWarnings.clear();
         EXPECT_EQ(Load(c.text), c.result) << c.what;
         EXPECT_EQ(episode.count, c.count) << c.what;
         if (*c.message) {
@@ -123,7 +153,26 @@ TEST_F(EpisodeFileFixture, FilesGiveTheirResultCountAndMessage)
         } else {
             EXPECT_TRUE(gLog.empty()) << c.what << ": " << (gLog.empty() ? "" : gLog[0]);
         }
+        if (*c.warning) {
+            ASSERT_EQ(gWarnings.size(), 1u) << c.what;
+            EXPECT_NE(gWarnings[0].find(c.warning), std::string::npos) << c.what << ": " << gWarnings[0];
+        } else {
+            EXPECT_TRUE(gWarnings.empty()) << c.what << ": " << gWarnings[0];
+        }
     }
+}
+
+TEST_F(EpisodeFileFixture, ABadEntryLineKeepsTheEntriesBeforeItAndALongNameIsCut)
+{
+    ASSERT_EQ(Load("\"T\"\nTYPE 1\nSEQ 3\n 1: 1 1 Level " + std::string(40, 'a') +
+                   " 0 0 2 -1\n 2: 1 2 Cutscene b.san 0 0 -1 -1\n 3: 1 3 Level\nend\n"),
+              1);
+    EXPECT_EQ(episode.count, 0);
+    ASSERT_NE(episode.entries, nullptr);
+    EXPECT_STREQ(episode.entries[0].file, std::string(31, 'a').c_str());
+    EXPECT_EQ(episode.entries[1].kind, QXEPISODE_CUTSCENE);
+    EXPECT_EQ(episode.entries[1].gotoA, -1);
+    EXPECT_EQ(episode.entries[2].line, 0);
 }
 
 TEST_F(EpisodeFileFixture, AMissingFileGivesZeroWithoutAMessage)

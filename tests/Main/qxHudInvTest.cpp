@@ -53,6 +53,7 @@ TEST_F(ItemsFixture, ParseTable)
         {"bin200.dat", 0, 40, true, 2},        // the bins before the bad line stay
         {"bin200.dat", 0, 41, false, 0},       // and nothing after it is read
         {"binminus.dat", 0, 40, true, 2},      // a negative bin is refused too
+        {"flags33bits.dat", 0, 41, false, 0},  // and flags past 32 bits
         {"twocogs.dat", 1, 40, true, 2},
     };
     for (const auto& c : cases) {

@@ -6,11 +6,14 @@
 #include "Engine/drevMain.h"
 #include "General/stdCore.h"
 #include "Gui/qxGUI.h"
+#include "Gui/qxGUIDialog.h"
+#include "Gui/qxGUIEsc.h"
 #include "Gui/qxGUILoading.h"
 #include "Gui/qxGUIMain.h"
 #include "Gui/qxGUIPlayer.h"
 #include "Gui/qxGUISingleplayer.h"
 #include "World/drevWorld.h"
+#include "Main/qxMain.h"
 #include "Main/qxMainState.h"
 #include "Platform/platClock.h"
 #include "Platform/platDisplay.h"
@@ -23,6 +26,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -42,18 +46,23 @@ int gVideoTicks;
 int gVideoEnded;
 qxMainStateSlot gSaved[QXSTATE_COUNT];
 const qxMainStateCalls& gSavedCalls = qxMainState_defaultCalls;
+std::map<stdMenuRec*, std::vector<void (*)()>> gSteps;
+void PlayStep(stdMenuRec* menu);
+
 void RecordEnter(int state, int previous)
 {
     gEntered.push_back(state);
+    // Some screens' start-up clears their menu record: the steps go back on.
+    for (auto& entry : gSteps)
+        entry.first->idle = PlayStep;
     gSaved[state].enter(state, previous);
 }
 
 
 enum : int { kScA = 4, kScN = 17, kScReturn = 40 };
 
-// The steps each screen's idle tick plays, one per tick, and what the
-// screen showed when its first step ran.
-std::map<stdMenuRec*, std::vector<void (*)()>> gSteps;
+// The steps each screen's idle tick plays, one per tick (gSteps), and what
+// the screen showed when its first step ran.
 std::map<stdMenuRec*, size_t> gNext;
 std::map<stdMenuRec*, int> gDrawnPixels;
 std::vector<int> gTitleBars;
@@ -110,10 +119,48 @@ struct RoadResult {
     std::string settings;
 };
 
+// What a road does besides the new player's form: the main menu's steps, the
+// steps of the screens it may open, and a call on each intro video tick and
+// each drawn level frame (counted from 1).
+struct RoadHooks {
+    std::vector<void (*)()> mainMenuSteps;
+    std::map<stdMenuRec*, std::vector<void (*)()>> otherSteps;
+    void (*onVideoTick)(int tick) = nullptr;
+    void (*onLevelFrame)(int frame) = nullptr;
+    bool intro = true; // without it the program goes straight to the title
+    bool windowGUI = true; // a real window's menus stay in a window (-windowGUI)
+};
+RoadHooks gHooks;
+int gLevelFrames;
+
+// The game's idle ticks and the one on which the program began to shut down.
+int gIdleTicks;
+int gShutdownTick;
+void CountedTick()
+{
+    gIdleTicks++;
+    qxMainState_Tick();
+}
+void SpyShutdown(const char* step)
+{
+    if (strcmp(step, "qxMainState_Shutdown") == 0)
+        gShutdownTick = gIdleTicks;
+}
+
+RoadResult RunRoad(bool real, RoadHooks hooks);
+
 // The program on the demo data with the main menu's steps given; the new
 // player "Ann" is made on the forced form first.
 RoadResult RunRoad(bool real, std::vector<void (*)()> mainMenuSteps)
 {
+    RoadHooks hooks;
+    hooks.mainMenuSteps = std::move(mainMenuSteps);
+    return RunRoad(real, hooks);
+}
+
+RoadResult RunRoad(bool real, RoadHooks hooks)
+{
+    gHooks = hooks;
     RoadResult out;
     gMainTestRealWindow = real;
     gEntered.clear();
@@ -123,6 +170,8 @@ RoadResult RunRoad(bool real, std::vector<void (*)()> mainMenuSteps)
     platSystem_SetHeadless(!real);
     platWindow_Reset();
     EXPECT_TRUE(genCore_RunWriters("demo", folder.root));
+    if (!hooks.intro)
+        std::filesystem::remove(folder.root + "/video/qxmintro.san");
     // A real window reads the clock less often per tick, so its intro takes
     // more ticks to play out.
     setenv("VARKHOLLOW_TICKS", real ? "4000" : "400", 1);
@@ -131,12 +180,18 @@ RoadResult RunRoad(bool real, std::vector<void (*)()> mainMenuSteps)
     for (int s = 1; s < QXSTATE_COUNT; s++)
         if (qxMainStateTable[s].enter)
             qxMainStateTable[s].enter = RecordEnter;
-    qxMainState_calls.gameDrawFrame = [] {};
+    gLevelFrames = 0;
+    qxMainState_calls.gameDrawFrame = [] {
+        if (gHooks.onLevelFrame)
+            gHooks.onLevelFrame(++gLevelFrames);
+    };
     gVideoTicks = gVideoEnded = 0;
     gEntered.clear();
     gTicksAtClose = 0;
     qxMainState_calls.cutsceneTick = [] {
         gVideoTicks++;
+        if (gHooks.onVideoTick)
+            gHooks.onVideoTick(gVideoTicks);
         const int ended = qxMainState_defaultCalls.cutsceneTick();
         gVideoEnded += ended;
         return ended;
@@ -149,9 +204,11 @@ RoadResult RunRoad(bool real, std::vector<void (*)()> mainMenuSteps)
     gSteps = {
         {&qxGUIPlayer_newMenu, {[] { mainTest_Key(kScA, "A"); }, [] { mainTest_Key(kScN, "n"); },
                                 [] { mainTest_Key(kScN, "n"); }, [] { mainTest_Key(kScReturn, nullptr); }}},
-        {&qxGUIMain_menu, mainMenuSteps},
+        {&qxGUIMain_menu, hooks.mainMenuSteps},
         {&qxGUISingleplayer_choiceMenu, {[] { mainTest_Key(kScReturn, nullptr); }}},
     };
+    for (auto& entry : hooks.otherSteps)
+        gSteps[entry.first] = entry.second;
     gNext.clear();
     gDrawnPixels.clear();
     gTitleBars.clear();
@@ -166,7 +223,14 @@ RoadResult RunRoad(bool real, std::vector<void (*)()> mainMenuSteps)
     mainTestNoSoundDevice noSound(real);
     std::string title = "road-test-" + std::to_string(getpid());
     // A real window stays a window: Xvfb has no display modes to switch to.
-    out.exitCode = stdWinApp_Main(0, 0, real ? "-windowGUI" : "", SW_SHOWNORMAL, title.c_str());
+    gIdleTicks = 0;
+    gShutdownTick = -1;
+    static const stdWinAppGameCalls counted = {qxMain_Startup, CountedTick, qxMain_Shutdown};
+    stdWinApp_SetGameCalls(&counted);
+    qxMain_SetStepSpy(SpyShutdown);
+    out.exitCode = stdWinApp_Main(0, 0, real && hooks.windowGUI ? "-windowGUI" : "", SW_SHOWNORMAL, title.c_str());
+    qxMain_SetStepSpy(nullptr);
+    stdWinApp_SetGameCalls(nullptr);
 
     // The intro opened the display; the later tests start with none open.
     stdDisplay_ReleaseAll();
@@ -223,12 +287,140 @@ TEST(WholeProgramRoadTest, ClosingTheWindowOnTheMainMenuEndsTheProgramAndKeepsTh
     EXPECT_NE(road.settings.find("Ann"), std::string::npos);
 }
 
+// A person ends the program with the close box, SIGTERM or SIGINT, in every
+// state it can be in: each goes through the normal shut-down at once (the
+// settings keep the player, whose file stays) and the program returns 0.
+enum EndWay { kCloseBox, kSigTerm, kSigInt };
+EndWay gEndWay;
+int gEndTick = -1;
+
+void EndNow()
+{
+    if (gEndTick >= 0)
+        return;
+    gEndTick = gIdleTicks;
+    switch (gEndWay) {
+    case kCloseBox: mainTest_CloseWindow(); break;
+    case kSigTerm: raise(SIGTERM); break;
+    case kSigInt: raise(SIGINT); break;
+    }
+}
+
+void PressEscape() { mainTest_Key(41, nullptr); }
+
+struct EndCase {
+    const char* where;
+    int state; // the state the program was in when it began to shut down
+    bool player; // the new player was made before
+    RoadHooks hooks;
+};
+
+std::vector<EndCase> EndCases()
+{
+    RoadHooks video;
+    video.mainMenuSteps = {ClickSinglePlayer};
+    video.onVideoTick = [](int tick) {
+        if (tick == 5)
+            EndNow();
+    };
+    RoadHooks menu;
+    menu.intro = false;
+    menu.mainMenuSteps = {EndNow};
+    RoadHooks dialog;
+    dialog.intro = false;
+    dialog.mainMenuSteps = {PressEscape}; // the main menu's Escape is its quit, which asks first
+    dialog.otherSteps[&qxGUIDialog_yesNoMenu] = {EndNow};
+    RoadHooks level;
+    level.intro = false;
+    level.mainMenuSteps = {ClickSinglePlayer};
+    level.onLevelFrame = [](int frame) {
+        if (frame == 5)
+            EndNow();
+    };
+    RoadHooks escape = level;
+    escape.onLevelFrame = [](int frame) {
+        if (frame == 5)
+            PressEscape();
+    };
+    escape.otherSteps[&qxGUIEsc_menu] = {EndNow};
+    return {{"intro video", QXSTATE_INTRO_VIDEO, false, video},
+            {"main menu", QXSTATE_MAIN_MENU, true, menu},
+            {"quit dialog", QXSTATE_MAIN_MENU, true, dialog},
+            {"level", QXSTATE_LEVEL, true, level},
+            {"escape menu", QXSTATE_ESCAPE_MENU, true, escape}};
+}
+
+TEST(WholeProgramEndTest, TheCloseBoxSigtermAndSigintEndEveryStateTheNormalWay)
+{
+    for (const EndCase& c : EndCases()) {
+        for (EndWay way : {kCloseBox, kSigTerm, kSigInt}) {
+            const std::string what = std::string(c.where) + (way == kCloseBox ? ", close box" : way == kSigTerm ? ", SIGTERM" : ", SIGINT");
+            gEndWay = way;
+            gEndTick = -1;
+            const RoadResult road = RunRoad(false, c.hooks);
+            EXPECT_EQ(road.exitCode, 0) << what;
+            ASSERT_GE(gEndTick, 0) << what << ": the program never got there";
+            EXPECT_EQ(gEntered.back(), c.state) << what;
+            EXPECT_GE(gShutdownTick, gEndTick) << what;
+            EXPECT_LE(gShutdownTick - gEndTick, 1) << what << ": the shut-down began at once";
+            EXPECT_FALSE(road.settings.empty()) << what << ": the settings were written";
+            EXPECT_EQ(road.madePlayer, c.player) << what;
+            if (c.player) {
+                EXPECT_NE(road.settings.find("Ann"), std::string::npos) << what << ": the player is kept";
+            }
+        }
+    }
+}
+
 // The same road in a real window, with SDL events (run under xvfb-run).
 TEST(WholeProgramRoadXvfbTest, FromTheTitleToTheFirstLevelInARealWindow)
 {
     if (mainTest_NoDisplay())
         GTEST_SKIP() << "no DISPLAY; run under xvfb-run";
     ExpectTheWholeRoad(RunRoad(true, {ClickSinglePlayer}));
+}
+
+// With the default settings the menus, a level and the menu after it show
+// the same way: one window covering the screen, which never changes size.
+std::vector<std::pair<int, int>> gWindowSizes;
+void RecordWindowSize()
+{
+    int width = 0, height = 0;
+    SDL_GetWindowSize(platWindow_GetSdlWindow(), &width, &height);
+    gWindowSizes.push_back({width, height});
+}
+
+TEST(WholeProgramRoadXvfbTest, MenusALevelAndTheMenuAfterItKeepOneWindowSize)
+{
+    if (mainTest_NoDisplay())
+        GTEST_SKIP() << "no DISPLAY; run under xvfb-run";
+    gWindowSizes.clear();
+    RoadHooks hooks;
+    hooks.intro = false;
+    hooks.windowGUI = false;
+    hooks.mainMenuSteps = {[] {
+                               RecordWindowSize();
+                               ClickSinglePlayer();
+                           },
+                           [] {
+                               RecordWindowSize();
+                               mainTest_CloseWindow();
+                           }};
+    hooks.onLevelFrame = [](int frame) {
+        if (frame == 5) {
+            RecordWindowSize();
+            PressEscape();
+        }
+    };
+    hooks.otherSteps[&qxGUIEsc_menu] = {[] { mainTest_Click(520, 440); }};
+    hooks.otherSteps[&qxGUIDialog_yesNoMenu] = {[] { mainTest_Key(kScReturn, nullptr); }};
+    const RoadResult road = RunRoad(true, hooks);
+    EXPECT_EQ(road.exitCode, 0);
+    SDL_DisplayMode desktop {};
+    ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0);
+    const std::pair<int, int> screen {desktop.w, desktop.h};
+    EXPECT_EQ(gWindowSizes, (std::vector<std::pair<int, int>> {screen, screen, screen}))
+        << "main menu, level, main menu after the level";
 }
 
 TEST(WholeProgramRoadXvfbTest, ClosingTheRealWindowOnTheMainMenuExitsZero)

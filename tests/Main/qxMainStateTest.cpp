@@ -753,4 +753,17 @@ TEST_F(StateFixture, ASessionMayNameOnlyPlainEpisodesAndLevels)
     EXPECT_EQ(qxMainState_state.episode.current, 2);
 }
 
+// An episode whose entry line is bad loads empty: starting it goes back to the
+// main menu without an error box. A missing file shows the box.
+TEST_F(StateFixture, AnEpisodeThatLoadsEmptyGoesBackToTheMenuWithoutAnErrorBox)
+{
+    genText_MemPut("episode.qx", "\"T\"\nTYPE 1\nSEQ 1\n 1: 1 1 Level a.qxl 0 0 -1\nend\n");
+    EXPECT_EQ(qxMainState_StartEpisode("demo"), 0);
+    EXPECT_EQ(qxMainState_state.requested, QXSTATE_MAIN_MENU);
+    EXPECT_TRUE(fake.errors.empty()) << fake.errors[0];
+    genText_MemClear();
+    EXPECT_EQ(qxMainState_StartEpisode("demo"), 0);
+    EXPECT_EQ(fake.errors, (std::vector<std::string>{"ERR_CANNOT_LOAD_FILE %s|demo"}));
+}
+
 } // namespace

@@ -44,7 +44,8 @@ std::vector<std::string> ExpectedStartup()
     std::vector<std::string> s = {"stdCore_InitDefaultHooks", "qxMain_SetDefaults", "qxMain_ParseCommandLine",
                                   "qxMain_OpenDebugOutput", "stdRegistry_Open", "stdCore_Startup", "qxRes_Startup",
                                   "qxRes_InstallHooks", "qxWin_Startup", "qxStrings_Startup",
-                                  "qxWin_CheckColourDepth", "rendCore_Startup", "stdMenu_Startup"};
+                                  "qxWin_CheckColourDepth", "qxMain_CheckGameData", "rendCore_Startup",
+                                  "stdMenu_Startup"};
     for (const char* screen : kMenuScreens)
         s.push_back(std::string(screen) + "_Startup");
     for (const char* step : {"qxVideo_Startup", "drevMain_Startup", "qxAI_Startup", "qxCog_Startup",
@@ -154,6 +155,41 @@ TEST_F(MainFixture, AFourBitDesktopEndsTheProgramWithABoxAndExitCodeOne)
             qxMain_Startup("");
         },
         ::testing::ExitedWithCode(1), "BOX\\[ERROR\\|ERR_NEED_256_COLOR\\|16\\]");
+}
+
+// Started where the game's data is not (the repository, an empty folder), the
+// program says in one line what is missing and where it looked, in a box too
+// when a display can show one, and ends with exit code 1.
+TEST_F(MainFixture, WithoutTheGameDataOneLineSaysWhatIsMissingAndWhere)
+{
+    GTEST_FLAG_SET(death_test_style, "fast"); // the child shares this test's folder
+    const std::string line = "Varkhollow: no game data found: ui\\\\qxstrings.uni is not in " + folder.root +
+                             " nor in its resource folder. Start the program in its data folder";
+    EXPECT_EXIT(
+        {
+            platSystem_SetMessageBoxHook(mainTest_PrintBox);
+            qxMain_Startup("");
+        },
+        ::testing::ExitedWithCode(1), "^" + line + "[^\n]*\n$")
+        << "without a display: the line alone";
+    EXPECT_EXIT(
+        {
+            platSystem_SetMessageBoxHook(mainTest_PrintBox);
+            platSystem_SetHeadless(false);
+            qxMain_Startup("");
+        },
+        ::testing::ExitedWithCode(1), "^" + line + "[^\n]*\nBOX\\[Varkhollow\\|" + line)
+        << "on a display: the line and a box";
+    // With the data there the step lets start-up go on.
+    ASSERT_TRUE(genUi_WriteAssets(folder.root));
+    stdCore_InitDefaultHooks(qxMain_pHooks);
+    stdCore_Startup(qxMain_pHooks);
+    qxRes_Startup();
+    qxRes_InstallHooks(qxMain_pHooks);
+    EXPECT_EQ(qxMain_CheckGameData(), 1);
+    qxRes_RemoveHooks();
+    qxRes_Shutdown();
+    stdCore_Shutdown();
 }
 
 TEST_F(MainFixture, DefaultsAndThePlayerOptionReset)

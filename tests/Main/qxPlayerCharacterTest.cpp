@@ -9,6 +9,7 @@
 #include "Platform/platFile.h"
 #include "genCharacter.h"
 #include "mainTestSupport.h"
+#include "testSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,8 @@ struct CharacterFixture : ::testing::Test {
     {
         folder.Enter("character");
         stdCore_InitDefaultHooks(&hooks);
+        hooks.printError = hooks.printWarning = CaptureLog;
+        ClearLog();
         stdCore_Startup(&hooks);
         memcpy(savedDefs, drevInventory_aBinDefs, sizeof savedDefs);
         drevPlayer_aPlayers[0] = drevPlayerRec{};
@@ -156,7 +159,9 @@ TEST_F(CharacterFixture, ABrokenPowerSectionKeepsTheLevelsReadSoFar)
         PutMpc(text);
         ClearBins();
         qxCharacterRec rec{};
+        ClearLog();
         EXPECT_EQ(qxPlayer_ReadMpcFile(&rec, u"Ann", u"Hero", 1), 1) << c.what;
+        EXPECT_TRUE(Logged("no power line; the powers end there.")) << c.what;
         EXPECT_EQ(Bin(21), 2.0f) << c.what;
         EXPECT_EQ(Bin(22), 0.0f) << c.what;
         EXPECT_EQ(Bin(23), 0.0f) << c.what;
@@ -197,7 +202,8 @@ TEST_F(CharacterFixture, APersonalitySetsParametersAndBinMaxima)
 
 TEST_F(CharacterFixture, ABadPersonalityLineEndsTheFileWithTheParametersReadSoFar)
 {
-    const char* bad[] = {"param 256: 1", "param 3 1", "param 4: nan", "param 4: inf"};
+    // 4294967296 is parameter 0 when wrapped to 32 bits.
+    const char* bad[] = {"param 256: 1", "param 3 1", "param 4: nan", "param 4: inf", "param 4294967296: 1"};
     for (const char* line : bad) {
         drevInventory_aBinDefs[61].max = 5.0f;
         qxPlayer_aPersonality[9] = 99.0f;
@@ -206,10 +212,17 @@ TEST_F(CharacterFixture, ABadPersonalityLineEndsTheFileWithTheParametersReadSoFa
         EXPECT_EQ(qxPlayer_aPersonality[2], 3.0f) << line;
         EXPECT_EQ(qxPlayer_aPersonality[9], 0.0f) << line;
         EXPECT_EQ(qxPlayer_aPersonality[5], 0.0f) << line;
+        EXPECT_EQ(qxPlayer_aPersonality[0], 0.0f) << line;
         EXPECT_EQ(drevInventory_aBinDefs[61].max, 5.0f) << line << ": the old maxima stay";
     }
-    PutPersonality(0, "version 3\nparam 2: 3\n");
-    EXPECT_EQ(qxPlayer_LoadPersonality(0), 0);
+    for (const char* version : {"version 3", "version 4294967298"}) {
+        PutPersonality(0, std::string(version) + "\nparam 2: 3\n");
+        ClearLog();
+        EXPECT_EQ(qxPlayer_LoadPersonality(0), 0) << version;
+        EXPECT_TRUE(Logged(std::string("Personality 'misc\\per\\") + genCharacter_aPersonalities[0] +
+                           ".per' is no version 2 file; refused."))
+            << version;
+    }
 }
 
 // ---- Powers and ranks ---------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "Platform/platFile.h"
 #include "genEpisode.h"
 #include "mainTestSupport.h"
+#include "testSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,8 @@ struct ProfileFixture : ::testing::Test {
     {
         folder.Enter("profile");
         stdCore_InitDefaultHooks(&hooks);
+        hooks.printError = hooks.printWarning = CaptureLog;
+        ClearLog();
         stdCore_Startup(&hooks);
         savedOptions = qxMain_playerOptions;
         qxPlayer_ClearProfile();
@@ -123,11 +126,40 @@ TEST_F(ProfileFixture, AnotherVersionLeavesNormalDifficultyAndFails)
     for (int version : {1, 3}) {
         drevGameState[DREVGAME_DIFFICULTY] = 0;
         Put("Cy", genEpisode_Profile(version, 2, {}, {}));
+        ClearLog();
         EXPECT_EQ(qxPlayer_ReadPlayerFile(u"Cy"), 0);
         EXPECT_EQ(drevGameState[DREVGAME_DIFFICULTY], 1u);
+        EXPECT_TRUE(Logged("Profile 'player\\Cy\\Cy.plr' is no version 2 profile; refused."));
     }
     EXPECT_EQ(qxPlayer_ReadPlayerFile(u"Nobody"), 0);
     EXPECT_TRUE(qxPlayer_profile.name == std::u16string(u"Nobody"));
+}
+
+// Numbers past 32 bits that read as fitting ones when wrapped make their line
+// malformed: what the line would set keeps its value.
+TEST_F(ProfileFixture, NumbersPastThirtyTwoBitsAreNoNumbers)
+{
+    const std::string good = genEpisode_Profile(2, 0, {}, {"a.san"});
+    auto with = [&](const std::string& from, const std::string& to) {
+        std::string text = good;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    Put("Hal", with("version 2", "version 4294967298"));
+    EXPECT_EQ(qxPlayer_ReadPlayerFile(u"Hal"), 0);
+    Put("Hal", with("diff 0", "diff 4294967298"));
+    ASSERT_EQ(qxPlayer_ReadPlayerFile(u"Hal"), 1);
+    EXPECT_EQ(drevGameState[DREVGAME_DIFFICULTY], 1u);
+    EXPECT_TRUE(Logged("Profile 'player\\Hal\\Hal.plr', line 2: no difficulty; normal is kept."));
+    qxMain_playerOptions.crosshair = 7;
+    Put("Hal", with("crosshair 1", "crosshair 4294967297"));
+    ASSERT_EQ(qxPlayer_ReadPlayerFile(u"Hal"), 1);
+    EXPECT_EQ(qxMain_playerOptions.crosshair, 7);
+    EXPECT_TRUE(Logged("line 7: no option; skipped."));
+    Put("Hal", with("numCutscenes 1", "numCutscenes 4294967297"));
+    ASSERT_EQ(qxPlayer_ReadPlayerFile(u"Hal"), 1);
+    EXPECT_EQ(qxPlayer_profile.numSeen, 0);
+    EXPECT_TRUE(Logged("the seen count '4294967297' is no number"));
 }
 
 TEST_F(ProfileFixture, TheNameRule)

@@ -207,6 +207,29 @@ TEST_F(ResFixture, NamesNoSearchFindsGoToFailLog)
     EXPECT_EQ(qxRes_state.failLog, 0);
 }
 
+// A folder or found path cut to its field would name another file: such a
+// name is not kept at all.
+TEST_F(ResFixture, NamesTooLongForTheirFieldsAreRefusedNotCut)
+{
+    const std::string longFolder = "resource/" + std::string(120, 'f');
+    Put(longFolder + "/deep.txt", "deep");
+    Put("resource/plain.txt", "plain");
+    ASSERT_EQ(qxRes_InstallHooks(&hooks), 1);
+
+    qxRes_SetDiscFolder(std::string(130, 'c').c_str());
+    EXPECT_STREQ(qxRes_state.discFolder, "");
+    EXPECT_STREQ(qxRes_state.groups[QXRES_GROUP_DISC_RESOURCE].folder, "");
+
+    const std::string deepName = std::string(120, 'f') + "\\deep.txt";
+    char path[256];
+    EXPECT_EQ(qxRes_GetFoundPath(deepName.c_str(), path, sizeof path), 1) << "a found path longer than a folder";
+    EXPECT_EQ(std::string(path), "resource\\" + deepName);
+    char small[20];
+    EXPECT_EQ(qxRes_GetFoundPath("plain.txt", small, sizeof small), 1);
+    EXPECT_STREQ(small, "resource\\plain.txt");
+    EXPECT_EQ(qxRes_GetFoundPath("plain.txt", small, 10), 0) << "cut short it would be another path";
+}
+
 TEST_F(ResFixture, HandlesOfBothKindsAndTheirSlots)
 {
     Put("resource/plain.txt", "line one\nline two\n");

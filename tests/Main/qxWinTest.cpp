@@ -4,7 +4,14 @@
 #include "General/stdCore.h"
 #include "Main/qxRes.h"
 #include "Main/qxStrings.h"
+#include "Main/qxConsole.h"
+#include "Main/qxGame.h"
+#include "Main/qxPlayer.h"
 #include "Main/qxWin.h"
+#include "Gui/qxGUIControlSets.h"
+#include "General/stdUtil.h"
+#include "Platform/platSettings.h"
+#include "Win95/stdDisplay.h"
 #include "Platform/platWindow.h"
 #include "Win95/stdInput.h"
 #include "Win95/stdRegistry.h"
@@ -18,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -128,7 +136,6 @@ TEST_F(WinFixture, GameKeyHandlerTable)
         {"left Windows key", 256, 91, 0, 0, false, 0, 0, 0, {}},
         {"right Windows key", 256, 92, 0, 0, false, 0, 0, 0, {}},
         {"another key", 256, 65, 0, 0, true, 0, 0, 0, {}},
-        {"close", 16, 0, 0, 0, false, 0, 0, 0, {}},
         {"set-cursor while hidden", 32, 0, 0, 0, false, 0, 0, 0, {}},
         {"character, talk line open", 258, 'a', 0, 1, false, 0, 0, 0, {'a'}},
         {"backspace, talk line open", 258, 8, 0, 1, false, 0, 0, 0, {8}},
@@ -154,8 +161,108 @@ TEST_F(WinFixture, GameKeyHandlerTable)
         EXPECT_EQ(gCalls.escapeRequests, c.escapes) << c.what;
         EXPECT_EQ(gCalls.talkChars, c.talkChars) << c.what;
     }
-    EXPECT_TRUE(platWindow_IsWindow(window)) << "the close box does not end the game";
+    EXPECT_TRUE(platWindow_IsWindow(window));
     EXPECT_EQ(gShutdowns, 0);
+}
+
+// A person who closes the window during play means to end the program: the
+// close goes on to the window, which shuts the game down once.
+TEST_F(WinFixture, TheCloseBoxDuringPlayEndsTheProgram)
+{
+    EnterGame(1);
+    Post(QXWIN_MSG_CLOSE);
+    EXPECT_EQ(gPassed, std::vector<uint32_t>{QXWIN_MSG_CLOSE});
+    EXPECT_FALSE(platWindow_IsWindow(window));
+    EXPECT_EQ(gShutdowns, 1);
+}
+
+// A user file that cannot be written is named to the player, once until it
+// is written again: in a box outside the menus and a level (the player,
+// character, control set, screenshot and settings files alike), on the
+// message lines while a level is on screen. A regular file where a folder
+// should be stops the write (permissions do not stop root).
+struct WriteCase {
+    const char* what;
+    const char* blocker; // made a folder when it ends in '/', else a file
+    std::string path;    // the file named to the player
+    int (*write)();
+};
+
+std::vector<WriteCase> WriteCases()
+{
+    static tVBuffer* shotBuffer;
+    return {
+        {"player", "player", "player\\Ann\\Ann.plr", [] { return qxPlayer_WritePlayerFile(u"Ann"); }},
+        {"character", "player", "player\\Ann\\Zed.mpc", [] { return qxPlayer_WriteMpcFile(u"Ann", u"Zed"); }},
+        {"control set", "controls", "controls\\mine.ctm",
+         [] { return (int)qxGUIControlSets_Save("mine.ctm", u"Mine"); }},
+        {"screenshot", "SHOT0000.PCX.part/", "SHOT0000.PCX",
+         [] {
+             stdVideoMode mode {};
+             mode.format.width = mode.format.height = mode.format.pitch = 4;
+             mode.format.colorFormat.bpp = 8;
+             if (!shotBuffer)
+                 shotBuffer = stdDisplay_VBufferNew(&mode.format, 0, 0, nullptr);
+             qxGame_state.backBuffer = shotBuffer;
+             qxGame_state.screenshotCounter = 0;
+             qxGame_Screenshot();
+             qxGame_state.backBuffer = nullptr;
+             return (int)std::filesystem::exists("SHOT0000.PCX");
+         }},
+        {"settings", "config", "", [] {
+             return stdRegistry_Open(HKEY_LOCAL_MACHINE, "Software\\Quellmark\\Varkhollow\\Demo2", "0.1");
+         }},
+    };
+}
+
+TEST_F(WinFixture, AUserFileThatCannotBeWrittenIsNamedToThePlayerOnce)
+{
+    qxWin_Startup(); // it has the settings store report its writes
+    for (WriteCase c : WriteCases()) {
+        SCOPED_TRACE(c.what);
+        if (c.path.empty())
+            c.path = folder.root + "/config/settings.ini";
+        platSettings_SetPath((folder.root + "/config/settings.ini").c_str());
+        const std::string blocker = c.blocker;
+        if (blocker.back() == '/')
+            std::filesystem::create_directories(blocker);
+        else
+            ASSERT_TRUE(genCore_WriteFile(blocker, std::string("in the way")));
+        gBoxes.clear();
+        EXPECT_EQ(c.write(), 0);
+        EXPECT_EQ(c.write(), 0);
+        ASSERT_EQ(gBoxes.size(), 1u) << "one box, however often it fails";
+        EXPECT_NE(gBoxes[0].text.find(c.path), std::string::npos) << gBoxes[0].text;
+        // Written again, a later failure is shown again.
+        std::filesystem::remove_all(blocker);
+        EXPECT_EQ(c.write(), 1);
+        std::filesystem::remove_all(blocker); // the written file's folder, for one
+        if (blocker.back() == '/')
+            std::filesystem::create_directories(blocker);
+        else
+            ASSERT_TRUE(genCore_WriteFile(blocker, std::string("in the way")));
+        if (c.blocker == std::string("SHOT0000.PCX.part/"))
+            std::filesystem::remove("SHOT0000.PCX");
+        EXPECT_EQ(c.write(), 0);
+        EXPECT_EQ(gBoxes.size(), 2u);
+        std::filesystem::remove_all(blocker);
+    }
+
+    // During play the message lines say it, not a box.
+    stdWinApp_state.running = 1;
+    qxGame_state.modeOpen = 1;
+    qxConsole_state.numLines = 0;
+    ASSERT_TRUE(genCore_WriteFile("player", std::string("in the way")));
+    gBoxes.clear();
+    EXPECT_EQ(qxPlayer_WritePlayerFile(u"Bea"), 0);
+    qxGame_state.modeOpen = 0;
+    EXPECT_TRUE(gBoxes.empty());
+    ASSERT_EQ(qxConsole_state.numLines, 1);
+    char line[QXCONSOLE_TEXT_SIZE * 2];
+    stdUtil_WideToChar(line, qxConsole_state.aLines[0].text, sizeof line);
+    EXPECT_NE(std::string(line).find("player\\Bea\\Bea.plr"), std::string::npos) << line;
+    qxConsole_state.numLines = 0;
+    qxWin_Shutdown();
 }
 
 TEST_F(WinFixture, InAWindowTheCursorIsShownAndSetCursorPasses)

@@ -200,6 +200,7 @@ TEST_F(NetPlayTest, MalformedSoundRecordsPlayNothing)
     for (const Case& c : cases) {
         EXPECT_EQ(Handle(c.id, c.bytes), 0) << c.why;
         EXPECT_TRUE(LastLogHas(c.why)) << c.why << ": " << gLog.back();
+        EXPECT_TRUE(LastLogHas("from player 101 refused")) << "the line names the sender: " << gLog.back();
         EXPECT_EQ(Playing(), 0) << c.why;
     }
 }

@@ -267,8 +267,9 @@ TEST_F(PlatInputScriptPlayTest, ALevelStepThatCanNeverPlayStopsTheScript)
             platInputScript_Tick();
         }
         EXPECT_EQ(platInputScript_StuckLine(), c.stuckLine);
-        if (c.stuckLine)
+        if (c.stuckLine) {
             EXPECT_EQ(platInputScript_Pending(), 0u) << "nothing more plays";
+        }
         Drain();
     }
 }

@@ -126,13 +126,14 @@ TEST(platSettings, ParsingIsBounded)
     for (const auto& c : cases) {
         std::string text = "[HKEY_CURRENT_USER\\K]\n" + c.line + "\n";
         platSettingsStore store;
-        platSettings_Parse(text.data(), text.size(), &store);
+        // Every line dropped is counted, for the loader's line.
+        EXPECT_EQ(platSettings_Parse(text.data(), text.size(), &store), c.kept ? 0u : 1u) << c.line.substr(0, 40);
         ASSERT_EQ(store.keys.size(), 1u);
         EXPECT_EQ(store.keys[0].values.size(), c.kept ? 1u : 0u) << c.line.substr(0, 40);
     }
     const std::string longPath = "[HKEY_CURRENT_USER\\" + std::string(platSettings_kMaxKeyPath + 1, 'p') + "]\nv=sz:x\n";
     platSettingsStore store;
-    platSettings_Parse(longPath.data(), longPath.size(), &store);
+    EXPECT_EQ(platSettings_Parse(longPath.data(), longPath.size(), &store), 2u); // the key and the value under it
     EXPECT_TRUE(store.keys.empty());
 }
 
@@ -182,8 +183,25 @@ TEST(platSettings, AnOversizedFileIsLeftAlone)
     big.resize(platSettings_kMaxFileSize + 1, ';');
     ASSERT_TRUE(genCore_WriteFile(file, big));
     platSettings_SetPath(file.c_str());
+    testing::internal::CaptureStderr();
     EXPECT_EQ(platSettings_KeyExists(HKEY_CURRENT_USER, "K"), 0);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Settings file " + file + " is larger than"),
+              std::string::npos);
     EXPECT_EQ(platSettings_CreateKey(HKEY_CURRENT_USER, "K2"), 0);
     EXPECT_EQ(platFile_Size(file.c_str()), (long)big.size());
+    platSettings_SetPath(nullptr);
+}
+
+TEST(platSettings, DroppedLinesAreCountedInALine)
+{
+    std::string dir = genCore_TempDir("settings");
+    std::string file = dir + "/settings.ini";
+    ASSERT_TRUE(genCore_WriteFile(file, std::string("[HKEY_CURRENT_USER\\K]\nv=sz:x\ngarbage\n[nowhere]\nw=sz:y\n")));
+    platSettings_SetPath(file.c_str());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(platSettings_KeyExists(HKEY_CURRENT_USER, "K"), 1);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Settings file " + file +
+                                                          ": 3 lines that are no key or value were dropped"),
+              std::string::npos);
     platSettings_SetPath(nullptr);
 }

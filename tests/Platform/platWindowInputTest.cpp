@@ -145,6 +145,51 @@ TEST_F(PlatWindowInputTest, MouseMessagesCarryLogicalCoordinatesAfterSetCursor)
     EXPECT_EQ(y, 199);
 }
 
+// On a screen of another shape the picture keeps its aspect: as large as
+// fits, centred between black bars; the mouse maps that part of the window.
+TEST(PlatWindowFitTest, ThePictureKeepsItsAspectCentredBetweenBars)
+{
+    struct Case {
+        int clientW, clientH, pictureW, pictureH;
+        platRect want;
+    };
+    const Case cases[] = {
+        {1280, 720, 640, 480, {160, 0, 1120, 720}},  // wide screen: bars left and right
+        {1024, 768, 640, 480, {0, 0, 1024, 768}},    // the same shape: no bars
+        {640, 960, 640, 480, {0, 240, 640, 720}},    // tall: bars above and below
+        {1281, 721, 640, 480, {160, 0, 1121, 721}},  // odd sizes stay centred
+        {0, 0, 640, 480, {0, 0, 0, 0}},              // nothing to show it in
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.clientW << "x" << c.clientH);
+        const platRect r = platWindow_FitPicture(c.clientW, c.clientH, c.pictureW, c.pictureH);
+        EXPECT_EQ(r.left, c.want.left);
+        EXPECT_EQ(r.top, c.want.top);
+        EXPECT_EQ(r.right, c.want.right);
+        EXPECT_EQ(r.bottom, c.want.bottom);
+    }
+
+    platSystem_SetHeadless(true);
+    platWindow_Reset();
+    ASSERT_TRUE(platWindow_RegisterClass("wide", 0, Proc));
+    ASSERT_NE(platWindow_CreateWindow(0, "wide", nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 1280, 720, 0), 0u);
+    const struct {
+        int x, y, lx, ly;
+    } points[] = {{160, 0, 0, 0}, {1119, 719, 639, 479}, {640, 360, 320, 240}, {40, 360, 0, 240}, {1270, 0, 639, 0}};
+    for (const auto& p : points) {
+        platWindow_ScriptMouseMove(p.x, p.y);
+        int x, y;
+        platWindow_GetCursorPos(&x, &y);
+        EXPECT_EQ(x, p.lx) << p.x << "," << p.y;
+        EXPECT_EQ(y, p.ly) << p.x << "," << p.y;
+    }
+    int cx, cy;
+    platWindow_ScriptLogicalToClient(320, 240, &cx, &cy);
+    EXPECT_EQ(cx, 640);
+    EXPECT_EQ(cy, 360);
+    platWindow_Reset();
+}
+
 TEST_F(PlatWindowInputTest, PaintComesLastOnceForEachInvalidationAndErasesWhenAsked)
 {
     platWindow_ScriptExpose();

@@ -15,6 +15,7 @@ struct Group {
     const rendRasterSpanBuf_SpanFillFn* members;
     int bpp;
     int lighting;
+    const rendFillSpanBuf_SpanListFn* lists = nullptr; // a face's span list, member by member
 };
 
 const Group kAffineGroups[] = {
@@ -27,12 +28,13 @@ const Group kAffineGroups[] = {
 };
 
 const Group kPerspGroups[] = {
-    {"Span8PerspUnlit", rendFillSpanBuf_aSpan8PerspUnlit, 8, UNLIT},
-    {"Span8PerspFlat", rendFillSpanBuf_aSpan8PerspFlat, 8, FLAT},
-    {"Span8PerspGouraud", rendFillSpanBuf_aSpan8PerspGouraud, 8, GOURAUD},
-    {"Span16PerspUnlit", rendFillSpanBuf_aSpan16PerspUnlit, 16, UNLIT},
-    {"Span16PerspFlat", rendFillSpanBuf_aSpan16PerspFlat, 16, FLAT},
-    {"Span16PerspGouraud", rendFillSpanBuf_aSpan16PerspGouraud, 16, GOURAUD},
+    {"Span8PerspUnlit", rendFillSpanBuf_aSpan8PerspUnlit, 8, UNLIT, rendFillSpanBuf_Span8PerspUnlitList},
+    {"Span8PerspFlat", rendFillSpanBuf_aSpan8PerspFlat, 8, FLAT, rendFillSpanBuf_Span8PerspFlatList},
+    {"Span8PerspGouraud", rendFillSpanBuf_aSpan8PerspGouraud, 8, GOURAUD, rendFillSpanBuf_Span8PerspGouraudList},
+    {"Span16PerspUnlit", rendFillSpanBuf_aSpan16PerspUnlit, 16, UNLIT, rendFillSpanBuf_Span16PerspUnlitList},
+    {"Span16PerspFlat", rendFillSpanBuf_aSpan16PerspFlat, 16, FLAT, rendFillSpanBuf_Span16PerspFlatList},
+    {"Span16PerspGouraud", rendFillSpanBuf_aSpan16PerspGouraud, 16, GOURAUD,
+     rendFillSpanBuf_Span16PerspGouraudList},
 };
 
 // Members 1..6 are built for widths 8..256 (log2 3..8); member 0 takes any.
@@ -160,11 +162,69 @@ TEST_F(rendFillSpanBufTest, PerspectiveMembersMatchTheModel)
             UseLevel(lw, 2 + (int)Rand(7), (int)Rand(4), g.lighting, g.bpp);
             Canaries(0xcd);
             const rendSpan sp = RandomPerspSpan(160, 4);
-            g.members[m](&sp);
+            // Every other span drawn as a face's list of one.
+            if (trial & 1)
+                g.lists[m](&sp);
+            else
+                g.members[m](&sp);
             ExpectPixels(sp, PerspFiller(rendRasterSpanBuf_faceState, sp, g.bpp, g.lighting == GOURAUD), g.bpp,
                          g.lighting, 0xcd, g.name);
         }
     }
+}
+
+// A 16-bit span's first run takes its u step under the chop word and its v
+// step under the default word. Spans are searched whose first-run v step
+// floors differently under the two words and whose pixels show it (a texel
+// row changes); each member and the face's list must draw the default's.
+TEST_F(rendFillSpanBufTest, SixteenBitFirstRunStepsVUnderTheDefaultWord)
+{
+    const int first = 15, log2H = 6;
+    UseCanvas(160, 1, 16);
+    int found = 0;
+    for (int trial = 0; trial < 2000000 && found < 3; trial++) {
+        const float invZ = RandF(0.01f, 0.05f);
+        const float dz = RandF(-0.2f, 0.2f) * invZ / (float)first;
+        const float dvz = RandF(-8.0f, 8.0f) * invZ; // steep: steps of several texels, so a float ulp is large
+        const float vz = invZ * RandF(-3000.0f, 3000.0f);
+        // The first run's v as the 16-bit member computes it, under the chop word.
+        const float v = pm::Mul(pm::Div(1.0f, invZ), vz);
+        const float endW = pm::Add(pm::Mul(pm::FromInt(first), dz), invZ);
+        const float endV = pm::Add(pm::Mul(pm::FromInt(first), dvz), vz);
+        const float vEnd = pm::Mul(pm::Div(1.0f, endW), endV);
+        const float r = rendRasterTables_aRecip[first];
+        const int32_t dvDefault = pm::Floor((vEnd - v) * r * 65536.0f);
+        const int32_t dvChop = pm::Floor(pm::Mul(pm::Mul(pm::Sub(vEnd, v), r), 65536.0f));
+        if (dvDefault == dvChop)
+            continue;
+        UseLevel(6, log2H, 0, UNLIT, 16);
+        const uint32_t start = (uint32_t)pm::Floor(v * 65536.0f) + (uint32_t)rendRasterSpanBuf_faceState.vBias;
+        bool shows = false;
+        for (uint32_t i = 0; i < (uint32_t)first && !shows; i++)
+            shows = ((start + i * (uint32_t)dvDefault) >> 16 & ((1u << log2H) - 1)) !=
+                    ((start + i * (uint32_t)dvChop) >> 16 & ((1u << log2H) - 1));
+        if (!shows)
+            continue;
+        found++;
+        for (const Group& g : kPerspGroups) {
+            if (g.bpp != 16)
+                continue;
+            for (int drawer = 0; drawer < 2; drawer++) {
+                UseLevel(6, log2H, 0, g.lighting, 16);
+                UseGradients(dz, 0.3f * invZ, dvz);
+                rendSpan sp = PerspSpan(1, first, 0, invZ, invZ * 7.5f, vz, 20 << 16, 3000);
+                sp.next = nullptr;
+                Canaries(0xcd);
+                if (drawer == 0)
+                    g.members[4](&sp);
+                else
+                    g.lists[4](&sp);
+                ExpectPixels(sp, PerspFiller(rendRasterSpanBuf_faceState, sp, 16, g.lighting == GOURAUD), 16,
+                             g.lighting, 0xcd, drawer == 0 ? g.name : "list");
+            }
+        }
+    }
+    ASSERT_EQ(3, found) << "no span shows the rounding of the first v step";
 }
 
 // A texel shows only the integer part of a position; spans are kept whose
@@ -328,19 +388,26 @@ TEST_F(rendFillSpanBufTest, DepthWritersStoreExactCellsInsideTheSpan)
         {5, 5, 0.1f, 12345},      // lead and two pairs
         {4, 5, 0.1f, -12345},     // two pairs and a tail
         {0, 80, 0.75f, 0},        // every cell equal
+        {6, 3, 0.3f, -777},       // first and last pair overlap
+        {9, 7, 0.3f, 4321},       // first and last four overlap
         {7, 33, 0.9999f, 70000},  // values past 16 bits after the shift wrap
         {3, 20, 0.001f, -70000},  // the 32-bit value goes negative
     };
     for (const Case& c : cases) {
         for (int zShift : {6, 5, 0, 10}) {
-            for (int writer = 0; writer < 2; writer++) {
+            // Writers: the shift-6 one, the general one, a face's list of this one span.
+            for (int writer = 0; writer < 3; writer++) {
                 if (writer == 0 && zShift != 6)
                     continue;
                 UseCanvas(96, 3, 8, zShift);
                 Canaries(0x11, 0xbeef);
                 rendRasterSpanBuf_faceState.depthStep = c.step;
                 rendSpan sp = PerspSpan(c.x, c.count, 1, c.invZ, 0, 0);
-                (writer == 0 ? rendFillSpanBuf_WriteSpanZ6 : rendFillSpanBuf_WriteSpanZ)(&sp);
+                sp.next = nullptr;
+                if (writer == 2)
+                    rendFillSpanBuf_WriteListZ(&sp);
+                else
+                    (writer == 0 ? rendFillSpanBuf_WriteSpanZ6 : rendFillSpanBuf_WriteSpanZ)(&sp);
                 for (int y = 0; y < 3; y++)
                     for (int x = 0; x < 96; x++) {
                         const bool in = y == 1 && x >= c.x && x < c.x + c.count;

@@ -347,6 +347,13 @@ TEST_F(ColormapFixture, RgbToIndexEqualsThePlainSearchByteForByte)
     for (int i = 0; i < 256; i++)
         for (int c = 0; c < 3; c++)
             sparse[3 * i + c] = (uint8_t)(i % 3 == c ? 200 : 40);
+    // All black, as most fuzzed files are; and 256 colours close together.
+    std::array<uint8_t, 768> black{}, cluster{};
+    for (int i = 0; i < 256; i++) {
+        cluster[3 * i] = (uint8_t)(i & 7);
+        cluster[3 * i + 1] = (uint8_t)((i >> 3) & 7);
+        cluster[3 * i + 2] = (uint8_t)(i >> 6);
+    }
     const struct {
         const char* name;
         std::array<uint8_t, 768> palette;
@@ -356,6 +363,8 @@ TEST_F(ColormapFixture, RgbToIndexEqualsThePlainSearchByteForByte)
         {"noisy 565", noisy, &rendColormap_colorFormat16},
         {"ties 565", ties, &rendColormap_colorFormat16},
         {"sparse 565", sparse, &rendColormap_colorFormat16},
+        {"black 565", black, &rendColormap_colorFormat16},
+        {"cluster 565", cluster, &rendColormap_colorFormat16},
         {"demo 555", genColormap_DemoPalette(), &f555},
     };
     std::vector<uint8_t> table(65536);

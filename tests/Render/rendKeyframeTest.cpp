@@ -133,6 +133,7 @@ TEST_F(KeyframeFixture, RefusedFiles)
              s.markerCountOverride = 0;
          }},
     };
+    hooks.printWarning = CaptureLog;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         genKeyframeSpec spec = genKeyframe_Wave(2, 0);
@@ -142,7 +143,9 @@ TEST_F(KeyframeFixture, RefusedFiles)
             text.replace(text.find("MARKERS 0"), 9, "MARKERS -1");
         genText_MemPut("bad.key", text);
         rendKeyframe_FreeContents(&key);
+        ClearLog();
         EXPECT_EQ(rendKeyframe_Read("bad.key", &key), 0);
+        EXPECT_TRUE(Logged("Keyframe 'bad.key' refused: line ")); // every refusal names the file
     }
     // A cut entry line fails too.
     std::string text = genKeyframe_Text(genKeyframe_Wave(2, 0));

@@ -125,12 +125,15 @@ TEST_F(MaterialFixture, CelsNamingOneTextureShareIt)
     EXPECT_EQ(mat.aTextures[1].log2Width, 4);
 }
 
-TEST_F(MaterialFixture, RefusedFilesReadNothingAndFreeCleanly)
+TEST_F(MaterialFixture, RefusedFilesReadNothingLogALineAndFreeCleanly)
 {
+    hooks.printWarning = CaptureLog;
     for (const genMaterialFaultInfo& f : genMaterial_Faults()) {
         SCOPED_TRACE(f.name);
         genText_MemPut("bad.mat", Str(genMaterial_BuildFaulty(f.fault)));
+        ClearLog();
         EXPECT_EQ(rendMaterial_Read("bad.mat", &mat, 0, 0), 0);
+        EXPECT_TRUE(Logged("Material 'bad.mat' refused: ")) << (gLog.empty() ? "nothing logged" : gLog[0]);
         rendMaterial_FreeContents(&mat);
         EXPECT_EQ(rendMaterial_Load("bad.mat", 0, 0), nullptr);
     }

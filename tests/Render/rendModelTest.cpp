@@ -219,13 +219,16 @@ TEST_F(ModelFixture, RefusedCountsIndicesAndLinks)
         {"material that does not load", [](genModelSpec& s) { s.materials[0] = "missing.mat"; }},
         {"material named with a folder", [](genModelSpec& s) { s.materials[0] = "..\\tex.mat"; }},
     };
+    hooks.printWarning = CaptureLog;
     for (const BadModelCase& c : cases) {
         SCOPED_TRACE(c.name);
         genModelSpec spec = genModel_Cube("tex.mat", 1.0f);
         c.damage(spec);
         genText_MemPut("bad.3do", genModel_Text(spec));
         rendModel_FreeContents(&model);
+        ClearLog();
         EXPECT_EQ(rendModel_Read("bad.3do", &model), 0);
+        EXPECT_TRUE(Logged("Model 'bad.3do' refused: line ")); // every refusal names the file
     }
 }
 

@@ -123,10 +123,14 @@ TEST_F(ParticleFileTest, GoodAndBadFiles)
         {"cut short", cut, 0, 0},
         {"empty file", "", 0, 0},
     };
+    stdPlatform_pHS->printWarning = CaptureLog;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         rendParticle cloud{};
+        ClearLog();
         EXPECT_EQ(ReadText(c.text, &cloud), c.ok);
+        // Every refusal names the file.
+        EXPECT_EQ(Logged("Particle file 'misc\\par\\test.par' refused: line "), !c.ok);
         if (c.ok) {
             EXPECT_EQ(cloud.count, c.count);
             EXPECT_STREQ(cloud.name, "test.par");

@@ -299,13 +299,20 @@ TEST_F(PlayerTest, EndsAfterTheLastFrameAndOnBrokenOrShortFiles)
     more.frameCount = 10;
     genBytes cut = genSan_Build(Plain(3));
     cut.resize(cut.size() - 100);
-    for (const genBytes& file : {genSan_Build(more), cut}) {
+    // An empty file and one cut inside its first chunk's header end at once,
+    // without waiting for data that never comes.
+    const genBytes empty, headerless = {'A', 'N', 'I'};
+    for (const genBytes& file : {genSan_Build(more), cut, empty, headerless}) {
+        SCOPED_TRACE(file.size());
         Play(file);
         o = Out{};
+        const uint32_t start = gFakeNow;
         for (int i = 0; i < 20 && !o.finished; i++, gFakeNow += 100)
             o = Frame();
         EXPECT_TRUE(o.finished);
         EXPECT_TRUE(KVTVrell_state.bStopped);
+        EXPECT_LT(gFakeNow - start, 1000u);
+        EXPECT_FALSE(Logged("video data did not arrive"));
         KVTVrell_Stop();
     }
 }

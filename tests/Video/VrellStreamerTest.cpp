@@ -45,7 +45,8 @@ std::string MakeFile(size_t size)
     FILE* f = fopen(path.c_str(), "wb");
     EXPECT_TRUE(f);
     if (f) {
-        fwrite(bytes.data(), 1, size, f);
+        if (size)
+            fwrite(bytes.data(), 1, size, f);
         fclose(f);
     }
     return path;
@@ -132,6 +133,18 @@ TEST_F(StreamerTest, ChunksAreWholeAtAndAcrossTheRingEnd)
     // The file is read; the next chunk reports the cut instead of waiting.
     const uint8_t* p = nullptr;
     EXPECT_EQ(Take(8, &p), VRELLCHUNK_CUT);
+}
+
+// A file with no bytes, or fewer than asked for, reports the cut on the
+// first request after the fill instead of waiting.
+TEST_F(StreamerTest, EmptyAndShortFilesEndAtOnce)
+{
+    for (size_t size : {0, 5}) {
+        SCOPED_TRACE(size);
+        Start(size, 0);
+        const uint8_t* p = nullptr;
+        EXPECT_EQ(VrellStreamer_GetChunk(8, &p), VRELLCHUNK_CUT);
+    }
 }
 
 TEST_F(StreamerTest, RefusesChunksThatCouldNeverBeHandedOut)

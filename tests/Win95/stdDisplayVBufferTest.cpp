@@ -251,6 +251,21 @@ TEST_F(stdVBufferTest, FillsOfOddSizes)
     EXPECT_EQ(b8->pixels[1 * 7 + 6], 0xAB);
 }
 
+TEST_F(stdVBufferTest, FillsOfManyWordsKeepTheirPattern)
+{
+    // Rows longer than a few words, whole and from an odd pixel, with a value
+    // whose two bytes differ and one whose bytes are all alike.
+    tVBuffer* b16 = New(21, 3, stdColor_cfRGB565);
+    EXPECT_EQ(stdDisplay_VBufferFill(b16, 0xBEEF, nullptr), 1);
+    const stdRect r = {3, 1, 17, 1};
+    EXPECT_EQ(stdDisplay_VBufferFill(b16, 0x0707, &r), 1);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 21; ++x) {
+            const bool in = y == 1 && x >= 3 && x < 20;
+            EXPECT_EQ(Get16(b16, x, y), in ? 0x0707 : 0xBEEF) << x << "," << y;
+        }
+}
+
 TEST_F(stdVBufferTest, TwentyFourBitFillReportsFailure)
 {
     const stdColorFormat cf24 = {STDCOLOR_RGB, 24, 8, 8, 8, 16, 8, 0, 0, 0, 0, 0, 0, 0};

@@ -13,8 +13,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
@@ -57,6 +61,9 @@ void FakeTick()
 
 void FakeShutdown() { g_game->shutdowns++; }
 
+// The loop's clock stands still unless a wait moves it on.
+uint32_t StillClock() { return 5000; }
+
 class WinAppTest : public ::testing::Test {
 protected:
     FakeGame game;
@@ -64,6 +71,7 @@ protected:
     void SetUp() override
     {
         platSystem_SetHeadless(true);
+        platClock_SetSource(StillClock);
         platWindow_Reset();
         memset(&stdWinApp_state, 0, sizeof stdWinApp_state);
         g_game = &game;
@@ -74,6 +82,7 @@ protected:
     {
         stdWinApp_SetGameCalls(nullptr);
         platWindow_Reset();
+        platClock_SetSource(nullptr);
     }
 
     // Each test process has its own title so parallel test runs don't count
@@ -108,6 +117,64 @@ TEST_F(WinAppTest, IdleTickRunsOnlyWhenTheQueueIsEmpty)
     EXPECT_EQ(game.log, (std::vector<std::string> {"tick", "msg1", "msg2", "msg3", "tick", "msg4", "tick"}));
     for (int length : game.queueAtTick) {
         EXPECT_EQ(length, 0);
+    }
+}
+
+// An idle tick with nothing to do gives the processor back: it waits until
+// the time something noted, at most 10 ms, and not at all while a message
+// waits. With a replaced clock the wait moves the clock on instead.
+TEST_F(WinAppTest, AnIdleTickWaitsUntilTheNextNotedTimeAndNoLongerThanTenMs)
+{
+    static std::vector<uint32_t> at;
+    at.clear();
+    game.script = {
+        [] { at.push_back(platClock_GetTicks()); },
+        [] {
+            at.push_back(platClock_GetTicks());
+            platClock_WakeBy(platClock_GetTicks() + 3);
+        },
+        [] {
+            at.push_back(platClock_GetTicks());
+            platClock_WakeBy(platClock_GetTicks() + 40);
+        },
+        [] {
+            at.push_back(platClock_GetTicks());
+            platClock_WakeBy(platClock_GetTicks() - 5); // already due
+        },
+        [] {
+            at.push_back(platClock_GetTicks());
+            platWindow_PostMessage(Main(), WM_USER, 0, 0);
+        },
+        [] { at.push_back(platClock_GetTicks()); },
+    };
+    EXPECT_EQ(Run(), 0);
+    ASSERT_EQ(at.size(), 6u);
+    std::vector<uint32_t> waits;
+    for (size_t i = 1; i < at.size(); i++)
+        waits.push_back(at[i] - at[i - 1]);
+    EXPECT_EQ(waits, (std::vector<uint32_t> {10, 3, 10, 0, 0}));
+}
+
+// SIGTERM and SIGINT close the window the way the close box does: the game
+// shuts down once and the loop returns 0. Outside the run the handlers that
+// were there before are back.
+TEST_F(WinAppTest, SigtermAndSigintCloseTheWindowTheNormalWay)
+{
+    for (int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sig);
+        struct sigaction before {};
+        sigaction(sig, nullptr, &before);
+        platWindow_Reset();
+        game = FakeGame();
+        static int signal;
+        signal = sig;
+        game.script = {[] { raise(signal); }, [] {}, [] {}, [] {}};
+        EXPECT_EQ(Run(), 0);
+        EXPECT_EQ(game.ticks, 1) << "the close came before the next tick";
+        EXPECT_EQ(game.shutdowns, 1);
+        struct sigaction after {};
+        sigaction(sig, nullptr, &after);
+        EXPECT_EQ(after.sa_handler, before.sa_handler);
     }
 }
 
@@ -525,10 +592,14 @@ void WaitForRelease()
     DestroyAtOnce();
 }
 
-int RunCopy(const std::string& title, const stdWinAppGameCalls& calls)
+// A copy of the program in a child; its standard error goes to `errors`
+// when one is named.
+int RunCopy(const std::string& title, const stdWinAppGameCalls& calls, const char* errors = nullptr)
 {
     pid_t pid = fork();
     if (pid == 0) {
+        if (errors && !freopen(errors, "w", stderr))
+            _exit(100);
         stdWinApp_SetGameCalls(&calls);
         _exit(stdWinApp_Main(0, 0, "", SW_SHOWNORMAL, title.c_str()));
     }
@@ -639,6 +710,41 @@ TEST_F(WinAppTest, AScriptStepThatCanNeverPlayEndsTheRun)
     unsetenv("VARKHOLLOW_TICKS");
 }
 
+// A tick count that is no number from 1 to 1000000 is refused with a line
+// and the run lasts the default 120 ticks.
+TEST_F(WinAppTest, ABadHeadlessTickCountIsRefusedWithALine)
+{
+    struct Case {
+        const char* value;
+        int endTick;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"5", 5, false},
+        {"1000001", 120, true},
+        {"0", 120, true},
+        {"4294967301", 120, true}, // 5 when wrapped to 32 bits
+        {"7x", 120, true},
+    };
+    unsetenv("VARKHOLLOW_INPUT");
+    static const stdWinAppGameCalls calls = {StartQuietly, CountTick, Nothing};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        setenv("VARKHOLLOW_TICKS", c.value, 1);
+        platWindow_Reset();
+        g_plainTicks = 0;
+        stdWinApp_SetGameCalls(&calls);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Run(), 0);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(g_plainTicks, c.endTick);
+        EXPECT_EQ(said.find("VARKHOLLOW_TICKS=" + std::string(c.value) + " is no tick count") != std::string::npos,
+                  c.refused)
+            << said;
+    }
+    unsetenv("VARKHOLLOW_TICKS");
+}
+
 uint32_t g_fakeMs;
 uint32_t SecondPerReading() { return g_fakeMs += 1000; }
 int NeverWaits() { return 0; }
@@ -679,7 +785,18 @@ TEST_F(WinAppTest, SecondCopyExitsWithMinusOne)
     char c;
     ASSERT_EQ(read(ready[0], &c, 1), 1);
 
-    EXPECT_EQ(ExitCodeOf(RunCopy(title, quickCalls)), 255); // -1
+    // It says why, in one line that names the lock the first copy holds.
+    const std::string dir = genCore_TempDir("winapp-second");
+    const std::string errors = dir + "/stderr.txt";
+    EXPECT_EQ(ExitCodeOf(RunCopy(title, quickCalls, errors.c_str())), 255); // -1
+    char lock[128];
+    platWindow_LockName("wKernel", title.c_str(), lock, sizeof lock);
+    std::ifstream errorFile(errors);
+    const std::string said((std::istreambuf_iterator<char>(errorFile)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(said, title + " is already running for this user (it holds the lock " + lock +
+                                            "); this copy ends.\n");
+    EXPECT_EQ(std::string(lock).rfind("@varkhollow-window-", 0), 0u);
+    std::filesystem::remove_all(dir);
     EXPECT_EQ(ExitCodeOf(RunCopy(title + "-other", quickCalls)), 0);
 
     ASSERT_EQ(write(release[1], &c, 1), 1);

@@ -1,5 +1,6 @@
 // The model, material and sprite registries, the engine string table and
 // the "archlighting" section.
+#include "Engine/drevMain.h"
 #include "Render/rendMaterial.h"
 #include "Render/rendModel.h"
 #include "Render/rendSprite.h"
@@ -61,6 +62,33 @@ TEST_F(RegistryTest, ModelCapacityIsTheSectionCountPlus16)
     EXPECT_EQ(drevModel_Load("m26.3do", 0), nullptr);
     EXPECT_NE(drevModel_Load("m3.3do", 0), nullptr);
     EXPECT_EQ(world->numModels, 26);
+}
+
+// A negative count down to -16 is a capacity too; a capacity of 0 succeeds
+// without an array and loads no model.
+TEST_F(RegistryTest, AModelsCountDownToMinus16GivesItsCapacity)
+{
+    genLevel level = genLevel_BoxRoom();
+    level.models = {"crate.3do"};
+    const std::string text = genLevel_Text(level);
+    struct Case {
+        int count;
+        bool loads;
+        int capacity;
+    };
+    for (const Case& c : {Case{-16, true, 0}, Case{-15, true, 1}, Case{-17, false, 0}}) {
+        SCOPED_TRACE(c.count);
+        std::string changed = text;
+        changed.replace(changed.find("world models 1"), 14, "world models " + std::to_string(c.count));
+        drevWorldRec* world = LoadText(changed);
+        ASSERT_EQ(world != nullptr, c.loads) << (gLog.empty() ? "" : gLog.front());
+        if (!world)
+            continue;
+        EXPECT_EQ(world->sizeModels, c.capacity);
+        EXPECT_EQ(world->aModels != nullptr, c.capacity > 0);
+        EXPECT_EQ(world->numModels, c.capacity > 0 ? 1 : 0);
+        drevMain_CloseLevel();
+    }
 }
 
 TEST_F(RegistryTest, MaterialFoldersAreSearchedInOrder)
@@ -164,6 +192,7 @@ TEST_F(RegistryTest, BadSpriteFilesFailTheSection)
         ClearLog();
         EXPECT_EQ(Load(level), nullptr);
         EXPECT_TRUE(Logged("Parse error while reading sprites, line"));
+        EXPECT_TRUE(Logged("Sprite 'misc\\spr\\bad.spr' refused: line 1 is not what the format expects."));
     }
 }
 

@@ -10,6 +10,7 @@
 #include "World/drevThing.h"
 #include "World/worldTestUtil.h"
 
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -71,13 +72,17 @@ TEST_F(SectorTest, MalformedSectorsFail)
         {"first surface negative", [](genLevel* l) { l->sectors[0].firstSurface = -1; }},
         {"vertex index at the count", [](genLevel* l) { l->sectors[1].vertices[2] = 16; }},
         {"vertex index negative", [](genLevel* l) { l->sectors[1].vertices[2] = -1; }},
+        // The range's end is past the largest int: the report names it all the same.
+        {"surface range past the largest int", [](genLevel* l) { l->sectors[1].numSurfaces = INT_MAX; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         genLevel level = genLevel_TwoRooms();
         c.change(&level);
+        ClearLog();
         EXPECT_EQ(Load(level), nullptr);
     }
+    EXPECT_TRUE(Logged("surfaces 6..2147483653 outside the 12 surfaces"));
     std::string text = genLevel_Text(genLevel_TwoRooms());
     for (const char* line : {"radius 6\n", "boundbox 0 0 0 2 2 2\n", "extra light 0\n"}) {
         SCOPED_TRACE(line);
@@ -88,6 +93,15 @@ TEST_F(SectorTest, MalformedSectorsFail)
     std::string huge = text;
     huge.replace(huge.find("vertices 8\n"), 11, "vertices 99999999\n");
     EXPECT_EQ(LoadText(huge), nullptr);
+    // Numbers past 32 bits that read as fitting ones when wrapped.
+    for (const char* wrapped : {"vertices 4294967304\n", "surfaces 6 4294967302\n", "colormap 4294967296\n"}) {
+        SCOPED_TRACE(wrapped);
+        std::string broken = text;
+        const std::string key = std::string(wrapped).substr(0, std::string(wrapped).find(' '));
+        const size_t at = broken.find(key + " ", broken.find("sector 1"));
+        broken.replace(at, broken.find('\n', at) + 1 - at, wrapped);
+        EXPECT_EQ(LoadText(broken), nullptr);
+    }
 }
 
 TEST_F(SectorTest, SectorAtAPoint)

@@ -315,7 +315,9 @@ TEST_F(ParamTest, TemplateLinesAndTheirRules)
     drevThingRec* base = parse("_base none type=item size=0.5 light=0.3");
     ASSERT_NE(base, nullptr);
     // A type-0 template is not stored, and nothing can name it.
+    ClearLog();
     EXPECT_EQ(parse("nothing none size=0.5"), nullptr);
+    EXPECT_TRUE(Logged("Template 'nothing' on line"));
     EXPECT_EQ(drevTemplate_LoadByName("nothing"), nullptr);
     EXPECT_EQ(w->numTemplates, 1);
     // Inheritance and override; an unknown base starts from nothing.
@@ -331,7 +333,9 @@ TEST_F(ParamTest, TemplateLinesAndTheirRules)
     // Beyond the capacity: parsed, not stored, and what it loaded given
     // back; what a stored one holds goes with its world.
     EXPECT_NE(parse("third none type=ghost move=path numframes=2 model3d=crate.3do"), nullptr);
+    ClearLog();
     EXPECT_EQ(parse("fourth none type=ghost move=path numframes=4 model3d=crate.3do"), nullptr);
+    EXPECT_TRUE(Logged("No room for template 'fourth': the level's 3 are loaded."));
     EXPECT_EQ(parse("fifth none move=path numframes=4"), nullptr);
     EXPECT_EQ(w->numTemplates, 3);
     drevWorld_pLoading = level;

@@ -130,6 +130,8 @@ TEST_F(WorldTest, BrokenLevelsFailWithTheParseReport)
                                               "section: copyright\n" + shortPicture},
         {"version 3", Replace(good, "version 4", "version 3")},
         {"version line without a number", Replace(good, "version 4", "version four")},
+        {"version 4 only when wrapped to 32 bits", Replace(good, "version 4", "version 4294967300")},
+        {"vertex count 8 only when wrapped", Replace(good, "world vertices 8", "world vertices 4294967304")},
         {"header cut short", good.substr(0, good.find("lod distances"))},
         {"colormap count negative", Replace(good, "world colormaps 1", "world colormaps -1"), "out of range"},
         {"colormap missing", Replace(good, "0: level.cmp", "0: nothere.cmp")},

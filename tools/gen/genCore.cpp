@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -12,15 +13,64 @@ bool genCore_WriteFile(const std::string& path, const void* data, size_t size)
     return platFile_WriteAtomic(path.c_str(), data, size);
 }
 
-std::string genCore_TempDir(const char* tag)
+namespace {
+
+const char kRootVariable[] = "VK_TEMP_ROOT";
+
+std::string MakeFolder(const std::string& parent, const std::string& name)
 {
-    const char* base = getenv("TMPDIR");
-    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/vk_" + tag + "_XXXXXX";
+    std::string tmpl = parent + "/" + name + "_XXXXXX";
     std::vector<char> buf(tmpl.begin(), tmpl.end());
     buf.push_back(0);
-    if (!mkdtemp(buf.data()))
-        return std::string();
-    return std::string(buf.data());
+    return mkdtemp(buf.data()) ? std::string(buf.data()) : std::string();
+}
+
+// One folder a process tree: the first process makes it under $TMPDIR (or
+// /tmp), names it in the environment for the processes it starts (a death
+// test's child runs the test again, and may end without unwinding), and
+// removes it with everything in them when it ends. A child made by fork
+// leaves it to the process that made it.
+struct TempRoot {
+    pid_t owner = getpid();
+    std::string path;
+    TempRoot()
+    {
+        if (const char* inherited = getenv(kRootVariable); inherited && *inherited) {
+            path = inherited;
+            owner = 0;
+            return;
+        }
+        const char* base = getenv("TMPDIR");
+        path = MakeFolder(base && *base ? base : "/tmp", "vk_run");
+        if (!path.empty())
+            setenv(kRootVariable, path.c_str(), 1);
+    }
+    ~TempRoot()
+    {
+        if (getpid() == owner && !path.empty())
+            genCore_RemoveTree(path);
+    }
+};
+
+} // namespace
+
+std::string genCore_TempDir(const char* tag)
+{
+    static TempRoot root;
+    return root.path.empty() ? std::string() : MakeFolder(root.path, std::string("vk_") + tag);
+}
+
+void genCore_RemoveTree(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    std::error_code error, ignored;
+    // A test may leave a folder read-only; its owner may always open it up again.
+    fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ignored);
+    for (auto it = fs::recursive_directory_iterator(path, fs::directory_options::skip_permission_denied, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error))
+        if (it->is_directory(ignored) && !it->is_symlink(ignored))
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(path, ignored);
 }
 
 #include <algorithm>

@@ -12,8 +12,11 @@ typedef std::vector<uint8_t> genBytes;
 bool genCore_WriteFile(const std::string& path, const void* data, size_t size);
 inline bool genCore_WriteFile(const std::string& path, const genBytes& b) { return genCore_WriteFile(path, b.data(), b.size()); }
 inline bool genCore_WriteFile(const std::string& path, const std::string& s) { return genCore_WriteFile(path, s.data(), s.size()); }
-// A fresh empty temporary folder for a test (removed by the OS, not by us).
+// A fresh empty temporary folder for a test, in one folder under $TMPDIR (or
+// /tmp) that the first process to ask removes, with all in it, when it ends.
 std::string genCore_TempDir(const char* tag);
+// Removes a folder and everything in it, read-only folders too.
+void genCore_RemoveTree(const std::string& path);
 
 // Writers register themselves so that `vkgen` finds them without a central
 // list: a seed writer fills one folder of fuzz seeds for the target it names;

@@ -99,6 +99,7 @@ std::map<std::string, std::string> genItems_Fixtures()
         {"fourwords.dat", "medkit 40 0 9\nend\n"},
         {"bin200.dat", "medkit 40 0 9 0x2\nbad 200 0 1 0x2\nlate 41 0 1 0x2\n"},
         {"binminus.dat", "medkit 40 0 9 0x2\nbad -1 0 1 0x2\n"},
+        {"flags33bits.dat", "medkit 40 0 9 0x2\nbad 41 0 1 0x1ffffffff\n"},
         {"twocogs.dat", "medkit 40 0 9 0x2 cog=first.cog cog=second.cog\nend\n"},
         {"cogpath.dat", "medkit 40 0 9 0x2 cog=..\\secret.cog\nend\n"},
     };

@@ -178,6 +178,7 @@ const char* const kPlainKeys[] = {
 const genTextStrEntry kFormats[] = {
     {"ERR_CANNOT_LOAD_FILE %s", 0, "Cannot load the file %s."},
     {"ERR_CANNOT_SET_PLAYER %s", 0, "Cannot make %s the current player."},
+    {"ERR_CANNOT_WRITE_FILE %s", 0, "Could not write %s: nothing was saved there."},
     {"GUI_VERSION", 0, "Version %d.%02d%c %s"},
     {"GUI_CONFIRM_REMOVE_PLAYER", 0, "Remove %s for good?"},
     {"GUI_SLHEALTH", 0, "Health %d/%d"},
