@@ -77,6 +77,7 @@ int drevMain_bStarted = 0;
 int drevMain_Startup(stdPlatformHooks* platform)
 {
     drevMain_pPlatform = platform;
+    drevMain_RegisterGameHooks();
     // Each module must return exactly 1; all run even after a failure.
     int result = 1;
     for (const drevMainModule& module : drevMain_aModules)

@@ -11,7 +11,6 @@
 #include "General/stdHashTable.h"
 #include "General/stdScan.h"
 #include "General/stdTextFile.h"
-#include "Gameplay/drevPlayer.h"
 #include "Render/rendKeyframe.h"
 #include "Render/rendPuppet.h"
 #include "World/drevWorld.h"

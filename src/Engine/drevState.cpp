@@ -16,6 +16,14 @@ uint32_t drevMain_visitStamp = 0;
 uint32_t drevGameState[DREVGAME_NUM_WORDS];
 drevClockRec drevClock = {0, 0.0f, 0.0f, 0, 0.0f, 0, 0, 0, DREVCLOCK_MIN_FRAME_MS, DREVCLOCK_MAX_FRAME_MS};
 
+int drevPlayer_numPlayers = 0;
+int drevPlayer_localNum = 0;
+drevThingRec* drevPlayer_pLocalThing = nullptr;
+int drevMulti_bHost = 0;
+uint32_t drevMulti_modeFlags = 0;
+uint32_t drevNetMsg_outputMask = 0;
+uint32_t drevControl_idleMs = 0;
+
 uint32_t drevMain_Now()
 {
     stdPlatformHooks* hooks = drevMain_pPlatform ? drevMain_pPlatform : stdPlatform_pHS;

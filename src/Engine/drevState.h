@@ -1,11 +1,14 @@
 // The engine state every module reads: the game clock every module takes its
 // time from, the static and the current world, the game state words and the
-// frame and visit counters. drevMain, the conductor, sets them.
+// frame and visit counters. drevMain, the conductor, sets them. Beside them
+// the session words the world and the engine read and the game modules above
+// set: the local player, the host flag, the message outputs and the idle time.
 #pragma once
 #include <cstdint>
 
 #include "General/stdCore.h"
 
+struct drevThingRec;
 struct drevWorldRec;
 
 // drevGameState words.
@@ -65,6 +68,24 @@ extern uint32_t drevMain_frameCount;
 extern uint32_t drevMain_visitStamp;
 extern uint32_t drevGameState[DREVGAME_NUM_WORDS];
 extern drevClockRec drevClock;
+
+// Player slots taken from the world's player things, the local slot and its
+// thing (drevPlayer sets them).
+extern int drevPlayer_numPlayers;
+extern int drevPlayer_localNum;
+extern drevThingRec* drevPlayer_pLocalThing;
+// Set while this machine hosts the session, and the session's game flags
+// (drevMulti sets them).
+extern int drevMulti_bHost;
+extern uint32_t drevMulti_modeFlags;
+// drevNetMsg_outputMask bits: the outputs a change is sent on (drevNetMsg sets them).
+enum : uint32_t {
+    DREVNETMSG_OUT_NETWORK = 0x1,
+    DREVNETMSG_OUT_SAVEGAME = 0x4,
+};
+extern uint32_t drevNetMsg_outputMask;
+// Game time since the player last pressed anything (drevControl counts it).
+extern uint32_t drevControl_idleMs;
 
 void drevMain_NextVisitStamp();
 void drevMain_UpdateClock();

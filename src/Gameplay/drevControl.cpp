@@ -38,7 +38,6 @@ drevControlFunction drevControl_aFunctions[DREVCONTROL_MAXFUNCTIONS];
 uint32_t drevControl_settings = DREVCONTROL_DEFAULT_SETTINGS;
 int drevControl_bStarted;
 int drevControl_bOpen;
-uint32_t drevControl_idleMs;
 uint32_t drevControl_respawnDelayEnd;
 int drevControl_numHandlers;
 

@@ -31,10 +31,7 @@
 #include <cstring>
 
 drevPlayerRec drevPlayer_aPlayers[DREVPLAYER_MAX];
-int drevPlayer_numPlayers = 0;
-int drevPlayer_localNum = 0;
 drevPlayerRec* drevPlayer_pLocal = nullptr;
-drevThingRec* drevPlayer_pLocalThing = nullptr;
 
 namespace {
 

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "Engine/drevState.h"
 #include "Gameplay/drevInventory.h"
 #include "Render/rendMatrix.h"
 
@@ -51,11 +52,9 @@ struct drevPlayerRec {
 };
 
 extern drevPlayerRec drevPlayer_aPlayers[DREVPLAYER_MAX];
-// Slots taken from the world's player things, the local slot, its record and its thing.
-extern int drevPlayer_numPlayers;
-extern int drevPlayer_localNum;
+// The local slot's record; the slot count, the local slot and its thing are
+// session words of drevState.
 extern drevPlayerRec* drevPlayer_pLocal;
-extern drevThingRec* drevPlayer_pLocalThing;
 
 // Slots the world and the engine main call; their defaults are this module's.
 void drevPlayer_InitFromWorld(drevWorldRec* world);

@@ -6,6 +6,8 @@
 #pragma once
 #include <cstdint>
 
+#include "Engine/drevState.h"
+
 struct drevNetMsgRec;
 struct drevPlayerRec;
 struct drevThingRec;
@@ -17,8 +19,7 @@ extern void (*drevMulti_SetupLevel)();
 extern void (*drevMulti_Tick)(uint32_t frameMs);
 extern void (*drevMulti_SendPlayerInfo)(int playerNum, int netId, int destination);
 
-// Set while this machine hosts the session.
-extern int drevMulti_bHost;
+// drevMulti_bHost and drevMulti_modeFlags are session words of drevState.
 extern void (*drevMulti_AddRemovedThing)(uint32_t netId);
 
 // The session's game flags.
@@ -30,7 +31,6 @@ enum : uint32_t {
     DREVMULTI_AUTO_TEAMS = 0x100,
     DREVMULTI_RANK_LIMIT = 0x1000,
 };
-extern uint32_t drevMulti_modeFlags;
 
 // Message ids of the session.
 enum : int {

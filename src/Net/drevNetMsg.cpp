@@ -13,7 +13,6 @@
 
 #include <cstring>
 
-uint32_t drevNetMsg_outputMask = 0;
 int drevNetMsg_bSessionOpen = 0;
 drevNetMsgRec drevNetMsg_msg;
 drevNetMsgHandler drevNetMsgTable[DREVNETMSG_NUM_IDS];

@@ -5,13 +5,10 @@
 #pragma once
 #include <cstdint>
 
+#include "Engine/drevState.h"
 #include "General/stdCore.h"
 
-// drevNetMsg_outputMask bits.
-enum : uint32_t {
-    DREVNETMSG_OUT_NETWORK = 0x1,
-    DREVNETMSG_OUT_SAVEGAME = 0x4,
-};
+// drevNetMsg_outputMask and its DREVNETMSG_OUT_* bits are session words of drevState.
 
 constexpr int DREVNETMSG_MAX_PAYLOAD = 2048;
 constexpr int DREVNETMSG_WIRE_HEADER = 4;
@@ -65,7 +62,6 @@ struct drevNetMsgSmallEntry {
 typedef int (*drevNetMsgHandler)(drevNetMsgRec* msg);
 
 // Where messages go now: non-zero while a session is open or a game is saved.
-extern uint32_t drevNetMsg_outputMask;
 // Non-zero while a network session delivers messages to this machine (the receive switch).
 extern int drevNetMsg_bSessionOpen;
 // The record every builder fills and the receive loop reads into.

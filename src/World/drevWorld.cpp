@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Ai/drevAIClass.h"
 #include "Cog/drevCog.h"
+#include "Engine/drevGameHooks.h"
 #include "Engine/drevParticle.h"
 #include "Engine/drevPhysics.h"
 #include "Engine/drevPuppet.h"
@@ -16,8 +16,6 @@
 #include "General/stdScan.h"
 #include "General/stdTextFile.h"
 #include "General/stdUtil.h"
-#include "Gameplay/drevConsole.h"
-#include "Gameplay/drevPlayer.h"
 #include "Render/rendColormap.h"
 #include "Render/rendMaterial.h"
 #include "Render/rendModel.h"
@@ -413,7 +411,8 @@ int drevWorld_Startup()
                               [](drevWorldRec* w, int m) { return drevPuppet_ParseKeyframesSection(w, m); });
     drevWorld_RegisterSection("animclass",
                               [](drevWorldRec* w, int m) { return drevPuppet_ParseAnimClassSection(w, m); });
-    drevWorld_RegisterSection("aiclass", [](drevWorldRec* w, int m) { return drevAIClass_ParseSection(w, m); });
+    drevWorld_RegisterSection("aiclass",
+                              [](drevWorldRec* w, int m) { return drevGameHooks_calls.parseAIClasses(w, m); });
     drevWorld_RegisterSection("soundclass", [](drevWorldRec* w, int m) { return drevSoundClass_LoadSection(w, m); });
     drevWorld_RegisterSection("archlighting", drevArchLighting_LoadSection);
     return 1;
@@ -458,7 +457,7 @@ static int drevWorld_RunParser(drevWorldRec* world, int index, int mode)
     char text[128];
     snprintf(text, sizeof text, "%f seconds to parse section %s.\n", (double)(drevMain_Now() - start) * 0.001,
              drevWorld_aSections[index].name);
-    drevConsole_Print(text);
+    drevGameHooks_calls.print(text);
     return 1;
 }
 
@@ -619,11 +618,11 @@ int drevWorld_Prepare(drevWorldRec* world)
         if (!drevWorld_AllocVertexWork(world))
             return 0;
         drevWorld_ChainAdjoins(world);
-        drevPlayer_InitFromWorld(world);
+        drevGameHooks_calls.initPlayers(world);
         drevWorld_StandThingsOnFloors(world);
         if (!drevWorld_Validate(world)) {
             // The world is freed next: no player slot may keep one of its things.
-            drevPlayer_InitFromWorld(nullptr);
+            drevGameHooks_calls.initPlayers(nullptr);
             return 0;
         }
     }
@@ -715,7 +714,7 @@ void drevWorld_Free(drevWorldRec* world)
     drevWorld_FreeKind(world, &world->aScripts, &world->numScripts, drevCog_FreeWorld);
     drevWorld_FreeKind(world, &world->aCogs, &world->numCogs, drevCog_FreeWorld);
     drevWorld_FreeKind(world, &world->aPuppets, &world->numPuppets, drevPuppet_FreeClasses);
-    drevWorld_FreeKind(world, &world->aAIClasses, &world->numAIClasses, drevAIClass_FreeAll);
+    drevWorld_FreeKind(world, &world->aAIClasses, &world->numAIClasses, drevGameHooks_calls.freeAIClasses);
     drevWorld_FreeKind(world, &world->aSoundClasses, &world->numSoundClasses, drevSoundClass_FreeWorldClasses);
     drevWorld_FreeKind(world, &world->aArchObjects, &world->numArchObjects, drevArchLighting_FreeWorld);
     world->sizeModels = world->sizeMaterials = world->sizeSprites = world->sizeParticles = 0;
@@ -767,15 +766,15 @@ void drevWorld_ResetDynamicState(drevWorldRec* world)
         world->aSectors[i].tint = rendVector3{0.0f, 0.0f, 0.0f};
         world->aSectors[i].thrust = rendVector3{0.0f, 0.0f, 0.0f};
     }
-    drevPlayer_ResetPaletteEffects();
+    drevGameHooks_calls.resetPaletteEffects();
 }
 
 int drevWorld_SetupPlayers(drevWorldRec*)
 {
     for (int i = 1; i < drevPlayer_numPlayers; i++)
-        drevPlayer_FreeSlot(i);
-    drevPlayer_MakeLocal(0);
-    drevPlayer_ResetPaletteEffects();
+        drevGameHooks_calls.freePlayerSlot(i);
+    drevGameHooks_calls.makeLocalPlayer(0);
+    drevGameHooks_calls.resetPaletteEffects();
     return 1;
 }
 
