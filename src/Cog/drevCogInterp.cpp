@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Ai/drevAIClass.h"
 #include "Cog/drevCogBytecode.h"
 #include "Cog/drevCogParse.h"
+#include "Engine/drevGameHooks.h"
 #include "Engine/drevSound.h"
 #include "Engine/drevState.h"
 #include "Render/rendKeyframe.h"
@@ -26,11 +26,8 @@ drevSoundRec* drevCogInterp_SoundAt(drevWorldRec* world, int32_t index)
         return nullptr;
     return &world->aSounds[index];
 }
-drevAIClassRec* (*drevCogInterp_AIClassAt)(drevWorldRec*, int32_t) = [](drevWorldRec* world,
-                                                                         int32_t index) -> drevAIClassRec* {
-    if (!world || !world->aAIClasses || index < 0 || index >= world->numAIClasses)
-        return nullptr;
-    return &world->aAIClasses[index];
+drevAIClassRec* (*drevCogInterp_AIClassAt)(drevWorldRec*, int32_t) = [](drevWorldRec* world, int32_t index) {
+    return drevGameHooks_calls.aiClassAt(world, index);
 };
 
 namespace {

@@ -1,10 +1,10 @@
 // The script system's engine slots: the calls the engine and the world make
 // into the script system, bound to its message and level modules.
-#include "Ai/drevAIClass.h"
 #include "Cog/drevCog.h"
 #include "Cog/drevCogVerbsThing.h"
 #include "Cog/drevCogVerbs.h"
 #include "Cog/drevCogVerbsCore.h"
+#include "Engine/drevGameHooks.h"
 #include "Engine/drevPuppet.h"
 #include "Engine/drevSound.h"
 #include "Render/rendKeyframe.h"
@@ -42,8 +42,7 @@ int32_t drevCogLevel_FindSound(const char* name)
 }
 int32_t drevCogLevel_FindAIClass(const char* name)
 {
-    const drevAIClassRec* aiClass = drevAIClass_Load(name);
-    return aiClass ? (int32_t)aiClass->index : -1;
+    return drevGameHooks_calls.aiClassIndex(name);
 }
 
 void drevCogVerbsCore_Register(drevCogSymbolTable* table) { drevCogVerbsCore_RegisterAll(table); }

@@ -18,10 +18,13 @@ constexpr drevGameHooksCalls kNone = {
                         uint32_t) {},
     .requestTakeItem = [](drevThingRec*, drevThingRec*, uint32_t) {},
     .addRemovedThing = [](uint32_t) {},
+    .sendScriptMessage = [](drevCogRec*, int, int, int, int, int, int, float, float, float, float, int) {},
     .aiNoise = [](drevSectorRec*, const rendVector3*, float, drevThingRec*) {},
     .aiBlast = [](drevSectorRec*, const rendVector3*, float, drevThingRec*) {},
     .parseAIClasses = [](drevWorldRec*, int) { return 0; },
     .freeAIClasses = [](drevWorldRec*) {},
+    .aiClassAt = [](drevWorldRec*, int32_t) -> drevAIClassRec* { return nullptr; },
+    .aiClassIndex = [](const char*) { return (int32_t)-1; },
     .initPlayers = [](drevWorldRec*) {},
     .freePlayerSlot = [](int) {},
     .makeLocalPlayer = [](int) {},
@@ -61,10 +64,13 @@ void drevGameHooks_SetCalls(const drevGameHooksCalls* calls)
     drevGameHooks_Take(t.sendPlaySound, c.sendPlaySound, kNone.sendPlaySound);
     drevGameHooks_Take(t.requestTakeItem, c.requestTakeItem, kNone.requestTakeItem);
     drevGameHooks_Take(t.addRemovedThing, c.addRemovedThing, kNone.addRemovedThing);
+    drevGameHooks_Take(t.sendScriptMessage, c.sendScriptMessage, kNone.sendScriptMessage);
     drevGameHooks_Take(t.aiNoise, c.aiNoise, kNone.aiNoise);
     drevGameHooks_Take(t.aiBlast, c.aiBlast, kNone.aiBlast);
     drevGameHooks_Take(t.parseAIClasses, c.parseAIClasses, kNone.parseAIClasses);
     drevGameHooks_Take(t.freeAIClasses, c.freeAIClasses, kNone.freeAIClasses);
+    drevGameHooks_Take(t.aiClassAt, c.aiClassAt, kNone.aiClassAt);
+    drevGameHooks_Take(t.aiClassIndex, c.aiClassIndex, kNone.aiClassIndex);
     drevGameHooks_Take(t.initPlayers, c.initPlayers, kNone.initPlayers);
     drevGameHooks_Take(t.freePlayerSlot, c.freePlayerSlot, kNone.freePlayerSlot);
     drevGameHooks_Take(t.makeLocalPlayer, c.makeLocalPlayer, kNone.makeLocalPlayer);

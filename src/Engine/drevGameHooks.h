@@ -1,7 +1,8 @@
-// The calls the world and the engine make into the game above them (the AI,
-// the players, the inventory, the console and the message layer), held in
+// The calls the world, the engine and the script system make into the game
+// above them (the AI, the players, the inventory, the console and the message
+// layer), held in
 // one table that the conductor fills at start-up (drevMain_RegisterGameHooks),
-// so no module of World or Engine includes a folder above its own. What a
+// so no module below them includes their folders. What a
 // thing of one type or control does is registered per type in drevThing.
 // Until the conductor fills it, and for an entry it leaves empty, a call does
 // nothing and gives its stated default, so every entry may be called as is.
@@ -10,7 +11,9 @@
 
 #include "Render/rendVector.h"
 
+struct drevAIClassRec;
 struct drevAnimSlot;
+struct drevCogRec;
 struct drevSectorRec;
 struct drevSoundRec;
 struct drevSurfaceRec;
@@ -32,12 +35,19 @@ struct drevGameHooksCalls {
     void (*requestTakeItem)(drevThingRec* item, drevThingRec* taker, uint32_t outputs);
     // The host notes a level thing removed, for players who join later.
     void (*addRemovedThing)(uint32_t netId);
+    // A script message a client leaves to the host, forwarded to it.
+    void (*sendScriptMessage)(drevCogRec* cog, int message, int senderType, int senderIndex, int sourceType,
+                              int sourceIndex, int linkId, float param0, float param1, float param2, float param3,
+                              int target);
 
     // ---- The AI: what actors hear and the level's AI classes.
     void (*aiNoise)(drevSectorRec* sector, const rendVector3* position, float loudness, drevThingRec* source);
     void (*aiBlast)(drevSectorRec* sector, const rendVector3* position, float loudness, drevThingRec* source);
     int (*parseAIClasses)(drevWorldRec* world, int mode); // default 0: the section fails
     void (*freeAIClasses)(drevWorldRec* world);
+    // A world's AI class by index, and the index of one loaded by name (defaults: none, -1).
+    drevAIClassRec* (*aiClassAt)(drevWorldRec* world, int32_t index);
+    int32_t (*aiClassIndex)(const char* name);
 
     // ---- The players and their inventory.
     void (*initPlayers)(drevWorldRec* world); // the slots from the world's player things; null clears them

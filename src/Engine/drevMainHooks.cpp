@@ -1,7 +1,7 @@
-// The conductor's wiring of the game into the world and the engine: what
-// AI, weapons and players do with a thing of their kind, and the game table
-// through which the world reaches the message layer, the AI, the players and
-// the console. drevMain_Startup registers them once; a test registers them
+// The conductor's wiring of the game into the world, the engine and the
+// script system: what AI, weapons and players do with a thing of their kind,
+// and the game table through which they reach the message layer, the AI, the
+// players and the console. drevMain_Startup registers them once; a test registers them
 // to run the world with the game above it.
 #include "Engine/drevMain.h"
 
@@ -16,9 +16,11 @@
 #include "Gameplay/drevPlayerAction.h"
 #include "Gameplay/drevWeapon.h"
 #include "Net/drevMulti.h"
+#include "Net/drevNetCog.h"
 #include "Net/drevNetThing.h"
 #include "Net/drevNetWorld.h"
 #include "World/drevThing.h"
+#include "World/drevWorld.h"
 
 namespace {
 
@@ -88,12 +90,28 @@ const drevGameHooksCalls kGameHooks = {
     .requestTakeItem = [](drevThingRec* item, drevThingRec* taker,
                           uint32_t out) { drevNetThing_RequestTakeItem(item, taker, out); },
     .addRemovedThing = [](uint32_t netId) { drevMulti_AddRemovedThing(netId); },
+    .sendScriptMessage =
+        [](drevCogRec* cog, int message, int senderType, int senderIndex, int sourceType, int sourceIndex, int linkId,
+           float p0, float p1, float p2, float p3, int target) {
+            drevNetCog_SendMessage(cog, message, senderType, senderIndex, sourceType, sourceIndex, linkId, p0, p1, p2,
+                                   p3, target);
+        },
     .aiNoise = [](drevSectorRec* s, const rendVector3* pos, float loudness,
                   drevThingRec* source) { drevAIAwareness_PostEvent(s, pos, DREVAIAWARENESS_NOISE, loudness, source); },
     .aiBlast = [](drevSectorRec* s, const rendVector3* pos, float loudness,
                   drevThingRec* source) { drevAIAwareness_PostEvent(s, pos, DREVAIAWARENESS_BLAST, loudness, source); },
     .parseAIClasses = drevAIClass_ParseSection,
     .freeAIClasses = drevAIClass_FreeAll,
+    .aiClassAt = [](drevWorldRec* world, int32_t index) -> drevAIClassRec* {
+        if (!world || !world->aAIClasses || index < 0 || index >= world->numAIClasses)
+            return nullptr;
+        return &world->aAIClasses[index];
+    },
+    .aiClassIndex =
+        [](const char* name) {
+            const drevAIClassRec* aiClass = drevAIClass_Load(name);
+            return aiClass ? (int32_t)aiClass->index : -1;
+        },
     .initPlayers = drevPlayer_InitFromWorld,
     .freePlayerSlot = drevPlayer_FreeSlot,
     .makeLocalPlayer = [](int n) { drevPlayer_MakeLocal(n); },
