@@ -37,6 +37,13 @@ constexpr drevGameHooksCalls kNone = {
     .jump = [](drevThingRec*, float) {},
     .filterDamage = [](drevThingRec*, int, int, int, int, float damage, uint32_t, int, int) { return damage; },
     .print = [](const char*) {},
+    .readScripts = [](drevWorldRec*, int) { return 0; },
+    .readCogs = [](drevWorldRec*, int) { return 0; },
+    .freeScripts = [](drevWorldRec*) {},
+    .checksumScripts = [](const drevWorldRec*, uint32_t sum) { return sum; },
+    .scriptMemory = [](const drevWorldRec*, uint64_t* cogBytes,
+                       uint64_t* scriptBytes) { *cogBytes = *scriptBytes = 0; },
+    .setClassScript = [](drevThingRec*, const char*) { return 0; },
 };
 
 template <class Fn>
@@ -83,4 +90,10 @@ void drevGameHooks_SetCalls(const drevGameHooksCalls* calls)
     drevGameHooks_Take(t.jump, c.jump, kNone.jump);
     drevGameHooks_Take(t.filterDamage, c.filterDamage, kNone.filterDamage);
     drevGameHooks_Take(t.print, c.print, kNone.print);
+    drevGameHooks_Take(t.readScripts, c.readScripts, kNone.readScripts);
+    drevGameHooks_Take(t.readCogs, c.readCogs, kNone.readCogs);
+    drevGameHooks_Take(t.freeScripts, c.freeScripts, kNone.freeScripts);
+    drevGameHooks_Take(t.checksumScripts, c.checksumScripts, kNone.checksumScripts);
+    drevGameHooks_Take(t.scriptMemory, c.scriptMemory, kNone.scriptMemory);
+    drevGameHooks_Take(t.setClassScript, c.setClassScript, kNone.setClassScript);
 }

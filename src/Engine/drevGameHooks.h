@@ -1,6 +1,6 @@
 // The calls the world, the engine and the script system make into the game
-// above them (the AI, the players, the inventory, the console and the message
-// layer), held in
+// above them (the scripts, the AI, the players, the inventory, the console and
+// the message layer), held in
 // one table that the conductor fills at start-up (drevMain_RegisterGameHooks),
 // so no module below them includes their folders. What a
 // thing of one type or control does is registered per type in drevThing.
@@ -66,6 +66,15 @@ struct drevGameHooksCalls {
 
     // ---- The game console.
     void (*print)(const char* text);
+
+    // ---- The script system: a level's scripts and a thing's class script.
+    int (*readScripts)(drevWorldRec* world, int mode); // default 0: the section fails
+    int (*readCogs)(drevWorldRec* world, int mode);    // default 0: the section fails
+    void (*freeScripts)(drevWorldRec* world);          // the world's scripts and cogs
+    uint32_t (*checksumScripts)(const drevWorldRec* world, uint32_t sum); // default: the sum unchanged
+    // The bytes the world's cogs and scripts hold, for the memory report (default 0).
+    void (*scriptMemory)(const drevWorldRec* world, uint64_t* cogBytes, uint64_t* scriptBytes);
+    int (*setClassScript)(drevThingRec* thing, const char* scriptName);   // default 0: not made
 };
 
 extern drevGameHooksCalls drevGameHooks_calls;

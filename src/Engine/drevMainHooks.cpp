@@ -8,6 +8,7 @@
 #include "Ai/drevAI.h"
 #include "Ai/drevAIAwareness.h"
 #include "Ai/drevAIClass.h"
+#include "Cog/drevCog.h"
 #include "Engine/drevCollide.h"
 #include "Engine/drevGameHooks.h"
 #include "Gameplay/drevConsole.h"
@@ -15,6 +16,7 @@
 #include "Gameplay/drevPlayer.h"
 #include "Gameplay/drevPlayerAction.h"
 #include "Gameplay/drevWeapon.h"
+#include "General/stdUtil.h"
 #include "Net/drevMulti.h"
 #include "Net/drevNetCog.h"
 #include "Net/drevNetThing.h"
@@ -50,7 +52,7 @@ const drevThingControlCalls kAICalls = {
             if (t->aiActor && t->aiClass)
                 drevAI_SetActorClass(t->aiActor, t->aiClass);
         },
-    .damagedBy = [](drevThingRec* t, drevThingRec* source) { drevAI_SendEvent(t->aiActor, DREVAI_EVENT_DAMAGED, source); },
+    .damagedBy = [](drevThingRec* t, drevThingRec* by) { drevAI_SendEvent(t->aiActor, DREVAI_EVENT_DAMAGED, by); },
     .hitSurface = [](drevThingRec* t, drevSurfaceRec* s) { drevAI_SendEvent(t->aiActor, DREVAI_EVENT_HIT_SURFACE, s); },
     .touched = [](drevThingRec* t, drevThingRec* other) { drevAI_SendEvent(t->aiActor, DREVAI_EVENT_TOUCHED, other); },
     .sighted = [](drevThingRec* t) { t->aiActor->mode &= ~DREVAI_MODE_ASLEEP; },
@@ -129,6 +131,37 @@ const drevGameHooksCalls kGameHooks = {
                                               spare1);
         },
     .print = [](const char* text) { drevConsole_Print(text); },
+    .readScripts = drevCog_ReadScriptsSection,
+    .readCogs = drevCog_ReadCogsSection,
+    .freeScripts = drevCog_FreeWorld,
+    .checksumScripts =
+        [](const drevWorldRec* world, uint32_t sum) {
+            for (int i = 0; i < world->numScripts && world->aScripts; i++) {
+                const drevCogScriptRec* script = &world->aScripts[i];
+                if (script->code)
+                    sum = stdUtil_Checksum(script->code, (size_t)script->codeLength * sizeof(uint32_t), sum);
+            }
+            return sum;
+        },
+    .scriptMemory =
+        [](const drevWorldRec* world, uint64_t* cogBytes, uint64_t* scriptBytes) {
+            *cogBytes = (uint64_t)world->numCogs * sizeof(drevCogRec);
+            *scriptBytes = 0;
+            for (int i = 0; i < world->numScripts && world->aScripts; i++)
+                *scriptBytes += sizeof(drevCogScriptRec) + 4u * (uint64_t)world->aScripts[i].codeLength;
+        },
+    .setClassScript =
+        [](drevThingRec* thing, const char* scriptName) {
+            drevCogRec* cog = drevCog_CreateFromScript(scriptName);
+            if (!cog)
+                return 0;
+            thing->classCog = cog;
+            cog->flags |= DREVCOG_FLAG_CLASS;
+            if (!(cog->flags & DREVCOG_FLAG_NOT_LOCAL_CLASS))
+                cog->flags |= DREVCOG_FLAG_LOCAL;
+            thing->flags |= DREVTHING_HAS_SCRIPTS;
+            return 1;
+        },
 };
 
 } // namespace

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Cog/drevCog.h"
 #include "Engine/drevActor.h"
 #include "Engine/drevExplosion.h"
+#include "Engine/drevGameHooks.h"
 #include "Engine/drevItem.h"
 #include "Engine/drevParticle.h"
 #include "Engine/drevPathMove.h"
@@ -230,15 +230,7 @@ static int drevThing_ParamAIClass(const stdTextFileArg* token, drevThingRec* thi
 
 static int drevThing_ParamCog(const stdTextFileArg* token, drevThingRec* thing)
 {
-    drevCogRec* cog = drevCog_CreateFromScript(token->value);
-    if (!cog)
-        return 0;
-    thing->classCog = cog;
-    cog->flags |= DREVCOG_FLAG_CLASS;
-    if (!(cog->flags & DREVCOG_FLAG_NOT_LOCAL_CLASS))
-        cog->flags |= DREVCOG_FLAG_LOCAL;
-    thing->flags |= DREVTHING_HAS_SCRIPTS;
-    return 1;
+    return drevGameHooks_calls.setClassScript(thing, token->value);
 }
 
 static int drevThing_ParamParticle(const stdTextFileArg* token, drevThingRec* thing)

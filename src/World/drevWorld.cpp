@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Cog/drevCog.h"
 #include "Engine/drevGameHooks.h"
 #include "Engine/drevParticle.h"
 #include "Engine/drevPhysics.h"
@@ -405,8 +404,9 @@ int drevWorld_Startup()
                               [](drevWorldRec* w, int m) { return drevTemplate_LoadTemplatesSection(w, m); });
     drevWorld_RegisterSection("materials", drevMaterial_LoadMaterialsSection);
     drevWorld_RegisterSection("sounds", [](drevWorldRec* w, int m) { return drevSound_LoadSoundsSection(w, m); });
-    drevWorld_RegisterSection("cogs", [](drevWorldRec* w, int m) { return drevCog_ReadCogsSection(w, m); });
-    drevWorld_RegisterSection("cogscripts", [](drevWorldRec* w, int m) { return drevCog_ReadScriptsSection(w, m); });
+    drevWorld_RegisterSection("cogs", [](drevWorldRec* w, int m) { return drevGameHooks_calls.readCogs(w, m); });
+    drevWorld_RegisterSection("cogscripts",
+                              [](drevWorldRec* w, int m) { return drevGameHooks_calls.readScripts(w, m); });
     drevWorld_RegisterSection("keyframes",
                               [](drevWorldRec* w, int m) { return drevPuppet_ParseKeyframesSection(w, m); });
     drevWorld_RegisterSection("animclass",
@@ -711,8 +711,8 @@ void drevWorld_Free(drevWorldRec* world)
     drevWorld_FreeKind(world, &world->aMaterials, &world->numMaterials, drevMaterial_FreeWorldMaterials);
     drevWorld_FreeArray(&world->aMaterialValues);
     drevWorld_FreeKind(world, &world->aSounds, &world->numSounds, drevSound_FreeWorldSounds);
-    drevWorld_FreeKind(world, &world->aScripts, &world->numScripts, drevCog_FreeWorld);
-    drevWorld_FreeKind(world, &world->aCogs, &world->numCogs, drevCog_FreeWorld);
+    drevWorld_FreeKind(world, &world->aScripts, &world->numScripts, drevGameHooks_calls.freeScripts);
+    drevWorld_FreeKind(world, &world->aCogs, &world->numCogs, drevGameHooks_calls.freeScripts);
     drevWorld_FreeKind(world, &world->aPuppets, &world->numPuppets, drevPuppet_FreeClasses);
     drevWorld_FreeKind(world, &world->aAIClasses, &world->numAIClasses, drevGameHooks_calls.freeAIClasses);
     drevWorld_FreeKind(world, &world->aSoundClasses, &world->numSoundClasses, drevSoundClass_FreeWorldClasses);
@@ -780,28 +780,18 @@ int drevWorld_SetupPlayers(drevWorldRec*)
 
 // ---- Checksum and memory report ------------------------------------------------------
 
-static uint32_t drevWorld_ChecksumScripts(const drevWorldRec* world, uint32_t sum)
-{
-    for (int i = 0; i < world->numScripts && world->aScripts; i++) {
-        const drevCogScriptRec* script = &world->aScripts[i];
-        if (script->code)
-            sum = stdUtil_Checksum(script->code, (size_t)script->codeLength * sizeof(uint32_t), sum);
-    }
-    return sum;
-}
-
 uint32_t drevWorld_Checksum(const drevWorldRec* world, uint32_t seed)
 {
     uint32_t sum = seed;
     if (world) {
-        sum = drevWorld_ChecksumScripts(world, sum);
+        sum = drevGameHooks_calls.checksumScripts(world, sum);
         if (world->aVertices)
             sum = stdUtil_Checksum(world->aVertices, (size_t)world->numVertices * sizeof(rendVector3), sum);
         for (int i = 0; i < world->numTemplates && world->aTemplates; i++)
             sum = drevThing_Checksum(&world->aTemplates[i], sum);
     }
     if (drevMain_pStaticWorld)
-        sum = drevWorld_ChecksumScripts(drevMain_pStaticWorld, sum);
+        sum = drevGameHooks_calls.checksumScripts(drevMain_pStaticWorld, sum);
     return drevWorld_pfnChecksum ? drevWorld_pfnChecksum(sum) : sum;
 }
 
@@ -855,10 +845,9 @@ void drevWorld_GetMemoryStats(const drevWorldRec* world, drevWorldMemStats* size
         sectorBytes += sizeof(drevSectorRec) + 4u * (uint64_t)world->aSectors[i].numVertices;
     put(MEM_SECTORS, world->numSectors, sectorBytes);
     put(MEM_SOUNDS, world->numSounds, 0);
-    put(MEM_COGS, world->numCogs, (uint64_t)world->numCogs * sizeof(drevCogRec));
-    uint64_t scriptBytes = 0;
-    for (int i = 0; i < world->numScripts && world->aScripts; i++)
-        scriptBytes += sizeof(drevCogScriptRec) + 4u * (uint64_t)world->aScripts[i].codeLength;
+    uint64_t cogBytes = 0, scriptBytes = 0;
+    drevGameHooks_calls.scriptMemory(world, &cogBytes, &scriptBytes);
+    put(MEM_COGS, world->numCogs, cogBytes);
     put(MEM_SCRIPTS, world->numScripts, scriptBytes);
     put(MEM_MODELS, world->numModels, (uint64_t)world->numModels * sizeof(rendModel));
     put(MEM_KEYFRAMES, world->numKeyframes, 0);
