@@ -373,11 +373,11 @@ struct drevThingSyncEntry {
 };
 
 // What a thing of one type, or under one kind of control, does beyond the
-// world's own handling: the weapon, player and AI modules above register
-// theirs at start-up (drevMain_RegisterGameHooks), as the collision handlers
-// are registered by type. An empty entry does nothing (a parameter stays
-// unknown, an expiry destroys the thing); a registration lasts until it is
-// replaced.
+// world's own handling: the conductor registers the weapon, player and AI
+// modules' calls at start-up (drevMain_RegisterGameHooks), as the collision
+// handlers are registered by type. An empty entry does nothing (a parameter
+// stays unknown, an expiry destroys the thing); a registration lasts until it
+// is replaced.
 struct drevThingTypeCalls {
     void (*tick)(drevThingRec* thing, float frameSecs) = nullptr;
     void (*damaged)(drevThingRec* thing, drevThingRec* source, float amount) = nullptr;

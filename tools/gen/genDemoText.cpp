@@ -22,6 +22,7 @@ const KeyText kGame[] = {
     {"ERR_INVALID_EPISODE %s", "The episode %s is damaged and cannot be played."},
     {"ERR_CANNOT_LOAD_LEVEL", "The level could not be loaded."},
     {"ERR_CANNOT_LOAD_FILE %s", "The file %s could not be loaded."},
+    {"ERR_CANNOT_WRITE_FILE %s", "The file %s could not be written; nothing was saved there."},
     {"ERR_CANNOT_SET_PLAYER %s", "%s could not be made the current player."},
     {"ERR_BAD_PLAYER_NAME", "A player name may use letters, digits and spaces only."},
     {"ERR_NO_PLAYER_NAME", "Please type a name for the new player."},
