@@ -7,6 +7,9 @@ cd "$(dirname "$0")"
 jobs=$(nproc)
 export VARKHOLLOW_HEADLESS=1
 
+# Every include of src/ runs down the floors, except the listed seams.
+python3 scripts/layers.py check
+
 # Every build here treats a warning as an error. Some of g++'s warnings show
 # only when it optimises: the program is built once more at -O2 for them.
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVK_SANITIZE=ON -DVK_BENCH=OFF -DVK_WERROR=ON >/dev/null

@@ -6,7 +6,7 @@
 #include "Ai/drevAIClass.h"
 #include "Ai/drevAIInstinct.h"
 #include "Cog/drevCog.h"
-#include "Engine/drevMain.h"
+#include "Engine/drevState.h"
 #include "Gameplay/drevConsole.h"
 #include "Gameplay/drevPlayer.h"
 #include "General/stdScan.h"
@@ -399,19 +399,22 @@ int drevAI_StatusCommand(const char* args)
     return 1;
 }
 
-int (*drevAI_Startup)() = drevAI_StartupImpl;
-void (*drevAI_Shutdown)() = drevAI_ShutdownImpl;
+int drevAI_Startup() { return drevAI_StartupImpl(); }
+void drevAI_Shutdown() { drevAI_ShutdownImpl(); }
 void (*drevAI_Open)() = drevAI_OpenImpl;
 void (*drevAI_Close)() = drevAI_CloseImpl;
 void (*drevAI_Tick)(float) = drevAI_TickImpl;
 drevAIInstinctRec* (*drevAI_RegisterInstinct)(const char*, drevAIInstinctFn, uint32_t, uint32_t,
                                               uint32_t) = drevAI_RegisterInstinctImpl;
-drevAIInstinctRec* (*drevAI_FindInstinct)(const char*) = drevAI_FindInstinctImpl;
-void (*drevAI_NewActor)(drevThingRec*) = drevAI_NewActorImpl;
-void (*drevAI_FreeActor)(drevThingRec*) = drevAI_FreeActorImpl;
-void (*drevAI_RunInstincts)(drevAIActor*) = drevAI_RunInstinctsImpl;
+drevAIInstinctRec* drevAI_FindInstinct(const char* name) { return drevAI_FindInstinctImpl(name); }
+void drevAI_NewActor(drevThingRec* thing) { drevAI_NewActorImpl(thing); }
+void drevAI_FreeActor(drevThingRec* thing) { drevAI_FreeActorImpl(thing); }
+void drevAI_RunInstincts(drevAIActor* actor) { drevAI_RunInstinctsImpl(actor); }
 void (*drevAI_SendEvent)(drevAIActor*, uint32_t, void*) = drevAI_SendEventImpl;
 void (*drevAI_SetPlayerAlignment)(float) = drevAI_SetPlayerAlignmentImpl;
-void (*drevAI_SetDistractor)(drevThingRec*) = drevAI_SetDistractorImpl;
-int (*drevAI_ParseFrameParam)(const stdTextFileArg*, drevThingRec*, int) = drevAI_ParseFrameParamImpl;
-void (*drevAI_SetActorClass)(drevAIActor*, drevAIClassRec*) = drevAI_SetActorClassImpl;
+void drevAI_SetDistractor(drevThingRec* thing) { drevAI_SetDistractorImpl(thing); }
+int drevAI_ParseFrameParam(const stdTextFileArg* token, drevThingRec* thing, int paramId)
+{
+    return drevAI_ParseFrameParamImpl(token, thing, paramId);
+}
+void drevAI_SetActorClass(drevAIActor* actor, drevAIClassRec* aiClass) { drevAI_SetActorClassImpl(actor, aiClass); }

@@ -160,26 +160,26 @@ extern float drevAI_playerAlignment;
 extern drevThingRec* drevAI_pDistractor;
 
 // ---- The core --------------------------------------------------------------------
-extern int (*drevAI_Startup)();
-extern void (*drevAI_Shutdown)();
+int drevAI_Startup();
+void drevAI_Shutdown();
 extern void (*drevAI_Open)();
 extern void (*drevAI_Close)();
 extern void (*drevAI_Tick)(float frameSecs);
 extern drevAIInstinctRec* (*drevAI_RegisterInstinct)(const char* name, drevAIInstinctFn handler, uint32_t modeMask,
                                                      uint32_t excludedModeMask, uint32_t eventMask);
-extern drevAIInstinctRec* (*drevAI_FindInstinct)(const char* name);
-extern void (*drevAI_NewActor)(drevThingRec* thing);
-extern void (*drevAI_FreeActor)(drevThingRec* thing);
-extern void (*drevAI_RunInstincts)(drevAIActor* actor);
+drevAIInstinctRec* drevAI_FindInstinct(const char* name);
+void drevAI_NewActor(drevThingRec* thing);
+void drevAI_FreeActor(drevThingRec* thing);
+void drevAI_RunInstincts(drevAIActor* actor);
 // The argument is the thing concerned, or for mode changed the flags before
 // the change carried in the pointer; instincts receive it as an integer.
 extern void (*drevAI_SendEvent)(drevAIActor* actor, uint32_t events, void* arg);
 extern void (*drevAI_SetPlayerAlignment)(float alignment);
-extern void (*drevAI_SetDistractor)(drevThingRec* thing);
-extern int (*drevAI_ParseFrameParam)(const stdTextFileArg* token, drevThingRec* thing, int paramId);
+void drevAI_SetDistractor(drevThingRec* thing);
+int drevAI_ParseFrameParam(const stdTextFileArg* token, drevThingRec* thing, int paramId);
 // Points a thing's actor block at another class (thing parameter "aiclass",
 // verb aisetclass); the per-actor instinct states stay.
-extern void (*drevAI_SetActorClass)(drevAIActor* actor, drevAIClassRec* aiClass);
+void drevAI_SetActorClass(drevAIActor* actor, drevAIClassRec* aiClass);
 // Registered instincts (tests and the console).
 int drevAI_NumInstincts();
 // Console commands "ailist" and "aistatus"; 1 when done, 0 when refused.
@@ -187,7 +187,7 @@ int drevAI_ListCommand(const char* args);
 int drevAI_StatusCommand(const char* args);
 
 // ---- Movement and sensing ------------------------------------------------------
-extern void (*drevAI_MotionTick)(drevThingRec* thing, float frameSecs);
+void drevAI_MotionTick(drevThingRec* thing, float frameSecs);
 // The thing module's name for the motion tick.
 extern void (*drevAI_ControlThing)(drevThingRec* thing, float frameSecs);
 extern void (*drevAI_SetLookPos)(drevAIActor* actor, const rendVector3* position);
@@ -202,13 +202,13 @@ extern int (*drevAI_CanSeePoint)(drevThingRec* thing, const rendVector3* eye, co
 extern int (*drevAI_CheckStep)(drevAIActor* actor, const rendVector3* position, int* outChanged);
 extern int (*drevAI_CheckStepInSector)(drevAIActor* actor, const rendVector3* position, drevSectorRec* sector,
                                        int* outChanged);
-extern int (*drevAI_NoticeChance)(drevAIActor* actor, drevThingRec* target, float distance);
+int drevAI_NoticeChance(drevAIActor* actor, drevThingRec* target, float distance);
 extern int (*drevAI_FindThingsInView)(drevSectorRec* sector, const rendMatrix34* view, float fovX, float fovY,
                                       int maxCount, drevThingRec** outList, uint32_t typeMask, float maxDistance);
 extern int (*drevAI_FindThingsInCone)(const rendMatrix34* view, float fovX, float fovY, int maxCount,
                                       drevThingRec** outList, uint32_t typeMask, float maxDistance);
-extern drevThingRec* (*drevAI_FindOpposingTarget)(drevAIActor* actor);
-extern void (*drevAI_SpreadDirection)(rendVector3* direction, float amount);
+drevThingRec* drevAI_FindOpposingTarget(drevAIActor* actor);
+void drevAI_SpreadDirection(rendVector3* direction, float amount);
 // The view-cone test of the visibility tests: 1 when d is outside cone c.
 int drevAI_OutsideCone(const rendMatrix34* orient, const rendVector3* d, float cone);
 
@@ -226,8 +226,8 @@ constexpr float DREVAI_CHARGE_SPEED = 1313.0f;
 // animation marker on a thing whose animations time its attacks).
 extern int (*drevAI_FireAtTarget)(drevAIActor* actor, float minDist, float maxDist, float aimCone, float spread,
                                   int weaponChoice, uint32_t flags);
-extern int (*drevAI_LeapAtTarget)(drevAIActor* actor, float minDist, float maxDist, float aimCone, int weaponChoice,
-                                  float speed, uint32_t flags);
+int drevAI_LeapAtTarget(drevAIActor* actor, float minDist, float maxDist, float aimCone, int weaponChoice,
+                        float speed, uint32_t flags);
 extern int (*drevAI_ChargeAtTarget)(drevAIActor* actor, float minDist, float maxDist, float aimCone, int weaponChoice,
                                     float speed, uint32_t flags);
 
@@ -241,4 +241,4 @@ extern int (*drevAI_RandSlot)();
 // The head pitch and the player's jump as the AI calls them; tests may watch
 // them. They default to the actors module's and the player actions'.
 extern void (*drevAI_SetHeadPitchSlot)(drevThingRec* thing, const rendVector3* angles);
-extern void (*drevAI_PlayerJumpSlot)(drevThingRec* thing, float factor);
+void drevAI_PlayerJumpSlot(drevThingRec* thing, float factor);

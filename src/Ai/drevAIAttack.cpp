@@ -6,9 +6,9 @@
 #include "Ai/drevAIClass.h"
 #include "Ai/drevAIMath.h"
 #include "Cog/drevCog.h"
-#include "Engine/drevMain.h"
 #include "Engine/drevPuppet.h"
 #include "Engine/drevSoundClass.h"
+#include "Engine/drevState.h"
 #include "Gameplay/drevDebugCmd.h"
 #include "Gameplay/drevWeapon.h"
 #include "Platform/platFpu.h"
@@ -239,5 +239,9 @@ drevThingRec* (*drevAI_FireSlot)(drevThingRec*, drevThingRec*, const rendVector3
 int (*drevAI_RandSlot)() = platRandom_Rand;
 
 int (*drevAI_FireAtTarget)(drevAIActor*, float, float, float, float, int, uint32_t) = drevAI_FireAtTargetImpl;
-int (*drevAI_LeapAtTarget)(drevAIActor*, float, float, float, int, float, uint32_t) = drevAI_LeapAtTargetImpl;
+int drevAI_LeapAtTarget(drevAIActor* actor, float minDist, float maxDist, float aimCone, int weaponChoice, float speed,
+                        uint32_t flags)
+{
+    return drevAI_LeapAtTargetImpl(actor, minDist, maxDist, aimCone, weaponChoice, speed, flags);
+}
 int (*drevAI_ChargeAtTarget)(drevAIActor*, float, float, float, int, float, uint32_t) = drevAI_ChargeAtTargetImpl;

@@ -4,7 +4,7 @@
 
 #include "Ai/drevAI.h"
 #include "Engine/drevEvent.h"
-#include "Engine/drevMain.h"
+#include "Engine/drevState.h"
 #include "General/stdCore.h"
 #include "World/drevSector.h"
 #include "World/drevSurface.h"
@@ -251,4 +251,4 @@ void (*drevAIAwareness_Open)() = drevAIAwareness_OpenImpl;
 void (*drevAIAwareness_Close)() = drevAIAwareness_CloseImpl;
 int (*drevAIAwareness_PostEvent)(drevSectorRec*, const rendVector3*, int, float,
                                  drevThingRec*) = drevAIAwareness_PostEventImpl;
-int (*drevAIAwareness_Periodic)() = drevAIAwareness_PeriodicImpl;
+int drevAIAwareness_Periodic() { return drevAIAwareness_PeriodicImpl(); }

@@ -42,7 +42,7 @@ extern void (*drevAIAwareness_Open)();
 extern void (*drevAIAwareness_Close)();
 extern int (*drevAIAwareness_PostEvent)(drevSectorRec* sector, const rendVector3* position, int kind, float loudness,
                                         drevThingRec* source);
-extern int (*drevAIAwareness_Periodic)();
+int drevAIAwareness_Periodic();
 void drevAIAwareness_Propagate(const drevAIAwarenessEvent* event, drevSectorRec* sector, const rendVector3* position,
                                const rendVector3* via, float level, float remaining, drevThingRec* source);
 

@@ -3,7 +3,7 @@
 // class-file reader.
 #include "Ai/drevAIClass.h"
 
-#include "Engine/drevMain.h"
+#include "Engine/drevState.h"
 #include "General/stdCore.h"
 #include "General/stdHashTable.h"
 #include "General/stdMath.h"
@@ -252,9 +252,9 @@ static float drevAIClass_GetAlignmentImpl(const drevAIClassRec* aiClass)
     return aiClass ? aiClass->alignment : 0.0f;
 }
 
-int (*drevAIClass_Startup)() = drevAIClass_StartupImpl;
-void (*drevAIClass_Shutdown)() = drevAIClass_ShutdownImpl;
-int (*drevAIClass_ParseSection)(drevWorldRec*, int) = drevAIClass_ParseSectionImpl;
+int drevAIClass_Startup() { return drevAIClass_StartupImpl(); }
+void drevAIClass_Shutdown() { drevAIClass_ShutdownImpl(); }
+int drevAIClass_ParseSection(drevWorldRec* world, int mode) { return drevAIClass_ParseSectionImpl(world, mode); }
 drevAIClassRec* (*drevAIClass_Load)(const char*) = drevAIClass_LoadImpl;
-void (*drevAIClass_FreeAll)(drevWorldRec*) = drevAIClass_FreeAllImpl;
+void drevAIClass_FreeAll(drevWorldRec* world) { drevAIClass_FreeAllImpl(world); }
 float (*drevAIClass_GetAlignment)(const drevAIClassRec*) = drevAIClass_GetAlignmentImpl;

@@ -41,11 +41,11 @@ struct drevAIClassRec {
     char name[DREVAICLASS_NAME_SIZE];
 };
 
-extern int (*drevAIClass_Startup)();
-extern void (*drevAIClass_Shutdown)();
-extern int (*drevAIClass_ParseSection)(drevWorldRec* world, int mode);
+int drevAIClass_Startup();
+void drevAIClass_Shutdown();
+int drevAIClass_ParseSection(drevWorldRec* world, int mode);
 extern drevAIClassRec* (*drevAIClass_Load)(const char* name);
-extern void (*drevAIClass_FreeAll)(drevWorldRec* world);
+void drevAIClass_FreeAll(drevWorldRec* world);
 // The alignment of a class, 0 for none (actors and weapons read it).
 extern float (*drevAIClass_GetAlignment)(const drevAIClassRec* aiClass);
 

@@ -540,4 +540,4 @@ static void drevAIInstinct_RegisterImpl()
         drevAI_RegisterInstinct(e.name, e.handler, e.modeMask, e.excludedMask, e.eventMask);
 }
 
-void (*drevAIInstinct_Register)() = drevAIInstinct_RegisterImpl;
+void drevAIInstinct_Register() { drevAIInstinct_RegisterImpl(); }

@@ -9,7 +9,7 @@
 // after them.
 constexpr int DREVAIINSTINCT_NUM_ENGINE = 24;
 
-extern void (*drevAIInstinct_Register)();
+void drevAIInstinct_Register();
 
 // Whether the actor's class is hostile to the player at the current player
 // alignment.

@@ -6,9 +6,9 @@
 #include "Ai/drevAI.h"
 #include "Ai/drevAIClass.h"
 #include "Ai/drevAIMath.h"
-#include "Engine/drevMain.h"
 #include "Engine/drevPuppet.h"
 #include "Engine/drevSoundClass.h"
+#include "Engine/drevState.h"
 #include "World/drevThing.h"
 
 namespace drevAIInstinctUtil {

@@ -7,10 +7,10 @@
 #include "Cog/drevCog.h"
 #include "Engine/drevActor.h"
 #include "Engine/drevCollide.h"
-#include "Engine/drevMain.h"
 #include "Engine/drevPhysics.h"
 #include "Engine/drevPuppet.h"
 #include "Engine/drevSoundClass.h"
+#include "Engine/drevState.h"
 #include "Gameplay/drevPlayerAction.h"
 #include "General/stdMath.h"
 #include "Platform/platRandom.h"
@@ -25,9 +25,10 @@
 #include <cmath>
 
 void (*drevAI_SetHeadPitchSlot)(drevThingRec*, const rendVector3*) = drevActor_SetHeadPitch;
-void (*drevAI_PlayerJumpSlot)(drevThingRec*, float) = [](drevThingRec* thing, float factor) {
+void drevAI_PlayerJumpSlot(drevThingRec* thing, float factor)
+{
     drevPlayerAction_Jump(thing, factor);
-};
+}
 
 namespace {
 
@@ -606,7 +607,7 @@ static void drevAI_SpreadDirectionImpl(rendVector3* direction, float amount)
     Normalise(direction);
 }
 
-void (*drevAI_MotionTick)(drevThingRec*, float) = drevAI_MotionTickImpl;
+void drevAI_MotionTick(drevThingRec* thing, float frameSecs) { drevAI_MotionTickImpl(thing, frameSecs); }
 void (*drevAI_ControlThing)(drevThingRec*, float) = drevAI_MotionTickImpl;
 void (*drevAI_SetLookPos)(drevAIActor*, const rendVector3*) = drevAI_SetLookPosImpl;
 void (*drevAI_SetMovePos)(drevAIActor*, const rendVector3*, float) = drevAI_SetMovePosImpl;
@@ -619,10 +620,13 @@ int (*drevAI_CanSeePoint)(drevThingRec*, const rendVector3*, const rendVector3*,
                           float*) = drevAI_CanSeePointImpl;
 int (*drevAI_CheckStep)(drevAIActor*, const rendVector3*, int*) = drevAI_CheckStepImpl;
 int (*drevAI_CheckStepInSector)(drevAIActor*, const rendVector3*, drevSectorRec*, int*) = drevAI_CheckStepInSectorImpl;
-int (*drevAI_NoticeChance)(drevAIActor*, drevThingRec*, float) = drevAI_NoticeChanceImpl;
+int drevAI_NoticeChance(drevAIActor* actor, drevThingRec* target, float distance)
+{
+    return drevAI_NoticeChanceImpl(actor, target, distance);
+}
 int (*drevAI_FindThingsInView)(drevSectorRec*, const rendMatrix34*, float, float, int, drevThingRec**, uint32_t,
                                float) = drevAI_FindThingsInViewImpl;
 int (*drevAI_FindThingsInCone)(const rendMatrix34*, float, float, int, drevThingRec**, uint32_t,
                                float) = drevAI_FindThingsInConeImpl;
-drevThingRec* (*drevAI_FindOpposingTarget)(drevAIActor*) = drevAI_FindOpposingTargetImpl;
-void (*drevAI_SpreadDirection)(rendVector3*, float) = drevAI_SpreadDirectionImpl;
+drevThingRec* drevAI_FindOpposingTarget(drevAIActor* actor) { return drevAI_FindOpposingTargetImpl(actor); }
+void drevAI_SpreadDirection(rendVector3* direction, float amount) { drevAI_SpreadDirectionImpl(direction, amount); }

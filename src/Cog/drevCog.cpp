@@ -9,9 +9,9 @@
 #include "Cog/drevCogParse.h"
 #include "Cog/drevCogVerbs.h"
 #include "Engine/drevEvent.h"
+#include "Engine/drevGameHooks.h"
 #include "General/stdCore.h"
 #include "General/stdHashTable.h"
-#include "Gameplay/drevConsole.h"
 
 drevCogSymbolTable* drevCog_pSymbolTable = nullptr;
 stdHashTableRec* drevCog_pScriptIndex = nullptr;
@@ -62,7 +62,7 @@ int drevCog_ConsolePrintf(const char* format, ...)
     va_start(args, format);
     int n = vsnprintf(text, sizeof(text), format, args);
     va_end(args);
-    drevConsole_Print(text);
+    drevGameHooks_calls.print(text);
     return n;
 }
 

@@ -243,9 +243,9 @@ extern void (*drevCog_SendMessage)(drevCogRec* cog, int message, int senderType,
 extern int (*drevCog_SendPlayerAction)(int event, int intArg, float flexArg);
 extern float (*drevCog_SendToSurfaceEx)(drevSurfaceRec* surface, drevThingRec* source, int message, float param0,
                                         float param1, float param2, float param3);
-extern int (*drevCog_ReadScriptsSection)(drevWorldRec* world, int mode);
-extern int (*drevCog_ReadCogsSection)(drevWorldRec* world, int mode);
-extern void (*drevCog_FreeWorld)(drevWorldRec* world);
+int drevCog_ReadScriptsSection(drevWorldRec* world, int mode);
+int drevCog_ReadCogsSection(drevWorldRec* world, int mode);
+void drevCog_FreeWorld(drevWorldRec* world);
 
 // What the thing module asks of the script system: delivery to a thing, a
 // sector or a surface, a thing's pulse and timer, and class scripts. Slots
@@ -341,6 +341,6 @@ constexpr uint32_t DREVCOG_SURFACE_LINKED = 0x2;
 // Name lookups of resource kinds whose modules are not here yet: the index
 // of a keyframe, sound or AI class of that name in the world being loaded,
 // -1 when there is none.
-extern int32_t (*drevCogLevel_FindKeyframe)(const char* name);
-extern int32_t (*drevCogLevel_FindSound)(const char* name);
-extern int32_t (*drevCogLevel_FindAIClass)(const char* name);
+int32_t drevCogLevel_FindKeyframe(const char* name);
+int32_t drevCogLevel_FindSound(const char* name);
+int32_t drevCogLevel_FindAIClass(const char* name);

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Ai/drevAIClass.h"
 #include "Cog/drevCogBytecode.h"
 #include "Cog/drevCogParse.h"
-#include "Engine/drevMain.h"
+#include "Engine/drevGameHooks.h"
 #include "Engine/drevSound.h"
+#include "Engine/drevState.h"
 #include "Render/rendKeyframe.h"
 #include "Render/rendMaterial.h"
 #include "Render/rendModel.h"
@@ -17,19 +17,17 @@
 
 stdFile_t drevCogInterp_traceFile = 0;
 
-drevSoundRec* (*drevCogInterp_SoundAt)(drevWorldRec*, int32_t) = [](drevWorldRec* world, int32_t index) -> drevSoundRec* {
+drevSoundRec* drevCogInterp_SoundAt(drevWorldRec* world, int32_t index)
+{
     // Sounds of the static world carry its bit in the index.
     if (index >= 0 && (index & DREVWORLD_STATIC_INDEX))
         return drevSound_GetByIndex(index);
     if (!world || !world->aSounds || index < 0 || index >= world->numSounds)
         return nullptr;
     return &world->aSounds[index];
-};
-drevAIClassRec* (*drevCogInterp_AIClassAt)(drevWorldRec*, int32_t) = [](drevWorldRec* world,
-                                                                         int32_t index) -> drevAIClassRec* {
-    if (!world || !world->aAIClasses || index < 0 || index >= world->numAIClasses)
-        return nullptr;
-    return &world->aAIClasses[index];
+}
+drevAIClassRec* (*drevCogInterp_AIClassAt)(drevWorldRec*, int32_t) = [](drevWorldRec* world, int32_t index) {
+    return drevGameHooks_calls.aiClassAt(world, index);
 };
 
 namespace {

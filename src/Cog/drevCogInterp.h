@@ -62,5 +62,5 @@ int32_t drevCogInterp_FloorToInt(float value);
 // Sounds and AI classes are records of modules that index them themselves;
 // until those land, these slots find the record of an index in a world
 // (null when there is none).
-extern drevSoundRec* (*drevCogInterp_SoundAt)(drevWorldRec* world, int32_t index);
+drevSoundRec* drevCogInterp_SoundAt(drevWorldRec* world, int32_t index);
 extern drevAIClassRec* (*drevCogInterp_AIClassAt)(drevWorldRec* world, int32_t index);

@@ -7,7 +7,8 @@
 
 #include "Cog/drevCog.h"
 #include "Cog/drevCogParse.h"
-#include "Engine/drevMain.h"
+#include "Engine/drevGameHooks.h"
+#include "Engine/drevState.h"
 #include "General/stdCore.h"
 #include "General/stdHashTable.h"
 #include "General/stdScan.h"
@@ -19,7 +20,6 @@
 #include "World/drevTemplate.h"
 #include "World/drevThing.h"
 #include "World/drevWorld.h"
-#include "Gameplay/drevConsole.h"
 
 namespace {
 
@@ -533,7 +533,7 @@ int drevCog_CogStatus(const char* args)
     bool number = end && (*end == 0 || *end == ' ' || *end == '\n');
     if (!number || !world || !world->aCogs || index < 0 || index >= world->numCogs ||
         !world->aCogs[index].script || !world->aCogs[index].symbolTable) {
-        drevConsole_Print("Error, bad parameters.\n");
+        drevGameHooks_calls.print("Error, bad parameters.\n");
         return 0;
     }
     const drevCogRec* cog = &world->aCogs[index];

@@ -6,8 +6,8 @@
 
 #include "Cog/drevCog.h"
 #include "Cog/drevCogInterp.h"
-#include "Engine/drevMain.h"
-#include "Net/drevNetCog.h"
+#include "Engine/drevGameHooks.h"
+#include "Engine/drevState.h"
 #include "Win95/stdNet.h"
 #include "World/drevThing.h"
 #include "World/drevWorld.h"
@@ -187,8 +187,9 @@ float drevCog_SendMessageEx(drevCogRec* cog, int message, int senderType, int se
     }
     if (LeftToHost(cog, message)) {
         if (message != kMsgPulse && message != kMsgTimer)
-            drevNetCog_SendMessage(cog, message, senderType, senderIndex, sourceType, sourceIndex, linkId, param0,
-                                   param1, param2, param3, (int)stdNet_GetHostPlayerId());
+            drevGameHooks_calls.sendScriptMessage(cog, message, senderType, senderIndex, sourceType, sourceIndex,
+                                                  linkId, param0, param1, param2, param3,
+                                                  (int)stdNet_GetHostPlayerId());
         return 0.0f;
     }
     const float params[4] = {param0, param1, param2, param3};
@@ -226,8 +227,8 @@ void drevCogMessage_Send(drevCogRec* cog, int message, int senderType, int sende
     }
     if (LeftToHost(cog, message)) {
         if (message != kMsgPulse && message != kMsgTimer)
-            drevNetCog_SendMessage(cog, message, senderType, senderIndex, sourceType, sourceIndex, linkId, 0.0f,
-                                   0.0f, 0.0f, 0.0f, (int)stdNet_GetHostPlayerId());
+            drevGameHooks_calls.sendScriptMessage(cog, message, senderType, senderIndex, sourceType, sourceIndex,
+                                                  linkId, 0.0f, 0.0f, 0.0f, 0.0f, (int)stdNet_GetHostPlayerId());
         return;
     }
     const float params[4] = {0.0f, 0.0f, 0.0f, 0.0f};

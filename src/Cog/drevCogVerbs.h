@@ -5,10 +5,10 @@
 
 struct drevCogSymbolTable;
 
-extern void (*drevCogVerbsCore_Register)(drevCogSymbolTable* table);
-extern void (*drevCogVerbsThing_Register)(drevCogSymbolTable* table);
-extern void (*drevCogVerbsAI_Register)(drevCogSymbolTable* table);
-extern void (*drevCogVerbsSurface_Register)(drevCogSymbolTable* table);
-extern void (*drevCogVerbsSound_Register)(drevCogSymbolTable* table);
-extern void (*drevCogVerbsSector_Register)(drevCogSymbolTable* table);
-extern void (*drevCogVerbsPlayer_Register)(drevCogSymbolTable* table);
+void drevCogVerbsCore_Register(drevCogSymbolTable* table);
+void drevCogVerbsThing_Register(drevCogSymbolTable* table);
+void drevCogVerbsAI_Register(drevCogSymbolTable* table);
+void drevCogVerbsSurface_Register(drevCogSymbolTable* table);
+void drevCogVerbsSound_Register(drevCogSymbolTable* table);
+void drevCogVerbsSector_Register(drevCogSymbolTable* table);
+void drevCogVerbsPlayer_Register(drevCogSymbolTable* table);

@@ -5,8 +5,8 @@
 #include "Ai/drevAIClass.h"
 #include "Cog/drevCogInterp.h"
 #include "Cog/drevCogVerbsCore.h"
-#include "Engine/drevMain.h"
 #include "Engine/drevPuppet.h"
+#include "Engine/drevState.h"
 #include "Gameplay/drevPlayer.h"
 
 namespace {

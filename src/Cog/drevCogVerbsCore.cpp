@@ -8,7 +8,7 @@
 
 #include "Cog/drevCogInterp.h"
 #include "Engine/drevEvent.h"
-#include "Engine/drevMain.h"
+#include "Engine/drevState.h"
 #include "Gameplay/drevConsole.h"
 #include "General/stdUtil.h"
 #include "Net/drevNetCog.h"

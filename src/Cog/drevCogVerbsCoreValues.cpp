@@ -6,8 +6,8 @@
 
 #include "Cog/drevCogInterp.h"
 #include "Cog/drevCogVerbsCore.h"
-#include "Engine/drevMain.h"
 #include "Engine/drevPuppet.h"
+#include "Engine/drevState.h"
 #include "General/stdMath.h"
 #include "General/stdPath.h"
 #include "General/stdUtil.h"

@@ -4,7 +4,7 @@
 #include "Cog/drevCogVerbsCore.h"
 #include "Engine/drevAnim.h"
 #include "Engine/drevIntersect.h"
-#include "Engine/drevMain.h"
+#include "Engine/drevState.h"
 #include "Render/rendColormap.h"
 #include "World/drevSector.h"
 #include "World/drevWorld.h"

@@ -3,7 +3,7 @@
 
 #include "Cog/drevCogInterp.h"
 #include "Engine/drevAnim.h"
-#include "Engine/drevMain.h"
+#include "Engine/drevState.h"
 #include "General/stdMath.h"
 #include "Gameplay/drevPlayer.h"
 #include "Net/drevNetMsg.h"
@@ -16,9 +16,10 @@ constexpr int kMessageShutdown = 22;
 
 drevCogPlayerFields drevCogPlayer_aStandIn[32];
 
-drevCogPlayerFields* (*drevCogPlayer_GetSlot)(int) = [](int playerNum) -> drevCogPlayerFields* {
+drevCogPlayerFields* drevCogPlayer_GetSlot(int playerNum)
+{
     return playerNum >= 0 && playerNum < 32 ? &drevCogPlayer_aStandIn[playerNum] : nullptr;
-};
+}
 int (*drevCogThing_GetPlayerSlot)(const drevThingRec*) = [](const drevThingRec*) { return -1; };
 int (*drevCogThing_GetPos)(const drevThingRec*, rendVector3*) = [](const drevThingRec* thing, rendVector3* out) {
     *out = thing->position;

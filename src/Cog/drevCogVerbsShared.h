@@ -61,7 +61,7 @@ constexpr uint32_t DREVCOG_PLAYER_IN_USE = 0x1;
 
 // Slot n of the session (null past the table); by default a stand-in table
 // of DREVPLAYER_MAX slots.
-extern drevCogPlayerFields* (*drevCogPlayer_GetSlot)(int playerNum);
+drevCogPlayerFields* drevCogPlayer_GetSlot(int playerNum);
 extern drevCogPlayerFields drevCogPlayer_aStandIn[32];
 // The player slot whose record a thing carries, -1 without one.
 extern int (*drevCogThing_GetPlayerSlot)(const drevThingRec* thing);

@@ -4,7 +4,7 @@
 #include "Cog/drevCogInterp.h"
 #include "Cog/drevCogVerbsCore.h"
 #include "Engine/drevAnim.h"
-#include "Engine/drevMain.h"
+#include "Engine/drevState.h"
 #include "Render/rendMaterial.h"
 #include "World/drevSurface.h"
 #include "World/drevWorld.h"

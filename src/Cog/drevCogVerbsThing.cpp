@@ -7,8 +7,8 @@
 #include <initializer_list>
 
 #include "Cog/drevCogInterp.h"
-#include "Engine/drevMain.h"
 #include "Engine/drevPhysics.h"
+#include "Engine/drevState.h"
 #include "General/stdTextFile.h"
 #include "Gameplay/drevPlayer.h"
 #include "Net/drevNetMsg.h"

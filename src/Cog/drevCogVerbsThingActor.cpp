@@ -5,7 +5,7 @@
 #include "Cog/drevCogVerbsThing.h"
 #include "Engine/drevActor.h"
 #include "Engine/drevItem.h"
-#include "Engine/drevMain.h"
+#include "Engine/drevState.h"
 #include "Gameplay/drevInventory.h"
 #include "Gameplay/drevPlayer.h"
 #include "Net/drevNetCog.h"

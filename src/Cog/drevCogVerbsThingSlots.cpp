@@ -1,6 +1,5 @@
-// Harmless defaults of the slots the thing verbs call in modules that are
-// not built yet (net messages, inventory, the player's machine), and of the
-// record words not laid out yet.
+// The per-thing words the thing verbs keep beside the thing record: the
+// script's user value and an actor's extra speed.
 #include "Engine/drevActor.h"
 #include "Gameplay/drevInventory.h"
 #include "Gameplay/drevPlayer.h"
@@ -17,5 +16,5 @@ float* WordOf(float* words, const drevThingRec* thing)
 }
 } // namespace
 
-float* (*drevThing_GetUserData)(drevThingRec*) = [](drevThingRec* thing) { return WordOf(aUserData, thing); };
-float* (*drevActor_GetExtraSpeed)(drevThingRec*) = [](drevThingRec* thing) { return WordOf(aExtraSpeed, thing); };
+float* drevThing_GetUserData(drevThingRec* thing) { return WordOf(aUserData, thing); }
+float* drevActor_GetExtraSpeed(drevThingRec* thing) { return WordOf(aExtraSpeed, thing); }

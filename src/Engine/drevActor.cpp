@@ -2,23 +2,16 @@
 
 #include <cmath>
 
-#include "Ai/drevAI.h"
-#include "Ai/drevAIAwareness.h"
-#include "Ai/drevAIClass.h"
 #include "Cog/drevCog.h"
 #include "Engine/drevCamera.h"
 #include "Engine/drevCollide.h"
-#include "Engine/drevMain.h"
+#include "Engine/drevGameHooks.h"
 #include "Engine/drevPhysics.h"
 #include "Engine/drevPuppet.h"
 #include "Engine/drevSoundClass.h"
 #include "Engine/drevSoundMixer.h"
-#include "Gameplay/drevInventory.h"
-#include "Gameplay/drevPlayer.h"
+#include "Engine/drevState.h"
 #include "General/stdTextFile.h"
-#include "Net/drevMulti.h"
-#include "Net/drevNetMsg.h"
-#include "Net/drevNetThing.h"
 #include "Platform/platRandom.h"
 #include "Render/rendMatrix.h"
 #include "Render/rendModel.h"
@@ -57,12 +50,6 @@ enum : int {
     SUBMODE_BLOCK = 29,
     SUBMODE_BLOCK2 = 30,
 };
-// AI events.
-enum : uint32_t {
-    AIEVENT_DAMAGED = 1,
-    AIEVENT_TOUCHED = 4,
-    AIEVENT_SURFACE = 512,
-};
 // Physics flags.
 enum : uint32_t {
     PHYS_CROUCHED = 0x10000,
@@ -90,6 +77,9 @@ static bool drevActor_IsAI(const drevThingRec* thing)
 
 static bool drevActor_IsPlayer(const drevThingRec* thing) { return thing->type == DREVTHING_PLAYER; }
 
+// What the AI registered to hear of its actors.
+static const drevThingControlCalls& drevActor_AI() { return *drevThing_ControlCalls(DREVTHING_CONTROL_AI); }
+
 // Physics flags live in the move part, which path things use otherwise.
 static uint32_t* drevActor_PhysFlags(drevThingRec* thing)
 {
@@ -105,8 +95,9 @@ static float drevActor_ScaleByAlignment(const drevThingRec* thing, const drevThi
     if (!root || root->type != DREVTHING_ACTOR || (root->actor.typeFlags & DREVACTOR_UNSCALED_DAMAGE) ||
         thing->type != DREVTHING_ACTOR || type == DREVDAMAGE_DROWNING || type == DREVDAMAGE_FALLING)
         return amount;
-    bool enemies = drevActor_IsAI(thing) && drevActor_IsAI(root) && thing->aiClass && root->aiClass &&
-                   drevAIClass_GetAlignment(thing->aiClass) * drevAIClass_GetAlignment(root->aiClass) <= -1.0f;
+    const auto alignment = drevActor_AI().alignment;
+    bool enemies = drevActor_IsAI(thing) && drevActor_IsAI(root) && thing->aiClass && root->aiClass && alignment &&
+                   alignment(thing) * alignment(root) <= -1.0f;
     return amount * (enemies ? 0.5f : 0.1f);
 }
 
@@ -121,24 +112,26 @@ float drevActor_Damage(drevThingRec* thing, drevThingRec* source, float amount, 
         if (a->health <= 0.0f)
             return amount;
         if (drevActor_IsPlayer(thing)) {
-            amount = drevInventory_FilterDamage(thing, 3, source ? source->index : -1, 10, 16, amount, type, 0, 0);
+            amount = drevGameHooks_calls.filterDamage(thing, 3, source ? source->index : -1, 10, 16, amount, type, 0,
+                                                      0);
             if (amount == 0.0f)
                 return 0.0f;
         }
         if (source) {
-            if (source != thing && drevActor_IsAI(thing))
-                drevAI_SendEvent(thing->aiActor, AIEVENT_DAMAGED, source);
+            if (source != thing && drevActor_IsAI(thing) && drevActor_AI().damagedBy)
+                drevActor_AI().damagedBy(thing, source);
             source = drevThing_GetRootParent(source);
             amount = drevActor_ScaleByAlignment(thing, source, amount, type);
-            if (drevActor_IsMultiplayer() && (drevMulti_modeFlags & 0x2) && drevPlayer_SameTeam(thing, source))
+            if (drevActor_IsMultiplayer() && (drevMulti_modeFlags & 0x2) &&
+                drevGameHooks_calls.sameTeam(thing, source))
                 return 0.0f;
         }
         a->health -= amount;
         if (thing == drevPlayer_pLocalThing)
-            drevPlayer_AddDynamicTint(amount * 0.04f, 0.0f, 0.0f);
+            drevGameHooks_calls.addDynamicTint(amount * 0.04f, 0.0f, 0.0f);
         if (a->health < 1.0f) {
             if (drevNetMsg_outputMask & 0x1)
-                drevNetThing_SendDeath(thing, source, 0, -1, 255);
+                drevGameHooks_calls.sendDeath(thing, source, 0, -1, 255);
             drevActor_Kill(thing, source, type);
             return amount - a->health;
         }
@@ -224,9 +217,9 @@ void drevActor_Kill(drevThingRec* thing, drevThingRec* source, uint32_t type)
     const rendVector3 level = {0.0f, 0.0f, 0.0f};
     drevActor_SetHeadPitch(thing, &level);
     if (!silent)
-        drevAIAwareness_PostEvent(thing->sector, &thing->position, DREVAIAWARENESS_NOISE, DEATH_NOISE, source);
+        drevGameHooks_calls.aiNoise(thing->sector, &thing->position, DEATH_NOISE, source);
     if (drevActor_IsPlayer(thing))
-        drevPlayer_Killed(thing, source);
+        drevGameHooks_calls.playerKilled(thing, source);
     if (!silent)
         drevActor_ShowDeath(thing, health);
     if (uint32_t* physflags = drevActor_PhysFlags(thing))
@@ -419,8 +412,8 @@ int drevActor_Deflect(drevThingRec* weapon, drevThingRec* actor, drevCollideHit*
 int drevActor_CollideSurface(drevThingRec* thing, drevSurfaceRec* surface, drevCollideHit* hit)
 {
     int result = drevCollide_DefaultSurfaceResponse(thing, surface, hit);
-    if (result == 1 && drevActor_IsAI(thing))
-        drevAI_SendEvent(thing->aiActor, AIEVENT_SURFACE, surface);
+    if (result == 1 && drevActor_IsAI(thing) && drevActor_AI().hitSurface)
+        drevActor_AI().hitSurface(thing, surface);
     return result;
 }
 
@@ -429,10 +422,11 @@ int drevActor_CollideThing(drevThingRec* a, drevThingRec* b, drevCollideHit* hit
     int result = drevCollide_DefaultThingResponse(a, b, hit, bReversed);
     if (!result)
         return result;
-    if (drevActor_IsAI(a))
-        drevAI_SendEvent(a->aiActor, AIEVENT_TOUCHED, b);
-    if (drevActor_IsAI(b))
-        drevAI_SendEvent(b->aiActor, AIEVENT_TOUCHED, a);
+    const auto touched = drevActor_AI().touched;
+    if (drevActor_IsAI(a) && touched)
+        touched(a, b);
+    if (drevActor_IsAI(b) && touched)
+        touched(b, a);
     return result;
 }
 

@@ -58,4 +58,4 @@ void drevActor_ReapplyTemplate(drevThingRec* thing, const drevThingRec* templ);
 
 // An actor's extra speed, which the actor part does not lay out yet: a slot
 // whose default keeps one word per slot index (null when out of range).
-extern float* (*drevActor_GetExtraSpeed)(drevThingRec* thing);
+float* drevActor_GetExtraSpeed(drevThingRec* thing);

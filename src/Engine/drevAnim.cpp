@@ -5,10 +5,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "Engine/drevMain.h"
-#include "Gameplay/drevPlayer.h"
-#include "Net/drevNetMsg.h"
-#include "Net/drevNetWorld.h"
+#include "Engine/drevGameHooks.h"
+#include "Engine/drevState.h"
 #include "Render/rendMaterial.h"
 #include "Render/rendMatrix.h"
 #include "World/drevSector.h"
@@ -479,6 +477,6 @@ void drevAnim_SendAll(uint32_t outputMask)
             continue;
         if ((slot->flags & (DREVANIM_THING_LIGHT | DREVANIM_THING)) && !drevThing_IsSyncable(slot->thing))
             continue;
-        drevNetWorld_SendAnim(slot, -1, outputMask);
+        drevGameHooks_calls.sendAnim(slot, -1, outputMask);
     }
 }

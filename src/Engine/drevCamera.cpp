@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "Engine/drevMain.h"
+#include "Engine/drevState.h"
 #include "General/stdMath.h"
 #include "Render/rendCanvas.h"
 #include "World/drevThing.h"

@@ -10,10 +10,9 @@
 #include "Cog/drevCog.h"
 #include "Engine/drevIntersect.h"
 #include "Engine/drevIntersectMath.h"
-#include "Engine/drevMain.h"
 #include "Engine/drevPhysics.h"
 #include "Engine/drevSoundClass.h"
-#include "Gameplay/drevWeapon.h"
+#include "Engine/drevState.h"
 #include "General/stdCore.h"
 #include "World/drevSector.h"
 #include "World/drevSurface.h"
@@ -145,6 +144,21 @@ void LookForFloorAfterMove(drevThingRec* thing, int moveFlags, float result)
         drevPhysics_FindFloor(thing, 0);
 }
 
+// A weapon collides through the calls its module registered for the type;
+// without them, as a plain thing.
+int drevCollide_WeaponHitThing(drevThingRec* weapon, drevThingRec* other, drevCollideHit* hit, int bReversed)
+{
+    const auto hitThing = drevThing_TypeCalls(DREVTHING_WEAPON)->hitThing;
+    return hitThing ? hitThing(weapon, other, hit, bReversed)
+                    : drevCollide_DefaultThingResponse(weapon, other, hit, bReversed);
+}
+
+int drevCollide_WeaponHitSurface(drevThingRec* weapon, drevSurfaceRec* surface, drevCollideHit* hit)
+{
+    const auto hitSurface = drevThing_TypeCalls(DREVTHING_WEAPON)->hitSurface;
+    return hitSurface ? hitSurface(weapon, surface, hit) : drevCollide_DefaultSurfaceResponse(weapon, surface, hit);
+}
+
 } // namespace
 
 // ---- Start-up and the handler tables ----------------------------------------------
@@ -172,8 +186,8 @@ int drevCollide_Startup()
     static const int aWeaponTargets[] = {DREVTHING_ACTOR, DREVTHING_PLAYER, DREVTHING_DEBRIS, DREVTHING_ITEM,
                                          DREVTHING_COG};
     for (int type : aWeaponTargets)
-        drevCollide_RegisterHandler(DREVTHING_WEAPON, type, drevWeapon_HitThing, nullptr);
-    drevCollide_RegisterSurfaceHandler(DREVTHING_WEAPON, drevWeapon_HitSurface);
+        drevCollide_RegisterHandler(DREVTHING_WEAPON, type, drevCollide_WeaponHitThing, nullptr);
+    drevCollide_RegisterSurfaceHandler(DREVTHING_WEAPON, drevCollide_WeaponHitSurface);
     return 1;
 }
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "Engine/drevMain.h"
+#include "Engine/drevState.h"
 
 drevEventSlot drevEvent_aSlots[DREVEVENT_NUM_KINDS];
 drevTimerRec drevEvent_aTimers[DREVEVENT_NUM_TIMERS];

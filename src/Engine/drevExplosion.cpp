@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Ai/drevAIAwareness.h"
 #include "Engine/drevAnim.h"
 #include "Engine/drevCollide.h"
+#include "Engine/drevGameHooks.h"
 #include "Engine/drevPhysics.h"
 #include "General/stdScan.h"
 #include "General/stdTextFile.h"
@@ -121,7 +121,7 @@ void drevExplosion_Blast(drevThingRec* thing)
         return;
     const drevThingExplosion* e = &thing->explosion;
     if (e->range > 0.0f && (e->damage > 0.0f || e->force > 0.0f)) {
-        drevAIAwareness_PostEvent(thing->sector, &thing->position, DREVAIAWARENESS_BLAST, BLAST_NOISE, thing);
+        drevGameHooks_calls.aiBlast(thing->sector, &thing->position, BLAST_NOISE, thing);
         const rendVector3 none = {0.0f, 0.0f, 0.0f};
         drevCollide_Search(thing->sector, nullptr, &thing->position, &none, 0.0f, e->range, DREVEXPLOSION_SEARCH_FLAGS);
         while (drevCollideHit* hit = drevCollide_NextHit()) {

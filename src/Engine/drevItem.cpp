@@ -3,12 +3,9 @@
 #include "Cog/drevCog.h"
 #include "Engine/drevActor.h"
 #include "Engine/drevCollide.h"
-#include "Engine/drevMain.h"
-#include "Gameplay/drevPlayer.h"
+#include "Engine/drevGameHooks.h"
+#include "Engine/drevState.h"
 #include "General/stdTextFile.h"
-#include "Net/drevMulti.h"
-#include "Net/drevNetMsg.h"
-#include "Net/drevNetThing.h"
 #include "Platform/platRandom.h"
 #include "World/drevThing.h"
 
@@ -74,7 +71,7 @@ void drevItem_Take(drevThingRec* item, drevThingRec* taker, int bHost)
     if (!item)
         return;
     if (drevItem_IsMultiplayer() && !bHost) {
-        drevNetThing_RequestTakeItem(item, taker, 255);
+        drevGameHooks_calls.requestTakeItem(item, taker, 255);
         if (item->collideType == 1) {
             item->collideType = 0;
             item->flags |= DREVTHING_HIDDEN;
@@ -130,8 +127,8 @@ void drevItem_Respawn(drevThingRec* item)
         drevThing_Destroy(item);
     }
     if (drevNetMsg_outputMask & 0x1) {
-        drevNetThing_SendState(item, -1, 255);
-        drevNetThing_SendPos(item, -1, 1);
+        drevGameHooks_calls.sendState(item, -1, 255);
+        drevGameHooks_calls.sendPos(item, -1, 1);
     }
 }
 

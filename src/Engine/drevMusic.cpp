@@ -1,7 +1,6 @@
 #include "Engine/drevMusic.h"
 
-#include "Engine/drevMain.h"
-#include "Gameplay/drevControl.h"
+#include "Engine/drevState.h"
 #include "Win95/stdCdAudio.h"
 
 drevMusicState drevMusic_state = {0, 0, 0, 0, 0, 0, 0.0f, 1.0f, 1.0f};

@@ -29,7 +29,7 @@ void drevParticle_DoFreeWorld(drevWorldRec* world)
 
 } // namespace
 
-void (*drevParticle_FreeWorld)(drevWorldRec*) = drevParticle_DoFreeWorld;
+void drevParticle_FreeWorld(drevWorldRec* world) { drevParticle_DoFreeWorld(world); }
 
 int drevParticle_Startup()
 {

@@ -35,17 +35,17 @@ int drevParticle_Startup();
 void drevParticle_Shutdown();
 int drevParticle_AllocClouds(drevWorldRec* world, int count);
 // Slot the world calls when it is freed (tests may replace it).
-extern void (*drevParticle_FreeWorld)(drevWorldRec* world);
+void drevParticle_FreeWorld(drevWorldRec* world);
 
 // Per-thing operations (drevParticleThing.cpp); slots so that the thing
 // module's tests may watch them (the parameter reader's default lives with
 // the thing module's parameter readers).
 extern rendParticle* (*drevParticle_Load)(const char* fileName);
-extern void (*drevParticle_Create)(drevThingRec* thing);
-extern void (*drevParticle_Free)(drevThingRec* thing);
+void drevParticle_Create(drevThingRec* thing);
+void drevParticle_Free(drevThingRec* thing);
 extern void (*drevParticle_Expire)(drevThingRec* thing);
-extern void (*drevParticle_Tick)(drevThingRec* thing, float frameSecs);
-extern int (*drevParticle_ParseParam)(const stdTextFileArg* token, drevThingRec* thing, int paramId);
+void drevParticle_Tick(drevThingRec* thing, float frameSecs);
+int drevParticle_ParseParam(const stdTextFileArg* token, drevThingRec* thing, int paramId);
 
 // A random number 0..1 inclusive from the program's generator.
 float drevParticle_Random();

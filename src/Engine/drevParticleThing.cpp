@@ -1,7 +1,7 @@
 // The particle part of a thing: its cloud, tick and expiry.
 #include "Engine/drevParticle.h"
 
-#include "Engine/drevMain.h"
+#include "Engine/drevState.h"
 #include "Platform/platFpu.h"
 #include "Render/rendMaterial.h"
 #include "Render/rendMatrix.h"
@@ -117,7 +117,7 @@ void drevParticle_DoFree(drevThingRec* thing)
 
 } // namespace
 
-void (*drevParticle_Create)(drevThingRec*) = drevParticle_DoCreate;
-void (*drevParticle_Tick)(drevThingRec*, float) = drevParticle_DoTick;
+void drevParticle_Create(drevThingRec* thing) { drevParticle_DoCreate(thing); }
+void drevParticle_Tick(drevThingRec* thing, float frameSecs) { drevParticle_DoTick(thing, frameSecs); }
 void (*drevParticle_Expire)(drevThingRec*) = drevParticle_DoExpire;
-void (*drevParticle_Free)(drevThingRec*) = drevParticle_DoFree;
+void drevParticle_Free(drevThingRec* thing) { drevParticle_DoFree(thing); }

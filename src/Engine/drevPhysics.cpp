@@ -6,7 +6,7 @@
 #include "Engine/drevCollide.h"
 #include "Engine/drevIntersect.h"
 #include "Engine/drevIntersectMath.h"
-#include "Engine/drevMain.h"
+#include "Engine/drevState.h"
 #include "General/stdTextFile.h"
 #include "Render/rendMatrix.h"
 #include "Render/rendModel.h"

@@ -6,12 +6,11 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "Engine/drevState.h"
 #include "General/stdCore.h"
 #include "General/stdHashTable.h"
 #include "General/stdScan.h"
 #include "General/stdTextFile.h"
-#include "Gameplay/drevPlayer.h"
-#include "Engine/drevMain.h"
 #include "Render/rendKeyframe.h"
 #include "Render/rendPuppet.h"
 #include "World/drevWorld.h"
@@ -219,10 +218,16 @@ void drevPuppet_DoFreeClasses(drevWorldRec* world)
 
 } // namespace
 
-int (*drevPuppet_ParseAnimClassSection)(drevWorldRec*, int) = drevPuppet_DoParseAnimClassSection;
-int (*drevPuppet_ParseKeyframesSection)(drevWorldRec*, int) = drevPuppet_DoParseKeyframesSection;
-void (*drevPuppet_FreeKeyframes)(drevWorldRec*) = drevPuppet_DoFreeKeyframes;
-void (*drevPuppet_FreeClasses)(drevWorldRec*) = drevPuppet_DoFreeClasses;
+int drevPuppet_ParseAnimClassSection(drevWorldRec* world, int mode)
+{
+    return drevPuppet_DoParseAnimClassSection(world, mode);
+}
+int drevPuppet_ParseKeyframesSection(drevWorldRec* world, int mode)
+{
+    return drevPuppet_DoParseKeyframesSection(world, mode);
+}
+void drevPuppet_FreeKeyframes(drevWorldRec* world) { drevPuppet_DoFreeKeyframes(world); }
+void drevPuppet_FreeClasses(drevWorldRec* world) { drevPuppet_DoFreeClasses(world); }
 
 int drevPuppet_Startup()
 {

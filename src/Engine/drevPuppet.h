@@ -86,10 +86,10 @@ extern const char* const drevPuppet_aSubmodeNames[DREVPUPPET_NUM_SUBMODES];
 int drevPuppet_Startup();
 void drevPuppet_Shutdown();
 // Slots the world calls while loading and freeing (tests may replace them).
-extern int (*drevPuppet_ParseAnimClassSection)(drevWorldRec* world, int mode);
-extern int (*drevPuppet_ParseKeyframesSection)(drevWorldRec* world, int mode);
-extern void (*drevPuppet_FreeKeyframes)(drevWorldRec* world);
-extern void (*drevPuppet_FreeClasses)(drevWorldRec* world);
+int drevPuppet_ParseAnimClassSection(drevWorldRec* world, int mode);
+int drevPuppet_ParseKeyframesSection(drevWorldRec* world, int mode);
+void drevPuppet_FreeKeyframes(drevWorldRec* world);
+void drevPuppet_FreeClasses(drevWorldRec* world);
 
 // The index of a submode name, 0 when it names none.
 int drevPuppet_FindSubmode(const char* name);
@@ -106,9 +106,9 @@ int drevPuppet_StopKey(rendPuppet* puppet, int track, float fadeTime);
 // What the thing module calls; slots so that its tests may watch them. The
 // marker callback of PlayMode is a drevPuppet_MarkerFn, or null.
 extern drevPuppetClass* (*drevPuppet_LoadClass)(const char* fileName);
-extern void (*drevPuppet_New)(drevThingRec* thing);
-extern void (*drevPuppet_Free)(drevThingRec* thing);
-extern void (*drevPuppet_SetWaterMode)(drevThingRec* thing, int water);
+void drevPuppet_New(drevThingRec* thing);
+void drevPuppet_Free(drevThingRec* thing);
+void drevPuppet_SetWaterMode(drevThingRec* thing, int water);
 extern int (*drevPuppet_PlayMode)(drevThingRec* thing, int submode, void* markerCallback);
 extern void (*drevPuppet_Tick)(drevThingRec* thing, float frameSecs);
 

@@ -4,11 +4,10 @@
 
 #include <cmath>
 
-#include "Ai/drevAI.h"
 #include "Engine/drevCollide.h"
-#include "Engine/drevMain.h"
+#include "Engine/drevGameHooks.h"
 #include "Engine/drevSoundClass.h"
-#include "Gameplay/drevPlayerAction.h"
+#include "Engine/drevState.h"
 #include "Platform/platRandom.h"
 #include "Render/rendModel.h"
 #include "Render/rendPuppet.h"
@@ -233,9 +232,9 @@ void drevPuppet_PlaySound(drevThingRec* thing, int mode)
 
 } // namespace
 
-void (*drevPuppet_New)(drevThingRec*) = drevPuppet_DoNew;
-void (*drevPuppet_Free)(drevThingRec*) = drevPuppet_DoFree;
-void (*drevPuppet_SetWaterMode)(drevThingRec*, int) = drevPuppet_DoSetWaterMode;
+void drevPuppet_New(drevThingRec* thing) { drevPuppet_DoNew(thing); }
+void drevPuppet_Free(drevThingRec* thing) { drevPuppet_DoFree(thing); }
+void drevPuppet_SetWaterMode(drevThingRec* thing, int water) { drevPuppet_DoSetWaterMode(thing, water); }
 // The model node a joint slot of the thing's puppet class names, -1 for none.
 static int drevPuppet_DoGetJointNode(const drevThingRec* thing, int joint)
 {
@@ -324,7 +323,8 @@ float drevPuppet_ChooseSubmode(drevThingRec* thing)
         if (thing->controlType == DREVTHING_CONTROL_AI && thing->aiActor) {
             // The AI turns its actors on the spot without angular velocity:
             // its block says when.
-            submode = (thing->aiActor->mode & DREVAI_MODE_TURNING) ? DREVPUPPET_TURNLEFT : DREVPUPPET_STAND;
+            const auto isTurning = drevThing_ControlCalls(DREVTHING_CONTROL_AI)->isTurning;
+            submode = isTurning && isTurning(thing) ? DREVPUPPET_TURNLEFT : DREVPUPPET_STAND;
             result = 0.2f;
         } else {
             const float t = thing->physics.angvel.y * 0.0002f;
@@ -375,18 +375,9 @@ void drevPuppet_SetSubmode(drevThingRec* thing, drevPuppetSubmode* entry)
 // when it started the animation.
 static void drevPuppet_CompleteAttack(drevThingRec* thing, int markerType)
 {
-    drevAIActor* actor = thing->aiActor;
-    if (thing->controlType != DREVTHING_CONTROL_AI || !actor)
-        return;
-    const float amount = actor->pendingAttackAmount;
-    const int weapon = (int)actor->pendingAttackWeapon;
-    const uint32_t flags = actor->pendingAttackFlags;
-    if (markerType == 3)
-        drevAI_FireAtTarget(actor, 0.0f, 0.0f, 0.0f, amount, weapon, flags);
-    else if (markerType == 15)
-        drevAI_LeapAtTarget(actor, 0.0f, 0.0f, 0.0f, weapon, amount, flags);
-    else
-        drevAI_ChargeAtTarget(actor, 0.0f, 0.0f, 0.0f, weapon, amount, flags);
+    const auto attackMarker = drevThing_ControlCalls(DREVTHING_CONTROL_AI)->attackMarker;
+    if (thing->controlType == DREVTHING_CONTROL_AI && thing->aiActor && attackMarker)
+        attackMarker(thing, markerType);
 }
 
 void drevPuppet_MarkerCallback(void* owner, int track, int markerType)
@@ -438,9 +429,10 @@ void drevPuppet_MarkerCallback(void* owner, int track, int markerType)
     case 11:
     case 12:
         if (thing->attach.flags) {
-            drevPlayerAction_Jump(thing, markerType == 11 ? 1.0f : 2.0f);
-            if (thing->controlType == DREVTHING_CONTROL_AI && thing->aiActor)
-                thing->aiActor->mode |= DREVAI_MODE_MOVING;
+            drevGameHooks_calls.jump(thing, markerType == 11 ? 1.0f : 2.0f);
+            const auto jumped = drevThing_ControlCalls(DREVTHING_CONTROL_AI)->jumped;
+            if (thing->controlType == DREVTHING_CONTROL_AI && thing->aiActor && jumped)
+                jumped(thing);
         }
         break;
     default:

@@ -7,10 +7,10 @@
 
 #include "Cog/drevCog.h"
 #include "Engine/drevCamera.h"
-#include "Engine/drevMain.h"
+#include "Engine/drevGameHooks.h"
 #include "Engine/drevPuppet.h"
 #include "Engine/drevSky.h"
-#include "Gameplay/drevPlayer.h"
+#include "Engine/drevState.h"
 #include "General/stdMath.h"
 #include "Render/rendClip.h"
 #include "Render/rendColormap.h"
@@ -373,7 +373,7 @@ void drevMain_RenderFrame()
     drevSky_UpdateFrame();
     if (drevRender_geometryMode == 0 || !drevMain_pCurrentWorld || !camera->sector)
         return;
-    drevPlayer_SetSectorTint(camera->sector->tint.x, camera->sector->tint.y, camera->sector->tint.z);
+    drevGameHooks_calls.setSectorTint(camera->sector->tint.x, camera->sector->tint.y, camera->sector->tint.z);
     drevRender_SetupFrameCore(camera);
     drevRender_Wobble(camera);
     drevRender_ResetFrameLists();

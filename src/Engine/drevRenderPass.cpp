@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "Engine/drevCamera.h"
-#include "Engine/drevMain.h"
 #include "Engine/drevRender.h"
 #include "Engine/drevSky.h"
+#include "Engine/drevState.h"
 #include "Render/rendClip.h"
 #include "Render/rendColormap.h"
 #include "Render/rendCore.h"

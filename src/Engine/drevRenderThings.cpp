@@ -2,11 +2,10 @@
 // their sector, the thing pass and the drawing of one thing.
 #include "Engine/drevRender.h"
 
-#include "Ai/drevAI.h"
 #include "Cog/drevCog.h"
 #include "Engine/drevCamera.h"
-#include "Engine/drevMain.h"
-#include "Gameplay/drevPlayer.h"
+#include "Engine/drevGameHooks.h"
+#include "Engine/drevState.h"
 #include "General/stdMath.h"
 #include "Platform/platFpu.h"
 #include "Render/rendCamera.h"
@@ -189,8 +188,9 @@ void drevRender_ExplosionFlash(drevThingRec* thing)
         // The colour comes from the level: its sum and products are held in range.
         const float x = ((float)((int64_t)rgb[0] + rgb[1] + rgb[2]) * 0.013020833f - camera->attenuation * d) * 0.1f;
         if (x > 0.0f)
-            drevPlayer_AddDynamicAdd(platFpu_TruncateHeld(rgb[0] * x + 0.5f), platFpu_TruncateHeld(rgb[1] * x + 0.5f),
-                                     platFpu_TruncateHeld(rgb[2] * x + 0.5f));
+            drevGameHooks_calls.addDynamicAdd(platFpu_TruncateHeld(rgb[0] * x + 0.5f),
+                                              platFpu_TruncateHeld(rgb[1] * x + 0.5f),
+                                              platFpu_TruncateHeld(rgb[2] * x + 0.5f));
     }
     thing->explosion.typeFlags &= ~kExplosionFlash;
 }
@@ -276,8 +276,9 @@ int drevRender_DrawThing(drevThingRec* thing)
         if (thing->flags & DREVTHING_HAS_SCRIPTS)
             drevCog_SendToThing(thing, nullptr, DREVRENDER_MSG_SIGHTED);
         // An actor first seen by the player wakes up.
-        if (thing->controlType == DREVTHING_CONTROL_AI && thing->aiActor)
-            thing->aiActor->mode &= ~DREVAI_MODE_ASLEEP;
+        const auto sighted = drevThing_ControlCalls(DREVTHING_CONTROL_AI)->sighted;
+        if (thing->controlType == DREVTHING_CONTROL_AI && thing->aiActor && sighted)
+            sighted(thing);
         thing->flags |= DREVTHING_SEEN;
     }
     thing->lastDrawnFrame = (int32_t)drevMain_frameCount;

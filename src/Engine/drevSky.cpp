@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "Engine/drevCamera.h"
-#include "Engine/drevMain.h"
+#include "Engine/drevState.h"
 #include "General/stdMath.h"
 #include "Render/rendCamera.h"
 #include "Render/rendCanvas.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Engine/drevMain.h"
+#include "Engine/drevState.h"
 #include "General/stdByteIO.h"
 #include "General/stdCore.h"
 #include "General/stdHashTable.h"

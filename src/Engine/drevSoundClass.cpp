@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Engine/drevMain.h"
 #include "Engine/drevSound.h"
 #include "Engine/drevSoundMixer.h"
+#include "Engine/drevState.h"
 #include "General/stdCore.h"
 #include "General/stdHashTable.h"
 #include "General/stdScan.h"

@@ -3,12 +3,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "Ai/drevAIAwareness.h"
 #include "Engine/drevCamera.h"
-#include "Engine/drevMain.h"
+#include "Engine/drevGameHooks.h"
 #include "Engine/drevSound.h"
-#include "Gameplay/drevPlayer.h"
-#include "Net/drevNetThing.h"
+#include "Engine/drevState.h"
 #include "World/drevSector.h"
 #include "World/drevThing.h"
 #include "World/drevWorld.h"
@@ -361,7 +359,7 @@ drevSoundChannel* drevSoundMixer_PlaySoundThing(drevSoundRec* sound, drevThingRe
         return nullptr;
     // The noise is heard by the AI even when the sound finds no channel.
     if (thing == drevPlayer_pLocalThing || thing->moveType == DREVTHING_MOVE_PATH)
-        drevAIAwareness_PostEvent(thing->sector, &thing->position, DREVAIAWARENESS_NOISE, maxDist * 0.6f, thing);
+        drevGameHooks_calls.aiNoise(thing->sector, &thing->position, maxDist * 0.6f, thing);
     drevSoundChannel* c = drevSoundMixer_TakeChannel(sound, flags);
     if (!c)
         return nullptr;
@@ -722,8 +720,8 @@ static void drevSoundMixer_SendChannels(bool bLoopsOnly, uint32_t outputs, uint3
         if (!c.sound || (bLoopsOnly && !(c.flags & DREVSOUND_LOOP)) || &c == drevSoundMixer_pAmbient)
             continue;
         bool placed = (c.flags & (DREVSOUND_POS | DREVSOUND_THING)) != 0;
-        drevNetThing_SendPlaySound(c.thing, &c.position, c.sound, placed ? c.minDist : c.volume,
-                                   placed ? c.maxDist : c.pan, c.flags & flagMask, c.id, -1, outputs);
+        drevGameHooks_calls.sendPlaySound(c.thing, &c.position, c.sound, placed ? c.minDist : c.volume,
+                                          placed ? c.maxDist : c.pan, c.flags & flagMask, c.id, -1, outputs);
     }
 }
 

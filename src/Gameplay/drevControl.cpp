@@ -4,7 +4,7 @@
 #include "Gameplay/drevControl.h"
 
 #include "Engine/drevCamera.h"
-#include "Engine/drevMain.h"
+#include "Engine/drevState.h"
 #include "Gameplay/drevPlayer.h"
 #include "Engine/drevActor.h"
 #include "Engine/drevCollide.h"
@@ -38,7 +38,6 @@ drevControlFunction drevControl_aFunctions[DREVCONTROL_MAXFUNCTIONS];
 uint32_t drevControl_settings = DREVCONTROL_DEFAULT_SETTINGS;
 int drevControl_bStarted;
 int drevControl_bOpen;
-uint32_t drevControl_idleMs;
 uint32_t drevControl_respawnDelayEnd;
 int drevControl_numHandlers;
 

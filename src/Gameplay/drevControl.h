@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "Engine/drevState.h"
+
 struct drevThingRec;
 
 // Control functions, in their stored numbering.
@@ -129,7 +131,6 @@ extern drevControlFunction drevControl_aFunctions[DREVCONTROL_MAXFUNCTIONS];
 extern uint32_t drevControl_settings;
 extern int drevControl_bStarted;
 extern int drevControl_bOpen;
-extern uint32_t drevControl_idleMs;
 // Game-clock ms after which a dead local player may ask to go on; 0 none.
 extern uint32_t drevControl_respawnDelayEnd;
 extern int drevControl_numHandlers;

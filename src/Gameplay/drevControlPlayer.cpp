@@ -5,7 +5,7 @@
 #include "Cog/drevCog.h"
 #include "Engine/drevActor.h"
 #include "Engine/drevCamera.h"
-#include "Engine/drevMain.h"
+#include "Engine/drevState.h"
 #include "Gameplay/drevConsole.h"
 #include "Gameplay/drevControl.h"
 #include "Gameplay/drevOverlayMap.h"

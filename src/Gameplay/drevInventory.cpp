@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "Cog/drevCog.h"
-#include "Engine/drevMain.h"
+#include "Engine/drevState.h"
 #include "Gameplay/drevControl.h"
 #include "Gameplay/drevPlayer.h"
 #include "Net/drevNetThing.h"
@@ -506,7 +506,7 @@ int (*drevInventory_ActivateBin)(drevThingRec*, drevCogRec*, float, int) = OwnAc
 
 float (*drevInventory_DeactivateBin)(drevThingRec*, drevCogRec*, int) = OwnDeactivateBin;
 
-void (*drevInventory_SetBinWait)(drevThingRec*, int, float) = OwnSetBinWait;
+void drevInventory_SetBinWait(drevThingRec* thing, int bin, float seconds) { OwnSetBinWait(thing, bin, seconds); }
 
 int (*drevInventory_WeaponToBin)(int) = OwnWeaponToBin;
 
@@ -516,7 +516,7 @@ void (*drevInventory_SetCurWeapon)(drevThingRec*, int) = OwnSetCurWeapon;
 
 int (*drevInventory_GetCurWeapon)(drevThingRec*) = OwnGetCurWeapon;
 
-void (*drevInventory_AddBinFlags)(drevThingRec*, int, uint32_t) = OwnAddBinFlags;
+void drevInventory_AddBinFlags(drevThingRec* thing, int bin, uint32_t flags) { OwnAddBinFlags(thing, bin, flags); }
 
 static drevCogRec* OwnGetBinCog(drevThingRec* thing, int bin)
 {

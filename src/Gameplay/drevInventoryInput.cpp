@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "Cog/drevCog.h"
-#include "Engine/drevMain.h"
+#include "Engine/drevState.h"
 #include "Gameplay/drevControl.h"
 #include "Gameplay/drevInventory.h"
 #include "Gameplay/drevPlayer.h"
@@ -291,12 +291,12 @@ static float OwnNthBackpackValue(drevThingRec* backpack, int n)
 
 static int OwnNumBackpackItems(drevThingRec* backpack) { return EntryCount(drevInventory_GetBackpack(backpack)); }
 
-void (*drevInventory_PickupBackpack)(drevThingRec*, drevThingRec*) = OwnPickupBackpack;
+void drevInventory_PickupBackpack(drevThingRec* thing, drevThingRec* backpack) { OwnPickupBackpack(thing, backpack); }
 
 drevThingRec* (*drevInventory_CreateBackpack)(drevThingRec*) = OwnCreateBackpack;
 
 int (*drevInventory_NthBackpackBin)(drevThingRec*, int) = OwnNthBackpackBin;
 
-float (*drevInventory_NthBackpackValue)(drevThingRec*, int) = OwnNthBackpackValue;
+float drevInventory_NthBackpackValue(drevThingRec* backpack, int n) { return OwnNthBackpackValue(backpack, n); }
 
 int (*drevInventory_NumBackpackItems)(drevThingRec*) = OwnNumBackpackItems;

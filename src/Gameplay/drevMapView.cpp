@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Engine/drevMain.h"
+#include "Engine/drevState.h"
 #include "Platform/platFpu.h"
 #include "Render/rendCamera.h"
 #include "Render/rendClip.h"

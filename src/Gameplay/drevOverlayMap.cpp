@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "Engine/drevCamera.h"
-#include "Engine/drevMain.h"
+#include "Engine/drevState.h"
 #include "Gameplay/drevPlayer.h"
 #include "Net/drevMulti.h"
 #include "Render/rendCanvas.h"
@@ -332,7 +332,7 @@ void drevOverlayMap_Close()
 }
 
 static void OwnToggle() { drevOverlayMap_bVisible = !drevOverlayMap_bVisible; }
-void (*drevOverlayMap_Toggle)() = OwnToggle;
+void drevOverlayMap_Toggle() { OwnToggle(); }
 
 void drevOverlayMap_ZoomIn()
 {

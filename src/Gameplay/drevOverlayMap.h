@@ -67,7 +67,7 @@ extern float drevOverlayMap_scale;
 int drevOverlayMap_Open(const drevOverlayMapConfig* config);
 void drevOverlayMap_Close();
 // The control handler calls it through this slot (its tests watch the call).
-extern void (*drevOverlayMap_Toggle)();
+void drevOverlayMap_Toggle();
 void drevOverlayMap_ZoomIn();
 void drevOverlayMap_ZoomOut();
 void drevOverlayMap_Draw(rendCanvas* canvas);

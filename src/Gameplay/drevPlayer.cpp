@@ -6,9 +6,9 @@
 #include "Cog/drevCog.h"
 #include "Cog/drevCogVerbsShared.h"
 #include "Engine/drevCamera.h"
-#include "Engine/drevMain.h"
 #include "Engine/drevMusic.h"
 #include "Engine/drevSoundMixer.h"
+#include "Engine/drevState.h"
 #include "Gameplay/drevControl.h"
 #include "Engine/drevActor.h"
 #include "Engine/drevCollide.h"
@@ -31,10 +31,7 @@
 #include <cstring>
 
 drevPlayerRec drevPlayer_aPlayers[DREVPLAYER_MAX];
-int drevPlayer_numPlayers = 0;
-int drevPlayer_localNum = 0;
 drevPlayerRec* drevPlayer_pLocal = nullptr;
-drevThingRec* drevPlayer_pLocalThing = nullptr;
 
 namespace {
 
@@ -81,7 +78,10 @@ bool SameName(const char16_t* a, const char16_t* b)
     return true;
 }
 
-stdPalEffect* Feedback() { return drevPlayer_pLocal ? stdPalEffects_GetEffect(drevPlayer_pLocal->feedbackEffect) : nullptr; }
+stdPalEffect* Feedback()
+{
+    return drevPlayer_pLocal ? stdPalEffects_GetEffect(drevPlayer_pLocal->feedbackEffect) : nullptr;
+}
 
 void SetHeadPitchZero(drevThingRec* thing)
 {
@@ -360,14 +360,14 @@ const char16_t* NoProfileName() { return u""; }
 
 } // namespace
 
-void (*drevPlayer_InitFromWorld)(drevWorldRec*) = InitFromWorld;
+void drevPlayer_InitFromWorld(drevWorldRec* world) { InitFromWorld(world); }
 void (*drevPlayer_Close)() = Close;
-void (*drevPlayer_FreeSlot)(int) = FreeSlot;
+void drevPlayer_FreeSlot(int playerNum) { FreeSlot(playerNum); }
 void (*drevPlayer_MakeLocal)(int) = MakeLocal;
-void (*drevPlayer_ResetPaletteEffects)() = ResetPaletteEffects;
+void drevPlayer_ResetPaletteEffects() { ResetPaletteEffects(); }
 void (*drevPlayer_Respawn)(drevThingRec*) = Respawn;
-void (*drevPlayer_Tick)(drevPlayerRec*, float) = Tick;
-void (*drevPlayer_AddDynamicTint)(float, float, float) = AddDynamicTint;
+void drevPlayer_Tick(drevPlayerRec* player, float frameSecs) { Tick(player, frameSecs); }
+void drevPlayer_AddDynamicTint(float red, float green, float blue) { AddDynamicTint(red, green, blue); }
 void (*drevPlayer_AddDynamicAdd)(int, int, int) = AddDynamicAdd;
 const char16_t* (*drevPlayer_GetProfileName)() = NoProfileName;
 
@@ -530,7 +530,7 @@ static int GetNetId(const drevThingRec* thing)
 
 void (*drevPlayer_Killed)(drevThingRec*, drevThingRec*) = Killed;
 int (*drevPlayer_SameTeam)(const drevThingRec*, const drevThingRec*) = SameTeam;
-int (*drevPlayer_GetNetId)(const drevThingRec*) = GetNetId;
+int drevPlayer_GetNetId(const drevThingRec* playerThing) { return GetNetId(playerThing); }
 
 int drevPlayer_FindByThingIndex(int thingIndex)
 {

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "Engine/drevState.h"
 #include "Gameplay/drevInventory.h"
 #include "Render/rendMatrix.h"
 
@@ -51,24 +52,22 @@ struct drevPlayerRec {
 };
 
 extern drevPlayerRec drevPlayer_aPlayers[DREVPLAYER_MAX];
-// Slots taken from the world's player things, the local slot, its record and its thing.
-extern int drevPlayer_numPlayers;
-extern int drevPlayer_localNum;
+// The local slot's record; the slot count, the local slot and its thing are
+// session words of drevState.
 extern drevPlayerRec* drevPlayer_pLocal;
-extern drevThingRec* drevPlayer_pLocalThing;
 
 // Slots the world and the engine main call; their defaults are this module's.
-extern void (*drevPlayer_InitFromWorld)(drevWorldRec* world);
+void drevPlayer_InitFromWorld(drevWorldRec* world);
 extern void (*drevPlayer_Close)();
-extern void (*drevPlayer_FreeSlot)(int playerNum);
+void drevPlayer_FreeSlot(int playerNum);
 extern void (*drevPlayer_MakeLocal)(int playerNum);
-extern void (*drevPlayer_ResetPaletteEffects)();
+void drevPlayer_ResetPaletteEffects();
 extern void (*drevPlayer_Respawn)(drevThingRec* playerThing);
 // The thing tick calls it for player things; acts for the local player's record only.
-extern void (*drevPlayer_Tick)(drevPlayerRec* player, float frameSecs);
+void drevPlayer_Tick(drevPlayerRec* player, float frameSecs);
 // The feedback effect's tint (red and green to 1, blue to 0.5) and additive colour (each to 0..255); the script
 // verbs call them.
-extern void (*drevPlayer_AddDynamicTint)(float red, float green, float blue);
+void drevPlayer_AddDynamicTint(float red, float green, float blue);
 extern void (*drevPlayer_AddDynamicAdd)(int red, int green, int blue);
 // The player actions' jump, declared here too for the verbs that include only this header.
 extern void (*drevPlayerAction_Jump)(drevThingRec* thing, float factor);
@@ -84,7 +83,7 @@ void drevPlayer_Die(drevThingRec* playerThing);
 void drevPlayer_RespawnOrRestore(drevThingRec* playerThing);
 extern int (*drevPlayer_SameTeam)(const drevThingRec* a, const drevThingRec* b);
 // The network id of the machine that plays a player thing, -1 for none.
-extern int (*drevPlayer_GetNetId)(const drevThingRec* playerThing);
+int drevPlayer_GetNetId(const drevThingRec* playerThing);
 
 // A slot's name, flags (0x1 in use) and network id; 0 past the count. The
 // console commands read the player slots through it (tests may watch it).

@@ -4,11 +4,11 @@
 
 #include "Cog/drevCog.h"
 #include "Engine/drevCollide.h"
-#include "Engine/drevMain.h"
 #include "Engine/drevPhysics.h"
 #include "Engine/drevPuppet.h"
 #include "Engine/drevSoundClass.h"
 #include "Engine/drevSoundMixer.h"
+#include "Engine/drevState.h"
 #include "Gameplay/drevPlayer.h"
 #include "Engine/drevActor.h"
 #include "Engine/drevCollide.h"

@@ -11,11 +11,11 @@
 #include "Engine/drevActor.h"
 #include "Engine/drevCamera.h"
 #include "Engine/drevCollide.h"
-#include "Engine/drevMain.h"
 #include "Engine/drevPhysics.h"
 #include "Engine/drevPuppet.h"
 #include "Engine/drevSoundClass.h"
 #include "Engine/drevSoundMixer.h"
+#include "Engine/drevState.h"
 #include "Gameplay/drevConsole.h"
 #include "Gameplay/drevPlayer.h"
 #include "Net/drevNetMsg.h"
@@ -315,7 +315,7 @@ static void Damaged(drevThingRec* weapon, drevThingRec*, float damage)
         weapon->lifetimeMs = DAMAGED_FUSE_MS;
 }
 
-void (*drevWeapon_Tick)(drevThingRec*, float) = Tick;
+void drevWeapon_Tick(drevThingRec* weapon, float frameSecs) { Tick(weapon, frameSecs); }
 void (*drevWeapon_Expire)(drevThingRec*) = Expire;
 void (*drevWeapon_Damaged)(drevThingRec*, drevThingRec*, float) = Damaged;
 
@@ -460,4 +460,7 @@ int drevWeapon_HitSurface(drevThingRec* weapon, drevSurfaceRec* surface, drevCol
     return drevCollide_DefaultSurfaceResponse(weapon, surface, hit);
 }
 
-int (*drevWeapon_ParseParam)(const stdTextFileArg*, drevThingRec*, int) = OwnParseParam;
+int drevWeapon_ParseParam(const stdTextFileArg* token, drevThingRec* thing, int paramId)
+{
+    return OwnParseParam(token, thing, paramId);
+}

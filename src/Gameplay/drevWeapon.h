@@ -80,13 +80,13 @@ extern drevWeaponFiringState drevWeapon_state;
 extern drevWeaponAutoAimConsts drevWeapon_autoAim;
 
 // ---- Weapon things and firing ----------------------------------------------------------
-extern int (*drevWeapon_ParseParam)(const stdTextFileArg* token, drevThingRec* thing, int paramId);
+int drevWeapon_ParseParam(const stdTextFileArg* token, drevThingRec* thing, int paramId);
 void drevWeapon_FireRay(drevThingRec* weapon);
 void drevWeapon_FireWanderingRay(drevThingRec* weapon);
 int drevWeapon_HitThing(drevThingRec* weapon, drevThingRec* other, drevCollideHit* hit, int bReverse);
 int drevWeapon_HitSurface(drevThingRec* weapon, drevSurfaceRec* surface, drevCollideHit* hit);
 // The thing module calls these three through slots (its tests watch the calls).
-extern void (*drevWeapon_Tick)(drevThingRec* weapon, float frameSecs);
+void drevWeapon_Tick(drevThingRec* weapon, float frameSecs);
 extern void (*drevWeapon_Expire)(drevThingRec* weapon);
 extern void (*drevWeapon_Damaged)(drevThingRec* weapon, drevThingRec* source, float damage);
 drevThingRec* drevWeapon_CreateProjectile(drevThingRec* shooter, drevThingRec* projectileTemplate,
@@ -113,15 +113,15 @@ int drevWeapon_ReadSettings();
 extern void (*drevWeapon_ResetLevel)();
 extern int (*drevWeapon_Select)(drevThingRec* thing, int bin, int mark);
 void drevWeapon_PlayerTick(drevThingRec* thing, float frameSecs);
-extern void (*drevWeapon_Activate)(drevThingRec* thing, drevCogRec* cog, float fireWait, int mode);
-extern float (*drevWeapon_Deactivate)(drevThingRec* thing, drevCogRec* cog, int mode);
+void drevWeapon_Activate(drevThingRec* thing, drevCogRec* cog, float fireWait, int mode);
+float drevWeapon_Deactivate(drevThingRec* thing, drevCogRec* cog, int mode);
 extern void (*drevWeapon_SetFireWait)(drevThingRec* thing, float seconds);
 extern void (*drevWeapon_SetMountWait)(drevThingRec* thing, float seconds);
 extern void (*drevWeapon_SetFireRate)(drevThingRec* thing, float seconds);
 // The value is the autoselect question's sender index.
 extern int (*drevWeapon_AutoSelect)(drevThingRec* thing, float value);
 extern float (*drevWeapon_GetPriority)(drevThingRec* thing, int bin, float value);
-extern int (*drevWeapon_GetCurMode)();
+int drevWeapon_GetCurMode();
 void drevWeapon_DeactivateCurMode(drevThingRec* thing);
 void drevWeapon_NextWeapon(drevThingRec* thing);
 void drevWeapon_PrevWeapon(drevThingRec* thing);

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "Cog/drevCog.h"
-#include "Engine/drevMain.h"
+#include "Engine/drevState.h"
 #include "Gameplay/drevControl.h"
 #include "Gameplay/drevInventory.h"
 #include "Gameplay/drevPlayer.h"
@@ -428,9 +428,12 @@ int drevWeapon_InputHandler(drevThingRec* thing, float)
     return 0;
 }
 
-void (*drevWeapon_Activate)(drevThingRec*, drevCogRec*, float, int) = OwnActivate;
+void drevWeapon_Activate(drevThingRec* thing, drevCogRec* cog, float fireWait, int mode)
+{
+    OwnActivate(thing, cog, fireWait, mode);
+}
 
-float (*drevWeapon_Deactivate)(drevThingRec*, drevCogRec*, int) = OwnDeactivate;
+float drevWeapon_Deactivate(drevThingRec* thing, drevCogRec* cog, int mode) { return OwnDeactivate(thing, cog, mode); }
 
 void (*drevWeapon_SetMountWait)(drevThingRec*, float) = OwnSetMountWait;
 
@@ -444,4 +447,4 @@ int (*drevWeapon_AutoSelect)(drevThingRec*, float) = OwnAutoSelect;
 
 float (*drevWeapon_GetPriority)(drevThingRec*, int, float) = OwnGetPriority;
 
-int (*drevWeapon_GetCurMode)() = OwnGetCurMode;
+int drevWeapon_GetCurMode() { return OwnGetCurMode(); }

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "General/stdByteIO.h"
-#include "Win95/stdDisplay.h"
+#include "General/stdVBuffer.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "General/stdByteIO.h"
 #include "General/stdCore.h"
 #include "General/stdPictureFile.h"
-#include "Win95/stdDisplay.h"
+#include "General/stdVBuffer.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 #include "General/stdPictureFile.h"
 
 #include "General/stdCore.h"
-#include "Win95/stdDisplay.h"
+#include "General/stdVBuffer.h"
 
 #include <cstring>
 

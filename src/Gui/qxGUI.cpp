@@ -5,6 +5,8 @@
 #include "General/stdCore.h"
 #include "General/stdPath.h"
 #include "General/stdUtil.h"
+#include "Gui/qxGUIDialog.h"
+#include "Main/qxGame.h"
 #include "Main/qxMain.h"
 #include "Main/qxStrings.h"
 #include "Main/qxWin.h"
@@ -85,6 +87,16 @@ static void qxGUI_LoadBitmaps()
     }
 }
 
+// The game view and the window layer ask the menus through these, so that
+// Main names nothing of Gui.
+static int qxGUI_IsMenuActive() { return qxGUI_state.menuActive; }
+
+static void qxGUI_HandOverMenuCalls(bool on)
+{
+    qxWin_menuCalls = on ? qxWinMenuCalls{qxGUI_IsMenuActive, qxGUIDialog_Message} : qxWinMenuCalls{};
+    qxGame_menuCalls = on ? qxGameMenuCalls{qxGUI_GetLevelTitle} : qxGameMenuCalls{};
+}
+
 int qxGUI_Startup()
 {
     qxGUI_LoadPlayerName();
@@ -92,12 +104,14 @@ int qxGUI_Startup()
     qxGUI_LoadBitmaps();
     stdWinApp_SetDisplayMode(!qxMain_devOptions.windowGUI, QXGUI_MENU_WIDTH, QXGUI_MENU_HEIGHT);
     stdMenu_SetPalette(qxGUI_aBitmaps[QXGUI_BM_MAIN]->palette);
+    qxGUI_HandOverMenuCalls(true);
     qxGUI_state.started = 1;
     return 1;
 }
 
 void qxGUI_Shutdown()
 {
+    qxGUI_HandOverMenuCalls(false);
     for (stdFontRec*& font : qxGUI_aFonts) {
         if (font)
             stdFont_Free(font);

@@ -4,7 +4,7 @@
 // taken from the session's host alone.
 #include "Gui/qxGUIMultiplayer.h"
 
-#include "Engine/drevMain.h"
+#include "Engine/drevState.h"
 #include "General/stdCore.h"
 #include "Gui/qxGUI.h"
 #include "Gui/qxGUICharacters.h"

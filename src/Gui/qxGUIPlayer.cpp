@@ -4,7 +4,7 @@
 // at its first tab) never reaches a path.
 #include "Gui/qxGUIPlayer.h"
 
-#include "Engine/drevMain.h"
+#include "Engine/drevState.h"
 #include "General/stdCore.h"
 #include "General/stdDirectory.h"
 #include "General/stdScan.h"

@@ -1,6 +1,6 @@
 #include "Gui/qxGUISaveLoad.h"
 
-#include "Engine/drevMain.h"
+#include "Engine/drevState.h"
 #include "General/stdByteIO.h"
 #include "General/stdCore.h"
 #include "General/stdDirectory.h"

@@ -1,6 +1,9 @@
-// Program entry: the command line as one text, handed to the game's entry point.
+// Program entry: hands the window loop the game's calls, then the command line
+// as one text to the game's entry point.
+#include "Main/qxMain.h"
 #include "Main/qxWin.h"
 #include "Platform/platWindow.h"
+#include "Win95/stdWinApp.h"
 
 #include <string>
 
@@ -12,6 +15,7 @@ int main(int argc, char** argv)
             commandLine += ' ';
         commandLine += argv[i];
     }
+    stdWinApp_SetProgramCalls(&qxMain_programCalls);
     int result = WinMain(0, 0, commandLine.c_str(), SW_SHOWNORMAL);
     platWindow_Shutdown();
     return result;

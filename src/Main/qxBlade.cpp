@@ -6,9 +6,9 @@
 
 #include "Cog/drevCog.h"
 #include "Engine/drevCollide.h"
-#include "Engine/drevMain.h"
 #include "Engine/drevPuppet.h"
 #include "Engine/drevSoundClass.h"
+#include "Engine/drevState.h"
 #include "Main/qxMainState.h"
 #include "Main/qxPlayer.h"
 #include "Render/rendModel.h"

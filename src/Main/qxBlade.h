@@ -98,9 +98,9 @@ struct qxBladeTarget {
 };
 // Where the target and the on-screen texts go: the HUD's target marker and
 // the console's message lines (slots, so tests may watch them).
-extern qxBladeTarget (*qxBlade_pGetTarget)();
-extern void (*qxBlade_pSetTarget)(const qxBladeTarget* target);
-extern int (*qxBlade_pPrintMessage)(const char16_t* text);
+qxBladeTarget qxBlade_pGetTarget();
+void qxBlade_pSetTarget(const qxBladeTarget* target);
+int qxBlade_pPrintMessage(const char16_t* text);
 // The multiplayer screens' handler of the join reply.
 extern int (*qxBlade_pJoinReply)(drevNetMsgRec* msg);
 // The top-level state, read by the load-begin hook.

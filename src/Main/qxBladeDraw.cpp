@@ -1,6 +1,6 @@
 // Drawing of blades: the texture flicker and the local player's blade on
 // its first-person model.
-#include "Engine/drevMain.h"
+#include "Engine/drevState.h"
 #include "Gameplay/drevPlayer.h"
 #include "Main/qxBlade.h"
 #include "Main/qxPlayer.h"

@@ -4,9 +4,9 @@
 // reader, refuse anything malformed or sent by a machine that may not send
 // it (0 and one log line), and only then change the world.
 #include "Engine/drevEvent.h"
-#include "Engine/drevMain.h"
 #include "Engine/drevPuppet.h"
 #include "Engine/drevSoundClass.h"
+#include "Engine/drevState.h"
 #include "General/stdByteIO.h"
 #include "General/stdCore.h"
 #include "Gameplay/drevPlayer.h"
@@ -304,16 +304,18 @@ int JoinReplyTrampoline(drevNetMsgRec* msg) { return qxBlade_pJoinReply(msg); }
 
 } // namespace
 
-qxBladeTarget (*qxBlade_pGetTarget)() = [] {
+qxBladeTarget qxBlade_pGetTarget()
+{
     const qxHudState& hud = qxHud_state;
     return qxBladeTarget{hud.targetOn, hud.target, {hud.aTargetColors[0], hud.aTargetColors[1], hud.aTargetColors[2]}};
-};
-void (*qxBlade_pSetTarget)(const qxBladeTarget*) = [](const qxBladeTarget* t) {
+}
+void qxBlade_pSetTarget(const qxBladeTarget* t)
+{
     qxHud_SetTarget(t->thing);
     qxHud_state.targetOn = t->thing ? t->on : 0;
     qxHud_SetTargetColors(t->aColors[0], t->aColors[1], t->aColors[2]);
-};
-int (*qxBlade_pPrintMessage)(const char16_t*) = qxConsole_PrintMessage;
+}
+int qxBlade_pPrintMessage(const char16_t* text) { return qxConsole_PrintMessage(text); }
 int (*qxBlade_pJoinReply)(drevNetMsgRec*) = DefaultJoinReply;
 int (*qxBlade_pTopLevelState)() = [] { return (int)qxMainState_state.current; };
 void (*qxBlade_pFreePlayerInfo)() = qxMainState_FreePlayerInfo;

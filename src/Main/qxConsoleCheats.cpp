@@ -5,7 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "Engine/drevMain.h"
+#include "Engine/drevState.h"
 #include "Gameplay/drevConsole.h"
 #include "Gameplay/drevDebugCmd.h"
 #include "Gameplay/drevInventory.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "Engine/drevActor.h"
-#include "Engine/drevMain.h"
+#include "Engine/drevState.h"
 #include "Gameplay/drevConsole.h"
 #include "Gameplay/drevPlayer.h"
 #include "General/stdScan.h"

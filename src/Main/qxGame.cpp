@@ -3,8 +3,8 @@
 
 #include "Cog/drevCog.h"
 #include "Engine/drevCamera.h"
-#include "Engine/drevMain.h"
 #include "Engine/drevRender.h"
+#include "Engine/drevState.h"
 #include "Gameplay/drevConsole.h"
 #include "Gameplay/drevControl.h"
 #include "Gameplay/drevInventory.h"
@@ -16,7 +16,6 @@
 #include "General/stdPalEffects.h"
 #include "General/stdPcx.h"
 #include "General/stdWFormat.h"
-#include "Gui/qxGUI.h"
 #include "Main/qxConsole.h"
 #include "Main/qxHud.h"
 #include "Main/qxHudInv.h"
@@ -221,6 +220,7 @@ const qxGameFrameCalls qxGame_defaultFrame = {
     .present = Present,
 };
 qxGameFrameCalls qxGame_frame = qxGame_defaultFrame;
+qxGameMenuCalls qxGame_menuCalls;
 
 drevThingRec* qxGame_LocalThing() { return drevPlayer_pLocalThing; }
 
@@ -715,7 +715,8 @@ static void qxGame_QuickSave(drevThingRec* thing)
     if (!qxGame_Allowed(0, 2.0f))
         return;
     char16_t title[256];
-    if (!stdWFormat_Format(title, 256, u"%ls~%ls", {stdWFormatArg(qxGUI_GetLevelTitle()),
+    const char16_t* level = qxGame_menuCalls.levelTitle ? qxGame_menuCalls.levelTitle() : u"";
+    if (!stdWFormat_Format(title, 256, u"%ls~%ls", {stdWFormatArg(level),
                                                     stdWFormatArg(qxStrings_Get("GUI_SLQUICKSAVE"))}))
         title[0] = 0;
     // Carried out at once, so the line tells what happened: a save that was

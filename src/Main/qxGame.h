@@ -85,6 +85,13 @@ struct qxGameFrameCalls {
 extern qxGameFrameCalls qxGame_frame;
 extern const qxGameFrameCalls qxGame_defaultFrame;
 
+// What the game view asks of the menus, which fill it at their start-up
+// (qxGUI_Startup); with it empty a quick save carries no level title.
+struct qxGameMenuCalls {
+    const char16_t* (*levelTitle)();
+};
+extern qxGameMenuCalls qxGame_menuCalls;
+
 int qxGame_Startup();
 void qxGame_Shutdown();
 int qxGame_OpenMode(const uint8_t* palette768);

@@ -1,7 +1,7 @@
 // The heads-up display.
 #include "Main/qxHud.h"
 
-#include "Engine/drevMain.h"
+#include "Engine/drevState.h"
 #include "Gameplay/drevConsole.h"
 #include "Engine/drevCamera.h"
 #include "Gameplay/drevInventory.h"

@@ -2,7 +2,7 @@
 #include "Main/qxHudInv.h"
 
 #include "Cog/drevCog.h"
-#include "Engine/drevMain.h"
+#include "Engine/drevState.h"
 #include "Gameplay/drevControl.h"
 #include "Gameplay/drevInventory.h"
 #include "General/stdBitmap.h"

@@ -1,6 +1,5 @@
 // Game start-up and shut-down, the command line and the debug output.
-// Start-up and shut-down are tables of named steps run in order; a module
-// not in the program yet is an empty step under its own name.
+// Start-up and shut-down are tables of named steps run in order.
 #include "Main/qxMain.h"
 #include "Main/qxConsole.h"
 #include "Main/qxGame.h"
@@ -408,8 +407,6 @@ static int qxMain_StepCloseCutscene()
     return 1;
 }
 
-#define QXMAIN_EMPTY(name) {name, nullptr, 0}
-
 // The engine takes the game's hook table; its result is ignored like every
 // other step's but the colour check's.
 static int qxMain_StartEngine() { return drevMain_Startup(qxMain_pHooks); }
@@ -571,3 +568,5 @@ void qxMain_Shutdown()
     for (int i = 0; i < qxMain_numShutdownSteps; i++)
         qxMain_RunStep(qxMain_aShutdownSteps[i]);
 }
+
+const stdWinAppGameCalls qxMain_programCalls = {qxMain_Startup, qxMainState_Tick, qxMain_Shutdown};

@@ -3,6 +3,7 @@
 // every module as two ordered tables of named steps.
 #pragma once
 #include "General/stdCore.h"
+#include "Win95/stdWinApp.h"
 
 #include <cstdint>
 
@@ -106,6 +107,9 @@ int qxMain_CheckGameData();
 
 int qxMain_Startup(const char* commandLine);
 void qxMain_Shutdown();
+// What the program's main hands the window loop: start-up, the state machine's
+// tick and shut-down.
+extern const stdWinAppGameCalls qxMain_programCalls;
 void qxMain_ResetPlayerOptions();
 void qxMain_SetDefaults();
 // Stops the program with exit code 3 (after the banner) on "-?", a bad
@@ -115,9 +119,8 @@ void qxMain_OpenDebugOutput();
 void qxMain_CloseDebugOutput();
 int qxMain_LogPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// One named step of start-up or shut-down. An empty step (no routine) stands
-// for a module not in the program yet. Only a step marked as ending start-up
-// has its result looked at.
+// One named step of start-up or shut-down. Only a step marked as ending
+// start-up has its result looked at.
 struct qxMainStep {
     const char* name;
     int (*run)();

@@ -2,13 +2,13 @@
 // of a running level, and the walk through the current episode.
 #include "Main/qxMainState.h"
 
+#include "Engine/drevState.h"
 #include "General/stdCore.h"
 #include "General/stdUtil.h"
 #include "Main/qxMain.h"
 #include "Main/qxRes.h"
 #include "Main/qxWin.h"
 #include "Platform/platClock.h"
-#include "Engine/drevMain.h"
 #include "World/drevWorld.h"
 
 #include <cstring>

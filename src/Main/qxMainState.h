@@ -74,9 +74,8 @@ struct qxMainStateRec {
 };
 extern qxMainStateRec qxMainState_state;
 
-// Everything outside the state machine that its states run. Modules that are
-// not in the program yet are stand-ins here that report success; tests put
-// their own fakes in.
+// Everything outside the state machine that its states run; tests put their
+// own fakes in.
 struct qxMainStateCalls {
     int (*isForeground)();
     uint32_t (*now)();

@@ -1,8 +1,6 @@
 // What the top-level states run outside the state machine: the engine, the
-// input and window layers, the menus, and stand-ins for the game-layer
-// modules that are not in the program yet (game view, HUD, items, player
-// characters and ranks, videos). A stand-in reports success; a
-// video ends at once.
+// input and window layers, the menus and the game-layer modules (game view,
+// HUD, items, player characters and ranks, videos).
 #include "Engine/drevCamera.h"
 #include "Engine/drevMain.h"
 #include "Engine/drevMusic.h"
@@ -97,7 +95,6 @@ int LoadStaticWorld(const char* name)
     return ok;
 }
 
-// The saved-game module's load request is not in the program yet.
 int RequestLoadSave(const char* name, int) { return drevSaveGame_RequestLoad(name, 0, 1); }
 
 void ControlOpen()

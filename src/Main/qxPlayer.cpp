@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "Engine/drevMain.h"
+#include "Engine/drevState.h"
 #include "Gameplay/drevPlayer.h"
 #include "Main/qxBlade.h"
 #include "Platform/platRandom.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "Engine/drevCamera.h"
-#include "Engine/drevMain.h"
 #include "Engine/drevPuppet.h"
+#include "Engine/drevState.h"
 #include "Gameplay/drevInventory.h"
 #include "Gameplay/drevPlayer.h"
 #include "General/stdMath.h"

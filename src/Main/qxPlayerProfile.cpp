@@ -2,7 +2,7 @@
 // so every number in it is clamped and every list bounded. A profile is
 // written whole to a temporary file and then put in place, so a failed write
 // keeps the old profile.
-#include "Engine/drevMain.h"
+#include "Engine/drevState.h"
 #include "Gameplay/drevControl.h"
 #include "Gameplay/drevPlayer.h"
 #include "Gameplay/drevWeapon.h"

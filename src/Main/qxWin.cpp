@@ -3,8 +3,6 @@
 
 #include "General/stdCore.h"
 #include "General/stdUtil.h"
-#include "Gui/qxGUI.h"
-#include "Gui/qxGUIDialog.h"
 #include "Main/qxConsole.h"
 #include "Main/qxGame.h"
 #include "Main/qxMain.h"
@@ -25,6 +23,7 @@ int32_t qxWin_installType = 9;
 stdCpuInfo qxWin_cpu;
 qxWinGameWindow qxWin_gameWindow;
 qxWinGameKeyCalls qxWin_gameKeyCalls;
+qxWinMenuCalls qxWin_menuCalls;
 
 static int32_t qxWin_bStarted;
 static int32_t qxWin_winKeyHookState;
@@ -168,19 +167,21 @@ static char qxWin_aFailedWrite[260]; // the file last shown as not written
 
 static void qxWin_ShowWriteFailure(const char* path)
 {
-    char16_t text[QXWIN_ERROR_CHARS];
     // Once the window is closing (the shut-down writes the settings) neither
     // screen is there to show it: a box then.
-    const bool running = stdWinApp_state.running && !qxGUI_IsQuitting();
-    if (running && qxGUI_state.menuActive) {
-        qxGUI_FormatKey(text, QXWIN_ERROR_CHARS, "ERR_CANNOT_WRITE_FILE %s", {path});
-        qxGUIDialog_Message(qxStrings_Get("ERROR"), text);
-    } else if (running && qxGame_state.modeOpen) {
-        qxGUI_FormatKey(text, QXWIN_ERROR_CHARS, "ERR_CANNOT_WRITE_FILE %s", {path});
-        qxConsole_PrintMessage(text);
-    } else {
+    const bool running = stdWinApp_state.running && !stdWinApp_state.quit;
+    const qxWinMenuCalls& menus = qxWin_menuCalls;
+    const bool onMenu = running && menus.isMenuActive && menus.message && menus.isMenuActive();
+    if (!onMenu && !(running && qxGame_state.modeOpen)) {
         qxWin_ErrorBox("ERR_CANNOT_WRITE_FILE %s", {path});
+        return;
     }
+    char16_t text[QXWIN_ERROR_CHARS];
+    stdWFormat_Format(text, QXWIN_ERROR_CHARS, qxStrings_Get("ERR_CANNOT_WRITE_FILE %s"), {path});
+    if (onMenu)
+        menus.message(qxStrings_Get("ERROR"), text);
+    else
+        qxConsole_PrintMessage(text);
 }
 
 void qxWin_NoteUserWrite(const char* path, int written)

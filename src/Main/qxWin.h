@@ -53,6 +53,15 @@ struct qxWinGameKeyCalls {
 };
 extern qxWinGameKeyCalls qxWin_gameKeyCalls;
 
+// What a failed write asks of the menus, which fill it at their start-up
+// (qxGUI_Startup). With it empty no menu is up: the failure shows on the
+// game console while a level runs, else in a box.
+struct qxWinMenuCalls {
+    int (*isMenuActive)();
+    void (*message)(const char16_t* title, const char16_t* text); // a message dialog over the menu
+};
+extern qxWinMenuCalls qxWin_menuCalls;
+
 int WinMain(intptr_t instance, intptr_t prevInstance, const char* commandLine, int showCommand);
 
 void qxWin_Startup();

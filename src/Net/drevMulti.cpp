@@ -138,7 +138,10 @@ int JoinSession(int session, const char16_t* password)
     return 0;
 }
 
-uint32_t NewSeed() { return ((uint32_t)platRandom_Rand() << 17) ^ ((uint32_t)platRandom_Rand() << 2) ^ platRandom_Rand(); }
+uint32_t NewSeed()
+{
+    return ((uint32_t)platRandom_Rand() << 17) ^ ((uint32_t)platRandom_Rand() << 2) ^ platRandom_Rand();
+}
 
 // Every description this machine publishes carries a fresh seed and the version word.
 stdNetSession* Stamp(void* desc)
@@ -822,40 +825,42 @@ void (*drevMulti_SetupLevel)() = StartGame;
 void (*drevMulti_Tick)(uint32_t) = Tick;
 void (*drevMulti_CountDeath)(drevPlayerRec*, drevThingRec*, drevThingRec*) = CountDeath;
 char16_t drevMulti_localName[32];
-int drevMulti_bHost = 0;
 void (*drevMulti_AddRemovedThing)(uint32_t) = AddRemovedThing;
-uint32_t drevMulti_modeFlags = 0;
 int32_t drevMulti_scoreLimit = 0;
 int32_t drevMulti_aTeamScores[5] = {};
 uint32_t drevMulti_timeLimitMs = 0;
 void (*drevMulti_RequestPlayerList)() = [] { S.bListDirty = 1; };
-int (*drevMulti_Startup)() = Startup;
-void (*drevMulti_Shutdown)() = Shutdown;
+int drevMulti_Startup() { return Startup(); }
+void drevMulti_Shutdown() { Shutdown(); }
 int (*drevMulti_InitConnection)(int) = InitConnection;
 void (*drevMulti_CloseConnection)() = CloseConnection;
-void (*drevMulti_CloseSession)() = CloseSession;
+void drevMulti_CloseSession() { CloseSession(); }
 int (*drevMulti_EnumSessions)(int, const char16_t*) = stdNet_EnumSessions;
-void (*drevMulti_StopEnumSessions)() = stdNet_StopEnumSessions;
+void drevMulti_StopEnumSessions() { stdNet_StopEnumSessions(); }
 int (*drevMulti_JoinSession)(int, const char16_t*) = JoinSession;
-int (*drevMulti_CreateSession)(void*) = CreateSession;
-int (*drevMulti_UpdateSession)(void*) = UpdateSession;
-int (*drevMulti_HostGame)(const char16_t*, const char16_t*, const char*, const char*, int, uint32_t, uint32_t, uint32_t,
-                          int) = HostGame;
+int drevMulti_CreateSession(void* sessionDesc) { return CreateSession(sessionDesc); }
+int drevMulti_UpdateSession(void* sessionDesc) { return UpdateSession(sessionDesc); }
+int drevMulti_HostGame(const char16_t* gameName, const char16_t* password, const char* episodeName,
+                       const char* levelName, int maxPlayers, uint32_t sessionFlags, uint32_t gameFlags,
+                       uint32_t tickRate, int maxRank)
+{
+    return HostGame(gameName, password, episodeName, levelName, maxPlayers, sessionFlags, gameFlags, tickRate, maxRank);
+}
 void (*drevMulti_StartClient)(uint32_t) = StartClient;
-int (*drevMulti_LobbyConnect)() = LobbyConnect;
-void (*drevMulti_StartGame)() = StartGame;
-void (*drevMulti_LeaveGame)() = LeaveGame;
-void (*drevMulti_ReportResults)() = ReportResults;
-void (*drevMulti_DrainMessages)() = DrainMessages;
+int drevMulti_LobbyConnect() { return LobbyConnect(); }
+void drevMulti_StartGame() { StartGame(); }
+void drevMulti_LeaveGame() { LeaveGame(); }
+void drevMulti_ReportResults() { ReportResults(); }
+void drevMulti_DrainMessages() { DrainMessages(); }
 void (*drevMulti_SendChat)(const char16_t*, int, int) = SendChat;
 void (*drevMulti_SendChatList)(const char*, int, const int*, int) = SendChatList;
 void (*drevMulti_SendPing)(int) = SendPing;
-void (*drevMulti_SetJoinHook)(drevMultiJoinHook) = [](drevMultiJoinHook hook) { S.joinHook = hook; };
+void drevMulti_SetJoinHook(drevMultiJoinHook hook) { S.joinHook = hook; }
 void (*drevMulti_ScheduleEnd)(uint32_t, int) = ScheduleEnd;
-void (*drevMulti_UpdateScores)() = UpdateScores;
-int (*drevMulti_FindPlayerByNetId)(int) = FindPlayerByNetId;
+void drevMulti_UpdateScores() { UpdateScores(); }
+int drevMulti_FindPlayerByNetId(int netId) { return FindPlayerByNetId(netId); }
 void (*drevMulti_SendPlayerList)(int, int) = SendPlayerList;
 void (*drevMulti_SendKick)(int) = SendKick;
 void (*drevMulti_PlayerLeft)(int) = PlayerLeft;
 uint32_t drevMulti_tickRateMs = 0;
-int (*drevMulti_KeepAlive)(uint32_t, uint32_t*) = KeepAlive;
+int drevMulti_KeepAlive(uint32_t elapsedMs, uint32_t* params) { return KeepAlive(elapsedMs, params); }

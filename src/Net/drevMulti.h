@@ -6,6 +6,8 @@
 #pragma once
 #include <cstdint>
 
+#include "Engine/drevState.h"
+
 struct drevNetMsgRec;
 struct drevPlayerRec;
 struct drevThingRec;
@@ -17,8 +19,7 @@ extern void (*drevMulti_SetupLevel)();
 extern void (*drevMulti_Tick)(uint32_t frameMs);
 extern void (*drevMulti_SendPlayerInfo)(int playerNum, int netId, int destination);
 
-// Set while this machine hosts the session.
-extern int drevMulti_bHost;
+// drevMulti_bHost and drevMulti_modeFlags are session words of drevState.
 extern void (*drevMulti_AddRemovedThing)(uint32_t netId);
 
 // The session's game flags.
@@ -30,7 +31,6 @@ enum : uint32_t {
     DREVMULTI_AUTO_TEAMS = 0x100,
     DREVMULTI_RANK_LIMIT = 0x1000,
 };
-extern uint32_t drevMulti_modeFlags;
 
 // Message ids of the session.
 enum : int {
@@ -57,39 +57,39 @@ typedef void (*drevMultiJoinHook)(int playerNum);
 
 extern void (*drevMulti_CountDeath)(drevPlayerRec* victim, drevThingRec* victimThing, drevThingRec* killer);
 
-extern int (*drevMulti_Startup)();
-extern void (*drevMulti_Shutdown)();
+int drevMulti_Startup();
+void drevMulti_Shutdown();
 extern int (*drevMulti_InitConnection)(int connection);
 extern void (*drevMulti_CloseConnection)();
-extern void (*drevMulti_CloseSession)();
+void drevMulti_CloseSession();
 extern int (*drevMulti_EnumSessions)(int bAsync, const char16_t* password);
-extern void (*drevMulti_StopEnumSessions)();
+void drevMulti_StopEnumSessions();
 extern int (*drevMulti_JoinSession)(int session, const char16_t* password);
-extern int (*drevMulti_CreateSession)(void* sessionDesc);
-extern int (*drevMulti_UpdateSession)(void* sessionDesc);
-extern int (*drevMulti_HostGame)(const char16_t* gameName, const char16_t* password, const char* episodeName,
-                                 const char* levelName, int maxPlayers, uint32_t sessionFlags, uint32_t gameFlags,
-                                 uint32_t tickRate, int maxRank);
+int drevMulti_CreateSession(void* sessionDesc);
+int drevMulti_UpdateSession(void* sessionDesc);
+int drevMulti_HostGame(const char16_t* gameName, const char16_t* password, const char* episodeName,
+                       const char* levelName, int maxPlayers, uint32_t sessionFlags, uint32_t gameFlags,
+                       uint32_t tickRate, int maxRank);
 extern void (*drevMulti_StartClient)(uint32_t tickRate);
-extern int (*drevMulti_LobbyConnect)();
-extern void (*drevMulti_StartGame)();
-extern void (*drevMulti_LeaveGame)();
-extern void (*drevMulti_ReportResults)();
-extern void (*drevMulti_DrainMessages)();
+int drevMulti_LobbyConnect();
+void drevMulti_StartGame();
+void drevMulti_LeaveGame();
+void drevMulti_ReportResults();
+void drevMulti_DrainMessages();
 extern void (*drevMulti_SendChat)(const char16_t* text, int recipient, int sender);
 extern void (*drevMulti_SendChatList)(const char* text, int numRecipients, const int* recipients, int sender);
 extern void (*drevMulti_SendPing)(int netId);
 extern void (*drevMulti_SendKick)(int netId);
 extern void (*drevMulti_SendPlayerList)(int target, int bReliable);
-extern void (*drevMulti_SetJoinHook)(drevMultiJoinHook hook);
+void drevMulti_SetJoinHook(drevMultiJoinHook hook);
 extern void (*drevMulti_ScheduleEnd)(uint32_t gameMs, int kind);
-extern void (*drevMulti_UpdateScores)();
-extern int (*drevMulti_FindPlayerByNetId)(int netId);
+void drevMulti_UpdateScores();
+int drevMulti_FindPlayerByNetId(int netId);
 extern void (*drevMulti_PlayerLeft)(int netId);
 extern int (*drevMulti_SendRaw)(drevNetMsgRec* msg, int target);
 extern int (*drevMulti_ReceiveRaw)(drevNetMsgRec* msg);
 extern int (*drevMulti_SendJoinRequest)(int hostId);
-extern void (*drevMulti_SendPlayerIds)(int target);
+void drevMulti_SendPlayerIds(int target);
 
 // The player number whose start a respawning player thing takes.
 int drevMulti_ChooseSpawnPoint(drevThingRec* playerThing);
@@ -108,4 +108,4 @@ int drevMulti_OwnId();
 void drevMulti_SetOwnId(int id);
 // The keep-alive tick rate in ms and its event callback (event type 2).
 extern uint32_t drevMulti_tickRateMs;
-extern int (*drevMulti_KeepAlive)(uint32_t elapsedMs, uint32_t* params);
+int drevMulti_KeepAlive(uint32_t elapsedMs, uint32_t* params);

@@ -3,7 +3,7 @@
 // world to one joiner at a time (surfaces, sectors, things, removed things,
 // then the new player's slot).
 #include "Engine/drevEvent.h"
-#include "Engine/drevMain.h"
+#include "Engine/drevState.h"
 #include "Gameplay/drevPlayer.h"
 #include "General/stdByteIO.h"
 #include "General/stdUtil.h"
@@ -385,4 +385,4 @@ void (*drevMulti_SendPlayerInfo)(int, int, int) = SendPlayerInfo;
 int (*drevMultiJoin_TransportLists)(int) = TransportLists;
 int (*drevMultiJoin_Rejoin)(uint32_t*) = [](uint32_t* own) { return stdNet_Rejoin(own, drevMulti_localName); };
 int (*drevMulti_SendJoinRequest)(int) = SendJoinRequest;
-void (*drevMulti_SendPlayerIds)(int) = SendPlayerIds;
+void drevMulti_SendPlayerIds(int target) { SendPlayerIds(target); }

@@ -1,7 +1,7 @@
 // The transport glue of the multiplayer layer: a message record to one
 // transport message (id, sequence, payload) and back, and the transport's
 // system messages met while receiving.
-#include "Engine/drevMain.h"
+#include "Engine/drevState.h"
 #include "Gameplay/drevPlayer.h"
 #include "Net/drevMulti.h"
 #include "Net/drevNetMsg.h"

@@ -2,7 +2,7 @@
 #include "Net/drevNetCodec.h"
 
 #include "Cog/drevCog.h"
-#include "Engine/drevMain.h"
+#include "Engine/drevState.h"
 #include "World/drevWorld.h"
 
 bool drevNet_ReadPlainName(stdByteReader& r, size_t fieldSize, char* out)

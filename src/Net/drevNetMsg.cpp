@@ -3,7 +3,7 @@
 // ring and acknowledgements, and the dispatch into the handler table.
 #include "Net/drevNetMsg.h"
 
-#include "Engine/drevMain.h"
+#include "Engine/drevState.h"
 #include "Gameplay/drevPlayer.h"
 #include "Net/drevMulti.h"
 #include "Net/drevNetCog.h"
@@ -13,7 +13,6 @@
 
 #include <cstring>
 
-uint32_t drevNetMsg_outputMask = 0;
 int drevNetMsg_bSessionOpen = 0;
 drevNetMsgRec drevNetMsg_msg;
 drevNetMsgHandler drevNetMsgTable[DREVNETMSG_NUM_IDS];
@@ -29,10 +28,11 @@ int (*drevNetMsg_PlayerNetId)(int) = [](int n) { return IsPlayerNum(n) ? (int)dr
 int (*drevNetMsg_PlayerInUse)(int) = [](int n) {
     return IsPlayerNum(n) && (drevPlayer_aPlayers[n].flags & DREVPLAYER_IN_USE) ? 1 : 0;
 };
-void (*drevNetMsg_PlayerHeard)(int, uint32_t) = [](int n, uint32_t gameMs) {
+void drevNetMsg_PlayerHeard(int n, uint32_t gameMs)
+{
     if (IsPlayerNum(n))
         drevPlayer_aPlayers[n].lastMessageMs = gameMs;
-};
+}
 // The transport's id of the session's host player; 0 outside a session, so no sender counts as the host.
 int (*drevNetMsg_HostNetId)() = [] { return (int)stdNet_GetHostPlayerId(); };
 
@@ -372,11 +372,11 @@ const drevNetMsgRec* drevNetMsg_LargeEntry(int i) { return &gLarge[i]; }
 
 int (*drevNetMsg_ProcessIncoming)() = ProcessIncoming;
 int (*drevNetMsg_Startup)() = Startup;
-void (*drevNetMsg_Shutdown)() = [] { gStarted = false; };
-void (*drevNetMsg_SetHandler)(int, drevNetMsgHandler) = SetHandler;
+void drevNetMsg_Shutdown() { gStarted = false; }
+void drevNetMsg_SetHandler(int id, drevNetMsgHandler handler) { SetHandler(id, handler); }
 int (*drevNetMsg_Send)(drevNetMsgRec*, int, uint32_t, int) = Send;
-int (*drevNetMsg_Dispatch)(drevNetMsgRec*) = Dispatch;
+int drevNetMsg_Dispatch(drevNetMsgRec* msg) { return Dispatch(msg); }
 void (*drevNetMsg_StopProcessing)() = [] { gStop = true; };
-void (*drevNetMsg_ClearQueues)() = ClearQueues;
-void (*drevNetMsg_Resend)(void*, int) = Resend;
-int (*drevNetMsg_HandleAck)(drevNetMsgRec*) = HandleAck;
+void drevNetMsg_ClearQueues() { ClearQueues(); }
+void drevNetMsg_Resend(void* entry, int bSmall) { Resend(entry, bSmall); }
+int drevNetMsg_HandleAck(drevNetMsgRec* msg) { return HandleAck(msg); }

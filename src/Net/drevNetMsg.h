@@ -5,13 +5,10 @@
 #pragma once
 #include <cstdint>
 
+#include "Engine/drevState.h"
 #include "General/stdCore.h"
 
-// drevNetMsg_outputMask bits.
-enum : uint32_t {
-    DREVNETMSG_OUT_NETWORK = 0x1,
-    DREVNETMSG_OUT_SAVEGAME = 0x4,
-};
+// drevNetMsg_outputMask and its DREVNETMSG_OUT_* bits are session words of drevState.
 
 constexpr int DREVNETMSG_MAX_PAYLOAD = 2048;
 constexpr int DREVNETMSG_WIRE_HEADER = 4;
@@ -65,7 +62,6 @@ struct drevNetMsgSmallEntry {
 typedef int (*drevNetMsgHandler)(drevNetMsgRec* msg);
 
 // Where messages go now: non-zero while a session is open or a game is saved.
-extern uint32_t drevNetMsg_outputMask;
 // Non-zero while a network session delivers messages to this machine (the receive switch).
 extern int drevNetMsg_bSessionOpen;
 // The record every builder fills and the receive loop reads into.
@@ -90,18 +86,18 @@ const drevNetMsgRec* drevNetMsg_LargeEntry(int i);
 // records' network ids and in-use flags and stamp a player's last-message time.
 extern int (*drevNetMsg_PlayerNetId)(int playerNum);
 extern int (*drevNetMsg_PlayerInUse)(int playerNum);
-extern void (*drevNetMsg_PlayerHeard)(int playerNum, uint32_t gameMs);
+void drevNetMsg_PlayerHeard(int playerNum, uint32_t gameMs);
 // The network id of the session's host (message 6 is taken from it alone).
 extern int (*drevNetMsg_HostNetId)();
 
-// Slots under the operations' names, so tests and later modules may replace them.
+// Slots under the operations' names, so tests may replace them.
 extern int (*drevNetMsg_ProcessIncoming)();
 extern int (*drevNetMsg_Startup)();
-extern void (*drevNetMsg_Shutdown)();
-extern void (*drevNetMsg_SetHandler)(int id, drevNetMsgHandler handler);
+void drevNetMsg_Shutdown();
+void drevNetMsg_SetHandler(int id, drevNetMsgHandler handler);
 extern int (*drevNetMsg_Send)(drevNetMsgRec* msg, int target, uint32_t outputs, int bReliable);
-extern int (*drevNetMsg_Dispatch)(drevNetMsgRec* msg);
+int drevNetMsg_Dispatch(drevNetMsgRec* msg);
 extern void (*drevNetMsg_StopProcessing)();
-extern void (*drevNetMsg_ClearQueues)();
-extern void (*drevNetMsg_Resend)(void* entry, int bSmall);
-extern int (*drevNetMsg_HandleAck)(drevNetMsgRec* msg);
+void drevNetMsg_ClearQueues();
+void drevNetMsg_Resend(void* entry, int bSmall);
+int drevNetMsg_HandleAck(drevNetMsgRec* msg);

@@ -3,7 +3,7 @@
 // whatever occupied the slot.
 #include "Cog/drevCog.h"
 #include "Engine/drevActor.h"
-#include "Engine/drevMain.h"
+#include "Engine/drevState.h"
 #include "Gameplay/drevPlayer.h"
 #include "Net/drevNetCodec.h"
 #include "Net/drevNetMsg.h"

@@ -7,7 +7,7 @@
 #include "Engine/drevCamera.h"
 #include "Engine/drevEvent.h"
 #include "Engine/drevPuppet.h"
-#include "Engine/drevMain.h"
+#include "Engine/drevState.h"
 #include "General/stdPalEffects.h"
 #include "Net/drevNetCodec.h"
 #include "Net/drevNetMsg.h"
@@ -591,7 +591,10 @@ void (*drevNetWorld_SendSector)(drevSectorRec*, int, uint32_t) = SendSector;
 void (*drevNetWorld_SendSectorFlags)(drevSectorRec*, int, uint32_t) = SendSectorFlags;
 void (*drevNetWorld_SendSurface)(drevSurfaceRec*, int, uint32_t) = SendSurface;
 void (*drevNetWorld_SendAnim)(drevAnimSlot*, int, uint32_t) = SendAnim;
-void (*drevNetWorld_SendPuppetState)(drevThingRec*, int, uint32_t) = SendPuppetState;
-void (*drevNetWorld_SendTimer)(void*, int, uint32_t) = SendTimer;
-void (*drevNetWorld_SendCameraState)(int, uint32_t) = SendCameraState;
-void (*drevNetWorld_SendPalEffects)(int, uint32_t) = SendPalEffects;
+void drevNetWorld_SendPuppetState(drevThingRec* thing, int target, uint32_t outputs)
+{
+    SendPuppetState(thing, target, outputs);
+}
+void drevNetWorld_SendTimer(void* timer, int target, uint32_t outputs) { SendTimer(timer, target, outputs); }
+void drevNetWorld_SendCameraState(int target, uint32_t outputs) { SendCameraState(target, outputs); }
+void drevNetWorld_SendPalEffects(int target, uint32_t outputs) { SendPalEffects(target, outputs); }

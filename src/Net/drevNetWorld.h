@@ -33,14 +33,14 @@ enum : int {
 extern void (*drevNetWorld_SendSector)(drevSectorRec* sector, int target, uint32_t outputs);
 extern void (*drevNetWorld_SendSectorFlags)(drevSectorRec* sector, int target, uint32_t outputs);
 extern void (*drevNetWorld_SendSurface)(drevSurfaceRec* surface, int target, uint32_t outputs);
-extern void (*drevNetWorld_SendAIState)(drevAIActor* actor, int target, uint32_t outputs);
-extern void (*drevNetWorld_SendBin)(drevThingRec* thing, int bin, int target, uint32_t outputs);
+void drevNetWorld_SendAIState(drevAIActor* actor, int target, uint32_t outputs);
+void drevNetWorld_SendBin(drevThingRec* thing, int bin, int target, uint32_t outputs);
 extern void (*drevNetWorld_SendAnim)(drevAnimSlot* slot, int target, uint32_t outputs);
-extern void (*drevNetWorld_SendPuppetState)(drevThingRec* thing, int target, uint32_t outputs);
-extern void (*drevNetWorld_SendTimer)(void* timer, int target, uint32_t outputs);
-extern void (*drevNetWorld_SendCameraState)(int target, uint32_t outputs);
-extern void (*drevNetWorld_SendPalEffects)(int target, uint32_t outputs);
-extern void (*drevNetWorld_SendMusicState)(int target, uint32_t outputs);
+void drevNetWorld_SendPuppetState(drevThingRec* thing, int target, uint32_t outputs);
+void drevNetWorld_SendTimer(void* timer, int target, uint32_t outputs);
+void drevNetWorld_SendCameraState(int target, uint32_t outputs);
+void drevNetWorld_SendPalEffects(int target, uint32_t outputs);
+void drevNetWorld_SendMusicState(int target, uint32_t outputs);
 
 // The handlers (entries of drevNetMsgTable).
 int drevNetWorld_HandleSectorFlags(drevNetMsgRec* msg);

@@ -7,9 +7,9 @@
 #include "Ai/drevAI.h"
 #include "Ai/drevAIClass.h"
 #include "Cog/drevCog.h"
-#include "Engine/drevMain.h"
 #include "Engine/drevMusic.h"
 #include "Engine/drevRender.h"
+#include "Engine/drevState.h"
 #include "Gameplay/drevInventory.h"
 #include "Gameplay/drevPlayer.h"
 #include "Gameplay/drevWeapon.h"
@@ -412,6 +412,9 @@ int drevNetWorld_HandleMusicState(drevNetMsgRec* msg)
     return 1;
 }
 
-void (*drevNetWorld_SendAIState)(drevAIActor*, int, uint32_t) = SendAIState;
-void (*drevNetWorld_SendBin)(drevThingRec*, int, int, uint32_t) = SendBin;
-void (*drevNetWorld_SendMusicState)(int, uint32_t) = SendMusicState;
+void drevNetWorld_SendAIState(drevAIActor* actor, int target, uint32_t outputs) { SendAIState(actor, target, outputs); }
+void drevNetWorld_SendBin(drevThingRec* thing, int bin, int target, uint32_t outputs)
+{
+    SendBin(thing, bin, target, outputs);
+}
+void drevNetWorld_SendMusicState(int target, uint32_t outputs) { SendMusicState(target, outputs); }

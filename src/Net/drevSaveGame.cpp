@@ -585,10 +585,13 @@ int (*drevSaveGame_ProcessPending)() = ProcessPending;
 int (*drevSaveGame_RequestSave)(const char*, int, int, const char16_t*) = RequestSave;
 int (*drevSaveGame_RequestLoad)(const char*, int, int) = RequestLoad;
 int (*drevSaveGame_MakePath)(char*, int, const char*) = MakePath;
-void (*drevSaveGame_SetHooks)(drevSaveGameHook, drevSaveGameHook, drevSaveGameHook, drevSaveGameHook,
-                              drevSaveGameHeaderHook) = SetHooks;
-int (*drevSaveGame_WriteState)(uint32_t) = WriteState;
-int (*drevSaveGame_Load)(const char*) = Load;
+void drevSaveGame_SetHooks(drevSaveGameHook saveExtra, drevSaveGameHook loadBegin, drevSaveGameHook loadEnd,
+                           drevSaveGameHook saveHeader, drevSaveGameHeaderHook loadHeader)
+{
+    SetHooks(saveExtra, loadBegin, loadEnd, saveHeader, loadHeader);
+}
+int drevSaveGame_WriteState(uint32_t outputs) { return WriteState(outputs); }
+int drevSaveGame_Load(const char* path) { return Load(path); }
 int (*drevSaveGame_CommitFile)(const char*, const char*, int) = CommitFile;
 int (*drevSaveGame_MakeFolder)(const char*) = MakeFolder;
 int (*drevSaveGame_OpenLevel)(const char*) = drevMain_OpenLevelFromSave;

@@ -57,10 +57,10 @@ extern int (*drevSaveGame_RequestLoad)(const char* fileName, int bRespawn, int b
 // "player\<local name>\<file name>"; 0 (out empty) when the player's name is
 // not a plain folder name or the path does not fit.
 extern int (*drevSaveGame_MakePath)(char* out, int size, const char* fileName);
-extern void (*drevSaveGame_SetHooks)(drevSaveGameHook saveExtra, drevSaveGameHook loadBegin, drevSaveGameHook loadEnd,
-                                     drevSaveGameHook saveHeader, drevSaveGameHeaderHook loadHeader);
-extern int (*drevSaveGame_WriteState)(uint32_t outputs);
-extern int (*drevSaveGame_Load)(const char* path);
+void drevSaveGame_SetHooks(drevSaveGameHook saveExtra, drevSaveGameHook loadBegin, drevSaveGameHook loadEnd,
+                           drevSaveGameHook saveHeader, drevSaveGameHeaderHook loadHeader);
+int drevSaveGame_WriteState(uint32_t outputs);
+int drevSaveGame_Load(const char* path);
 
 // What the module asks of the file system and the engine, as slots so tests
 // can run it over memory files: the last step of the temporary file (when

@@ -3,7 +3,6 @@
 // device and the WAV header parser.
 #include "Platform/platAudio.h"
 
-#include "General/stdByteIO.h"
 #include "Platform/platClock.h"
 #include "Platform/platSystem.h"
 
@@ -455,6 +454,10 @@ bool ReadAt(const platWavSource* src, uint64_t offset, void* buf, size_t n)
     return offset + n <= src->size && src->read(src->ctx, offset, buf, n) == n;
 }
 
+// Little-endian fields of the fixed-size header and chunk heads, read after the bytes are known to be there.
+uint32_t Le16(const uint8_t* p) { return (uint32_t)p[0] | (uint32_t)p[1] << 8; }
+uint32_t Le32(const uint8_t* p) { return Le16(p) | Le16(p + 2) << 16; }
+
 bool Fail(const char** whyNot, const char* why)
 {
     if (whyNot)
@@ -490,18 +493,15 @@ bool platAudio_ParseWav(const platWavSource* src, platWavInfo* out, const char**
         return Fail(whyNot, "no WAVE form");
     if (memcmp(head + 12, "fmt ", 4) != 0)
         return Fail(whyNot, "no format chunk");
-    stdByteReader fields(head, sizeof head);
-    fields.Seek(16);
-    uint32_t fmtSize = fields.U32();
+    uint32_t fmtSize = Le32(head + 16);
     if (fmtSize < 16)
         return Fail(whyNot, "format chunk too small");
     // Only plain PCM mixes as it stands; ADPCM or float data would play as noise.
-    if (fields.U16() != 1)
+    if (Le16(head + 20) != 1)
         return Fail(whyNot, "not PCM");
-    int channels = fields.U16();
-    uint32_t rate = fields.U32();
-    fields.Seek(32);
-    uint32_t blockAlign = fields.U16();
+    int channels = (int)Le16(head + 22);
+    uint32_t rate = Le32(head + 24);
+    uint32_t blockAlign = Le16(head + 32);
     if (channels < 1 || channels > 2)
         return Fail(whyNot, "bad channel count");
     uint32_t bits = blockAlign / (uint32_t)channels * 8;
@@ -514,7 +514,7 @@ bool platAudio_ParseWav(const platWavSource* src, platWavInfo* out, const char**
         uint8_t chunk[8];
         if (!ReadAt(src, pos, chunk, 8))
             break;
-        uint32_t size = stdByteReader(chunk + 4, 4).U32();
+        uint32_t size = Le32(chunk + 4);
         if (memcmp(chunk, "data", 4) == 0) {
             uint64_t offset = pos + 8;
             uint64_t avail = src->size - offset;

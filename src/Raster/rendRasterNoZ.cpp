@@ -700,3 +700,6 @@ void rendRasterNoZ_DrawSolidGouraudBlend(rendDrawFace* face, rendCel* cel)
                            bpp == 8 ? rendRasterNoZ_SolidGouraudBlendSpan8 : rendRasterNoZ_SolidGouraudBlendSpan16,
                            RENDRASTERNOZ_STEP_LIGHT);
 }
+
+// The draw list takes its no-z heads from here.
+rendDrawList_HeadSet rendDrawList_noZHeads = RENDDRAWLIST_HEADSET(rendRasterNoZ_);

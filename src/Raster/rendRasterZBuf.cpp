@@ -359,8 +359,14 @@ constexpr int RENDRASTERZBUF_AFFINE_GOURAUD =
     RENDRASTERZBUF_STEP_DEPTH | RENDRASTERZBUF_STEP_TEX | RENDRASTERZBUF_STEP_LIGHT;
 } // namespace
 
-int rendRasterZBuf_SolidUnlitNextLeft(rendWalkEdge* e) { return rendRasterZBuf_NextSide(e, fs.leftDir, RENDRASTERZBUF_SOLID); }
-int rendRasterZBuf_SolidUnlitNextRight(rendWalkEdge* e) { return rendRasterZBuf_NextSide(e, fs.rightDir, RENDRASTERZBUF_SOLID); }
+int rendRasterZBuf_SolidUnlitNextLeft(rendWalkEdge* e)
+{
+    return rendRasterZBuf_NextSide(e, fs.leftDir, RENDRASTERZBUF_SOLID);
+}
+int rendRasterZBuf_SolidUnlitNextRight(rendWalkEdge* e)
+{
+    return rendRasterZBuf_NextSide(e, fs.rightDir, RENDRASTERZBUF_SOLID);
+}
 int rendRasterZBuf_SolidFlatNextLeft(rendWalkEdge* e) { return rendRasterZBuf_SolidUnlitNextLeft(e); }
 int rendRasterZBuf_SolidFlatNextRight(rendWalkEdge* e) { return rendRasterZBuf_SolidUnlitNextRight(e); }
 int rendRasterZBuf_SolidGouraudNextLeft(rendWalkEdge* e)
@@ -371,7 +377,10 @@ int rendRasterZBuf_SolidGouraudNextRight(rendWalkEdge* e)
 {
     return rendRasterZBuf_NextSide(e, fs.rightDir, RENDRASTERZBUF_SOLID_GOURAUD);
 }
-int rendRasterZBuf_AffineUnlitNextLeft(rendWalkEdge* e) { return rendRasterZBuf_NextSide(e, fs.leftDir, RENDRASTERZBUF_AFFINE); }
+int rendRasterZBuf_AffineUnlitNextLeft(rendWalkEdge* e)
+{
+    return rendRasterZBuf_NextSide(e, fs.leftDir, RENDRASTERZBUF_AFFINE);
+}
 int rendRasterZBuf_AffineUnlitNextRight(rendWalkEdge* e)
 {
     return rendRasterZBuf_NextSide(e, fs.rightDir, RENDRASTERZBUF_AFFINE);
@@ -531,18 +540,54 @@ void rendRasterZBuf_SolidRow(const rendWalkEdge* left, const rendWalkEdge* right
 
 } // namespace
 
-void rendRasterZBuf_SolidUnlitSpan8(const rendWalkEdge* l, const rendWalkEdge* r) { rendRasterZBuf_SolidRow<false, false, 1>(l, r); }
-void rendRasterZBuf_SolidUnlitSpan16(const rendWalkEdge* l, const rendWalkEdge* r) { rendRasterZBuf_SolidRow<false, false, 2>(l, r); }
-void rendRasterZBuf_SolidUnlitBlendSpan8(const rendWalkEdge* l, const rendWalkEdge* r) { rendRasterZBuf_SolidRow<false, true, 1>(l, r); }
-void rendRasterZBuf_SolidUnlitBlendSpan16(const rendWalkEdge* l, const rendWalkEdge* r) { rendRasterZBuf_SolidRow<false, true, 2>(l, r); }
-void rendRasterZBuf_SolidFlatSpan8(const rendWalkEdge* l, const rendWalkEdge* r) { rendRasterZBuf_SolidUnlitSpan8(l, r); }
-void rendRasterZBuf_SolidFlatSpan16(const rendWalkEdge* l, const rendWalkEdge* r) { rendRasterZBuf_SolidUnlitSpan16(l, r); }
-void rendRasterZBuf_SolidFlatBlendSpan8(const rendWalkEdge* l, const rendWalkEdge* r) { rendRasterZBuf_SolidUnlitBlendSpan8(l, r); }
-void rendRasterZBuf_SolidFlatBlendSpan16(const rendWalkEdge* l, const rendWalkEdge* r) { rendRasterZBuf_SolidUnlitBlendSpan16(l, r); }
-void rendRasterZBuf_SolidGouraudSpan8(const rendWalkEdge* l, const rendWalkEdge* r) { rendRasterZBuf_SolidRow<true, false, 1>(l, r); }
-void rendRasterZBuf_SolidGouraudSpan16(const rendWalkEdge* l, const rendWalkEdge* r) { rendRasterZBuf_SolidRow<true, false, 2>(l, r); }
-void rendRasterZBuf_SolidGouraudBlendSpan8(const rendWalkEdge* l, const rendWalkEdge* r) { rendRasterZBuf_SolidRow<true, true, 1>(l, r); }
-void rendRasterZBuf_SolidGouraudBlendSpan16(const rendWalkEdge* l, const rendWalkEdge* r) { rendRasterZBuf_SolidRow<true, true, 2>(l, r); }
+void rendRasterZBuf_SolidUnlitSpan8(const rendWalkEdge* l, const rendWalkEdge* r)
+{
+    rendRasterZBuf_SolidRow<false, false, 1>(l, r);
+}
+void rendRasterZBuf_SolidUnlitSpan16(const rendWalkEdge* l, const rendWalkEdge* r)
+{
+    rendRasterZBuf_SolidRow<false, false, 2>(l, r);
+}
+void rendRasterZBuf_SolidUnlitBlendSpan8(const rendWalkEdge* l, const rendWalkEdge* r)
+{
+    rendRasterZBuf_SolidRow<false, true, 1>(l, r);
+}
+void rendRasterZBuf_SolidUnlitBlendSpan16(const rendWalkEdge* l, const rendWalkEdge* r)
+{
+    rendRasterZBuf_SolidRow<false, true, 2>(l, r);
+}
+void rendRasterZBuf_SolidFlatSpan8(const rendWalkEdge* l, const rendWalkEdge* r)
+{
+    rendRasterZBuf_SolidUnlitSpan8(l, r);
+}
+void rendRasterZBuf_SolidFlatSpan16(const rendWalkEdge* l, const rendWalkEdge* r)
+{
+    rendRasterZBuf_SolidUnlitSpan16(l, r);
+}
+void rendRasterZBuf_SolidFlatBlendSpan8(const rendWalkEdge* l, const rendWalkEdge* r)
+{
+    rendRasterZBuf_SolidUnlitBlendSpan8(l, r);
+}
+void rendRasterZBuf_SolidFlatBlendSpan16(const rendWalkEdge* l, const rendWalkEdge* r)
+{
+    rendRasterZBuf_SolidUnlitBlendSpan16(l, r);
+}
+void rendRasterZBuf_SolidGouraudSpan8(const rendWalkEdge* l, const rendWalkEdge* r)
+{
+    rendRasterZBuf_SolidRow<true, false, 1>(l, r);
+}
+void rendRasterZBuf_SolidGouraudSpan16(const rendWalkEdge* l, const rendWalkEdge* r)
+{
+    rendRasterZBuf_SolidRow<true, false, 2>(l, r);
+}
+void rendRasterZBuf_SolidGouraudBlendSpan8(const rendWalkEdge* l, const rendWalkEdge* r)
+{
+    rendRasterZBuf_SolidRow<true, true, 1>(l, r);
+}
+void rendRasterZBuf_SolidGouraudBlendSpan16(const rendWalkEdge* l, const rendWalkEdge* r)
+{
+    rendRasterZBuf_SolidRow<true, true, 2>(l, r);
+}
 
 // ---------------------------------------------------------------------------
 // Untextured heads
@@ -636,12 +681,30 @@ void rendRasterZBuf_DrawSolid(rendDrawFace* face, rendCel* cel, float light, ren
 
 } // namespace
 
-void rendRasterZBuf_DrawSolidUnlit(rendDrawFace* face, rendCel* cel) { rendRasterZBuf_DrawSolid(face, cel, 63.0f, UNLIT, false); }
-void rendRasterZBuf_DrawSolidUnlitBlend(rendDrawFace* face, rendCel* cel) { rendRasterZBuf_DrawSolid(face, cel, 63.0f, UNLIT, true); }
-void rendRasterZBuf_DrawSolidFlat(rendDrawFace* face, rendCel* cel, float light) { rendRasterZBuf_DrawSolid(face, cel, light, FLAT, false); }
-void rendRasterZBuf_DrawSolidFlatBlend(rendDrawFace* face, rendCel* cel, float light) { rendRasterZBuf_DrawSolid(face, cel, light, FLAT, true); }
-void rendRasterZBuf_DrawSolidGouraud(rendDrawFace* face, rendCel* cel) { rendRasterZBuf_DrawSolid(face, cel, 0.0f, GOURAUD, false); }
-void rendRasterZBuf_DrawSolidGouraudBlend(rendDrawFace* face, rendCel* cel) { rendRasterZBuf_DrawSolid(face, cel, 0.0f, GOURAUD, true); }
+void rendRasterZBuf_DrawSolidUnlit(rendDrawFace* face, rendCel* cel)
+{
+    rendRasterZBuf_DrawSolid(face, cel, 63.0f, UNLIT, false);
+}
+void rendRasterZBuf_DrawSolidUnlitBlend(rendDrawFace* face, rendCel* cel)
+{
+    rendRasterZBuf_DrawSolid(face, cel, 63.0f, UNLIT, true);
+}
+void rendRasterZBuf_DrawSolidFlat(rendDrawFace* face, rendCel* cel, float light)
+{
+    rendRasterZBuf_DrawSolid(face, cel, light, FLAT, false);
+}
+void rendRasterZBuf_DrawSolidFlatBlend(rendDrawFace* face, rendCel* cel, float light)
+{
+    rendRasterZBuf_DrawSolid(face, cel, light, FLAT, true);
+}
+void rendRasterZBuf_DrawSolidGouraud(rendDrawFace* face, rendCel* cel)
+{
+    rendRasterZBuf_DrawSolid(face, cel, 0.0f, GOURAUD, false);
+}
+void rendRasterZBuf_DrawSolidGouraudBlend(rendDrawFace* face, rendCel* cel)
+{
+    rendRasterZBuf_DrawSolid(face, cel, 0.0f, GOURAUD, true);
+}
 
 // ---------------------------------------------------------------------------
 // Affine textured rows and heads
@@ -800,3 +863,6 @@ RENDRASTERZBUF_DEFINE_HEADS(AffineGouraud, GOURAUD, RENDRASTERZBUF_NO_ARG, 0.0f,
 #undef RENDRASTERZBUF_NO_ARG
 #undef RENDRASTERZBUF_LIGHT_ARG
 #undef RENDRASTERZBUF_DEFINE_HEADS
+
+// The draw list takes its z-buffer heads from here.
+rendDrawList_HeadSet rendDrawList_zBufHeads = RENDDRAWLIST_HEADSET(rendRasterZBuf_);

@@ -579,3 +579,7 @@ void rendScanline_DrawFaces()
     }
     rendScanline_FlushSpans();
 }
+
+// The draw list and the renderer reach the span-buffer engine through these.
+rendDrawList_SpanBufEntries rendDrawList_spanBuf = {rendScanline_Reset, rendScanline_DrawFaces, rendScanline_ResetFaceCount};
+int rendDrawList_StartSpanBuf() { return rendScanline_Startup(); }

@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "Raster/rendScanline.h"
 #include "Render/rendCamera.h"
 #include "Render/rendDrawList.h"
 #include "Render/rendModel.h"
@@ -37,7 +36,7 @@ int rendCore_Startup(stdPlatformHooks* platform)
         return 1;
     rendCore_pPlatform = platform;
     rendDrawList_Startup();
-    rendScanline_Startup();
+    rendDrawList_StartSpanBuf();
     rendRasterTables_Build();
     rendCore_bStarted = 1;
     return 1;

@@ -5,9 +5,6 @@
 #include <cmath>
 
 #include "Platform/platFpu.h"
-#include "Raster/rendRasterNoZ.h"
-#include "Raster/rendRasterZBuf.h"
-#include "Raster/rendScanline.h"
 #include "Render/rendColormap.h"
 #include "Render/rendCore.h"
 #include "Render/rendFace.h"
@@ -24,26 +21,6 @@ float rendDrawList_aGreenPool[RENDDRAWLIST_POOL_SIZE];
 float rendDrawList_aBluePool[RENDDRAWLIST_POOL_SIZE];
 int rendDrawList_numIntensities = 0;
 int rendDrawList_facesDrawn = 0;
-
-#define RENDDRAWLIST_HEADSET(P)                                                                                  \
-    {                                                                                                            \
-        P##DrawPoints, P##DrawWireframe, {P##DrawSolidUnlit, P##DrawSolidUnlitBlend},                            \
-            {P##DrawSolidFlat, P##DrawSolidFlatBlend}, {P##DrawSolidGouraud, P##DrawSolidGouraudBlend},          \
-            {{P##DrawAffineUnlit, P##DrawAffineUnlitBlend, P##DrawAffineUnlitKeyed, P##DrawAffineUnlitKeyedBlend}, \
-             {P##DrawPerspUnlit, P##DrawPerspUnlitBlend, P##DrawPerspUnlitKeyed, P##DrawPerspUnlitKeyedBlend}},    \
-            {{P##DrawAffineFlat, P##DrawAffineFlatBlend, P##DrawAffineFlatKeyed, P##DrawAffineFlatKeyedBlend},     \
-             {P##DrawPerspFlat, P##DrawPerspFlatBlend, P##DrawPerspFlatKeyed, P##DrawPerspFlatKeyedBlend}},        \
-        {                                                                                                        \
-            {P##DrawAffineGouraud, P##DrawAffineGouraudBlend, P##DrawAffineGouraudKeyed,                         \
-             P##DrawAffineGouraudKeyedBlend},                                                                    \
-                {P##DrawPerspGouraud, P##DrawPerspGouraudBlend, P##DrawPerspGouraudKeyed,                        \
-                 P##DrawPerspGouraudKeyedBlend}                                                                  \
-        }                                                                                                        \
-    }
-
-rendDrawList_HeadSet rendDrawList_noZHeads = RENDDRAWLIST_HEADSET(rendRasterNoZ_);
-rendDrawList_HeadSet rendDrawList_zBufHeads = RENDDRAWLIST_HEADSET(rendRasterZBuf_);
-rendDrawList_SpanBufEntries rendDrawList_spanBuf = {rendScanline_Reset, rendScanline_DrawFaces, rendScanline_ResetFaceCount};
 
 namespace {
 

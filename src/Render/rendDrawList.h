@@ -124,6 +124,24 @@ struct rendDrawList_HeadSet {
     rendDrawList_LitHeadFn texFlat[2][4];
     rendDrawList_HeadFn texGouraud[2][4];
 };
+// The rasteriser gives the draw list its heads: each path defines its set
+// beside its heads (P is the path's prefix), and the span-buffer engine its
+// entries. Tests may put their own in.
+#define RENDDRAWLIST_HEADSET(P)                                                                                  \
+    {                                                                                                            \
+        P##DrawPoints, P##DrawWireframe, {P##DrawSolidUnlit, P##DrawSolidUnlitBlend},                            \
+            {P##DrawSolidFlat, P##DrawSolidFlatBlend}, {P##DrawSolidGouraud, P##DrawSolidGouraudBlend},          \
+            {{P##DrawAffineUnlit, P##DrawAffineUnlitBlend, P##DrawAffineUnlitKeyed, P##DrawAffineUnlitKeyedBlend}, \
+             {P##DrawPerspUnlit, P##DrawPerspUnlitBlend, P##DrawPerspUnlitKeyed, P##DrawPerspUnlitKeyedBlend}},    \
+            {{P##DrawAffineFlat, P##DrawAffineFlatBlend, P##DrawAffineFlatKeyed, P##DrawAffineFlatKeyedBlend},     \
+             {P##DrawPerspFlat, P##DrawPerspFlatBlend, P##DrawPerspFlatKeyed, P##DrawPerspFlatKeyedBlend}},        \
+        {                                                                                                        \
+            {P##DrawAffineGouraud, P##DrawAffineGouraudBlend, P##DrawAffineGouraudKeyed,                         \
+             P##DrawAffineGouraudKeyedBlend},                                                                    \
+                {P##DrawPerspGouraud, P##DrawPerspGouraudBlend, P##DrawPerspGouraudKeyed,                        \
+                 P##DrawPerspGouraudKeyedBlend}                                                                  \
+        }                                                                                                        \
+    }
 extern rendDrawList_HeadSet rendDrawList_noZHeads;
 extern rendDrawList_HeadSet rendDrawList_zBufHeads;
 
@@ -134,3 +152,5 @@ struct rendDrawList_SpanBufEntries {
     void (*resetFaceCount)();
 };
 extern rendDrawList_SpanBufEntries rendDrawList_spanBuf;
+// Starts the span-buffer engine (the rasteriser defines it beside the entries).
+int rendDrawList_StartSpanBuf();

@@ -205,6 +205,12 @@ void RecomputeCurrentPalette()
     stdDisplay_GammaCorrectPalette(g_curPalette, g_masterPalette, 0, g_gammaLevel);
 }
 
+// The device the video buffers make their surfaces on while one is open.
+platDisplayDevice* SurfaceDevice()
+{
+    return IsDirectDrawDevice() ? stdDisplay_GetDirectDraw() : nullptr;
+}
+
 bool LevelInRange(int level)
 {
     return g_gammaTable && level >= 0 && level <= g_gammaCount;
@@ -255,6 +261,7 @@ bool stdDisplay_EnumDeviceCallback(const platDisplayDriverDesc* driver, void* co
 int stdDisplay_Startup()
 {
     stdDisplay_bStartup = 1;
+    stdVBuffer_SetSurfaceDevice(SurfaceDevice);
     stdDisplay_numDevices = 0;
     std::memset(stdDisplay_aDisplayDevices, 0, sizeof stdDisplay_aDisplayDevices);
 

@@ -3,8 +3,6 @@
 #include "Win95/stdWinApp.h"
 
 #include "General/stdScan.h"
-#include "Main/qxMain.h"
-#include "Main/qxMainState.h"
 #include "Platform/platClock.h"
 #include "Platform/platInputScript.h"
 #include "Platform/platSystem.h"
@@ -17,10 +15,19 @@
 stdWinAppState stdWinApp_state;
 
 static const char kClassName[] = "wKernel";
-static const stdWinAppGameCalls kGameCalls = {qxMain_Startup, qxMainState_Tick, qxMain_Shutdown};
-static stdWinAppGameCalls stdWinApp_game = kGameCalls;
+// Until the program hands over its game, a start-up fails and the rest does nothing.
+static int stdWinApp_NoGameStartup(const char*) { return 0; }
+static void stdWinApp_NoGameStep() {}
+static stdWinAppGameCalls stdWinApp_program = {stdWinApp_NoGameStartup, stdWinApp_NoGameStep, stdWinApp_NoGameStep};
+static stdWinAppGameCalls stdWinApp_game = stdWinApp_program;
 
-void stdWinApp_SetGameCalls(const stdWinAppGameCalls* calls) { stdWinApp_game = calls ? *calls : kGameCalls; }
+void stdWinApp_SetProgramCalls(const stdWinAppGameCalls* calls)
+{
+    stdWinApp_program = *calls;
+    stdWinApp_game = *calls;
+}
+
+void stdWinApp_SetGameCalls(const stdWinAppGameCalls* calls) { stdWinApp_game = calls ? *calls : stdWinApp_program; }
 
 enum : long {
     STDWINAPP_HEADLESS_TICKS = 120,

@@ -70,11 +70,14 @@ void stdWinApp_SetSuspendResume(stdWinAppCallback suspend, stdWinAppCallback res
 void stdWinApp_GetSuspendResume(stdWinAppCallback* suspend, stdWinAppCallback* resume);
 platLResult stdWinApp_WndProc(platHwnd window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 
-// The game layer's start-up, idle tick and shut-down that the loop calls
-// (the game's own by default). Tests install their own; null restores.
+// The game layer's start-up, idle tick and shut-down that the loop calls. The
+// program hands over its game's own before the loop starts (the window layer
+// sits below the game and names none of it); tests install their own, and
+// null restores the program's.
 struct stdWinAppGameCalls {
     int (*startup)(const char* commandLine);
     void (*tick)();
     void (*shutdown)();
 };
+void stdWinApp_SetProgramCalls(const stdWinAppGameCalls* calls);
 void stdWinApp_SetGameCalls(const stdWinAppGameCalls* calls);

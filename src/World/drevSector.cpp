@@ -3,14 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Engine/drevGameHooks.h"
 #include "Engine/drevIntersect.h"
-#include "Engine/drevMain.h"
 #include "Engine/drevSound.h"
+#include "Engine/drevState.h"
 #include "General/stdCore.h"
 #include "General/stdScan.h"
 #include "General/stdTextFile.h"
-#include "Net/drevNetMsg.h"
-#include "Net/drevNetWorld.h"
 #include "Render/rendColormap.h"
 #include "World/drevSurface.h"
 #include "World/drevThing.h"
@@ -314,9 +313,9 @@ void drevSector_FlushSync()
 {
     for (int i = 0; i < drevSector_numSync; i++) {
         if (drevSector_aSync[i].bFull)
-            drevNetWorld_SendSector(drevSector_aSync[i].sector, -1, DREVNETMSG_OUT_NETWORK);
+            drevGameHooks_calls.sendSector(drevSector_aSync[i].sector, -1, DREVNETMSG_OUT_NETWORK);
         else
-            drevNetWorld_SendSectorFlags(drevSector_aSync[i].sector, -1, DREVNETMSG_OUT_NETWORK);
+            drevGameHooks_calls.sendSectorFlags(drevSector_aSync[i].sector, -1, DREVNETMSG_OUT_NETWORK);
     }
     drevSector_numSync = 0;
 }

@@ -5,13 +5,12 @@
 #include <cstring>
 
 #include "Cog/drevCog.h"
+#include "Engine/drevGameHooks.h"
 #include "Engine/drevIntersect.h"
-#include "Engine/drevMain.h"
+#include "Engine/drevState.h"
 #include "General/stdCore.h"
 #include "General/stdScan.h"
 #include "General/stdTextFile.h"
-#include "Net/drevNetMsg.h"
-#include "Net/drevNetWorld.h"
 #include "Render/rendMaterial.h"
 #include "World/drevMaterial.h"
 #include "World/drevSector.h"
@@ -389,7 +388,7 @@ void drevSurface_FlushSync()
     if (!(drevNetMsg_outputMask & DREVNETMSG_OUT_NETWORK))
         return;
     for (int i = 0; i < drevSurface_numSync; i++)
-        drevNetWorld_SendSurface(drevSurface_apSync[i], -1, DREVNETMSG_OUT_NETWORK);
+        drevGameHooks_calls.sendSurface(drevSurface_apSync[i], -1, DREVNETMSG_OUT_NETWORK);
     drevSurface_numSync = 0;
 }
 

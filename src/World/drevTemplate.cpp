@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Engine/drevMain.h"
+#include "Engine/drevState.h"
 #include "General/stdCore.h"
 #include "General/stdHashTable.h"
 #include "General/stdTextFile.h"

@@ -5,27 +5,22 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "Ai/drevAI.h"
 #include "Cog/drevCog.h"
 #include "Engine/drevActor.h"
 #include "Engine/drevAnim.h"
 #include "Engine/drevCollide.h"
 #include "Engine/drevExplosion.h"
+#include "Engine/drevGameHooks.h"
 #include "Engine/drevItem.h"
-#include "Engine/drevMain.h"
 #include "Engine/drevParticle.h"
 #include "Engine/drevPathMove.h"
 #include "Engine/drevPhysics.h"
 #include "Engine/drevPuppet.h"
 #include "Engine/drevSoundClass.h"
 #include "Engine/drevSoundMixer.h"
-#include "Gameplay/drevPlayer.h"
-#include "Gameplay/drevWeapon.h"
+#include "Engine/drevState.h"
 #include "General/stdCore.h"
 #include "General/stdUtil.h"
-#include "Net/drevMulti.h"
-#include "Net/drevNetMsg.h"
-#include "Net/drevNetThing.h"
 #include "Render/rendModel.h"
 #include "Render/rendPuppet.h"
 #include "Render/rendSprite.h"
@@ -78,6 +73,38 @@ void drevThing_SetHook(drevThingHook hook)
 {
     if (hook)
         drevThing_hook = hook;
+}
+
+// ---- What the game above does with a thing ------------------------------------------
+
+// Control types are small numbers; one past the largest in use.
+static constexpr int DREVTHING_NUM_CONTROLS = 8;
+static constexpr drevThingTypeCalls kNoTypeCalls = {};
+static constexpr drevThingControlCalls kNoControlCalls = {};
+static drevThingTypeCalls drevThing_aTypeCalls[DREVTHING_NUM_TYPES];
+static drevThingControlCalls drevThing_aControlCalls[DREVTHING_NUM_CONTROLS];
+
+void drevThing_RegisterTypeCalls(int type, const drevThingTypeCalls* calls)
+{
+    if (type >= 0 && type < DREVTHING_NUM_TYPES)
+        drevThing_aTypeCalls[type] = calls ? *calls : kNoTypeCalls;
+}
+
+void drevThing_RegisterControlCalls(int controlType, const drevThingControlCalls* calls)
+{
+    if (controlType >= 0 && controlType < DREVTHING_NUM_CONTROLS)
+        drevThing_aControlCalls[controlType] = calls ? *calls : kNoControlCalls;
+}
+
+const drevThingTypeCalls* drevThing_TypeCalls(int type)
+{
+    return type >= 0 && type < DREVTHING_NUM_TYPES ? &drevThing_aTypeCalls[type] : &kNoTypeCalls;
+}
+
+const drevThingControlCalls* drevThing_ControlCalls(int controlType)
+{
+    return controlType >= 0 && controlType < DREVTHING_NUM_CONTROLS ? &drevThing_aControlCalls[controlType]
+                                                                     : &kNoControlCalls;
 }
 
 // ---- Slots -------------------------------------------------------------------------
@@ -278,8 +305,8 @@ static void drevThing_FreePartsEx(drevThingRec* thing, int bQuiet)
 {
     drevThing_Unhook(thing, bQuiet);
     drevThing_FreePathFrames(thing);
-    if (thing->controlType == DREVTHING_CONTROL_AI)
-        drevAI_FreeActor(thing);
+    if (const auto end = drevThing_ControlCalls(thing->controlType)->end)
+        end(thing);
     if (thing->type == DREVTHING_PARTICLE)
         drevParticle_Free(thing);
     drevPuppet_Free(thing);
@@ -308,7 +335,7 @@ void drevThing_Remove(drevThingRec* thing)
         return;
     if ((drevGameState[DREVGAME_SESSION] & DREVGAME_MULTIPLAYER) && drevMulti_bHost &&
         thing->netId < DREVTHING_LEVEL_ID_LIMIT)
-        drevMulti_AddRemovedThing(thing->netId);
+        drevGameHooks_calls.addRemovedThing(thing->netId);
     drevThing_FreePartsEx(thing, 0);
     drevThing_ReleaseIndex(thing->index);
 }
@@ -494,8 +521,8 @@ static void drevThing_InitParts(drevThingRec* thing)
         drevParticle_Create(thing);
     if (thing->renderObj.puppet)
         drevPuppet_New(thing);
-    if (thing->controlType == DREVTHING_CONTROL_AI)
-        drevAI_NewActor(thing);
+    if (const auto begin = drevThing_ControlCalls(thing->controlType)->begin)
+        begin(thing);
     if (thing->soundClass)
         drevSoundClass_PlayModeRandom(thing, DREVTHING_SOUND_CREATE);
 }
@@ -592,28 +619,24 @@ float drevThing_Damage(drevThingRec* thing, drevThingRec* source, float amount, 
     }
     if (!(amount > 0.0f))
         return amount;
-    switch (thing->type) {
-    case DREVTHING_ACTOR:
-    case DREVTHING_PLAYER:
+    if (thing->type == DREVTHING_ACTOR || thing->type == DREVTHING_PLAYER)
         return amount - drevActor_Damage(thing, source, amount, damageClass);
-    case DREVTHING_WEAPON:
-        drevWeapon_Damaged(thing, source, amount);
-        return amount;
-    default:
-        return amount;
-    }
+    if (const auto damaged = drevThing_TypeCalls(thing->type)->damaged)
+        damaged(thing, source, amount);
+    return amount;
 }
 
 // ---- The tick ----------------------------------------------------------------------
 
 static void drevThing_Expire(drevThingRec* thing)
 {
+    if (const auto expire = drevThing_TypeCalls(thing->type)->expire) {
+        expire(thing);
+        return;
+    }
     switch (thing->type) {
     case DREVTHING_ACTOR:
         drevActor_BecomeCorpse(thing);
-        break;
-    case DREVTHING_WEAPON:
-        drevWeapon_Expire(thing);
         break;
     case DREVTHING_ITEM:
         drevItem_Respawn(thing);
@@ -634,8 +657,8 @@ static void drevThing_Expire(drevThingRec* thing)
 
 static void drevThing_TickControl(drevThingRec* thing, float secs)
 {
-    if (thing->controlType == DREVTHING_CONTROL_AI)
-        drevAI_ControlThing(thing, secs);
+    if (const auto tick = drevThing_ControlCalls(thing->controlType)->tick)
+        tick(thing, secs);
     else if (thing->controlType == DREVTHING_CONTROL_EXPLOSION)
         drevExplosion_Tick(thing);
     else if (thing->controlType == DREVTHING_CONTROL_PARTICLE)
@@ -644,14 +667,10 @@ static void drevThing_TickControl(drevThingRec* thing, float secs)
 
 static void drevThing_TickType(drevThingRec* thing, float secs, uint32_t ms)
 {
-    if (thing->type == DREVTHING_ACTOR) {
+    if (const auto tick = drevThing_TypeCalls(thing->type)->tick)
+        tick(thing, secs);
+    if (thing->type == DREVTHING_ACTOR || thing->type == DREVTHING_PLAYER)
         drevActor_TickDrowning(thing, ms);
-    } else if (thing->type == DREVTHING_WEAPON) {
-        drevWeapon_Tick(thing, secs);
-    } else if (thing->type == DREVTHING_PLAYER) {
-        drevPlayer_Tick(thing->actor.player, secs);
-        drevActor_TickDrowning(thing, ms);
-    }
 }
 
 static void drevThing_FrameMove(drevThingRec* thing, float secs)
@@ -810,13 +829,13 @@ void drevThing_FlushSync()
         if (drevThing_IsFreeSlot(thing))
             continue;
         if (bits & DREVTHING_SYNC_FULL) {
-            drevNetThing_SendFullThing(thing, DREVTHING_TO_ALL, DREVNETMSG_OUT_NETWORK);
+            drevGameHooks_calls.sendFullThing(thing, DREVTHING_TO_ALL, DREVNETMSG_OUT_NETWORK);
             continue;
         }
         if (bits & DREVTHING_SYNC_STATE)
-            drevNetThing_SendState(thing, DREVTHING_TO_ALL, DREVNETMSG_OUT_NETWORK);
+            drevGameHooks_calls.sendState(thing, DREVTHING_TO_ALL, DREVNETMSG_OUT_NETWORK);
         if (bits & DREVTHING_SYNC_POS)
-            drevNetThing_SendPos(thing, DREVTHING_TO_ALL, 0);
+            drevGameHooks_calls.sendPos(thing, DREVTHING_TO_ALL, 0);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "Render/rendVector.h"
 
 struct drevCogRec;
+struct drevCollideHit;
 struct drevThingRec;
 struct rendModel;
 struct drevSectorRec;
@@ -371,6 +372,43 @@ struct drevThingSyncEntry {
     uint32_t bits;
 };
 
+// What a thing of one type, or under one kind of control, does beyond the
+// world's own handling: the conductor registers the weapon, player and AI
+// modules' calls at start-up (drevMain_RegisterGameHooks), as the collision
+// handlers are registered by type. An empty entry does nothing (a parameter
+// stays unknown, an expiry destroys the thing); a registration lasts until it
+// is replaced.
+struct drevThingTypeCalls {
+    void (*tick)(drevThingRec* thing, float frameSecs) = nullptr;
+    void (*damaged)(drevThingRec* thing, drevThingRec* source, float amount) = nullptr;
+    void (*expire)(drevThingRec* thing) = nullptr;
+    int (*parseParam)(const stdTextFileArg* token, drevThingRec* thing, int paramId) = nullptr;
+    // Collision handlers of the type (a missing one collides as a plain thing).
+    int (*hitThing)(drevThingRec* thing, drevThingRec* other, drevCollideHit* hit, int bReverse) = nullptr;
+    int (*hitSurface)(drevThingRec* thing, drevSurfaceRec* surface, drevCollideHit* hit) = nullptr;
+};
+struct drevThingControlCalls {
+    void (*begin)(drevThingRec* thing) = nullptr;
+    void (*tick)(drevThingRec* thing, float frameSecs) = nullptr;
+    void (*end)(drevThingRec* thing) = nullptr;
+    int (*parseParam)(const stdTextFileArg* token, drevThingRec* thing, int paramId) = nullptr;
+    // The thing's class named by an "aiclass" parameter.
+    void (*setClass)(drevThingRec* thing, const char* name) = nullptr;
+    // What the controller hears of the world: damage, a surface or a thing
+    // bumped into, the player's first sight of the thing.
+    void (*damagedBy)(drevThingRec* thing, drevThingRec* source) = nullptr;
+    void (*hitSurface)(drevThingRec* thing, drevSurfaceRec* surface) = nullptr;
+    void (*touched)(drevThingRec* thing, drevThingRec* other) = nullptr;
+    void (*sighted)(drevThingRec* thing) = nullptr;
+    // The class's alignment, -1 to 1 (default 0).
+    float (*alignment)(const drevThingRec* thing) = nullptr;
+    // Animation markers: an attack left pending completes; a jump starts.
+    void (*attackMarker)(drevThingRec* thing, int markerType) = nullptr;
+    void (*jumped)(drevThingRec* thing) = nullptr;
+    // Set while the controller turns the thing on the spot (default 0).
+    int (*isTurning)(const drevThingRec* thing) = nullptr;
+};
+
 extern drevThingHook drevThing_hook;
 extern uint32_t drevThing_serialCounter;
 extern uint16_t drevThing_sequence;
@@ -379,6 +417,10 @@ extern uint16_t drevThing_sequence;
 int drevThing_Startup();
 void drevThing_Shutdown();
 void drevThing_SetHook(drevThingHook hook);
+void drevThing_RegisterTypeCalls(int type, const drevThingTypeCalls* calls);
+void drevThing_RegisterControlCalls(int controlType, const drevThingControlCalls* calls);
+const drevThingTypeCalls* drevThing_TypeCalls(int type);
+const drevThingControlCalls* drevThing_ControlCalls(int controlType);
 void drevThing_Tick(float frameSecs, uint32_t frameMs);
 int drevThing_AllocWorldThings(int count);
 void drevThing_RemoveAll(drevWorldRec* world);
@@ -533,4 +575,4 @@ int drevThing_IsAttached(const drevThingRec* thing);
 // The scripts' user data word of a thing, which the record does not lay out
 // yet: a slot whose default keeps one word per slot index (null when the
 // index is out of range).
-extern float* (*drevThing_GetUserData)(drevThingRec* thing);
+float* drevThing_GetUserData(drevThingRec* thing);

@@ -7,19 +7,16 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Ai/drevAI.h"
-#include "Ai/drevAIClass.h"
-#include "Cog/drevCog.h"
 #include "Engine/drevActor.h"
 #include "Engine/drevExplosion.h"
+#include "Engine/drevGameHooks.h"
 #include "Engine/drevItem.h"
-#include "Engine/drevMain.h"
 #include "Engine/drevParticle.h"
 #include "Engine/drevPathMove.h"
 #include "Engine/drevPhysics.h"
 #include "Engine/drevPuppet.h"
 #include "Engine/drevSoundClass.h"
-#include "Gameplay/drevWeapon.h"
+#include "Engine/drevState.h"
 #include "General/stdCore.h"
 #include "General/stdHashTable.h"
 #include "General/stdScan.h"
@@ -226,23 +223,14 @@ static int drevThing_ParamPuppet(const stdTextFileArg* token, drevThingRec* thin
 static int drevThing_ParamAIClass(const stdTextFileArg* token, drevThingRec* thing)
 {
     thing->controlType = DREVTHING_CONTROL_AI;
-    thing->aiClass = drevAIClass_Load(token->value);
-    if (thing->aiActor && thing->aiClass)
-        drevAI_SetActorClass(thing->aiActor, thing->aiClass);
+    if (const auto setClass = drevThing_ControlCalls(DREVTHING_CONTROL_AI)->setClass)
+        setClass(thing, token->value);
     return 1;
 }
 
 static int drevThing_ParamCog(const stdTextFileArg* token, drevThingRec* thing)
 {
-    drevCogRec* cog = drevCog_CreateFromScript(token->value);
-    if (!cog)
-        return 0;
-    thing->classCog = cog;
-    cog->flags |= DREVCOG_FLAG_CLASS;
-    if (!(cog->flags & DREVCOG_FLAG_NOT_LOCAL_CLASS))
-        cog->flags |= DREVCOG_FLAG_LOCAL;
-    thing->flags |= DREVTHING_HAS_SCRIPTS;
-    return 1;
+    return drevGameHooks_calls.setClassScript(thing, token->value);
 }
 
 static int drevThing_ParamParticle(const stdTextFileArg* token, drevThingRec* thing)
@@ -337,12 +325,12 @@ int drevThing_ParseGeneralParam(const stdTextFileArg* token, drevThingRec* thing
 
 static int drevThing_ParseTypeParam(const stdTextFileArg* token, drevThingRec* thing, int id)
 {
+    if (const auto parse = drevThing_TypeCalls(thing->type)->parseParam)
+        return parse(token, thing, id);
     switch (thing->type) {
     case DREVTHING_ACTOR:
     case DREVTHING_PLAYER:
         return drevActor_ParseParam(token, thing, id);
-    case DREVTHING_WEAPON:
-        return drevWeapon_ParseParam(token, thing, id);
     case DREVTHING_ITEM:
         return drevItem_ParseParam(token, thing, id);
     case DREVTHING_EXPLOSION:
@@ -376,9 +364,8 @@ int drevThing_ParseParam(const stdTextFileArg* token, drevThingRec* thing)
         return 1;
     if (drevThing_ParseMoveParam(token, thing, id))
         return 1;
-    if (thing->controlType == DREVTHING_CONTROL_AI)
-        return drevAI_ParseFrameParam(token, thing, id);
-    return 0;
+    const auto parse = drevThing_ControlCalls(thing->controlType)->parseParam;
+    return parse ? parse(token, thing, id) : 0;
 }
 
 void drevThing_ParseParams(drevThingRec* thing, int first)

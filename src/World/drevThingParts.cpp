@@ -53,4 +53,7 @@ static int drevThingParts_Particle(Token t, drevThingRec* thing, int id)
     }
 }
 
-int (*drevParticle_ParseParam)(const stdTextFileArg*, drevThingRec*, int) = drevThingParts_Particle;
+int drevParticle_ParseParam(const stdTextFileArg* token, drevThingRec* thing, int paramId)
+{
+    return drevThingParts_Particle(token, thing, paramId);
+}

@@ -8,7 +8,7 @@
 #include "Engine/drevCollide.h"
 #include "Engine/drevPuppet.h"
 #include "Engine/drevSoundClass.h"
-#include "Gameplay/drevPlayer.h"
+#include "Engine/drevState.h"
 #include "Render/rendFace.h"
 #include "World/drevSector.h"
 #include "World/drevSurface.h"

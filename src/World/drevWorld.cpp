@@ -5,19 +5,16 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Ai/drevAIClass.h"
-#include "Cog/drevCog.h"
-#include "Engine/drevMain.h"
+#include "Engine/drevGameHooks.h"
 #include "Engine/drevParticle.h"
 #include "Engine/drevPhysics.h"
 #include "Engine/drevPuppet.h"
 #include "Engine/drevSound.h"
 #include "Engine/drevSoundClass.h"
+#include "Engine/drevState.h"
 #include "General/stdScan.h"
 #include "General/stdTextFile.h"
 #include "General/stdUtil.h"
-#include "Gameplay/drevConsole.h"
-#include "Gameplay/drevPlayer.h"
 #include "Render/rendColormap.h"
 #include "Render/rendMaterial.h"
 #include "Render/rendModel.h"
@@ -407,13 +404,15 @@ int drevWorld_Startup()
                               [](drevWorldRec* w, int m) { return drevTemplate_LoadTemplatesSection(w, m); });
     drevWorld_RegisterSection("materials", drevMaterial_LoadMaterialsSection);
     drevWorld_RegisterSection("sounds", [](drevWorldRec* w, int m) { return drevSound_LoadSoundsSection(w, m); });
-    drevWorld_RegisterSection("cogs", [](drevWorldRec* w, int m) { return drevCog_ReadCogsSection(w, m); });
-    drevWorld_RegisterSection("cogscripts", [](drevWorldRec* w, int m) { return drevCog_ReadScriptsSection(w, m); });
+    drevWorld_RegisterSection("cogs", [](drevWorldRec* w, int m) { return drevGameHooks_calls.readCogs(w, m); });
+    drevWorld_RegisterSection("cogscripts",
+                              [](drevWorldRec* w, int m) { return drevGameHooks_calls.readScripts(w, m); });
     drevWorld_RegisterSection("keyframes",
                               [](drevWorldRec* w, int m) { return drevPuppet_ParseKeyframesSection(w, m); });
     drevWorld_RegisterSection("animclass",
                               [](drevWorldRec* w, int m) { return drevPuppet_ParseAnimClassSection(w, m); });
-    drevWorld_RegisterSection("aiclass", [](drevWorldRec* w, int m) { return drevAIClass_ParseSection(w, m); });
+    drevWorld_RegisterSection("aiclass",
+                              [](drevWorldRec* w, int m) { return drevGameHooks_calls.parseAIClasses(w, m); });
     drevWorld_RegisterSection("soundclass", [](drevWorldRec* w, int m) { return drevSoundClass_LoadSection(w, m); });
     drevWorld_RegisterSection("archlighting", drevArchLighting_LoadSection);
     return 1;
@@ -458,7 +457,7 @@ static int drevWorld_RunParser(drevWorldRec* world, int index, int mode)
     char text[128];
     snprintf(text, sizeof text, "%f seconds to parse section %s.\n", (double)(drevMain_Now() - start) * 0.001,
              drevWorld_aSections[index].name);
-    drevConsole_Print(text);
+    drevGameHooks_calls.print(text);
     return 1;
 }
 
@@ -619,11 +618,11 @@ int drevWorld_Prepare(drevWorldRec* world)
         if (!drevWorld_AllocVertexWork(world))
             return 0;
         drevWorld_ChainAdjoins(world);
-        drevPlayer_InitFromWorld(world);
+        drevGameHooks_calls.initPlayers(world);
         drevWorld_StandThingsOnFloors(world);
         if (!drevWorld_Validate(world)) {
             // The world is freed next: no player slot may keep one of its things.
-            drevPlayer_InitFromWorld(nullptr);
+            drevGameHooks_calls.initPlayers(nullptr);
             return 0;
         }
     }
@@ -712,10 +711,10 @@ void drevWorld_Free(drevWorldRec* world)
     drevWorld_FreeKind(world, &world->aMaterials, &world->numMaterials, drevMaterial_FreeWorldMaterials);
     drevWorld_FreeArray(&world->aMaterialValues);
     drevWorld_FreeKind(world, &world->aSounds, &world->numSounds, drevSound_FreeWorldSounds);
-    drevWorld_FreeKind(world, &world->aScripts, &world->numScripts, drevCog_FreeWorld);
-    drevWorld_FreeKind(world, &world->aCogs, &world->numCogs, drevCog_FreeWorld);
+    drevWorld_FreeKind(world, &world->aScripts, &world->numScripts, drevGameHooks_calls.freeScripts);
+    drevWorld_FreeKind(world, &world->aCogs, &world->numCogs, drevGameHooks_calls.freeScripts);
     drevWorld_FreeKind(world, &world->aPuppets, &world->numPuppets, drevPuppet_FreeClasses);
-    drevWorld_FreeKind(world, &world->aAIClasses, &world->numAIClasses, drevAIClass_FreeAll);
+    drevWorld_FreeKind(world, &world->aAIClasses, &world->numAIClasses, drevGameHooks_calls.freeAIClasses);
     drevWorld_FreeKind(world, &world->aSoundClasses, &world->numSoundClasses, drevSoundClass_FreeWorldClasses);
     drevWorld_FreeKind(world, &world->aArchObjects, &world->numArchObjects, drevArchLighting_FreeWorld);
     world->sizeModels = world->sizeMaterials = world->sizeSprites = world->sizeParticles = 0;
@@ -767,42 +766,32 @@ void drevWorld_ResetDynamicState(drevWorldRec* world)
         world->aSectors[i].tint = rendVector3{0.0f, 0.0f, 0.0f};
         world->aSectors[i].thrust = rendVector3{0.0f, 0.0f, 0.0f};
     }
-    drevPlayer_ResetPaletteEffects();
+    drevGameHooks_calls.resetPaletteEffects();
 }
 
 int drevWorld_SetupPlayers(drevWorldRec*)
 {
     for (int i = 1; i < drevPlayer_numPlayers; i++)
-        drevPlayer_FreeSlot(i);
-    drevPlayer_MakeLocal(0);
-    drevPlayer_ResetPaletteEffects();
+        drevGameHooks_calls.freePlayerSlot(i);
+    drevGameHooks_calls.makeLocalPlayer(0);
+    drevGameHooks_calls.resetPaletteEffects();
     return 1;
 }
 
 // ---- Checksum and memory report ------------------------------------------------------
 
-static uint32_t drevWorld_ChecksumScripts(const drevWorldRec* world, uint32_t sum)
-{
-    for (int i = 0; i < world->numScripts && world->aScripts; i++) {
-        const drevCogScriptRec* script = &world->aScripts[i];
-        if (script->code)
-            sum = stdUtil_Checksum(script->code, (size_t)script->codeLength * sizeof(uint32_t), sum);
-    }
-    return sum;
-}
-
 uint32_t drevWorld_Checksum(const drevWorldRec* world, uint32_t seed)
 {
     uint32_t sum = seed;
     if (world) {
-        sum = drevWorld_ChecksumScripts(world, sum);
+        sum = drevGameHooks_calls.checksumScripts(world, sum);
         if (world->aVertices)
             sum = stdUtil_Checksum(world->aVertices, (size_t)world->numVertices * sizeof(rendVector3), sum);
         for (int i = 0; i < world->numTemplates && world->aTemplates; i++)
             sum = drevThing_Checksum(&world->aTemplates[i], sum);
     }
     if (drevMain_pStaticWorld)
-        sum = drevWorld_ChecksumScripts(drevMain_pStaticWorld, sum);
+        sum = drevGameHooks_calls.checksumScripts(drevMain_pStaticWorld, sum);
     return drevWorld_pfnChecksum ? drevWorld_pfnChecksum(sum) : sum;
 }
 
@@ -856,10 +845,9 @@ void drevWorld_GetMemoryStats(const drevWorldRec* world, drevWorldMemStats* size
         sectorBytes += sizeof(drevSectorRec) + 4u * (uint64_t)world->aSectors[i].numVertices;
     put(MEM_SECTORS, world->numSectors, sectorBytes);
     put(MEM_SOUNDS, world->numSounds, 0);
-    put(MEM_COGS, world->numCogs, (uint64_t)world->numCogs * sizeof(drevCogRec));
-    uint64_t scriptBytes = 0;
-    for (int i = 0; i < world->numScripts && world->aScripts; i++)
-        scriptBytes += sizeof(drevCogScriptRec) + 4u * (uint64_t)world->aScripts[i].codeLength;
+    uint64_t cogBytes = 0, scriptBytes = 0;
+    drevGameHooks_calls.scriptMemory(world, &cogBytes, &scriptBytes);
+    put(MEM_COGS, world->numCogs, cogBytes);
     put(MEM_SCRIPTS, world->numScripts, scriptBytes);
     put(MEM_MODELS, world->numModels, (uint64_t)world->numModels * sizeof(rendModel));
     put(MEM_KEYFRAMES, world->numKeyframes, 0);

@@ -6,6 +6,7 @@
 #include "Cog/drevCog.h"
 #include "Cog/drevCogDisasm.h"
 #include "Cog/drevCogParse.h"
+#include "Engine/drevMain.h"
 #include "General/stdCore.h"
 
 #include <gtest/gtest.h>
@@ -175,6 +176,8 @@ class CogTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Scripts print to the console and forward messages as the program registers it.
+        drevMain_RegisterGameHooks();
         stdCore_InitDefaultHooks(&hooks);
         hooks.fileOpen = Open;
         hooks.fileClose = Close;

@@ -78,6 +78,7 @@ protected:
 
     void SetUp() override
     {
+        drevMain_RegisterGameHooks();
         stdCore_InitDefaultHooks(&hooks);
         stdCore_Startup(&hooks);
         drevCog_pSymbolTable = drevCogParse_NewSymbolTable(DREVCOG_GLOBAL_SYMBOLS);

@@ -13,6 +13,7 @@
 #include "Ai/drevAI.h"
 #include "Cog/drevCog.h"
 #include "Engine/drevCamera.h"
+#include "Engine/drevMain.h"
 #include "Engine/drevRender.h"
 #include "Gameplay/drevPlayer.h"
 #include "General/stdMath.h"
@@ -558,6 +559,7 @@ TEST_F(WorldRenderTest, DemoFramesMatchTheGoldenFrames)
 // distance from the eye, to the player's screen once.
 TEST(ExplosionFlashTest, AVisibleExplosionFlashesTheScreenOnceFainterWithDistance)
 {
+    drevMain_RegisterGameHooks(); // the flash reaches the player's palette
     static std::vector<int> added;
     added.clear();
     auto* const savedAdd = drevPlayer_AddDynamicAdd;
@@ -689,6 +691,7 @@ TEST(ThingLightTest, ThingsActorsHeadsAndPointLightsJoinTheFrameInOrder)
 // An AI actor's block is woken when the actor is first drawn, and only then.
 TEST(ThingSightedTest, FirstDrawingWakesAnAIActorOnce)
 {
+    drevMain_RegisterGameHooks(); // the AI hears that its actor was seen
     struct Case {
         const char* what;
         int control;

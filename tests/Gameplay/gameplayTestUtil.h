@@ -268,6 +268,7 @@ struct GameplayFixture : ::testing::Test {
 
     void SetUp() override
     {
+        drevMain_RegisterGameHooks();
         stdCore_InitDefaultHooks(&hooks);
         genText_MemInstall(&hooks);
         hooks.printError = CaptureLog;

@@ -20,6 +20,7 @@
 #include "genCharacter.h"
 #include "genCore.h"
 #include "qxGUITestSupport.h"
+#include "twoProcessHost.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -124,18 +125,10 @@ protected:
 
 TEST_F(QxGuiNetUdpTest, OneProcessHostsThroughTheScreensTheOtherListsJoinsWithThePasswordAndStartsTheLevel)
 {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(fds[0]);
-        _exit(RunHost(fds[1]));
-    }
-    close(fds[1]);
-    uint16_t port = 0;
-    ASSERT_EQ(read(fds[0], &port, sizeof port), (ssize_t)sizeof port);
-    close(fds[0]);
+    const twoProcessHost hostProcess = twoProcessHost_Start(RunHost);
+    ASSERT_GE(hostProcess.child, 0);
+    ASSERT_TRUE(hostProcess.portRead);
+    const uint16_t port = hostProcess.port;
 
     drevMulti_Startup();
     stdNet_SetWaitSlices(80, 25);
@@ -173,7 +166,7 @@ TEST_F(QxGuiNetUdpTest, OneProcessHostsThroughTheScreensTheOtherListsJoinsWithTh
     EXPECT_NE(drevMulti_OwnId(), 0);
     EXPECT_EQ(drevMulti_tickRateMs, 150u) << "the host's tick rate, published with the session";
     int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(twoProcessHost_Wait(hostProcess, &status));
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }

@@ -3,6 +3,8 @@
 // mode are not set again), localisation of element tables, the tab helpers,
 // the level name and title, the checked format texts, the fatal box of a
 // missing font, and every generated asset loading by its path.
+#include "Main/qxGame.h"
+#include "Main/qxWin.h"
 #include "Win95/stdSound.h"
 #include "qxGUITestSupport.h"
 
@@ -232,6 +234,27 @@ TEST_F(QxGuiTest, ShutDownFreesEverythingAndWritesThePlayerName)
     qxGUI_aPlayerName[0] = 0;
     ASSERT_EQ(qxGUI_Startup(), 1);
     EXPECT_EQ(std::u16string(qxGUI_aPlayerName), u"Aranel");
+}
+
+// The game view and the window layer reach the menus only through what the
+// menus hand over while they are up.
+TEST_F(QxGuiTest, TheMenusHandOverTheirCallsWhileTheyAreUp)
+{
+    ASSERT_NE(qxGame_menuCalls.levelTitle, nullptr);
+    EXPECT_EQ(std::u16string(qxGame_menuCalls.levelTitle()), std::u16string(qxGUI_GetLevelTitle()));
+    ASSERT_NE(qxWin_menuCalls.isMenuActive, nullptr);
+    EXPECT_NE(qxWin_menuCalls.message, nullptr);
+    const int32_t saved = qxGUI_state.menuActive;
+    for (int32_t active : {1, 0}) {
+        qxGUI_state.menuActive = active;
+        EXPECT_EQ(qxWin_menuCalls.isMenuActive(), active);
+    }
+    qxGUI_state.menuActive = saved;
+    qxGUI_Shutdown();
+    EXPECT_EQ(qxGame_menuCalls.levelTitle, nullptr);
+    EXPECT_EQ(qxWin_menuCalls.isMenuActive, nullptr);
+    EXPECT_EQ(qxWin_menuCalls.message, nullptr);
+    ASSERT_EQ(qxGUI_Startup(), 1);
 }
 
 TEST_F(QxGuiTest, EveryGeneratedAssetLoadsByItsPath)

@@ -12,6 +12,7 @@
 #include "Net/drevNetMsg.h"
 #include "Win95/stdNet.h"
 #include "Win95/stdWinUtil.h"
+#include "twoProcessHost.h"
 
 #include <gtest/gtest.h>
 
@@ -115,18 +116,10 @@ int RunHost(int portPipe)
 
 TEST(MultiUdpTest, TwoProcessesHostJoinTakeThePlayerListAndChat)
 {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(fds[0]);
-        _exit(RunHost(fds[1]));
-    }
-    close(fds[1]);
-    uint16_t port = 0;
-    ASSERT_EQ(read(fds[0], &port, sizeof port), (ssize_t)sizeof port);
-    close(fds[0]);
+    const twoProcessHost hostProcess = twoProcessHost_Start(RunHost);
+    ASSERT_GE(hostProcess.child, 0);
+    ASSERT_TRUE(hostProcess.portRead);
+    const uint16_t port = hostProcess.port;
 
     const auto savedPrint = drevConsole_PrintWide;
     stdPlatformHooks* const savedPlatform = drevMain_pPlatform;
@@ -169,7 +162,7 @@ TEST(MultiUdpTest, TwoProcessesHostJoinTakeThePlayerListAndChat)
     drevMulti_LeaveGame();
     drevMulti_Shutdown();
     int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(twoProcessHost_Wait(hostProcess, &status));
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     drevNetMsg_Shutdown();

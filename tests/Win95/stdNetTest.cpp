@@ -9,6 +9,7 @@
 
 #include "netTwoMachines.h"
 #include "testSupport.h"
+#include "twoProcessHost.h"
 
 #include <gtest/gtest.h>
 
@@ -771,18 +772,10 @@ namespace {
 
 TEST(stdNetLoopbackTest, TwoProcessesHostListJoinRenameAndClose)
 {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(fds[0]);
-        _exit(RunHost(fds[1]));
-    }
-    close(fds[1]);
-    uint16_t port = 0;
-    ASSERT_EQ(read(fds[0], &port, sizeof port), (ssize_t)sizeof port);
-    close(fds[0]);
+    const twoProcessHost hostProcess = twoProcessHost_Start(RunHost);
+    ASSERT_GE(hostProcess.child, 0);
+    ASSERT_TRUE(hostProcess.portRead);
+    const uint16_t port = hostProcess.port;
 
     StartCore();
     ASSERT_EQ(stdNet_Startup(), 1);
@@ -836,7 +829,7 @@ TEST(stdNetLoopbackTest, TwoProcessesHostListJoinRenameAndClose)
     EXPECT_TRUE(lost);
     stdNet_Shutdown();
     int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(twoProcessHost_Wait(hostProcess, &status));
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }

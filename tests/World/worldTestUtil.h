@@ -42,6 +42,8 @@ struct EngineFixture : ::testing::Test {
     stdPlatformHooks hooks{};
     void SetUp() override
     {
+        // The world runs with the game above it, as the program registers it.
+        drevMain_RegisterGameHooks();
         stdCore_InitDefaultHooks(&hooks);
         genText_MemInstall(&hooks);
         hooks.printError = CaptureLog;

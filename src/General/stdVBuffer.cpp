@@ -1,18 +1,20 @@
 // Video buffers: system-memory pixels or display surfaces, their locks, fills,
 // the clipped (optionally colour-keyed) copy in its four variants, the colour
 // key and conversion to another colour format.
+#include "General/stdVBuffer.h"
+
 #include "General/stdCore.h"
-#include "Win95/stdDisplay.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
 
+platDisplayDevice* (*g_surfaceDevice)() = nullptr;
+
 bool SurfacesAvailable()
 {
-    return stdDisplay_bOpen && stdDisplay_pCurDevice && stdDisplay_pCurDevice->caps.bDirectDraw &&
-           stdDisplay_GetDirectDraw();
+    return g_surfaceDevice && g_surfaceDevice();
 }
 
 bool IsModeXFront(const tVBuffer* b)
@@ -142,6 +144,11 @@ bool EmptyRect(const stdRect* r)
 
 } // namespace
 
+void stdVBuffer_SetSurfaceDevice(platDisplayDevice* (*surfaceDevice)())
+{
+    g_surfaceDevice = surfaceDevice;
+}
+
 tVBuffer* stdDisplay_VBufferNew(const stdVBufferFormat* format, int wantSurface, int allowVideoMemory,
                                 uint8_t* palette)
 {
@@ -167,7 +174,7 @@ tVBuffer* stdDisplay_VBufferNew(const stdVBufferFormat* format, int wantSurface,
         want.height = format->height;
         want.bpp = bpp;
         want.caps = PLAT_SCAPS_OFFSCREENPLAIN | (allowVideoMemory ? 0u : (uint32_t)PLAT_SCAPS_SYSTEMMEMORY);
-        buffer->surface = platDisplay_CreateSurface(stdDisplay_GetDirectDraw(), &want);
+        buffer->surface = platDisplay_CreateSurface(g_surfaceDevice(), &want);
         if (!buffer->surface) {
             stdPlatform_pHS->free(buffer);
             return nullptr;
