@@ -379,7 +379,11 @@ void stdMenu_PlaySound(const char* name)
     }
     stdPlatform_pHS->fileClose(file);
     if (!loaded) {
-        STD_WARNING("Menu sound '%s' is no WAV that plays; refused.\n", path);
+        // Without a sound device no buffer can be made: the file is not at fault.
+        if (size && !stdSound_state.pDevice)
+            STD_WARNING("Menu sound '%s' not played: no sound device is open.\n", path);
+        else
+            STD_WARNING("Menu sound '%s' is no WAV that plays; refused.\n", path);
         if (sound)
             stdSound_BufferRelease(sound);
         return;

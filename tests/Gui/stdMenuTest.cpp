@@ -530,6 +530,14 @@ TEST_F(StdMenuTest, SoundsPlayThroughAFourSlotCache)
     stdMenu_Shutdown();
     EXPECT_EQ(slots[0].name, nullptr);
     stdSound_Close();
+
+    // Without a sound device a good file is not blamed.
+    genText_MemPut("sound\\f.wav", std::string(bytes.begin(), bytes.end()));
+    ClearLog();
+    stdMenu_PlaySound("f.wav");
+    EXPECT_TRUE(Logged("Menu sound 'sound\\f.wav' not played: no sound device is open."));
+    EXPECT_FALSE(Logged("is no WAV"));
+    EXPECT_EQ(slots[0].name, nullptr);
 }
 
 // The menus' texts come by key from a string table; a key the table lacks
