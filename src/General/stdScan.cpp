@@ -31,7 +31,7 @@ bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
 
 int HexDigit(char c)
 {
-    if (c >= '0' && c <= '9')
+    if (IsDecimalDigit(c))
         return c - '0';
     if (c >= 'a' && c <= 'f')
         return c - 'a' + 10;
@@ -51,7 +51,7 @@ const char* ReadDecimal(const char* p, int width, int32_t* out)
     const int64_t limit = negative ? 2147483648LL : 2147483647LL;
     int64_t value = 0;
     const char* digits = p;
-    for (; width > 0 && *p >= '0' && *p <= '9'; p++, width--) {
+    for (; width > 0 && IsDecimalDigit(*p); p++, width--) {
         value = value * 10 + (*p - '0');
         if (value > limit)
             return nullptr;
@@ -155,7 +155,7 @@ bool FastFloat(const char* text, const char** end, float* out)
 int ReadWidth(const char** pattern)
 {
     int width = 0;
-    while (**pattern >= '0' && **pattern <= '9' && width < 100000)
+    while (IsDecimalDigit(**pattern) && width < 100000)
         width = width * 10 + (*(*pattern)++ - '0');
     return width;
 }
@@ -183,7 +183,7 @@ bool stdScan_LeadingInt(const char* text, int32_t* out)
     const char* p = SkipBlanks(text);
     const char* digit = p + (*p == '+' || *p == '-');
     int32_t value = 0;
-    if (*digit >= '0' && *digit <= '9' && !ReadDecimal(p, kAnyWidth, &value))
+    if (IsDecimalDigit(*digit) && !ReadDecimal(p, kAnyWidth, &value))
         return false;
     *out = value;
     return true;
