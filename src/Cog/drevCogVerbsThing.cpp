@@ -14,6 +14,7 @@
 #include "Net/drevNetMsg.h"
 #include "Engine/drevCamera.h"
 #include "Net/drevNetThing.h"
+#include "Platform/platFpu.h"
 #include "Render/rendMatrix.h"
 #include "Render/rendModel.h"
 #include "Render/rendSprite.h"
@@ -54,13 +55,7 @@ int32_t drevCogVerbsThing_IndexOf(const drevThingRec* thing) { return thing ? th
 uint32_t drevCogVerbsThing_SecondsToMs(float seconds)
 {
     const float ms = seconds * 1000.0f;
-    if (ms != ms)
-        return 0;
-    if (ms >= 4294967296.0f)
-        return 0xFFFFFFFFu;
-    if (ms <= -2147483648.0f)
-        return 0x80000000u;
-    return ms >= 0.0f ? (uint32_t)ms : (uint32_t)(int32_t)ms;
+    return ms >= 0.0f ? platFpu_TruncateHeldUnsigned(ms) : (uint32_t)platFpu_TruncateHeld(ms);
 }
 
 void drevCogVerbsThing_AfterPlace(drevThingRec* thing)
