@@ -14,40 +14,16 @@
 #include <vector>
 
 #include "Raster/rendFillSpanBuf.h"
-#include "Render/rendCamera.h"
-#include "Render/rendCanvas.h"
-#include "Render/rendRasterTables.h"
-#include "Win95/stdDisplay.h"
-#include "benchSupport.h"
+#include "benchSpanFill.h"
 
 namespace {
 
-constexpr int kRows = 64;
-constexpr int kWidth = 400;
+constexpr int kRows = benchSpanTargets::kRows;
 
-struct BenchWorld : benchTextureAndLight {
-    std::vector<uint8_t> pixels8, pixels16, depths;
-    tVBuffer buffer8{}, buffer16{}, zbuffer{};
-    rendCanvas canvas8{}, canvas16{};
-    rendCamera camera8{}, camera16{};
-
+struct BenchWorld : benchSpanTargets {
     BenchWorld()
     {
-        rendRasterTables_Build();
-        pixels8.assign((size_t)kWidth * kRows, 0);
-        pixels16.assign((size_t)kWidth * 2 * kRows, 0);
-        depths.assign((size_t)kWidth * 2 * kRows, 0);
-        Init(&buffer8, pixels8.data(), 8, kWidth);
-        Init(&buffer16, pixels16.data(), 16, kWidth * 2);
-        Init(&zbuffer, depths.data(), 16, kWidth * 2);
-        for (rendCanvas* c : {&canvas8, &canvas16}) {
-            c->zBuffer = &zbuffer;
-            c->zShift = 6;
-        }
-        canvas8.colorBuffer = &buffer8;
-        canvas16.colorBuffer = &buffer16;
-        camera8.canvas = &canvas8;
-        camera16.canvas = &canvas16;
+        AttachDepth();
         rendSpanBufFaceState& fs = rendRasterSpanBuf_faceState;
         fs.texels = texels.data();
         fs.mipRowLength = 64;
@@ -65,10 +41,6 @@ struct BenchWorld : benchTextureAndLight {
         fs.uZdx16 = 16.0f * fs.dUZdx;
         fs.vZdx16 = 16.0f * fs.dVZdx;
     }
-    static void Init(tVBuffer* b, uint8_t* pixels, int bpp, int pitch)
-    {
-        benchSupport_MemoryBuffer(b, pixels, kWidth, kRows, bpp, pitch);
-    }
 };
 
 BenchWorld& World()
@@ -77,7 +49,7 @@ BenchWorld& World()
     return world;
 }
 
-enum Family { UNLIT, FLAT, GOURAUD };
+using Family = benchSpanFill_Light;
 enum Mapping { AFFINE, PERSP };
 
 struct Spans {
@@ -88,8 +60,9 @@ struct Spans {
 Spans MakeSpans(int length, Family family, Mapping mapping)
 {
     BenchWorld& w = World();
-    rendRasterSpanBuf_faceState.lightRow8 = family == FLAT ? w.light8 + 256 * 40 : w.light8;
-    rendRasterSpanBuf_faceState.lightRow16 = w.light16.data() + (family == FLAT ? 256 * 40 : 0);
+    rendRasterSpanBuf_faceState.lightRow8 = family == BENCH_FLAT ? w.light8 + 256 * 40 : w.light8;
+    rendRasterSpanBuf_faceState.lightRow16 = w.light16.data() + (family == BENCH_FLAT ? 256 * 40 : 0);
+    const rendSpanBufFaceState& fs = rendRasterSpanBuf_faceState;
     Spans s;
     for (int y = 0; y < kRows; y++) {
         rendSpan sp{};
@@ -102,17 +75,14 @@ Spans MakeSpans(int length, Family family, Mapping mapping)
             sp.vOverZ = sp.invZ * (float)y * 5.0f;
         } else {
             sp.u = y * 0x1234;
-            sp.uStep = 0x9000;
+            sp.uStep = benchSpanFill_kUStep;
             sp.v = y * 0x8765;
-            sp.vStep = -0x3400;
+            sp.vStep = benchSpanFill_kVStep;
         }
         sp.light = 50 << 16;
         sp.lightStep = -0x2000;
         s.spans.push_back(sp);
-        const rendSpanBufFaceState& fs = rendRasterSpanBuf_faceState;
-        uint32_t u = (uint32_t)y * 0x1234u, v = (uint32_t)y * 0x8765u;
-        for (int i = 0; i < length; i++, u += 0x9000, v -= 0x3400)
-            s.indices.push_back(((v >> 10) & fs.vMask) + ((u & fs.uMask) >> 16));
+        benchSpanFill_AffineIndices(s.indices, y, length, fs.uMask, fs.vMask);
     }
     return s;
 }
@@ -126,16 +96,16 @@ void Gather(const Spans& s, int length, Family family, bool wide)
     for (const rendSpan& sp : s.spans) {
         if (!wide) {
             const uint8_t* row = rendRasterSpanBuf_faceState.lightRow8;
-            uint8_t* dest = w.pixels8.data() + (size_t)sp.y * kWidth + sp.x;
+            uint8_t* dest = w.Row8(sp.y, sp.x);
             for (int i = 0; i < length; i++, idx++) {
                 const uint8_t t = tex[*idx];
-                dest[i] = family == UNLIT ? t : row[(family == GOURAUD ? (i & 0x3f00) : 0) + t];
+                dest[i] = family == BENCH_UNLIT ? t : row[(family == BENCH_GOURAUD ? (i & 0x3f00) : 0) + t];
             }
         } else {
             const uint16_t* row = rendRasterSpanBuf_faceState.lightRow16;
-            uint16_t* dest = (uint16_t*)w.pixels16.data() + (size_t)sp.y * kWidth + sp.x;
+            uint16_t* dest = w.Row16(sp.y, sp.x);
             for (int i = 0; i < length; i++, idx++)
-                dest[i] = row[(family == GOURAUD ? (i & 0x3f00) : 0) + tex[*idx]];
+                dest[i] = row[(family == BENCH_GOURAUD ? (i & 0x3f00) : 0) + tex[*idx]];
         }
     }
 }
@@ -145,9 +115,9 @@ void Fill(const Spans& s, int length, bool wide)
     BenchWorld& w = World();
     for (const rendSpan& sp : s.spans) {
         if (!wide) {
-            std::memset(w.pixels8.data() + (size_t)sp.y * kWidth + sp.x, sp.y, (size_t)length);
+            std::memset(w.Row8(sp.y, sp.x), sp.y, (size_t)length);
         } else {
-            uint16_t* dest = (uint16_t*)w.pixels16.data() + (size_t)sp.y * kWidth + sp.x;
+            uint16_t* dest = w.Row16(sp.y, sp.x);
             std::fill(dest, dest + length, (uint16_t)(sp.y * 977));
         }
     }
@@ -165,6 +135,15 @@ const rendRasterSpanBuf_SpanFillFn* Group(Mapping m, Family f, bool wide)
     return table[m][wide ? 1 : 0][f];
 }
 
+// Runs `fn` over every span.
+auto OverSpans(const Spans& s, rendRasterSpanBuf_SpanFillFn fn)
+{
+    return [&s, fn] {
+        for (const rendSpan& sp : s.spans)
+            fn(&sp);
+    };
+}
+
 // member: 0 generic, 4 W64.
 void BM_SpanBufFill(benchmark::State& state)
 {
@@ -174,38 +153,12 @@ void BM_SpanBufFill(benchmark::State& state)
     const int member = (int)state.range(3);
     const int length = (int)state.range(4);
     const bool wide = bpp == 16;
-    BenchWorld& w = World();
-    rendCamera_pCurrent = wide ? &w.camera16 : &w.camera8;
-    Spans s = MakeSpans(length, family, mapping);
-    const rendRasterSpanBuf_SpanFillFn fn = Group(mapping, family, wide)[member];
-    const rendRasterSpanBuf_SpanFillFn generic = Group(mapping, family, wide)[0];
-    double filler = 0, fill = 0, gather = 0, genericTime = 0;
-    for (auto _ : state) {
-        auto t0 = benchClock::now();
-        for (const rendSpan& sp : s.spans)
-            fn(&sp);
-        benchmark::ClobberMemory();
-        auto t1 = benchClock::now();
-        Fill(s, length, wide);
-        benchmark::ClobberMemory();
-        auto t2 = benchClock::now();
-        Gather(s, length, family, wide);
-        benchmark::ClobberMemory();
-        auto t3 = benchClock::now();
-        for (const rendSpan& sp : s.spans)
-            generic(&sp);
-        benchmark::ClobberMemory();
-        genericTime += benchSupport_Seconds(t3, benchClock::now());
-        filler += benchSupport_Seconds(t0, t1);
-        fill += benchSupport_Seconds(t1, t2);
-        gather += benchSupport_Seconds(t2, t3);
-    }
-    const double pixels = (double)state.iterations() * kRows * length;
-    state.counters["Mpix_per_s"] = filler > 0 ? pixels / filler / 1e6 : 0;
-    state.counters["speed_vs_fill"] = filler > 0 ? fill / filler : 0;
-    state.counters["speed_vs_gather"] = filler > 0 ? gather / filler : 0;
-    state.counters["speed_vs_generic"] = filler > 0 ? genericTime / filler : 0;
-    state.SetItemsProcessed((int64_t)pixels);
+    rendCamera_pCurrent = World().Camera(wide);
+    const Spans s = MakeSpans(length, family, mapping);
+    const benchFillerTimes t = benchSpanFill_Time(
+        state, nullptr, OverSpans(s, Group(mapping, family, wide)[member]), [&s, length, wide] { Fill(s, length, wide); },
+        [&s, length, family, wide] { Gather(s, length, family, wide); }, OverSpans(s, Group(mapping, family, wide)[0]));
+    benchSpanFill_ReportSpeeds(state, t, length);
     rendCamera_pCurrent = nullptr;
 }
 
@@ -214,7 +167,7 @@ void FillArgs(benchmark::internal::Benchmark* b)
     b->ArgNames({"persp", "bpp", "family", "member", "length"});
     for (int mapping : {AFFINE, PERSP})
         for (int bpp : {8, 16})
-            for (int family : {UNLIT, FLAT, GOURAUD})
+            for (int family : {BENCH_UNLIT, BENCH_FLAT, BENCH_GOURAUD})
                 for (int member : {4, 0})
                     for (int length : {16, 40, 320})
                         b->Args({mapping, bpp, family, member, length});
@@ -229,26 +182,20 @@ void BM_SpanBufWriteZ(benchmark::State& state)
     BenchWorld& w = World();
     w.canvas8.zShift = shift;
     rendCamera_pCurrent = &w.camera8;
-    Spans s = MakeSpans(length, UNLIT, PERSP);
+    const Spans s = MakeSpans(length, BENCH_UNLIT, PERSP);
     const rendRasterSpanBuf_SpanFillFn fn = shift == 6 ? rendFillSpanBuf_WriteSpanZ6 : rendFillSpanBuf_WriteSpanZ;
-    double writer = 0, fill = 0;
-    for (auto _ : state) {
-        auto t0 = benchClock::now();
-        for (const rendSpan& sp : s.spans)
-            fn(&sp);
-        benchmark::ClobberMemory();
-        auto t1 = benchClock::now();
-        for (const rendSpan& sp : s.spans) {
-            uint16_t* dest = (uint16_t*)w.depths.data() + (size_t)sp.y * kWidth + sp.x;
-            std::fill(dest, dest + length, (uint16_t)(sp.y * 977));
-        }
-        benchmark::ClobberMemory();
-        fill += benchSupport_Seconds(t1, benchClock::now());
-        writer += benchSupport_Seconds(t0, t1);
-    }
+    const benchFillerTimes t = benchSpanFill_Time(
+        state, nullptr, OverSpans(s, fn),
+        [&s, &w, length] {
+            for (const rendSpan& sp : s.spans) {
+                uint16_t* dest = w.DepthRow(sp.y, sp.x);
+                std::fill(dest, dest + length, (uint16_t)(sp.y * 977));
+            }
+        },
+        nullptr, nullptr);
     const double cells = (double)state.iterations() * kRows * length;
-    state.counters["Mcells_per_s"] = writer > 0 ? cells / writer / 1e6 : 0;
-    state.counters["speed_vs_fill"] = writer > 0 ? fill / writer : 0;
+    state.counters["Mcells_per_s"] = t.filler > 0 ? cells / t.filler / 1e6 : 0;
+    state.counters["speed_vs_fill"] = t.filler > 0 ? t.fill / t.filler : 0;
     state.SetItemsProcessed((int64_t)cells);
     w.canvas8.zShift = 6;
     rendCamera_pCurrent = nullptr;

@@ -4,12 +4,8 @@
 // family (8 and 16 bits x unlit, flat, gouraud), member (W64 and generic) and
 // z-buffer (every pixel passes / every pixel fails) reports "vs_fill" and
 // "vs_gather" = filler time / baseline time, and the filler's ns per pixel.
-#include "General/stdCore.h"
 #include "Raster/rendFillZBuf.h"
-#include "Render/rendCamera.h"
-#include "Render/rendCanvas.h"
-#include "Render/rendRasterTables.h"
-#include "Win95/stdDisplay.h"
+#include "benchSpanFill.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,9 +17,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-constexpr int kWidth = 640, kRows = 64, kSpan = 600, kTexLog2 = 6;
+constexpr int kWidth = 640, kRows = 64, kSpan = 600;
 
 struct Target {
     std::vector<uint8_t> color, depth, texels, light8Store;
@@ -36,57 +30,30 @@ struct Target {
 
     void Init(int bitsPerPixel)
     {
-        static stdPlatformHooks hs;
-        static bool started = false;
-        if (!started) {
-            stdCore_InitDefaultHooks(&hs);
-            stdCore_Startup(&hs);
-            rendRasterTables_Build();
-            started = true;
-        }
+        benchSupport_StartCore();
+        rendRasterTables_Build();
         bpp = bitsPerPixel;
         color.assign((size_t)kWidth * kRows * 2, 0);
         depth.assign((size_t)kWidth * kRows * 2, 0);
         scratchColor = color;
         scratchDepth = depth;
         colorBuf = tVBuffer{};
-        colorBuf.format.width = kWidth;
-        colorBuf.format.height = kRows;
-        colorBuf.format.pitch = kWidth * bpp / 8;
-        colorBuf.format.colorFormat.bpp = bpp;
-        colorBuf.pixels = color.data();
-        zBuf = colorBuf;
-        zBuf.format.pitch = kWidth * 2;
-        zBuf.format.colorFormat.bpp = 16;
-        zBuf.pixels = depth.data();
+        benchSupport_MemoryBuffer(&colorBuf, color.data(), kWidth, kRows, bpp, kWidth * bpp / 8);
+        zBuf = tVBuffer{};
+        benchSupport_MemoryBuffer(&zBuf, depth.data(), kWidth, kRows, 16, kWidth * 2);
         canvas = rendCanvas{};
-        canvas.colorBuffer = &colorBuf;
-        canvas.zBuffer = &zBuf;
-        canvas.zShift = 6;
-        canvas.clipX1 = kWidth - 1;
-        canvas.clipY1 = kRows - 1;
+        benchSpanFill_DepthCanvas(&canvas, &colorBuf, &zBuf, kWidth, kRows);
         camera.canvas = &canvas;
         rendCamera_pCurrent = &camera;
-        int side = 1 << kTexLog2;
-        texels.resize((size_t)side * side);
+        texels.resize(64 * 64); // the level benchSpanFill_TextureLevel describes
         for (size_t i = 0; i < texels.size(); i++)
             texels[i] = (uint8_t)(i * 37 + (i >> 6) * 11);
-        light8Store.assign(64 * 256 + 256, 0);
-        uint8_t* l8 = (uint8_t*)(((uintptr_t)light8Store.data() + 255) & ~(uintptr_t)255);
-        for (int i = 0; i < 64 * 256; i++)
-            l8[i] = (uint8_t)(i * 7);
+        uint8_t* l8 = benchSupport_LightRows8(light8Store);
         light16.resize(64 * 256);
         for (int i = 0; i < 64 * 256; i++)
             light16[i] = (uint16_t)(i * 13);
         rendZBufFaceState& fs = rendRasterZBuf_faceState;
-        fs.mipLevel = 0;
-        fs.uBias = 0x8000;
-        fs.vBias = 0x8000;
-        fs.pTexels = texels.data();
-        fs.texPitch = side;
-        fs.texShift = kTexLog2;
-        fs.uMask = (uint32_t)(side - 1) << 16;
-        fs.vMask = (uint32_t)(side - 1) << kTexLog2;
+        benchSpanFill_TextureLevel(fs, texels.data());
         fs.pLightRow = l8;
         fs.pLightRow16 = light16.data();
     }
@@ -183,13 +150,13 @@ void BM_FillZBufAffine(benchmark::State& state, const Family* fam, int member, b
     };
     double engineNs = 0, fillNs = 0, gatherNs = 0;
     for (auto _ : state) {
-        auto t0 = Clock::now();
+        auto t0 = benchClock::now();
         engine();
-        auto t1 = Clock::now();
+        auto t1 = benchClock::now();
         FillBaseline(t);
-        auto t2 = Clock::now();
+        auto t2 = benchClock::now();
         GatherBaseline(t, fam->light);
-        auto t3 = Clock::now();
+        auto t3 = benchClock::now();
         engineNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
         fillNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
         gatherNs += std::chrono::duration<double, std::nano>(t3 - t2).count();

@@ -13,67 +13,25 @@
 
 #include "Raster/rendFillZBuf.h"
 #include "Raster/rendRasterZBuf.h"
-#include "Render/rendCamera.h"
-#include "Render/rendCanvas.h"
-#include "Render/rendRasterTables.h"
-#include "Win95/stdDisplay.h"
-#include "benchSupport.h"
+#include "benchSpanFill.h"
 
 namespace {
 
-constexpr int kRows = 64;
-constexpr int kWidth = 400;
+constexpr int kRows = benchSpanTargets::kRows;
 
-struct BenchWorld : benchTextureAndLight {
-    std::vector<uint8_t> pixels8, pixels16, zpixels;
-    tVBuffer buffer8{}, buffer16{}, zbuffer{};
-    rendCanvas canvas8{}, canvas16{};
-    rendCamera camera8{}, camera16{};
-
+struct BenchWorld : benchSpanTargets {
     BenchWorld()
     {
-        rendRasterTables_Build();
-        pixels8.assign((size_t)kWidth * kRows, 0);
-        pixels16.assign((size_t)kWidth * 2 * kRows, 0);
-        zpixels.assign((size_t)kWidth * 2 * kRows, 0);
-        Init(&buffer8, pixels8.data(), 8, kWidth);
-        Init(&buffer16, pixels16.data(), 16, kWidth * 2);
-        Init(&zbuffer, zpixels.data(), 16, kWidth * 2);
-        for (rendCanvas* c : {&canvas8, &canvas16}) {
-            c->zBuffer = &zbuffer;
-            c->zShift = 6;
-            c->clipX1 = kWidth - 1;
-            c->clipY1 = kRows - 1;
-        }
-        canvas8.colorBuffer = &buffer8;
-        canvas16.colorBuffer = &buffer16;
-        camera8.canvas = &canvas8;
-        camera16.canvas = &canvas16;
+        AttachDepth();
         rendZBufFaceState& fs = rendRasterZBuf_faceState;
-        fs.pTexels = texels.data();
-        fs.texPitch = 64;
-        fs.texShift = 6;
-        fs.uMask = 63u << 16;
-        fs.vMask = 63u << 6;
-        fs.mipLevel = 0;
-        fs.uBias = 0x8000;
-        fs.vBias = 0x8000;
+        benchSpanFill_TextureLevel(fs, texels.data());
         fs.zShift = 6;
-        fs.dInvZdX = 0.0004f;
-        fs.dUOverZdX = 0.011f;
-        fs.dVOverZdX = -0.007f;
-        fs.dInvZdX16 = 16.0f * fs.dInvZdX;
-        fs.dUOverZdX16 = 16.0f * fs.dUOverZdX;
-        fs.dVOverZdX16 = 16.0f * fs.dVOverZdX;
+        benchSpanFill_PerspSteps(fs, 0.0004f, 0.011f, -0.007f);
         fs.dInvZdXFixed = (int32_t)(fs.dInvZdX * 65536.0f);
-    }
-    static void Init(tVBuffer* b, uint8_t* pixels, int bpp, int pitch)
-    {
-        benchSupport_MemoryBuffer(b, pixels, kWidth, kRows, bpp, pitch);
     }
     void SetZ(uint16_t value)
     {
-        uint16_t* z = (uint16_t*)zpixels.data();
+        uint16_t* z = DepthRow(0, 0);
         std::fill(z, z + (size_t)kWidth * kRows, value);
     }
 };
@@ -145,17 +103,17 @@ void GatherRows(const Spans& s, int length, Family family)
     const uint32_t* idx = s.indices.data();
     const bool gouraud = family == GOURAUD8 || family == GOURAUD16;
     for (int y = 0; y < kRows; y++) {
-        uint16_t* z = (uint16_t*)w.zpixels.data() + (size_t)y * kWidth + 8;
+        uint16_t* z = w.DepthRow(y, 8);
         if (Wide(family)) {
             const uint16_t* row = rendRasterZBuf_faceState.pLightRow16;
-            uint16_t* dest = (uint16_t*)w.pixels16.data() + (size_t)y * kWidth + 8;
+            uint16_t* dest = w.Row16(y, 8);
             for (int i = 0; i < length; i++, idx++) {
                 dest[i] = row[(gouraud ? (i & 0x3f00) : 0) + tex[*idx]];
                 z[i] = (uint16_t)(y + i);
             }
         } else {
             const uint8_t* row = rendRasterZBuf_faceState.pLightRow;
-            uint8_t* dest = w.pixels8.data() + (size_t)y * kWidth + 8;
+            uint8_t* dest = w.Row8(y, 8);
             for (int i = 0; i < length; i++, idx++) {
                 const uint8_t t = tex[*idx];
                 dest[i] = family == UNLIT8 ? t : row[(gouraud ? (i & 0x3f00) : 0) + t];
@@ -170,13 +128,13 @@ void FillRows(int length, Family family)
 {
     BenchWorld& w = World();
     for (int y = 0; y < kRows; y++) {
-        uint16_t* z = (uint16_t*)w.zpixels.data() + (size_t)y * kWidth + 8;
+        uint16_t* z = w.DepthRow(y, 8);
         std::fill(z, z + length, (uint16_t)(y * 31));
         if (Wide(family)) {
-            uint16_t* dest = (uint16_t*)w.pixels16.data() + (size_t)y * kWidth + 8;
+            uint16_t* dest = w.Row16(y, 8);
             std::fill(dest, dest + length, (uint16_t)(y * 977));
         } else {
-            std::memset(w.pixels8.data() + (size_t)y * kWidth + 8, y, (size_t)length);
+            std::memset(w.Row8(y, 8), y, (size_t)length);
         }
     }
 }
@@ -189,33 +147,22 @@ void BM_PerspZFill(benchmark::State& state)
     const int length = (int)state.range(2);
     const bool pass = state.range(3) != 0;
     BenchWorld& w = World();
-    rendCamera_pCurrent = Wide(family) ? &w.camera16 : &w.camera8;
-    Spans s = MakeSpans(length, family);
+    rendCamera_pCurrent = w.Camera(Wide(family));
+    const Spans s = MakeSpans(length, family);
     const rendRasterZBuf_SpanFillFn fn = Group(family)[member];
-    double filler = 0, fill = 0, gather = 0;
-    for (auto _ : state) {
-        w.SetZ(pass ? 0 : 0xffff);
-        benchmark::ClobberMemory();
-        auto t0 = benchClock::now();
-        for (int y = 0; y < kRows; y++)
-            fn(&s.left[y], &s.right[y]);
-        benchmark::ClobberMemory();
-        auto t1 = benchClock::now();
-        FillRows(length, family);
-        benchmark::ClobberMemory();
-        auto t2 = benchClock::now();
-        GatherRows(s, length, family);
-        benchmark::ClobberMemory();
-        auto t3 = benchClock::now();
-        filler += benchSupport_Seconds(t0, t1);
-        fill += benchSupport_Seconds(t1, t2);
-        gather += benchSupport_Seconds(t2, t3);
-    }
-    const double pixels = (double)state.iterations() * kRows * length;
-    state.counters["Mpix_per_s"] = filler > 0 ? pixels / filler / 1e6 : 0;
-    state.counters["vs_fill"] = fill > 0 ? filler / fill : 0;
-    state.counters["vs_gather"] = gather > 0 ? filler / gather : 0;
-    state.SetItemsProcessed((int64_t)pixels);
+    const benchFillerTimes t = benchSpanFill_Time(
+        state,
+        [&w, pass] {
+            w.SetZ(pass ? 0 : 0xffff);
+            benchmark::ClobberMemory();
+        },
+        [&s, fn] {
+            for (int y = 0; y < kRows; y++)
+                fn(&s.left[y], &s.right[y]);
+        },
+        [length, family] { FillRows(length, family); }, [&s, length, family] { GatherRows(s, length, family); },
+        nullptr);
+    benchSpanFill_ReportRatios(state, t, length);
     rendCamera_pCurrent = nullptr;
 }
 

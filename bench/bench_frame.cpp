@@ -5,12 +5,10 @@
 // and depth bytes; the ratio is frame time / clear time.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cstring>
-
 #include "General/stdCore.h"
 #include "Render/rendCore.h"
 #include "Win95/stdDisplay.h"
+#include "benchSupport.h"
 #include "genScene.h"
 
 namespace {
@@ -45,7 +43,6 @@ const char* const kPathNames[] = {"combined", "spanbuf", "zbuf", "direct"};
 
 void BM_Frame(benchmark::State& state)
 {
-    using Clock = std::chrono::steady_clock;
     rendBench_FrameScene& s = rendBench_TheScene();
     if (!s.ok) {
         state.SkipWithError("scene set-up failed");
@@ -55,24 +52,8 @@ void BM_Frame(benchmark::State& state)
     const int bpp = (int)state.range(1);
     genSceneTarget& t = s.targets[bpp == 8 ? 0 : 1];
     const genSceneView& view = genScene_Views()[0];
-    const size_t colorBytes = (size_t)t.color->format.pitch * kH;
-    const size_t depthBytes = (size_t)t.zBuffer->format.pitch * kH;
-    double frame = 0.0, clear = 0.0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        genScene_RenderFrame(&s.scene, &t, view, path);
-        const auto t1 = Clock::now();
-        memset(t.color->pixels, 0, colorBytes);
-        memset(t.zBuffer->pixels, 0, depthBytes);
-        benchmark::ClobberMemory();
-        const auto t2 = Clock::now();
-        frame += std::chrono::duration<double>(t1 - t0).count();
-        clear += std::chrono::duration<double>(t2 - t1).count();
-    }
-    const double n = (double)state.iterations();
-    state.counters["ms_per_frame"] = frame / n * 1000.0;
-    state.counters["ms_clear"] = clear / n * 1000.0;
-    state.counters["x_clear"] = clear > 0.0 ? frame / clear : 0.0;
+    benchSupport_FrameBesideClear(state, t.color, t.zBuffer, kH,
+                                  [&] { genScene_RenderFrame(&s.scene, &t, view, path); });
     state.SetLabel(std::string(kPathNames[path]) + " " + std::to_string(bpp) + "-bit");
 }
 

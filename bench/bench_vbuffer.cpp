@@ -3,9 +3,9 @@
 // such a page, and the 8-bit -> 32-bit presenter conversion at 640 x 480 and
 // 1280 x 1024 against memcpy of the converted bytes. Each pair reports
 // "ratio" = engine time / baseline time and the engine's time per frame in ms.
-#include "General/stdCore.h"
 #include "Platform/platDisplay.h"
 #include "Win95/stdDisplay.h"
+#include "benchSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,19 +14,6 @@
 #include <vector>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-void StartCore()
-{
-    static stdPlatformHooks hs;
-    static bool started = false;
-    if (!started) {
-        stdCore_InitDefaultHooks(&hs);
-        stdCore_Startup(&hs);
-        started = true;
-    }
-}
 
 tVBuffer* NewPage(int width, int height)
 {
@@ -50,11 +37,11 @@ void Paired(benchmark::State& state, Engine engine, Baseline baseline)
     double engineNs = 0, baseNs = 0;
     bool engineFirst = true; // alternate the order so neither side always runs on warm caches
     for (auto _ : state) {
-        const auto t0 = Clock::now();
+        const auto t0 = benchClock::now();
         engineFirst ? engine() : baseline();
-        const auto t1 = Clock::now();
+        const auto t1 = benchClock::now();
         engineFirst ? baseline() : engine();
-        const auto t2 = Clock::now();
+        const auto t2 = benchClock::now();
         const double first = std::chrono::duration<double, std::nano>(t1 - t0).count();
         const double second = std::chrono::duration<double, std::nano>(t2 - t1).count();
         engineNs += engineFirst ? first : second;
@@ -67,15 +54,22 @@ void Paired(benchmark::State& state, Engine engine, Baseline baseline)
     state.counters["baseline_ms"] = baseNs / n / 1e6;
 }
 
-void BM_VBufferCopy_VsMemcpy(benchmark::State& state)
+// A 640 x 480 page copied onto another with `flags`, beside memcpy of the
+// same rows; keyed, a quarter of the source is the transparent colour.
+void CopyVsMemcpy(benchmark::State& state, int flags)
 {
-    StartCore();
+    benchSupport_StartCore();
     tVBuffer* src = NewPage(640, 480);
     tVBuffer* dst = NewPage(640, 480);
+    if (flags & STDVBUFFER_COPY_KEYED) {
+        for (int i = 0; i < 640 * 480; i += 4)
+            src->pixels[i] = 0;
+        stdDisplay_VBufferSetColorKey(src, 0);
+    }
     Paired(
         state,
         [&] {
-            stdDisplay_VBufferCopy(dst, src, 0, 0, nullptr, 0);
+            stdDisplay_VBufferCopy(dst, src, 0, 0, nullptr, flags);
             benchmark::DoNotOptimize(dst->pixels);
         },
         [&] {
@@ -89,34 +83,13 @@ void BM_VBufferCopy_VsMemcpy(benchmark::State& state)
     stdDisplay_VBufferFree(dst);
 }
 
-void BM_VBufferCopyKeyed_VsMemcpy(benchmark::State& state)
-{
-    StartCore();
-    tVBuffer* src = NewPage(640, 480);
-    tVBuffer* dst = NewPage(640, 480);
-    for (int i = 0; i < 640 * 480; i += 4)
-        src->pixels[i] = 0; // a quarter of the page transparent
-    stdDisplay_VBufferSetColorKey(src, 0);
-    Paired(
-        state,
-        [&] {
-            stdDisplay_VBufferCopy(dst, src, 0, 0, nullptr, STDVBUFFER_COPY_KEYED);
-            benchmark::DoNotOptimize(dst->pixels);
-        },
-        [&] {
-            for (int y = 0; y < src->format.height; ++y)
-                std::memcpy(dst->pixels + y * dst->format.pitch, src->pixels + y * src->format.pitch,
-                            (size_t)src->format.width);
-            benchmark::DoNotOptimize(dst->pixels);
-        });
-    state.SetBytesProcessed((int64_t)state.iterations() * 640 * 480);
-    stdDisplay_VBufferFree(src);
-    stdDisplay_VBufferFree(dst);
-}
+void BM_VBufferCopy_VsMemcpy(benchmark::State& state) { CopyVsMemcpy(state, 0); }
+
+void BM_VBufferCopyKeyed_VsMemcpy(benchmark::State& state) { CopyVsMemcpy(state, STDVBUFFER_COPY_KEYED); }
 
 void BM_PresentConvert8_VsMemcpy(benchmark::State& state)
 {
-    StartCore();
+    benchSupport_StartCore();
     const int width = (int)state.range(0), height = (int)state.range(1);
     tVBuffer* page = NewPage(width, height);
     uint8_t palette[768];

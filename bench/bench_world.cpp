@@ -5,14 +5,13 @@
 // bytes; the ratio is frame time / clear time.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cstring>
 #include <string>
 
 #include "Engine/drevCamera.h"
 #include "Engine/drevMain.h"
 #include "Engine/drevRender.h"
 #include "Win95/stdDisplay.h"
+#include "benchSupport.h"
 #include "genLevel.h"
 #include "genWorldFrame.h"
 
@@ -39,7 +38,6 @@ const genWorldPath kPaths[] = {
 
 void BM_WorldFrame(benchmark::State& state)
 {
-    using Clock = std::chrono::steady_clock;
     if (!drevBench_TheWorld().ok) {
         state.SkipWithError("level set-up failed");
         return;
@@ -53,24 +51,8 @@ void BM_WorldFrame(benchmark::State& state)
     }
     genWorldFrame_Attach(&target);
     genWorldFrame_Place({"row", 0, {0.05f, 1.0f, 1.0f}, {0.0f, -90.0f, 0.0f}});
-    const size_t colorBytes = (size_t)target.color->format.pitch * (size_t)h;
-    const size_t depthBytes = (size_t)target.zBuffer->format.pitch * (size_t)h;
-    double frame = 0.0, clear = 0.0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        genWorldFrame_Draw(&target, path.flags, 0);
-        const auto t1 = Clock::now();
-        memset(target.color->pixels, 0, colorBytes);
-        memset(target.zBuffer->pixels, 0, depthBytes);
-        benchmark::ClobberMemory();
-        const auto t2 = Clock::now();
-        frame += std::chrono::duration<double>(t1 - t0).count();
-        clear += std::chrono::duration<double>(t2 - t1).count();
-    }
-    const double n = (double)state.iterations();
-    state.counters["ms_per_frame"] = frame / n * 1000.0;
-    state.counters["ms_clear"] = clear / n * 1000.0;
-    state.counters["x_clear"] = clear > 0.0 ? frame / clear : 0.0;
+    benchSupport_FrameBesideClear(state, target.color, target.zBuffer, h,
+                                  [&] { genWorldFrame_Draw(&target, path.flags, 0); });
     state.counters["visible"] = drevRender_numVisibleSectors;
     state.counters["lights"] = drevRender_numLights;
     state.counters["things"] = drevRender_numThingsDrawn + drevRender_numSectorThingsDrawn;
