@@ -21,6 +21,8 @@
 #include "World/drevThing.h"
 #include "Render/rendCanvas.h"
 #include "Render/rendModel.h"
+#include "Render/rendKeyframe.h"
+#include "Render/rendPuppet.h"
 #include "World/drevWorld.h"
 #include "mainTestSupport.h"
 #include "mainTestTexts.h"
@@ -60,6 +62,8 @@ struct EpisodeSeen {
     // Per first-person model, the largest share of the lower half of the
     // view its drawing changed.
     std::map<std::string, double> heldCover;
+    // Per first-person model, the keyframes seen playing on it.
+    std::map<std::string, std::set<std::string>> heldKeys;
 };
 EpisodeSeen gSeen;
 
@@ -140,6 +144,17 @@ ViewHalf LowerHalfOfTheView()
     return {buffer, canvas->clipX0, (canvas->clipY0 + canvas->clipY1) / 2, canvas->clipX1, canvas->clipY1};
 }
 
+// The keyframes playing on the local player's first-person model.
+void NoteHeldKeyframes()
+{
+    const qxPlayerInfo* info = qxPlayer_GetLocalInfo();
+    if (!info || !info->povModel.model || !info->povModel.puppet)
+        return;
+    for (const rendPuppetTrack& track : info->povModel.puppet->aTracks)
+        if ((track.flags & RENDPUPPET_TRACK_PLAYING) && track.keyframe)
+            gSeen.heldKeys[info->povModel.model->name].insert(track.keyframe->name);
+}
+
 // Every tenth frame, the view's lower half before and after the local
 // player's first-person model is drawn over the world.
 void WatchingDrawPov()
@@ -151,6 +166,7 @@ void WatchingDrawPov()
         before.insert(before.end(), row + half.x0, row + half.x1 + 1);
     }
     qxPlayer_DrawPov();
+    NoteHeldKeyframes();
     const qxPlayerInfo* info = qxPlayer_GetLocalInfo();
     if (!half.buffer || before.empty() || !info || info->povModel.type != RENDTHING_MODEL || !info->povModel.model)
         return;
@@ -255,6 +271,8 @@ void ExpectThePlayedEpisode()
         ASSERT_TRUE(seen != gSeen.heldCover.end()) << held << " was held";
         EXPECT_GT(seen->second, 0.08) << held << " changed so much of the view's lower half";
     }
+    // Each strike swings the held blade.
+    EXPECT_EQ(gSeen.heldKeys["bladepov.3do"], std::set<std::string>{"bladeswing.key"});
     const std::vector<std::string> keys = mainTest_DemoKeyTexts();
     EXPECT_TRUE(keys.empty()) << ::testing::PrintToString(keys);
 }

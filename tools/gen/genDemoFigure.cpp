@@ -1,9 +1,11 @@
 // The demo's models: the enemies' jointed figure (hips, torso, head, arms,
-// legs and a blade in the right hand) with its puppet and keyframes (stand,
-// walk, run, attack, hurt, die), the held weapon and blade seen in the first
-// person, and the door, lift, pick-up and bolt.
+// legs and a blade in the right hand; the archer's holds a crossbow) with its
+// puppet and keyframes (stand, walk, run, attack, hurt, die), the held weapon
+// and blade seen in the first person with the blade's swing, and the door,
+// lift, pick-up and bolt.
 #include "genDemo.h"
 #include "genRender.h"
+#include "Render/rendKeyframe.h"
 
 #include <cmath>
 #include <iterator>
@@ -62,6 +64,20 @@ const Part kParts[] = {
 constexpr int kNumParts = sizeof kParts / sizeof kParts[0];
 enum { kHips, kTorso, kHead, kLArm, kRArm, kLLeg, kRLeg, kBlade };
 
+// The archer is the same figure with a crossbow in its right hand instead
+// of the blade: the stock where the blade was, the prod across its front.
+// The puppet moves the first eight joints alike; the prod rides the stock.
+struct ArcherParts {
+    Part parts[kNumParts + 1];
+    ArcherParts()
+    {
+        for (int i = 0; i < kNumParts; i++)
+            parts[i] = kParts[i];
+        parts[kBlade] = {"stock", kRArm, {0.0f, 0.0f, -0.12f}, {0.012f, 0.085f, 0.012f}, {0.0f, 0.07f, 0.0f}, 1};
+        parts[kNumParts] = {"prod", kBlade, {0.0f, 0.15f, 0.0f}, {0.09f, 0.007f, 0.007f}, {0.0f, 0.0f, 0.0f}, 2};
+    }
+};
+
 // A model of jointed boxes, each part's node a child of its parent's.
 genModelSpec Jointed(const Part* parts, int count, const std::vector<std::string>& materials, float radius)
 {
@@ -102,6 +118,12 @@ genModelSpec Jointed(const Part* parts, int count, const std::vector<std::string
 
 genModelSpec Figure() { return Jointed(kParts, kNumParts, {"figure.mat", "blade.mat"}, 0.4f); }
 
+genModelSpec Archer()
+{
+    const ArcherParts archer;
+    return Jointed(archer.parts, kNumParts + 1, {"figure.mat", "wood.mat", "weapon.mat"}, 0.4f);
+}
+
 // Held in the first person, drawn where the player's thing stands (the eye
 // 0.07 above) and turned with the view: the right forearm rises from the
 // lower right of the view, its fist round a hilt whose last joint is where
@@ -133,6 +155,15 @@ struct Pose {
     float roll;
 };
 
+// An entry moves its joint between frames only where its flags say so;
+// without them the pose would jump from entry to entry.
+uint32_t MovingFlags(const genKeyframeEntry& e)
+{
+    constexpr std::array<float, 3> still{};
+    return (e.dPosition != still ? (uint32_t)RENDKEYFRAME_MOVE_POSITION : 0u) |
+           (e.dAngles != still ? (uint32_t)RENDKEYFRAME_MOVE_ANGLES : 0u);
+}
+
 // Keyframes that move from pose to pose, `step` frames apart, looping back
 // to the first when `loop`.
 genKeyframeSpec Keyframes(const std::vector<Pose>& poses, int step, float fps, bool loop)
@@ -160,6 +191,7 @@ genKeyframeSpec Keyframes(const std::vector<Pose>& poses, int step, float fps, b
                          i == kHips ? (next.roll - at.roll) / frames : 0.0f};
             if (i == kHips)
                 e.dPosition = {0.0f, 0.0f, -(next.sink - at.sink) / frames};
+            e.flags = MovingFlags(e);
             node.entries.push_back(e);
         }
         spec.nodes.push_back(node);
@@ -168,6 +200,41 @@ genKeyframeSpec Keyframes(const std::vector<Pose>& poses, int step, float fps, b
 }
 
 Pose Still() { return Pose{{0, 0, 0, 0, 0, 0, 0, 0}, 0.0f, 0.0f}; }
+
+// The held blade's cut, played on each strike: the forearm draws back and
+// up to the right, sweeps down across the view and comes back to rest.
+genKeyframeSpec BladeSwing()
+{
+    using Angles = std::array<float, 3>;
+    const Angles rest = kBladeHeld[0].angles;
+    const std::vector<std::pair<int, Angles>> forearm = {
+        {0, rest}, {2, {70.0f, 40.0f, -25.0f}}, {5, {20.0f, 0.0f, 55.0f}}, {9, rest}};
+    genKeyframeSpec spec;
+    const int count = (int)std::size(kBladeHeld);
+    spec.joints = count;
+    spec.fps = 24.0f;
+    spec.frames = forearm.back().first + 1;
+    for (int i = 0; i < count; i++) {
+        genKeyframeNode node;
+        node.number = i;
+        node.meshName = kBladeHeld[i].name;
+        for (size_t p = 0; p < (i == 0 ? forearm.size() : 1); p++) {
+            genKeyframeEntry e;
+            e.frame = (float)forearm[p].first;
+            e.position = kBladeHeld[i].position;
+            e.angles = i == 0 ? forearm[p].second : kBladeHeld[i].angles;
+            if (i == 0 && p + 1 < forearm.size()) {
+                const float frames = (float)(forearm[p + 1].first - forearm[p].first);
+                for (int a = 0; a < 3; a++)
+                    e.dAngles[a] = (forearm[p + 1].second[a] - e.angles[a]) / frames;
+            }
+            e.flags = MovingFlags(e);
+            node.entries.push_back(e);
+        }
+        spec.nodes.push_back(node);
+    }
+    return spec;
+}
 
 // Legs and arms swinging against each other by `swing` degrees.
 std::vector<Pose> Stride(float swing, float lean)
@@ -237,6 +304,8 @@ std::map<std::string, std::string> genDemo_FigureFiles()
     genKeyframeSpec die = Keyframes(Die(), 5, 10.0f, false);
     return {
         {"3do/figure.3do", genModel_Text(Figure())},
+        {"3do/archer.3do", genModel_Text(Archer())},
+        {"3do/key/bladeswing.key", genKeyframe_Text(BladeSwing())},
         {"3do/key/fig_stand.key", genKeyframe_Text(Keyframes({Still(), hold}, 10, 10.0f, true))},
         {"3do/key/fig_walk.key", genKeyframe_Text(Keyframes(Stride(30.0f, 5.0f), 5, 10.0f, true))},
         {"3do/key/fig_run.key", genKeyframe_Text(Keyframes(Stride(45.0f, 15.0f), 4, 12.0f, true))},

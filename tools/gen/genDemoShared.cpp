@@ -108,7 +108,7 @@ std::vector<std::string> genDemo_Templates()
         "maxrotvel=200 surfdrag=3 airdrag=0.8 staticdrag=0 height=0.3 maxthrust=1.2 maxrotthrust=200 "
         "model3d=figure.3do puppet=figure.pup eyeoffset=(0/0/0.07) fov=0.7 error=0.3 chance=0.4",
         "fighter _enemy health=70 maxhealth=70 aiclass=fighter.ai weapon=+slash",
-        "archer _enemy health=45 maxhealth=45 aiclass=archer.ai weapon=+bolt",
+        "archer _enemy health=45 maxhealth=45 aiclass=archer.ai weapon=+bolt model3d=archer.3do",
         // Pick-ups, each taken by its own script; they lie on the floor and
         // reach up to the player's middle.
         "_pickup none type=item collide=1 move=none size=0.3 movesize=0.3 model3d=pickup.3do",
@@ -137,8 +137,8 @@ genLevel genDemo_NewLevel()
 
 void genDemo_FinishLevel(genLevel* level, const std::vector<std::pair<std::string, std::string>>& scripts)
 {
-    level->models = {"figure.3do", "door.3do", "lift.3do", "pickup.3do", "vial.3do",
-                     "cell.3do",   "rune.3do", "weapon.3do", "bolt.3do"};
+    level->models = {"figure.3do", "door.3do",   "lift.3do", "pickup.3do", "vial.3do",
+                     "cell.3do",   "rune.3do",   "weapon.3do", "bolt.3do", "archer.3do"};
     // The scripts come before the templates, whose pick-ups make their own.
     level->aiClasses = genDemo_ClassSections() + genDemo_CogSections(scripts) + "\n";
     level->templates = genDemo_Templates();
@@ -149,9 +149,13 @@ void genDemo_FinishLevel(genLevel* level, const std::vector<std::pair<std::strin
 
 std::string genDemo_ClassSections()
 {
-    std::string out = genAI_SectionText({"fighter.ai", "archer.ai"}, -1) + "\nsection: keyframes\nworld keyframes 6\n";
+    // Room too for the held weapons' keyframes, which their scripts load.
+    const char* const keys[] = {"fig_stand", "fig_walk", "fig_run", "fig_attack", "fig_hurt", "fig_die"};
+    const int spare = 2;
+    std::string out = genAI_SectionText({"fighter.ai", "archer.ai"}, -1) + "\nsection: keyframes\nworld keyframes " +
+                      std::to_string(std::size(keys) + spare) + "\n";
     int n = 0;
-    for (const char* key : {"fig_stand", "fig_walk", "fig_run", "fig_attack", "fig_hurt", "fig_die"})
+    for (const char* key : keys)
         out += std::to_string(n++) + ": " + key + ".key\n";
     return out + "end\n\nsection: animclass\nworld puppets 1\n0: figure.pup\nend\n\n";
 }
@@ -189,13 +193,22 @@ std::string Pickup(const std::string& give)
 // A weapon's script (weapon 1 is bin 2, weapon 2 bin 3: scripts name a
 // weapon bin by its weapon number): selected, it is the current weapon and
 // its model is held in view; held down, it
-// fires every `wait` seconds what `fire` does.
-std::string Weapon(int weapon, float wait, const std::string& shot, const std::string& pov, const std::string& fire)
+// fires every `wait` seconds what `fire` does, and the held model plays
+// `swing` (when named) on each shot.
+std::string Weapon(int weapon, float wait, const std::string& shot, const std::string& pov, std::string fire,
+                   const std::string& swing = "")
 {
     const std::string w = std::to_string(wait);
-    return genCog_File("", {"thing player local", "int mode local", "template shot=" + shot, "model pov=" + pov, "message selected",
-                            "message deselected", "message activated", "message deactivated", "message fire",
-                            "message autoselect"},
+    std::vector<std::string> symbols = {"thing player local", "int mode local", "template shot=" + shot,
+                                        "model pov=" + pov};
+    if (!swing.empty()) {
+        symbols.push_back("keyframe swing=" + swing);
+        // Restarted on each shot at full weight, and gone at its end.
+        fire = "  qxplaypovkey(player, swing, 1, 0x1a);\n" + fire;
+    }
+    for (const char* message : {"selected", "deselected", "activated", "deactivated", "fire", "autoselect"})
+        symbols.push_back(std::string("message ") + message);
+    return genCog_File("", symbols,
                        "selected:\n  player = getsourceref();\n  setcurweapon(player, " + std::to_string(weapon) +
                            ");\n  qxsetpovmodel(player, pov);\n  setmountwait(player, 0.2);\n  return;\n"
                            "deselected:\n  return;\n"
@@ -222,7 +235,7 @@ std::map<std::string, std::string> genDemo_Files()
                                   "  changeinv(player, 11, 10);\n  selectweapon(player, 2);\n")},
         {"cog/pk_bolts.cog", Pickup("  changeinv(player, 11, 15);\n")},
         {"cog/pk_swift.cog", Pickup("  changeinv(player, 21, 1);\n")},
-        {"cog/wp_blade.cog", Weapon(1, 0.45f, "+cut", "bladepov.3do", kFireBlade)},
+        {"cog/wp_blade.cog", Weapon(1, 0.45f, "+cut", "bladepov.3do", kFireBlade, "bladeswing.key")},
         {"cog/wp_bow.cog", Weapon(2, 0.7f, "+playerbolt", "bowpov.3do", kFireBow)},
         // The fighter closes in and cuts; the archer keeps its distance
         // and shoots.
