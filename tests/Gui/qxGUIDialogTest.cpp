@@ -128,13 +128,13 @@ TEST_F(QxGuiDialogTest, ABoxOverAScreenReturnsToItAndItsNextRunRestoresItsBackgr
     ASSERT_EQ(qxGUI_EnterMenuMode(qxGUI_aBitmaps[QXGUI_BM_MAIN]->palette), 1);
     Screen screen;
     static uint32_t during, after;
-    const int x = GENUI_DIALOG_X + 2, y = GENUI_DIALOG_Y + 2;
+    constexpr int x = GENUI_DIALOG_X + 2, y = GENUI_DIALOG_Y + 2;
     Script({[] { Press(SC_O); },
-            [x, y] {
+            [] {
                 during = BackPixel(x, y);
                 Press(SC_ESCAPE);
             },
-            [x, y] {
+            [] {
                 after = BackPixel(x, y);
                 Press(SC_O);
             }});

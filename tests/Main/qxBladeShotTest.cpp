@@ -26,7 +26,6 @@
 namespace {
 
 constexpr int kW = GENSCENE_GOLDEN_WIDTH;
-constexpr int kH = GENSCENE_GOLDEN_HEIGHT;
 
 struct BladeShotTest : BladeSceneFixture {
     std::filesystem::path dir;
