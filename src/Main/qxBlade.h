@@ -52,25 +52,9 @@ void qxBlade_DrawPov(const rendMatrix34* view);
 // ---- Game-layer messages and saved-game hooks --------------------------------------
 // Messages 48-60 keep blades, first-person views, bubbles, the target, texts,
 // episode ends, characters and teams in step between machines and in saved
-// games. Every payload is read whole and checked before anything changes.
+// games (ids in Net/drevNetMsgIds.h; 52 has no message). Every payload is
+// read whole and checked before anything changes.
 struct drevNetMsgRec;
-
-// Message ids of the game layer (52 has no handler).
-enum : int {
-    QXBLADE_MSG_JOINREPLY = 36,    // join progress, the multiplayer screens' own
-    QXBLADE_MSG_COLLISION = 48,    // u16 thing index, damage, reach, spare
-    QXBLADE_MSG_BLADEINFO = 49,    // table kind, record, thing id, weapon mesh, twinkles, blade, sparks
-    QXBLADE_MSG_POVSTATE = 50,     // player record, first-person model, four puppet tracks
-    QXBLADE_MSG_POVKEY = 51,       // thing index, keyframe, priority, flags
-    QXBLADE_MSG_TARGET = 53,       // target on, thing index, three colours
-    QXBLADE_MSG_BUBBLES = 54,      // waggle, the bubble table, the local player's bubble
-    QXBLADE_MSG_TEXT = 55,         // script text number
-    QXBLADE_MSG_EPISODEENTRY = 56, // level number of the host's episode entry
-    QXBLADE_MSG_CHARREQUEST = 57,  // thing id, model, sound class, edge and tip materials, value
-    QXBLADE_MSG_CHARACTER = 58,    // as 57, the host's answer
-    QXBLADE_MSG_POVMODEL = 59,     // thing id, weapon mesh, twinkles
-    QXBLADE_MSG_TEAM = 60,         // player slot, team, personality
-};
 
 constexpr int QXBLADE_LEN_COLLISION = 14;
 constexpr int QXBLADE_LEN_BLADEINFO_NOBLADE = 42;

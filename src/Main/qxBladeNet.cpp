@@ -181,7 +181,7 @@ CharacterMsg DescribeThing(drevThingRec* thing, int value)
 
 void SendCharacterMsg(const CharacterMsg& c)
 {
-    drevNetWriter w(QXBLADE_MSG_CHARACTER);
+    drevNetWriter w(DREVNETMSG_CHARACTER);
     WriteCharacter(w, c);
     SendShared(DREVNETMSG_TO_ALL, kEveryOutput, 1);
 }
@@ -278,7 +278,7 @@ void ScheduleEnd()
 void SendEpisodeEntry(int level)
 {
     for (int i = 0; i < 3; i++) {
-        drevNetWriter w(QXBLADE_MSG_EPISODEENTRY);
+        drevNetWriter w(DREVNETMSG_EPISODEENTRY);
         w.S32(level);
         SendShared(DREVNETMSG_TO_ALL, kEveryOutput, 1);
     }
@@ -369,17 +369,24 @@ void qxBlade_ConnectVerbs()
 
 int qxBlade_Startup()
 {
+    // The game layer's messages, in id order (52 stays empty).
     static const struct {
         int id;
         drevNetMsgHandler handler;
     } kHandlers[] = {
-        {QXBLADE_MSG_COLLISION, qxBlade_HandleCollision},   {QXBLADE_MSG_BLADEINFO, qxBlade_HandleBladeInfo},
-        {QXBLADE_MSG_POVMODEL, qxBlade_HandlePovModel},     {QXBLADE_MSG_POVSTATE, qxBlade_HandlePovState},
-        {QXBLADE_MSG_POVKEY, qxBlade_HandlePovKey},         {QXBLADE_MSG_TARGET, qxBlade_HandleTarget},
-        {QXBLADE_MSG_BUBBLES, qxBlade_HandleBubbles},       {QXBLADE_MSG_TEXT, qxBlade_HandleText},
-        {QXBLADE_MSG_EPISODEENTRY, qxBlade_HandleEpisodeEntry}, {QXBLADE_MSG_CHARREQUEST, qxBlade_HandleCharacter},
-        {QXBLADE_MSG_CHARACTER, qxBlade_HandleCharacter},   {QXBLADE_MSG_TEAM, qxBlade_HandleTeam},
-        {QXBLADE_MSG_JOINREPLY, JoinReplyTrampoline},
+        {DREVNETMSG_JOINREPLY, JoinReplyTrampoline},
+        {DREVNETMSG_BLADEDAMAGE, qxBlade_HandleCollision},
+        {DREVNETMSG_BLADEINFO, qxBlade_HandleBladeInfo},
+        {DREVNETMSG_POVSTATE, qxBlade_HandlePovState},
+        {DREVNETMSG_POVKEY, qxBlade_HandlePovKey},
+        {DREVNETMSG_TARGETSTATE, qxBlade_HandleTarget},
+        {DREVNETMSG_BUBBLESTATE, qxBlade_HandleBubbles},
+        {DREVNETMSG_TEXTMESSAGE, qxBlade_HandleText},
+        {DREVNETMSG_EPISODEENTRY, qxBlade_HandleEpisodeEntry},
+        {DREVNETMSG_CHARACTERREQUEST, qxBlade_HandleCharacter},
+        {DREVNETMSG_CHARACTER, qxBlade_HandleCharacter},
+        {DREVNETMSG_POVMODEL, qxBlade_HandlePovModel},
+        {DREVNETMSG_CHARACTERCHOICE, qxBlade_HandleTeam},
     };
     for (const auto& h : kHandlers)
         drevNetMsg_SetHandler(h.id, h.handler);
@@ -403,7 +410,7 @@ void qxBlade_SendCollision(drevThingRec* thing)
     qxPlayerInfo* info = InfoOf(thing);
     if (!info)
         return;
-    drevNetWriter w(QXBLADE_MSG_COLLISION);
+    drevNetWriter w(DREVNETMSG_BLADEDAMAGE);
     w.U16((uint16_t)thing->index);
     w.F32(info->collision.damage);
     w.F32(info->collision.reach);
@@ -422,7 +429,7 @@ void qxBlade_SendBladeInfo(drevThingRec* thing)
     const long record = info - table;
     if (record < 0 || record >= size)
         return; // a record linked on demand has no number another machine knows
-    drevNetWriter w(QXBLADE_MSG_BLADEINFO);
+    drevNetWriter w(DREVNETMSG_BLADEINFO);
     w.S16((int16_t)kind);
     w.S16((int16_t)record);
     w.S32((int32_t)thing->netId);
@@ -454,7 +461,7 @@ void qxBlade_SendPovState(int playerRecord)
         return;
     const qxPlayerInfo* info = &qxPlayer_aPlayers[playerRecord];
     const rendModel* model = info->povModel.type == RENDTHING_MODEL ? info->povModel.model : nullptr;
-    drevNetWriter w(QXBLADE_MSG_POVSTATE);
+    drevNetWriter w(DREVNETMSG_POVSTATE);
     w.S32(playerRecord);
     w.S32(ModelIndex(model));
     if (model && info->povModel.puppet) {
@@ -477,7 +484,7 @@ void qxBlade_SendPovState(int playerRecord)
 
 void qxBlade_SendBubbles()
 {
-    drevNetWriter w(QXBLADE_MSG_BUBBLES);
+    drevNetWriter w(DREVNETMSG_BUBBLESTATE);
     w.Vec(qxPlayer_waggleVector);
     w.F32(qxPlayer_waggleRate);
     int n = 0;
@@ -501,7 +508,7 @@ void qxBlade_SendBubbles()
 void qxBlade_SendTarget()
 {
     const qxBladeTarget t = qxBlade_pGetTarget();
-    drevNetWriter w(QXBLADE_MSG_TARGET);
+    drevNetWriter w(DREVNETMSG_TARGETSTATE);
     w.S16((int16_t)t.on);
     w.S16(t.thing ? (int16_t)t.thing->index : (int16_t)-1);
     for (int32_t c : t.aColors)
@@ -520,7 +527,7 @@ void qxBlade_SendText(int stringNumber, int playerSlot)
             return;
         target = p.netId;
     }
-    drevNetWriter w(QXBLADE_MSG_TEXT);
+    drevNetWriter w(DREVNETMSG_TEXTMESSAGE);
     w.S32(stringNumber);
     SendShared(target, kEveryOutput, 1);
 }
@@ -543,7 +550,7 @@ void qxBlade_RequestCharacter(drevThingRec* thing, const char* model, const char
     CopyName(c.edge, edgeMaterial);
     CopyName(c.tip, tipMaterial);
     c.value = (int16_t)personality;
-    drevNetWriter w(QXBLADE_MSG_CHARREQUEST);
+    drevNetWriter w(DREVNETMSG_CHARACTERREQUEST);
     WriteCharacter(w, c);
     const uint32_t params[4] = {thing->netId, 0, 0, 0};
     drevEvent_SetTimer(QXBLADE_TIMER_KIND, params, QXBLADE_RETRY_MS);
@@ -567,7 +574,7 @@ void qxBlade_SendWeaponMesh(drevThingRec* thing)
     qxPlayerInfo* info = InfoOf(thing);
     if (!info)
         return;
-    drevNetWriter w(QXBLADE_MSG_POVMODEL);
+    drevNetWriter w(DREVNETMSG_POVMODEL);
     w.S32((int32_t)thing->netId);
     w.S32(ModelIndex(info->weaponMesh.model));
     w.S16((int16_t)info->twinkleMin);
@@ -577,7 +584,7 @@ void qxBlade_SendWeaponMesh(drevThingRec* thing)
 
 void qxBlade_SendTeam(int team)
 {
-    drevNetWriter w(QXBLADE_MSG_TEAM);
+    drevNetWriter w(DREVNETMSG_CHARACTERCHOICE);
     w.S16((int16_t)drevPlayer_localNum);
     w.S16((int16_t)team);
     w.S16((int16_t)qxPlayer_sessionCharacter.personality);
@@ -818,7 +825,7 @@ int qxBlade_HandleEpisodeEntry(drevNetMsgRec* msg)
 
 int qxBlade_HandleCharacter(drevNetMsgRec* msg)
 {
-    const bool request = msg->id == QXBLADE_MSG_CHARREQUEST;
+    const bool request = msg->id == DREVNETMSG_CHARACTERREQUEST;
     if (request && !IsHost())
         return 1;
     CharacterMsg c;

@@ -404,7 +404,7 @@ void SendChatList(const char* text, int numRecipients, const int* recipients, in
 {
     if (numRecipients < 0 || numRecipients > DREVPLAYER_MAX)
         return;
-    drevNetWriter w(DREVMULTI_MSG_CHAT);
+    drevNetWriter w(DREVNETMSG_CHAT);
     w.S16((int16_t)numRecipients);
     for (int i = 0; i < numRecipients; i++)
         w.S32(recipients[i]);
@@ -490,7 +490,7 @@ int HandleChat(drevNetMsgRec* msg)
 void SendPing(int netId)
 {
     S.pingSentMs = Now();
-    drevNetWriter w(DREVMULTI_MSG_PING);
+    drevNetWriter w(DREVNETMSG_PING);
     w.U32(S.pingSentMs);
     drevNetMsg_Send(w.msg, netId, DREVNETMSG_OUT_NETWORK, 0);
 }
@@ -501,7 +501,7 @@ int HandlePing(drevNetMsgRec* msg)
         return drevNet_Refuse(msg, "ping of the wrong size");
     static drevNetMsgRec pong;
     pong = *msg;
-    pong.id = DREVMULTI_MSG_PONG;
+    pong.id = DREVNETMSG_PONG;
     drevNetMsg_Send(&pong, msg->sender, DREVNETMSG_OUT_NETWORK, 0);
     return 1;
 }
@@ -801,15 +801,11 @@ void drevMulti_AnnounceJoin(int n)
         drevNetThing_SendState(drevPlayer_pLocalThing, DREVNETMSG_TO_ALL, DREVNETMSG_OUT_NETWORK);
 }
 
-void drevMulti_RegisterHandlers()
-{
-    drevNetMsgTable[DREVMULTI_MSG_CHAT] = HandleChat;
-    drevNetMsgTable[DREVNETMSG_PLAYERLIST] = HandlePlayerList;
-    drevNetMsgTable[DREVMULTI_MSG_PING] = HandlePing;
-    drevNetMsgTable[DREVMULTI_MSG_PONG] = HandlePong;
-    drevNetMsgTable[DREVNETMSG_KICK] = HandleKick;
-    drevMultiJoin_RegisterHandlers();
-}
+int drevMulti_HandleChat(drevNetMsgRec* msg) { return HandleChat(msg); }
+int drevMulti_HandlePlayerList(drevNetMsgRec* msg) { return HandlePlayerList(msg); }
+int drevMulti_HandlePing(drevNetMsgRec* msg) { return HandlePing(msg); }
+int drevMulti_HandlePong(drevNetMsgRec* msg) { return HandlePong(msg); }
+int drevMulti_HandleKick(drevNetMsgRec* msg) { return HandleKick(msg); }
 
 const uint32_t* drevMulti_RemovedThings(int* count)
 {

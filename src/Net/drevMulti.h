@@ -32,15 +32,6 @@ enum : uint32_t {
     DREVMULTI_RANK_LIMIT = 0x1000,
 };
 
-// Message ids of the session.
-enum : int {
-    DREVMULTI_MSG_CHAT = 2,
-    DREVMULTI_MSG_JOINREPLY = 36,
-    DREVMULTI_MSG_PING = 38,
-    DREVMULTI_MSG_PONG = 39,
-    DREVMULTI_MSG_PLAYERIDS = 41,
-};
-
 // Set when the time or score limit is reached; the game layer reads and clears it.
 extern int drevMulti_bSessionOver;
 // The network id of the session's host, and when the last player list came (clients, platform ms).
@@ -97,8 +88,15 @@ int drevMulti_ChooseSpawnPoint(drevThingRec* playerThing);
 // 0 (dropped, logged) when it is shorter than the body's header or longer
 // than the largest body.
 int drevMulti_AcceptRaw(drevNetMsgRec* msg, uint32_t sender, const uint8_t* data, int size);
-// Fills the session's slots of the handler table (the message layer's start-up).
-void drevMulti_RegisterHandlers();
+// The session's handlers (entries of drevNetMsgTable).
+int drevMulti_HandleChat(drevNetMsgRec* msg);
+int drevMulti_HandlePlayerList(drevNetMsgRec* msg);
+int drevMulti_HandlePlayerInfo(drevNetMsgRec* msg);
+int drevMulti_HandleJoinRequest(drevNetMsgRec* msg);
+int drevMulti_HandlePing(drevNetMsgRec* msg);
+int drevMulti_HandlePong(drevNetMsgRec* msg);
+int drevMulti_HandlePlayerIds(drevNetMsgRec* msg);
+int drevMulti_HandleKick(drevNetMsgRec* msg);
 // The network ids of level things removed during the game (at most 256).
 const uint32_t* drevMulti_RemovedThings(int* count);
 // The level checksum computed when the multiplayer game started.

@@ -63,7 +63,6 @@ template <class Writer> void drevMulti_PutName16(Writer& w, const char16_t* name
 void drevMultiJoin_Cancel(int joinerId);
 void drevMultiJoin_Step(uint32_t frameMs);
 void drevMultiJoin_SendReply(int target, uint32_t code, float value);
-void drevMultiJoin_RegisterHandlers();
 // Whether the transport lists a player of the session, and the rejoin of a
 // joiner whose view of the session lacks one (slots for tests).
 extern int (*drevMultiJoin_TransportLists)(int netId);

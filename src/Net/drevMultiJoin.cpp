@@ -70,7 +70,7 @@ void SendPlayerIds(int target)
 {
     stdNet_EnumPlayers(0);
     static drevNetMsgRec msg; // a record of its own: the shared one may be in use
-    drevNetWriter w(DREVMULTI_MSG_PLAYERIDS, &msg);
+    drevNetWriter w(DREVNETMSG_PLAYERIDS, &msg);
     const int n = stdNet_numPlayers < STDNET_MAX_PLAYERS ? stdNet_numPlayers : STDNET_MAX_PLAYERS;
     w.U8((uint8_t)n);
     for (int i = 0; i < n; i++)
@@ -345,7 +345,7 @@ void Step()
 
 void drevMultiJoin_SendReply(int target, uint32_t code, float value)
 {
-    drevNetWriter w(DREVMULTI_MSG_JOINREPLY);
+    drevNetWriter w(DREVNETMSG_JOINREPLY);
     w.U32(code);
     w.F32(value);
     drevNetMsg_Send(w.msg, target, DREVNETMSG_OUT_NETWORK, 0);
@@ -374,12 +374,9 @@ void drevMultiJoin_Step(uint32_t frameMs)
         Step();
 }
 
-void drevMultiJoin_RegisterHandlers()
-{
-    drevNetMsgTable[DREVNETMSG_JOINREQUEST] = HandleJoinRequest;
-    drevNetMsgTable[DREVMULTI_MSG_PLAYERIDS] = HandlePlayerIds;
-    drevNetMsgTable[DREVNETMSG_PLAYERINFO] = HandlePlayerInfo;
-}
+int drevMulti_HandleJoinRequest(drevNetMsgRec* msg) { return HandleJoinRequest(msg); }
+int drevMulti_HandlePlayerIds(drevNetMsgRec* msg) { return HandlePlayerIds(msg); }
+int drevMulti_HandlePlayerInfo(drevNetMsgRec* msg) { return HandlePlayerInfo(msg); }
 
 void (*drevMulti_SendPlayerInfo)(int, int, int) = SendPlayerInfo;
 int (*drevMultiJoin_TransportLists)(int) = TransportLists;

@@ -42,7 +42,7 @@ float FlexOf(uint32_t bits)
 void SendMessage(drevCogRec* cog, int message, int senderType, int senderIndex, int sourceType, int sourceIndex,
                  int linkId, float param0, float param1, float param2, float param3, int target)
 {
-    drevNetWriter w(DREVNETCOG_MESSAGE);
+    drevNetWriter w(DREVNETMSG_COGMESSAGE);
     w.S32(linkId);
     w.U16(cog ? (uint16_t)cog->index : 0xFFFF);
     w.U8((uint8_t)senderType);
@@ -101,7 +101,7 @@ int drevNetCog_SendCogState(drevCogRec* cog, int target, uint32_t outputs)
 {
     if (!cog)
         return 0;
-    drevNetWriter w(DREVNETCOG_STATE);
+    drevNetWriter w(DREVNETMSG_COGSTATE);
     w.U32(cog->index);
     w.S32(cog->runState);
     w.U32(cog->flags);
@@ -238,10 +238,4 @@ int drevNetCog_HandleCogState(drevNetMsgRec* msg)
         }
     }
     return 1;
-}
-
-void drevNetCog_RegisterHandlers()
-{
-    drevNetMsgTable[DREVNETCOG_MESSAGE] = drevNetCog_HandleMessage;
-    drevNetMsgTable[DREVNETCOG_STATE] = drevNetCog_HandleCogState;
 }

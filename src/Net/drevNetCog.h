@@ -8,11 +8,6 @@
 struct drevCogRec;
 struct drevNetMsgRec;
 
-enum : int {
-    DREVNETCOG_MESSAGE = 8,
-    DREVNETCOG_STATE = 13,
-};
-
 // A slot so the script system's tests can watch what a client forwards.
 extern void (*drevNetCog_SendMessage)(drevCogRec* cog, int message, int senderType, int senderIndex, int sourceType,
                                       int sourceIndex, int linkId, float param0, float param1, float param2,
@@ -22,5 +17,3 @@ int drevNetCog_SendCogState(drevCogRec* cog, int target, uint32_t outputs);
 
 int drevNetCog_HandleMessage(drevNetMsgRec* msg);
 int drevNetCog_HandleCogState(drevNetMsgRec* msg);
-// Fills this module's slots of the handler table (the message layer's start-up).
-void drevNetCog_RegisterHandlers();

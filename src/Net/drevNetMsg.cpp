@@ -346,6 +346,57 @@ void SetHandler(int id, drevNetMsgHandler handler)
     drevNetMsgTable[id] = handler;
 }
 
+// The engine's handlers, in id order; 36 and 48-60 are the game layer's to fill.
+struct EngineHandler {
+    int id;
+    drevNetMsgHandler handler;
+};
+const EngineHandler kEngineHandlers[] = {
+    {DREVNETMSG_THINGPOS, drevNetThing_HandlePos},
+    {DREVNETMSG_CHAT, drevMulti_HandleChat},
+    {DREVNETMSG_SECTORFLAGS, drevNetWorld_HandleSectorFlags},
+    {DREVNETMSG_FIREPROJECTILE, drevNetThing_HandleFire},
+    {DREVNETMSG_DEATH, drevNetThing_HandleDeath},
+    {DREVNETMSG_DAMAGE, drevNetThing_HandleDamage},
+    {DREVNETMSG_SETMODEL, drevNetThing_HandleModel},
+    {DREVNETMSG_COGMESSAGE, drevNetCog_HandleMessage},
+    {DREVNETMSG_PLAYKEY, drevNetThing_HandlePlayKey},
+    {DREVNETMSG_PLAYSOUND, drevNetThing_HandlePlaySound},
+    {DREVNETMSG_THINGSTATE, drevNetThing_HandleState},
+    {DREVNETMSG_FULLTHING, drevNetThing_HandleFullThing},
+    {DREVNETMSG_COGSTATE, drevNetCog_HandleCogState},
+    {DREVNETMSG_SURFACESTATE, drevNetWorld_HandleSurface},
+    {DREVNETMSG_AISTATE, drevNetWorld_HandleAIState},
+    {DREVNETMSG_BINSTATE, drevNetWorld_HandleBin},
+    {DREVNETMSG_ANIMSTATE, drevNetWorld_HandleAnim},
+    {DREVNETMSG_SECTORSTATE, drevNetWorld_HandleSector},
+    {DREVNETMSG_PUPPETSUBMODE, drevNetThing_HandleSubmode},
+    {DREVNETMSG_PATHMOVE, drevNetThing_HandlePathMove},
+    {DREVNETMSG_PUPPETSTATE, drevNetWorld_HandlePuppetState},
+    {DREVNETMSG_ATTACH, drevNetThing_HandleAttach},
+    {DREVNETMSG_TIMEREVENT, drevNetWorld_HandleTimer},
+    {DREVNETMSG_CAMERASTATE, drevNetWorld_HandleCameraState},
+    {DREVNETMSG_TAKEITEMREQUEST, drevNetThing_HandleTakeItem}, // one handler for the request and the answer
+    {DREVNETMSG_TAKEITEM, drevNetThing_HandleTakeItem},
+    {DREVNETMSG_STOPKEY, drevNetThing_HandleStopKey},
+    {DREVNETMSG_STOPSOUND, drevNetThing_HandleStopSound},
+    {DREVNETMSG_CREATETHING, drevNetThing_HandleCreate},
+    {DREVNETMSG_PALEFFECTS, drevNetWorld_HandlePalEffects},
+    {DREVNETMSG_MUSICSTATE, drevNetWorld_HandleMusicState},
+    {DREVNETMSG_PLAYERLIST, drevMulti_HandlePlayerList},
+    {DREVNETMSG_PLAYERINFO, drevMulti_HandlePlayerInfo},
+    {DREVNETMSG_JOINREQUEST, drevMulti_HandleJoinRequest},
+    {DREVNETMSG_DESTROYTHING, drevNetThing_HandleDestroy},
+    {DREVNETMSG_PLAYSOUNDMODE, drevNetThing_HandlePlaySoundMode},
+    {DREVNETMSG_PING, drevMulti_HandlePing},
+    {DREVNETMSG_PONG, drevMulti_HandlePong},
+    {DREVNETMSG_ACK, drevNetMsg_HandleAck},
+    {DREVNETMSG_PLAYERIDS, drevMulti_HandlePlayerIds},
+    {DREVNETMSG_KICK, drevMulti_HandleKick},
+    {DREVNETMSG_CREATETHINGOWNED, drevNetThing_HandleCreate}, // as 29, the record tells them apart
+    {DREVNETMSG_CREATEPROJECTILE, drevNetThing_HandleFire},   // as 4, the record tells them apart
+};
+
 int Startup()
 {
     if (gStarted)
@@ -354,11 +405,8 @@ int Startup()
     memset(gRing, 0, sizeof gRing);
     gRingPos = 0;
     gNextSequence = 1;
-    drevNetThing_RegisterHandlers();
-    drevNetWorld_RegisterHandlers();
-    drevNetCog_RegisterHandlers();
-    drevMulti_RegisterHandlers();
-    drevNetMsgTable[DREVNETMSG_ACK] = drevNetMsg_HandleAck;
+    for (const EngineHandler& h : kEngineHandlers)
+        drevNetMsgTable[h.id] = h.handler;
     gStarted = true;
     return 1;
 }

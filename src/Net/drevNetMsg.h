@@ -7,6 +7,7 @@
 
 #include "Engine/drevState.h"
 #include "General/stdCore.h"
+#include "Net/drevNetMsgIds.h"
 
 // drevNetMsg_outputMask and its DREVNETMSG_OUT_* bits are session words of drevState.
 
@@ -22,15 +23,6 @@ constexpr uint32_t DREVNETMSG_RESEND_MS = 1700;
 constexpr uint32_t DREVNETMSG_MAX_RESENDS = 6;
 // The layer's "every player" target.
 constexpr int DREVNETMSG_TO_ALL = -1;
-
-// Message ids the layer itself knows.
-enum : int {
-    DREVNETMSG_PLAYERLIST = 32,
-    DREVNETMSG_PLAYERINFO = 33,
-    DREVNETMSG_JOINREQUEST = 34,
-    DREVNETMSG_ACK = 40,
-    DREVNETMSG_KICK = 42,
-};
 
 struct drevNetMsgRec {
     uint32_t time;

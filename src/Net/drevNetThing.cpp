@@ -46,7 +46,7 @@ void SendPos(drevThingRec* thing, int target, int bReliable)
 {
     if (!drevNetThing_Syncable(thing))
         return;
-    drevNetWriter w(DREVNETTHING_POS);
+    drevNetWriter w(DREVNETMSG_THINGPOS);
     w.U32(thing->netId);
     w.U16((uint16_t)thing->attach.flags);
     w.U16(drevNetThing_SectorIndex(thing->sector));
@@ -67,7 +67,7 @@ void SendState(drevThingRec* thing, int target, uint32_t outputs)
 {
     if (!drevNetThing_Syncable(thing) || !drevThing_IsValid(thing))
         return;
-    drevNetWriter w(DREVNETTHING_STATE);
+    drevNetWriter w(DREVNETMSG_THINGSTATE);
     w.U32(thing->netId);
     w.U32((uint32_t)thing->hookWord);
     w.U32(thing->lifetimeMs);
@@ -102,7 +102,7 @@ void SendDeath(drevThingRec* thing, drevThingRec* killer, int code, int target, 
 {
     if (!thing)
         return;
-    drevNetWriter w(DREVNETTHING_DEATH);
+    drevNetWriter w(DREVNETMSG_DEATH);
     w.U32(thing->netId);
     w.U32(killer ? killer->netId : 0xFFFFFFFFu);
     w.U8((uint8_t)code);
@@ -113,7 +113,7 @@ void SendDamage(drevThingRec* thing, drevThingRec* source, float amount, int dam
 {
     if (!thing)
         return;
-    drevNetWriter w(DREVNETTHING_DAMAGE);
+    drevNetWriter w(DREVNETMSG_DAMAGE);
     w.U32(thing->netId);
     w.U32(source ? source->netId : 0xFFFFFFFFu);
     w.F32(amount);
@@ -125,7 +125,7 @@ void SendModel(drevThingRec* thing, int target)
 {
     if (!thing || thing->renderObj.type != RENDTHING_MODEL || !thing->renderObj.model)
         return;
-    drevNetWriter w(DREVNETTHING_MODEL);
+    drevNetWriter w(DREVNETMSG_SETMODEL);
     w.U32(thing->netId);
     w.Name(thing->renderObj.model->name, 32);
     drevNetMsg_Send(w.msg, target, kAllOutputs, 1);
@@ -135,7 +135,7 @@ void SendPathMove(drevThingRec* thing, int frame, float speed, int mode, int tar
 {
     if (!thing || thing->moveType != DREVTHING_MOVE_PATH || !thing->sector)
         return;
-    drevNetWriter w(DREVNETTHING_PATHMOVE);
+    drevNetWriter w(DREVNETMSG_PATHMOVE);
     w.U32((uint32_t)mode);
     w.U32(thing->netId);
     w.U32(drevMain_frameCount);
@@ -152,7 +152,7 @@ void SendAttach(drevThingRec* thing, int target, uint32_t outputs, int bReliable
     if (!thing)
         return;
     const uint32_t flags = thing->attach.flags;
-    drevNetWriter w(DREVNETTHING_ATTACH);
+    drevNetWriter w(DREVNETMSG_ATTACH);
     w.U32(thing->netId);
     w.U16((uint16_t)flags);
     if (flags & DREVTHING_ATTACH_SURFACE) {
@@ -173,7 +173,7 @@ void RequestTakeItem(drevThingRec* item, drevThingRec* taker, uint32_t outputs)
 {
     if (!item)
         return;
-    drevNetWriter w(DREVNETTHING_TAKEREQUEST);
+    drevNetWriter w(DREVNETMSG_TAKEITEMREQUEST);
     w.U32(item->netId);
     w.U32(taker ? taker->netId : 0xFFFFFFFFu);
     if (drevMulti_bHost || !(drevNetMsg_outputMask & outputs & DREVNETMSG_OUT_NETWORK)) {
@@ -200,7 +200,7 @@ void SendCreate(int id, drevThingRec* tmpl, drevThingRec* created, drevThingRec*
         w.Vec(direction ? *direction : rendVector3{0, 0, 0});
     }
     w.U32(created->netId);
-    if (id == DREVNETTHING_CREATEOWNED)
+    if (id == DREVNETMSG_CREATETHINGOWNED)
         w.U32(creator ? creator->netId : 0xFFFFFFFFu);
     drevNetMsg_Send(w.msg, DREVNETMSG_TO_ALL, outputs, bReliable);
 }
@@ -208,20 +208,21 @@ void SendCreate(int id, drevThingRec* tmpl, drevThingRec* created, drevThingRec*
 void SendCreateThing(drevThingRec* tmpl, drevThingRec* created, drevThingRec* atThing, drevSectorRec* sector,
                      const rendVector3* position, const rendVector3* direction, uint32_t outputs, int bReliable)
 {
-    SendCreate(DREVNETTHING_CREATE, tmpl, created, atThing, sector, position, direction, outputs, bReliable, nullptr);
+    SendCreate(DREVNETMSG_CREATETHING, tmpl, created, atThing, sector, position, direction, outputs, bReliable,
+               nullptr);
 }
 
 void SendCreateOwned(drevThingRec* tmpl, drevThingRec* created, drevThingRec* atThing, drevSectorRec* sector,
                      const rendVector3* position, const rendVector3* direction, uint32_t outputs, int bReliable,
                      drevThingRec* creator)
 {
-    SendCreate(DREVNETTHING_CREATEOWNED, tmpl, created, atThing, sector, position, direction, outputs, bReliable,
+    SendCreate(DREVNETMSG_CREATETHINGOWNED, tmpl, created, atThing, sector, position, direction, outputs, bReliable,
                creator);
 }
 
 void SendDestroy(uint32_t thingId, int target)
 {
-    drevNetWriter w(DREVNETTHING_DESTROY);
+    drevNetWriter w(DREVNETMSG_DESTROYTHING);
     w.U32(thingId);
     drevNetMsg_Send(w.msg, target, kAllOutputs, 1);
 }
@@ -538,10 +539,10 @@ int drevNetThing_HandleTakeItem(drevNetMsgRec* msg)
         }
         return 0;
     }
-    if (msg->id == DREVNETTHING_TAKEREQUEST) {
+    if (msg->id == DREVNETMSG_TAKEITEMREQUEST) {
         if (item->type != DREVTHING_ITEM || (item->flags & (DREVTHING_REMOVED | DREVTHING_DISABLED)))
             return 1;
-        msg->id = DREVNETTHING_TAKEITEM;
+        msg->id = DREVNETMSG_TAKEITEM;
         drevNetMsg_Send(msg, DREVNETMSG_TO_ALL, DREVNETMSG_OUT_NETWORK, 1);
     }
     drevItem_Take(item, taker, 1);
@@ -561,7 +562,7 @@ int drevNetThing_HandleCreate(drevNetMsgRec* msg)
         direction = drevNet_ReadVec(r);
     }
     const uint32_t netId = r.U32();
-    const uint32_t creatorId = msg->id == DREVNETTHING_CREATEOWNED ? r.U32() : 0xFFFFFFFFu;
+    const uint32_t creatorId = msg->id == DREVNETMSG_CREATETHINGOWNED ? r.U32() : 0xFFFFFFFFu;
     if (!r.Ok())
         return drevNet_Refuse(msg, "short record");
     drevThingRec* tmpl = drevTemplate_GetByIndex(templateIndex);
@@ -601,31 +602,6 @@ int drevNetThing_HandleDestroy(drevNetMsgRec* msg)
         return drevNet_Refuse(msg, "no such thing");
     drevThing_Destroy(thing);
     return 1;
-}
-
-void drevNetThing_RegisterHandlers()
-{
-    drevNetMsgTable[DREVNETTHING_POS] = drevNetThing_HandlePos;
-    drevNetMsgTable[DREVNETTHING_FIRE] = drevNetThing_HandleFire;
-    drevNetMsgTable[DREVNETTHING_DEATH] = drevNetThing_HandleDeath;
-    drevNetMsgTable[DREVNETTHING_DAMAGE] = drevNetThing_HandleDamage;
-    drevNetMsgTable[DREVNETTHING_MODEL] = drevNetThing_HandleModel;
-    drevNetMsgTable[DREVNETTHING_PLAYKEY] = drevNetThing_HandlePlayKey;
-    drevNetMsgTable[DREVNETTHING_PLAYSOUND] = drevNetThing_HandlePlaySound;
-    drevNetMsgTable[DREVNETTHING_STATE] = drevNetThing_HandleState;
-    drevNetMsgTable[DREVNETTHING_FULLTHING] = drevNetThing_HandleFullThing;
-    drevNetMsgTable[DREVNETTHING_SUBMODE] = drevNetThing_HandleSubmode;
-    drevNetMsgTable[DREVNETTHING_PATHMOVE] = drevNetThing_HandlePathMove;
-    drevNetMsgTable[DREVNETTHING_ATTACH] = drevNetThing_HandleAttach;
-    drevNetMsgTable[DREVNETTHING_TAKEREQUEST] = drevNetThing_HandleTakeItem;
-    drevNetMsgTable[DREVNETTHING_TAKEITEM] = drevNetThing_HandleTakeItem;
-    drevNetMsgTable[DREVNETTHING_STOPKEY] = drevNetThing_HandleStopKey;
-    drevNetMsgTable[DREVNETTHING_STOPSOUND] = drevNetThing_HandleStopSound;
-    drevNetMsgTable[DREVNETTHING_CREATE] = drevNetThing_HandleCreate;
-    drevNetMsgTable[DREVNETTHING_DESTROY] = drevNetThing_HandleDestroy;
-    drevNetMsgTable[DREVNETTHING_PLAYSOUNDMODE] = drevNetThing_HandlePlaySoundMode;
-    drevNetMsgTable[DREVNETTHING_CREATEOWNED] = drevNetThing_HandleCreate;
-    drevNetMsgTable[DREVNETTHING_CREATEPROJECTILE] = drevNetThing_HandleFire;
 }
 
 void (*drevNetThing_SendPos)(drevThingRec*, int, int) = SendPos;

@@ -14,31 +14,6 @@ struct drevThingRec;
 struct rendKeyframe;
 struct rendVector3;
 
-// Message ids of this module.
-enum : int {
-    DREVNETTHING_POS = 1,
-    DREVNETTHING_FIRE = 4,
-    DREVNETTHING_DEATH = 5,
-    DREVNETTHING_DAMAGE = 6,
-    DREVNETTHING_MODEL = 7,
-    DREVNETTHING_PLAYKEY = 9,
-    DREVNETTHING_PLAYSOUND = 10,
-    DREVNETTHING_STATE = 11,
-    DREVNETTHING_FULLTHING = 12,
-    DREVNETTHING_SUBMODE = 19,
-    DREVNETTHING_PATHMOVE = 20,
-    DREVNETTHING_ATTACH = 22,
-    DREVNETTHING_TAKEREQUEST = 25,
-    DREVNETTHING_TAKEITEM = 26,
-    DREVNETTHING_STOPKEY = 27,
-    DREVNETTHING_STOPSOUND = 28,
-    DREVNETTHING_CREATE = 29,
-    DREVNETTHING_DESTROY = 35,
-    DREVNETTHING_PLAYSOUNDMODE = 37,
-    DREVNETTHING_CREATEOWNED = 44,
-    DREVNETTHING_CREATEPROJECTILE = 45,
-};
-
 // Largest backpack an item carries on the wire.
 constexpr int DREVNETTHING_MAX_BACKPACK = 16;
 constexpr int DREVNETTHING_NUM_BINS = 200;
@@ -97,6 +72,3 @@ int drevNetThing_HandleStopSound(drevNetMsgRec* msg);
 int drevNetThing_HandleCreate(drevNetMsgRec* msg);
 int drevNetThing_HandleDestroy(drevNetMsgRec* msg);
 int drevNetThing_HandlePlaySoundMode(drevNetMsgRec* msg);
-
-// Fills this module's slots of the handler table (the message layer's start-up).
-void drevNetThing_RegisterHandlers();

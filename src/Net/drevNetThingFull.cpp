@@ -122,7 +122,7 @@ void SendFullThing(drevThingRec* thing, int target, uint32_t outputs)
 {
     if (!thing)
         return;
-    drevNetWriter w(DREVNETTHING_FULLTHING);
+    drevNetWriter w(DREVNETMSG_FULLTHING);
     w.U16((uint16_t)thing->index);
     w.U16((uint16_t)thing->type);
     if (thing->type != DREVTHING_FREE) {

@@ -39,7 +39,7 @@ void SendFire(drevThingRec* shooter, drevThingRec* projectile, const rendVector3
 {
     if (!shooter)
         return;
-    drevNetWriter w(userData ? DREVNETTHING_CREATEPROJECTILE : DREVNETTHING_FIRE);
+    drevNetWriter w(userData ? DREVNETMSG_CREATEPROJECTILE : DREVNETMSG_FIREPROJECTILE);
     w.U32(shooter->netId);
     w.U16((uint16_t)fireFlags);
     w.U16((uint16_t)(projectile ? projectile->index : 0xFFFF));
@@ -59,7 +59,7 @@ void SendPlayMode(drevThingRec* thing, int submode, int trackId, int target, uin
 {
     if (!thing)
         return;
-    drevNetWriter w(DREVNETTHING_SUBMODE);
+    drevNetWriter w(DREVNETMSG_PUPPETSUBMODE);
     w.U32(thing->netId);
     w.U32((uint32_t)trackId);
     w.U16((uint16_t)submode);
@@ -70,7 +70,7 @@ void SendStopKey(drevThingRec* thing, int trackId, float fadeSecs, int target, u
 {
     if (!thing)
         return;
-    drevNetWriter w(DREVNETTHING_STOPKEY);
+    drevNetWriter w(DREVNETMSG_STOPKEY);
     w.U32(thing->netId);
     w.U32((uint32_t)trackId);
     w.F32(fadeSecs);
@@ -81,7 +81,7 @@ void SendPlaySoundMode(drevThingRec* thing, int mode, int channelId, float volum
 {
     if (!thing)
         return;
-    drevNetWriter w(DREVNETTHING_PLAYSOUNDMODE);
+    drevNetWriter w(DREVNETMSG_PLAYSOUNDMODE);
     w.U32(thing->netId);
     w.U32((uint32_t)channelId);
     w.F32(volume);
@@ -94,7 +94,7 @@ void SendPlayKey(drevThingRec* thing, rendKeyframe* keyframe, uint32_t flags, in
 {
     if (!thing || !keyframe)
         return;
-    drevNetWriter w(DREVNETTHING_PLAYKEY);
+    drevNetWriter w(DREVNETMSG_PLAYKEY);
     w.U32(thing->netId);
     w.U32((uint32_t)keyframe->index);
     w.S16((int16_t)priority);
@@ -108,7 +108,7 @@ void SendPlaySound(drevThingRec* thing, const rendVector3* position, drevSoundRe
 {
     if (!sound || ((flags & kSoundOnThing) && !thing) || (!(flags & kSoundOnThing) && (flags & kSoundAtPos) && !position))
         return;
-    drevNetWriter w(DREVNETTHING_PLAYSOUND);
+    drevNetWriter w(DREVNETMSG_PLAYSOUND);
     w.U32(flags);
     w.F32(value1);
     w.F32(value2);
@@ -125,7 +125,7 @@ void SendStopSound(void* channel, float fadeSecs, int target, uint32_t outputs)
 {
     if (!channel)
         return;
-    drevNetWriter w(DREVNETTHING_STOPSOUND);
+    drevNetWriter w(DREVNETMSG_STOPSOUND);
     w.U32(static_cast<const drevSoundChannel*>(channel)->id);
     w.F32(fadeSecs);
     drevNetMsg_Send(w.msg, target, outputs, 1);
@@ -164,7 +164,7 @@ int drevNetThing_HandleFire(drevNetMsgRec* msg)
     const float scale = r.F32();
     const float leadSecs = r.F32();
     const uint32_t projectileId = r.U32();
-    const float userData = msg->id == DREVNETTHING_CREATEPROJECTILE ? r.F32() : 0.0f;
+    const float userData = msg->id == DREVNETMSG_CREATEPROJECTILE ? r.F32() : 0.0f;
     if (!r.Ok())
         return drevNet_Refuse(msg, "short record");
     if (!shooter)

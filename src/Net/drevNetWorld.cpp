@@ -42,7 +42,7 @@ void SendSectorFlags(drevSectorRec* sector, int target, uint32_t outputs)
 {
     if (!sector)
         return;
-    drevNetWriter w(DREVNETWORLD_SECTORFLAGS);
+    drevNetWriter w(DREVNETMSG_SECTORFLAGS);
     w.U16((uint16_t)sector->index);
     w.U32(sector->flags);
     drevNetMsg_Send(w.msg, target, outputs, !(sector->flags & kAdjoinsOff));
@@ -60,7 +60,7 @@ void SendSector(drevSectorRec* sector, int target, uint32_t outputs)
 {
     if (!sector)
         return;
-    drevNetWriter w(DREVNETWORLD_SECTOR);
+    drevNetWriter w(DREVNETMSG_SECTORSTATE);
     w.U16((uint16_t)sector->index);
     w.U16((uint16_t)ColormapIndex(sector));
     w.U32(sector->flags);
@@ -77,7 +77,7 @@ void SendSurface(drevSurfaceRec* surface, int target, uint32_t outputs)
     if (!surface)
         return;
     const rendFace& face = surface->face;
-    drevNetWriter w(DREVNETWORLD_SURFACE);
+    drevNetWriter w(DREVNETMSG_SURFACESTATE);
     w.U16((uint16_t)surface->index);
     w.U32(surface->flags);
     w.S32(face.material ? face.material->index : -1);
@@ -101,7 +101,7 @@ void SendTimer(void* p, int target, uint32_t outputs)
         return;
     // A timer already due is restored with nothing left to wait.
     const int32_t left = (int32_t)(timer->dueMs - drevClock.totalMs);
-    drevNetWriter w(DREVNETWORLD_TIMER);
+    drevNetWriter w(DREVNETMSG_TIMEREVENT);
     w.U32(left > 0 ? (uint32_t)left : 0);
     for (uint32_t word : timer->params)
         w.U32(word);
@@ -112,7 +112,7 @@ void SendTimer(void* p, int target, uint32_t outputs)
 void SendPalEffects(int target, uint32_t outputs)
 {
     const stdPalEffectsState& s = stdPalEffects_state;
-    drevNetWriter w(DREVNETWORLD_PALEFFECTS);
+    drevNetWriter w(DREVNETMSG_PALEFFECTS);
     w.U16((uint16_t)stdPalEffects_numRequests);
     w.U8((uint8_t)s.bFilterEnabled);
     w.U8((uint8_t)s.bTintEnabled);
@@ -140,7 +140,7 @@ void SendPuppetState(drevThingRec* thing, int target, uint32_t outputs)
 {
     if (!thing || !thing->renderObj.puppet)
         return;
-    drevNetWriter w(DREVNETWORLD_PUPPETSTATE);
+    drevNetWriter w(DREVNETMSG_PUPPETSTATE);
     w.U32((uint32_t)thing->index);
     for (const rendPuppetTrack& t : thing->renderObj.puppet->aTracks) {
         const bool used = t.flags != 0 && t.keyframe;
@@ -177,7 +177,7 @@ void SendCameraState(int target, uint32_t outputs)
     for (int i = 0; i < kNumCameras; i++)
         if (drevCamera_pCurrent && drevCamera_aCameras[CameraSlot(i)] == drevCamera_pCurrent)
             current = i;
-    drevNetWriter w(DREVNETWORLD_CAMERA);
+    drevNetWriter w(DREVNETMSG_CAMERASTATE);
     w.U16((uint16_t)current);
     w.U32((uint32_t)drevCamera_stateWord);
     w.U32((uint32_t)drevCamera_cyclePos);
@@ -206,7 +206,7 @@ void SendAnim(drevAnimSlot* slot, int target, uint32_t outputs)
     if (!slot)
         return;
     const uint32_t flags = slot->flags;
-    drevNetWriter w(DREVNETWORLD_ANIM);
+    drevNetWriter w(DREVNETMSG_ANIMSTATE);
     w.U32(slot->id);
     w.U32(flags);
     if (flags & kAnimThing) {
@@ -570,21 +570,6 @@ int drevNetWorld_HandleCameraState(drevNetMsgRec* msg)
     drevCamera_cyclePos = (int)cyclePos;
     drevCamera_povShake = shake;
     return 1;
-}
-
-void drevNetWorld_RegisterHandlers()
-{
-    drevNetMsgTable[DREVNETWORLD_SECTORFLAGS] = drevNetWorld_HandleSectorFlags;
-    drevNetMsgTable[DREVNETWORLD_SURFACE] = drevNetWorld_HandleSurface;
-    drevNetMsgTable[DREVNETWORLD_AISTATE] = drevNetWorld_HandleAIState;
-    drevNetMsgTable[DREVNETWORLD_BIN] = drevNetWorld_HandleBin;
-    drevNetMsgTable[DREVNETWORLD_ANIM] = drevNetWorld_HandleAnim;
-    drevNetMsgTable[DREVNETWORLD_SECTOR] = drevNetWorld_HandleSector;
-    drevNetMsgTable[DREVNETWORLD_PUPPETSTATE] = drevNetWorld_HandlePuppetState;
-    drevNetMsgTable[DREVNETWORLD_TIMER] = drevNetWorld_HandleTimer;
-    drevNetMsgTable[DREVNETWORLD_CAMERA] = drevNetWorld_HandleCameraState;
-    drevNetMsgTable[DREVNETWORLD_PALEFFECTS] = drevNetWorld_HandlePalEffects;
-    drevNetMsgTable[DREVNETWORLD_MUSICSTATE] = drevNetWorld_HandleMusicState;
 }
 
 void (*drevNetWorld_SendSector)(drevSectorRec*, int, uint32_t) = SendSector;

@@ -15,21 +15,6 @@ struct drevThingRec;
 struct drevTimerRec;
 struct drevNetMsgRec;
 
-// Message ids of this module.
-enum : int {
-    DREVNETWORLD_SECTORFLAGS = 3,
-    DREVNETWORLD_SURFACE = 14,
-    DREVNETWORLD_AISTATE = 15,
-    DREVNETWORLD_BIN = 16,
-    DREVNETWORLD_ANIM = 17,
-    DREVNETWORLD_SECTOR = 18,
-    DREVNETWORLD_PUPPETSTATE = 21,
-    DREVNETWORLD_TIMER = 23,
-    DREVNETWORLD_CAMERA = 24,
-    DREVNETWORLD_PALEFFECTS = 30,
-    DREVNETWORLD_MUSICSTATE = 31,
-};
-
 extern void (*drevNetWorld_SendSector)(drevSectorRec* sector, int target, uint32_t outputs);
 extern void (*drevNetWorld_SendSectorFlags)(drevSectorRec* sector, int target, uint32_t outputs);
 extern void (*drevNetWorld_SendSurface)(drevSurfaceRec* surface, int target, uint32_t outputs);
@@ -54,6 +39,3 @@ int drevNetWorld_HandleTimer(drevNetMsgRec* msg);
 int drevNetWorld_HandleCameraState(drevNetMsgRec* msg);
 int drevNetWorld_HandlePalEffects(drevNetMsgRec* msg);
 int drevNetWorld_HandleMusicState(drevNetMsgRec* msg);
-
-// Fills this module's slots of the handler table (the message layer's start-up).
-void drevNetWorld_RegisterHandlers();

@@ -48,7 +48,7 @@ void SendAIState(drevAIActor* actor, int target, uint32_t outputs)
 {
     if (!actor || !actor->thing || !actor->aiClass)
         return;
-    drevNetWriter w(DREVNETWORLD_AISTATE);
+    drevNetWriter w(DREVNETMSG_AISTATE);
     w.U16((uint16_t)actor->thing->index);
     w.U16((uint16_t)actor->aiClass->index);
     w.U32(actor->mode);
@@ -178,7 +178,7 @@ void SendBin(drevThingRec* thing, int bin, int target, uint32_t outputs)
     const drevBinState* s = drevInventory_GetBinState(thing, bin);
     if (!s)
         return;
-    drevNetWriter w(DREVNETWORLD_BIN);
+    drevNetWriter w(DREVNETMSG_BINSTATE);
     w.U16((uint16_t)thing->index);
     w.U16((uint16_t)bin);
     w.F32(s->amount);
@@ -245,7 +245,7 @@ struct EngineState {
 
 void SendMusicState(int target, uint32_t outputs)
 {
-    drevNetWriter w(DREVNETWORLD_MUSICSTATE);
+    drevNetWriter w(DREVNETMSG_MUSICSTATE);
     w.S32(CogIndex32(drevCog_masterCog));
     w.S32(CogIndex32(drevCog_actionCog));
     w.U32(drevCog_actionMask);

@@ -409,6 +409,12 @@ TEST_F(BladeNetTest, MalformedRecordsAreRefusedWithOneLogLine)
     EXPECT_EQ(things[1].renderObj.model, &models[0]);
 }
 
+TEST_F(BladeNetTest, StartupFillsTheGameLayerSlotsButFiftyTwo)
+{
+    for (int id : {36, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60})
+        EXPECT_EQ(drevNetMsgTable[id] != nullptr, id != 52) << id;
+}
+
 TEST_F(BladeNetTest, SendersAreCheckedPerMessage)
 {
     const genBytes mine = genBladeNet_Character(kIdBase + 1, "zqh4r.3do", "zq.snd", "a.mat", "b.mat", 2);

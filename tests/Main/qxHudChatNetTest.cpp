@@ -84,13 +84,13 @@ TEST_F(HudChatNetTest, ATypedLineReachesTheMachinesOfTheNamedPlayersOnly)
         drevPlayer_localNum = 0;
         Type(c.typed);
         EXPECT_FALSE(qxHud_IsTalkOpen());
-        const std::vector<SentDatagram> sent = SentWithId(DREVMULTI_MSG_CHAT);
+        const std::vector<SentDatagram> sent = SentWithId(DREVNETMSG_CHAT);
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_EQ(sent[0].target, DREVNETMSG_TO_ALL) << "every machine gets it and picks itself out";
         for (int reader = 1; reader < 4; reader++) {
             drevPlayer_localNum = reader;
             gShown.clear();
-            EXPECT_EQ(Handle(DREVMULTI_MSG_CHAT, sent.front().payload, 100), 1);
+            EXPECT_EQ(Handle(DREVNETMSG_CHAT, sent.front().payload, 100), 1);
             const bool shown = gShown.size() == 1 && gShown[0] == c.shown;
             EXPECT_EQ(shown, c.readers.count(reader) == 1) << "player " << reader;
         }
@@ -98,7 +98,7 @@ TEST_F(HudChatNetTest, ATypedLineReachesTheMachinesOfTheNamedPlayersOnly)
     drevPlayer_localNum = 0;
     gNet.sent.clear();
     Type("x:nobody");
-    EXPECT_TRUE(SentWithId(DREVMULTI_MSG_CHAT).empty()) << "a letter that names no team sends nothing";
+    EXPECT_TRUE(SentWithId(DREVNETMSG_CHAT).empty()) << "a letter that names no team sends nothing";
 }
 
 } // namespace

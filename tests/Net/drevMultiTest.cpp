@@ -140,8 +140,8 @@ TEST_F(MultiTest, StartingTheGameEmptiesTheChangeQueuesWithoutSendingThem)
     EXPECT_TRUE(world->aSectors[0].flags & DREVSECTOR_SYNC);
     gNet.sent.clear();
     drevMulti_Tick(16);
-    for (uint16_t id : {(uint16_t)DREVNETTHING_FULLTHING, (uint16_t)DREVNETTHING_POS, (uint16_t)DREVNETWORLD_SURFACE,
-                        (uint16_t)DREVNETWORLD_SECTOR})
+    for (uint16_t id : {(uint16_t)DREVNETMSG_FULLTHING, (uint16_t)DREVNETMSG_THINGPOS,
+                        (uint16_t)DREVNETMSG_SURFACESTATE, (uint16_t)DREVNETMSG_SECTORSTATE})
         EXPECT_TRUE(SentWithId(id).empty()) << id;
 }
 
@@ -218,7 +218,7 @@ TEST_F(MultiTest, ChatShowsTextThroughTheCheckedFormatAndTauntsPlayInsteadOfShow
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         gShown.clear();
-        EXPECT_EQ(Handle(DREVMULTI_MSG_CHAT, Chat(c.text, 1, c.to)), 1);
+        EXPECT_EQ(Handle(DREVNETMSG_CHAT, Chat(c.text, 1, c.to)), 1);
         if (c.shown)
             EXPECT_TRUE(Shown(c.shown)) << ::testing::PrintToString(gShown);
         else
@@ -251,7 +251,7 @@ TEST_F(MultiTest, ChatRecordsOutsideTheirLimitsAreRefused)
         std::vector<uint8_t> record = c.record;
         if (std::string(c.name) == "negative count")
             record = negative;
-        EXPECT_EQ(Handle(DREVMULTI_MSG_CHAT, record), 0);
+        EXPECT_EQ(Handle(DREVNETMSG_CHAT, record), 0);
         EXPECT_TRUE(gShown.empty());
     }
 }
@@ -277,7 +277,7 @@ TEST_F(MultiTest, AChatUnderAnotherPlayersNumberIsTakenFromTheHostAlone)
         gNet.hostNetId = c.hostNetId;
         gShown.clear();
         gLog.clear();
-        Deliver(101, DREVMULTI_MSG_CHAT, 0, Chat("hi", c.sender));
+        Deliver(101, DREVNETMSG_CHAT, 0, Chat("hi", c.sender));
         drevNetMsg_ProcessIncoming();
         if (c.shown) {
             EXPECT_EQ(gShown, std::vector<std::string>{c.shown});
@@ -292,9 +292,9 @@ TEST_F(MultiTest, AChatUnderAnotherPlayersNumberIsTakenFromTheHostAlone)
 TEST_F(MultiTest, AChatOf200CharactersArrivesCutTo127)
 {
     drevMulti_SendChatList(std::string(200, 'z').c_str(), 1, std::vector<int>{-1}.data(), 0);
-    const std::vector<uint8_t> sent = SentWithId(DREVMULTI_MSG_CHAT).back().payload;
+    const std::vector<uint8_t> sent = SentWithId(DREVNETMSG_CHAT).back().payload;
     gShown.clear();
-    ASSERT_EQ(Handle(DREVMULTI_MSG_CHAT, sent), 1);
+    ASSERT_EQ(Handle(DREVNETMSG_CHAT, sent), 1);
     ASSERT_EQ(gShown.size(), 1u);
     EXPECT_EQ(gShown[0], "Ash_SAYS_" + std::string(127, 'z'));
 }
@@ -388,7 +388,7 @@ struct JoinTest : MultiTest {
     std::vector<std::pair<uint32_t, float>> Replies(int id) const
     {
         std::vector<std::pair<uint32_t, float>> out;
-        for (const SentDatagram& d : SentWithId(DREVMULTI_MSG_JOINREPLY)) {
+        for (const SentDatagram& d : SentWithId(DREVNETMSG_JOINREPLY)) {
             if (d.target != id)
                 continue;
             stdByteReader r(d.payload.data(), d.payload.size());
@@ -457,7 +457,7 @@ TEST_F(JoinTest, StepsGoInOrderOnePer60MsAndTheJoinerGetsItsSlotAndTeam)
     EXPECT_TRUE(gNet.sent.empty());
     drevMulti_Tick(1);
     ASSERT_EQ(gNet.sent.size(), 1u);
-    EXPECT_EQ(gNet.sent[0].id, DREVNETWORLD_SURFACE);
+    EXPECT_EQ(gNet.sent[0].id, DREVNETMSG_SURFACESTATE);
     drevMulti_Tick(119); // one step, 59 ms carried
     drevMulti_Tick(1);    // the next
     EXPECT_LE(gNet.sent.size(), 3u);
@@ -469,9 +469,9 @@ TEST_F(JoinTest, StepsGoInOrderOnePer60MsAndTheJoinerGetsItsSlotAndTeam)
         if (d.target == 103 && (order.empty() || order.back() != d.id))
             order.push_back(d.id);
     ASSERT_GE(order.size(), 6u);
-    EXPECT_EQ(order[0], DREVNETWORLD_SURFACE);
-    EXPECT_EQ(order[1], DREVNETWORLD_SECTOR);
-    EXPECT_EQ(order[order.size() - 3], DREVNETTHING_DESTROY);
+    EXPECT_EQ(order[0], DREVNETMSG_SURFACESTATE);
+    EXPECT_EQ(order[1], DREVNETMSG_SECTORSTATE);
+    EXPECT_EQ(order[order.size() - 3], DREVNETMSG_DESTROYTHING);
     EXPECT_EQ(order[order.size() - 2], DREVNETMSG_PLAYERLIST);
     EXPECT_EQ(order[order.size() - 1], DREVNETMSG_PLAYERINFO);
     EXPECT_EQ(drevPlayer_aPlayers[slot].netId, 103);
@@ -618,17 +618,17 @@ TEST_F(JoinTest, TheJoinerVerifiesTheTransportListAndRejoinsWhenItLacksAPlayer)
     ids.U8(2);
     ids.U32(101);
     ids.U32(777);
-    EXPECT_EQ(Handle(DREVMULTI_MSG_PLAYERIDS, ids.bytes, 101), 1);
+    EXPECT_EQ(Handle(DREVNETMSG_PLAYERIDS, ids.bytes, 101), 1);
     EXPECT_EQ(rejoins, 1);
     EXPECT_EQ(drevMulti_OwnId(), 140);
     EXPECT_FALSE(drevMulti_state.bIdsVerified);
     gListed.insert(777);
-    EXPECT_EQ(Handle(DREVMULTI_MSG_PLAYERIDS, ids.bytes, 101), 1);
+    EXPECT_EQ(Handle(DREVNETMSG_PLAYERIDS, ids.bytes, 101), 1);
     EXPECT_TRUE(drevMulti_state.bIdsVerified);
     std::vector<uint8_t> cut = ids.bytes;
     cut[0] = 3;
     drevMulti_state.bIdsVerified = 0;
-    EXPECT_EQ(Handle(DREVMULTI_MSG_PLAYERIDS, cut, 101), 0);
+    EXPECT_EQ(Handle(DREVNETMSG_PLAYERIDS, cut, 101), 0);
     drevGameState[DREVGAME_SESSION] &= ~DREVGAME_JOINING;
 }
 

@@ -148,7 +148,7 @@ TEST_F(NetCogTest, AForwardedMessageRunsOnItsCogOnlyWhileTheThingSenderCanSpeak)
         SCOPED_TRACE(c.name);
         gTrace.clear();
         thing->flags = (thing->flags & ~DREVTHING_HAS_SCRIPTS) | c.thingFlags;
-        EXPECT_EQ(Handle(DREVNETCOG_MESSAGE, CogMessage(1, DREVCOG_SENDER_THING, c.sender, 9)), 1);
+        EXPECT_EQ(Handle(DREVNETMSG_COGMESSAGE, CogMessage(1, DREVCOG_SENDER_THING, c.sender, 9)), 1);
         EXPECT_EQ(Delivered("cog1"), c.delivered);
         EXPECT_EQ(Delivered("cog0") + Delivered("cog2"), 0);
         if (c.delivered) {
@@ -157,19 +157,19 @@ TEST_F(NetCogTest, AForwardedMessageRunsOnItsCogOnlyWhileTheThingSenderCanSpeak)
     }
     // A sector sender keeps its index as sent.
     gTrace.clear();
-    EXPECT_EQ(Handle(DREVNETCOG_MESSAGE, CogMessage(0, DREVCOG_SENDER_SECTOR, 6, 9)), 1);
+    EXPECT_EQ(Handle(DREVNETMSG_COGMESSAGE, CogMessage(0, DREVCOG_SENDER_SECTOR, 6, 9)), 1);
     ASSERT_EQ(Delivered("cog0"), 1);
     EXPECT_NE(gTrace.front().find("senderIndex=6,"), std::string::npos);
 }
 
 TEST_F(NetCogTest, CogIndexMinusOneReachesEveryCogAndShortRecordsAreRefused)
 {
-    EXPECT_EQ(Handle(DREVNETCOG_MESSAGE, CogMessage(-1, DREVCOG_SENDER_SECTOR, 1, 9)), 1);
+    EXPECT_EQ(Handle(DREVNETMSG_COGMESSAGE, CogMessage(-1, DREVCOG_SENDER_SECTOR, 1, 9)), 1);
     for (int i = 0; i < kCogs; i++)
         EXPECT_EQ(Delivered("cog" + std::to_string(i)), 1) << i;
     gTrace.clear();
-    EXPECT_EQ(Handle(DREVNETCOG_MESSAGE, Short(CogMessage(0, DREVCOG_SENDER_SECTOR, 1, 9))), 0);
-    EXPECT_EQ(Handle(DREVNETCOG_MESSAGE, CogMessage(7, DREVCOG_SENDER_SECTOR, 1, 9)), 1);
+    EXPECT_EQ(Handle(DREVNETMSG_COGMESSAGE, Short(CogMessage(0, DREVCOG_SENDER_SECTOR, 1, 9))), 0);
+    EXPECT_EQ(Handle(DREVNETMSG_COGMESSAGE, CogMessage(7, DREVCOG_SENDER_SECTOR, 1, 9)), 1);
     EXPECT_TRUE(gTrace.empty());
 }
 
@@ -218,7 +218,7 @@ TEST_F(NetCogTest, CogStateRoundTripsWithAndWithoutRunStatePulseTimerAndSymbols)
         symbols[1].value.intValue = 0;
         symbols[2].value.vector[1] = 0;
         symbols[4].value.symbolId = 0;
-        ASSERT_EQ(Handle(DREVNETCOG_STATE, record), 1);
+        ASSERT_EQ(Handle(DREVNETMSG_COGSTATE, record), 1);
         EXPECT_EQ(cog.runState, before.runState);
         EXPECT_EQ(cog.flags, before.flags);
         if (c.runState) {
@@ -257,14 +257,14 @@ TEST_F(NetCogTest, CogStatesThatWouldCorruptTheCogAreRefusedWhole)
     retype[types + 1] = DREVCOG_VALUE_STRING; // the int symbol claims to be text: its value is skipped
     retype[types + 3] = DREVCOG_VALUE_INT;    // the text symbol claims to be an int
     // The int's four value bytes are gone and the text's four arrive, so the lengths still agree.
-    ASSERT_EQ(Handle(DREVNETCOG_STATE, retype), 1);
+    ASSERT_EQ(Handle(DREVNETMSG_COGSTATE, retype), 1);
     EXPECT_EQ(symbols[1].value.type, DREVCOG_VALUE_INT);
     EXPECT_EQ(symbols[3].value.type, DREVCOG_VALUE_STRING);
     EXPECT_EQ(symbols[3].value.text, text);
 
     std::vector<uint8_t> verb = good;
     verb[types + 5] = DREVCOG_VALUE_VERB;
-    ASSERT_EQ(Handle(DREVNETCOG_STATE, verb), 1);
+    ASSERT_EQ(Handle(DREVNETMSG_COGSTATE, verb), 1);
     EXPECT_EQ(symbols[5].value.type, DREVCOG_VALUE_INT);
     EXPECT_EQ(symbols[5].value.intValue, 99);
 
@@ -290,7 +290,7 @@ TEST_F(NetCogTest, CogStatesThatWouldCorruptTheCogAreRefusedWhole)
         cog.runState = DREVCOG_SLEEPING;
         cog.codePos = 3;
         symbols[0].value.flex = -1.0f;
-        EXPECT_EQ(Handle(DREVNETCOG_STATE, c.record), 0);
+        EXPECT_EQ(Handle(DREVNETMSG_COGSTATE, c.record), 0);
         EXPECT_EQ(cog.runState, DREVCOG_SLEEPING);
         EXPECT_EQ(cog.codePos, 3u);
         EXPECT_EQ(symbols[0].value.flex, -1.0f);

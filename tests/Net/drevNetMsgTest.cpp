@@ -292,6 +292,16 @@ TEST_F(MsgTest, EmptySlotsStayEmpty)
     }
 }
 
+TEST_F(MsgTest, StartupFillsExactlyTheEngineSlots)
+{
+    // 36 and 48-60 are the game layer's: start-up leaves them to it, as it leaves the unused slots.
+    drevNetMsg_SetHandler(kTestId, nullptr);
+    for (int id = 0; id < DREVNETMSG_NUM_IDS; id++) {
+        const bool bEngine = (id >= 1 && id <= 35) || (id >= 37 && id <= 42) || id == 44 || id == 45;
+        EXPECT_EQ(drevNetMsgTable[id] != nullptr, bEngine) << id;
+    }
+}
+
 TEST_F(MsgTest, RawReceiveTakesOnlyBodiesBetweenFourAndTwoThousandFiftyTwoBytes)
 {
     struct Case {

@@ -99,7 +99,7 @@ TEST_F(NetPlayTest, SoundsMatchTheirLayoutAndPlayWithTheSendersId)
         EXPECT_EQ(gNet.sent.back().sequence, 0);
 
         drevSoundMixer_StopAll();
-        ASSERT_EQ(Handle(DREVNETTHING_PLAYSOUND, golden), 1);
+        ASSERT_EQ(Handle(DREVNETMSG_PLAYSOUND, golden), 1);
         const drevSoundChannel* c = drevSoundMixer_GetChannelById(kPlayId);
         ASSERT_NE(c, nullptr);
         EXPECT_EQ(c->sound, sound);
@@ -118,7 +118,7 @@ TEST_F(NetPlayTest, SoundsMatchTheirLayoutAndPlayWithTheSendersId)
 // A peer's volume and pan are held to what the local verbs allow: the mixer turns them into device units.
 TEST_F(NetPlayTest, AFlatSoundsVolumeAndPanAreHeldToTheirRanges)
 {
-    EXPECT_EQ(Handle(DREVNETTHING_PLAYSOUND, SoundBytes(0, 1, 0, 0, 1e30f, -5e9f)), 1);
+    EXPECT_EQ(Handle(DREVNETMSG_PLAYSOUND, SoundBytes(0, 1, 0, 0, 1e30f, -5e9f)), 1);
     const drevSoundChannel* c = drevSoundMixer_GetChannelById(kPlayId);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->volume, 1.5f);
@@ -138,15 +138,15 @@ TEST_F(NetPlayTest, AStopFindsTheChannelBySendersIdAndFadesOrStops)
     ASSERT_EQ(LastPayload(), w.bytes);
     EXPECT_NE(gNet.sent.back().sequence, 0);
 
-    EXPECT_EQ(Handle(DREVNETTHING_STOPSOUND, w.bytes), 1);
+    EXPECT_EQ(Handle(DREVNETMSG_STOPSOUND, w.bytes), 1);
     EXPECT_TRUE(c->flags & DREVSOUND_STOP_AT_FADE);
     EXPECT_EQ(c->fadeTarget, 0.0f);
     stdByteWriter now;
     now.U32(kPlayId);
     now.F32(0.0f);
-    EXPECT_EQ(Handle(DREVNETTHING_STOPSOUND, now.bytes), 1);
+    EXPECT_EQ(Handle(DREVNETMSG_STOPSOUND, now.bytes), 1);
     EXPECT_EQ(drevSoundMixer_GetChannelById(kPlayId), nullptr);
-    EXPECT_EQ(Handle(DREVNETTHING_STOPSOUND, now.bytes), 1); // gone already: no error
+    EXPECT_EQ(Handle(DREVNETMSG_STOPSOUND, now.bytes), 1); // gone already: no error
 }
 
 TEST_F(NetPlayTest, ASoundClassModePlaysOnTheThingWithTheSendersId)
@@ -169,7 +169,7 @@ TEST_F(NetPlayTest, ASoundClassModePlaysOnTheThingWithTheSendersId)
         drevSoundMixer_StopAll();
         std::vector<uint8_t> b = w.bytes;
         memcpy(&b[8], &volume, 4);
-        EXPECT_EQ(Handle(DREVNETTHING_PLAYSOUNDMODE, b), 1);
+        EXPECT_EQ(Handle(DREVNETMSG_PLAYSOUNDMODE, b), 1);
         const drevSoundChannel* c = drevSoundMixer_GetChannelById(kPlayId);
         ASSERT_NE(c, nullptr) << volume;
         EXPECT_EQ(c->thing, guard);
@@ -185,17 +185,17 @@ TEST_F(NetPlayTest, MalformedSoundRecordsPlayNothing)
         std::vector<uint8_t> bytes;
         const char* why;
     } cases[] = {
-        {DREVNETTHING_PLAYSOUND, SoundBytes(DREVSOUND_THING, noSound, guardId), "no such sound"},
-        {DREVNETTHING_PLAYSOUND, SoundBytes(0, 0xFFFF, 0), "no such sound"},
-        {DREVNETTHING_PLAYSOUND, SoundBytes(DREVSOUND_THING, 1, 0x7FFF), "no such thing"},
-        {DREVNETTHING_PLAYSOUND, SoundBytes(DREVSOUND_POS, 1, 0, 1), "short record"},
-        {DREVNETTHING_PLAYSOUND, SoundBytes(DREVSOUND_POS, 1, 0, 8), "short record"},
-        {DREVNETTHING_PLAYSOUND, SoundBytes(0, 1, 0, 0, NAN, 0.0f), "not finite"},
-        {DREVNETTHING_PLAYSOUND, SoundBytes(DREVSOUND_THING, 1, guardId, 0, 0.5f, INFINITY), "not finite"},
-        {DREVNETTHING_STOPSOUND, {5, 0, 2, 0, 0, 0, 0xC0, 0x7F}, "not finite"},
-        {DREVNETTHING_PLAYSOUNDMODE, {(uint8_t)guardId, 0, 0, 0, 5, 0, 2, 0, 0, 0, 0xC0, 0x7F, 1, 0}, "not finite"},
-        {DREVNETTHING_PLAYSOUNDMODE, {(uint8_t)guardId, 0, 0, 0, 5, 0, 2, 0, 0, 0, 0x80, 0xBF, 96, 0}, "mode"},
-        {DREVNETTHING_PLAYSOUNDMODE, {0xFF, 0x7F, 0, 0, 5, 0, 2, 0, 0, 0, 0x80, 0xBF, 1, 0}, "no such thing"},
+        {DREVNETMSG_PLAYSOUND, SoundBytes(DREVSOUND_THING, noSound, guardId), "no such sound"},
+        {DREVNETMSG_PLAYSOUND, SoundBytes(0, 0xFFFF, 0), "no such sound"},
+        {DREVNETMSG_PLAYSOUND, SoundBytes(DREVSOUND_THING, 1, 0x7FFF), "no such thing"},
+        {DREVNETMSG_PLAYSOUND, SoundBytes(DREVSOUND_POS, 1, 0, 1), "short record"},
+        {DREVNETMSG_PLAYSOUND, SoundBytes(DREVSOUND_POS, 1, 0, 8), "short record"},
+        {DREVNETMSG_PLAYSOUND, SoundBytes(0, 1, 0, 0, NAN, 0.0f), "not finite"},
+        {DREVNETMSG_PLAYSOUND, SoundBytes(DREVSOUND_THING, 1, guardId, 0, 0.5f, INFINITY), "not finite"},
+        {DREVNETMSG_STOPSOUND, {5, 0, 2, 0, 0, 0, 0xC0, 0x7F}, "not finite"},
+        {DREVNETMSG_PLAYSOUNDMODE, {(uint8_t)guardId, 0, 0, 0, 5, 0, 2, 0, 0, 0, 0xC0, 0x7F, 1, 0}, "not finite"},
+        {DREVNETMSG_PLAYSOUNDMODE, {(uint8_t)guardId, 0, 0, 0, 5, 0, 2, 0, 0, 0, 0x80, 0xBF, 96, 0}, "mode"},
+        {DREVNETMSG_PLAYSOUNDMODE, {0xFF, 0x7F, 0, 0, 5, 0, 2, 0, 0, 0, 0x80, 0xBF, 1, 0}, "no such thing"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Handle(c.id, c.bytes), 0) << c.why;
@@ -208,7 +208,7 @@ TEST_F(NetPlayTest, MalformedSoundRecordsPlayNothing)
 // ---- 4 and 45: projectiles -------------------------------------------------------------
 
 struct FireRecord {
-    uint16_t msgId = DREVNETTHING_FIRE;
+    uint16_t msgId = DREVNETMSG_FIREPROJECTILE;
     uint32_t shooter = kGuard;
     uint16_t templ = 0, sound = 0xFFFF;
     int16_t submode = -1;
@@ -229,7 +229,7 @@ std::vector<uint8_t> FireBytes(const FireRecord& f)
     w.F32(f.scale);
     w.F32(f.lead);
     w.U32(0x20003);
-    if (f.msgId == DREVNETTHING_CREATEPROJECTILE)
+    if (f.msgId == DREVNETMSG_CREATEPROJECTILE)
         w.F32(0.75f);
     if (f.bShort)
         w.bytes.pop_back();
@@ -239,7 +239,7 @@ std::vector<uint8_t> FireBytes(const FireRecord& f)
 TEST_F(NetPlayTest, AFiredProjectileTakesTheSendersIdTheRemoteFlagAndItsUserData)
 {
     const uint16_t templ = (uint16_t)Slot(kHealth)->templateThing->index;
-    for (uint16_t msgId : {(uint16_t)DREVNETTHING_FIRE, (uint16_t)DREVNETTHING_CREATEPROJECTILE}) {
+    for (uint16_t msgId : {(uint16_t)DREVNETMSG_FIREPROJECTILE, (uint16_t)DREVNETMSG_CREATEPROJECTILE}) {
         SCOPED_TRACE(msgId);
         FireRecord f;
         f.msgId = msgId;
@@ -252,7 +252,7 @@ TEST_F(NetPlayTest, AFiredProjectileTakesTheSendersIdTheRemoteFlagAndItsUserData
         EXPECT_EQ(shot->templateThing, Slot(kHealth)->templateThing);
         const float* userData = drevThing_GetUserData(shot);
         ASSERT_NE(userData, nullptr);
-        EXPECT_EQ(*userData, msgId == DREVNETTHING_CREATEPROJECTILE ? 0.75f : 0.0f);
+        EXPECT_EQ(*userData, msgId == DREVNETMSG_CREATEPROJECTILE ? 0.75f : 0.0f);
         EXPECT_EQ(drevSoundMixer_GetChannelById(0), nullptr);
         drevThing_Remove(shot);
     }
@@ -281,7 +281,7 @@ TEST_F(NetPlayTest, MalformedFireRecordsCreateNothing)
         {with([](FireRecord& f) { f.scale = NAN; }), "not finite"},
         {with([](FireRecord& f) { f.lead = -1.0f; }), "lead time out of range"},
         {with([](FireRecord& f) { f.lead = 1e9f; }), "lead time out of range"},
-        {with([](FireRecord& f) { f.msgId = DREVNETTHING_CREATEPROJECTILE; f.bShort = true; }), "short record"},
+        {with([](FireRecord& f) { f.msgId = DREVNETMSG_CREATEPROJECTILE; f.bShort = true; }), "short record"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Handle(c.f.msgId, FireBytes(c.f)), 0) << c.why;

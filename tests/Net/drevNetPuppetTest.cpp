@@ -82,16 +82,16 @@ TEST_F(NetPuppetTest, AKeyPlaysUnderItsPlayIdAndAStopFindsIt)
     const std::vector<uint8_t> golden = KeyBytes(guard->netId, 1, 0x20007);
     ASSERT_EQ(gNet.sent.back().payload, golden);
     EXPECT_EQ(gNet.sent.back().sequence, 0);
-    EXPECT_EQ(Handle(DREVNETTHING_PLAYKEY, golden), 1);
+    EXPECT_EQ(Handle(DREVNETMSG_PLAYKEY, golden), 1);
     const int track = TrackWithId(0x20007);
     ASSERT_GE(track, 0);
     EXPECT_EQ(guard->renderObj.puppet->aTracks[track].keyframe, walk);
-    EXPECT_EQ(Handle(DREVNETTHING_PLAYKEY, KeyBytes(guard->netId, 4, 0x20008)), 0); // no such keyframe
-    EXPECT_EQ(Handle(DREVNETTHING_PLAYKEY, KeyBytes(guard->netId, 0xFFFFFFFF, 0x20008)), 0);
-    EXPECT_EQ(Handle(DREVNETTHING_PLAYKEY, Short(golden)), 0);
+    EXPECT_EQ(Handle(DREVNETMSG_PLAYKEY, KeyBytes(guard->netId, 4, 0x20008)), 0); // no such keyframe
+    EXPECT_EQ(Handle(DREVNETMSG_PLAYKEY, KeyBytes(guard->netId, 0xFFFFFFFF, 0x20008)), 0);
+    EXPECT_EQ(Handle(DREVNETMSG_PLAYKEY, Short(golden)), 0);
 
     drevNetThing_SendStopKey(guard, 0x20007, 0.0f, -1, DREVNETMSG_OUT_NETWORK);
-    EXPECT_EQ(Handle(DREVNETTHING_STOPKEY, gNet.sent.back().payload), 1);
+    EXPECT_EQ(Handle(DREVNETMSG_STOPKEY, gNet.sent.back().payload), 1);
     EXPECT_EQ(TrackWithId(0x20007), -1);
 }
 
@@ -102,12 +102,12 @@ TEST_F(NetPuppetTest, SubmodesOutsideTheTableAreRefused)
         w.U32(guard->netId);
         w.U32(0x20009);
         w.U16(submode);
-        EXPECT_EQ(Handle(DREVNETTHING_SUBMODE, w.bytes), 0) << submode;
+        EXPECT_EQ(Handle(DREVNETMSG_PUPPETSUBMODE, w.bytes), 0) << submode;
         EXPECT_EQ(TrackWithId(0x20009), -1);
     }
     drevNetThing_SendPlayMode(guard, 2, 0x2000A, -1, DREVNETMSG_OUT_NETWORK);
     EXPECT_EQ(gNet.sent.back().payload.size(), 10u);
-    EXPECT_EQ(Handle(DREVNETTHING_SUBMODE, gNet.sent.back().payload), 1);
+    EXPECT_EQ(Handle(DREVNETMSG_PUPPETSUBMODE, gNet.sent.back().payload), 1);
 }
 
 TEST_F(NetPuppetTest, PuppetStatesRoundTripAndBadModesOrKeyframesAreRefused)
@@ -128,7 +128,7 @@ TEST_F(NetPuppetTest, PuppetStatesRoundTripAndBadModesOrKeyframesAreRefused)
 
     rendPuppet_Reset(guard->renderObj.puppet, &guard->renderObj);
     guard->puppetState->armedMode = 0;
-    EXPECT_EQ(Handle(DREVNETWORLD_PUPPETSTATE, record), 1);
+    EXPECT_EQ(Handle(DREVNETMSG_PUPPETSTATE, record), 1);
     const int back = TrackWithId(0x2000B);
     ASSERT_GE(back, 0);
     EXPECT_EQ(guard->renderObj.puppet->aTracks[back].curFrame, 2.5f);
@@ -142,7 +142,7 @@ TEST_F(NetPuppetTest, PuppetStatesRoundTripAndBadModesOrKeyframesAreRefused)
     badKey[keyAt] = 9;
     for (const std::vector<uint8_t>& c : {armed3, badKey, Short(record)}) {
         guard->renderObj.puppet->aTracks[back].curFrame = 7.0f;
-        EXPECT_EQ(Handle(DREVNETWORLD_PUPPETSTATE, c), 0);
+        EXPECT_EQ(Handle(DREVNETMSG_PUPPETSTATE, c), 0);
         EXPECT_EQ(guard->renderObj.puppet->aTracks[back].curFrame, 7.0f);
     }
 }
@@ -158,12 +158,12 @@ TEST_F(NetPuppetTest, StateRecordsCarryThePuppetModesAndRefuseArmedModeThree)
         guard->puppetState->armedMode = 0;
         record[armedAt] = armed;
         record[armedAt + 1] = armed == 0xFF ? 0xFF : 0;
-        EXPECT_EQ(Handle(DREVNETTHING_STATE, record), 0);
+        EXPECT_EQ(Handle(DREVNETMSG_THINGSTATE, record), 0);
         EXPECT_EQ(guard->puppetState->armedMode, 0);
     }
     record[armedAt] = 1;
     record[armedAt + 1] = 0;
-    EXPECT_EQ(Handle(DREVNETTHING_STATE, record), 1);
+    EXPECT_EQ(Handle(DREVNETMSG_THINGSTATE, record), 1);
     EXPECT_EQ(guard->puppetState->armedMode, 1);
 }
 

@@ -82,7 +82,7 @@ TEST_F(NetThingTest, APhysicsThingNearTheExtrapolatedPointIsSteeredElsePlaced)
         const rendVector3 vel{0.4f, 0, 0};
         // Received position + velocity x 0.25 lands offset units away along y.
         const rendVector3 sent{here.x - 0.1f, here.y + c.offset, here.z};
-        ASSERT_EQ(Handle(DREVNETTHING_POS, PosBytes(t->netId, (uint16_t)t->sector->index, sent, vel)), 1);
+        ASSERT_EQ(Handle(DREVNETMSG_THINGPOS, PosBytes(t->netId, (uint16_t)t->sector->index, sent, vel)), 1);
         if (c.bPlaced) {
             EXPECT_EQ(t->position.y, sent.y);
             EXPECT_EQ(t->physics.vel.x, 0.4f);
@@ -98,10 +98,10 @@ TEST_F(NetThingTest, APhysicsThingNearTheExtrapolatedPointIsSteeredElsePlaced)
 TEST_F(NetThingTest, APlayerTakesTheHeadPitch)
 {
     drevThingRec* t = Slot(kPlayer);
-    ASSERT_EQ(Handle(DREVNETTHING_POS, PosBytes(t->netId, 0, t->position, {0, 0, 0}, true, -20.0f)), 1);
+    ASSERT_EQ(Handle(DREVNETMSG_THINGPOS, PosBytes(t->netId, 0, t->position, {0, 0, 0}, true, -20.0f)), 1);
     EXPECT_EQ(t->actor.headAngles.x, -20.0f);
     // Without its pitch the player's record is one field short.
-    EXPECT_EQ(Handle(DREVNETTHING_POS, PosBytes(t->netId, 0, t->position, {0, 0, 0})), 0);
+    EXPECT_EQ(Handle(DREVNETMSG_THINGPOS, PosBytes(t->netId, 0, t->position, {0, 0, 0})), 0);
 }
 
 std::vector<uint8_t> StateBytes(const drevThingRec* t, uint32_t flags, uint16_t collide, uint32_t typeFlags,
@@ -151,7 +151,7 @@ TEST_F(NetThingTest, StateRecordsMatchTheirLayoutAndNeverChangeTheRemoteFlag)
     for (uint32_t local : {0u, (uint32_t)DREVTHING_REMOTE}) {
         for (uint32_t sent : {0u, (uint32_t)DREVTHING_REMOTE}) {
             t->flags = local;
-            EXPECT_EQ(Handle(DREVNETTHING_STATE, StateBytes(t, sent | 0x1, 2, 0x3)), 1);
+            EXPECT_EQ(Handle(DREVNETMSG_THINGSTATE, StateBytes(t, sent | 0x1, 2, 0x3)), 1);
             EXPECT_EQ(t->flags, local | 0x1);
             EXPECT_EQ(t->collideType, 2);
         }
@@ -182,12 +182,12 @@ TEST_F(NetThingTest, AClientHearsOfAnItemThatCameBack)
         drevGameState[DREVGAME_SESSION] = c.session;
         drevMulti_bHost = c.bHost;
         t->flags = DREVTHING_DISABLED;
-        EXPECT_EQ(Handle(DREVNETTHING_STATE, StateBytes(t, 0x1, 1, c.typeFlags)), 1);
+        EXPECT_EQ(Handle(DREVNETMSG_THINGSTATE, StateBytes(t, 0x1, 1, c.typeFlags)), 1);
         EXPECT_EQ(gRespawnCues, c.cues);
         // Still hidden in the message: nothing came back.
         gRespawnCues = 0;
         t->flags = DREVTHING_DISABLED;
-        EXPECT_EQ(Handle(DREVNETTHING_STATE, StateBytes(t, DREVTHING_DISABLED, 1, c.typeFlags)), 1);
+        EXPECT_EQ(Handle(DREVNETMSG_THINGSTATE, StateBytes(t, DREVTHING_DISABLED, 1, c.typeFlags)), 1);
         EXPECT_EQ(gRespawnCues, 0);
     }
 }
@@ -205,10 +205,10 @@ TEST_F(NetThingTest, MalformedStateRecordsLeaveTheThingAlone)
     };
     for (const std::vector<uint8_t>& c : cases) {
         const drevThingRec before = *t;
-        EXPECT_EQ(Handle(DREVNETTHING_STATE, c), 0);
+        EXPECT_EQ(Handle(DREVNETMSG_THINGSTATE, c), 0);
         EXPECT_EQ(memcmp(&before, t, sizeof before), 0);
     }
-    EXPECT_EQ(Handle(DREVNETTHING_STATE, StateBytes(t, 0x1, 1, 0x4, 16)), 1);
+    EXPECT_EQ(Handle(DREVNETMSG_THINGSTATE, StateBytes(t, 0x1, 1, 0x4, 16)), 1);
 }
 
 TEST_F(NetThingTest, ABackpacksContentsTravelWithItsState)
@@ -226,7 +226,7 @@ TEST_F(NetThingTest, ABackpacksContentsTravelWithItsState)
 
     Fresh();
     t = Slot(kHealth);
-    EXPECT_EQ(Handle(DREVNETTHING_STATE, golden), 1);
+    EXPECT_EQ(Handle(DREVNETMSG_THINGSTATE, golden), 1);
     EXPECT_EQ(drevInventory_NumBackpackItems(t), 3);
     EXPECT_EQ(drevInventory_NthBackpackBin(t, 2), 2);
     EXPECT_EQ(drevInventory_NthBackpackValue(t, 2), 1.0f);
@@ -235,7 +235,7 @@ TEST_F(NetThingTest, ABackpacksContentsTravelWithItsState)
 TEST_F(NetThingTest, AWholeThingOfTypeZeroFreesItsSlot)
 {
     const int freeBefore = drevThing_NumFree();
-    EXPECT_EQ(Handle(DREVNETTHING_FULLTHING, {kGuard, 0, 0, 0}), 1);
+    EXPECT_EQ(Handle(DREVNETMSG_FULLTHING, {kGuard, 0, 0, 0}), 1);
     EXPECT_EQ(Slot(kGuard)->type, DREVTHING_FREE);
     EXPECT_EQ(drevThing_NumFree(), freeBefore + 1);
 }
@@ -259,7 +259,7 @@ TEST_F(NetThingTest, AWholePlayerThingKeepsItsPlayerLinkSpeedVoiceAndUserData)
     player->feedbackEffect = player->tintEffect = 9;
     *drevActor_GetExtraSpeed(t) = 0.0f;
     *drevThing_GetUserData(t) = 0.0f;
-    ASSERT_EQ(Handle(DREVNETTHING_FULLTHING, record), 1) << gLog.back();
+    ASSERT_EQ(Handle(DREVNETMSG_FULLTHING, record), 1) << gLog.back();
     EXPECT_EQ(t->actor.player, player);
     EXPECT_EQ(player->thing, t);
     EXPECT_EQ(player->feedbackEffect, 4);
@@ -289,7 +289,7 @@ TEST_F(NetThingTest, AWholePathThingRestoresIntoAFreshWorldWithItsOwnFrames)
 
     Fresh();
     door = Slot(kDoor);
-    EXPECT_EQ(Handle(DREVNETTHING_FULLTHING, record), 1);
+    EXPECT_EQ(Handle(DREVNETMSG_FULLTHING, record), 1);
     EXPECT_EQ(door->lifetimeMs, 777u);
     EXPECT_EQ(door->hookWord, 9);
     EXPECT_EQ(door->path.goalFrame, 1);
@@ -297,7 +297,7 @@ TEST_F(NetThingTest, AWholePathThingRestoresIntoAFreshWorldWithItsOwnFrames)
     EXPECT_EQ(door->path.aFrames[1].pos.z, 2.5f);
     EXPECT_NE(door->path.aFrames, door->templateThing->path.aFrames);
     // A second copy over the first frees the frames it replaces (the leak check sees the rest).
-    EXPECT_EQ(Handle(DREVNETTHING_FULLTHING, record), 1);
+    EXPECT_EQ(Handle(DREVNETMSG_FULLTHING, record), 1);
     EXPECT_EQ(door->path.aFrames[1].pos.z, 2.5f);
 }
 
@@ -322,7 +322,7 @@ TEST_F(NetThingTest, MalformedWholeThingsAreRefusedWithTheWorldUnchanged)
     drevThingRec* door = Slot(kDoor);
     drevNetThing_SendFullThing(door, -1, DREVNETMSG_OUT_NETWORK);
     const std::vector<uint8_t> record = LastPayload();
-    ASSERT_EQ(Handle(DREVNETTHING_FULLTHING, WithModelName(record, NameField("crate.3do"))), 1);
+    ASSERT_EQ(Handle(DREVNETMSG_FULLTHING, WithModelName(record, NameField("crate.3do"))), 1);
 
     auto with = [&](size_t at, std::vector<uint8_t> bytes) {
         std::vector<uint8_t> r = record;
@@ -347,7 +347,7 @@ TEST_F(NetThingTest, MalformedWholeThingsAreRefusedWithTheWorldUnchanged)
     };
     for (const std::vector<uint8_t>& c : cases) {
         const drevThingRec before = *door;
-        EXPECT_EQ(Handle(DREVNETTHING_FULLTHING, c), 0);
+        EXPECT_EQ(Handle(DREVNETMSG_FULLTHING, c), 0);
         EXPECT_EQ(memcmp(&before, door, sizeof before), 0);
     }
 }
@@ -373,7 +373,7 @@ TEST_F(NetThingTest, AWholeThingTakesOnlyATypeWhosePartItsTemplateHas)
         std::vector<uint8_t> r = record;
         r[2] = (uint8_t)c.type;
         const drevThingRec before = *player;
-        ASSERT_EQ(Handle(DREVNETTHING_FULLTHING, r), c.result);
+        ASSERT_EQ(Handle(DREVNETMSG_FULLTHING, r), c.result);
         if (c.result)
             EXPECT_EQ(player->type, c.type);
         else
@@ -386,9 +386,9 @@ TEST_F(NetThingTest, WholeThingsAreRefusedInARunningSessionUnlessJoining)
     drevNetThing_SendFullThing(Slot(kGuard), -1, DREVNETMSG_OUT_NETWORK);
     const std::vector<uint8_t> record = LastPayload();
     drevGameState[DREVGAME_SESSION] = DREVGAME_MULTIPLAYER;
-    EXPECT_EQ(Handle(DREVNETTHING_FULLTHING, record), 0);
+    EXPECT_EQ(Handle(DREVNETMSG_FULLTHING, record), 0);
     drevGameState[DREVGAME_SESSION] = DREVGAME_MULTIPLAYER | DREVGAME_JOINING;
-    EXPECT_EQ(Handle(DREVNETTHING_FULLTHING, record), 1);
+    EXPECT_EQ(Handle(DREVNETMSG_FULLTHING, record), 1);
 }
 
 std::vector<uint8_t> PathBytes(uint32_t mode, uint32_t id, uint32_t counter, rendVector3 pos, uint16_t frame)
@@ -414,12 +414,12 @@ TEST_F(NetThingTest, PathMovesMatchTheirLayoutAndAnOlderCounterIsIgnored)
     EXPECT_EQ(LastPayload(), PathBytes(2, door->netId, 40, door->position, 1));
     EXPECT_NE(gNet.sent.back().sequence, 0);
 
-    EXPECT_EQ(Handle(DREVNETTHING_PATHMOVE, PathBytes(2, door->netId, 50, {2, 1, 1.5f}, 0)), 1);
+    EXPECT_EQ(Handle(DREVNETMSG_PATHMOVE, PathBytes(2, door->netId, 50, {2, 1, 1.5f}, 0)), 1);
     EXPECT_EQ(door->position.z, 1.5f);
-    EXPECT_EQ(Handle(DREVNETTHING_PATHMOVE, PathBytes(2, door->netId, 49, {2, 1, 1.2f}, 0)), 1);
+    EXPECT_EQ(Handle(DREVNETMSG_PATHMOVE, PathBytes(2, door->netId, 49, {2, 1, 1.2f}, 0)), 1);
     EXPECT_EQ(door->position.z, 1.5f);
-    EXPECT_EQ(Handle(DREVNETTHING_PATHMOVE, PathBytes(3, door->netId, 60, {2, 1, 1.2f}, 0)), 0);
-    EXPECT_EQ(Handle(DREVNETTHING_PATHMOVE, PathBytes(0, door->netId, 60, {2, 1, 1.2f}, 2)), 0);
+    EXPECT_EQ(Handle(DREVNETMSG_PATHMOVE, PathBytes(3, door->netId, 60, {2, 1, 1.2f}, 0)), 0);
+    EXPECT_EQ(Handle(DREVNETMSG_PATHMOVE, PathBytes(0, door->netId, 60, {2, 1, 1.2f}, 2)), 0);
     EXPECT_EQ(door->position.z, 1.5f);
 }
 
@@ -429,9 +429,9 @@ TEST_F(NetThingTest, ATakeRequestForARemovedItemMakesTheRequesterDestroyItsCopy)
     stdByteWriter w;
     w.U32(0x20005);
     w.U32(Slot(kPlayer)->netId);
-    EXPECT_EQ(Handle(DREVNETTHING_TAKEREQUEST, w.bytes, 101), 0);
+    EXPECT_EQ(Handle(DREVNETMSG_TAKEITEMREQUEST, w.bytes, 101), 0);
     ASSERT_FALSE(gNet.sent.empty());
-    EXPECT_EQ(gNet.sent.back().id, DREVNETTHING_DESTROY);
+    EXPECT_EQ(gNet.sent.back().id, DREVNETMSG_DESTROYTHING);
     EXPECT_EQ(gNet.sent.back().target, 101);
     EXPECT_EQ(gNet.sent.back().payload, (std::vector<uint8_t>{5, 0, 2, 0}));
 }
@@ -443,7 +443,7 @@ TEST_F(NetThingTest, TheHostPassesAGrantedTakeOnToEveryone)
     ASSERT_EQ(item->type, DREVTHING_ITEM);
     drevNetThing_RequestTakeItem(item, Slot(kPlayer), DREVNETMSG_OUT_NETWORK);
     ASSERT_EQ(gNet.sent.size(), 1u);
-    EXPECT_EQ(gNet.sent[0].id, DREVNETTHING_TAKEITEM);
+    EXPECT_EQ(gNet.sent[0].id, DREVNETMSG_TAKEITEM);
     EXPECT_EQ(gNet.sent[0].target, -1);
     EXPECT_TRUE(item->flags & DREVTHING_DISABLED);
     // Taken already: the next request changes nothing and sends nothing.
@@ -461,9 +461,9 @@ TEST_F(NetThingTest, DamageIsTakenFromTheHostAlone)
     w.F32(5.0f);
     w.U16(2);
     ASSERT_EQ(LastPayload(), w.bytes);
-    EXPECT_EQ(Handle(DREVNETTHING_DAMAGE, w.bytes, 102), 0);
+    EXPECT_EQ(Handle(DREVNETMSG_DAMAGE, w.bytes, 102), 0);
     EXPECT_TRUE(HasLog("host"));
-    EXPECT_EQ(Handle(DREVNETTHING_DAMAGE, w.bytes, 101), 1);
+    EXPECT_EQ(Handle(DREVNETMSG_DAMAGE, w.bytes, 101), 1);
 }
 
 TEST_F(NetThingTest, CreatedThingsTakeTheNetworkIdAndTheRemoteFlag)
@@ -471,7 +471,7 @@ TEST_F(NetThingTest, CreatedThingsTakeTheNetworkIdAndTheRemoteFlag)
     drevThingRec* tmpl = drevTemplate_GetByIndex(Slot(kHealth)->templateThing->index);
     ASSERT_NE(tmpl, nullptr);
     drevThing_Remove(Slot(kGuard)); // the level has no spare slot
-    for (uint16_t id : {(uint16_t)DREVNETTHING_CREATE, (uint16_t)DREVNETTHING_CREATEOWNED}) {
+    for (uint16_t id : {(uint16_t)DREVNETMSG_CREATETHING, (uint16_t)DREVNETMSG_CREATETHINGOWNED}) {
         stdByteWriter w;
         w.U16((uint16_t)tmpl->index);
         w.U32(0xFFFFFFFF);
@@ -479,7 +479,7 @@ TEST_F(NetThingTest, CreatedThingsTakeTheNetworkIdAndTheRemoteFlag)
         PutVec(w, 3, 1, 0.5f);
         PutVec(w, 0, 2, 0);
         w.U32(0x30001 + id);
-        if (id == DREVNETTHING_CREATEOWNED)
+        if (id == DREVNETMSG_CREATETHINGOWNED)
             w.U32(Slot(kPlayer)->netId);
         ASSERT_EQ(Handle(id, w.bytes), 1) << (gLog.empty() ? "" : gLog.back());
         drevThingRec* made = drevThing_GetById(0x30001 + id);
@@ -487,15 +487,15 @@ TEST_F(NetThingTest, CreatedThingsTakeTheNetworkIdAndTheRemoteFlag)
         EXPECT_TRUE(made->flags & DREVTHING_REMOTE);
         EXPECT_EQ(made->sector, &world->aSectors[1]);
         EXPECT_NEAR(made->orient.look.y, 1.0f, 1e-5f);
-        EXPECT_EQ(made->creator, id == DREVNETTHING_CREATEOWNED ? Slot(kPlayer) : nullptr);
+        EXPECT_EQ(made->creator, id == DREVNETMSG_CREATETHINGOWNED ? Slot(kPlayer) : nullptr);
         // The builder writes the same record back.
         drevNetThing_SendCreateOwned(tmpl, made, nullptr, &world->aSectors[1], &made->position,
                                      &made->orient.look, DREVNETMSG_OUT_NETWORK, 1, Slot(kPlayer));
-        EXPECT_EQ(gNet.sent.back().id, DREVNETTHING_CREATEOWNED);
+        EXPECT_EQ(gNet.sent.back().id, DREVNETMSG_CREATETHINGOWNED);
         EXPECT_EQ(LastPayload().size(), 42u);
         drevThing_Remove(made);
     }
-    EXPECT_EQ(Handle(DREVNETTHING_CREATE, {0xFF, 0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}), 0);
+    EXPECT_EQ(Handle(DREVNETMSG_CREATETHING, {0xFF, 0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}), 0);
 }
 
 TEST_F(NetThingTest, DestroyAndDeath)
@@ -504,11 +504,11 @@ TEST_F(NetThingTest, DestroyAndDeath)
     const uint32_t id = guard->netId;
     drevNetThing_SendDeath(guard, Slot(kPlayer), 1, -1, DREVNETMSG_OUT_NETWORK);
     EXPECT_EQ(LastPayload(), (std::vector<uint8_t>{(uint8_t)id, 0, 0, 0, 0, 0, 0, 0, 1}));
-    EXPECT_EQ(Handle(DREVNETTHING_DEATH, LastPayload()), 1);
+    EXPECT_EQ(Handle(DREVNETMSG_DEATH, LastPayload()), 1);
     EXPECT_EQ(guard->actor.health, 0.0f) << "the actor is killed here too";
     drevNetThing_SendDestroy(id, -1);
-    EXPECT_EQ(Handle(DREVNETTHING_DESTROY, LastPayload()), 1);
-    EXPECT_EQ(Handle(DREVNETTHING_DESTROY, {0xEE, 0xEE, 0, 0}), 0);
+    EXPECT_EQ(Handle(DREVNETMSG_DESTROYTHING, LastPayload()), 1);
+    EXPECT_EQ(Handle(DREVNETMSG_DESTROYTHING, {0xEE, 0xEE, 0, 0}), 0);
 }
 
 TEST_F(NetThingTest, AttachmentsAreCheckedAgainstWhatTheyName)
@@ -522,15 +522,15 @@ TEST_F(NetThingTest, AttachmentsAreCheckedAgainstWhatTheyName)
     };
     const uint8_t doorId = (uint8_t)door->netId;
     const uint32_t attachedBefore = t->attach.flags;
-    EXPECT_EQ(Handle(DREVNETTHING_ATTACH, attach(2, {doorId, 0, 0, 0, 0xFF, 0x7F})), 0); // face past the model
-    EXPECT_EQ(Handle(DREVNETTHING_ATTACH, attach(2, {doorId, 0, 0, 0, 0})), 0);           // one byte short
-    EXPECT_EQ(Handle(DREVNETTHING_ATTACH, attach(1, {0xFF, 0x7F})), 0);                   // no such surface
+    EXPECT_EQ(Handle(DREVNETMSG_ATTACH, attach(2, {doorId, 0, 0, 0, 0xFF, 0x7F})), 0); // face past the model
+    EXPECT_EQ(Handle(DREVNETMSG_ATTACH, attach(2, {doorId, 0, 0, 0, 0})), 0);           // one byte short
+    EXPECT_EQ(Handle(DREVNETMSG_ATTACH, attach(1, {0xFF, 0x7F})), 0);                   // no such surface
     EXPECT_EQ(t->attach.flags, attachedBefore);
-    EXPECT_EQ(Handle(DREVNETTHING_ATTACH, attach(2, {doorId, 0, 0, 0, 1, 0})), 1);
+    EXPECT_EQ(Handle(DREVNETMSG_ATTACH, attach(2, {doorId, 0, 0, 0, 1, 0})), 1);
     EXPECT_EQ(t->attach.flags, 2u);
     drevNetThing_SendAttach(t, -1, DREVNETMSG_OUT_NETWORK, 1);
     EXPECT_EQ(LastPayload(), attach(2, {doorId, 0, 0, 0, 1, 0}));
-    EXPECT_EQ(Handle(DREVNETTHING_ATTACH, attach(0, {})), 1);
+    EXPECT_EQ(Handle(DREVNETMSG_ATTACH, attach(0, {})), 1);
     EXPECT_EQ(t->attach.flags, 0u);
 }
 
@@ -542,12 +542,12 @@ TEST_F(NetThingTest, ModelNamesMustBePlainAndTerminated)
     const std::vector<uint8_t> name = NameField("crate.3do");
     golden.insert(golden.end(), name.begin(), name.end());
     ASSERT_EQ(LastPayload(), golden);
-    EXPECT_EQ(Handle(DREVNETTHING_MODEL, golden), 1);
+    EXPECT_EQ(Handle(DREVNETMSG_SETMODEL, golden), 1);
     for (const std::vector<uint8_t>& field :
          {NameField("crate.3do", false), NameField("..\\crate.3do"), NameField("/crate.3do"), NameField("")}) {
         std::vector<uint8_t> b = {(uint8_t)t->netId, 0, 0, 0};
         b.insert(b.end(), field.begin(), field.end());
-        EXPECT_EQ(Handle(DREVNETTHING_MODEL, b), 0);
+        EXPECT_EQ(Handle(DREVNETMSG_SETMODEL, b), 0);
     }
 }
 
@@ -572,7 +572,7 @@ TEST_F(NetThingTest, FireRecordsCarryUserDataOnlyAsMessage45)
         w.U32(0x20003);
         if (bUser)
             w.F32(0.75f);
-        EXPECT_EQ(gNet.sent.back().id, bUser ? DREVNETTHING_CREATEPROJECTILE : DREVNETTHING_FIRE);
+        EXPECT_EQ(gNet.sent.back().id, bUser ? DREVNETMSG_CREATEPROJECTILE : DREVNETMSG_FIREPROJECTILE);
         EXPECT_EQ(gNet.sent.back().sequence, 0);
         EXPECT_EQ(LastPayload(), w.bytes);
     }
@@ -587,17 +587,17 @@ TEST_F(NetThingTest, PlayRecordsAreCheckedBeforeAnythingPlays)
         std::vector<uint8_t> bytes;
         const char* why;
     } cases[] = {
-        {DREVNETTHING_PLAYSOUNDMODE, {id, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0x80, 0xBF, 96, 0}, "mode out of range"},
-        {DREVNETTHING_PLAYSOUNDMODE, {id, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0x80, 0xBF, 0xFF, 0xFF}, "mode out of range"},
-        {DREVNETTHING_FIRE, {id, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, "short"},
-        {DREVNETTHING_STOPSOUND, {1, 0, 0, 0, 0, 0, 0}, "short"},
+        {DREVNETMSG_PLAYSOUNDMODE, {id, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0x80, 0xBF, 96, 0}, "mode out of range"},
+        {DREVNETMSG_PLAYSOUNDMODE, {id, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0x80, 0xBF, 0xFF, 0xFF}, "mode out of range"},
+        {DREVNETMSG_FIREPROJECTILE, {id, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, "short"},
+        {DREVNETMSG_STOPSOUND, {1, 0, 0, 0, 0, 0, 0}, "short"},
     };
     for (const Case& c : cases) {
         ClearLog();
         EXPECT_EQ(Handle(c.msgId, c.bytes), 0);
         EXPECT_TRUE(HasLog(c.why)) << c.msgId;
     }
-    EXPECT_EQ(Handle(DREVNETTHING_STOPSOUND, {1, 0, 0, 0, 0, 0, 0, 0}), 1);
+    EXPECT_EQ(Handle(DREVNETMSG_STOPSOUND, {1, 0, 0, 0, 0, 0, 0, 0}), 1);
 }
 
 } // namespace

@@ -158,8 +158,8 @@ TEST_F(NetStateTest, AIBlocksMatchTheirLayoutAndRestoreIntoAFreshWorld)
         actor->targetSightFrame = actor->moveThingSightFrame = 5;
         const rendVector3 freshMovePos = actor->movePos, freshLook = actor->lookDir;
         // Twice: the second record replaces the frame points the first one gave.
-        EXPECT_EQ(Handle(DREVNETWORLD_AISTATE, golden), 1) << gLog.back();
-        EXPECT_EQ(Handle(DREVNETWORLD_AISTATE, golden), 1) << gLog.back();
+        EXPECT_EQ(Handle(DREVNETMSG_AISTATE, golden), 1) << gLog.back();
+        EXPECT_EQ(Handle(DREVNETMSG_AISTATE, golden), 1) << gLog.back();
         EXPECT_EQ(actor->aiClass, &world->aAIClasses[0]);
         EXPECT_EQ(actor->numInstincts, 2u);
         EXPECT_EQ(actor->mode, a.mode);
@@ -215,7 +215,7 @@ TEST_F(NetStateTest, MalformedAIBlocksLeaveTheActorAlone)
         {with([](AIRecord& a) { a.frameCount = 3; }), "frame count"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Handle(DREVNETWORLD_AISTATE, c.bytes), 0) << c.why;
+        EXPECT_EQ(Handle(DREVNETMSG_AISTATE, c.bytes), 0) << c.why;
         EXPECT_TRUE(LastLogHas(c.why)) << c.why << ": " << gLog.back();
         EXPECT_EQ(memcmp(actor, &before, sizeof(before)), 0) << c.why;
     }
@@ -249,7 +249,7 @@ TEST_F(NetStateTest, BinsMatchTheirLayoutAndRestoreIntoAFreshWorld)
     EXPECT_NE(gNet.sent.back().sequence, 0);
 
     Fresh();
-    EXPECT_EQ(Handle(DREVNETWORLD_BIN, golden), 1);
+    EXPECT_EQ(Handle(DREVNETMSG_BINSTATE, golden), 1);
     const drevBinState* s = drevInventory_GetBinState(Slot(kPlayer), 7);
     EXPECT_EQ(s->amount, 42.0f);
     EXPECT_EQ(s->flags, DREVBINSTATE_AVAILABLE | DREVBINSTATE_ACTIVATED);
@@ -276,7 +276,7 @@ TEST_F(NetStateTest, MalformedBinsLeaveEveryBinAlone)
         {Short(BinBytes(kPlayer, 5)), "short record"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Handle(DREVNETWORLD_BIN, c.bytes), 0);
+        EXPECT_EQ(Handle(DREVNETMSG_BINSTATE, c.bytes), 0);
         EXPECT_TRUE(LastLogHas(c.why)) << c.why << ": " << gLog.back();
     }
     EXPECT_EQ(memcmp(record->aBins, before.aBins, sizeof(before.aBins)), 0);
@@ -403,7 +403,7 @@ TEST_F(NetStateTest, EngineStateMatchesItsLayoutAndIsStoredBack)
         EXPECT_NE(gNet.sent.back().sequence, 0);
 
         ClearEngineState();
-        EXPECT_EQ(Handle(DREVNETWORLD_MUSICSTATE, golden), 1);
+        EXPECT_EQ(Handle(DREVNETMSG_MUSICSTATE, golden), 1);
         EXPECT_EQ(drevCog_actionMask, 0x30u);
         EXPECT_EQ(drevWeapon_state.aModeHeld[0], 1);
         EXPECT_EQ(drevWeapon_state.aActivationTime[1], 3.0f);
@@ -453,7 +453,7 @@ TEST_F(NetStateTest, MalformedEngineStatesAreRefusedWithNothingStored)
         {Short(with([](EngineRecord& e) { e.bPlaying = false; })), "short record"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Handle(DREVNETWORLD_MUSICSTATE, c.bytes), 0);
+        EXPECT_EQ(Handle(DREVNETMSG_MUSICSTATE, c.bytes), 0);
         EXPECT_TRUE(LastLogHas(c.why)) << c.why << ": " << gLog.back();
         EXPECT_EQ(memcmp(&drevWeapon_state, &before, sizeof(before)), 0) << c.why;
         EXPECT_EQ(drevCog_actionMask, 0u);

@@ -75,7 +75,7 @@ TEST_F(NetWorldTest, SurfaceRecordsMatchTheirLayoutAndRestoreTheSurface)
         EXPECT_NE(gNet.sent.back().sequence, 0);
 
         Fresh();
-        EXPECT_EQ(Handle(DREVNETWORLD_SURFACE, golden), 1);
+        EXPECT_EQ(Handle(DREVNETMSG_SURFACESTATE, golden), 1);
         s = &world->aSurfaces[index];
         EXPECT_EQ(s->flags, 0x1004u);
         EXPECT_EQ(s->face.material, bAdjoin ? nullptr : drevMaterial_GetByIndex(0));
@@ -96,7 +96,7 @@ TEST_F(NetWorldTest, ACelPastTheMaterialBecomesCurrent)
     drevSurfaceRec* s = SurfaceWithAdjoin(false);
     const rendMaterial* material = drevMaterial_GetByIndex(0);
     for (int16_t cel : {(int16_t)material->numCels, (int16_t)-5, (int16_t)0x7FFF}) {
-        EXPECT_EQ(Handle(DREVNETWORLD_SURFACE, SurfaceBytes((uint16_t)s->index, 0, cel, 4, false)), 1);
+        EXPECT_EQ(Handle(DREVNETMSG_SURFACESTATE, SurfaceBytes((uint16_t)s->index, 0, cel, 4, false)), 1);
         EXPECT_EQ(s->face.celNum, -1) << cel;
     }
 }
@@ -120,7 +120,7 @@ TEST_F(NetWorldTest, MalformedSurfaceRecordsLeaveTheSurfaceAlone)
         badGeometry, badLighting, badTexture,
     };
     for (const std::vector<uint8_t>& c : cases) {
-        EXPECT_EQ(Handle(DREVNETWORLD_SURFACE, c), 0);
+        EXPECT_EQ(Handle(DREVNETMSG_SURFACESTATE, c), 0);
         EXPECT_EQ(memcmp(&before, s, sizeof before), 0);
         EXPECT_EQ(s->adjoin->flags, adjoinBefore);
     }
@@ -158,7 +158,7 @@ TEST_F(NetWorldTest, SectorRecordsCarryThrustOnlyWithItsFlag)
         Fresh();
         s = &world->aSectors[1];
         s->thrust = {9, 9, 9};
-        EXPECT_EQ(Handle(DREVNETWORLD_SECTOR, golden), 1);
+        EXPECT_EQ(Handle(DREVNETMSG_SECTORSTATE, golden), 1);
         EXPECT_EQ(s->flags, flags);
         EXPECT_EQ(s->ambientLight, 0.5f);
         EXPECT_EQ(s->thrust.z, flags ? 3.0f : 0.0f);
@@ -177,17 +177,17 @@ TEST_F(NetWorldTest, AdjoinsAreToggledOnlyOnAChangeOfTheAdjoinsOffFlag)
         uint32_t flags;
         bool bVisible;
     } steps[] = {
-        {DREVNETWORLD_SECTOR, DREVSECTOR_ADJOINS_OFF, false},
-        {DREVNETWORLD_SECTORFLAGS, DREVSECTOR_ADJOINS_OFF, false},
-        {DREVNETWORLD_SECTORFLAGS, 0, true},
-        {DREVNETWORLD_SECTOR, 0, true},
-        {DREVNETWORLD_SECTORFLAGS, DREVSECTOR_ADJOINS_OFF, false},
+        {DREVNETMSG_SECTORSTATE, DREVSECTOR_ADJOINS_OFF, false},
+        {DREVNETMSG_SECTORFLAGS, DREVSECTOR_ADJOINS_OFF, false},
+        {DREVNETMSG_SECTORFLAGS, 0, true},
+        {DREVNETMSG_SECTORSTATE, 0, true},
+        {DREVNETMSG_SECTORFLAGS, DREVSECTOR_ADJOINS_OFF, false},
     };
     for (const Step& step : steps) {
         stdByteWriter w;
         w.U16(0);
         w.U32(step.flags);
-        const std::vector<uint8_t> bytes = step.id == DREVNETWORLD_SECTOR ? SectorBytes(0, 0, step.flags) : w.bytes;
+        const std::vector<uint8_t> bytes = step.id == DREVNETMSG_SECTORSTATE ? SectorBytes(0, 0, step.flags) : w.bytes;
         EXPECT_EQ(Handle(step.id, bytes), 1);
         EXPECT_EQ((adjoin->flags & DREVADJOIN_VISIBLE) != 0, step.bVisible);
     }
@@ -196,7 +196,7 @@ TEST_F(NetWorldTest, AdjoinsAreToggledOnlyOnAChangeOfTheAdjoinsOffFlag)
     stdByteWriter again;
     again.U16(0);
     again.U32(DREVSECTOR_ADJOINS_OFF);
-    EXPECT_EQ(Handle(DREVNETWORLD_SECTORFLAGS, again.bytes), 1);
+    EXPECT_EQ(Handle(DREVNETMSG_SECTORFLAGS, again.bytes), 1);
     EXPECT_TRUE(adjoin->flags & DREVADJOIN_VISIBLE);
 }
 
@@ -225,11 +225,11 @@ TEST_F(NetWorldTest, MalformedSectorRecordsAreRefused)
         SectorBytes(0xFFFF, 0, 0),
     };
     for (const std::vector<uint8_t>& c : cases) {
-        EXPECT_EQ(Handle(DREVNETWORLD_SECTOR, c), 0);
+        EXPECT_EQ(Handle(DREVNETMSG_SECTORSTATE, c), 0);
         EXPECT_EQ(memcmp(&before, s, sizeof before), 0);
     }
-    EXPECT_EQ(Handle(DREVNETWORLD_SECTORFLAGS, {1, 0, 0x80, 0, 0}), 0);
-    EXPECT_EQ(Handle(DREVNETWORLD_SECTORFLAGS, {0xFF, 0xFF, 0x80, 0, 0, 0}), 0);
+    EXPECT_EQ(Handle(DREVNETMSG_SECTORFLAGS, {1, 0, 0x80, 0, 0}), 0);
+    EXPECT_EQ(Handle(DREVNETMSG_SECTORFLAGS, {0xFF, 0xFF, 0x80, 0, 0, 0}), 0);
 }
 
 uint32_t gTimerWords[4];
@@ -262,7 +262,7 @@ TEST_F(NetWorldTest, TimersTravelWithTheirTimeLeftAndAnExpiredOneWithNone)
         EXPECT_EQ(LastPayload(), TimerBytes(due > 0 ? (uint32_t)due : 0, 3)) << due;
     }
     const int before = drevEvent_NumTimers();
-    EXPECT_EQ(Handle(DREVNETWORLD_TIMER, TimerBytes(0, 3)), 1);
+    EXPECT_EQ(Handle(DREVNETMSG_TIMEREVENT, TimerBytes(0, 3)), 1);
     EXPECT_EQ(drevEvent_NumTimers(), before + 1);
     EXPECT_EQ(drevEvent_pTimerList->dueMs, drevClock.totalMs);
     EXPECT_EQ(drevEvent_pTimerList->params[3], 44u);
@@ -275,9 +275,9 @@ TEST_F(NetWorldTest, TimersOfAnUnknownKindOrWithoutCallbackAreRefused)
     const auto saved = drevEvent_aSlots[4].callback;
     drevEvent_aSlots[4].callback = nullptr;
     for (uint16_t kind : {(uint16_t)6, (uint16_t)0xFFFF, (uint16_t)4})
-        EXPECT_EQ(Handle(DREVNETWORLD_TIMER, TimerBytes(10, kind)), 0) << kind;
+        EXPECT_EQ(Handle(DREVNETMSG_TIMEREVENT, TimerBytes(10, kind)), 0) << kind;
     drevEvent_aSlots[4].callback = saved;
-    EXPECT_EQ(Handle(DREVNETWORLD_TIMER, Short(TimerBytes(10, 3))), 0);
+    EXPECT_EQ(Handle(DREVNETMSG_TIMEREVENT, Short(TimerBytes(10, 3))), 0);
     EXPECT_EQ(drevEvent_NumTimers(), before);
 }
 
@@ -314,15 +314,15 @@ TEST_F(NetWorldTest, PaletteEffectsRoundTripAndAreMarkedChanged)
     ASSERT_EQ(LastPayload(), w.bytes);
     memset(stdPalEffects_aRequests, 0, sizeof stdPalEffects_aRequests);
     stdPalEffects_state.bTintChanged = 0;
-    EXPECT_EQ(Handle(DREVNETWORLD_PALEFFECTS, w.bytes), 1);
+    EXPECT_EQ(Handle(DREVNETMSG_PALEFFECTS, w.bytes), 1);
     EXPECT_EQ(stdPalEffects_aRequests[2].effect.tintGreen, 0.25f);
     EXPECT_EQ(stdPalEffects_aRequests[2].effect.addBlue, 5);
     EXPECT_EQ(stdPalEffects_aRequests[2].effect.filterGreen, 0);
     EXPECT_EQ(stdPalEffects_aRequests[2].ownerId, 7);
-    EXPECT_EQ(Handle(DREVNETWORLD_PALEFFECTS, Short(w.bytes)), 0);
+    EXPECT_EQ(Handle(DREVNETMSG_PALEFFECTS, Short(w.bytes)), 0);
     std::vector<uint8_t> tooMany = w.bytes;
     tooMany[0] = 33;
-    EXPECT_EQ(Handle(DREVNETWORLD_PALEFFECTS, tooMany), 0);
+    EXPECT_EQ(Handle(DREVNETMSG_PALEFFECTS, tooMany), 0);
     memset(stdPalEffects_aRequests, 0, sizeof stdPalEffects_aRequests);
     stdPalEffects_numRequests = 0;
     stdPalEffects_state = stdPalEffectsState{};
@@ -361,17 +361,17 @@ TEST_F(NetWorldTest, AnimationSlotsRoundTripAndFlagsZeroStopTheSlot)
 
     Fresh();
     ASSERT_EQ(drevAnim_GetById(id), nullptr);
-    EXPECT_EQ(Handle(DREVNETWORLD_ANIM, golden), 1);
+    EXPECT_EQ(Handle(DREVNETMSG_ANIMSTATE, golden), 1);
     drevAnimSlot* back = drevAnim_GetById(id);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->surface, &world->aSurfaces[2]);
     EXPECT_EQ(back->source, world->aSurfaces[2].face.material);
     EXPECT_EQ(back->speedV, -0.25f);
     // The same id again updates that slot; flags 0 stop it.
-    EXPECT_EQ(Handle(DREVNETWORLD_ANIM, AnimBytes(id, DREVANIM_MATERIAL, 0, 0)), 1);
+    EXPECT_EQ(Handle(DREVNETMSG_ANIMSTATE, AnimBytes(id, DREVANIM_MATERIAL, 0, 0)), 1);
     EXPECT_EQ(drevAnim_GetById(id), back);
     EXPECT_EQ(back->source, drevMaterial_GetByIndex(0));
-    EXPECT_EQ(Handle(DREVNETWORLD_ANIM, AnimBytes(id, 0, 0)), 1);
+    EXPECT_EQ(Handle(DREVNETMSG_ANIMSTATE, AnimBytes(id, 0, 0)), 1);
     EXPECT_EQ(drevAnim_GetById(id), nullptr);
 }
 
@@ -394,7 +394,7 @@ TEST_F(NetWorldTest, AnimationRecordsNamingNothingAreRefused)
         Short(AnimBytes(0x10077, DREVANIM_SURFACE | DREVANIM_SLIDE, 2)),
     };
     for (const std::vector<uint8_t>& c : cases) {
-        EXPECT_EQ(Handle(DREVNETWORLD_ANIM, c), 0);
+        EXPECT_EQ(Handle(DREVNETMSG_ANIMSTATE, c), 0);
         EXPECT_EQ(drevAnim_GetById(0x10077), nullptr);
     }
 }
@@ -452,7 +452,7 @@ TEST_F(NetCameraTest, CameraStatesMatchTheirLayoutAndRestoreTheCameras)
     drevCamera_cyclePos = 0;
     chase->primaryFocus = nullptr;
     chase->fov = 90.0f;
-    EXPECT_EQ(Handle(DREVNETWORLD_CAMERA, golden), 1);
+    EXPECT_EQ(Handle(DREVNETMSG_CAMERASTATE, golden), 1);
     EXPECT_EQ(drevCamera_pCurrent, chase);
     EXPECT_EQ(drevCamera_cyclePos, 1);
     EXPECT_EQ(chase->primaryFocus, &world->aThings[0]);
@@ -463,10 +463,10 @@ TEST_F(NetCameraTest, CameraStatesMatchTheirLayoutAndRestoreTheCameras)
 TEST_F(NetCameraTest, AFieldOfViewOutsideFiveTo179BecomesNinety)
 {
     for (float fov : {2.0f, 200.0f, 4.9f, 179.5f}) {
-        EXPECT_EQ(Handle(DREVNETWORLD_CAMERA, CameraBytes(1, fov, -1)), 1);
+        EXPECT_EQ(Handle(DREVNETMSG_CAMERASTATE, CameraBytes(1, fov, -1)), 1);
         EXPECT_EQ(drevCamera_aCameras[DREVCAMERA_SLOT_CHASE]->fov, 90.0f) << fov;
     }
-    EXPECT_EQ(Handle(DREVNETWORLD_CAMERA, CameraBytes(1, 5.0f, -1)), 1);
+    EXPECT_EQ(Handle(DREVNETMSG_CAMERASTATE, CameraBytes(1, 5.0f, -1)), 1);
     EXPECT_EQ(drevCamera_aCameras[DREVCAMERA_SLOT_CHASE]->fov, 5.0f);
 }
 
@@ -483,7 +483,7 @@ TEST_F(NetCameraTest, MalformedCameraStatesLeaveTheCamerasAlone)
         Short(CameraBytes(1, 70.0f, -1)),
     };
     for (const std::vector<uint8_t>& c : cases) {
-        EXPECT_EQ(Handle(DREVNETWORLD_CAMERA, c), 0);
+        EXPECT_EQ(Handle(DREVNETMSG_CAMERASTATE, c), 0);
         EXPECT_EQ(chase->fov, 60.0f);
         EXPECT_EQ(drevCamera_pCurrent, drevCamera_aCameras[0]);
     }

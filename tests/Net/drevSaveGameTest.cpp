@@ -337,7 +337,7 @@ TEST_F(SaveGameTest, ARecordItsHandlerCannotApplyFailsTheLoad)
     // A cog state for a cog the level does not have.
     stdByteWriter w;
     w.U32(DREVSAVEGAME_TAG_MARK | 0x0F0000 | 0xFFFF);
-    w.U16(DREVNETCOG_STATE);
+    w.U16(DREVNETMSG_COGSTATE);
     w.U16(0);
     w.U32(12);
     w.U32(999);
