@@ -101,7 +101,7 @@ bool Start()
         genText_MemPut(to, bytes);
         return 1;
     };
-    drevSaveGame_MakeFolder = [](const char*) { return 1; };
+    drevSaveGame_calls.makeFolder = [](const char*) { return 1; };
     state = 1;
     return true;
 }
@@ -166,7 +166,7 @@ void BM_HostTick(benchmark::State& state)
         return;
     }
     const bool bSession = state.range(0) != 0;
-    drevMulti_SendRaw = [](drevNetMsgRec*, int) { return 1; };
+    drevMulti_calls.sendRaw = [](drevNetMsgRec*, int) { return 1; };
     const int players = drevPlayer_numPlayers;
     if (bSession) {
         drevPlayer_numPlayers = DREVPLAYER_MAX;
