@@ -101,7 +101,7 @@ struct Arena {
 };
 
 int64_t gSteps = 0;
-decltype(drevCollide_TraceSector) gTrace = nullptr;
+decltype(drevCollide_calls.traceSector) gTrace = nullptr;
 drevSectorRec* CountingTrace(drevSectorRec* sector, const rendVector3* from, rendVector3* to, float radius)
 {
     gSteps++;
@@ -122,15 +122,15 @@ void BM_BladeSweepWorstTick(benchmark::State& state)
         return;
     }
     int tick = 0;
-    gTrace = drevCollide_TraceSector;
-    drevCollide_TraceSector = CountingTrace;
+    gTrace = drevCollide_calls.traceSector;
+    drevCollide_calls.traceSector = CountingTrace;
     gSteps = 0;
     for (auto _ : state) {
         a.Swing(tick++);
         for (drevThingRec* t : a.wielders)
             qxBubble_ThingHook(t, 0.5f);
     }
-    drevCollide_TraceSector = gTrace;
+    drevCollide_calls.traceSector = gTrace;
     state.counters["steps/tick"] = (double)gSteps / (double)state.iterations();
     state.SetItemsProcessed(state.iterations() * (int64_t)a.wielders.size());
 }

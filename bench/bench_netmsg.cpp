@@ -62,10 +62,10 @@ void Start()
     drevMain_OpenLevel("bench.qxl");
     drevPlayer_numPlayers = kPeers + 1;
     drevPlayer_localNum = 0;
-    drevNetMsg_PlayerNetId = [](int n) { return 100 + n; };
-    drevNetMsg_PlayerInUse = [](int) { return 1; };
-    drevMulti_SendRaw = [](drevNetMsgRec*, int) { return 1; };
-    drevMulti_ReceiveRaw = ReceiveFrame;
+    drevNetMsg_calls.playerNetId = [](int n) { return 100 + n; };
+    drevNetMsg_calls.playerInUse = [](int) { return 1; };
+    drevMulti_calls.sendRaw = [](drevNetMsgRec*, int) { return 1; };
+    drevMulti_calls.receiveRaw = ReceiveFrame;
     drevNetMsg_SetHandler(50, [](drevNetMsgRec*) { return 1; });
 }
 

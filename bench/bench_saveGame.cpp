@@ -95,13 +95,15 @@ bool Start()
                 break;
     const char16_t name[] = u"bench";
     memcpy(drevPlayer_aPlayers[drevPlayer_localNum].name, name, sizeof name);
-    drevSaveGame_RenameFile = [](const char* from, const char* to) {
+    drevSaveGame_calls.commitFile = [](const char* temp, const char* path, int bWritten) {
         std::string bytes;
-        genText_MemGet(from, &bytes);
-        genText_MemPut(to, bytes);
-        return 1;
+        const bool ok = bWritten && genText_MemGet(temp, &bytes);
+        if (ok)
+            genText_MemPut(path, bytes);
+        genText_MemRemove(temp);
+        return ok ? 1 : 0;
     };
-    drevSaveGame_MakeFolder = [](const char*) { return 1; };
+    drevSaveGame_calls.makeFolder = [](const char*) { return 1; };
     state = 1;
     return true;
 }
@@ -166,7 +168,7 @@ void BM_HostTick(benchmark::State& state)
         return;
     }
     const bool bSession = state.range(0) != 0;
-    drevMulti_SendRaw = [](drevNetMsgRec*, int) { return 1; };
+    drevMulti_calls.sendRaw = [](drevNetMsgRec*, int) { return 1; };
     const int players = drevPlayer_numPlayers;
     if (bSession) {
         drevPlayer_numPlayers = DREVPLAYER_MAX;

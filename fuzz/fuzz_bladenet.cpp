@@ -42,10 +42,10 @@ void Setup()
     static bool ready = false;
     if (!ready) {
         fuzzSupport_Start();
-        drevNetMsg_Send = [](drevNetMsgRec*, int, uint32_t, int) { return 1; };
-        drevNetMsg_HostNetId = [] { return 101; };
-        drevMulti_ScheduleEnd = [](uint32_t, int) {};
-        drevMulti_RequestPlayerList = [] {};
+        drevNetMsg_calls.send = [](drevNetMsgRec*, int, uint32_t, int) { return 1; };
+        drevNetMsg_calls.hostNetId = [] { return 101; };
+        drevMulti_calls.scheduleEnd = [](uint32_t, int) {};
+        drevMulti_calls.requestPlayerList = [] {};
         qxBlade_pLoadModel = FindModel;
         qxBlade_pLoadSoundClass = [](const char*) -> drevSoundClassRec* { return nullptr; };
         qxBlade_pFreePlayerInfo = [] {};

@@ -43,10 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         __builtin_trap();
     drevPlayer_numPlayers = 3;
     drevPlayer_localNum = 0;
-    drevNetMsg_PlayerNetId = [](int n) { return 100 + n; };
-    drevNetMsg_PlayerInUse = [](int) { return 1; };
-    drevMulti_SendRaw = [](drevNetMsgRec* msg, int) { return msg->length <= (uint32_t)DREVNETMSG_MAX_PAYLOAD ? 1 : 0; };
-    drevMulti_ReceiveRaw = NextBody;
+    drevNetMsg_calls.playerNetId = [](int n) { return 100 + n; };
+    drevNetMsg_calls.playerInUse = [](int) { return 1; };
+    drevMulti_calls.sendRaw = [](drevNetMsgRec* msg, int) {
+        return msg->length <= (uint32_t)DREVNETMSG_MAX_PAYLOAD ? 1 : 0;
+    };
+    drevMulti_calls.receiveRaw = NextBody;
     drevNetMsg_bSessionOpen = 1;
     drevNetMsg_outputMask = DREVNETMSG_OUT_NETWORK;
     // Only the layer's own handlers: no world is loaded here.

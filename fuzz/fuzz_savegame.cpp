@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         __builtin_trap();
     if (size > 1 << 20)
         return 0;
-    drevSaveGame_OpenLevel = [](const char*) { return 0; };
+    drevSaveGame_calls.openLevel = [](const char*) { return 0; };
     genText_MemClear();
     genLevel_MemPut("level1.qxl", level);
     if (!drevMain_OpenLevel("level1.qxl"))

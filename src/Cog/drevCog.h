@@ -230,33 +230,59 @@ extern int drevCog_bLevelStarted;
 
 struct drevWorldRec;
 
+// The script system's operations that the engine, the world and the game
+// call, in one table so that their tests can stand in for them: level start
+// and end, the tick, message delivery, a thing's tick and class scripts.
+// Every entry starts as the script system's own operation (drevCogMessage,
+// drevCogLevel) and nothing replaces it at run time; tests set entries and
+// put back drevCog_defaultCalls. Each drevCog_ function below forwards to
+// its entry.
+struct drevCogCalls {
+    void (*startLevel)();
+    void (*endLevel)();
+    void (*tickAll)();
+    void (*sendToAll)(int message, int senderType, int senderIndex, int sourceType, int sourceIndex);
+    void (*sendMessage)(drevCogRec* cog, int message, int senderType, int senderIndex, int sourceType, int sourceIndex,
+                        int linkId);
+    int (*sendPlayerAction)(int event, int intArg, float flexArg);
+    float (*sendToSurfaceEx)(drevSurfaceRec* surface, drevThingRec* source, int message, float param0, float param1,
+                             float param2, float param3);
+    void (*sendToThing)(drevThingRec* thing, drevThingRec* source, int message);
+    float (*sendToThingEx)(drevThingRec* thing, drevThingRec* source, int message, float param0, float param1,
+                           float param2, float param3);
+    void (*sendToSector)(drevSectorRec* sector, drevThingRec* source, int message);
+    void (*sendToSurface)(drevSurfaceRec* surface, drevThingRec* source, int message);
+    void (*thingTick)(drevThingRec* thing);
+    drevCogRec* (*createFromScript)(const char* scriptName);
+};
+extern drevCogCalls drevCog_calls;
+extern const drevCogCalls drevCog_defaultCalls;
+
 // What the engine asks of the script system at level start and end, every
-// tick and when a surface is damaged. The engine calls through these slots
-// (so its tests can watch the calls); each points at the script system's
-// own operation below.
-extern void (*drevCog_StartLevel)();
-extern void (*drevCog_EndLevel)();
-extern void (*drevCog_TickAll)();
-extern void (*drevCog_SendToAll)(int message, int senderType, int senderIndex, int sourceType, int sourceIndex);
-extern void (*drevCog_SendMessage)(drevCogRec* cog, int message, int senderType, int senderIndex, int sourceType,
-                                   int sourceIndex, int linkId);
-extern int (*drevCog_SendPlayerAction)(int event, int intArg, float flexArg);
-extern float (*drevCog_SendToSurfaceEx)(drevSurfaceRec* surface, drevThingRec* source, int message, float param0,
-                                        float param1, float param2, float param3);
+// tick and when a surface is damaged (through drevCog_calls).
+void drevCog_StartLevel();
+void drevCog_EndLevel();
+void drevCog_TickAll();
+void drevCog_SendToAll(int message, int senderType, int senderIndex, int sourceType, int sourceIndex);
+void drevCog_SendMessage(drevCogRec* cog, int message, int senderType, int senderIndex, int sourceType, int sourceIndex,
+                         int linkId);
+int drevCog_SendPlayerAction(int event, int intArg, float flexArg);
+float drevCog_SendToSurfaceEx(drevSurfaceRec* surface, drevThingRec* source, int message, float param0, float param1,
+                              float param2, float param3);
 int drevCog_ReadScriptsSection(drevWorldRec* world, int mode);
 int drevCog_ReadCogsSection(drevWorldRec* world, int mode);
 void drevCog_FreeWorld(drevWorldRec* world);
 
 // What the thing module asks of the script system: delivery to a thing, a
-// sector or a surface, a thing's pulse and timer, and class scripts. Slots
-// as well, pointing at the script system's own operations below.
-extern void (*drevCog_SendToThing)(drevThingRec* thing, drevThingRec* source, int message);
-extern float (*drevCog_SendToThingEx)(drevThingRec* thing, drevThingRec* source, int message, float param0,
-                                      float param1, float param2, float param3);
-extern void (*drevCog_SendToSector)(drevSectorRec* sector, drevThingRec* source, int message);
-extern void (*drevCog_SendToSurface)(drevSurfaceRec* surface, drevThingRec* source, int message);
-extern void (*drevCog_ThingTick)(drevThingRec* thing);
-extern drevCogRec* (*drevCog_CreateFromScript)(const char* scriptName);
+// sector or a surface, a thing's pulse and timer, and class scripts (through
+// drevCog_calls as well).
+void drevCog_SendToThing(drevThingRec* thing, drevThingRec* source, int message);
+float drevCog_SendToThingEx(drevThingRec* thing, drevThingRec* source, int message, float param0, float param1,
+                            float param2, float param3);
+void drevCog_SendToSector(drevSectorRec* sector, drevThingRec* source, int message);
+void drevCog_SendToSurface(drevSurfaceRec* surface, drevThingRec* source, int message);
+void drevCog_ThingTick(drevThingRec* thing);
+drevCogRec* drevCog_CreateFromScript(const char* scriptName);
 
 // ---- Start-up, instances and level sections -------------------------------
 
@@ -281,7 +307,7 @@ void drevCog_FreeCog(drevCogRec* cog);
 // The "cogstatus" console command: args is the command's argument text.
 int drevCog_CogStatus(const char* args);
 
-// The slots' own operations.
+// The calls table's own operations.
 int drevCogLevel_Start();
 void drevCogLevel_End();
 int drevCogLevel_ReadScriptsSection(drevWorldRec* world, int mode);
@@ -299,7 +325,7 @@ float drevCog_SendToSectorEx(drevSectorRec* sector, drevThingRec* source, int me
                              float param2, float param3);
 int drevCog_OnTimerEvent(uint32_t elapsedMs, uint32_t* params);
 
-// The slots' own operations.
+// The calls table's own operations.
 void drevCogMessage_Send(drevCogRec* cog, int message, int senderType, int senderIndex, int sourceType,
                          int sourceIndex, int linkId);
 void drevCogMessage_SendToAll(int message, int senderType, int senderIndex, int sourceType, int sourceIndex);

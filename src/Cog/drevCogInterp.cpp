@@ -26,9 +26,17 @@ drevSoundRec* drevCogInterp_SoundAt(drevWorldRec* world, int32_t index)
         return nullptr;
     return &world->aSounds[index];
 }
-drevAIClassRec* (*drevCogInterp_AIClassAt)(drevWorldRec*, int32_t) = [](drevWorldRec* world, int32_t index) {
-    return drevGameHooks_calls.aiClassAt(world, index);
+constexpr drevCogInterpCalls drevCogInterp_defaultCalls = {
+    .aiClassAt = [](drevWorldRec* world, int32_t index) {
+        return drevGameHooks_calls.aiClassAt(world, index);
+    },
 };
+drevCogInterpCalls drevCogInterp_calls = drevCogInterp_defaultCalls;
+
+drevAIClassRec* drevCogInterp_AIClassAt(drevWorldRec* world, int32_t index)
+{
+    return drevCogInterp_calls.aiClassAt(world, index);
+}
 
 namespace {
 

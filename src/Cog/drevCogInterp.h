@@ -59,8 +59,17 @@ drevCogSymbol* drevCogInterp_GetSymbol(const drevCogRec* cog, uint32_t id);
 // NaN gives 0).
 int32_t drevCogInterp_FloorToInt(float value);
 
+// The AI class lookup the verbs make, replaceable by the verbs' tests. The
+// entry starts by asking the game hooks (drevGameHooks_calls.aiClassAt);
+// drevCogInterp_AIClassAt forwards to it.
+struct drevCogInterpCalls {
+    drevAIClassRec* (*aiClassAt)(drevWorldRec* world, int32_t index);
+};
+extern drevCogInterpCalls drevCogInterp_calls;
+extern const drevCogInterpCalls drevCogInterp_defaultCalls;
+
 // Sounds and AI classes are records of modules that index them themselves;
-// until those land, these slots find the record of an index in a world
-// (null when there is none).
+// until those land, these find the record of an index in a world (null when
+// there is none).
 drevSoundRec* drevCogInterp_SoundAt(drevWorldRec* world, int32_t index);
-extern drevAIClassRec* (*drevCogInterp_AIClassAt)(drevWorldRec* world, int32_t index);
+drevAIClassRec* drevCogInterp_AIClassAt(drevWorldRec* world, int32_t index);

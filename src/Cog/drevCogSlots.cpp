@@ -9,25 +9,67 @@
 #include "Engine/drevSound.h"
 #include "Render/rendKeyframe.h"
 
-void (*drevCog_StartLevel)() = [] { drevCogLevel_Start(); };
-void (*drevCog_EndLevel)() = drevCogLevel_End;
-void (*drevCog_TickAll)() = drevCogMessage_TickAll;
-void (*drevCog_SendToAll)(int, int, int, int, int) = drevCogMessage_SendToAll;
-void (*drevCog_SendMessage)(drevCogRec*, int, int, int, int, int, int) = drevCogMessage_Send;
-int (*drevCog_SendPlayerAction)(int, int, float) = drevCogMessage_SendPlayerAction;
-float (*drevCog_SendToSurfaceEx)(drevSurfaceRec*, drevThingRec*, int, float, float, float,
-                                 float) = drevCogMessage_SendToSurfaceEx;
 int drevCog_ReadScriptsSection(drevWorldRec* world, int mode) { return drevCogLevel_ReadScriptsSection(world, mode); }
 int drevCog_ReadCogsSection(drevWorldRec* world, int mode) { return drevCogLevel_ReadCogsSection(world, mode); }
 void drevCog_FreeWorld(drevWorldRec* world) { drevCogLevel_FreeWorld(world); }
 
-void (*drevCog_SendToThing)(drevThingRec*, drevThingRec*, int) = drevCogMessage_SendToThing;
-float (*drevCog_SendToThingEx)(drevThingRec*, drevThingRec*, int, float, float, float,
-                               float) = drevCogMessage_SendToThingEx;
-void (*drevCog_SendToSector)(drevSectorRec*, drevThingRec*, int) = drevCogMessage_SendToSector;
-void (*drevCog_SendToSurface)(drevSurfaceRec*, drevThingRec*, int) = drevCogMessage_SendToSurface;
-void (*drevCog_ThingTick)(drevThingRec*) = drevCogMessage_ThingTick;
-drevCogRec* (*drevCog_CreateFromScript)(const char*) = drevCogLevel_CreateFromScript;
+constexpr drevCogCalls drevCog_defaultCalls = {
+    .startLevel = [] { drevCogLevel_Start(); },
+    .endLevel = drevCogLevel_End,
+    .tickAll = drevCogMessage_TickAll,
+    .sendToAll = drevCogMessage_SendToAll,
+    .sendMessage = drevCogMessage_Send,
+    .sendPlayerAction = drevCogMessage_SendPlayerAction,
+    .sendToSurfaceEx = drevCogMessage_SendToSurfaceEx,
+    .sendToThing = drevCogMessage_SendToThing,
+    .sendToThingEx = drevCogMessage_SendToThingEx,
+    .sendToSector = drevCogMessage_SendToSector,
+    .sendToSurface = drevCogMessage_SendToSurface,
+    .thingTick = drevCogMessage_ThingTick,
+    .createFromScript = drevCogLevel_CreateFromScript,
+};
+drevCogCalls drevCog_calls = drevCog_defaultCalls;
+
+void drevCog_StartLevel() { drevCog_calls.startLevel(); }
+void drevCog_EndLevel() { drevCog_calls.endLevel(); }
+void drevCog_TickAll() { drevCog_calls.tickAll(); }
+void drevCog_SendToAll(int message, int senderType, int senderIndex, int sourceType, int sourceIndex)
+{
+    drevCog_calls.sendToAll(message, senderType, senderIndex, sourceType, sourceIndex);
+}
+void drevCog_SendMessage(drevCogRec* cog, int message, int senderType, int senderIndex, int sourceType, int sourceIndex,
+                         int linkId)
+{
+    drevCog_calls.sendMessage(cog, message, senderType, senderIndex, sourceType, sourceIndex, linkId);
+}
+int drevCog_SendPlayerAction(int event, int intArg, float flexArg)
+{
+    return drevCog_calls.sendPlayerAction(event, intArg, flexArg);
+}
+float drevCog_SendToSurfaceEx(drevSurfaceRec* surface, drevThingRec* source, int message, float param0, float param1,
+                              float param2, float param3)
+{
+    return drevCog_calls.sendToSurfaceEx(surface, source, message, param0, param1, param2, param3);
+}
+void drevCog_SendToThing(drevThingRec* thing, drevThingRec* source, int message)
+{
+    drevCog_calls.sendToThing(thing, source, message);
+}
+float drevCog_SendToThingEx(drevThingRec* thing, drevThingRec* source, int message, float param0, float param1,
+                            float param2, float param3)
+{
+    return drevCog_calls.sendToThingEx(thing, source, message, param0, param1, param2, param3);
+}
+void drevCog_SendToSector(drevSectorRec* sector, drevThingRec* source, int message)
+{
+    drevCog_calls.sendToSector(sector, source, message);
+}
+void drevCog_SendToSurface(drevSurfaceRec* surface, drevThingRec* source, int message)
+{
+    drevCog_calls.sendToSurface(surface, source, message);
+}
+void drevCog_ThingTick(drevThingRec* thing) { drevCog_calls.thingTick(thing); }
+drevCogRec* drevCog_CreateFromScript(const char* scriptName) { return drevCog_calls.createFromScript(scriptName); }
 
 // Value texts of the named kinds: the record loaded by that name, -1 for none.
 int32_t drevCogLevel_FindKeyframe(const char* name)

@@ -20,24 +20,38 @@ drevCogPlayerFields* drevCogPlayer_GetSlot(int playerNum)
 {
     return playerNum >= 0 && playerNum < 32 ? &drevCogPlayer_aStandIn[playerNum] : nullptr;
 }
-int (*drevCogThing_GetPlayerSlot)(const drevThingRec*) = [](const drevThingRec*) { return -1; };
-int (*drevCogThing_GetPos)(const drevThingRec*, rendVector3*) = [](const drevThingRec* thing, rendVector3* out) {
-    *out = thing->position;
-    return 1;
+constexpr drevCogThingCalls drevCogThing_defaultCalls = {
+    .getPlayerSlot = [](const drevThingRec*) { return -1; },
+    .getPos = [](const drevThingRec* thing, rendVector3* out) {
+        *out = thing->position;
+        return 1;
+    },
+    .getTemplate = [](const drevThingRec* thing) {
+        return thing->templateThing;
+    },
+    .getAttachFlags = [](const drevThingRec* thing) {
+        return thing->attach.flags;
+    },
+    .getItemFlags = [](const drevThingRec* thing) -> uint32_t {
+        return thing->type == DREVTHING_ITEM ? thing->item.typeFlags : 0;
+    },
+    .getViewFrame = drevCogVerbs_ViewFrame,
+    .getAIActor = [](const drevThingRec* thing) -> drevAIActor* {
+        return thing->controlType == DREVTHING_CONTROL_AI ? thing->aiActor : nullptr;
+    },
 };
-drevThingRec* (*drevCogThing_GetTemplate)(const drevThingRec*) = [](const drevThingRec* thing) {
-    return thing->templateThing;
-};
-uint32_t (*drevCogThing_GetAttachFlags)(const drevThingRec*) = [](const drevThingRec* thing) {
-    return thing->attach.flags;
-};
-uint32_t (*drevCogThing_GetItemFlags)(const drevThingRec*) = [](const drevThingRec* thing) -> uint32_t {
-    return thing->type == DREVTHING_ITEM ? thing->item.typeFlags : 0;
-};
-int (*drevCogThing_GetViewFrame)(const drevThingRec*, rendMatrix34*) = drevCogVerbs_ViewFrame;
-drevAIActor* (*drevCogThing_GetAIActor)(const drevThingRec*) = [](const drevThingRec* thing) -> drevAIActor* {
-    return thing->controlType == DREVTHING_CONTROL_AI ? thing->aiActor : nullptr;
-};
+drevCogThingCalls drevCogThing_calls = drevCogThing_defaultCalls;
+
+int drevCogThing_GetPlayerSlot(const drevThingRec* thing) { return drevCogThing_calls.getPlayerSlot(thing); }
+int drevCogThing_GetPos(const drevThingRec* thing, rendVector3* out) { return drevCogThing_calls.getPos(thing, out); }
+drevThingRec* drevCogThing_GetTemplate(const drevThingRec* thing) { return drevCogThing_calls.getTemplate(thing); }
+uint32_t drevCogThing_GetAttachFlags(const drevThingRec* thing) { return drevCogThing_calls.getAttachFlags(thing); }
+uint32_t drevCogThing_GetItemFlags(const drevThingRec* thing) { return drevCogThing_calls.getItemFlags(thing); }
+int drevCogThing_GetViewFrame(const drevThingRec* thing, rendMatrix34* out)
+{
+    return drevCogThing_calls.getViewFrame(thing, out);
+}
+drevAIActor* drevCogThing_GetAIActor(const drevThingRec* thing) { return drevCogThing_calls.getAIActor(thing); }
 
 int drevCogVerbs_ViewFrame(const drevThingRec* thing, rendMatrix34* out)
 {

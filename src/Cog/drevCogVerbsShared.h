@@ -1,9 +1,9 @@
 // What the verb libraries share: registration from a name table, the rule
 // that decides whether a change is sent to the other machines, and the
 // fields of records whose modules have not given them to the record yet.
-// Those are read through the slots below, each with a harmless default
-// (a stand-in table for the player records) that the owning module or a
-// test replaces.
+// Those are read through drevCogThing_calls and the stand-in player table
+// below, each with a harmless default that the owning module or a test
+// replaces.
 #pragma once
 #include <cstdint>
 
@@ -45,7 +45,7 @@ drevThingRec* drevCogVerbs_LocalPlayerThing();
 // ---- Player records ---------------------------------------------------------
 
 // The fields of a player slot the verbs read and write (the player module's
-// record is not here yet: the slots below stand in for it).
+// record is not here yet: the stand-in table below takes its place).
 struct drevCogPlayerFields {
     uint32_t flags; // 0x1 slot in use
     int32_t netId;
@@ -63,21 +63,40 @@ constexpr uint32_t DREVCOG_PLAYER_IN_USE = 0x1;
 // of DREVPLAYER_MAX slots.
 drevCogPlayerFields* drevCogPlayer_GetSlot(int playerNum);
 extern drevCogPlayerFields drevCogPlayer_aStandIn[32];
+
+// What the verbs read of a thing whose record belongs to a higher module
+// (players, templates, attachments, items, the view, the AI). Each entry
+// starts as a reading of the thing record itself; the player module fills
+// getPlayerSlot when it starts, and the verbs' tests replace entries and put
+// back drevCogThing_defaultCalls. Each drevCogThing_ function below forwards
+// to its entry.
+struct drevCogThingCalls {
+    int (*getPlayerSlot)(const drevThingRec* thing);
+    int (*getPos)(const drevThingRec* thing, rendVector3* out);
+    drevThingRec* (*getTemplate)(const drevThingRec* thing);
+    uint32_t (*getAttachFlags)(const drevThingRec* thing);
+    uint32_t (*getItemFlags)(const drevThingRec* thing);
+    int (*getViewFrame)(const drevThingRec* thing, rendMatrix34* out);
+    drevAIActor* (*getAIActor)(const drevThingRec* thing);
+};
+extern drevCogThingCalls drevCogThing_calls;
+extern const drevCogThingCalls drevCogThing_defaultCalls;
+
 // The player slot whose record a thing carries, -1 without one.
-extern int (*drevCogThing_GetPlayerSlot)(const drevThingRec* thing);
+int drevCogThing_GetPlayerSlot(const drevThingRec* thing);
 // The record of a player thing (type 10 with a player record), or null.
 drevCogPlayerFields* drevCogVerbs_PlayerOf(const drevThingRec* thing);
 
 // ---- Thing fields -----------------------------------------------------------
 
-extern int (*drevCogThing_GetPos)(const drevThingRec* thing, rendVector3* out);
-extern drevThingRec* (*drevCogThing_GetTemplate)(const drevThingRec* thing);
-extern uint32_t (*drevCogThing_GetAttachFlags)(const drevThingRec* thing);
-extern uint32_t (*drevCogThing_GetItemFlags)(const drevThingRec* thing);
+int drevCogThing_GetPos(const drevThingRec* thing, rendVector3* out);
+drevThingRec* drevCogThing_GetTemplate(const drevThingRec* thing);
+uint32_t drevCogThing_GetAttachFlags(const drevThingRec* thing);
+uint32_t drevCogThing_GetItemFlags(const drevThingRec* thing);
 // The viewer frame: orientation and position, for actors and players first
 // turned by the head pitch and moved by the eye offset.
-extern int (*drevCogThing_GetViewFrame)(const drevThingRec* thing, rendMatrix34* out);
+int drevCogThing_GetViewFrame(const drevThingRec* thing, rendMatrix34* out);
 // The AI actor block of a thing under AI control (control type 2), or null.
-extern drevAIActor* (*drevCogThing_GetAIActor)(const drevThingRec* thing);
+drevAIActor* drevCogThing_GetAIActor(const drevThingRec* thing);
 // The default of drevCogThing_GetViewFrame.
 int drevCogVerbs_ViewFrame(const drevThingRec* thing, rendMatrix34* out);

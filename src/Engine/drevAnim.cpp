@@ -274,12 +274,6 @@ void drevAnim_DoTick(float dt)
 
 } // namespace
 
-void (*drevAnim_Open)() = [] { drevAnim_bOpen = 1; };
-void (*drevAnim_Close)() = [] {
-    drevAnim_FreeAll();
-    drevAnim_bOpen = 0;
-};
-void (*drevAnim_Tick)(float) = drevAnim_DoTick;
 
 int drevAnim_Startup()
 {
@@ -346,7 +340,24 @@ static void drevAnim_DoGetSurfaceSlide(const drevSurfaceRec* surface, rendVector
     *out = slot ? slot->velocity : rendVector3{0.0f, 0.0f, 0.0f};
 }
 
-void (*drevAnim_GetSurfaceSlide)(const drevSurfaceRec*, rendVector3*) = drevAnim_DoGetSurfaceSlide;
+constexpr drevAnimCalls drevAnim_defaultCalls = {
+    .open = [] { drevAnim_bOpen = 1; },
+    .close = [] {
+        drevAnim_FreeAll();
+        drevAnim_bOpen = 0;
+    },
+    .tick = drevAnim_DoTick,
+    .getSurfaceSlide = drevAnim_DoGetSurfaceSlide,
+};
+drevAnimCalls drevAnim_calls = drevAnim_defaultCalls;
+
+void drevAnim_Open() { drevAnim_calls.open(); }
+void drevAnim_Close() { drevAnim_calls.close(); }
+void drevAnim_Tick(float frameSecs) { drevAnim_calls.tick(frameSecs); }
+void drevAnim_GetSurfaceSlide(const drevSurfaceRec* surface, rendVector3* out)
+{
+    drevAnim_calls.getSurfaceSlide(surface, out);
+}
 
 drevAnimSlot* drevAnim_SlideSurface(drevSurfaceRec* surface, const rendVector3* velocity)
 {

@@ -62,21 +62,34 @@ extern int drevAnim_numFree;
 extern int drevAnim_highest;
 extern int drevAnim_bOpen;
 
+// The animation operations the engine main and the thing module call, in a
+// table so that their tests can stand in for them: level open and close, the
+// tick and a surface's slide. Each entry starts as the module's own
+// operation; tests replace entries and put back drevAnim_defaultCalls. Each
+// drevAnim_ function below forwards to its entry.
+struct drevAnimCalls {
+    void (*open)();
+    void (*close)();
+    void (*tick)(float frameSecs);
+    void (*getSurfaceSlide)(const drevSurfaceRec* surface, rendVector3* out);
+};
+extern drevAnimCalls drevAnim_calls;
+extern const drevAnimCalls drevAnim_defaultCalls;
+
 int drevAnim_Startup();
 void drevAnim_Shutdown();
-// Per level and per tick; slots that the engine main calls (tests may
-// replace them).
-extern void (*drevAnim_Open)();
-extern void (*drevAnim_Close)();
-extern void (*drevAnim_Tick)(float frameSecs);
+// Per level and per tick, called by the engine main (through drevAnim_calls).
+void drevAnim_Open();
+void drevAnim_Close();
+void drevAnim_Tick(float frameSecs);
 void drevAnim_Reset();
 drevAnimSlot* drevAnim_Alloc();
 int drevAnim_Stop(drevAnimSlot* slot);
 drevAnimSlot* drevAnim_GetById(uint32_t id);
 drevAnimSlot* drevAnim_FindSurfaceAnim(const drevSurfaceRec* surface);
 int drevAnim_GetSurfaceAnimSlot(const drevSurfaceRec* surface);
-// A slot so that the thing module's tests may watch it.
-extern void (*drevAnim_GetSurfaceSlide)(const drevSurfaceRec* surface, rendVector3* out);
+// Through drevAnim_calls, so that the thing module's tests may watch it.
+void drevAnim_GetSurfaceSlide(const drevSurfaceRec* surface, rendVector3* out);
 drevAnimSlot* drevAnim_SlideSurface(drevSurfaceRec* surface, const rendVector3* velocity);
 drevAnimSlot* drevAnim_SlideSky(int which, float speedU, float speedV);
 drevAnimSlot* drevAnim_StartThingAnim(drevThingRec* thing, float fps, uint32_t playFlags);

@@ -234,7 +234,7 @@ int drevCollide_WouldLoop(const drevThingRec* child, const drevThingRec* parent)
 
 // ---- The collision move ----------------------------------------------------------------
 
-static float drevCollide_DoMoveThing(drevThingRec* thing, const rendVector3* dirIn, float dist, int moveFlags)
+float drevCollide_DoMoveThing(drevThingRec* thing, const rendVector3* dirIn, float dist, int moveFlags)
 {
     if (!thing || !dirIn || !(dist > 0.0f))
         return 0.0f;
@@ -375,14 +375,12 @@ int drevCollide_ReflectMotion(drevThingRec* thing, const rendVector3* normal, fl
     return 1;
 }
 
-static void drevCollide_DoFallDamage(drevThingRec* thing, float impact)
+void drevCollide_DoFallDamage(drevThingRec* thing, float impact)
 {
     if (thing)
         HurtByImpact(thing, impact);
 }
 
-float (*drevCollide_MoveThing)(drevThingRec*, const rendVector3*, float, int) = drevCollide_DoMoveThing;
-void (*drevCollide_FallDamage)(drevThingRec*, float) = drevCollide_DoFallDamage;
 
 int drevCollide_DefaultSurfaceResponse(drevThingRec* thing, drevSurfaceRec* surface, drevCollideHit* hit)
 {

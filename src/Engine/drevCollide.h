@@ -81,15 +81,33 @@ int drevCollide_RegisterHandler(int typeA, int typeB, drevCollideThingFn handler
 int drevCollide_RegisterSurfaceHandler(int type, drevCollideSurfaceFn handler);
 const drevCollideHandler* drevCollide_GetHandler(int moverType, int thingType);
 
+// The hit search, the sector trace, the collision move and fall damage, in
+// a table so that the thing module's and the game's tests can hand out hits
+// or watch moves. Each entry starts as the real operation
+// (drevCollideSearch.cpp, drevCollide.cpp); tests replace entries and put
+// back drevCollide_defaultCalls. Each drevCollide_ function of these names
+// forwards to its entry.
+struct drevCollideCalls {
+    float (*search)(drevSectorRec* sector, drevThingRec* mover, const rendVector3* start, const rendVector3* dir,
+                    float dist, float radius, uint32_t flags);
+    drevCollideHit* (*nextHit)();
+    void (*endSearch)();
+    drevSectorRec* (*traceSector)(drevSectorRec* sector, const rendVector3* from, rendVector3* to, float radius);
+    float (*moveThing)(drevThingRec* thing, const rendVector3* dir, float dist, int moveFlags);
+    void (*fallDamage)(drevThingRec* thing, float impact);
+};
+extern drevCollideCalls drevCollide_calls;
+extern const drevCollideCalls drevCollide_defaultCalls;
+
 // ---- The hit search ------------------------------------------------------------------
 // Opens a search level; every call must be closed with drevCollide_EndSearch.
 // With all levels open the search is refused: it finds nothing, returns 0 and
-// drevCollide_SearchRefused answers 1 until its matching end. The three are
-// slots whose defaults are the search itself, so tests can hand out hits.
-extern float (*drevCollide_Search)(drevSectorRec* sector, drevThingRec* mover, const rendVector3* start,
-                                   const rendVector3* dir, float dist, float radius, uint32_t flags);
-extern drevCollideHit* (*drevCollide_NextHit)();
-extern void (*drevCollide_EndSearch)();
+// drevCollide_SearchRefused answers 1 until its matching end. The three go
+// through drevCollide_calls, so tests can hand out hits.
+float drevCollide_Search(drevSectorRec* sector, drevThingRec* mover, const rendVector3* start, const rendVector3* dir,
+                         float dist, float radius, uint32_t flags);
+drevCollideHit* drevCollide_NextHit();
+void drevCollide_EndSearch();
 int drevCollide_SearchRefused();
 // Open levels (0 when none).
 int drevCollide_SearchDepth();
@@ -97,11 +115,9 @@ float drevCollide_CollectThings(drevSectorRec* sector, drevThingRec* mover, cons
                                 const rendVector3* dir, float dist, float radius, uint32_t flags);
 void drevCollide_CollectSurfaces(drevSectorRec* sector, const rendVector3* start, const rendVector3* dir, float dist,
                                  float radius, uint32_t flags);
-// The sector reached by a straight move; shortens to at a wall. (A slot, as
-// are the move and fall damage below: the thing module calls them through
-// these, and its tests may stand in for them; the defaults are the real ones.)
-extern drevSectorRec* (*drevCollide_TraceSector)(drevSectorRec* sector, const rendVector3* from, rendVector3* to,
-                                                 float radius);
+// The sector reached by a straight move; shortens to at a wall. (Through
+// drevCollide_calls, as are the move and fall damage below.)
+drevSectorRec* drevCollide_TraceSector(drevSectorRec* sector, const rendVector3* from, rendVector3* to, float radius);
 // Kept for tools: the nearest hit within 100 units of a screen point.
 constexpr float DREVCOLLIDE_PICK_RANGE = 100.0f;
 void* drevCollide_PickFromCamera(int x, int y, uint32_t* hitFlags);
@@ -110,14 +126,14 @@ void* drevCollide_FirstHit(drevSectorRec* sector, const rendVector3* start, cons
 int drevCollide_IsPathClear(drevSectorRec* sector, const rendVector3* from, const rendVector3* to, float radius);
 
 // ---- The collision move and its responses ---------------------------------------------
-extern float (*drevCollide_MoveThing)(drevThingRec* thing, const rendVector3* dir, float dist, int moveFlags);
+float drevCollide_MoveThing(drevThingRec* thing, const rendVector3* dir, float dist, int moveFlags);
 void drevCollide_RotateThing(drevThingRec* thing, const rendMatrix34* rotation);
 void drevCollide_SetThingOrient(drevThingRec* thing, const rendMatrix34* orient);
 int drevCollide_HasLineOfSight(drevThingRec* a, drevThingRec* b, int bMovement);
 int drevCollide_DefaultSurfaceResponse(drevThingRec* thing, drevSurfaceRec* surface, drevCollideHit* hit);
 int drevCollide_DefaultThingResponse(drevThingRec* a, drevThingRec* b, drevCollideHit* hit, int bReversed);
 int drevCollide_ReflectMotion(drevThingRec* thing, const rendVector3* normal, float hitDist, int bNoDamage);
-extern void (*drevCollide_FallDamage)(drevThingRec* thing, float impact);
+void drevCollide_FallDamage(drevThingRec* thing, float impact);
 int drevCollide_DebrisHitThing(drevThingRec* debris, drevThingRec* thing, drevCollideHit* hit, int bReversed);
 // 1 when making child hang from parent would close a loop (the parent is the
 // child itself or carried by it, at any depth).

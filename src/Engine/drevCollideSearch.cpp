@@ -266,8 +266,6 @@ static drevSectorRec* drevCollide_DoTraceSector(drevSectorRec* sector, const ren
     return sector;
 }
 
-drevSectorRec* (*drevCollide_TraceSector)(drevSectorRec*, const rendVector3*, rendVector3*,
-                                          float) = drevCollide_DoTraceSector;
 
 void* drevCollide_FirstHit(drevSectorRec* sector, const rendVector3* start, const rendVector3* dir, float dist,
                            float radius, uint32_t* hitFlags)
@@ -395,7 +393,33 @@ float drevCollide_CollectThings(drevSectorRec* sector, drevThingRec* mover, cons
     return dist;
 }
 
-float (*drevCollide_Search)(drevSectorRec*, drevThingRec*, const rendVector3*, const rendVector3*, float, float,
-                            uint32_t) = Search;
-drevCollideHit* (*drevCollide_NextHit)() = NextHit;
-void (*drevCollide_EndSearch)() = EndSearch;
+// The move and fall damage the table starts with (drevCollide.cpp).
+float drevCollide_DoMoveThing(drevThingRec* thing, const rendVector3* dir, float dist, int moveFlags);
+void drevCollide_DoFallDamage(drevThingRec* thing, float impact);
+
+constexpr drevCollideCalls drevCollide_defaultCalls = {
+    .search = Search,
+    .nextHit = NextHit,
+    .endSearch = EndSearch,
+    .traceSector = drevCollide_DoTraceSector,
+    .moveThing = drevCollide_DoMoveThing,
+    .fallDamage = drevCollide_DoFallDamage,
+};
+drevCollideCalls drevCollide_calls = drevCollide_defaultCalls;
+
+float drevCollide_Search(drevSectorRec* sector, drevThingRec* mover, const rendVector3* start, const rendVector3* dir,
+                         float dist, float radius, uint32_t flags)
+{
+    return drevCollide_calls.search(sector, mover, start, dir, dist, radius, flags);
+}
+drevCollideHit* drevCollide_NextHit() { return drevCollide_calls.nextHit(); }
+void drevCollide_EndSearch() { drevCollide_calls.endSearch(); }
+drevSectorRec* drevCollide_TraceSector(drevSectorRec* sector, const rendVector3* from, rendVector3* to, float radius)
+{
+    return drevCollide_calls.traceSector(sector, from, to, radius);
+}
+float drevCollide_MoveThing(drevThingRec* thing, const rendVector3* dir, float dist, int moveFlags)
+{
+    return drevCollide_calls.moveThing(thing, dir, dist, moveFlags);
+}
+void drevCollide_FallDamage(drevThingRec* thing, float impact) { drevCollide_calls.fallDamage(thing, impact); }

@@ -83,7 +83,17 @@ static rendParticle* drevParticle_DoLoad(const char* fileName)
     return cloud;
 }
 
-rendParticle* (*drevParticle_Load)(const char*) = drevParticle_DoLoad;
+// The expiry the table starts with (drevParticleThing.cpp).
+void drevParticle_DoExpire(drevThingRec* thing);
+
+constexpr drevParticleCalls drevParticle_defaultCalls = {
+    .load = drevParticle_DoLoad,
+    .expire = drevParticle_DoExpire,
+};
+drevParticleCalls drevParticle_calls = drevParticle_defaultCalls;
+
+rendParticle* drevParticle_Load(const char* fileName) { return drevParticle_calls.load(fileName); }
+void drevParticle_Expire(drevThingRec* thing) { drevParticle_calls.expire(thing); }
 
 float drevParticle_Random() { return (float)platRandom_Rand() * 0.00003051851f; }
 

@@ -37,13 +37,23 @@ int drevParticle_AllocClouds(drevWorldRec* world, int count);
 // Slot the world calls when it is freed (tests may replace it).
 void drevParticle_FreeWorld(drevWorldRec* world);
 
-// Per-thing operations (drevParticleThing.cpp); slots so that the thing
-// module's tests may watch them (the parameter reader's default lives with
-// the thing module's parameter readers).
-extern rendParticle* (*drevParticle_Load)(const char* fileName);
+// The cloud loader and a thing's expiry, in a table so that the thing
+// module's tests can watch them. Each entry starts as the module's own
+// operation; tests replace entries and put back drevParticle_defaultCalls.
+// drevParticle_Load and drevParticle_Expire forward to their entries.
+struct drevParticleCalls {
+    rendParticle* (*load)(const char* fileName);
+    void (*expire)(drevThingRec* thing);
+};
+extern drevParticleCalls drevParticle_calls;
+extern const drevParticleCalls drevParticle_defaultCalls;
+
+// Per-thing operations (drevParticleThing.cpp); the loader and the expiry go
+// through drevParticle_calls.
+rendParticle* drevParticle_Load(const char* fileName);
 void drevParticle_Create(drevThingRec* thing);
 void drevParticle_Free(drevThingRec* thing);
-extern void (*drevParticle_Expire)(drevThingRec* thing);
+void drevParticle_Expire(drevThingRec* thing);
 void drevParticle_Tick(drevThingRec* thing, float frameSecs);
 int drevParticle_ParseParam(const stdTextFileArg* token, drevThingRec* thing, int paramId);
 

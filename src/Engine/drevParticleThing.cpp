@@ -87,6 +87,8 @@ void drevParticle_DoTick(drevThingRec* thing, float dt)
         cloud->radius *= factor;
 }
 
+} // namespace
+
 void drevParticle_DoExpire(drevThingRec* thing)
 {
     drevThingParticle& p = thing->particle;
@@ -104,6 +106,8 @@ void drevParticle_DoExpire(drevThingRec* thing)
     drevThing_Destroy(thing);
 }
 
+namespace {
+
 void drevParticle_DoFree(drevThingRec* thing)
 {
     rendThing& r = thing->renderObj;
@@ -119,5 +123,4 @@ void drevParticle_DoFree(drevThingRec* thing)
 
 void drevParticle_Create(drevThingRec* thing) { drevParticle_DoCreate(thing); }
 void drevParticle_Tick(drevThingRec* thing, float frameSecs) { drevParticle_DoTick(thing, frameSecs); }
-void (*drevParticle_Expire)(drevThingRec*) = drevParticle_DoExpire;
 void drevParticle_Free(drevThingRec* thing) { drevParticle_DoFree(thing); }

@@ -386,8 +386,15 @@ static void drevPathMove_DoCopyFramesOffset(drevThingRec* thing, const drevThing
     pm.aFrames = frames;
 }
 
-void (*drevPathMove_CopyFramesOffset)(drevThingRec*, const drevThingRec*,
-                                      const rendVector3*) = drevPathMove_DoCopyFramesOffset;
+constexpr drevPathMoveCalls drevPathMove_defaultCalls = {
+    .copyFramesOffset = drevPathMove_DoCopyFramesOffset,
+};
+drevPathMoveCalls drevPathMove_calls = drevPathMove_defaultCalls;
+
+void drevPathMove_CopyFramesOffset(drevThingRec* thing, const drevThingRec* templateThing, const rendVector3* offset)
+{
+    drevPathMove_calls.copyFramesOffset(thing, templateThing, offset);
+}
 
 float drevPathMove_HeadFor(drevThingRec* thing, const rendVector3* point)
 {

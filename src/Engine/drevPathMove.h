@@ -23,6 +23,15 @@ enum : uint32_t {
 // Frame slots one thing may ask for ("numframes").
 constexpr uint32_t DREVPATH_MAX_FRAMES = 4096;
 
+// The frame copy the thing module makes for a new thing, in a table so that
+// its tests can stand in for it. The entry starts as the real copy; tests
+// replace it. drevPathMove_CopyFramesOffset forwards to it.
+struct drevPathMoveCalls {
+    void (*copyFramesOffset)(drevThingRec* thing, const drevThingRec* templateThing, const rendVector3* offset);
+};
+extern drevPathMoveCalls drevPathMove_calls;
+extern const drevPathMoveCalls drevPathMove_defaultCalls;
+
 void drevPathMove_Tick(drevThingRec* thing, float dt);
 int drevPathMove_MoveToFrame(drevThingRec* thing, int frame, float speed);
 int drevPathMove_SkipToFrame(drevThingRec* thing, int frame, float speed);
@@ -37,9 +46,8 @@ int drevPathMove_Resume(drevThingRec* thing);
 void drevPathMove_SendBlocked(drevThingRec* thing);
 // Gives a new thing its template's frames moved by an offset; when the
 // template's sizes are out of range or the allocation fails the thing keeps
-// no frames. A slot (the thing module calls it through this and its tests may
-// stand in for it) whose default is the real one.
-extern void (*drevPathMove_CopyFramesOffset)(drevThingRec* thing, const drevThingRec* templateThing,
-                                             const rendVector3* offset);
+// no frames. Through drevPathMove_calls (the thing module's tests may stand
+// in for it).
+void drevPathMove_CopyFramesOffset(drevThingRec* thing, const drevThingRec* templateThing, const rendVector3* offset);
 float drevPathMove_HeadFor(drevThingRec* thing, const rendVector3* point);
 int drevPathMove_ParseParam(const stdTextFileArg* token, drevThingRec* thing, int paramId);

@@ -274,7 +274,12 @@ static void drevPhysics_DoTick(drevThingRec* thing, float dt)
         drevPhysics_TickFree(thing, dt);
 }
 
-void (*drevPhysics_Tick)(drevThingRec*, float) = drevPhysics_DoTick;
+constexpr drevPhysicsCalls drevPhysics_defaultCalls = {
+    .tick = drevPhysics_DoTick,
+};
+drevPhysicsCalls drevPhysics_calls = drevPhysics_defaultCalls;
+
+void drevPhysics_Tick(drevThingRec* thing, float dt) { drevPhysics_calls.tick(thing, dt); }
 
 void drevPhysics_TickFree(drevThingRec* thing, float dt)
 {

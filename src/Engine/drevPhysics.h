@@ -34,9 +34,17 @@ enum : uint32_t {
 
 constexpr float DREVPHYS_PLAYER_STEP = 0.02f;
 
-// The per-tick integration: a slot (the thing tick calls it through this and
-// its tests may stand in for it) whose default is the real one.
-extern void (*drevPhysics_Tick)(drevThingRec* thing, float dt);
+// The per-tick integration the thing tick calls, in a table so that its
+// tests can stand in for it. The entry starts as the real integration;
+// tests replace it. drevPhysics_Tick forwards to it.
+struct drevPhysicsCalls {
+    void (*tick)(drevThingRec* thing, float dt);
+};
+extern drevPhysicsCalls drevPhysics_calls;
+extern const drevPhysicsCalls drevPhysics_defaultCalls;
+
+// The per-tick integration (through drevPhysics_calls).
+void drevPhysics_Tick(drevThingRec* thing, float dt);
 void drevPhysics_TickAttached(drevThingRec* thing, float dt);
 void drevPhysics_TickInWater(drevThingRec* thing, float dt);
 void drevPhysics_TickPlayer(drevThingRec* thing, float dt);

@@ -259,7 +259,7 @@ int drevPuppet_FindSubmode(const char* name)
     return (int)(intptr_t)stdHashTable_Find(drevPuppet_pSubmodeTable, name);
 }
 
-static drevPuppetClass* drevPuppet_DoLoadClass(const char* fileName)
+drevPuppetClass* drevPuppet_DoLoadClass(const char* fileName)
 {
     if (!drevPuppet_pClassTable || !fileName)
         return nullptr;
@@ -268,7 +268,6 @@ static drevPuppetClass* drevPuppet_DoLoadClass(const char* fileName)
     return drevPuppet_LoadInto(drevWorld_pLoading, fileName);
 }
 
-drevPuppetClass* (*drevPuppet_LoadClass)(const char*) = drevPuppet_DoLoadClass;
 
 int drevPuppet_ReadClass(drevPuppetClass* c, const char* path)
 {

@@ -103,14 +103,28 @@ int drevPuppet_PlayKey(rendPuppet* puppet, rendKeyframe* keyframe, int lowPriori
                        drevPuppet_MarkerFn callback);
 int drevPuppet_StopKey(rendPuppet* puppet, int track, float fadeTime);
 
-// What the thing module calls; slots so that its tests may watch them. The
-// marker callback of PlayMode is a drevPuppet_MarkerFn, or null.
-extern drevPuppetClass* (*drevPuppet_LoadClass)(const char* fileName);
+// What the thing module, the actors and the AI call of the puppets, in a
+// table so that their tests can watch it: the class loader, the mode player,
+// the tick and the joint lookup. Each entry starts as the module's own
+// operation; tests replace entries and put back drevPuppet_defaultCalls.
+// Each drevPuppet_ function of these names forwards to its entry.
+struct drevPuppetCalls {
+    drevPuppetClass* (*loadClass)(const char* fileName);
+    int (*playMode)(drevThingRec* thing, int submode, void* markerCallback);
+    void (*tick)(drevThingRec* thing, float frameSecs);
+    int (*getJointNode)(const drevThingRec* thing, int joint);
+};
+extern drevPuppetCalls drevPuppet_calls;
+extern const drevPuppetCalls drevPuppet_defaultCalls;
+
+// What the thing module calls (through drevPuppet_calls where it names
+// them). The marker callback of PlayMode is a drevPuppet_MarkerFn, or null.
+drevPuppetClass* drevPuppet_LoadClass(const char* fileName);
 void drevPuppet_New(drevThingRec* thing);
 void drevPuppet_Free(drevThingRec* thing);
 void drevPuppet_SetWaterMode(drevThingRec* thing, int water);
-extern int (*drevPuppet_PlayMode)(drevThingRec* thing, int submode, void* markerCallback);
-extern void (*drevPuppet_Tick)(drevThingRec* thing, float frameSecs);
+int drevPuppet_PlayMode(drevThingRec* thing, int submode, void* markerCallback);
+void drevPuppet_Tick(drevThingRec* thing, float frameSecs);
 
 // Per-thing operations (drevPuppetThing.cpp).
 void drevPuppet_Reset(drevThingRec* thing);
@@ -119,4 +133,4 @@ float drevPuppet_ChooseSubmode(drevThingRec* thing);
 void drevPuppet_SetSubmode(drevThingRec* thing, drevPuppetSubmode* entry);
 void drevPuppet_MarkerCallback(void* owner, int track, int markerType);
 // The model node a joint slot (0..9) of the thing's puppet names, or -1.
-extern int (*drevPuppet_GetJointNode)(const drevThingRec* thing, int joint);
+int drevPuppet_GetJointNode(const drevThingRec* thing, int joint);

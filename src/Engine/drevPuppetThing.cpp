@@ -243,9 +243,27 @@ static int drevPuppet_DoGetJointNode(const drevThingRec* thing, int joint)
     return thing->puppetClass->joints[joint];
 }
 
-int (*drevPuppet_PlayMode)(drevThingRec*, int, void*) = drevPuppet_DoPlayMode;
-int (*drevPuppet_GetJointNode)(const drevThingRec*, int) = drevPuppet_DoGetJointNode;
-void (*drevPuppet_Tick)(drevThingRec*, float) = drevPuppet_DoTick;
+// The class loader the table starts with (drevPuppet.cpp).
+drevPuppetClass* drevPuppet_DoLoadClass(const char* fileName);
+
+constexpr drevPuppetCalls drevPuppet_defaultCalls = {
+    .loadClass = drevPuppet_DoLoadClass,
+    .playMode = drevPuppet_DoPlayMode,
+    .tick = drevPuppet_DoTick,
+    .getJointNode = drevPuppet_DoGetJointNode,
+};
+drevPuppetCalls drevPuppet_calls = drevPuppet_defaultCalls;
+
+drevPuppetClass* drevPuppet_LoadClass(const char* fileName) { return drevPuppet_calls.loadClass(fileName); }
+int drevPuppet_PlayMode(drevThingRec* thing, int submode, void* markerCallback)
+{
+    return drevPuppet_calls.playMode(thing, submode, markerCallback);
+}
+void drevPuppet_Tick(drevThingRec* thing, float frameSecs) { drevPuppet_calls.tick(thing, frameSecs); }
+int drevPuppet_GetJointNode(const drevThingRec* thing, int joint)
+{
+    return drevPuppet_calls.getJointNode(thing, joint);
+}
 
 void drevPuppet_Reset(drevThingRec* thing)
 {

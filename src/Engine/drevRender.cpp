@@ -53,8 +53,14 @@ int drevRender_numThingsDrawn = 0;
 float* drevRender_aVertexIntensities = nullptr;
 int drevRender_numVertexIntensities = 0;
 
-void (*drevRender_Open)() = [] { drevRender_OpenLevel(); };
-void (*drevRender_Close)() = drevRender_CloseLevel;
+constexpr drevRenderCalls drevRender_defaultCalls = {
+    .open = [] { drevRender_OpenLevel(); },
+    .close = drevRender_CloseLevel,
+};
+drevRenderCalls drevRender_calls = drevRender_defaultCalls;
+
+void drevRender_Open() { drevRender_calls.open(); }
+void drevRender_Close() { drevRender_calls.close(); }
 
 namespace {
 

@@ -82,11 +82,22 @@ extern int drevRender_numThingsDrawn;
 extern float* drevRender_aVertexIntensities;
 extern int drevRender_numVertexIntensities;
 
+// The per-level open and close the engine main calls, in a table so that
+// its tests can watch the order of a level's start. Each entry starts as the
+// module's own operation; tests replace entries. drevRender_Open and
+// drevRender_Close forward to them.
+struct drevRenderCalls {
+    void (*open)();
+    void (*close)();
+};
+extern drevRenderCalls drevRender_calls;
+extern const drevRenderCalls drevRender_defaultCalls;
+
 int drevRender_Startup();
 void drevRender_Shutdown();
-// Per level; slots that the engine main calls (tests may replace them).
-extern void (*drevRender_Open)();
-extern void (*drevRender_Close)();
+// Per level, called by the engine main (through drevRender_calls).
+void drevRender_Open();
+void drevRender_Close();
 int drevRender_OpenLevel();
 void drevRender_CloseLevel();
 

@@ -317,4 +317,12 @@ void drevSoundClass_StopMode(drevThingRec* thing, int mode)
         drevSoundMixer_StopThingSounds(thing, first->sound);
 }
 
-drevSoundChannel* (*drevSoundClass_PlayModeRandom)(drevThingRec*, int) = PlayModeRandom;
+constexpr drevSoundClassCalls drevSoundClass_defaultCalls = {
+    .playModeRandom = PlayModeRandom,
+};
+drevSoundClassCalls drevSoundClass_calls = drevSoundClass_defaultCalls;
+
+drevSoundChannel* drevSoundClass_PlayModeRandom(drevThingRec* thing, int mode)
+{
+    return drevSoundClass_calls.playModeRandom(thing, mode);
+}

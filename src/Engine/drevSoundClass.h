@@ -42,6 +42,16 @@ struct drevSoundClassRec {
 // The mode names by number; 0 is "--reserved--" and never a mode.
 extern const char* const drevSoundClass_aModeNames[DREVSOUNDCLASS_NUM_MODES];
 
+// The random sound of a mode that actors, players and the AI play, in a
+// table so that their tests can watch it. The entry starts as the real
+// playback; tests replace it and put it back.
+// drevSoundClass_PlayModeRandom forwards to it.
+struct drevSoundClassCalls {
+    drevSoundChannel* (*playModeRandom)(drevThingRec* thing, int mode);
+};
+extern drevSoundClassCalls drevSoundClass_calls;
+extern const drevSoundClassCalls drevSoundClass_defaultCalls;
+
 int drevSoundClass_Startup();
 void drevSoundClass_Shutdown();
 int drevSoundClass_LoadSection(drevWorldRec* world, int mode);
@@ -50,8 +60,8 @@ void drevSoundClass_FreeWorldClasses(drevWorldRec* world);
 int drevSoundClass_SetThingClass(drevThingRec* thing, drevSoundClassRec* soundClass);
 drevSoundChannel* drevSoundClass_PlayModeFirst(drevThingRec* thing, int mode);
 drevSoundChannel* drevSoundClass_PlayModeScaled(drevThingRec* thing, int mode, float factor);
-// A slot whose default plays the mode; tests may watch it.
-extern drevSoundChannel* (*drevSoundClass_PlayModeRandom)(drevThingRec* thing, int mode);
+// Through drevSoundClass_calls.
+drevSoundChannel* drevSoundClass_PlayModeRandom(drevThingRec* thing, int mode);
 drevSoundChannel* drevSoundClass_PlayModeIndexed(drevThingRec* thing, int mode, float selector);
 void drevSoundClass_StopMode(drevThingRec* thing, int mode);
 drevSoundChannel* drevSoundClass_PlayEntry(drevThingRec* thing, const drevSoundClassEntry* entry, float factor);

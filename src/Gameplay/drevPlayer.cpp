@@ -169,7 +169,7 @@ int CogPlayerSlot(const drevThingRec* thing)
 // The verbs' slots name the world's player things from now on.
 void LinkCogSlots(int taken)
 {
-    drevCogThing_GetPlayerSlot = CogPlayerSlot;
+    drevCogThing_calls.getPlayerSlot = CogPlayerSlot;
     for (int i = 0; i < DREVPLAYER_MAX; i++) {
         drevCogPlayerFields* slot = drevCogPlayer_GetSlot(i);
         if (!slot)

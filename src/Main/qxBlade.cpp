@@ -18,7 +18,7 @@
 #include "World/drevSurface.h"
 #include "World/drevThing.h"
 
-drevSoundChannel* (*qxBlade_pPlayModeRandom)(drevThingRec*, int) = drevSoundClass_PlayModeRandom;
+drevSoundChannel* (*qxBlade_pPlayModeRandom)(drevThingRec*, int) = drevSoundClass_defaultCalls.playModeRandom;
 
 namespace {
 

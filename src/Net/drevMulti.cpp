@@ -817,23 +817,14 @@ uint32_t drevMulti_LevelChecksum() { return S.checksum; }
 int drevMulti_OwnId() { return S.ownId; }
 void drevMulti_SetOwnId(int id) { S.ownId = id; }
 
-void (*drevMulti_SetupLevel)() = StartGame;
-void (*drevMulti_Tick)(uint32_t) = Tick;
-void (*drevMulti_CountDeath)(drevPlayerRec*, drevThingRec*, drevThingRec*) = CountDeath;
 char16_t drevMulti_localName[32];
-void (*drevMulti_AddRemovedThing)(uint32_t) = AddRemovedThing;
 int32_t drevMulti_scoreLimit = 0;
 int32_t drevMulti_aTeamScores[5] = {};
 uint32_t drevMulti_timeLimitMs = 0;
-void (*drevMulti_RequestPlayerList)() = [] { S.bListDirty = 1; };
 int drevMulti_Startup() { return Startup(); }
 void drevMulti_Shutdown() { Shutdown(); }
-int (*drevMulti_InitConnection)(int) = InitConnection;
-void (*drevMulti_CloseConnection)() = CloseConnection;
 void drevMulti_CloseSession() { CloseSession(); }
-int (*drevMulti_EnumSessions)(int, const char16_t*) = stdNet_EnumSessions;
 void drevMulti_StopEnumSessions() { stdNet_StopEnumSessions(); }
-int (*drevMulti_JoinSession)(int, const char16_t*) = JoinSession;
 int drevMulti_CreateSession(void* sessionDesc) { return CreateSession(sessionDesc); }
 int drevMulti_UpdateSession(void* sessionDesc) { return UpdateSession(sessionDesc); }
 int drevMulti_HostGame(const char16_t* gameName, const char16_t* password, const char* episodeName,
@@ -842,21 +833,77 @@ int drevMulti_HostGame(const char16_t* gameName, const char16_t* password, const
 {
     return HostGame(gameName, password, episodeName, levelName, maxPlayers, sessionFlags, gameFlags, tickRate, maxRank);
 }
-void (*drevMulti_StartClient)(uint32_t) = StartClient;
 int drevMulti_LobbyConnect() { return LobbyConnect(); }
 void drevMulti_StartGame() { StartGame(); }
 void drevMulti_LeaveGame() { LeaveGame(); }
 void drevMulti_ReportResults() { ReportResults(); }
 void drevMulti_DrainMessages() { DrainMessages(); }
-void (*drevMulti_SendChat)(const char16_t*, int, int) = SendChat;
-void (*drevMulti_SendChatList)(const char*, int, const int*, int) = SendChatList;
-void (*drevMulti_SendPing)(int) = SendPing;
 void drevMulti_SetJoinHook(drevMultiJoinHook hook) { S.joinHook = hook; }
-void (*drevMulti_ScheduleEnd)(uint32_t, int) = ScheduleEnd;
 void drevMulti_UpdateScores() { UpdateScores(); }
 int drevMulti_FindPlayerByNetId(int netId) { return FindPlayerByNetId(netId); }
-void (*drevMulti_SendPlayerList)(int, int) = SendPlayerList;
-void (*drevMulti_SendKick)(int) = SendKick;
-void (*drevMulti_PlayerLeft)(int) = PlayerLeft;
+constexpr drevMultiCalls drevMulti_defaultCalls = {
+    .setupLevel = StartGame,
+    .tick = Tick,
+    .sendPlayerInfo = drevMulti_DoSendPlayerInfo,
+    .addRemovedThing = AddRemovedThing,
+    .requestPlayerList = [] { S.bListDirty = 1; },
+    .countDeath = CountDeath,
+    .initConnection = InitConnection,
+    .closeConnection = CloseConnection,
+    .enumSessions = stdNet_EnumSessions,
+    .joinSession = JoinSession,
+    .startClient = StartClient,
+    .sendChat = SendChat,
+    .sendChatList = SendChatList,
+    .sendPing = SendPing,
+    .sendKick = SendKick,
+    .sendPlayerList = SendPlayerList,
+    .scheduleEnd = ScheduleEnd,
+    .playerLeft = PlayerLeft,
+    .sendRaw = drevMulti_DoSendRaw,
+    .receiveRaw = drevMulti_DoReceiveRaw,
+    .sendJoinRequest = drevMulti_DoSendJoinRequest,
+};
+drevMultiCalls drevMulti_calls = drevMulti_defaultCalls;
+
+void drevMulti_SetupLevel() { drevMulti_calls.setupLevel(); }
+void drevMulti_Tick(uint32_t frameMs) { drevMulti_calls.tick(frameMs); }
+void drevMulti_SendPlayerInfo(int playerNum, int netId, int destination)
+{
+    drevMulti_calls.sendPlayerInfo(playerNum, netId, destination);
+}
+void drevMulti_AddRemovedThing(uint32_t netId) { drevMulti_calls.addRemovedThing(netId); }
+void drevMulti_RequestPlayerList() { drevMulti_calls.requestPlayerList(); }
+void drevMulti_CountDeath(drevPlayerRec* victim, drevThingRec* victimThing, drevThingRec* killer)
+{
+    drevMulti_calls.countDeath(victim, victimThing, killer);
+}
+int drevMulti_InitConnection(int connection) { return drevMulti_calls.initConnection(connection); }
+void drevMulti_CloseConnection() { drevMulti_calls.closeConnection(); }
+int drevMulti_EnumSessions(int bAsync, const char16_t* password)
+{
+    return drevMulti_calls.enumSessions(bAsync, password);
+}
+int drevMulti_JoinSession(int session, const char16_t* password)
+{
+    return drevMulti_calls.joinSession(session, password);
+}
+void drevMulti_StartClient(uint32_t tickRate) { drevMulti_calls.startClient(tickRate); }
+void drevMulti_SendChat(const char16_t* text, int recipient, int sender)
+{
+    drevMulti_calls.sendChat(text, recipient, sender);
+}
+void drevMulti_SendChatList(const char* text, int numRecipients, const int* recipients, int sender)
+{
+    drevMulti_calls.sendChatList(text, numRecipients, recipients, sender);
+}
+void drevMulti_SendPing(int netId) { drevMulti_calls.sendPing(netId); }
+void drevMulti_SendKick(int netId) { drevMulti_calls.sendKick(netId); }
+void drevMulti_SendPlayerList(int target, int bReliable) { drevMulti_calls.sendPlayerList(target, bReliable); }
+void drevMulti_ScheduleEnd(uint32_t gameMs, int kind) { drevMulti_calls.scheduleEnd(gameMs, kind); }
+void drevMulti_PlayerLeft(int netId) { drevMulti_calls.playerLeft(netId); }
+int drevMulti_SendRaw(drevNetMsgRec* msg, int target) { return drevMulti_calls.sendRaw(msg, target); }
+int drevMulti_ReceiveRaw(drevNetMsgRec* msg) { return drevMulti_calls.receiveRaw(msg); }
+int drevMulti_SendJoinRequest(int hostId) { return drevMulti_calls.sendJoinRequest(hostId); }
 uint32_t drevMulti_tickRateMs = 0;
 int drevMulti_KeepAlive(uint32_t elapsedMs, uint32_t* params) { return KeepAlive(elapsedMs, params); }

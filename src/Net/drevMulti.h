@@ -1,8 +1,8 @@
 // The multiplayer layer: the transport session, the start and end of a
 // multiplayer level, the per-frame tick and keep-alive, players joining and
 // leaving, chat, ping and kick, death scoring, the choice of respawn points
-// and the join synchronisation. Operations are slots so tests and the menus'
-// tests may replace them.
+// and the join synchronisation. Operations go through drevMulti_calls so
+// tests and the menus' tests may replace them.
 #pragma once
 #include <cstdint>
 
@@ -15,12 +15,46 @@ struct drevThingRec;
 // The local player's name in the session.
 extern char16_t drevMulti_localName[32];
 
-extern void (*drevMulti_SetupLevel)();
-extern void (*drevMulti_Tick)(uint32_t frameMs);
-extern void (*drevMulti_SendPlayerInfo)(int playerNum, int netId, int destination);
+// The session operations the engine, the game layer, the menus and the
+// message layer call, in a table so that their tests (and the fuzz targets)
+// can run a session without a transport: level setup and tick, the player
+// list, chat, ping and kick, connections and sessions, and the raw send and
+// receive. Each entry starts as the module's own operation (drevMulti.cpp,
+// drevMultiJoin.cpp, drevMultiRaw.cpp); tests replace entries and put back
+// drevMulti_defaultCalls. Each drevMulti_ function of these names forwards to
+// its entry.
+struct drevMultiCalls {
+    void (*setupLevel)();
+    void (*tick)(uint32_t frameMs);
+    void (*sendPlayerInfo)(int playerNum, int netId, int destination);
+    void (*addRemovedThing)(uint32_t netId);
+    void (*requestPlayerList)();
+    void (*countDeath)(drevPlayerRec* victim, drevThingRec* victimThing, drevThingRec* killer);
+    int (*initConnection)(int connection);
+    void (*closeConnection)();
+    int (*enumSessions)(int bAsync, const char16_t* password);
+    int (*joinSession)(int session, const char16_t* password);
+    void (*startClient)(uint32_t tickRate);
+    void (*sendChat)(const char16_t* text, int recipient, int sender);
+    void (*sendChatList)(const char* text, int numRecipients, const int* recipients, int sender);
+    void (*sendPing)(int netId);
+    void (*sendKick)(int netId);
+    void (*sendPlayerList)(int target, int bReliable);
+    void (*scheduleEnd)(uint32_t gameMs, int kind);
+    void (*playerLeft)(int netId);
+    int (*sendRaw)(drevNetMsgRec* msg, int target);
+    int (*receiveRaw)(drevNetMsgRec* msg);
+    int (*sendJoinRequest)(int hostId);
+};
+extern drevMultiCalls drevMulti_calls;
+extern const drevMultiCalls drevMulti_defaultCalls;
+
+void drevMulti_SetupLevel();
+void drevMulti_Tick(uint32_t frameMs);
+void drevMulti_SendPlayerInfo(int playerNum, int netId, int destination);
 
 // drevMulti_bHost and drevMulti_modeFlags are session words of drevState.
-extern void (*drevMulti_AddRemovedThing)(uint32_t netId);
+void drevMulti_AddRemovedThing(uint32_t netId);
 
 // The session's game flags.
 enum : uint32_t {
@@ -42,44 +76,44 @@ extern int32_t drevMulti_scoreLimit;
 extern int32_t drevMulti_aTeamScores[5]; // teams 0..4
 extern uint32_t drevMulti_timeLimitMs;
 // Marks the player list changed: the host sends it to everybody next tick.
-extern void (*drevMulti_RequestPlayerList)();
+void drevMulti_RequestPlayerList();
 // The game layer's announcement of a player that has joined.
 typedef void (*drevMultiJoinHook)(int playerNum);
 
-extern void (*drevMulti_CountDeath)(drevPlayerRec* victim, drevThingRec* victimThing, drevThingRec* killer);
+void drevMulti_CountDeath(drevPlayerRec* victim, drevThingRec* victimThing, drevThingRec* killer);
 
 int drevMulti_Startup();
 void drevMulti_Shutdown();
-extern int (*drevMulti_InitConnection)(int connection);
-extern void (*drevMulti_CloseConnection)();
+int drevMulti_InitConnection(int connection);
+void drevMulti_CloseConnection();
 void drevMulti_CloseSession();
-extern int (*drevMulti_EnumSessions)(int bAsync, const char16_t* password);
+int drevMulti_EnumSessions(int bAsync, const char16_t* password);
 void drevMulti_StopEnumSessions();
-extern int (*drevMulti_JoinSession)(int session, const char16_t* password);
+int drevMulti_JoinSession(int session, const char16_t* password);
 int drevMulti_CreateSession(void* sessionDesc);
 int drevMulti_UpdateSession(void* sessionDesc);
 int drevMulti_HostGame(const char16_t* gameName, const char16_t* password, const char* episodeName,
                        const char* levelName, int maxPlayers, uint32_t sessionFlags, uint32_t gameFlags,
                        uint32_t tickRate, int maxRank);
-extern void (*drevMulti_StartClient)(uint32_t tickRate);
+void drevMulti_StartClient(uint32_t tickRate);
 int drevMulti_LobbyConnect();
 void drevMulti_StartGame();
 void drevMulti_LeaveGame();
 void drevMulti_ReportResults();
 void drevMulti_DrainMessages();
-extern void (*drevMulti_SendChat)(const char16_t* text, int recipient, int sender);
-extern void (*drevMulti_SendChatList)(const char* text, int numRecipients, const int* recipients, int sender);
-extern void (*drevMulti_SendPing)(int netId);
-extern void (*drevMulti_SendKick)(int netId);
-extern void (*drevMulti_SendPlayerList)(int target, int bReliable);
+void drevMulti_SendChat(const char16_t* text, int recipient, int sender);
+void drevMulti_SendChatList(const char* text, int numRecipients, const int* recipients, int sender);
+void drevMulti_SendPing(int netId);
+void drevMulti_SendKick(int netId);
+void drevMulti_SendPlayerList(int target, int bReliable);
 void drevMulti_SetJoinHook(drevMultiJoinHook hook);
-extern void (*drevMulti_ScheduleEnd)(uint32_t gameMs, int kind);
+void drevMulti_ScheduleEnd(uint32_t gameMs, int kind);
 void drevMulti_UpdateScores();
 int drevMulti_FindPlayerByNetId(int netId);
-extern void (*drevMulti_PlayerLeft)(int netId);
-extern int (*drevMulti_SendRaw)(drevNetMsgRec* msg, int target);
-extern int (*drevMulti_ReceiveRaw)(drevNetMsgRec* msg);
-extern int (*drevMulti_SendJoinRequest)(int hostId);
+void drevMulti_PlayerLeft(int netId);
+int drevMulti_SendRaw(drevNetMsgRec* msg, int target);
+int drevMulti_ReceiveRaw(drevNetMsgRec* msg);
+int drevMulti_SendJoinRequest(int hostId);
 void drevMulti_SendPlayerIds(int target);
 
 // The player number whose start a respawning player thing takes.

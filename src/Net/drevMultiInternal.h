@@ -59,13 +59,29 @@ template <class Writer> void drevMulti_PutName16(Writer& w, const char16_t* name
     }
 }
 
+// Whether the transport lists a player of the session, and the rejoin of a
+// joiner whose view of the session lacks one, in a table so that the join
+// tests can stand in for the transport. Each entry starts as the real one;
+// drevMultiJoin_TransportLists and drevMultiJoin_Rejoin forward to them.
+struct drevMultiJoinCalls {
+    int (*transportLists)(int netId);
+    int (*rejoin)(uint32_t* ownIdOut);
+};
+extern drevMultiJoinCalls drevMultiJoin_calls;
+extern const drevMultiJoinCalls drevMultiJoin_defaultCalls;
+
+// The operations drevMulti_calls starts with that live in the other sources
+// (drevMultiJoin.cpp, drevMultiRaw.cpp).
+void drevMulti_DoSendPlayerInfo(int playerNum, int netId, int destination);
+int drevMulti_DoSendJoinRequest(int hostId);
+int drevMulti_DoSendRaw(drevNetMsgRec* msg, int target);
+int drevMulti_DoReceiveRaw(drevNetMsgRec* msg);
+
 // Join synchronisation (drevMultiJoin.cpp).
 void drevMultiJoin_Cancel(int joinerId);
 void drevMultiJoin_Step(uint32_t frameMs);
 void drevMultiJoin_SendReply(int target, uint32_t code, float value);
-// Whether the transport lists a player of the session, and the rejoin of a
-// joiner whose view of the session lacks one (slots for tests).
-extern int (*drevMultiJoin_TransportLists)(int netId);
-extern int (*drevMultiJoin_Rejoin)(uint32_t* ownIdOut);
+int drevMultiJoin_TransportLists(int netId);
+int drevMultiJoin_Rejoin(uint32_t* ownIdOut);
 // The join announcement of a player slot that became used (drevMulti.cpp).
 void drevMulti_AnnounceJoin(int playerNum);

@@ -54,7 +54,9 @@ int TransportLists(int netId)
     return 0;
 }
 
-int SendJoinRequest(int hostId)
+} // namespace
+
+int drevMulti_DoSendJoinRequest(int hostId)
 {
     const drevWorldRec* world = drevMain_pCurrentWorld;
     const drevPlayerRec& me = drevPlayer_aPlayers[drevPlayer_localNum];
@@ -65,6 +67,8 @@ int SendJoinRequest(int hostId)
     w.U32(drevMulti_LevelChecksum());
     return drevNetMsg_Send(w.msg, hostId, DREVNETMSG_OUT_NETWORK, 0);
 }
+
+namespace {
 
 void SendPlayerIds(int target)
 {
@@ -78,7 +82,9 @@ void SendPlayerIds(int target)
     drevNetMsg_Send(&msg, target, DREVNETMSG_OUT_NETWORK, 1);
 }
 
-void SendPlayerInfo(int playerNum, int netId, int target)
+} // namespace
+
+void drevMulti_DoSendPlayerInfo(int playerNum, int netId, int target)
 {
     if (playerNum < 0 || playerNum >= DREVPLAYER_MAX)
         return;
@@ -88,6 +94,8 @@ void SendPlayerInfo(int playerNum, int netId, int target)
     drevMulti_PutName16(w, drevPlayer_aPlayers[playerNum].name, kNameChars);
     drevNetMsg_Send(w.msg, target, DREVNETMSG_OUT_NETWORK, 1);
 }
+
+namespace {
 
 void StartSync(int joinerId, int slot)
 {
@@ -378,8 +386,12 @@ int drevMulti_HandleJoinRequest(drevNetMsgRec* msg) { return HandleJoinRequest(m
 int drevMulti_HandlePlayerIds(drevNetMsgRec* msg) { return HandlePlayerIds(msg); }
 int drevMulti_HandlePlayerInfo(drevNetMsgRec* msg) { return HandlePlayerInfo(msg); }
 
-void (*drevMulti_SendPlayerInfo)(int, int, int) = SendPlayerInfo;
-int (*drevMultiJoin_TransportLists)(int) = TransportLists;
-int (*drevMultiJoin_Rejoin)(uint32_t*) = [](uint32_t* own) { return stdNet_Rejoin(own, drevMulti_localName); };
-int (*drevMulti_SendJoinRequest)(int) = SendJoinRequest;
+constexpr drevMultiJoinCalls drevMultiJoin_defaultCalls = {
+    .transportLists = TransportLists,
+    .rejoin = [](uint32_t* own) { return stdNet_Rejoin(own, drevMulti_localName); },
+};
+drevMultiJoinCalls drevMultiJoin_calls = drevMultiJoin_defaultCalls;
+
+int drevMultiJoin_TransportLists(int netId) { return drevMultiJoin_calls.transportLists(netId); }
+int drevMultiJoin_Rejoin(uint32_t* ownIdOut) { return drevMultiJoin_calls.rejoin(ownIdOut); }
 void drevMulti_SendPlayerIds(int target) { SendPlayerIds(target); }

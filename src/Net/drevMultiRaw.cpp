@@ -4,6 +4,7 @@
 #include "Engine/drevState.h"
 #include "Gameplay/drevPlayer.h"
 #include "Net/drevMulti.h"
+#include "Net/drevMultiInternal.h"
 #include "Net/drevNetMsg.h"
 #include "Win95/stdNet.h"
 
@@ -24,7 +25,19 @@ int SendTo(const drevNetMsgRec* msg, uint32_t from, uint32_t to)
     return stdNet_Send(from, to, gWire, size) != 0 ? 1 : 0;
 }
 
-int SendRaw(drevNetMsgRec* msg, int target)
+void HandleSystemMessage(int code, uint32_t from)
+{
+    if (drevGameState[DREVGAME_SESSION] & DREVGAME_JOINING)
+        return;
+    if (code == STDNET_RECV_PLAYERDESTROYED)
+        drevMulti_PlayerLeft((int)from);
+    else if (code == STDNET_RECV_PLAYERCREATED && drevMulti_bHost)
+        drevMulti_SendPlayerList((int)from, 1);
+}
+
+} // namespace
+
+int drevMulti_DoSendRaw(drevNetMsgRec* msg, int target)
 {
     if (msg->length > (uint32_t)DREVNETMSG_MAX_PAYLOAD) {
         STD_WARNING("message %d of %u bytes not sent: longer than %d\n", msg->id, msg->length,
@@ -48,17 +61,7 @@ int SendRaw(drevNetMsgRec* msg, int target)
     return 1;
 }
 
-void HandleSystemMessage(int code, uint32_t from)
-{
-    if (drevGameState[DREVGAME_SESSION] & DREVGAME_JOINING)
-        return;
-    if (code == STDNET_RECV_PLAYERDESTROYED)
-        drevMulti_PlayerLeft((int)from);
-    else if (code == STDNET_RECV_PLAYERCREATED && drevMulti_bHost)
-        drevMulti_SendPlayerList((int)from, 1);
-}
-
-int ReceiveRaw(drevNetMsgRec* msg)
+int drevMulti_DoReceiveRaw(drevNetMsgRec* msg)
 {
     for (;;) {
         uint32_t from = 0;
@@ -76,8 +79,6 @@ int ReceiveRaw(drevNetMsgRec* msg)
     }
 }
 
-} // namespace
-
 int drevMulti_AcceptRaw(drevNetMsgRec* msg, uint32_t sender, const uint8_t* data, int size)
 {
     if (size < DREVNETMSG_WIRE_HEADER || size > DREVNETMSG_MAX_WIRE) {
@@ -93,5 +94,3 @@ int drevMulti_AcceptRaw(drevNetMsgRec* msg, uint32_t sender, const uint8_t* data
     return 1;
 }
 
-int (*drevMulti_SendRaw)(drevNetMsgRec*, int) = SendRaw;
-int (*drevMulti_ReceiveRaw)(drevNetMsgRec*) = ReceiveRaw;

@@ -94,8 +94,18 @@ uint32_t SymbolCount(const drevCogRec* cog) { return cog->symbolTable ? cog->sym
 
 } // namespace
 
-void (*drevNetCog_SendMessage)(drevCogRec*, int, int, int, int, int, int, float, float, float, float,
-                               int) = SendMessage;
+constexpr drevNetCogCalls drevNetCog_defaultCalls = {
+    .sendMessage = SendMessage,
+};
+drevNetCogCalls drevNetCog_calls = drevNetCog_defaultCalls;
+
+void drevNetCog_SendMessage(drevCogRec* cog, int message, int senderType, int senderIndex, int sourceType,
+                            int sourceIndex, int linkId, float param0, float param1, float param2, float param3,
+                            int target)
+{
+    drevNetCog_calls.sendMessage(cog, message, senderType, senderIndex, sourceType, sourceIndex, linkId, param0, param1,
+                                 param2, param3, target);
+}
 
 int drevNetCog_SendCogState(drevCogRec* cog, int target, uint32_t outputs)
 {

@@ -24,17 +24,12 @@ uint32_t drevNetMsg_bytesSent = 0;
 
 static bool IsPlayerNum(int n) { return n >= 0 && n < DREVPLAYER_MAX; }
 
-int (*drevNetMsg_PlayerNetId)(int) = [](int n) { return IsPlayerNum(n) ? (int)drevPlayer_aPlayers[n].netId : 0; };
-int (*drevNetMsg_PlayerInUse)(int) = [](int n) {
-    return IsPlayerNum(n) && (drevPlayer_aPlayers[n].flags & DREVPLAYER_IN_USE) ? 1 : 0;
-};
 void drevNetMsg_PlayerHeard(int n, uint32_t gameMs)
 {
     if (IsPlayerNum(n))
         drevPlayer_aPlayers[n].lastMessageMs = gameMs;
 }
 // The transport's id of the session's host player; 0 outside a session, so no sender counts as the host.
-int (*drevNetMsg_HostNetId)() = [] { return (int)stdNet_GetHostPlayerId(); };
 
 namespace {
 
@@ -418,13 +413,32 @@ uint16_t drevNetMsg_NextSequence() { return gNextSequence; }
 const drevNetMsgSmallEntry* drevNetMsg_SmallEntry(int i) { return &gSmall[i]; }
 const drevNetMsgRec* drevNetMsg_LargeEntry(int i) { return &gLarge[i]; }
 
-int (*drevNetMsg_ProcessIncoming)() = ProcessIncoming;
-int (*drevNetMsg_Startup)() = Startup;
 void drevNetMsg_Shutdown() { gStarted = false; }
 void drevNetMsg_SetHandler(int id, drevNetMsgHandler handler) { SetHandler(id, handler); }
-int (*drevNetMsg_Send)(drevNetMsgRec*, int, uint32_t, int) = Send;
 int drevNetMsg_Dispatch(drevNetMsgRec* msg) { return Dispatch(msg); }
-void (*drevNetMsg_StopProcessing)() = [] { gStop = true; };
+constexpr drevNetMsgCalls drevNetMsg_defaultCalls = {
+    .playerNetId = [](int n) { return IsPlayerNum(n) ? (int)drevPlayer_aPlayers[n].netId : 0; },
+    .playerInUse = [](int n) {
+        return IsPlayerNum(n) && (drevPlayer_aPlayers[n].flags & DREVPLAYER_IN_USE) ? 1 : 0;
+    },
+    .hostNetId = [] { return (int)stdNet_GetHostPlayerId(); },
+    .processIncoming = ProcessIncoming,
+    .startup = Startup,
+    .send = Send,
+    .stopProcessing = [] { gStop = true; },
+};
+drevNetMsgCalls drevNetMsg_calls = drevNetMsg_defaultCalls;
+
+int drevNetMsg_PlayerNetId(int playerNum) { return drevNetMsg_calls.playerNetId(playerNum); }
+int drevNetMsg_PlayerInUse(int playerNum) { return drevNetMsg_calls.playerInUse(playerNum); }
+int drevNetMsg_HostNetId() { return drevNetMsg_calls.hostNetId(); }
+int drevNetMsg_ProcessIncoming() { return drevNetMsg_calls.processIncoming(); }
+int drevNetMsg_Startup() { return drevNetMsg_calls.startup(); }
+int drevNetMsg_Send(drevNetMsgRec* msg, int target, uint32_t outputs, int bReliable)
+{
+    return drevNetMsg_calls.send(msg, target, outputs, bReliable);
+}
+void drevNetMsg_StopProcessing() { drevNetMsg_calls.stopProcessing(); }
 void drevNetMsg_ClearQueues() { ClearQueues(); }
 void drevNetMsg_Resend(void* entry, int bSmall) { Resend(entry, bSmall); }
 int drevNetMsg_HandleAck(drevNetMsgRec* msg) { return HandleAck(msg); }

@@ -74,22 +74,42 @@ uint16_t drevNetMsg_NextSequence();
 const drevNetMsgSmallEntry* drevNetMsg_SmallEntry(int i);
 const drevNetMsgRec* drevNetMsg_LargeEntry(int i);
 
-// The players the layer addresses: slots whose defaults read the player
-// records' network ids and in-use flags and stamp a player's last-message time.
-extern int (*drevNetMsg_PlayerNetId)(int playerNum);
-extern int (*drevNetMsg_PlayerInUse)(int playerNum);
+// The layer's view of the players and its own start-up, send and receive, in
+// a table so that tests, benchmarks and fuzz targets can run the layer over
+// a fake session: the player records' network ids and in-use flags, the
+// host's id, the processing of incoming messages and the send. Each entry
+// starts as the layer's own operation; tests replace entries and put back
+// drevNetMsg_defaultCalls. Each drevNetMsg_ function of these names forwards
+// to its entry.
+struct drevNetMsgCalls {
+    int (*playerNetId)(int playerNum);
+    int (*playerInUse)(int playerNum);
+    int (*hostNetId)();
+    int (*processIncoming)();
+    int (*startup)();
+    int (*send)(drevNetMsgRec* msg, int target, uint32_t outputs, int bReliable);
+    void (*stopProcessing)();
+};
+extern drevNetMsgCalls drevNetMsg_calls;
+extern const drevNetMsgCalls drevNetMsg_defaultCalls;
+
+// The players the layer addresses: the player records' network ids and
+// in-use flags (through drevNetMsg_calls), and the stamp of a player's
+// last-message time.
+int drevNetMsg_PlayerNetId(int playerNum);
+int drevNetMsg_PlayerInUse(int playerNum);
 void drevNetMsg_PlayerHeard(int playerNum, uint32_t gameMs);
 // The network id of the session's host (message 6 is taken from it alone).
-extern int (*drevNetMsg_HostNetId)();
+int drevNetMsg_HostNetId();
 
-// Slots under the operations' names, so tests may replace them.
-extern int (*drevNetMsg_ProcessIncoming)();
-extern int (*drevNetMsg_Startup)();
+// Start-up, processing and send go through drevNetMsg_calls.
+int drevNetMsg_ProcessIncoming();
+int drevNetMsg_Startup();
 void drevNetMsg_Shutdown();
 void drevNetMsg_SetHandler(int id, drevNetMsgHandler handler);
-extern int (*drevNetMsg_Send)(drevNetMsgRec* msg, int target, uint32_t outputs, int bReliable);
+int drevNetMsg_Send(drevNetMsgRec* msg, int target, uint32_t outputs, int bReliable);
 int drevNetMsg_Dispatch(drevNetMsgRec* msg);
-extern void (*drevNetMsg_StopProcessing)();
+void drevNetMsg_StopProcessing();
 void drevNetMsg_ClearQueues();
 void drevNetMsg_Resend(void* entry, int bSmall);
 int drevNetMsg_HandleAck(drevNetMsgRec* msg);

@@ -604,19 +604,115 @@ int drevNetThing_HandleDestroy(drevNetMsgRec* msg)
     return 1;
 }
 
-void (*drevNetThing_SendPos)(drevThingRec*, int, int) = SendPos;
-void (*drevNetThing_SendState)(drevThingRec*, int, uint32_t) = SendState;
-void (*drevNetThing_SendDeath)(drevThingRec*, drevThingRec*, int, int, uint32_t) = SendDeath;
-void (*drevNetThing_SendDamage)(drevThingRec*, drevThingRec*, float, int, int, uint32_t) = SendDamage;
-void (*drevNetThing_SendModel)(drevThingRec*, int) = SendModel;
-void (*drevNetThing_SendPathMove)(drevThingRec*, int, float, int, int, uint32_t) = SendPathMove;
-void (*drevNetThing_SendAttach)(drevThingRec*, int, uint32_t, int) = SendAttach;
-void (*drevNetThing_RequestTakeItem)(drevThingRec*, drevThingRec*, uint32_t) = RequestTakeItem;
-void (*drevNetThing_SendCreateThing)(drevThingRec*, drevThingRec*, drevThingRec*, drevSectorRec*, const rendVector3*,
-                                     const rendVector3*, uint32_t, int) = SendCreateThing;
-void (*drevNetThing_SendCreateOwned)(drevThingRec*, drevThingRec*, drevThingRec*, drevSectorRec*, const rendVector3*,
-                                     const rendVector3*, uint32_t, int, drevThingRec*) = SendCreateOwned;
-void (*drevNetThing_SendDestroy)(uint32_t, int) = SendDestroy;
+
+constexpr drevNetThingCalls drevNetThing_defaultCalls = {
+    .sendDeath = SendDeath,
+    .sendState = SendState,
+    .sendFullThing = drevNetThing_DoSendFullThing,
+    .sendPlayMode = drevNetThing_DoSendPlayMode,
+    .sendPlaySoundMode = drevNetThing_DoSendPlaySoundMode,
+    .sendPos = SendPos,
+    .sendFire = drevNetThing_DoSendFire,
+    .sendDamage = SendDamage,
+    .sendModel = SendModel,
+    .sendPlayKey = drevNetThing_DoSendPlayKey,
+    .sendPlaySound = drevNetThing_DoSendPlaySound,
+    .sendPathMove = SendPathMove,
+    .sendAttach = SendAttach,
+    .requestTakeItem = RequestTakeItem,
+    .sendStopKey = drevNetThing_DoSendStopKey,
+    .sendStopSound = drevNetThing_DoSendStopSound,
+    .sendCreateThing = SendCreateThing,
+    .sendDestroy = SendDestroy,
+    .sendCreateOwned = SendCreateOwned,
+};
+drevNetThingCalls drevNetThing_calls = drevNetThing_defaultCalls;
+
+void drevNetThing_SendDeath(drevThingRec* thing, drevThingRec* killer, int deathCode, int target, uint32_t outputs)
+{
+    drevNetThing_calls.sendDeath(thing, killer, deathCode, target, outputs);
+}
+void drevNetThing_SendState(drevThingRec* thing, int target, uint32_t outputs)
+{
+    drevNetThing_calls.sendState(thing, target, outputs);
+}
+void drevNetThing_SendFullThing(drevThingRec* thing, int target, uint32_t outputs)
+{
+    drevNetThing_calls.sendFullThing(thing, target, outputs);
+}
+void drevNetThing_SendPlayMode(drevThingRec* thing, int submode, int trackId, int target, uint32_t outputs)
+{
+    drevNetThing_calls.sendPlayMode(thing, submode, trackId, target, outputs);
+}
+void drevNetThing_SendPlaySoundMode(drevThingRec* thing, int mode, int channelId, float volume)
+{
+    drevNetThing_calls.sendPlaySoundMode(thing, mode, channelId, volume);
+}
+void drevNetThing_SendPos(drevThingRec* thing, int target, int bReliable)
+{
+    drevNetThing_calls.sendPos(thing, target, bReliable);
+}
+void drevNetThing_SendFire(drevThingRec* shooter, drevThingRec* projectileTemplate, const rendVector3* direction,
+                           const rendVector3* firePos, drevSoundRec* fireSound, int submode, float scale,
+                           uint32_t fireFlags, float leadSecs, int projectileId, int target, uint32_t outputs,
+                           void* userData)
+{
+    drevNetThing_calls.sendFire(shooter, projectileTemplate, direction, firePos, fireSound, submode, scale, fireFlags,
+                                leadSecs, projectileId, target, outputs, userData);
+}
+void drevNetThing_SendDamage(drevThingRec* thing, drevThingRec* source, float amount, int damageClass, int target,
+                             uint32_t outputs)
+{
+    drevNetThing_calls.sendDamage(thing, source, amount, damageClass, target, outputs);
+}
+void drevNetThing_SendModel(drevThingRec* thing, int target) { drevNetThing_calls.sendModel(thing, target); }
+void drevNetThing_SendPlayKey(drevThingRec* thing, rendKeyframe* keyframe, uint32_t flags, int priority, int trackId,
+                              int target, uint32_t outputs)
+{
+    drevNetThing_calls.sendPlayKey(thing, keyframe, flags, priority, trackId, target, outputs);
+}
+void drevNetThing_SendPlaySound(drevThingRec* thing, const rendVector3* position, drevSoundRec* sound,
+                                float minDistance, float maxDistance, uint32_t playFlags, int channelId, int target,
+                                uint32_t outputs)
+{
+    drevNetThing_calls.sendPlaySound(thing, position, sound, minDistance, maxDistance, playFlags, channelId, target,
+                                     outputs);
+}
+void drevNetThing_SendPathMove(drevThingRec* thing, int frame, float speed, int mode, int target, uint32_t outputs)
+{
+    drevNetThing_calls.sendPathMove(thing, frame, speed, mode, target, outputs);
+}
+void drevNetThing_SendAttach(drevThingRec* thing, int target, uint32_t outputs, int bReliable)
+{
+    drevNetThing_calls.sendAttach(thing, target, outputs, bReliable);
+}
+void drevNetThing_RequestTakeItem(drevThingRec* item, drevThingRec* taker, uint32_t outputs)
+{
+    drevNetThing_calls.requestTakeItem(item, taker, outputs);
+}
+void drevNetThing_SendStopKey(drevThingRec* thing, int trackId, float fadeSecs, int target, uint32_t outputs)
+{
+    drevNetThing_calls.sendStopKey(thing, trackId, fadeSecs, target, outputs);
+}
+void drevNetThing_SendStopSound(void* channel, float fadeSecs, int target, uint32_t outputs)
+{
+    drevNetThing_calls.sendStopSound(channel, fadeSecs, target, outputs);
+}
+void drevNetThing_SendCreateThing(drevThingRec* thingTemplate, drevThingRec* created, drevThingRec* atThing,
+                                  drevSectorRec* sector, const rendVector3* position, const rendVector3* direction,
+                                  uint32_t outputs, int bReliable)
+{
+    drevNetThing_calls.sendCreateThing(thingTemplate, created, atThing, sector, position, direction, outputs,
+                                       bReliable);
+}
+void drevNetThing_SendDestroy(uint32_t thingId, int target) { drevNetThing_calls.sendDestroy(thingId, target); }
+void drevNetThing_SendCreateOwned(drevThingRec* thingTemplate, drevThingRec* created, drevThingRec* atThing,
+                                  drevSectorRec* sector, const rendVector3* position, const rendVector3* direction,
+                                  uint32_t outputs, int bReliable, drevThingRec* creator)
+{
+    drevNetThing_calls.sendCreateOwned(thingTemplate, created, atThing, sector, position, direction, outputs, bReliable,
+                                       creator);
+}
 
 rendFace* drevNetThing_ModelFace(const drevThingRec* thing, int number)
 {

@@ -118,7 +118,9 @@ void WriteModelPart(drevNetWriter& w, const drevThingRec* thing)
             w.U16((uint16_t)i);
 }
 
-void SendFullThing(drevThingRec* thing, int target, uint32_t outputs)
+} // namespace
+
+void drevNetThing_DoSendFullThing(drevThingRec* thing, int target, uint32_t outputs)
 {
     if (!thing)
         return;
@@ -205,6 +207,8 @@ void SendFullThing(drevThingRec* thing, int target, uint32_t outputs)
         return;
     drevNetMsg_Send(w.msg, target, outputs, 1);
 }
+
+namespace {
 
 // Reads the parts after the common fields; the template says which parts there are.
 bool ReadParts(stdByteReader& r, const drevThingRec* tmpl, FullThing& f, const drevNetMsgRec* msg)
@@ -451,4 +455,3 @@ int drevNetThing_HandleFullThing(drevNetMsgRec* msg)
     return 1;
 }
 
-void (*drevNetThing_SendFullThing)(drevThingRec*, int, uint32_t) = SendFullThing;

@@ -5,7 +5,9 @@
 #include "Render/rendVector.h"
 
 struct drevSectorRec;
+struct drevSoundRec;
 struct drevThingRec;
+struct rendKeyframe;
 struct rendFace;
 
 // A thing that position and state messages carry: typed, in a sector, not marked never to be synchronised.
@@ -22,3 +24,20 @@ void drevNetThing_Place(drevThingRec* thing, const rendVector3& pos, drevSectorR
 // Faces of a thing's model numbered through the meshes of its first geoset; null / -1 when none.
 rendFace* drevNetThing_ModelFace(const drevThingRec* thing, int number);
 int drevNetThing_ModelFaceNumber(const drevThingRec* thing, const rendFace* face);
+
+// The senders drevNetThing_calls starts with that live in the other sources
+// (drevNetThingFull.cpp, drevNetThingPlay.cpp).
+void drevNetThing_DoSendFullThing(drevThingRec* thing, int target, uint32_t outputs);
+void drevNetThing_DoSendPlayMode(drevThingRec* thing, int submode, int trackId, int target, uint32_t outputs);
+void drevNetThing_DoSendPlaySoundMode(drevThingRec* thing, int mode, int channelId, float volume);
+void drevNetThing_DoSendFire(drevThingRec* shooter, drevThingRec* projectileTemplate, const rendVector3* direction,
+                             const rendVector3* firePos, drevSoundRec* fireSound, int submode, float scale,
+                             uint32_t fireFlags, float leadSecs, int projectileId, int target, uint32_t outputs,
+                             void* userData);
+void drevNetThing_DoSendPlayKey(drevThingRec* thing, rendKeyframe* keyframe, uint32_t flags, int priority,
+                                int trackId, int target, uint32_t outputs);
+void drevNetThing_DoSendPlaySound(drevThingRec* thing, const rendVector3* position, drevSoundRec* sound,
+                                  float minDistance, float maxDistance, uint32_t playFlags, int channelId, int target,
+                                  uint32_t outputs);
+void drevNetThing_DoSendStopKey(drevThingRec* thing, int trackId, float fadeSecs, int target, uint32_t outputs);
+void drevNetThing_DoSendStopSound(void* channel, float fadeSecs, int target, uint32_t outputs);

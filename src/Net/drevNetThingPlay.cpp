@@ -33,9 +33,12 @@ constexpr float kMaxLeadSecs = 60.0f;
 
 uint16_t SoundIndex16(const drevSoundRec* sound) { return sound ? (uint16_t)drevSound_GetIndex(sound) : kNone16; }
 
-void SendFire(drevThingRec* shooter, drevThingRec* projectile, const rendVector3* direction, const rendVector3* firePos,
-              drevSoundRec* fireSound, int submode, float scale, uint32_t fireFlags, float leadSecs, int projectileId, int target,
-              uint32_t outputs, void* userData)
+} // namespace
+
+void drevNetThing_DoSendFire(drevThingRec* shooter, drevThingRec* projectile, const rendVector3* direction,
+                             const rendVector3* firePos, drevSoundRec* fireSound, int submode, float scale,
+                             uint32_t fireFlags, float leadSecs, int projectileId, int target, uint32_t outputs,
+                             void* userData)
 {
     if (!shooter)
         return;
@@ -55,7 +58,7 @@ void SendFire(drevThingRec* shooter, drevThingRec* projectile, const rendVector3
     drevNetMsg_Send(w.msg, target, outputs, 0);
 }
 
-void SendPlayMode(drevThingRec* thing, int submode, int trackId, int target, uint32_t outputs)
+void drevNetThing_DoSendPlayMode(drevThingRec* thing, int submode, int trackId, int target, uint32_t outputs)
 {
     if (!thing)
         return;
@@ -66,7 +69,7 @@ void SendPlayMode(drevThingRec* thing, int submode, int trackId, int target, uin
     drevNetMsg_Send(w.msg, target, outputs, 0);
 }
 
-void SendStopKey(drevThingRec* thing, int trackId, float fadeSecs, int target, uint32_t outputs)
+void drevNetThing_DoSendStopKey(drevThingRec* thing, int trackId, float fadeSecs, int target, uint32_t outputs)
 {
     if (!thing)
         return;
@@ -77,7 +80,7 @@ void SendStopKey(drevThingRec* thing, int trackId, float fadeSecs, int target, u
     drevNetMsg_Send(w.msg, target, outputs, 1);
 }
 
-void SendPlaySoundMode(drevThingRec* thing, int mode, int channelId, float volume)
+void drevNetThing_DoSendPlaySoundMode(drevThingRec* thing, int mode, int channelId, float volume)
 {
     if (!thing)
         return;
@@ -89,8 +92,8 @@ void SendPlaySoundMode(drevThingRec* thing, int mode, int channelId, float volum
     drevNetMsg_Send(w.msg, DREVNETMSG_TO_ALL, kAllOutputs, 0);
 }
 
-void SendPlayKey(drevThingRec* thing, rendKeyframe* keyframe, uint32_t flags, int priority, int trackId, int target,
-                 uint32_t outputs)
+void drevNetThing_DoSendPlayKey(drevThingRec* thing, rendKeyframe* keyframe, uint32_t flags, int priority,
+                                int trackId, int target, uint32_t outputs)
 {
     if (!thing || !keyframe)
         return;
@@ -103,8 +106,9 @@ void SendPlayKey(drevThingRec* thing, rendKeyframe* keyframe, uint32_t flags, in
     drevNetMsg_Send(w.msg, target, outputs, 0);
 }
 
-void SendPlaySound(drevThingRec* thing, const rendVector3* position, drevSoundRec* sound, float value1, float value2,
-                   uint32_t flags, int channelId, int target, uint32_t outputs)
+void drevNetThing_DoSendPlaySound(drevThingRec* thing, const rendVector3* position, drevSoundRec* sound,
+                                  float value1, float value2, uint32_t flags, int channelId, int target,
+                                  uint32_t outputs)
 {
     if (!sound || ((flags & kSoundOnThing) && !thing) || (!(flags & kSoundOnThing) && (flags & kSoundAtPos) && !position))
         return;
@@ -121,7 +125,7 @@ void SendPlaySound(drevThingRec* thing, const rendVector3* position, drevSoundRe
     drevNetMsg_Send(w.msg, target, outputs, 0);
 }
 
-void SendStopSound(void* channel, float fadeSecs, int target, uint32_t outputs)
+void drevNetThing_DoSendStopSound(void* channel, float fadeSecs, int target, uint32_t outputs)
 {
     if (!channel)
         return;
@@ -130,6 +134,8 @@ void SendStopSound(void* channel, float fadeSecs, int target, uint32_t outputs)
     w.F32(fadeSecs);
     drevNetMsg_Send(w.msg, target, outputs, 1);
 }
+
+namespace {
 
 // A sound named by a 16-bit index, 0xFFFF none; false when the index names no sound.
 bool LookUpSound(uint16_t index, drevSoundRec** out)
@@ -334,12 +340,3 @@ int drevNetThing_HandlePlaySoundMode(drevNetMsgRec* msg)
     return 1;
 }
 
-void (*drevNetThing_SendFire)(drevThingRec*, drevThingRec*, const rendVector3*, const rendVector3*, drevSoundRec*, int,
-                              float, uint32_t, float, int, int, uint32_t, void*) = SendFire;
-void (*drevNetThing_SendPlayMode)(drevThingRec*, int, int, int, uint32_t) = SendPlayMode;
-void (*drevNetThing_SendStopKey)(drevThingRec*, int, float, int, uint32_t) = SendStopKey;
-void (*drevNetThing_SendPlaySoundMode)(drevThingRec*, int, int, float) = SendPlaySoundMode;
-void (*drevNetThing_SendPlayKey)(drevThingRec*, rendKeyframe*, uint32_t, int, int, int, uint32_t) = SendPlayKey;
-void (*drevNetThing_SendPlaySound)(drevThingRec*, const rendVector3*, drevSoundRec*, float, float, uint32_t, int, int,
-                                   uint32_t) = SendPlaySound;
-void (*drevNetThing_SendStopSound)(void*, float, int, uint32_t) = SendStopSound;

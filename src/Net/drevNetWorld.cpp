@@ -572,10 +572,31 @@ int drevNetWorld_HandleCameraState(drevNetMsgRec* msg)
     return 1;
 }
 
-void (*drevNetWorld_SendSector)(drevSectorRec*, int, uint32_t) = SendSector;
-void (*drevNetWorld_SendSectorFlags)(drevSectorRec*, int, uint32_t) = SendSectorFlags;
-void (*drevNetWorld_SendSurface)(drevSurfaceRec*, int, uint32_t) = SendSurface;
-void (*drevNetWorld_SendAnim)(drevAnimSlot*, int, uint32_t) = SendAnim;
+
+constexpr drevNetWorldCalls drevNetWorld_defaultCalls = {
+    .sendSector = SendSector,
+    .sendSectorFlags = SendSectorFlags,
+    .sendSurface = SendSurface,
+    .sendAnim = SendAnim,
+};
+drevNetWorldCalls drevNetWorld_calls = drevNetWorld_defaultCalls;
+
+void drevNetWorld_SendSector(drevSectorRec* sector, int target, uint32_t outputs)
+{
+    drevNetWorld_calls.sendSector(sector, target, outputs);
+}
+void drevNetWorld_SendSectorFlags(drevSectorRec* sector, int target, uint32_t outputs)
+{
+    drevNetWorld_calls.sendSectorFlags(sector, target, outputs);
+}
+void drevNetWorld_SendSurface(drevSurfaceRec* surface, int target, uint32_t outputs)
+{
+    drevNetWorld_calls.sendSurface(surface, target, outputs);
+}
+void drevNetWorld_SendAnim(drevAnimSlot* slot, int target, uint32_t outputs)
+{
+    drevNetWorld_calls.sendAnim(slot, target, outputs);
+}
 void drevNetWorld_SendPuppetState(drevThingRec* thing, int target, uint32_t outputs)
 {
     SendPuppetState(thing, target, outputs);

@@ -15,12 +15,25 @@ struct drevThingRec;
 struct drevTimerRec;
 struct drevNetMsgRec;
 
-extern void (*drevNetWorld_SendSector)(drevSectorRec* sector, int target, uint32_t outputs);
-extern void (*drevNetWorld_SendSectorFlags)(drevSectorRec* sector, int target, uint32_t outputs);
-extern void (*drevNetWorld_SendSurface)(drevSurfaceRec* surface, int target, uint32_t outputs);
+// The senders of sector, surface and animation changes, in a table so that
+// the world's and the animations' tests can watch what goes out. Each entry
+// starts as the real sender; tests replace entries and put them back. The
+// drevNetWorld_ functions of these names forward to their entries.
+struct drevNetWorldCalls {
+    void (*sendSector)(drevSectorRec* sector, int target, uint32_t outputs);
+    void (*sendSectorFlags)(drevSectorRec* sector, int target, uint32_t outputs);
+    void (*sendSurface)(drevSurfaceRec* surface, int target, uint32_t outputs);
+    void (*sendAnim)(drevAnimSlot* slot, int target, uint32_t outputs);
+};
+extern drevNetWorldCalls drevNetWorld_calls;
+extern const drevNetWorldCalls drevNetWorld_defaultCalls;
+
+void drevNetWorld_SendSector(drevSectorRec* sector, int target, uint32_t outputs);
+void drevNetWorld_SendSectorFlags(drevSectorRec* sector, int target, uint32_t outputs);
+void drevNetWorld_SendSurface(drevSurfaceRec* surface, int target, uint32_t outputs);
 void drevNetWorld_SendAIState(drevAIActor* actor, int target, uint32_t outputs);
 void drevNetWorld_SendBin(drevThingRec* thing, int bin, int target, uint32_t outputs);
-extern void (*drevNetWorld_SendAnim)(drevAnimSlot* slot, int target, uint32_t outputs);
+void drevNetWorld_SendAnim(drevAnimSlot* slot, int target, uint32_t outputs);
 void drevNetWorld_SendPuppetState(drevThingRec* thing, int target, uint32_t outputs);
 void drevNetWorld_SendTimer(void* timer, int target, uint32_t outputs);
 void drevNetWorld_SendCameraState(int target, uint32_t outputs);

@@ -581,10 +581,6 @@ void CloseLevel()
 
 } // namespace
 
-int (*drevSaveGame_ProcessPending)() = ProcessPending;
-int (*drevSaveGame_RequestSave)(const char*, int, int, const char16_t*) = RequestSave;
-int (*drevSaveGame_RequestLoad)(const char*, int, int) = RequestLoad;
-int (*drevSaveGame_MakePath)(char*, int, const char*) = MakePath;
 void drevSaveGame_SetHooks(drevSaveGameHook saveExtra, drevSaveGameHook loadBegin, drevSaveGameHook loadEnd,
                            drevSaveGameHook saveHeader, drevSaveGameHeaderHook loadHeader)
 {
@@ -592,10 +588,38 @@ void drevSaveGame_SetHooks(drevSaveGameHook saveExtra, drevSaveGameHook loadBegi
 }
 int drevSaveGame_WriteState(uint32_t outputs) { return WriteState(outputs); }
 int drevSaveGame_Load(const char* path) { return Load(path); }
-int (*drevSaveGame_CommitFile)(const char*, const char*, int) = CommitFile;
-int (*drevSaveGame_MakeFolder)(const char*) = MakeFolder;
-int (*drevSaveGame_OpenLevel)(const char*) = drevMain_OpenLevelFromSave;
-void (*drevSaveGame_CloseLevel)() = CloseLevel;
+constexpr drevSaveGameCalls drevSaveGame_defaultCalls = {
+    .processPending = ProcessPending,
+    .requestSave = RequestSave,
+    .requestLoad = RequestLoad,
+    .makePath = MakePath,
+    .commitFile = CommitFile,
+    .makeFolder = MakeFolder,
+    .openLevel = drevMain_OpenLevelFromSave,
+    .closeLevel = CloseLevel,
+};
+drevSaveGameCalls drevSaveGame_calls = drevSaveGame_defaultCalls;
+
+int drevSaveGame_ProcessPending() { return drevSaveGame_calls.processPending(); }
+int drevSaveGame_RequestSave(const char* fileName, int bOverwrite, int bAnnounce, const char16_t* description)
+{
+    return drevSaveGame_calls.requestSave(fileName, bOverwrite, bAnnounce, description);
+}
+int drevSaveGame_RequestLoad(const char* fileName, int bRespawn, int bAnnounce)
+{
+    return drevSaveGame_calls.requestLoad(fileName, bRespawn, bAnnounce);
+}
+int drevSaveGame_MakePath(char* out, int size, const char* fileName)
+{
+    return drevSaveGame_calls.makePath(out, size, fileName);
+}
+int drevSaveGame_CommitFile(const char* temp, const char* path, int bWritten)
+{
+    return drevSaveGame_calls.commitFile(temp, path, bWritten);
+}
+int drevSaveGame_MakeFolder(const char* path) { return drevSaveGame_calls.makeFolder(path); }
+int drevSaveGame_OpenLevel(const char* fileName) { return drevSaveGame_calls.openLevel(fileName); }
+void drevSaveGame_CloseLevel() { drevSaveGame_calls.closeLevel(); }
 
 int drevSaveGame_PendingOp() { return gPending; }
 const char* drevSaveGame_PendingPath() { return gPath; }

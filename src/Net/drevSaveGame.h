@@ -48,28 +48,49 @@ typedef void (*drevSaveGameHook)();
 // The load-header hook reads the game layer's header extension; 0 fails the load.
 typedef int (*drevSaveGameHeaderHook)();
 
+// The saved-game requests and the file system and engine steps they take, in
+// a table so that tests and the fuzz target can run saves and loads over
+// memory files: processing and requests, the path, the commit of the
+// temporary file, the player's folder, and opening and closing levels. Each
+// entry starts as the module's own operation (opening a level is the engine's
+// drevMain_OpenLevelFromSave); tests replace entries and put back
+// drevSaveGame_defaultCalls. Each drevSaveGame_ function of these names
+// forwards to its entry.
+struct drevSaveGameCalls {
+    int (*processPending)();
+    int (*requestSave)(const char* fileName, int bOverwrite, int bAnnounce, const char16_t* description);
+    int (*requestLoad)(const char* fileName, int bRespawn, int bAnnounce);
+    int (*makePath)(char* out, int size, const char* fileName);
+    int (*commitFile)(const char* temp, const char* path, int bWritten);
+    int (*makeFolder)(const char* path);
+    int (*openLevel)(const char* fileName);
+    void (*closeLevel)();
+};
+extern drevSaveGameCalls drevSaveGame_calls;
+extern const drevSaveGameCalls drevSaveGame_defaultCalls;
+
 // Carries out the pending save or load; 0 when it failed (nothing was
 // written, or the load ended the level), 1 when it worked or nothing was pending.
-extern int (*drevSaveGame_ProcessPending)();
-extern int (*drevSaveGame_RequestSave)(const char* fileName, int bOverwrite, int bAnnounce,
-                                       const char16_t* description);
-extern int (*drevSaveGame_RequestLoad)(const char* fileName, int bRespawn, int bAnnounce);
+int drevSaveGame_ProcessPending();
+int drevSaveGame_RequestSave(const char* fileName, int bOverwrite, int bAnnounce, const char16_t* description);
+int drevSaveGame_RequestLoad(const char* fileName, int bRespawn, int bAnnounce);
 // "player\<local name>\<file name>"; 0 (out empty) when the player's name is
 // not a plain folder name or the path does not fit.
-extern int (*drevSaveGame_MakePath)(char* out, int size, const char* fileName);
+int drevSaveGame_MakePath(char* out, int size, const char* fileName);
 void drevSaveGame_SetHooks(drevSaveGameHook saveExtra, drevSaveGameHook loadBegin, drevSaveGameHook loadEnd,
                            drevSaveGameHook saveHeader, drevSaveGameHeaderHook loadHeader);
 int drevSaveGame_WriteState(uint32_t outputs);
 int drevSaveGame_Load(const char* path);
 
-// What the module asks of the file system and the engine, as slots so tests
-// can run it over memory files: the last step of the temporary file (when
-// written whole, flushed and renamed over the old file, else removed; 1 when
-// the new file is in place), the player's folder, and opening and closing levels.
-extern int (*drevSaveGame_CommitFile)(const char* temp, const char* path, int bWritten);
-extern int (*drevSaveGame_MakeFolder)(const char* path);
-extern int (*drevSaveGame_OpenLevel)(const char* fileName);
-extern void (*drevSaveGame_CloseLevel)();
+// What the module asks of the file system and the engine, through
+// drevSaveGame_calls so tests can run it over memory files: the last step of
+// the temporary file (when written whole, flushed and renamed over the old
+// file, else removed; 1 when the new file is in place), the player's folder,
+// and opening and closing levels.
+int drevSaveGame_CommitFile(const char* temp, const char* path, int bWritten);
+int drevSaveGame_MakeFolder(const char* path);
+int drevSaveGame_OpenLevel(const char* fileName);
+void drevSaveGame_CloseLevel();
 
 // The line that tells the player a save was not written: the engine text
 // "GAME_NOTSAVED" with the name of the file (or its path).

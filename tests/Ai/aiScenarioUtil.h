@@ -39,8 +39,8 @@ inline ScenarioWorld gScene;
 struct ScenarioFixture : AIFixture {
     decltype(drevAI_RandSlot) savedRand = nullptr;
     decltype(drevAI_FireSlot) savedFire = nullptr;
-    decltype(drevSoundClass_PlayModeRandom) savedSound = nullptr;
-    decltype(drevPuppet_PlayMode) savedPlayMode = nullptr;
+    decltype(drevSoundClass_calls.playModeRandom) savedSound = nullptr;
+    decltype(drevPuppet_calls.playMode) savedPlayMode = nullptr;
     decltype(drevAI_UpdateTargetSight) savedTargetSight = nullptr;
     drevThingRec weapon{};      // forward speed 5
     drevThingRec weapon2{};     // forward speed 8
@@ -64,8 +64,8 @@ struct ScenarioFixture : AIFixture {
         savedDebug = drevGameState[DREVGAME_DEBUG];
         savedRand = drevAI_RandSlot;
         savedFire = drevAI_FireSlot;
-        savedSound = drevSoundClass_PlayModeRandom;
-        savedPlayMode = drevPuppet_PlayMode;
+        savedSound = drevSoundClass_calls.playModeRandom;
+        savedPlayMode = drevPuppet_calls.playMode;
         savedTargetSight = drevAI_UpdateTargetSight;
         drevAI_RandSlot = [] {
             float r = 0.5f;
@@ -80,11 +80,11 @@ struct ScenarioFixture : AIFixture {
             gScene.shots.push_back({templ, *dir, *from, submode, scale, flags});
             return gScene.bProjectile ? &gScene.projectile : nullptr;
         };
-        drevSoundClass_PlayModeRandom = [](drevThingRec*, int mode) -> drevSoundChannel* {
+        drevSoundClass_calls.playModeRandom = [](drevThingRec*, int mode) -> drevSoundChannel* {
             gScene.sounds.push_back(mode);
             return nullptr;
         };
-        drevPuppet_PlayMode = [](drevThingRec*, int submode, void*) {
+        drevPuppet_calls.playMode = [](drevThingRec*, int submode, void*) {
             gScene.submodes.push_back(submode);
             return gScene.bSubmodes ? 0 : -1;
         };
@@ -107,8 +107,8 @@ struct ScenarioFixture : AIFixture {
             (*it)();
         drevAI_RandSlot = savedRand;
         drevAI_FireSlot = savedFire;
-        drevSoundClass_PlayModeRandom = savedSound;
-        drevPuppet_PlayMode = savedPlayMode;
+        drevSoundClass_calls.playModeRandom = savedSound;
+        drevPuppet_calls.playMode = savedPlayMode;
         drevAI_UpdateTargetSight = savedTargetSight;
         drevGameState[DREVGAME_DEBUG] = savedDebug;
         AIFixture::TearDown();

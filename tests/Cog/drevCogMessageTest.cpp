@@ -15,17 +15,16 @@ std::vector<std::string> forwarded;
 
 class CogMessage : public ExecTest {
 public:
-    decltype(drevNetCog_SendMessage) savedForward = nullptr;
+    decltype(drevNetCog_calls.sendMessage) savedForward = nullptr;
     drevThingRec things[4]{};
 
     void SetUp() override
     {
         ExecTest::SetUp();
         forwarded.clear();
-        savedForward = drevNetCog_SendMessage;
-        drevNetCog_SendMessage = [](drevCogRec*, int message, int, int, int, int, int, float, float, float, float, int) {
-            forwarded.push_back(std::to_string(message));
-        };
+        savedForward = drevNetCog_calls.sendMessage;
+        drevNetCog_calls.sendMessage = [](drevCogRec*, int message, int, int, int, int, int, float, float, float, float,
+                                          int) { forwarded.push_back(std::to_string(message)); };
         for (int i = 0; i < 4; i++) {
             things[i].index = (uint32_t)i;
             things[i].type = DREVTHING_ACTOR;
@@ -37,7 +36,7 @@ public:
     }
     void TearDown() override
     {
-        drevNetCog_SendMessage = savedForward;
+        drevNetCog_calls.sendMessage = savedForward;
         stdNet_bIsHost = 0;
         ExecTest::TearDown();
     }

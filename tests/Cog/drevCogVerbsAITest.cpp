@@ -39,7 +39,7 @@ protected:
             gActors[i].aFrames = frames;
         }
         Thing(3, DREVTHING_ACTOR);
-        Override(drevCogThing_GetAIActor, +[](const drevThingRec* t) -> drevAIActor* {
+        Override(drevCogThing_calls.getAIActor, +[](const drevThingRec* t) -> drevAIActor* {
             return t->index == 1 || t->index == 2 ? &gActors[t->index] : nullptr;
         });
         Override(drevAI_SendEvent, +[](drevAIActor* a, uint32_t event, void* arg) {
@@ -57,7 +57,7 @@ protected:
         world.numAIClasses = 2;
         static drevAIClassRec* sClasses;
         sClasses = classes;
-        Override(drevCogInterp_AIClassAt, +[](drevWorldRec*, int32_t i) { return &sClasses[i]; });
+        Override(drevCogInterp_calls.aiClassAt, +[](drevWorldRec*, int32_t i) { return &sClasses[i]; });
     }
 
     void TearDown() override
@@ -184,14 +184,14 @@ TEST_F(AIVerbTest, JumpNeedsAFootholdAndLocksTheMove)
     drevClock.totalMs = 500;
     Call("aijump", {1, Vec(5, 5, 5), 1.0f});
     EXPECT_EQ(jumps, 0) << "not standing on anything";
-    Override(drevCogThing_GetAttachFlags, +[](const drevThingRec*) -> uint32_t { return 1; });
+    Override(drevCogThing_calls.getAttachFlags, +[](const drevThingRec*) -> uint32_t { return 1; });
     Call("aijump", {1, Vec(5, 5, 5), 1.0f});
     EXPECT_EQ(jumps, 1) << "no puppet jump submode";
     EXPECT_EQ(gActors[1].moveSpeed, 2.0f);
     EXPECT_TRUE(VecEq(gActors[1].movePos, 5, 5, 5));
     EXPECT_EQ(gActors[1].jumpLockMs, 2500u);
     EXPECT_TRUE(gActors[1].mode & DREVAI_MODE_MOVING);
-    Override(drevPuppet_PlayMode, +[](drevThingRec*, int submode, void*) { return submode == 27 ? 3 : -1; });
+    Override(drevPuppet_calls.playMode, +[](drevThingRec*, int submode, void*) { return submode == 27 ? 3 : -1; });
     Call("aijump", {2, Vec(5, 5, 5), 1.0f});
     EXPECT_EQ(jumps, 1) << "the puppet jumps instead";
 }
@@ -279,7 +279,7 @@ TEST_F(AIVerbTest, TheViewerFrameOfAnActorIsTurnedByItsHeadPitchAndMovedToItsEye
 
 TEST_F(AIVerbTest, ThingViewDotLooksAlongTheViewerFrame)
 {
-    Override(drevCogThing_GetViewFrame, +[](const drevThingRec*, rendMatrix34* out) {
+    Override(drevCogThing_calls.getViewFrame, +[](const drevThingRec*, rendMatrix34* out) {
         *out = rendMatrix_identity34; // looking along +y
         return 1;
     });

@@ -356,11 +356,12 @@ std::vector<NetSend> gNetSends;
 TEST_F(CoreVerbTest, SendTriggerForwardsToAnotherPlayerAndDeliversLocallyForTheLocalOneOrEverybody)
 {
     gNetSends.clear();
-    Override(drevNetCog_SendMessage, +[](drevCogRec*, int message, int senderType, int senderIndex, int sourceType,
-                                         int sourceIndex, int, float, float, float, float, int target) {
+    Override(drevNetCog_calls.sendMessage, +[](drevCogRec*, int message, int senderType, int senderIndex,
+                                               int sourceType, int sourceIndex, int, float, float, float, float,
+                                               int target) {
         gNetSends.push_back({message, senderType, senderIndex, sourceType, sourceIndex, target});
     });
-    Override(drevCogThing_GetPlayerSlot, +[](const drevThingRec* t) { return t->index == 1 ? 0 : 1; });
+    Override(drevCogThing_calls.getPlayerSlot, +[](const drevThingRec* t) { return t->index == 1 ? 0 : 1; });
     drevThingRec* local = Thing(1, DREVTHING_PLAYER);
     drevThingRec* other = Thing(2, DREVTHING_PLAYER);
     (void)other;
@@ -568,7 +569,7 @@ TEST_F(CoreVerbTest, WorldStateWordsGravityAndThingCounts)
     gTemplates = templates;
     world.aTemplates = templates;
     world.numTemplates = 3;
-    Override(drevCogThing_GetTemplate, +[](const drevThingRec* t) -> drevThingRec* {
+    Override(drevCogThing_calls.getTemplate, +[](const drevThingRec* t) -> drevThingRec* {
         return t->index == 3 ? &gTemplates[2] : &gTemplates[1];
     });
     Thing(0, DREVTHING_ACTOR);
@@ -613,7 +614,7 @@ std::string gSaveName;
 
 TEST_F(CoreVerbTest, AutoSaveNameIsBoundedAndTakesOnlyTheLevelFileName)
 {
-    Override(drevSaveGame_RequestSave, +[](const char* name, int overwrite, int announce, const char16_t* desc) {
+    Override(drevSaveGame_calls.requestSave, +[](const char* name, int overwrite, int announce, const char16_t* desc) {
         gSaveName = name;
         EXPECT_EQ(overwrite, 1);
         EXPECT_EQ(announce, 0);
@@ -822,7 +823,7 @@ TEST_F(CoreVerbTest, WeaponSelectionConvertsWeaponNumbersToBins)
         gSelects.push_back({bin, flag});
         return 1;
     });
-    Override(drevCogThing_GetPlayerSlot, +[](const drevThingRec* t) { return t->index == 1 ? 0 : -1; });
+    Override(drevCogThing_calls.getPlayerSlot, +[](const drevThingRec* t) { return t->index == 1 ? 0 : -1; });
     Thing(1, DREVTHING_PLAYER);
     Thing(2, DREVTHING_PLAYER); // no record
     Call("selectweapon", {1, 0});

@@ -33,7 +33,7 @@ protected:
         other = Thing(2, DREVTHING_PLAYER);
         Thing(3, DREVTHING_PLAYER);
         Thing(4, DREVTHING_ACTOR);
-        Override(drevCogThing_GetPlayerSlot, +[](const drevThingRec* t) {
+        Override(drevCogThing_calls.getPlayerSlot, +[](const drevThingRec* t) {
             return t->index == 1 ? 0 : t->index == 2 ? 1 : -1;
         });
         drevPlayer_numPlayers = 4;
@@ -42,7 +42,7 @@ protected:
         drevCogPlayer_aStandIn[1] = {DREVCOG_PLAYER_IN_USE, 200, other, 2, 20, 4, 5, 0, 0x6};
         Override(drevInventory_GetBinAmount, +[](drevThingRec*, int bin) { return gBins[bin]; });
         Override(drevInventory_SetBinAmount, +[](drevThingRec*, int bin, float v) { return gBins[bin] = v; });
-        Override(drevMulti_RequestPlayerList, +[] { gListRequests++; });
+        Override(drevMulti_calls.requestPlayerList, +[] { gListRequests++; });
     }
 
     void TearDown() override
@@ -199,7 +199,8 @@ TEST_F(PlayerVerbTest, BackpacksRespawnMasksAndBinActivation)
     drevGameState[DREVGAME_SESSION] = DREVGAME_MULTIPLAYER;
     EXPECT_EQ(CallInt("createbackpack", {1}), 5);
     EXPECT_TRUE(Call("numbackpackitems", {5}).empty()) << "not marked a backpack";
-    Override(drevCogThing_GetItemFlags, +[](const drevThingRec* t) -> uint32_t { return t->index == 5 ? 0x4 : 0; });
+    Override(drevCogThing_calls.getItemFlags,
+             +[](const drevThingRec* t) -> uint32_t { return t->index == 5 ? 0x4 : 0; });
     Override(drevInventory_NumBackpackItems, +[](drevThingRec*) { return 2; });
     Override(drevInventory_NthBackpackBin, +[](drevThingRec*, int n) { return n < 2 ? 10 + n : -1; });
     EXPECT_EQ(CallInt("numbackpackitems", {5}), 2);

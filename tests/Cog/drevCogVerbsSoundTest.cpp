@@ -94,16 +94,17 @@ protected:
         world.sizeSounds = 4;
         drevWorld_pLoading = &world;
 
-        Override(drevNetThing_SendPlaySound, +[](drevThingRec* thing, const rendVector3* pos, drevSoundRec*, float v1,
-                                                 float v2, uint32_t flags, int channel, int target, uint32_t) {
+        Override(drevNetThing_calls.sendPlaySound, +[](drevThingRec* thing, const rendVector3* pos, drevSoundRec*,
+                                                       float v1, float v2, uint32_t flags, int channel, int target,
+                                                       uint32_t) {
             EXPECT_EQ(target, -1);
             gEchoes.push_back({10, thing != nullptr, pos != nullptr, v1, v2, flags, channel, true});
         });
-        Override(drevNetThing_SendStopSound, +[](void* channel, float secs, int, uint32_t) {
+        Override(drevNetThing_calls.sendStopSound, +[](void* channel, float secs, int, uint32_t) {
             const drevSoundChannel* c = (const drevSoundChannel*)channel;
             gEchoes.push_back({28, false, false, secs, 0, 0, drevSoundMixer_GetChannelId(c), c->sound != nullptr});
         });
-        Override(drevNetThing_SendPlaySoundMode, +[](drevThingRec*, int mode, int channel, float selector) {
+        Override(drevNetThing_calls.sendPlaySoundMode, +[](drevThingRec*, int mode, int channel, float selector) {
             gEchoes.push_back({37, true, false, selector, (float)mode, 0, channel, true});
         });
     }

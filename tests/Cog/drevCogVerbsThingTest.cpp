@@ -108,41 +108,42 @@ struct ThingVerbTest : ThingFixture {
     static void Sent(const std::string& what) { gSent.push_back(what); }
     void SpyNet()
     {
-        Spy(&drevNetThing_SendCreateThing, +[](drevThingRec*, drevThingRec* t, drevThingRec*, drevSectorRec*,
-                                               const rendVector3*, const rendVector3*, uint32_t, int rel) {
+        Spy(&drevNetThing_calls.sendCreateThing, +[](drevThingRec*, drevThingRec* t, drevThingRec*, drevSectorRec*,
+                                                     const rendVector3*, const rendVector3*, uint32_t, int rel) {
                 Sent("29 " + std::to_string(t->index) + " rel " + std::to_string(rel));
             });
-        Spy(&drevNetThing_SendCreateOwned,
+        Spy(&drevNetThing_calls.sendCreateOwned,
             +[](drevThingRec*, drevThingRec* t, drevThingRec*, drevSectorRec*, const rendVector3*, const rendVector3*,
                 uint32_t, int, drevThingRec* c) { Sent("44 " + std::to_string(t->index) + " by " + std::to_string(c->index)); });
-        Spy(&drevNetThing_SendDestroy, +[](uint32_t id, int) { Sent("35 " + std::to_string(id)); });
-        Spy(&drevNetThing_SendDamage, +[](drevThingRec* t, drevThingRec* s, float d, int c, int, uint32_t) {
+        Spy(&drevNetThing_calls.sendDestroy, +[](uint32_t id, int) { Sent("35 " + std::to_string(id)); });
+        Spy(&drevNetThing_calls.sendDamage, +[](drevThingRec* t, drevThingRec* s, float d, int c, int, uint32_t) {
             Sent("6 " + std::to_string(t->index) + " " + std::to_string(s->index) + " " + std::to_string((int)d) + " " +
                  std::to_string(c));
         });
-        Spy(&drevNetThing_SendPos, +[](drevThingRec* t, int, int) { Sent("1 " + std::to_string(t->index)); });
-        Spy(&drevNetThing_SendPathMove, +[](drevThingRec* t, int frame, float speed, int mode, int, uint32_t) {
+        Spy(&drevNetThing_calls.sendPos, +[](drevThingRec* t, int, int) { Sent("1 " + std::to_string(t->index)); });
+        Spy(&drevNetThing_calls.sendPathMove, +[](drevThingRec* t, int frame, float speed, int mode, int, uint32_t) {
             char text[64];
             snprintf(text, sizeof text, "20 %d %d %.2f %d", t->index, frame, (double)speed, mode);
             Sent(text);
         });
-        Spy(&drevNetThing_SendAttach, +[](drevThingRec* t, int, uint32_t, int rel) {
+        Spy(&drevNetThing_calls.sendAttach, +[](drevThingRec* t, int, uint32_t, int rel) {
             Sent("22 " + std::to_string(t->index) + " rel " + std::to_string(rel));
         });
-        Spy(&drevNetThing_SendState, +[](drevThingRec* t, int, uint32_t) { Sent("11 " + std::to_string(t->index)); });
-        Spy(&drevNetThing_SendPlayKey,
+        Spy(&drevNetThing_calls.sendState,
+            +[](drevThingRec* t, int, uint32_t) { Sent("11 " + std::to_string(t->index)); });
+        Spy(&drevNetThing_calls.sendPlayKey,
             +[](drevThingRec* t, rendKeyframe*, uint32_t flags, int prio, int id, int, uint32_t) {
             Sent("9 " + std::to_string(t->index) + " " + std::to_string(flags) + " " + std::to_string(prio) + " " +
                  std::to_string((uint32_t)id));
         });
-        Spy(&drevNetThing_SendStopKey, +[](drevThingRec*, int id, float, int, uint32_t) {
+        Spy(&drevNetThing_calls.sendStopKey, +[](drevThingRec*, int id, float, int, uint32_t) {
             Sent("27 " + std::to_string((uint32_t)id));
         });
-        Spy(&drevNetThing_SendPlayMode, +[](drevThingRec*, int sub, int id, int, uint32_t) {
+        Spy(&drevNetThing_calls.sendPlayMode, +[](drevThingRec*, int sub, int id, int, uint32_t) {
             Sent("19 " + std::to_string(sub) + " " + std::to_string((uint32_t)id));
         });
         // The record names the model the thing wears now.
-        Spy(&drevNetThing_SendModel, +[](drevThingRec* t, int) {
+        Spy(&drevNetThing_calls.sendModel, +[](drevThingRec* t, int) {
             Sent(std::string("7 ") + (t->renderObj.model ? t->renderObj.model->name : "none"));
         });
     }
@@ -932,7 +933,7 @@ TEST_F(PuppetVerbTest, KeyOnAPathThingAnchorsItWhereItStands)
 
 TEST_F(PuppetVerbTest, StopKeyAndModesCheckTheirRanges)
 {
-    Spy(&drevPuppet_PlayMode, +[](drevThingRec*, int submode, void*) { return submode == 44 ? 1 : -1; });
+    Spy(&drevPuppet_calls.playMode, +[](drevThingRec*, int submode, void*) { return submode == 44 ? 1 : -1; });
     drevNetMsg_outputMask = DREVNETMSG_OUT_NETWORK;
     drevThingRec* t = Puppeted(DREVTHING_ACTOR);
     // Every track plays a keyframe; the stops show in the tracks' flags.
@@ -1150,7 +1151,7 @@ TEST_F(ThingVerbTest, ParticlesAndItems)
     static std::vector<std::string> taken;
     taken.clear();
     // In a session a client's take goes to the host: "item taker".
-    Spy(&drevNetThing_RequestTakeItem, +[](drevThingRec* item, drevThingRec* taker, uint32_t) {
+    Spy(&drevNetThing_calls.requestTakeItem, +[](drevThingRec* item, drevThingRec* taker, uint32_t) {
         taken.push_back(std::to_string(item->index) + " " + std::to_string(taker->index));
     });
     drevThingRec* cloud = Make(DREVTHING_PARTICLE);

@@ -24,8 +24,8 @@ inline std::vector<CollideEvent> gEvents;
 
 struct CollideFixture : EngineFixture {
     drevWorldRec* world = nullptr;
-    decltype(drevCog_SendToThing) savedSend = nullptr;
-    decltype(drevCog_SendToThingEx) savedSendEx = nullptr;
+    decltype(drevCog_calls.sendToThing) savedSend = nullptr;
+    decltype(drevCog_calls.sendToThingEx) savedSendEx = nullptr;
     // Spawned things play their sound modes through this class.
     ThingSoundModes modes;
     std::vector<int> soundModes;
@@ -35,20 +35,21 @@ struct CollideFixture : EngineFixture {
         EngineFixture::SetUp();
         gEvents.clear();
         modes.Open();
-        savedSend = drevCog_SendToThing;
-        savedSendEx = drevCog_SendToThingEx;
-        drevCog_SendToThing = [](drevThingRec* thing, drevThingRec*, int message) {
+        savedSend = drevCog_calls.sendToThing;
+        savedSendEx = drevCog_calls.sendToThingEx;
+        drevCog_calls.sendToThing = [](drevThingRec* thing, drevThingRec*, int message) {
             gEvents.push_back({thing, message, 0.0f});
         };
-        drevCog_SendToThingEx = [](drevThingRec* thing, drevThingRec*, int message, float p0, float, float, float) {
+        drevCog_calls.sendToThingEx = [](drevThingRec* thing, drevThingRec*, int message, float p0, float, float,
+                                         float) {
             gEvents.push_back({thing, message, p0});
             return DREVCOG_NO_ANSWER;
         };
     }
     void TearDown() override
     {
-        drevCog_SendToThing = savedSend;
-        drevCog_SendToThingEx = savedSendEx;
+        drevCog_calls.sendToThing = savedSend;
+        drevCog_calls.sendToThingEx = savedSendEx;
         modes.Close();
         EngineFixture::TearDown();
     }

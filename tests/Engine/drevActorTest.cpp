@@ -37,11 +37,11 @@ struct ActorTest : ThingFixture {
         water.flags = DREVSECTOR_UNDERWATER;
         gSubmodes.clear();
         gMessages.clear();
-        Spy(&drevPuppet_PlayMode, +[](drevThingRec*, int submode, void*) {
+        Spy(&drevPuppet_calls.playMode, +[](drevThingRec*, int submode, void*) {
             gSubmodes.push_back(submode);
             return 2; // the track the animation plays on
         });
-        Spy(&drevCog_SendToThing, +[](drevThingRec*, drevThingRec* source, int message) {
+        Spy(&drevCog_calls.sendToThing, +[](drevThingRec*, drevThingRec* source, int message) {
             gMessages.push_back({message, source});
         });
     }
@@ -190,7 +190,7 @@ TEST_F(ActorTest, SilentKillsScriptsAndExplodingBodies)
     // Scripts hear it first; when they remove the thing nothing more happens.
     drevThingRec* b = Actor(50.0f);
     b->flags |= DREVTHING_HAS_SCRIPTS;
-    Spy(&drevCog_SendToThing, +[](drevThingRec* t, drevThingRec*, int message) {
+    Spy(&drevCog_calls.sendToThing, +[](drevThingRec* t, drevThingRec*, int message) {
         gMessages.push_back({message, nullptr});
         t->flags |= DREVTHING_REMOVED; // as a script's removal marks it
     });
@@ -220,7 +220,7 @@ TEST_F(ActorTest, ScriptsHearTheDeathAndWhatHangsOnTheBodyToo)
 {
     static std::vector<std::pair<int, float>> exMessages;
     exMessages.clear();
-    Spy(&drevCog_SendToThingEx, +[](drevThingRec*, drevThingRec*, int message, float p0, float, float, float) {
+    Spy(&drevCog_calls.sendToThingEx, +[](drevThingRec*, drevThingRec*, int message, float p0, float, float, float) {
         exMessages.push_back({message, p0});
         return 0.0f;
     });
@@ -348,7 +348,7 @@ TEST_F(ActorTest, DifficultyScalesHealth)
 TEST_F(ActorTest, DeflectionNeedsChanceConeAndConsent)
 {
     static float consent;
-    Spy(&drevCog_SendToThingEx, +[](drevThingRec*, drevThingRec*, int message, float, float, float, float) {
+    Spy(&drevCog_calls.sendToThingEx, +[](drevThingRec*, drevThingRec*, int message, float, float, float, float) {
         return message == 41 ? consent : 0.0f;
     });
     drevThingRec* actor = Actor(100.0f);
@@ -416,7 +416,7 @@ TEST_F(ActorTest, HeadPitchSpreadsOverTheNeck)
     static rendModel model{};
     model.numNodes = 9;
     static rendVector3 nodeAngles[9];
-    Spy(&drevPuppet_GetJointNode, +[](const drevThingRec*, int joint) { return joint == 6 ? 42 : joint; });
+    Spy(&drevPuppet_calls.getJointNode, +[](const drevThingRec*, int joint) { return joint == 6 ? 42 : joint; });
     drevThingRec* a = Actor(10.0f);
     drevPuppet_New(a); // a puppet state of its own, so the death resets its tracks
     ASSERT_NE(a->puppetState, nullptr);

@@ -184,9 +184,9 @@ uint32_t gSentOutputs;
 // output is off.
 TEST_F(EngineAnimTest, SendAllSendsEveryRunningSlotOfAKeptThing)
 {
-    auto* const savedSend = drevNetWorld_SendAnim;
+    auto* const savedSend = drevNetWorld_calls.sendAnim;
     const uint32_t savedMask = drevNetMsg_outputMask;
-    drevNetWorld_SendAnim = [](drevAnimSlot* slot, int target, uint32_t outputs) {
+    drevNetWorld_calls.sendAnim = [](drevAnimSlot* slot, int target, uint32_t outputs) {
         EXPECT_EQ(target, -1);
         gSentAnims.push_back(slot->id & 0xffff);
         gSentOutputs = outputs;
@@ -227,7 +227,7 @@ TEST_F(EngineAnimTest, SendAllSendsEveryRunningSlotOfAKeptThing)
     EXPECT_EQ(gSentOutputs, (uint32_t)DREVNETMSG_OUT_SAVEGAME);
 
     drevNetMsg_outputMask = savedMask;
-    drevNetWorld_SendAnim = savedSend;
+    drevNetWorld_calls.sendAnim = savedSend;
 }
 
 } // namespace

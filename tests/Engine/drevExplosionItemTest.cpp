@@ -78,7 +78,8 @@ TEST_F(ExplosionTest, TheBlastHurtsAndPushesWhatItSees)
 {
     static std::vector<float> surfaceDamage;
     surfaceDamage.clear();
-    Spy(&drevCog_SendToSurfaceEx, +[](drevSurfaceRec*, drevThingRec*, int message, float amount, float, float, float) {
+    Spy(&drevCog_calls.sendToSurfaceEx,
+        +[](drevSurfaceRec*, drevThingRec*, int message, float amount, float, float, float) {
         if (message == 10)
             surfaceDamage.push_back(amount);
         return 0.0f;
@@ -267,7 +268,7 @@ struct ItemTest : ThingFixture {
         ThingFixture::SetUp();
         MakeSlots(8);
         gItemMessages.clear();
-        Spy(&drevCog_SendToThing, +[](drevThingRec*, drevThingRec* source, int message) {
+        Spy(&drevCog_calls.sendToThing, +[](drevThingRec*, drevThingRec* source, int message) {
             gItemMessages.push_back({message, source});
         });
         drevClock.totalMs = 1000;
@@ -376,7 +377,7 @@ TEST_F(ItemTest, AClientReportsTheTakeAndHidesTheItem)
 {
     static int reports;
     reports = 0;
-    Spy(&drevNetThing_RequestTakeItem, +[](drevThingRec*, drevThingRec*, uint32_t) { reports++; });
+    Spy(&drevNetThing_calls.requestTakeItem, +[](drevThingRec*, drevThingRec*, uint32_t) { reports++; });
     drevThingRec* player = Create(Template(DREVTHING_PLAYER));
     drevThingRec* item = Item(DREVITEM_RESPAWN_MULTI, 10.0f);
     drevGameState[DREVGAME_SESSION] = DREVGAME_MULTIPLAYER;

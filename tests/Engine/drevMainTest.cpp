@@ -262,21 +262,21 @@ struct TickTest : EngineFixture, SlotSpies {
     {
         EngineFixture::SetUp();
         gCalls.clear();
-        Spy(&drevNetMsg_ProcessIncoming, +[] {
+        Spy(&drevNetMsg_calls.processIncoming, +[] {
             Call("netmsg");
             return 0;
         });
         Spy(&drevAI_Tick, +[](float) { Call("ai"); });
-        Spy(&drevAnim_Tick, +[](float) { Call("anim"); });
+        Spy(&drevAnim_calls.tick, +[](float) { Call("anim"); });
         Spy(&drevControl_Tick, +[](float, uint32_t) { Call("control"); });
-        Spy(&drevCog_SendPlayerAction, +[](int event, int, float) {
+        Spy(&drevCog_calls.sendPlayerAction, +[](int event, int, float) {
             Call(event == 31 ? "action31" : "action");
             return 1;
         });
-        Spy(&drevCog_TickAll, +[] { Call("cogs"); });
+        Spy(&drevCog_calls.tickAll, +[] { Call("cogs"); });
         Spy(&drevConsole_CatchUp, +[] { Call("console"); });
-        Spy(&drevMulti_Tick, +[](uint32_t) { Call("multi"); });
-        Spy(&drevSaveGame_ProcessPending, +[] {
+        Spy(&drevMulti_calls.tick, +[](uint32_t) { Call("multi"); });
+        Spy(&drevSaveGame_calls.processPending, +[] {
             Call("save");
             return 1;
         });
@@ -356,25 +356,25 @@ TEST_F(TickTest, JoiningTickRunsOnlyItsFew)
 
 TEST_F(TickTest, OpenStartAndCloseCallTheLevelModulesInOrder)
 {
-    Spy(&drevAnim_Open, +[] { Call("anim open"); });
+    Spy(&drevAnim_calls.open, +[] { Call("anim open"); });
     Spy(&drevAI_Open, +[] { Call("ai open"); });
-    Spy(&drevCog_StartLevel, +[] { Call("cog start"); });
+    Spy(&drevCog_calls.startLevel, +[] { Call("cog start"); });
     Spy(&drevControl_Open, +[] { Call("control open"); });
     Spy(&drevAIAwareness_Open, +[] { Call("awareness open"); });
-    Spy(&drevRender_Open, +[] { Call("render open"); });
+    Spy(&drevRender_calls.open, +[] { Call("render open"); });
     Spy(&drevWeapon_ResetLevel, +[] { Call("weapon reset"); });
     Spy(&drevPlayer_MakeLocal, +[](int n) { Call(n == 0 ? "make local 0" : "make local"); });
-    Spy(&drevRender_Close, +[] { Call("render close"); });
+    Spy(&drevRender_calls.close, +[] { Call("render close"); });
     Spy(&drevAIAwareness_Close, +[] { Call("awareness close"); });
     Spy(&drevControl_Close, +[] { Call("control close"); });
-    Spy(&drevCog_EndLevel, +[] { Call("cog end"); });
+    Spy(&drevCog_calls.endLevel, +[] { Call("cog end"); });
     Spy(&drevAI_Close, +[] { Call("ai close"); });
-    Spy(&drevAnim_Close, +[] { Call("anim close"); });
+    Spy(&drevAnim_calls.close, +[] { Call("anim close"); });
     Spy(&drevPlayer_Close, +[] { Call("player close"); });
-    Spy(&drevCog_SendToAll, +[](int message, int, int, int, int) { Call(message == 3 ? "startup" : "message"); });
+    Spy(&drevCog_calls.sendToAll, +[](int message, int, int, int, int) { Call(message == 3 ? "startup" : "message"); });
     Spy(&drevInventory_LevelReset, +[](drevThingRec*) { Call("inventory reset"); });
     static std::string autoSave;
-    Spy(&drevSaveGame_RequestSave, +[](const char* name, int overwrite, int announce, const char16_t*) {
+    Spy(&drevSaveGame_calls.requestSave, +[](const char* name, int overwrite, int announce, const char16_t*) {
         autoSave = std::string(name) + (overwrite ? " overwrite" : "") + (announce ? " announce" : "");
         Call("autosave");
         return 1;
@@ -412,14 +412,14 @@ TEST_F(TickTest, OpenStartAndCloseCallTheLevelModulesInOrder)
 
 TEST_F(TickTest, MultiplayerOpenAndStart)
 {
-    Spy(&drevMulti_SetupLevel, +[] { Call("multi setup"); });
+    Spy(&drevMulti_calls.setupLevel, +[] { Call("multi setup"); });
     Spy(&drevPlayer_MakeLocal, +[](int) { Call("make local"); });
     Spy(&drevPlayer_Respawn, +[](drevThingRec*) { Call("respawn"); });
-    Spy(&drevMulti_SendPlayerInfo, +[](int playerNum, int netId, int destination) {
+    Spy(&drevMulti_calls.sendPlayerInfo, +[](int playerNum, int netId, int destination) {
         gCalls.push_back((destination == -1 ? "info all " : "info ") + std::to_string(playerNum) + " id " +
                          std::to_string(netId));
     });
-    Spy(&drevSaveGame_RequestSave, +[](const char*, int, int, const char16_t*) {
+    Spy(&drevSaveGame_calls.requestSave, +[](const char*, int, int, const char16_t*) {
         Call("autosave");
         return 1;
     });

@@ -351,7 +351,7 @@ struct RootMotionTest : EngineFixture, SlotSpies {
         EngineFixture::SetUp();
         moves.clear();
         share = 1.0f;
-        Spy(&drevCollide_MoveThing, +[](drevThingRec* t, const rendVector3* dir, float dist, int flags) {
+        Spy(&drevCollide_calls.moveThing, +[](drevThingRec* t, const rendVector3* dir, float dist, int flags) {
             EXPECT_EQ(flags, 0);
             moves.push_back({dir->x * dist, dir->y * dist, dir->z * dist});
             t->position.x += dir->x * dist * share;

@@ -487,8 +487,9 @@ TEST_F(WorldRenderTest, ThingPassDrawsEightSpritesAtMostAndTheDeferredThingLast)
     level.things.push_back({10, "crate", "first", {3.5f, 0.5f, 0.5f}, {}, 0, -1, "thingflags=0x80000000"});
     level.things.push_back({11, "crate", "second", {3.5f, 1.5f, 0.5f}, {}, 0, -1, "thingflags=0x80000000"});
     ASSERT_NE(Load(level), nullptr);
-    Spy(&drevCog_SendToSector, +[](drevSectorRec*, drevThingRec*, int message) { gSightedSectors += message == 9; });
-    Spy(&drevCog_SendToThing, +[](drevThingRec*, drevThingRec*, int message) { gSightedThings += message == 9; });
+    Spy(&drevCog_calls.sendToSector,
+        +[](drevSectorRec*, drevThingRec*, int message) { gSightedSectors += message == 9; });
+    Spy(&drevCog_calls.sendToThing, +[](drevThingRec*, drevThingRec*, int message) { gSightedThings += message == 9; });
     gSightedSectors = gSightedThings = 0;
     for (int frame = 0; frame < 2; frame++)
         Look(0, {0.2f, 1.0f, 1.0f}, kLookAlongX, DREVRENDER_VERTEX_LIGHT);

@@ -285,12 +285,12 @@ TEST_F(MixerTest, TheSectorsAmbientSoundFadesInAndOut)
     // Not sent to joining players.
     static int sent;
     sent = 0;
-    auto saved = drevNetThing_SendPlaySound;
-    drevNetThing_SendPlaySound = [](drevThingRec*, const rendVector3*, drevSoundRec*, float, float, uint32_t, int, int,
-                                    uint32_t) { sent++; };
+    auto saved = drevNetThing_calls.sendPlaySound;
+    drevNetThing_calls.sendPlaySound = [](drevThingRec*, const rendVector3*, drevSoundRec*, float, float, uint32_t,
+                                          int, int, uint32_t) { sent++; };
     drevSoundMixer_PlaySound(shortSound, 1.0f, 0.0f, DREVSOUND_LOOP);
     drevSoundMixer_SendLoopingSounds();
-    drevNetThing_SendPlaySound = saved;
+    drevNetThing_calls.sendPlaySound = saved;
     EXPECT_EQ(sent, 1);
     // The sound taken away: it fades out over half a second and stops.
     drevSoundMixer_SetSectorAmbient(room, nullptr, 0.0f);

@@ -333,7 +333,7 @@ TEST_F(drevControlPlayerTest, AnActionScriptWithoutAnAnswerAllowsTheMove)
     uint32_t savedMask = drevCog_actionMask;
     drevCog_actionCog = &cog;
     drevCog_actionMask = 0xFFFFFFFFu;
-    drevCog_SendPlayerAction = drevCogMessage_SendPlayerAction;
+    drevCog_calls.sendPlayerAction = drevCogMessage_SendPlayerAction;
     EXPECT_EQ(drevCog_SendMessageEx(&cog, 44, 0, 0, 0, 0, 0, 6.0f, 0.0f, 2.0f, 0.0f), DREVCOG_NO_ANSWER);
     drevControl_settings = 0x20;
     Hold(kUp);

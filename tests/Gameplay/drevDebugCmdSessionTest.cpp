@@ -43,8 +43,8 @@ protected:
     decltype(drevConsole_Print) savedPrint = nullptr;
     decltype(drevPlayer_GetSlotInfo) savedInfo = nullptr;
     decltype(drevPlayer_FindByName) savedFind = nullptr;
-    decltype(drevMulti_SendKick) savedKick = nullptr;
-    decltype(drevMulti_SendPing) savedPing = nullptr;
+    decltype(drevMulti_calls.sendKick) savedKick = nullptr;
+    decltype(drevMulti_calls.sendPing) savedPing = nullptr;
 
     void SetUp() override
     {
@@ -63,8 +63,8 @@ protected:
         savedPrint = drevConsole_Print;
         savedInfo = drevPlayer_GetSlotInfo;
         savedFind = drevPlayer_FindByName;
-        savedKick = drevMulti_SendKick;
-        savedPing = drevMulti_SendPing;
+        savedKick = drevMulti_calls.sendKick;
+        savedPing = drevMulti_calls.sendPing;
         drevConsole_Print = [](const char* text) { gLines.push_back(text); };
         drevPlayer_GetSlotInfo = [](int i, const char16_t** name, uint32_t* flags, int* netId) {
             if (i < 0 || i >= (int)gSlots.size())
@@ -80,8 +80,8 @@ protected:
                     return (int)i;
             return -1;
         };
-        drevMulti_SendKick = [](int netId) { gKicks.push_back(netId); };
-        drevMulti_SendPing = [](int player) { gPings.push_back(player); };
+        drevMulti_calls.sendKick = [](int netId) { gKicks.push_back(netId); };
+        drevMulti_calls.sendPing = [](int player) { gPings.push_back(player); };
         drevGameState[DREVGAME_SESSION] = DREVGAME_MULTIPLAYER;
     }
     void TearDown() override
@@ -89,8 +89,8 @@ protected:
         drevConsole_Print = savedPrint;
         drevPlayer_GetSlotInfo = savedInfo;
         drevPlayer_FindByName = savedFind;
-        drevMulti_SendKick = savedKick;
-        drevMulti_SendPing = savedPing;
+        drevMulti_calls.sendKick = savedKick;
+        drevMulti_calls.sendPing = savedPing;
         drevGameState[DREVGAME_SESSION] = 0;
         drevMulti_bHost = 0;
         drevPlayer_numPlayers = 0;

@@ -75,9 +75,9 @@ struct DebugCmdTest : EngineFixture, SlotSpies {
                     return (int)i;
             return -1;
         });
-        Spy(&drevMulti_SendKick, +[](int netId) { gKicked.push_back(netId); });
-        Spy(&drevMulti_SendPing, +[](int player) { gPinged.push_back(player); });
-        Spy(&drevMulti_SendChat, +[](const char16_t* text, int, int) { gChats.push_back(text); });
+        Spy(&drevMulti_calls.sendKick, +[](int netId) { gKicked.push_back(netId); });
+        Spy(&drevMulti_calls.sendPing, +[](int player) { gPinged.push_back(player); });
+        Spy(&drevMulti_calls.sendChat, +[](const char16_t* text, int, int) { gChats.push_back(text); });
         Spy(&drevPlayerAction_WarpToStart, +[](drevThingRec*, int start) { gWarpedTo.push_back(start); });
         Spy(&drevInventory_GetBinCog, +[](drevThingRec*, int bin) -> drevCogRec* {
             gBinCogAsked.push_back(bin);
@@ -85,7 +85,7 @@ struct DebugCmdTest : EngineFixture, SlotSpies {
             return &cog;
         });
         Spy(&drevInventory_IsAvailable, +[](drevThingRec*, int) { return 1; });
-        Spy(&drevCog_SendMessage, +[](drevCogRec*, int, int, int, int, int, int) { gCogMessages++; });
+        Spy(&drevCog_calls.sendMessage, +[](drevCogRec*, int, int, int, int, int, int) { gCogMessages++; });
         drevPlayer_numPlayers = (int)gSlots.size();
         drevGameState[DREVGAME_SESSION] = 0;
         drevGameState[DREVGAME_DEBUG] = 0;

@@ -17,7 +17,7 @@ struct drevPlayerActionTest : GameplayFixture {
     {
         GameplayFixture::SetUp();
         sent.clear();
-        drevCog_SendToSurface = [](drevSurfaceRec* surface, drevThingRec* source, int message) {
+        drevCog_calls.sendToSurface = [](drevSurfaceRec* surface, drevThingRec* source, int message) {
             sent.push_back("surface " + std::to_string(surface->index) + " msg " + std::to_string(message) +
                            " from " + std::to_string(source->index));
         };
@@ -29,13 +29,13 @@ struct drevPlayerActionTest : GameplayFixture {
     }
     void TearDown() override
     {
-        drevCog_SendToSurface = drevCogMessage_SendToSurface;
+        drevCog_calls.sendToSurface = drevCogMessage_SendToSurface;
         drevConsole_Print = savedPrint;
-        drevSoundClass_PlayModeRandom = savedPlayMode;
+        drevSoundClass_calls.playModeRandom = savedPlayMode;
         GameplayFixture::TearDown();
     }
     static inline void (*savedPrint)(const char*) = drevConsole_Print;
-    static inline drevSoundChannel* (*savedPlayMode)(drevThingRec*, int) = drevSoundClass_PlayModeRandom;
+    static inline drevSoundChannel* (*savedPlayMode)(drevThingRec*, int) = drevSoundClass_calls.playModeRandom;
 };
 
 TEST_F(drevPlayerActionTest, ActivationPassesItemsAndReachesTheDoor)
@@ -93,7 +93,7 @@ TEST_F(drevPlayerActionTest, JumpSpeedSoundAndDetach)
     drevThingRec* t = Enter(2);
     static std::vector<int> modes;
     modes.clear();
-    drevSoundClass_PlayModeRandom = [](drevThingRec*, int mode) -> drevSoundChannel* {
+    drevSoundClass_calls.playModeRandom = [](drevThingRec*, int mode) -> drevSoundChannel* {
         static drevSoundChannel channel;
         modes.push_back(mode);
         return &channel;

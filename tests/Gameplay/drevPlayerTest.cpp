@@ -219,7 +219,7 @@ TEST_F(drevPlayerTest, RestoreAsksTheLastSaveThenTheAutomaticSave)
     EXPECT_EQ(t->lifetimeMs, 0u);
     // The first request that succeeds is the last.
     loads.clear();
-    drevSaveGame_RequestLoad = [](const char* name, int, int) {
+    drevSaveGame_calls.requestLoad = [](const char* name, int, int) {
         Current()->loads.push_back(name);
         return 1;
     };
@@ -260,12 +260,12 @@ TEST_F(drevPlayerTest, RespawnMovesOnlyThingsThisMachineOwns)
     local->templateThing = &tmpl;
     drevPlayer_aPlayers[0].respawnMask = 0x1; // start 0 is not used
     std::vector<int> newPlayer;
-    drevCog_SendToAll = [](int message, int, int senderIndex, int, int) {
+    drevCog_calls.sendToAll = [](int message, int, int senderIndex, int, int) {
         if (message == 35)
             Current()->loads.push_back("newplayer " + std::to_string(senderIndex));
     };
     drevPlayer_Respawn(local);
-    drevCog_SendToAll = drevCogMessage_SendToAll;
+    drevCog_calls.sendToAll = drevCogMessage_SendToAll;
     EXPECT_EQ(local->flags & 0x202, 0u);
     EXPECT_EQ(local->actor.health, 80.0f);
     EXPECT_EQ(local->actor.headAngles.x, 0.0f);
@@ -365,11 +365,11 @@ TEST_F(drevPlayerTest, AnOutrightDeathIsAnnouncedOnlyForTheLocalPlayer)
     SetMultiplayer(true);
     static std::vector<std::string> log;
     log.clear();
-    drevNetThing_SendDeath = [](drevThingRec* thing, drevThingRec* killer, int code, int, uint32_t) {
+    drevNetThing_calls.sendDeath = [](drevThingRec* thing, drevThingRec* killer, int code, int, uint32_t) {
         log.push_back("death " + std::to_string(thing->index) + " by " + std::to_string(killer->index) + " code " +
                       std::to_string(code));
     };
-    drevMulti_CountDeath = [](drevPlayerRec* victim, drevThingRec* thing, drevThingRec* killer) {
+    drevMulti_calls.countDeath = [](drevPlayerRec* victim, drevThingRec* thing, drevThingRec* killer) {
         log.push_back("count " + std::to_string(victim - drevPlayer_aPlayers) + " " + std::to_string(thing->index) +
                       " by " + std::to_string(killer->index));
     };
@@ -384,8 +384,8 @@ TEST_F(drevPlayerTest, AnOutrightDeathIsAnnouncedOnlyForTheLocalPlayer)
     drevPlayer_Die(local);
     EXPECT_EQ(log, (std::vector<std::string>{"death 0 by 0 code 1", "count 0 0 by 0"}));
     EXPECT_EQ(local->flags & 0x200, 0u) << "the local player goes on: respawned in a session";
-    drevNetThing_SendDeath = [](drevThingRec*, drevThingRec*, int, int, uint32_t) {};
-    drevMulti_CountDeath = [](drevPlayerRec*, drevThingRec*, drevThingRec*) {};
+    drevNetThing_calls.sendDeath = [](drevThingRec*, drevThingRec*, int, int, uint32_t) {};
+    drevMulti_calls.countDeath = [](drevPlayerRec*, drevThingRec*, drevThingRec*) {};
 }
 
 } // namespace

@@ -20,7 +20,7 @@ inline std::vector<float> gFireLeads;
 inline std::string gConsole;
 
 struct WeaponThingTest : CollideFixture {
-    decltype(drevNetThing_SendFire) savedFire = nullptr;
+    decltype(drevNetThing_calls.sendFire) savedFire = nullptr;
     decltype(drevConsole_Print) savedPrint = nullptr;
     decltype(drevAI_FindThingsInView) savedView = nullptr;
     void SetUp() override
@@ -28,17 +28,17 @@ struct WeaponThingTest : CollideFixture {
         CollideFixture::SetUp();
         gFireLeads.clear();
         gConsole.clear();
-        savedFire = drevNetThing_SendFire;
-        drevNetThing_SendFire = [](drevThingRec*, drevThingRec*, const rendVector3*, const rendVector3*, drevSoundRec*,
-                                   int, float, uint32_t, float lead, int, int, uint32_t,
-                                   void*) { gFireLeads.push_back(lead); };
+        savedFire = drevNetThing_calls.sendFire;
+        drevNetThing_calls.sendFire = [](drevThingRec*, drevThingRec*, const rendVector3*, const rendVector3*,
+                                         drevSoundRec*, int, float, uint32_t, float lead, int, int, uint32_t,
+                                         void*) { gFireLeads.push_back(lead); };
         savedPrint = drevConsole_Print;
         drevConsole_Print = [](const char* text) { gConsole += text; };
         savedView = drevAI_FindThingsInView;
     }
     void TearDown() override
     {
-        drevNetThing_SendFire = savedFire;
+        drevNetThing_calls.sendFire = savedFire;
         drevConsole_Print = savedPrint;
         drevAI_FindThingsInView = savedView;
         drevNetMsg_outputMask = 0;

@@ -128,8 +128,8 @@ inline void InstallCollision()
     occupiedSectors.clear();
     occupant = drevThingRec{};
     occupant.type = DREVTHING_PLAYER;
-    drevCollide_Search = [](drevSectorRec* sector, drevThingRec*, const rendVector3*, const rendVector3*, float dist,
-                            float, uint32_t) {
+    drevCollide_calls.search = [](drevSectorRec* sector, drevThingRec*, const rendVector3*, const rendVector3*,
+                                  float dist, float, uint32_t) {
         searches++;
         searchedSectors.push_back(sector);
         nextHit = 0;
@@ -140,9 +140,11 @@ inline void InstallCollision()
         }
         return dist;
     };
-    drevCollide_NextHit = []() -> drevCollideHit* { return nextHit < hits.size() ? &hits[nextHit++] : nullptr; };
-    drevCollide_EndSearch = [] {};
-    drevCollide_TraceSector = [](drevSectorRec* sector, const rendVector3*, rendVector3*, float) { return sector; };
+    drevCollide_calls.nextHit = []() -> drevCollideHit* { return nextHit < hits.size() ? &hits[nextHit++] : nullptr; };
+    drevCollide_calls.endSearch = [] {};
+    drevCollide_calls.traceSector = [](drevSectorRec* sector, const rendVector3*, rendVector3*, float) {
+        return sector;
+    };
 }
 
 // ------------------------------------------------------------------ scenes
@@ -258,12 +260,12 @@ struct GameplayFixture : ::testing::Test {
     }
     void KeepSlots()
     {
-        Keep(drevCog_SendPlayerAction);
-        Keep(drevSaveGame_RequestLoad);
-        Keep(drevCollide_Search);
-        Keep(drevCollide_NextHit);
-        Keep(drevCollide_EndSearch);
-        Keep(drevCollide_TraceSector);
+        Keep(drevCog_calls.sendPlayerAction);
+        Keep(drevSaveGame_calls.requestLoad);
+        Keep(drevCollide_calls.search);
+        Keep(drevCollide_calls.nextHit);
+        Keep(drevCollide_calls.endSearch);
+        Keep(drevCollide_calls.traceSector);
     }
 
     void SetUp() override
@@ -303,12 +305,12 @@ struct GameplayFixture : ::testing::Test {
         actions.clear();
         refused.clear();
         KeepSlots();
-        drevCog_SendPlayerAction = RecordAction;
+        drevCog_calls.sendPlayerAction = RecordAction;
         InstallCameras();
         InstallCollision();
         stdPalEffects_FlushAllEffects();
         drevSaveGame_lastName[0] = 0;
-        drevSaveGame_RequestLoad = [](const char* name, int, int) {
+        drevSaveGame_calls.requestLoad = [](const char* name, int, int) {
             Current()->loads.push_back(name);
             return 0;
         };

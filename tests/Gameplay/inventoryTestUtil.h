@@ -44,8 +44,8 @@ struct InventoryFixture : ::testing::Test {
     drevThingRec thing{};
     drevPlayerRec player{};
     std::unique_ptr<drevCogRec[]> cogs{new drevCogRec[DREVINVENTORY_NUM_BINS]()};
-    decltype(drevCog_SendMessage) savedSend = nullptr;
-    decltype(drevCog_SendPlayerAction) savedAction = nullptr;
+    decltype(drevCog_calls.sendMessage) savedSend = nullptr;
+    decltype(drevCog_calls.sendPlayerAction) savedAction = nullptr;
     decltype(drevInventory_AskCog) savedAsk = nullptr;
     decltype(drevControl_ReadKey) savedRead = nullptr;
     decltype(drevControl_SetKeyFunction) savedSetKey = nullptr;
@@ -75,8 +75,8 @@ struct InventoryFixture : ::testing::Test {
         drevPlayer_pLocalThing = &thing;
         drevClock.totalSecs = 100.0f;
 
-        savedSend = drevCog_SendMessage;
-        drevCog_SendMessage = [](drevCogRec* cog, int message, int st, int si, int so, int soi, int link) {
+        savedSend = drevCog_calls.sendMessage;
+        drevCog_calls.sendMessage = [](drevCogRec* cog, int message, int st, int si, int so, int soi, int link) {
             gCogCalls.push_back({(int)cog->index, message, st, si, so, soi, link});
         };
         savedAsk = drevInventory_AskCog;
@@ -87,8 +87,8 @@ struct InventoryFixture : ::testing::Test {
             (void)p0;
             return it == gAnswers.end() ? DREVCOG_NO_ANSWER : it->second;
         };
-        savedAction = drevCog_SendPlayerAction;
-        drevCog_SendPlayerAction = [](int event, int i, float f) {
+        savedAction = drevCog_calls.sendPlayerAction;
+        drevCog_calls.sendPlayerAction = [](int event, int i, float f) {
             gActions.push_back(std::to_string(event) + " " + std::to_string(i) + " " + std::to_string((int)f));
             for (int refused : gActionRefused)
                 if (refused == event)
@@ -111,9 +111,9 @@ struct InventoryFixture : ::testing::Test {
     }
     void TearDown() override
     {
-        drevCog_SendMessage = savedSend;
+        drevCog_calls.sendMessage = savedSend;
         drevInventory_AskCog = savedAsk;
-        drevCog_SendPlayerAction = savedAction;
+        drevCog_calls.sendPlayerAction = savedAction;
         drevControl_ReadKey = savedRead;
         drevControl_SetKeyFunction = savedSetKey;
         drevPlayer_pLocalThing = savedLocal;

@@ -188,15 +188,15 @@ stdNetSession Session(const char16_t* name, uint8_t guid, const char* episode = 
 
 class QxGuiNetTest : public GuiFixture {
 protected:
-    decltype(drevMulti_EnumSessions) savedEnum = drevMulti_EnumSessions;
-    decltype(drevMulti_JoinSession) savedJoin = drevMulti_JoinSession;
-    decltype(drevMulti_SendJoinRequest) savedRequest = drevMulti_SendJoinRequest;
-    decltype(drevMulti_InitConnection) savedInit = drevMulti_InitConnection;
-    decltype(drevMulti_CloseConnection) savedClose = drevMulti_CloseConnection;
-    decltype(drevMulti_StartClient) savedClient = drevMulti_StartClient;
-    decltype(drevNetMsg_ProcessIncoming) savedProcess = drevNetMsg_ProcessIncoming;
-    decltype(drevNetMsg_HostNetId) savedHost = drevNetMsg_HostNetId;
-    decltype(drevNetMsg_StopProcessing) savedStop = drevNetMsg_StopProcessing;
+    decltype(drevMulti_calls.enumSessions) savedEnum = drevMulti_calls.enumSessions;
+    decltype(drevMulti_calls.joinSession) savedJoin = drevMulti_calls.joinSession;
+    decltype(drevMulti_calls.sendJoinRequest) savedRequest = drevMulti_calls.sendJoinRequest;
+    decltype(drevMulti_calls.initConnection) savedInit = drevMulti_calls.initConnection;
+    decltype(drevMulti_calls.closeConnection) savedClose = drevMulti_calls.closeConnection;
+    decltype(drevMulti_calls.startClient) savedClient = drevMulti_calls.startClient;
+    decltype(drevNetMsg_calls.processIncoming) savedProcess = drevNetMsg_calls.processIncoming;
+    decltype(drevNetMsg_calls.hostNetId) savedHost = drevNetMsg_calls.hostNetId;
+    decltype(drevNetMsg_calls.stopProcessing) savedStop = drevNetMsg_calls.stopProcessing;
 
     void SetUp() override
     {
@@ -223,13 +223,13 @@ protected:
             g_started = std::string(e) + "/" + l;
             return 1;
         };
-        drevMulti_EnumSessions = FakeEnum;
-        drevMulti_JoinSession = [](int, const char16_t*) {
+        drevMulti_calls.enumSessions = FakeEnum;
+        drevMulti_calls.joinSession = [](int, const char16_t*) {
             g_joins++;
             return g_joinResult;
         };
-        drevMulti_CloseConnection = [] {};
-        drevMulti_StartClient = [](uint32_t) {};
+        drevMulti_calls.closeConnection = [] {};
+        drevMulti_calls.startClient = [](uint32_t) {};
         // One local episode, "mp".
         qxEpisode_list = qxEpisodeList{};
         qxEpisode_list.count = 1;
@@ -239,15 +239,15 @@ protected:
     void TearDown() override
     {
         qxGUIMultiplayer_calls = qxGUIMultiplayer_defaultCalls;
-        drevMulti_EnumSessions = savedEnum;
-        drevMulti_JoinSession = savedJoin;
-        drevMulti_SendJoinRequest = savedRequest;
-        drevMulti_InitConnection = savedInit;
-        drevMulti_CloseConnection = savedClose;
-        drevMulti_StartClient = savedClient;
-        drevNetMsg_ProcessIncoming = savedProcess;
-        drevNetMsg_HostNetId = savedHost;
-        drevNetMsg_StopProcessing = savedStop;
+        drevMulti_calls.enumSessions = savedEnum;
+        drevMulti_calls.joinSession = savedJoin;
+        drevMulti_calls.sendJoinRequest = savedRequest;
+        drevMulti_calls.initConnection = savedInit;
+        drevMulti_calls.closeConnection = savedClose;
+        drevMulti_calls.startClient = savedClient;
+        drevNetMsg_calls.processIncoming = savedProcess;
+        drevNetMsg_calls.hostNetId = savedHost;
+        drevNetMsg_calls.stopProcessing = savedStop;
         drevGameState[DREVGAME_SESSION] = 0;
         stdNet_numSessions = 0;
         stdNet_bSessionOpen = 0;
@@ -394,7 +394,7 @@ TEST_F(QxGuiNetTest, ProviderFailuresShowTheirBoxes)
     } cases[] = {{STDNET_ERR_UNAVAILABLE, "GUINET_NETERROR/GUINET_NOTAVAIL"},
                  {STDNET_ERR_NOCONNECTION, "GUINET_NETERROR/GUINET_NOCONNECT"}};
     static int code;
-    drevMulti_InitConnection = [](int) { return code; };
+    drevMulti_calls.initConnection = [](int) { return code; };
     for (const auto& c : cases) {
         g_boxes.clear();
         code = c.code;
@@ -414,14 +414,14 @@ TEST_F(QxGuiNetTest, TheWaitingScreenSendsTheJoinRequestEveryOneAndAHalfToTwoAnd
     platRandom_Seed(12345);
     g_step = 0;
     g_requests.clear();
-    drevMulti_SendJoinRequest = [](int) {
+    drevMulti_calls.sendJoinRequest = [](int) {
         g_requests.push_back(g_now);
         return 1;
     };
     static int accept;
     accept = 0;
     // The host's acceptance arrives inside the receive loop and clears the flag.
-    drevNetMsg_ProcessIncoming = [] {
+    drevNetMsg_calls.processIncoming = [] {
         if (accept)
             drevGameState[DREVGAME_SESSION] &= ~DREVGAME_JOINING;
         return 0;
@@ -449,8 +449,8 @@ TEST_F(QxGuiNetTest, TheWaitingScreenSendsTheJoinRequestEveryOneAndAHalfToTwoAnd
 
 TEST_F(QxGuiNetTest, AFailedJoinRequestEndsTheWaitWithMinusTwo)
 {
-    drevMulti_SendJoinRequest = [](int) { return 0; };
-    drevNetMsg_ProcessIncoming = [] { return 0; };
+    drevMulti_calls.sendJoinRequest = [](int) { return 0; };
+    drevNetMsg_calls.processIncoming = [] { return 0; };
     stdNet_bSessionOpen = 1;
     drevGameState[DREVGAME_SESSION] |= DREVGAME_JOINING;
     g_step = 0;
@@ -467,8 +467,8 @@ int g_stops = 0;
 
 TEST_F(QxGuiNetTest, TheJoinAnswerActsOnlyWhileJoiningAndOnlyFromTheHost)
 {
-    drevNetMsg_HostNetId = [] { return 5; };
-    drevNetMsg_StopProcessing = [] { g_stops++; };
+    drevNetMsg_calls.hostNetId = [] { return 5; };
+    drevNetMsg_calls.stopProcessing = [] { g_stops++; };
     const struct {
         int32_t code;
         int sender;

@@ -30,7 +30,7 @@ struct QxAITest : ::testing::Test {
     decltype(drevAI_UpdateTargetSight) sight = drevAI_UpdateTargetSight;
     decltype(drevAI_SetLookPos) look = drevAI_SetLookPos;
     decltype(drevAI_SetMovePos) move = drevAI_SetMovePos;
-    decltype(drevSoundClass_PlayModeRandom) soundRandom = drevSoundClass_PlayModeRandom;
+    decltype(drevSoundClass_calls.playModeRandom) soundRandom = drevSoundClass_calls.playModeRandom;
     decltype(qxAI_pPlayModeFirst) soundFirst = qxAI_pPlayModeFirst;
 
     std::unique_ptr<drevThingRec> self = std::make_unique<drevThingRec>();
@@ -58,7 +58,7 @@ struct QxAITest : ::testing::Test {
         drevAI_UpdateTargetSight = [](drevAIActor*) { gSightCalls++; };
         drevAI_SetLookPos = [](drevAIActor*, const rendVector3* p) { gLooks.push_back(*p); };
         drevAI_SetMovePos = [](drevAIActor*, const rendVector3* p, float speed) { gMoves.push_back({*p, speed}); };
-        drevSoundClass_PlayModeRandom = [](drevThingRec*, int mode) -> drevSoundChannel* {
+        drevSoundClass_calls.playModeRandom = [](drevThingRec*, int mode) -> drevSoundChannel* {
             gSounds.push_back(mode);
             return nullptr;
         };
@@ -66,7 +66,7 @@ struct QxAITest : ::testing::Test {
             gFirstSounds.push_back(mode);
             return nullptr;
         };
-        drevPuppet_PlayMode = [](drevThingRec* thing, int submode, void*) {
+        drevPuppet_calls.playMode = [](drevThingRec* thing, int submode, void*) {
             gSubmodes.push_back({thing, submode});
             return gTrack;
         };
@@ -91,7 +91,7 @@ struct QxAITest : ::testing::Test {
         drevAI_UpdateTargetSight = sight;
         drevAI_SetLookPos = look;
         drevAI_SetMovePos = move;
-        drevSoundClass_PlayModeRandom = soundRandom;
+        drevSoundClass_calls.playModeRandom = soundRandom;
         qxAI_pPlayModeFirst = soundFirst;
         slots.Restore();
     }

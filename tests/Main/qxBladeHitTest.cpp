@@ -17,7 +17,7 @@ inline std::vector<SurfaceHit> gSurfaceHits;
 
 struct BladeHitTest : CollideFixture {
     GameSlots slots;
-    decltype(drevCog_SendToSurfaceEx) savedSurfaceEx = drevCog_SendToSurfaceEx;
+    decltype(drevCog_calls.sendToSurfaceEx) savedSurfaceEx = drevCog_calls.sendToSurfaceEx;
     WielderRig rig;
     drevThingRec* wielder = nullptr;
     qxPlayerInfo* info = nullptr;
@@ -30,8 +30,8 @@ struct BladeHitTest : CollideFixture {
         CollideFixture::SetUp();
         slots.Install();
         gSurfaceHits.clear();
-        drevCog_SendToSurfaceEx = [](drevSurfaceRec* surface, drevThingRec*, int message, float, float, float,
-                                     float) {
+        drevCog_calls.sendToSurfaceEx = [](drevSurfaceRec* surface, drevThingRec*, int message, float, float, float,
+                                           float) {
             gSurfaceHits.push_back({surface, message});
             return DREVCOG_NO_ANSWER;
         };
@@ -67,7 +67,7 @@ struct BladeHitTest : CollideFixture {
     void TearDown() override
     {
         WielderRig::Detach(wielder);
-        drevCog_SendToSurfaceEx = savedSurfaceEx;
+        drevCog_calls.sendToSurfaceEx = savedSurfaceEx;
         slots.Restore();
         CollideFixture::TearDown();
     }

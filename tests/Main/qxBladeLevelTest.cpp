@@ -11,7 +11,7 @@ namespace {
 
 struct BladeLevelTest : CollideFixture {
     GameSlots slots;
-    decltype(drevCollide_TraceSector) savedTrace = drevCollide_TraceSector;
+    decltype(drevCollide_calls.traceSector) savedTrace = drevCollide_calls.traceSector;
     static inline std::vector<const rendVector3*> steps;
 
     void SetUp() override
@@ -24,7 +24,7 @@ struct BladeLevelTest : CollideFixture {
     }
     void TearDown() override
     {
-        drevCollide_TraceSector = savedTrace;
+        drevCollide_calls.traceSector = savedTrace;
         slots.Restore();
         CollideFixture::TearDown();
     }
@@ -52,7 +52,7 @@ TEST_F(BladeLevelTest, SixtyFiveWieldersLinkSixtyFour)
     EXPECT_EQ(qxPlayer_aBladeActors[0].blockSparks, drevTemplate_LoadByName("+ssparks_blade"));
 
     // Every wielder armed, lit and colliding: one sweep step each, except the 65th.
-    drevCollide_TraceSector = [](drevSectorRec*, const rendVector3*, rendVector3* to, float) -> drevSectorRec* {
+    drevCollide_calls.traceSector = [](drevSectorRec*, const rendVector3*, rendVector3* to, float) -> drevSectorRec* {
         steps.push_back(to);
         return nullptr;
     };

@@ -71,13 +71,13 @@ struct BladeNetTest : EngineFixture, SlotSpies {
         MakeWorld();
         MakePlayers();
         MakeScene();
-        Spy(&drevNetMsg_Send, +[](drevNetMsgRec* msg, int target, uint32_t outputs, int reliable) {
+        Spy(&drevNetMsg_calls.send, +[](drevNetMsgRec* msg, int target, uint32_t outputs, int reliable) {
             gMsgs.push_back({msg->id, target, outputs, reliable, genBytes(msg->payload, msg->payload + msg->length)});
             return 1;
         });
-        Spy(&drevNetMsg_HostNetId, +[] { return gHostId; });
-        Spy(&drevMulti_ScheduleEnd, +[](uint32_t ms, int kind) { gEnds.push_back({ms, kind}); });
-        Spy(&drevMulti_RequestPlayerList, +[] { gListRequests++; });
+        Spy(&drevNetMsg_calls.hostNetId, +[] { return gHostId; });
+        Spy(&drevMulti_calls.scheduleEnd, +[](uint32_t ms, int kind) { gEnds.push_back({ms, kind}); });
+        Spy(&drevMulti_calls.requestPlayerList, +[] { gListRequests++; });
         Spy(&qxBlade_pLoadModel, +[](const char* name) -> rendModel* {
             for (int i = 0; i < gNumModels; i++)
                 if (strcmp(gModels[i].name, name) == 0)

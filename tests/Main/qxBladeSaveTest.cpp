@@ -34,10 +34,10 @@ struct BladeSaveTest : NetWorldFixture {
         const char16_t name[] = u"tester";
         for (size_t i = 0; i < 7; i++)
             drevPlayer_aPlayers[drevPlayer_localNum].name[i] = name[i];
-        Spy(&drevSaveGame_CommitFile, netTest_CommitMemFile);
-        Spy(&drevSaveGame_MakeFolder, +[](const char*) { return 1; });
-        Spy(&drevSaveGame_OpenLevel, +[](const char*) { return 1; });
-        Spy(&drevSaveGame_CloseLevel, +[] {});
+        Spy(&drevSaveGame_calls.commitFile, netTest_CommitMemFile);
+        Spy(&drevSaveGame_calls.makeFolder, +[](const char*) { return 1; });
+        Spy(&drevSaveGame_calls.openLevel, +[](const char*) { return 1; });
+        Spy(&drevSaveGame_calls.closeLevel, +[] {});
         Spy(&drevConsole_PrintWide, +[](const char16_t*) {});
         Spy(&qxBlade_pFreePlayerInfo, +[] {});
         ASSERT_EQ(drevCamera_Startup(), 1);

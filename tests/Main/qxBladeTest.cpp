@@ -12,7 +12,7 @@ struct BladeTest : ::testing::Test {
     GameSlots slots;
     drevThingRec thing{};
     qxPlayerInfo* info = nullptr;
-    decltype(drevCollide_TraceSector) savedTrace = drevCollide_TraceSector;
+    decltype(drevCollide_calls.traceSector) savedTrace = drevCollide_calls.traceSector;
 
     void SetUp() override
     {
@@ -26,7 +26,7 @@ struct BladeTest : ::testing::Test {
     }
     void TearDown() override
     {
-        drevCollide_TraceSector = savedTrace;
+        drevCollide_calls.traceSector = savedTrace;
         WielderRig::Detach(&thing);
         slots.Restore();
     }
@@ -101,7 +101,7 @@ TEST_F(BladeTest, SweepStepsBetweenPoses)
 {
     WielderRig rig;
     rig.Attach(&thing);
-    drevCollide_TraceSector = RecordStep;
+    drevCollide_calls.traceSector = RecordStep;
     struct Case {
         const char* name;
         bool secondBlade;
@@ -143,7 +143,7 @@ TEST_F(BladeTest, ArmingForgetsThePoseAndDisarmedBladesDoNotSweep)
 {
     WielderRig rig;
     rig.Attach(&thing);
-    drevCollide_TraceSector = RecordStep;
+    drevCollide_calls.traceSector = RecordStep;
     thing.hookWord = 0x1 | 0x2;
     qxBlade_EnableCollision(&thing, 10.0f, 0.2f, 0.0f);
     qxBlade_Tick(&thing, 0.2f);
@@ -172,7 +172,7 @@ TEST_F(BladeTest, ResetBitEmptiesTheHitLists)
 {
     WielderRig rig;
     rig.Attach(&thing);
-    drevCollide_TraceSector = RecordStep;
+    drevCollide_calls.traceSector = RecordStep;
     qxBlade_EnableCollision(&thing, 10.0f, 0.2f, 0.0f);
     drevThingRec other{};
     info->collision.aThingsHit[0] = &other;

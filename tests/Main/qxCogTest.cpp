@@ -467,10 +467,10 @@ int gEscapeRequests;
 TEST_F(QxCogTest, EscapeDuringAScriptCutsceneTellsItsScript)
 {
     const qxWinGameKeyCalls savedKeys = qxWin_gameKeyCalls;
-    auto* savedSend = drevCog_SendMessage;
+    auto* savedSend = drevCog_calls.sendMessage;
     gCogMessages.clear();
     gEscapeRequests = 0;
-    drevCog_SendMessage = [](drevCogRec* target, int message, int, int, int, int, int) {
+    drevCog_calls.sendMessage = [](drevCogRec* target, int message, int, int, int, int, int) {
         gCogMessages.push_back({target, message});
     };
     ASSERT_EQ(qxCog_Startup(), 1);
@@ -492,7 +492,7 @@ TEST_F(QxCogTest, EscapeDuringAScriptCutsceneTellsItsScript)
     EXPECT_EQ(gEscapeRequests, 1);
 
     qxCog_Shutdown();
-    drevCog_SendMessage = savedSend;
+    drevCog_calls.sendMessage = savedSend;
     qxWin_gameKeyCalls = savedKeys;
 }
 

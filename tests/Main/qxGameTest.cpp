@@ -123,7 +123,7 @@ float gRefused = -1.0f;
 
 struct KeyRig {
     decltype(drevControl_ReadKey) read = drevControl_ReadKey;
-    decltype(drevCog_SendPlayerAction) action = drevCog_SendPlayerAction;
+    decltype(drevCog_calls.sendPlayerAction) action = drevCog_calls.sendPlayerAction;
     qxDisplaySettings settings = qxMain_displaySettings;
     drevThingRec thing{};
     KeyRig()
@@ -136,7 +136,7 @@ struct KeyRig {
             gPresses[function] = 0;
             return *count > 0 ? 1 : 0;
         };
-        drevCog_SendPlayerAction = [](int event, int, float value) {
+        drevCog_calls.sendPlayerAction = [](int event, int, float value) {
             EXPECT_EQ(event, QXGAME_KEY_EVENT);
             gAsked.push_back(value);
             return value == gRefused ? 0 : 1;
@@ -146,7 +146,7 @@ struct KeyRig {
     ~KeyRig()
     {
         drevControl_ReadKey = read;
-        drevCog_SendPlayerAction = action;
+        drevCog_calls.sendPlayerAction = action;
         qxMain_displaySettings = settings;
         qxConsole_state = qxConsoleState{};
     }
@@ -173,8 +173,8 @@ TEST(GameKeyTest, GammaWrapsAfterNineAndIncreaseAtTenStillShowsItsLine)
 TEST(GameKeyTest, TheQuickSaveLineSaysWhetherTheFileWasWritten)
 {
     KeyRig rig;
-    const auto request = drevSaveGame_RequestSave;
-    const auto process = drevSaveGame_ProcessPending;
+    const auto request = drevSaveGame_calls.requestSave;
+    const auto process = drevSaveGame_calls.processPending;
     const auto print = drevConsole_PrintWide;
     static int requested, processed;
     static std::vector<std::u16string> lines;
@@ -192,8 +192,8 @@ TEST(GameKeyTest, TheQuickSaveLineSaysWhetherTheFileWasWritten)
         SCOPED_TRACE(c.name);
         requested = c.requested;
         processed = c.processed;
-        drevSaveGame_RequestSave = [](const char*, int, int, const char16_t*) { return requested; };
-        drevSaveGame_ProcessPending = [] { return processed; };
+        drevSaveGame_calls.requestSave = [](const char*, int, int, const char16_t*) { return requested; };
+        drevSaveGame_calls.processPending = [] { return processed; };
         lines.clear();
         gPresses[DREVCONTROL_GAMESAVE] = 1;
         qxGame_KeyHandler(&rig.thing, 0.02f);
@@ -202,8 +202,8 @@ TEST(GameKeyTest, TheQuickSaveLineSaysWhetherTheFileWasWritten)
         EXPECT_EQ(line == qxStrings_Get("GUI_SLGAMEQUICKSAVED"), c.saved);
         EXPECT_EQ(line.find(u"quicksave.qxs") != std::u16string::npos, !c.saved);
     }
-    drevSaveGame_RequestSave = request;
-    drevSaveGame_ProcessPending = process;
+    drevSaveGame_calls.requestSave = request;
+    drevSaveGame_calls.processPending = process;
     drevConsole_PrintWide = print;
 }
 
@@ -628,8 +628,8 @@ std::vector<Sent> gChats;
 struct SessionRig {
     stdPlatformHooks hooks{};
     stdPlatformHooks* savedHooks = stdPlatform_pHS;
-    decltype(drevMulti_SendChat) chat = drevMulti_SendChat;
-    decltype(drevMulti_SendChatList) list = drevMulti_SendChatList;
+    decltype(drevMulti_calls.sendChat) chat = drevMulti_calls.sendChat;
+    decltype(drevMulti_calls.sendChatList) list = drevMulti_calls.sendChatList;
     uint32_t session = drevGameState[DREVGAME_SESSION];
     uint32_t mode = drevMulti_modeFlags;
     SessionRig()
@@ -639,14 +639,14 @@ struct SessionRig {
         gChats.clear();
         qxConsole_state = qxConsoleState{};
         drevGameState[DREVGAME_SESSION] |= DREVGAME_MULTIPLAYER;
-        drevMulti_SendChat = [](const char16_t* text, int recipient, int) {
+        drevMulti_calls.sendChat = [](const char16_t* text, int recipient, int) {
             EXPECT_EQ(recipient, -1);
             std::string narrow;
             for (; *text; text++)
                 narrow += (char)*text;
             gChats.push_back({narrow, {}});
         };
-        drevMulti_SendChatList = [](const char* text, int n, const int* to, int) {
+        drevMulti_calls.sendChatList = [](const char* text, int n, const int* to, int) {
             gChats.push_back({text, std::vector<int>(to, to + n)});
         };
         memset(drevPlayer_aPlayers, 0, sizeof drevPlayer_aPlayers);
@@ -668,8 +668,8 @@ struct SessionRig {
         qxHud_Shutdown();
         qxPlayer_ClearProfile();
         memset(drevPlayer_aPlayers, 0, sizeof drevPlayer_aPlayers);
-        drevMulti_SendChat = chat;
-        drevMulti_SendChatList = list;
+        drevMulti_calls.sendChat = chat;
+        drevMulti_calls.sendChatList = list;
         drevGameState[DREVGAME_SESSION] = session;
         drevMulti_modeFlags = mode;
         qxConsole_state = qxConsoleState{};

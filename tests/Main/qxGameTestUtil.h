@@ -86,11 +86,11 @@ struct WielderRig {
 
 // Saves every slot a game-layer test replaces and puts it back.
 struct GameSlots {
-    decltype(drevCog_SendToThing) send = drevCog_SendToThing;
-    decltype(drevCog_SendToThingEx) sendEx = drevCog_SendToThingEx;
-    decltype(drevCog_SendToSurface) sendSurface = drevCog_SendToSurface;
+    decltype(drevCog_calls.sendToThing) send = drevCog_calls.sendToThing;
+    decltype(drevCog_calls.sendToThingEx) sendEx = drevCog_calls.sendToThingEx;
+    decltype(drevCog_calls.sendToSurface) sendSurface = drevCog_calls.sendToSurface;
     decltype(qxBlade_pPlayModeRandom) soundRandom = qxBlade_pPlayModeRandom;
-    decltype(drevPuppet_PlayMode) playMode = drevPuppet_PlayMode;
+    decltype(drevPuppet_calls.playMode) playMode = drevPuppet_calls.playMode;
     decltype(drevInventory_IsAvailable) isAvailable = drevInventory_IsAvailable;
     decltype(qxPlayer_pRand) rand = qxPlayer_pRand;
 
@@ -101,31 +101,31 @@ struct GameSlots {
         gSounds.clear();
         gSubmodes.clear();
         qxPlayer_pRand = ScriptedRand;
-        drevCog_SendToThing = [](drevThingRec* thing, drevThingRec* source, int message) {
+        drevCog_calls.sendToThing = [](drevThingRec* thing, drevThingRec* source, int message) {
             gSent.push_back({thing, source, message, 0.0f});
         };
-        drevCog_SendToThingEx = [](drevThingRec* thing, drevThingRec* source, int message, float p0, float, float,
-                                   float) {
+        drevCog_calls.sendToThingEx = [](drevThingRec* thing, drevThingRec* source, int message, float p0, float,
+                                         float, float) {
             gSent.push_back({thing, source, message, p0});
             return DREVCOG_NO_ANSWER;
         };
-        drevCog_SendToSurface = [](drevSurfaceRec*, drevThingRec*, int) {};
+        drevCog_calls.sendToSurface = [](drevSurfaceRec*, drevThingRec*, int) {};
         qxBlade_pPlayModeRandom = [](drevThingRec*, int mode) -> drevSoundChannel* {
             gSounds.push_back(mode);
             return nullptr;
         };
-        drevPuppet_PlayMode = [](drevThingRec* thing, int submode, void*) {
+        drevPuppet_calls.playMode = [](drevThingRec* thing, int submode, void*) {
             gSubmodes.push_back({thing, submode});
             return 0;
         };
     }
     void Restore()
     {
-        drevCog_SendToThing = send;
-        drevCog_SendToThingEx = sendEx;
-        drevCog_SendToSurface = sendSurface;
+        drevCog_calls.sendToThing = send;
+        drevCog_calls.sendToThingEx = sendEx;
+        drevCog_calls.sendToSurface = sendSurface;
         qxBlade_pPlayModeRandom = soundRandom;
-        drevPuppet_PlayMode = playMode;
+        drevPuppet_calls.playMode = playMode;
         drevInventory_IsAvailable = isAvailable;
         qxPlayer_pRand = rand;
         qxPlayer_FreeAllInfos();

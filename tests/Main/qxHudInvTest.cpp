@@ -74,9 +74,9 @@ std::vector<std::string> gScripts;
 
 TEST_F(ItemsFixture, ScriptWordsTheLastWinsAndOnlyPlainNamesAreUsed)
 {
-    auto saved = drevCog_CreateFromScript;
+    auto saved = drevCog_calls.createFromScript;
     static drevCogRec cogs[2];
-    drevCog_CreateFromScript = [](const char* name) -> drevCogRec* {
+    drevCog_calls.createFromScript = [](const char* name) -> drevCogRec* {
         gScripts.push_back(name);
         return &cogs[gScripts.size() % 2];
     };
@@ -90,7 +90,7 @@ TEST_F(ItemsFixture, ScriptWordsTheLastWinsAndOnlyPlainNamesAreUsed)
     EXPECT_TRUE(gScripts.empty()) << "a script name with a folder is never opened";
     EXPECT_EQ(drevInventory_aBinDefs[40].cog, nullptr);
     EXPECT_STREQ(drevInventory_aBinDefs[40].name, "medkit");
-    drevCog_CreateFromScript = saved;
+    drevCog_calls.createFromScript = saved;
 }
 
 TEST(HudInvLayoutTest, BracketsCentreAtTheBottomAndTheColumnSitsAtTheRightEdge)

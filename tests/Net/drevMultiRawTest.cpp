@@ -68,8 +68,8 @@ struct MultiRawTest : ::testing::Test, SlotSpies, netTwoMachines {
         drevNetMsg_Shutdown();
         ASSERT_EQ(drevNetMsg_Startup(), 1);
         drevNetMsg_ClearQueues();
-        Spy(&drevNetMsg_PlayerNetId, +[](int n) { return (int)(n == 0 ? gHostId : n == 1 ? gClientId : 0); });
-        Spy(&drevNetMsg_PlayerInUse, +[](int n) { return n < 2 ? 1 : 0; });
+        Spy(&drevNetMsg_calls.playerNetId, +[](int n) { return (int)(n == 0 ? gHostId : n == 1 ? gClientId : 0); });
+        Spy(&drevNetMsg_calls.playerInUse, +[](int n) { return n < 2 ? 1 : 0; });
         drevPlayer_numPlayers = 2;
         drevPlayer_localNum = 0;
         drevMulti_SetOwnId((int)gHostId); // messages go out from the host's transport player
@@ -222,10 +222,10 @@ std::vector<std::pair<char, int>> gSessionCalls;
 
 TEST_F(MultiRawTest, NewPlayersGetTheListFromTheHostAndLeaversAreHandledUnlessJoining)
 {
-    Spy(&drevMulti_SendPlayerList, +[](int target, int bReliable) {
+    Spy(&drevMulti_calls.sendPlayerList, +[](int target, int bReliable) {
         gSessionCalls.push_back({bReliable ? 'L' : 'l', target});
     });
-    Spy(&drevMulti_PlayerLeft, +[](int id) { gSessionCalls.push_back({'X', id}); });
+    Spy(&drevMulti_calls.playerLeft, +[](int id) { gSessionCalls.push_back({'X', id}); });
     gSessionCalls.clear();
     drevMulti_bHost = 1;
     for (bool bJoining : {true, false}) {

@@ -42,7 +42,7 @@ struct MultiTest : NetWorldFixture {
         drevMulti_hostId = 0;
         Spy(&drevConsole_PrintWide, +[](const char16_t* text) { gShown.push_back(Narrow(text)); });
         Spy(&drevConsole_Print, +[](const char* text) { gShown.push_back(text); });
-        Spy(&drevMultiJoin_TransportLists, +[](int id) { return (int)gListed.count(id); });
+        Spy(&drevMultiJoin_calls.transportLists, +[](int id) { return (int)gListed.count(id); });
         for (int n = 0; n < drevPlayer_numPlayers; n++) {
             drevPlayer_aPlayers[n].netId = 100 + n;
             drevPlayer_aPlayers[n].flags |= DREVPLAYER_IN_USE | DREVPLAYER_CONNECTED;
@@ -609,7 +609,7 @@ TEST_F(JoinTest, TheJoinerVerifiesTheTransportListAndRejoinsWhenItLacksAPlayer)
     drevGameState[DREVGAME_SESSION] |= DREVGAME_JOINING;
     static int rejoins;
     rejoins = 0;
-    Spy(&drevMultiJoin_Rejoin, +[](uint32_t* own) {
+    Spy(&drevMultiJoin_calls.rejoin, +[](uint32_t* own) {
         rejoins++;
         *own = 140;
         return 0;

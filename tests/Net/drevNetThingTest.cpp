@@ -161,7 +161,7 @@ TEST_F(NetThingTest, StateRecordsMatchTheirLayoutAndNeverChangeTheRemoteFlag)
 int gRespawnCues;
 TEST_F(NetThingTest, AClientHearsOfAnItemThatCameBack)
 {
-    Spy(&drevCog_SendToThing, +[](drevThingRec* thing, drevThingRec* source, int message) {
+    Spy(&drevCog_calls.sendToThing, +[](drevThingRec* thing, drevThingRec* source, int message) {
         gRespawnCues += message == 23 && thing == source;
     });
     drevThingRec* t = Slot(kHealth);

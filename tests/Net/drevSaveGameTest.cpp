@@ -23,7 +23,7 @@ namespace {
 int gPrinted = 0;
 std::u16string gPrintedText;
 // The module's own last step, kept before the fixture puts its spy in.
-int (*const kRealCommit)(const char*, const char*, int) = drevSaveGame_CommitFile;
+int (*const kRealCommit)(const char*, const char*, int) = drevSaveGame_calls.commitFile;
 
 // Where two saves part: the offset and the record (tag, id) around it.
 std::string FirstDifference(const std::string& a, const std::string& b)
@@ -55,13 +55,13 @@ struct SaveGameTest : NetWorldFixture {
         drevGameState[DREVGAME_SESSION] = 0;
         SetName(u"tester");
         gPrinted = gOpens = gCloses = 0;
-        Spy(&drevSaveGame_CommitFile, netTest_CommitMemFile);
-        Spy(&drevSaveGame_MakeFolder, +[](const char*) { return 1; });
-        Spy(&drevSaveGame_OpenLevel, +[](const char*) {
+        Spy(&drevSaveGame_calls.commitFile, netTest_CommitMemFile);
+        Spy(&drevSaveGame_calls.makeFolder, +[](const char*) { return 1; });
+        Spy(&drevSaveGame_calls.openLevel, +[](const char*) {
             gOpens++;
             return 1;
         });
-        Spy(&drevSaveGame_CloseLevel, +[] { gCloses++; });
+        Spy(&drevSaveGame_calls.closeLevel, +[] { gCloses++; });
         Spy(&drevConsole_PrintWide, +[](const char16_t* text) {
             gPrinted++;
             gPrintedText = text;
@@ -238,7 +238,7 @@ TEST_F(SaveGameTest, ASaveOnDiskLeavesNoTemporaryFileWhetherItWorkedOrNot)
     stdPlatform_pHS->fileOpen = stdCore_FileOpen;
     stdPlatform_pHS->fileWrite = stdCore_FileWrite;
     stdPlatform_pHS->fileClose = stdCore_FileClose;
-    drevSaveGame_CommitFile = kRealCommit;
+    drevSaveGame_calls.commitFile = kRealCommit;
 
     ASSERT_EQ(drevSaveGame_RequestSave("disk.qxs", 1, 0, nullptr), 1);
     EXPECT_EQ(drevSaveGame_ProcessPending(), 1);

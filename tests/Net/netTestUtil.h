@@ -60,16 +60,16 @@ struct NetFixture : SlotSpies {
         drevNetMsg_Shutdown();
         ASSERT_EQ(drevNetMsg_Startup(), 1);
         drevNetMsg_ClearQueues();
-        Spy(&drevNetMsg_PlayerNetId, +[](int n) { return gNet.netIds[n]; });
-        Spy(&drevNetMsg_PlayerInUse, +[](int n) { return gNet.inUse[n]; });
-        Spy(&drevNetMsg_HostNetId, +[] { return gNet.hostNetId; });
-        Spy(&drevMulti_SendKick, +[](int id) { gNet.kicked.push_back(id); });
-        Spy(&drevMulti_SendRaw, +[](drevNetMsgRec* msg, int target) {
+        Spy(&drevNetMsg_calls.playerNetId, +[](int n) { return gNet.netIds[n]; });
+        Spy(&drevNetMsg_calls.playerInUse, +[](int n) { return gNet.inUse[n]; });
+        Spy(&drevNetMsg_calls.hostNetId, +[] { return gNet.hostNetId; });
+        Spy(&drevMulti_calls.sendKick, +[](int id) { gNet.kicked.push_back(id); });
+        Spy(&drevMulti_calls.sendRaw, +[](drevNetMsgRec* msg, int target) {
             gNet.sent.push_back({target, msg->id, msg->sequence,
                                  std::vector<uint8_t>(msg->payload, msg->payload + msg->length), drevClock.totalMs});
             return target == gNet.refuseTo ? 0 : 1;
         });
-        Spy(&drevMulti_ReceiveRaw, +[](drevNetMsgRec* msg) {
+        Spy(&drevMulti_calls.receiveRaw, +[](drevNetMsgRec* msg) {
             while (!gNet.inbox.empty()) {
                 IncomingDatagram d = gNet.inbox.front();
                 gNet.inbox.pop_front();

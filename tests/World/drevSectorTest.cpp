@@ -181,14 +181,14 @@ TEST_F(SectorTest, ChangeQueueMergesAndHolds16)
         drevSector_QueueSync(&world->aSectors[i], 0);
     EXPECT_EQ(drevSector_NumQueued(), 16);
 
-    auto savedFull = drevNetWorld_SendSector;
-    auto savedFlags = drevNetWorld_SendSectorFlags;
+    auto savedFull = drevNetWorld_calls.sendSector;
+    auto savedFlags = drevNetWorld_calls.sendSectorFlags;
     gSent.clear();
-    drevNetWorld_SendSector = [](drevSectorRec* s, int, uint32_t) { gSent.push_back({s, true}); };
-    drevNetWorld_SendSectorFlags = [](drevSectorRec* s, int, uint32_t) { gSent.push_back({s, false}); };
+    drevNetWorld_calls.sendSector = [](drevSectorRec* s, int, uint32_t) { gSent.push_back({s, true}); };
+    drevNetWorld_calls.sendSectorFlags = [](drevSectorRec* s, int, uint32_t) { gSent.push_back({s, false}); };
     drevSector_FlushSync();
-    drevNetWorld_SendSector = savedFull;
-    drevNetWorld_SendSectorFlags = savedFlags;
+    drevNetWorld_calls.sendSector = savedFull;
+    drevNetWorld_calls.sendSectorFlags = savedFlags;
     drevNetMsg_outputMask = 0;
     ASSERT_EQ(gSent.size(), 16u);
     EXPECT_EQ(gSent[0].sector, &world->aSectors[3]);

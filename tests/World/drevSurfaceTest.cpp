@@ -276,9 +276,10 @@ TEST_F(SurfaceTest, DamageReachesLinkedScriptsUnlessTheSourceIsRemote)
 {
     drevWorldRec* world = Load(genLevel_BoxRoom());
     ASSERT_NE(world, nullptr);
-    auto saved = drevCog_SendToSurfaceEx;
+    auto saved = drevCog_calls.sendToSurfaceEx;
     gSent.clear();
-    drevCog_SendToSurfaceEx = [](drevSurfaceRec* s, drevThingRec*, int message, float p0, float p1, float, float) {
+    drevCog_calls.sendToSurfaceEx = [](drevSurfaceRec* s, drevThingRec*, int message, float p0, float p1, float,
+                                       float) {
         gSent.push_back({s, message});
         gDamageSeen[0] = p0;
         gDamageSeen[1] = p1;
@@ -292,7 +293,7 @@ TEST_F(SurfaceTest, DamageReachesLinkedScriptsUnlessTheSourceIsRemote)
     drevSurface_Damage(surface, &remote, 6.0f, 2);
     drevGameState[DREVGAME_SESSION] = DREVGAME_MULTIPLAYER;
     drevSurface_Damage(surface, &remote, 7.0f, 2); // remote in a session: nothing
-    drevCog_SendToSurfaceEx = saved;
+    drevCog_calls.sendToSurfaceEx = saved;
     ASSERT_EQ(gSent.size(), 1u);
     EXPECT_EQ(gSent[0].record, surface);
     EXPECT_EQ(gSent[0].kind, 10);
@@ -304,9 +305,9 @@ TEST_F(SurfaceTest, ChangeQueueHolds32AndFlushesOnlyWithNetworkOutput)
 {
     drevWorldRec* world = Load(genLevel_Chain(6));
     ASSERT_NE(world, nullptr);
-    auto saved = drevNetWorld_SendSurface;
+    auto saved = drevNetWorld_calls.sendSurface;
     gSent.clear();
-    drevNetWorld_SendSurface = [](drevSurfaceRec* s, int target, uint32_t) { gSent.push_back({s, target}); };
+    drevNetWorld_calls.sendSurface = [](drevSurfaceRec* s, int target, uint32_t) { gSent.push_back({s, target}); };
     drevSurface_QueueSync(&world->aSurfaces[0]);
     drevSurface_QueueSync(&world->aSurfaces[0]);
     for (int i = 1; i < 33; i++)
@@ -318,7 +319,7 @@ TEST_F(SurfaceTest, ChangeQueueHolds32AndFlushesOnlyWithNetworkOutput)
     drevNetMsg_outputMask = DREVNETMSG_OUT_NETWORK;
     drevSurface_FlushSync();
     drevNetMsg_outputMask = 0;
-    drevNetWorld_SendSurface = saved;
+    drevNetWorld_calls.sendSurface = saved;
     ASSERT_EQ(gSent.size(), 32u);
     EXPECT_EQ(gSent[0].record, &world->aSurfaces[0]);
     EXPECT_EQ(gSent[1].record, &world->aSurfaces[0]);

@@ -183,10 +183,10 @@ const Row kRows[] = {
 TEST_F(ParamTest, EveryParameterByTypeSignHexAndVector)
 {
     genText_MemPut("misc\\snd\\step.snd", "jump none\n");
-    Spy(&drevPuppet_LoadClass, +[](const char*) { return (drevPuppetClass*)&gCog; });
+    Spy(&drevPuppet_calls.loadClass, +[](const char*) { return (drevPuppetClass*)&gCog; });
     Spy(&drevAIClass_Load, +[](const char*) { return (drevAIClassRec*)&gCog; });
-    Spy(&drevCog_CreateFromScript, +[](const char*) { return &gCog; });
-    Spy(&drevParticle_Load, +[](const char*) { return &gCloud; });
+    Spy(&drevCog_calls.createFromScript, +[](const char*) { return &gCog; });
+    Spy(&drevParticle_calls.load, +[](const char*) { return &gCloud; });
     bool seen[DREVTHING_NUM_PARAMS + 1] = {};
     for (const Row& row : kRows) {
         drevThingRec t = Fresh(row.type);

@@ -22,16 +22,17 @@ struct ThingSectorTest : ThingFixture {
             sectors[i].index = (uint32_t)i;
             sectors[i].flags = DREVSECTOR_COG_LINKED;
         }
-        Spy(&drevCog_SendToSector, +[](drevSectorRec* s, drevThingRec*, int msg) {
+        Spy(&drevCog_calls.sendToSector, +[](drevSectorRec* s, drevThingRec*, int msg) {
             ThingCall(std::string(msg == DREVTHING_MSG_ENTERED ? "entered " : "exited ") + std::to_string(s->index));
         });
-        Spy(&drevCog_SendToThing, +[](drevThingRec* t, drevThingRec*, int msg) {
+        Spy(&drevCog_calls.sendToThing, +[](drevThingRec* t, drevThingRec*, int msg) {
             ThingCall("thing " + std::to_string(t->index) + " msg " + std::to_string(msg));
         });
-        Spy(&drevCog_SendToSurface, +[](drevSurfaceRec* s, drevThingRec*, int msg) {
+        Spy(&drevCog_calls.sendToSurface, +[](drevSurfaceRec* s, drevThingRec*, int msg) {
             ThingCall("surface " + std::to_string(s->index) + " msg " + std::to_string(msg));
         });
-        Spy(&drevCog_SendMessage, +[](drevCogRec*, int msg, int senderType, int senderIndex, int, int source, int) {
+        Spy(&drevCog_calls.sendMessage,
+            +[](drevCogRec*, int msg, int senderType, int senderIndex, int, int source, int) {
             ThingCall("cog " + std::to_string(msg) + " " + std::to_string(senderType) + " " +
                       std::to_string(senderIndex) + " " + std::to_string(source));
         });
@@ -92,7 +93,7 @@ TEST_F(ThingSectorTest, AnExitedHandlerThatMovesTheThingHasTheLastWord)
     drevThingRec* a = Create(Template(DREVTHING_GHOST), &sectors[0]);
     gMover = a;
     gElsewhere = &sectors[2];
-    Spy(&drevCog_SendToSector, +[](drevSectorRec* s, drevThingRec*, int msg) {
+    Spy(&drevCog_calls.sendToSector, +[](drevSectorRec* s, drevThingRec*, int msg) {
         ThingCall(std::string(msg == DREVTHING_MSG_ENTERED ? "entered " : "exited ") + std::to_string(s->index));
         if (msg == DREVTHING_MSG_EXITED && s->index == 0 && gMover) {
             drevThingRec* mover = gMover;
@@ -205,12 +206,12 @@ TEST_F(ThingSectorTest, LandingOnSurfaces)
         {1.0f, 0x100000, {"sound 44", "puppet 20"}},
         {1.0f, DREVSURFACE_COG_LINKED, {"surface 7 msg 6", "sound 40", "puppet 20"}},
     };
-    Spy(&drevCollide_FallDamage, +[](drevThingRec*, float impact) {
+    Spy(&drevCollide_calls.fallDamage, +[](drevThingRec*, float impact) {
         char buf[32];
         snprintf(buf, sizeof buf, "fall %.1f", impact);
         ThingCall(buf);
     });
-    Spy(&drevPuppet_PlayMode, +[](drevThingRec*, int submode, void*) {
+    Spy(&drevPuppet_calls.playMode, +[](drevThingRec*, int submode, void*) {
         ThingCall("puppet " + std::to_string(submode));
         return 0;
     });
@@ -242,7 +243,7 @@ TEST_F(ThingSectorTest, LandingOnSurfaces)
 
 TEST_F(ThingSectorTest, ScrollingSurfacesTakeAndGiveBackTheirSlide)
 {
-    Spy(&drevAnim_GetSurfaceSlide, +[](const drevSurfaceRec*, rendVector3* out) { *out = rendVector3{1, 0, 0}; });
+    Spy(&drevAnim_calls.getSurfaceSlide, +[](const drevSurfaceRec*, rendVector3* out) { *out = rendVector3{1, 0, 0}; });
     drevSurfaceRec belt{};
     belt.flags = DREVSURFACE_SCROLLING;
     belt.face.normal = rendVector3{0, 0, 1};

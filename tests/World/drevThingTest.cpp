@@ -138,7 +138,7 @@ TEST_F(PoolTest, CreateCopiesTheTemplateAndRunsItsSteps)
     drevThingRec creator{};
     creator.type = DREVTHING_ACTOR;
     creator.serial = 77;
-    Spy(&drevCog_SendMessage, +[](drevCogRec* cog, int msg, int senderType, int senderIndex, int, int, int) {
+    Spy(&drevCog_calls.sendMessage, +[](drevCogRec* cog, int msg, int senderType, int senderIndex, int, int, int) {
         ThingCall(std::string(cog == &classCog ? "class " : "? ") + std::to_string(msg) + " " +
                   std::to_string(senderType) + " " + std::to_string(senderIndex));
     });
@@ -191,8 +191,10 @@ TEST_F(PoolTest, CreateAtAnotherThingByTheirInsertOffsets)
 {
     MakeSlots(3);
     static drevSectorRec traced;
-    Spy(&drevCollide_TraceSector, +[](drevSectorRec*, const rendVector3*, rendVector3*, float) { return &traced; });
-    Spy(&drevPathMove_CopyFramesOffset, +[](drevThingRec* t, const drevThingRec* from, const rendVector3* offset) {
+    Spy(&drevCollide_calls.traceSector,
+        +[](drevSectorRec*, const rendVector3*, rendVector3*, float) { return &traced; });
+    Spy(&drevPathMove_calls.copyFramesOffset,
+        +[](drevThingRec* t, const drevThingRec* from, const rendVector3* offset) {
         char buf[64];
         snprintf(buf, sizeof buf, "frames %d from %d by %.1f %.1f", t->index, from->index, offset->x, offset->y);
         ThingCall(buf);
@@ -245,7 +247,7 @@ TEST_F(PoolTest, DamageByStateScriptsAndType)
 {
     MakeSlots(4);
     static float answer;
-    Spy(&drevCog_SendToThingEx, +[](drevThingRec*, drevThingRec*, int msg, float amount, float, float, float) {
+    Spy(&drevCog_calls.sendToThingEx, +[](drevThingRec*, drevThingRec*, int msg, float amount, float, float, float) {
         ThingCall("damaged " + std::to_string(msg) + " " + std::to_string((int)amount));
         return answer;
     });
@@ -297,16 +299,16 @@ TEST_F(PoolTest, ADestroyedThingIsRemovedFirstInTheNextTick)
     drevThingRec* b = Create(cog);
     a->hookWord = b->hookWord = 1;
     a->flags |= DREVTHING_HAS_SCRIPTS | DREVTHING_PULSE;
-    Spy(&drevCog_SendToThing, +[](drevThingRec* t, drevThingRec*, int msg) {
+    Spy(&drevCog_calls.sendToThing, +[](drevThingRec* t, drevThingRec*, int msg) {
         ThingCall("msg " + std::to_string(msg) + " to " + std::to_string(t->index));
     });
     // Its own pulse destroys it: it stays live for the rest of this tick.
-    Spy(&drevCog_ThingTick, +[](drevThingRec* t) {
+    Spy(&drevCog_calls.thingTick, +[](drevThingRec* t) {
         ThingCall("pulse " + std::to_string(t->index));
         drevThing_Destroy(t);
     });
     drevThing_SetHook(+[](drevThingRec* t, float) { ThingCall("hook " + std::to_string(t->index)); });
-    Spy(&drevPuppet_Tick, +[](drevThingRec* t, float) { ThingCall("puppet " + std::to_string(t->index)); });
+    Spy(&drevPuppet_calls.tick, +[](drevThingRec* t, float) { ThingCall("puppet " + std::to_string(t->index)); });
     drevThing_Tick(0.02f, 20);
     EXPECT_EQ(gThingCalls, (std::vector<std::string>{"pulse 0", "msg 2 to 0", "hook 0", "puppet 0", "hook 1",
                                                      "puppet 1"}));
@@ -325,7 +327,7 @@ TEST_F(PoolTest, LifetimeExpiresOnTheFramesMilliseconds)
 {
     MakeSlots(8);
     Spy(&drevWeapon_Expire, +[](drevThingRec*) { ThingCall("weapon"); });
-    Spy(&drevParticle_Expire, +[](drevThingRec*) { ThingCall("particle"); });
+    Spy(&drevParticle_calls.expire, +[](drevThingRec*) { ThingCall("particle"); });
     struct Case {
         int type;
         const char* call;
@@ -383,16 +385,16 @@ TEST_F(PoolTest, TickStepsRunInTheirOrder)
 {
     MakeSlots(2);
     Spy(&drevAI_ControlThing, +[](drevThingRec*, float) { ThingCall("ai"); });
-    Spy(&drevPhysics_Tick, +[](drevThingRec* t, float) {
+    Spy(&drevPhysics_calls.tick, +[](drevThingRec* t, float) {
         ThingCall("physics");
         t->physics.pendingMove = rendVector3{0.0f, 0.0f, -0.5f};
     });
-    Spy(&drevCollide_MoveThing, +[](drevThingRec*, const rendVector3* dir, float dist, int flags) {
+    Spy(&drevCollide_calls.moveThing, +[](drevThingRec*, const rendVector3* dir, float dist, int flags) {
         ThingCall("move " + std::to_string((int)dir->z) + " " + std::to_string(dist) + " " + std::to_string(flags));
         return 0.25f;
     });
-    Spy(&drevPuppet_Tick, +[](drevThingRec*, float) { ThingCall("puppet"); });
-    Spy(&drevCog_ThingTick, +[](drevThingRec*) { ThingCall("cog"); });
+    Spy(&drevPuppet_calls.tick, +[](drevThingRec*, float) { ThingCall("puppet"); });
+    Spy(&drevCog_calls.thingTick, +[](drevThingRec*) { ThingCall("cog"); });
     drevThing_SetHook(+[](drevThingRec*, float) { ThingCall("hook"); });
     drevThingRec* t = Create(Template(DREVTHING_ACTOR, DREVTHING_MOVE_PHYSICS));
     t->controlType = DREVTHING_CONTROL_AI;
@@ -430,9 +432,11 @@ TEST_F(PoolTest, ChangeQueueMergesCapsAndFlushesInOrder)
     for (int i = 2; i < 17; i++)
         drevThing_QueueSync(made[i], DREVTHING_SYNC_POS);
     EXPECT_EQ(drevThing_NumQueued(), 16); // the seventeenth thing is not queued
-    Spy(&drevNetThing_SendFullThing, +[](drevThingRec* t, int, uint32_t) { ThingCall("full " + std::to_string(t->index)); });
-    Spy(&drevNetThing_SendState, +[](drevThingRec* t, int, uint32_t) { ThingCall("state " + std::to_string(t->index)); });
-    Spy(&drevNetThing_SendPos, +[](drevThingRec* t, int, int) { ThingCall("pos " + std::to_string(t->index)); });
+    Spy(&drevNetThing_calls.sendFullThing,
+        +[](drevThingRec* t, int, uint32_t) { ThingCall("full " + std::to_string(t->index)); });
+    Spy(&drevNetThing_calls.sendState,
+        +[](drevThingRec* t, int, uint32_t) { ThingCall("state " + std::to_string(t->index)); });
+    Spy(&drevNetThing_calls.sendPos, +[](drevThingRec* t, int, int) { ThingCall("pos " + std::to_string(t->index)); });
     drevThing_Remove(made[3]); // removed since: not sent
     drevThing_FlushSync();
     drevNetMsg_outputMask = 0;
@@ -471,7 +475,7 @@ TEST_F(PoolTest, RemovedLevelThingsAreRecordedOnTheHost)
     MakeSlots(2);
     static std::vector<uint32_t> removed;
     removed.clear();
-    Spy(&drevMulti_AddRemovedThing, +[](uint32_t id) { removed.push_back(id); });
+    Spy(&drevMulti_calls.addRemovedThing, +[](uint32_t id) { removed.push_back(id); });
     drevThingRec* a = Create(Template(DREVTHING_COG));
     drevThingRec* b = Create(Template(DREVTHING_COG));
     a->netId = 0; // a level thing
