@@ -245,7 +245,7 @@ static void drevAI_TickImpl(float)
             (actor->mode & (DREVAI_MODE_ASLEEP | DREVAI_MODE_DISABLED)))
             continue;
         if (actor->interest && drevAI_ThingGone(actor->interest))
-            drevCog_SendToThingEx(thing, nullptr, DREVAI_MSG_AIEVENT, DREVAI_INTEREST_GONE, 0.0f, 0.0f, 0.0f);
+            drevCog_SendToThingEx(thing, nullptr, DREVCOG_MSG_AIEVENT, DREVAI_INTEREST_GONE, 0.0f, 0.0f, 0.0f);
         if (drevClock.totalMs >= actor->nextUpdate)
             drevAI_RunInstincts(actor);
     }
@@ -266,7 +266,7 @@ static int drevAI_DeliverEvent(drevAIActor* actor, int event, intptr_t argument,
         actor->mode &= ~DREVAI_MODE_ASLEEP;
     }
     if (event == DREVAI_EVENT_MODE_CHANGED)
-        drevCog_SendToThingEx(thing, nullptr, DREVAI_MSG_AIEVENT, (float)actor->mode, 0.0f, 0.0f, 0.0f);
+        drevCog_SendToThingEx(thing, nullptr, DREVCOG_MSG_AIEVENT, (float)actor->mode, 0.0f, 0.0f, 0.0f);
     uint32_t count = actor->numInstincts;
     if (count > DREVAI_ACTOR_INSTINCTS)
         count = DREVAI_ACTOR_INSTINCTS;

@@ -72,12 +72,6 @@ enum : int {
 // drevAIInstinctState::flags
 enum : uint32_t { DREVAIINSTINCT_DISABLED = 0x1 };
 
-// Script messages the AI sends to its things.
-enum : int {
-    DREVAI_MSG_ARRIVED = 11,
-    DREVAI_MSG_AIEVENT = 24,
-};
-
 // Handler of an instinct: (actor, class entry, its per-actor state, event,
 // argument); non-zero means handled. Periodic runs pass event 0.
 typedef int (*drevAIInstinctFn)(drevAIActor* actor, drevAIClassInstinct* instinct, drevAIInstinctState* state,

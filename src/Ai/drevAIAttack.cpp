@@ -29,7 +29,6 @@ constexpr int kSubmodeJump = 27;
 constexpr int kSubmodeCharge = 43;
 constexpr int kSoundFire1 = 71;
 constexpr int kSoundJump = 36;
-constexpr int kMsgFire = 36;
 constexpr uint32_t kLeapLockMs = 300;
 constexpr uint32_t kChargeLockMs = 2000;
 
@@ -108,7 +107,7 @@ int Shoot(drevAIActor* actor, drevThingRec* templ, rendVector3 aim, float spread
     drevThingRec* shot =
         drevAI_FireSlot(thing, templ, &aim, &actor->firePoint, nullptr, submode, speedScale, fireFlags, 0.0f);
     if (shot)
-        drevCog_SendToThingEx(thing, shot, kMsgFire, 0.0f, 0.0f, 0.0f, 0.0f);
+        drevCog_SendToThingEx(thing, shot, DREVCOG_MSG_FIRE, 0.0f, 0.0f, 0.0f, 0.0f);
     return 1;
 }
 

@@ -28,7 +28,7 @@ void Fire(drevThingRec* thing, drevThingRec* templ, const rendVector3& aim, cons
 {
     drevThingRec* shot = drevAI_FireSlot(thing, templ, &aim, &from, nullptr, submode, 1.0f, 0, 0.0f);
     if (shot)
-        drevCog_SendToThingEx(thing, shot, kMsgFire, 0.0f, 0.0f, 0.0f, 0.0f);
+        drevCog_SendToThingEx(thing, shot, DREVCOG_MSG_FIRE, 0.0f, 0.0f, 0.0f, 0.0f);
 }
 
 // Away from the flee-from thing at a random slant, or across the way it

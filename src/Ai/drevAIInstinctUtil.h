@@ -37,7 +37,6 @@ enum : int {
 constexpr int kSubmodeFire = 8;
 constexpr int kSubmodeFire3 = 9;
 constexpr int kSubmodeVictory = 37;
-constexpr int kMsgFire = 36;
 
 // Argument n (from 1) of the class line, and its floor.
 inline float Arg(const drevAIClassInstinct* inst, int n) { return inst->aArgs[n - 1]; }

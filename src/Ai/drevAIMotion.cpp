@@ -179,7 +179,7 @@ static void drevAI_Arrive(drevAIActor* actor)
     thing->physics.vel = {};
     actor->mode &= ~DREVAI_MODE_MOVING;
     drevSoundClass_StopMode(thing, kSoundMoving);
-    drevCog_SendToThing(thing, nullptr, DREVAI_MSG_ARRIVED);
+    drevCog_SendToThing(thing, nullptr, DREVCOG_MSG_ARRIVED);
     drevAI_SendEvent(actor, DREVAI_EVENT_ARRIVED, nullptr);
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <iterator>
 
 #include "Cog/drevCogParse.h"
 #include "Cog/drevCogVerbs.h"
@@ -38,18 +39,70 @@ struct MessageConstant {
     int32_t id;
 };
 
-// In the order the global table receives them.
-const MessageConstant kMessageConstants[] = {
-    {"activate", 1},      {"activated", 1},   {"startup", 3},     {"timer", 4},         {"blocked", 5},
-    {"entered", 6},       {"exited", 7},      {"crossed", 8},     {"sighted", 9},       {"damaged", 10},
-    {"arrived", 11},      {"killed", 12},     {"pulse", 13},      {"touched", 14},      {"created", 15},
-    {"loading", 16},      {"selected", 17},   {"deselected", 18}, {"changed", 20},      {"deactivated", 21},
-    {"shutdown", 22},     {"respawn", 23},    {"removed", 2},     {"autoselect", 19},   {"aievent", 24},
-    {"skill", 25},        {"taken", 26},      {"user0", 27},      {"user1", 28},        {"user2", 29},
-    {"user3", 30},        {"user4", 31},      {"user5", 32},      {"user6", 33},        {"user7", 34},
-    {"newplayer", 35},    {"fire", 36},       {"join", 37},       {"leave", 38},        {"splash", 39},
-    {"trigger", 40},      {"preblock", 41},   {"escaped", 42},    {"attachkilled", 43}, {"playeraction", 44},
+// In the order the global table receives them; "activate" and "activated"
+// both name message 1.
+constexpr MessageConstant kMessageConstants[] = {
+    {"activate", DREVCOG_MSG_ACTIVATED},
+    {"activated", DREVCOG_MSG_ACTIVATED},
+    {"startup", DREVCOG_MSG_STARTUP},
+    {"timer", DREVCOG_MSG_TIMER},
+    {"blocked", DREVCOG_MSG_BLOCKED},
+    {"entered", DREVCOG_MSG_ENTERED},
+    {"exited", DREVCOG_MSG_EXITED},
+    {"crossed", DREVCOG_MSG_CROSSED},
+    {"sighted", DREVCOG_MSG_SIGHTED},
+    {"damaged", DREVCOG_MSG_DAMAGED},
+    {"arrived", DREVCOG_MSG_ARRIVED},
+    {"killed", DREVCOG_MSG_KILLED},
+    {"pulse", DREVCOG_MSG_PULSE},
+    {"touched", DREVCOG_MSG_TOUCHED},
+    {"created", DREVCOG_MSG_CREATED},
+    {"loading", DREVCOG_MSG_LOADING},
+    {"selected", DREVCOG_MSG_SELECTED},
+    {"deselected", DREVCOG_MSG_DESELECTED},
+    {"changed", DREVCOG_MSG_CHANGED},
+    {"deactivated", DREVCOG_MSG_DEACTIVATED},
+    {"shutdown", DREVCOG_MSG_SHUTDOWN},
+    {"respawn", DREVCOG_MSG_RESPAWN},
+    {"removed", DREVCOG_MSG_REMOVED},
+    {"autoselect", DREVCOG_MSG_AUTOSELECT},
+    {"aievent", DREVCOG_MSG_AIEVENT},
+    {"skill", DREVCOG_MSG_SKILL},
+    {"taken", DREVCOG_MSG_TAKEN},
+    {"user0", DREVCOG_MSG_USER0},
+    {"user1", DREVCOG_MSG_USER1},
+    {"user2", DREVCOG_MSG_USER2},
+    {"user3", DREVCOG_MSG_USER3},
+    {"user4", DREVCOG_MSG_USER4},
+    {"user5", DREVCOG_MSG_USER5},
+    {"user6", DREVCOG_MSG_USER6},
+    {"user7", DREVCOG_MSG_USER7},
+    {"newplayer", DREVCOG_MSG_NEWPLAYER},
+    {"fire", DREVCOG_MSG_FIRE},
+    {"join", DREVCOG_MSG_JOIN},
+    {"leave", DREVCOG_MSG_LEAVE},
+    {"splash", DREVCOG_MSG_SPLASH},
+    {"trigger", DREVCOG_MSG_TRIGGER},
+    {"preblock", DREVCOG_MSG_PREBLOCK},
+    {"escaped", DREVCOG_MSG_ESCAPED},
+    {"attachkilled", DREVCOG_MSG_ATTACHKILLED},
+    {"playeraction", DREVCOG_MSG_PLAYERACTION},
 };
+
+// Scripts can name every message of the engine.
+constexpr bool NamesEveryEngineMessage()
+{
+    for (int32_t id = DREVCOG_MSG_ACTIVATED; id <= DREVCOG_MSG_LAST_ENGINE; id++) {
+        bool named = false;
+        for (const MessageConstant& m : kMessageConstants)
+            named = named || m.id == id;
+        if (!named)
+            return false;
+    }
+    return true;
+}
+static_assert(NamesEveryEngineMessage(), "an engine message has no script name");
+static_assert(std::size(kMessageConstants) == DREVCOG_MSG_LAST_ENGINE + 1, "one name per message, two for message 1");
 
 constexpr int kTimerEventKind = 4;
 

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "Cog/drevCogMsg.h"
 #include "World/drevSector.h"
 #include "World/drevSurface.h"
 #include "World/drevThing.h"

@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "Cog/drevCogBytecode.h"
+#include "Cog/drevCogMsg.h"
 #include "Cog/drevCogParse.h"
 #include "Engine/drevGameHooks.h"
 #include "Engine/drevSound.h"
@@ -40,14 +42,69 @@ drevAIClassRec* drevCogInterp_AIClassAt(drevWorldRec* world, int32_t index)
 
 namespace {
 
-const char* const kMessageNames[] = {
-    "invalid",  "activate",     "removed",      "startup",   "timer",      "blocked",  "entered", "exited",
-    "crossed",  "sighted",      "damaged",      "arrived",   "killed",     "pulse",    "touched", "created",
-    "load",     "selected",     "deselected",   "autoselect", "changed",   "deactivate", "shutdown", "respawn",
-    "aievent",  "skill",        "taken",        "user0",     "user1",      "user2",    "user3",   "user4",
-    "user5",    "user6",        "user7",        "newplayer", "fire",       "join",     "leave",   "splash",
-    "trigger",  "preblock",     "escaped",      "attachkilled", "playeraction",
+// Trace texts of the engine's messages, in id order; three differ from the
+// script names ("activate", "load", "deactivate").
+struct TraceName {
+    drevCogMsg id;
+    const char* text;
 };
+constexpr TraceName kMessageNames[] = {
+    {DREVCOG_MSG_NONE, "invalid"},
+    {DREVCOG_MSG_ACTIVATED, "activate"},
+    {DREVCOG_MSG_REMOVED, "removed"},
+    {DREVCOG_MSG_STARTUP, "startup"},
+    {DREVCOG_MSG_TIMER, "timer"},
+    {DREVCOG_MSG_BLOCKED, "blocked"},
+    {DREVCOG_MSG_ENTERED, "entered"},
+    {DREVCOG_MSG_EXITED, "exited"},
+    {DREVCOG_MSG_CROSSED, "crossed"},
+    {DREVCOG_MSG_SIGHTED, "sighted"},
+    {DREVCOG_MSG_DAMAGED, "damaged"},
+    {DREVCOG_MSG_ARRIVED, "arrived"},
+    {DREVCOG_MSG_KILLED, "killed"},
+    {DREVCOG_MSG_PULSE, "pulse"},
+    {DREVCOG_MSG_TOUCHED, "touched"},
+    {DREVCOG_MSG_CREATED, "created"},
+    {DREVCOG_MSG_LOADING, "load"},
+    {DREVCOG_MSG_SELECTED, "selected"},
+    {DREVCOG_MSG_DESELECTED, "deselected"},
+    {DREVCOG_MSG_AUTOSELECT, "autoselect"},
+    {DREVCOG_MSG_CHANGED, "changed"},
+    {DREVCOG_MSG_DEACTIVATED, "deactivate"},
+    {DREVCOG_MSG_SHUTDOWN, "shutdown"},
+    {DREVCOG_MSG_RESPAWN, "respawn"},
+    {DREVCOG_MSG_AIEVENT, "aievent"},
+    {DREVCOG_MSG_SKILL, "skill"},
+    {DREVCOG_MSG_TAKEN, "taken"},
+    {DREVCOG_MSG_USER0, "user0"},
+    {DREVCOG_MSG_USER1, "user1"},
+    {DREVCOG_MSG_USER2, "user2"},
+    {DREVCOG_MSG_USER3, "user3"},
+    {DREVCOG_MSG_USER4, "user4"},
+    {DREVCOG_MSG_USER5, "user5"},
+    {DREVCOG_MSG_USER6, "user6"},
+    {DREVCOG_MSG_USER7, "user7"},
+    {DREVCOG_MSG_NEWPLAYER, "newplayer"},
+    {DREVCOG_MSG_FIRE, "fire"},
+    {DREVCOG_MSG_JOIN, "join"},
+    {DREVCOG_MSG_LEAVE, "leave"},
+    {DREVCOG_MSG_SPLASH, "splash"},
+    {DREVCOG_MSG_TRIGGER, "trigger"},
+    {DREVCOG_MSG_PREBLOCK, "preblock"},
+    {DREVCOG_MSG_ESCAPED, "escaped"},
+    {DREVCOG_MSG_ATTACHKILLED, "attachkilled"},
+    {DREVCOG_MSG_PLAYERACTION, "playeraction"},
+};
+
+constexpr bool TraceNamesInIdOrder()
+{
+    for (size_t i = 0; i < std::size(kMessageNames); i++)
+        if (kMessageNames[i].id != (int32_t)i)
+            return false;
+    return true;
+}
+static_assert(std::size(kMessageNames) == DREVCOG_MSG_LAST_ENGINE + 1, "a trace name for every engine message");
+static_assert(TraceNamesInIdOrder(), "trace names out of id order");
 
 // What a reference that names no symbol reads as.
 const drevCogValue kZeroValue = {DREVCOG_VALUE_INT, {.intValue = 0}};
@@ -145,8 +202,8 @@ void TraceEnd(const drevCogRec* cog)
 
 const char* drevCogInterp_MessageName(int messageId)
 {
-    if (messageId >= 0 && messageId < (int)(sizeof(kMessageNames) / sizeof(kMessageNames[0])))
-        return kMessageNames[messageId];
+    if (messageId >= 0 && messageId < (int)std::size(kMessageNames))
+        return kMessageNames[messageId].text;
     return "***MISSING***";
 }
 

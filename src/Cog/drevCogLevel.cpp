@@ -500,12 +500,12 @@ int drevCogLevel_Start()
     drevWorldRec* staticWorld = drevMain_pStaticWorld;
     for (int32_t i = 0; staticWorld && staticWorld->aCogs && i < staticWorld->numCogs; i++) {
         BindStatic(&staticWorld->aCogs[i]);
-        drevCogMessage_Send(&staticWorld->aCogs[i], 16, 0, 0, 0, 0, 0);
+        drevCogMessage_Send(&staticWorld->aCogs[i], DREVCOG_MSG_LOADING, 0, 0, 0, 0, 0);
     }
     drevWorldRec* world = drevMain_pCurrentWorld;
     for (int32_t i = 0; world && world != staticWorld && world->aCogs && i < world->numCogs; i++) {
         BindLevel(&world->aCogs[i]);
-        drevCogMessage_Send(&world->aCogs[i], 16, 0, 0, 0, 0, 0);
+        drevCogMessage_Send(&world->aCogs[i], DREVCOG_MSG_LOADING, 0, 0, 0, 0, 0);
     }
     drevCog_bLevelStarted = 1;
     return 1;
@@ -515,7 +515,7 @@ void drevCogLevel_End()
 {
     if (!drevCog_bLevelStarted)
         return;
-    drevCogMessage_SendToAll(22, 0, 0, 0, 0);
+    drevCogMessage_SendToAll(DREVCOG_MSG_SHUTDOWN, 0, 0, 0, 0);
     drevCog_numThingLinks = drevCog_numSectorLinks = drevCog_numSurfaceLinks = 0;
     drevCog_masterCog = nullptr;
     drevCog_actionCog = nullptr;

@@ -16,12 +16,6 @@ int drevCog_deliveryDepth = 0;
 
 namespace {
 
-constexpr int kMsgTimer = 4;
-constexpr int kMsgStartup = 3;
-constexpr int kMsgDamaged = 10;
-constexpr int kMsgPulse = 13;
-constexpr int kMsgShutdown = 22;
-constexpr int kMsgPlayerAction = 44;
 // Path state bits of a thing still moving or rotating along its path.
 constexpr uint32_t kPathMoving = 0x1 | 0x2;
 
@@ -40,7 +34,7 @@ bool LeftToHost(const drevCogRec* cog, int message)
 {
     if (!(drevGameState[DREVGAME_SESSION] & DREVGAME_MULTIPLAYER) || stdNet_bIsHost)
         return false;
-    if (message == kMsgStartup || message == kMsgShutdown)
+    if (message == DREVCOG_MSG_STARTUP || message == DREVCOG_MSG_SHUTDOWN)
         return false;
     return !(cog->flags & DREVCOG_FLAG_LOCAL);
 }
@@ -92,7 +86,7 @@ void Combine(int message, float answer, float* result, float* param0)
 {
     if (answer == DREVCOG_NO_ANSWER)
         return;
-    if (message == kMsgDamaged) {
+    if (message == DREVCOG_MSG_DAMAGED) {
         *result = answer;
         *param0 = answer;
     } else {
@@ -118,12 +112,12 @@ void TickCog(drevCogRec* cog, uint32_t now)
         return;
     if ((cog->flags & DREVCOG_FLAG_PULSE) && now >= cog->nextPulse) {
         cog->nextPulse = now + cog->pulsePeriod;
-        drevCogMessage_Send(cog, kMsgPulse, 0, 0, 0, 0, 0);
+        drevCogMessage_Send(cog, DREVCOG_MSG_PULSE, 0, 0, 0, 0, 0);
     }
     if ((cog->flags & DREVCOG_FLAG_TIMER) && now >= cog->timerTime) {
         cog->flags &= ~DREVCOG_FLAG_TIMER;
         cog->timerTime = 0;
-        drevCogMessage_Send(cog, kMsgTimer, 0, 0, 0, 0, 0);
+        drevCogMessage_Send(cog, DREVCOG_MSG_TIMER, 0, 0, 0, 0, 0);
     }
     if (cog->runState == DREVCOG_SLEEPING && cog->waitArg < now) {
         if (Traced(cog))
@@ -186,7 +180,7 @@ float drevCog_SendMessageEx(drevCogRec* cog, int message, int senderType, int se
         return DREVCOG_NO_ANSWER;
     }
     if (LeftToHost(cog, message)) {
-        if (message != kMsgPulse && message != kMsgTimer)
+        if (message != DREVCOG_MSG_PULSE && message != DREVCOG_MSG_TIMER)
             drevGameHooks_calls.sendScriptMessage(cog, message, senderType, senderIndex, sourceType, sourceIndex,
                                                   linkId, param0, param1, param2, param3,
                                                   (int)stdNet_GetHostPlayerId());
@@ -226,7 +220,7 @@ void drevCogMessage_Send(drevCogRec* cog, int message, int senderType, int sende
         return;
     }
     if (LeftToHost(cog, message)) {
-        if (message != kMsgPulse && message != kMsgTimer)
+        if (message != DREVCOG_MSG_PULSE && message != DREVCOG_MSG_TIMER)
             drevGameHooks_calls.sendScriptMessage(cog, message, senderType, senderIndex, sourceType, sourceIndex,
                                                   linkId, 0.0f, 0.0f, 0.0f, 0.0f, (int)stdNet_GetHostPlayerId());
         return;
@@ -259,7 +253,7 @@ void drevCog_SendToAllEx(int message, int senderType, int senderIndex, int sourc
 float drevCogMessage_SendToThingEx(drevThingRec* thing, drevThingRec* source, int message, float param0,
                                    float param1, float param2, float param3)
 {
-    float result = message == kMsgDamaged ? param0 : 0.0f;
+    float result = message == DREVCOG_MSG_DAMAGED ? param0 : 0.0f;
     if (!thing)
         return result;
     Source from = SourceOf(source);
@@ -308,7 +302,7 @@ float SendToLinked(const Link* links, const uint32_t* numLinks, Rec* record, Rec
             continue;
         float answer = drevCog_SendMessageEx(link.cog, message, senderType, (int)record->index, from.type,
                                              from.index, link.linkId, param0, param1, param2, param3);
-        if (message == kMsgDamaged) {
+        if (message == DREVCOG_MSG_DAMAGED) {
             if (answer != DREVCOG_NO_ANSWER)
                 param0 = answer;
             result = param0;
@@ -364,11 +358,11 @@ void drevCogMessage_ThingTick(drevThingRec* thing)
     uint32_t now = drevClock.totalMs;
     if ((thing->flags & DREVCOG_THING_PULSE) && thing->pulseDueMs <= now) {
         thing->pulseDueMs = now + thing->pulsePeriodMs;
-        drevCogMessage_SendToThingEx(thing, nullptr, kMsgPulse, 0.0f, 0.0f, 0.0f, 0.0f);
+        drevCogMessage_SendToThingEx(thing, nullptr, DREVCOG_MSG_PULSE, 0.0f, 0.0f, 0.0f, 0.0f);
     }
     if ((thing->flags & DREVCOG_THING_TIMER) && thing->timerDueMs <= now) {
         thing->flags &= ~DREVCOG_THING_TIMER;
-        drevCogMessage_SendToThingEx(thing, nullptr, kMsgTimer, 0.0f, 0.0f, 0.0f, 0.0f);
+        drevCogMessage_SendToThingEx(thing, nullptr, DREVCOG_MSG_TIMER, 0.0f, 0.0f, 0.0f, 0.0f);
     }
 }
 
@@ -378,7 +372,7 @@ int drevCog_OnTimerEvent(uint32_t, uint32_t* params)
         return 1;
     drevCogRec* cog = drevCog_GetByIndex((int32_t)params[0]);
     if (cog)
-        drevCog_SendMessageEx(cog, kMsgTimer, DREVCOG_SENDER_COG, (int)cog->index, 0, 0, (int)params[1],
+        drevCog_SendMessageEx(cog, DREVCOG_MSG_TIMER, DREVCOG_SENDER_COG, (int)cog->index, 0, 0, (int)params[1],
                               FloatOfWord(params[2]), FloatOfWord(params[3]), 0.0f, 0.0f);
     return 1;
 }
@@ -387,7 +381,7 @@ int drevCogMessage_SendPlayerAction(int event, int intArg, float flexArg)
 {
     if (!drevCog_actionCog || !(drevCog_actionMask & (1u << ((uint32_t)event & 31))))
         return 1;
-    float answer = drevCog_SendMessageEx(drevCog_actionCog, kMsgPlayerAction, 0, 0, 0, 0, 0, (float)event,
+    float answer = drevCog_SendMessageEx(drevCog_actionCog, DREVCOG_MSG_PLAYERACTION, 0, 0, 0, 0, 0, (float)event,
                                          (float)intArg, flexArg, 0.0f);
     return answer == 0.0f ? 0 : 1;
 }

@@ -17,8 +17,6 @@
 namespace {
 
 constexpr int kTimerEventKind = 4;
-constexpr int kMaxMessage = 44;
-constexpr int kMessageTrigger = 40;
 constexpr float kNoParam = -9999.0f;
 constexpr uint32_t kThingRemoveRequested = 0x2;
 constexpr uint32_t kThingDead = 0x200;
@@ -37,7 +35,7 @@ uint32_t SecondsToMs(float seconds)
     return ms >= 4294967295.0f ? 0xffffffffu : (uint32_t)ms;
 }
 
-bool ValidMessage(int message) { return message >= 0 && message <= kMaxMessage; }
+bool ValidMessage(int message) { return message >= 0 && message <= DREVCOG_MSG_LAST_ENGINE; }
 
 void Trace(const drevCogRec* cog, const char* format, float seconds)
 {
@@ -234,15 +232,15 @@ void SendTrigger(drevCogRec* cog)
         if (!player || !(player->flags & DREVCOG_PLAYER_IN_USE))
             return;
         if (thing != local) {
-            drevNetCog_SendMessage(nullptr, kMessageTrigger, DREVCOG_SENDER_THING, localIndex, 0, sourceId, 0, p[0],
+            drevNetCog_SendMessage(nullptr, DREVCOG_MSG_TRIGGER, DREVCOG_SENDER_THING, localIndex, 0, sourceId, 0, p[0],
                                    p[1], p[2], p[3], player->netId);
             return;
         }
     } else {
-        drevNetCog_SendMessage(nullptr, kMessageTrigger, DREVCOG_SENDER_THING, localIndex, 0, sourceId, 0, p[0], p[1],
-                               p[2], p[3], -1);
+        drevNetCog_SendMessage(nullptr, DREVCOG_MSG_TRIGGER, DREVCOG_SENDER_THING, localIndex, 0, sourceId, 0, p[0],
+                               p[1], p[2], p[3], -1);
     }
-    drevCog_SendToAllEx(kMessageTrigger, DREVCOG_SENDER_THING, localIndex, 0, sourceId, p[0], p[1], p[2], p[3]);
+    drevCog_SendToAllEx(DREVCOG_MSG_TRIGGER, DREVCOG_SENDER_THING, localIndex, 0, sourceId, p[0], p[1], p[2], p[3]);
 }
 
 // ---- cog state

@@ -9,11 +9,6 @@
 #include "Net/drevNetMsg.h"
 #include "Win95/stdNet.h"
 
-namespace {
-constexpr int kMessageStartup = 3;
-constexpr int kMessageShutdown = 22;
-} // namespace
-
 drevCogPlayerFields drevCogPlayer_aStandIn[32];
 
 drevCogPlayerFields* drevCogPlayer_GetSlot(int playerNum)
@@ -84,8 +79,8 @@ int drevCogVerbs_RegisterTable(drevCogSymbolTable* table, const drevCogVerbEntry
 
 bool drevCogVerbs_MaySync(const drevCogRec* cog)
 {
-    return drevNetMsg_outputMask != 0 && !(cog->flags & DREVCOG_FLAG_NO_SYNC) && cog->messageId != kMessageStartup &&
-           cog->messageId != kMessageShutdown;
+    return drevNetMsg_outputMask != 0 && !(cog->flags & DREVCOG_FLAG_NO_SYNC) &&
+           cog->messageId != DREVCOG_MSG_STARTUP && cog->messageId != DREVCOG_MSG_SHUTDOWN;
 }
 
 bool drevCogVerbs_IsMulti() { return (drevGameState[DREVGAME_SESSION] & DREVGAME_MULTIPLAYER) != 0; }

@@ -15,7 +15,6 @@ namespace {
 
 constexpr int32_t kHighestWeapon = 10;
 constexpr uint32_t kNumBins = 200;
-constexpr int kMessageSkill = 25;
 constexpr rendVector3 kZero{0.0f, 0.0f, 0.0f};
 
 drevThingRec* PopThing(drevCogRec* cog) { return drevCogInterp_PopThing(cog); }
@@ -198,13 +197,14 @@ void SkillTarget(drevCogRec* cog)
     }
     bool bMulti = (drevGameState[DREVGAME_SESSION] & DREVGAME_MULTIPLAYER) != 0;
     if (!bMulti || target->type != DREVTHING_PLAYER) {
-        drevCogInterp_PushFlex(cog, drevCog_SendMessageEx(target->classCog, kMessageSkill, DREVCOG_SENDER_THING,
+        drevCogInterp_PushFlex(cog, drevCog_SendMessageEx(target->classCog, DREVCOG_MSG_SKILL, DREVCOG_SENDER_THING,
                                                           target->index, DREVCOG_SENDER_THING, source->index, 0,
                                                           value0, value1, 0.0f, 0.0f));
         return;
     }
-    drevNetCog_SendMessage(target->classCog, kMessageSkill, DREVCOG_SENDER_THING, target->index, DREVCOG_SENDER_THING,
-                           source->index, 0, value0, value1, 0.0f, 0.0f, drevPlayer_GetNetId(target));
+    drevNetCog_SendMessage(target->classCog, DREVCOG_MSG_SKILL, DREVCOG_SENDER_THING, target->index,
+                           DREVCOG_SENDER_THING, source->index, 0, value0, value1, 0.0f, 0.0f,
+                           drevPlayer_GetNetId(target));
     drevCogInterp_PushFlex(cog, 0.0f);
 }
 

@@ -18,13 +18,6 @@
 #include "World/drevSector.h"
 #include "World/drevThing.h"
 
-// Script messages.
-enum : int {
-    MSG_BLOCKED = 5,
-    MSG_KILLED = 12,
-    MSG_PREBLOCK = 41,
-    MSG_ATTACH_KILLED = 43,
-};
 // Sound-class modes.
 enum : int {
     MODE_DEFLECTED = 49,
@@ -112,8 +105,8 @@ float drevActor_Damage(drevThingRec* thing, drevThingRec* source, float amount, 
         if (a->health <= 0.0f)
             return amount;
         if (drevActor_IsPlayer(thing)) {
-            amount = drevGameHooks_calls.filterDamage(thing, 3, source ? source->index : -1, 10, 16, amount, type, 0,
-                                                      0);
+            amount = drevGameHooks_calls.filterDamage(thing, 3, source ? source->index : -1, DREVCOG_MSG_DAMAGED, 16,
+                                                      amount, type, 0, 0);
             if (amount == 0.0f)
                 return 0.0f;
         }
@@ -182,9 +175,9 @@ static bool drevActor_TellScripts(drevThingRec* thing, drevThingRec* source)
 {
     if (!(thing->flags & DREVTHING_HAS_SCRIPTS))
         return true;
-    drevCog_SendToThing(thing, source, MSG_KILLED);
+    drevCog_SendToThing(thing, source, DREVCOG_MSG_KILLED);
     for (drevThingRec* child = thing->firstChild; child; child = child->nextSibling)
-        drevCog_SendToThingEx(child, source, MSG_ATTACH_KILLED, (float)thing->index, 0.0f, 0.0f, 0.0f);
+        drevCog_SendToThingEx(child, source, DREVCOG_MSG_ATTACHKILLED, (float)thing->index, 0.0f, 0.0f, 0.0f);
     return !(thing->flags & DREVTHING_REMOVED);
 }
 
@@ -385,7 +378,7 @@ int drevActor_Deflect(drevThingRec* weapon, drevThingRec* actor, drevCollideHit*
     if (!drevActor_InCone(weapon, actor, &d))
         return 0;
     // Only a script's answer consents: no handler at all is no consent.
-    float consent = drevCog_SendToThingEx(actor, weapon, MSG_PREBLOCK, 0.0f, 0.0f, 0.0f, 0.0f);
+    float consent = drevCog_SendToThingEx(actor, weapon, DREVCOG_MSG_PREBLOCK, 0.0f, 0.0f, 0.0f, 0.0f);
     if (consent == 0.0f || consent == DREVCOG_NO_ANSWER)
         return 0;
     rendVector3 before = weapon->physics.vel;
@@ -401,7 +394,7 @@ int drevActor_Deflect(drevThingRec* weapon, drevThingRec* actor, drevCollideHit*
     drevPuppet_PlayMode(actor, rendVector_Dot3(&actor->orient.up, &d) > 0.0f ? SUBMODE_BLOCK : SUBMODE_BLOCK2,
                         nullptr);
     weapon->weapon.typeFlags &= ~0x1u;
-    drevCog_SendToThing(actor, weapon, MSG_BLOCKED);
+    drevCog_SendToThing(actor, weapon, DREVCOG_MSG_BLOCKED);
     weapon->creator = actor;
     weapon->creatorSerial = actor->serial;
     return 1;

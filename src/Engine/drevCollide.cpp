@@ -35,8 +35,6 @@ rendVector3 gFirstNormal;
 constexpr int kMaxCarryDepth = 32;
 int gCarryDepth = 0;
 
-constexpr int kMsgCrossed = 8;
-constexpr int kMsgTouched = 14;
 constexpr int kSoundHitHard = 46;
 constexpr int kSoundHitMetal = 47;
 constexpr int kSoundHitDamaged = 53;
@@ -117,7 +115,7 @@ int Respond(drevThingRec* thing, drevCollideHit* hit)
         rendVector3 before = thing->position;
         drevSurfaceRec* surface = hit->surface;
         if (surface->flags & DREVSURFACE_COG_LINKED)
-            drevCog_SendToSurface(surface, thing, kMsgCrossed);
+            drevCog_SendToSurface(surface, thing, DREVCOG_MSG_CROSSED);
         if (surface->adjoin && surface->adjoin->sector)
             drevThing_EnterSector(thing, surface->adjoin->sector, 0);
         const rendVector3& p = thing->position;
@@ -393,7 +391,7 @@ int drevCollide_DefaultSurfaceResponse(drevThingRec* thing, drevSurfaceRec* surf
         uint32_t now = drevClock.lastUpdateMs;
         if (now >= surface->lastTouchMs + 500u) {
             surface->lastTouchMs = now;
-            drevCog_SendToSurface(surface, thing, kMsgTouched);
+            drevCog_SendToSurface(surface, thing, DREVCOG_MSG_TOUCHED);
         }
     }
     PlayHitSound(thing, -Dot(u, hit->normal), (surface->flags & DREVSURFACE_METAL) != 0);
@@ -410,9 +408,9 @@ int drevCollide_DefaultThingResponse(drevThingRec* a, drevThingRec* b, drevColli
         b = swap;
     }
     if ((a->flags & DREVTHING_HAS_SCRIPTS) && !(a->flags & DREVTHING_REMOTE))
-        drevCog_SendToThing(a, b, kMsgTouched);
+        drevCog_SendToThing(a, b, DREVCOG_MSG_TOUCHED);
     if ((b->flags & DREVTHING_HAS_SCRIPTS) && !(a->flags & DREVTHING_REMOTE))
-        drevCog_SendToThing(b, a, kMsgTouched);
+        drevCog_SendToThing(b, a, DREVCOG_MSG_TOUCHED);
     const rendVector3 n = hit->normal;
     if (HasMass(a)) {
         if (HasMass(b)) {

@@ -9,13 +9,6 @@
 #include "Platform/platRandom.h"
 #include "World/drevThing.h"
 
-// Script messages.
-enum : int {
-    MSG_TOUCHED = 14,
-    MSG_RESPAWN = 23,
-    MSG_TAKEN = 26,
-};
-
 constexpr uint32_t LINGER_MS = 3000;
 constexpr float DEFAULT_RESPAWN_FACTOR = 0.9f;
 
@@ -49,7 +42,7 @@ int drevItem_Touched(drevThingRec* item, drevThingRec* player, drevCollideHit*, 
         return 0;
     uint32_t now = drevClock.totalMs;
     if (item->item.nextTouchMs < now) {
-        drevCog_SendToThing(item, player, MSG_TOUCHED);
+        drevCog_SendToThing(item, player, DREVCOG_MSG_TOUCHED);
         item->item.nextTouchMs = now + DREVITEM_TOUCH_MS;
     }
     return 0;
@@ -79,7 +72,7 @@ void drevItem_Take(drevThingRec* item, drevThingRec* taker, int bHost)
         return;
     }
     if (taker && taker == drevPlayer_pLocalThing)
-        drevCog_SendToThing(item, taker, MSG_TAKEN);
+        drevCog_SendToThing(item, taker, DREVCOG_MSG_TAKEN);
     if (!drevItem_Respawns(item)) {
         drevThing_Destroy(item);
         return;
@@ -120,7 +113,7 @@ void drevItem_Respawn(drevThingRec* item)
             item->collideType = 1;
             item->flags &= ~DREVTHING_HIDDEN;
         }
-        drevCog_SendToThing(item, item, MSG_RESPAWN);
+        drevCog_SendToThing(item, item, DREVCOG_MSG_RESPAWN);
     } else if ((uint32_t)(item->lastDrawnFrame + 1) == drevMain_frameCount) {
         item->lifetimeMs = LINGER_MS;
     } else {

@@ -215,7 +215,7 @@ static void drevMain_SendCreatedMessages(drevWorldRec* world)
         if (thing->type == DREVTHING_FREE)
             continue;
         if (thing->classCog)
-            drevCog_SendMessage(thing->classCog, 15, DREVCOG_SENDER_THING, i, 0, 0, 0);
+            drevCog_SendMessage(thing->classCog, DREVCOG_MSG_CREATED, DREVCOG_SENDER_THING, i, 0, 0, 0);
         if (thing->type == DREVTHING_ACTOR)
             drevActor_ScaleHealthForDifficulty(thing);
     }
@@ -234,7 +234,7 @@ void drevMain_StartLevel()
     drevWorldRec* world = drevMain_pCurrentWorld;
     drevMain_ResetClock();
     drevInventory_LevelReset(drevPlayer_pLocalThing);
-    drevCog_SendToAll(3, 0, 0, 0, 0);
+    drevCog_SendToAll(DREVCOG_MSG_STARTUP, 0, 0, 0, 0);
     if (world)
         drevMain_SendCreatedMessages(world);
     if (drevGameState[DREVGAME_SESSION] & DREVGAME_MULTIPLAYER) {

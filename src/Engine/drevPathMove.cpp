@@ -23,8 +23,6 @@ using namespace drevVec;
 
 namespace {
 
-constexpr int kMsgBlocked = 5;
-constexpr int kMsgArrived = 11;
 constexpr int kSoundStartMove = 3;
 constexpr int kSoundStopMove = 4;
 constexpr int kSoundMoving = 5;
@@ -51,7 +49,7 @@ void Arrive(drevThingRec* thing)
     drevSoundClass_StopMode(thing, kSoundMoving);
     drevSoundClass_PlayModeFirst(thing, kSoundStopMove);
     if (ListensToScripts(thing))
-        drevCog_SendToThing(thing, nullptr, kMsgArrived);
+        drevCog_SendToThing(thing, nullptr, DREVCOG_MSG_ARRIVED);
 }
 
 void StartStraightMove(drevThingRec* thing, const rendVector3& target)
@@ -356,7 +354,7 @@ int drevPathMove_Resume(drevThingRec* thing)
 void drevPathMove_SendBlocked(drevThingRec* thing)
 {
     if (thing && ListensToScripts(thing))
-        drevCog_SendToThing(thing, nullptr, kMsgBlocked);
+        drevCog_SendToThing(thing, nullptr, DREVCOG_MSG_BLOCKED);
 }
 
 static void drevPathMove_DoCopyFramesOffset(drevThingRec* thing, const drevThingRec* templateThing,

@@ -160,7 +160,7 @@ void drevRender_LookThrough(drevSectorRec* sector, drevAdjoinRec* adjoin, const 
     drevRender_WalkSector(adjoin->sector, &beyond, beyondDistance);
 }
 
-void drevRender_SendSighted(drevSectorRec* sector) { drevCog_SendToSector(sector, nullptr, DREVRENDER_MSG_SIGHTED); }
+void drevRender_SendSighted(drevSectorRec* sector) { drevCog_SendToSector(sector, nullptr, DREVCOG_MSG_SIGHTED); }
 
 void drevRender_SetupFrameCore(drevCameraRec* camera)
 {

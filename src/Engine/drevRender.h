@@ -35,9 +35,6 @@ enum {
     DREVRENDER_MAX_SPRITES = 8,
 };
 
-// Script message a sector or thing gets when it is first seen.
-constexpr int DREVRENDER_MSG_SIGHTED = 9;
-
 struct drevRenderIRMode {
     int bOn;
     float sectorLight;

@@ -274,7 +274,7 @@ int drevRender_DrawThing(drevThingRec* thing)
 {
     if (!(thing->flags & DREVTHING_SEEN)) {
         if (thing->flags & DREVTHING_HAS_SCRIPTS)
-            drevCog_SendToThing(thing, nullptr, DREVRENDER_MSG_SIGHTED);
+            drevCog_SendToThing(thing, nullptr, DREVCOG_MSG_SIGHTED);
         // An actor first seen by the player wakes up.
         const auto sighted = drevThing_ControlCalls(DREVTHING_CONTROL_AI)->sighted;
         if (thing->controlType == DREVTHING_CONTROL_AI && thing->aiActor && sighted)

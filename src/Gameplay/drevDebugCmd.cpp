@@ -42,7 +42,6 @@ constexpr int kNameChars = 32;
 constexpr uint32_t kFlying = 0x2000;
 constexpr uint32_t kGravity = 0x1;
 constexpr uint32_t kInvulnerable = 0x8;
-constexpr int kActivated = 1;
 
 void Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void Printf(const char* format, ...)
@@ -524,7 +523,7 @@ int Activate(drevConsoleCmd*, char* rest)
         return 1;
     drevCogRec* cog = drevInventory_GetBinCog(thing, (int)bin);
     if (cog && drevInventory_IsAvailable(thing, (int)bin))
-        drevCog_SendMessage(cog, kActivated, 0, (int)bin, 3, thing->index, 0);
+        drevCog_SendMessage(cog, DREVCOG_MSG_ACTIVATED, 0, (int)bin, 3, thing->index, 0);
     return 1;
 }
 

@@ -104,7 +104,7 @@ static float StoreAmount(drevThingRec* thing, int bin, float amount)
         s->amount = amount;
         s->flags |= DREVBINSTATE_CHANGED;
         if (def->cog)
-            drevCog_SendMessage(def->cog, DREVINV_MSG_CHANGED, SENDER_NONE, 0, SOURCE_THING, thing->index, bin);
+            drevCog_SendMessage(def->cog, DREVCOG_MSG_CHANGED, SENDER_NONE, 0, SOURCE_THING, thing->index, bin);
     }
     return s->amount;
 }
@@ -185,7 +185,7 @@ static int OwnActivateBin(drevThingRec* thing, drevCogRec* cog, float interval, 
         return 1;
     if (now >= s->nextRepeatTime) {
         if (cog)
-            drevCog_SendMessage(cog, DREVINV_MSG_FIRE, SENDER_BIN, bin, SOURCE_THING, thing->index, 0);
+            drevCog_SendMessage(cog, DREVCOG_MSG_FIRE, SENDER_BIN, bin, SOURCE_THING, thing->index, 0);
         s->nextRepeatTime = now + interval;
     }
     return 1;
@@ -222,7 +222,7 @@ void drevInventory_Tick(drevThingRec* thing, float)
         if (!(s->repeatInterval > 0.0f) || s->nextRepeatTime > now || !(def->flags & DREVBIN_SKILL) || !def->cog)
             continue;
         s->nextRepeatTime = now + s->repeatInterval;
-        drevCog_SendMessage(def->cog, DREVINV_MSG_FIRE, SENDER_BIN, bin, SOURCE_THING, thing->index, 0);
+        drevCog_SendMessage(def->cog, DREVCOG_MSG_FIRE, SENDER_BIN, bin, SOURCE_THING, thing->index, 0);
     }
 }
 
@@ -285,12 +285,12 @@ static void Select(drevThingRec* thing, int bin, int32_t* current, int32_t* bInU
 {
     if (!IsAvailable(thing, bin))
         return;
-    SendToBin(thing, *current, DREVINV_MSG_DESELECTED, SENDER_BIN);
+    SendToBin(thing, *current, DREVCOG_MSG_DESELECTED, SENDER_BIN);
     if (*bInUse) {
-        SendToBin(thing, *current, DREVINV_MSG_DEACTIVATED, SENDER_BIN);
+        SendToBin(thing, *current, DREVCOG_MSG_DEACTIVATED, SENDER_BIN);
         *bInUse = 0;
     }
-    SendToBin(thing, bin, DREVINV_MSG_SELECTED, SENDER_BIN);
+    SendToBin(thing, bin, DREVCOG_MSG_SELECTED, SENDER_BIN);
     *current = bin;
 }
 
@@ -326,13 +326,13 @@ static void StepSkill(drevThingRec* thing, int step, int senderType)
     int cur = player->curSkill;
     int next = step > 0 ? drevInventory_NextInGroup(thing, cur, DREVBIN_SKILL)
                         : drevInventory_PrevInGroup(thing, cur, DREVBIN_SKILL);
-    SendToBin(thing, cur, DREVINV_MSG_DESELECTED, senderType);
+    SendToBin(thing, cur, DREVCOG_MSG_DESELECTED, senderType);
     if (drevInventory_input.bSkillInUse) {
-        SendToBin(thing, cur, DREVINV_MSG_DEACTIVATED, senderType);
+        SendToBin(thing, cur, DREVCOG_MSG_DEACTIVATED, senderType);
         drevInventory_input.bSkillInUse = 0;
     }
     if (next >= 0) {
-        SendToBin(thing, next, DREVINV_MSG_SELECTED, senderType);
+        SendToBin(thing, next, DREVCOG_MSG_SELECTED, senderType);
         player->curSkill = next;
     }
 }
@@ -416,7 +416,7 @@ void drevInventory_SendKilled(drevThingRec* thing, drevThingRec* killer)
     for (int bin = 0; bin < DREVINVENTORY_NUM_BINS; bin++) {
         drevCogRec* cog = CogOf(bin);
         if (cog && IsAvailable(thing, bin))
-            drevCog_SendMessage(cog, DREVINV_MSG_KILLED, SOURCE_THING, thing->index, SOURCE_THING,
+            drevCog_SendMessage(cog, DREVCOG_MSG_KILLED, SOURCE_THING, thing->index, SOURCE_THING,
                                 killer ? killer->index : -1, 0);
     }
 }

@@ -38,18 +38,6 @@ enum : uint32_t {
     DREVBINSTATE_ASSIGNED = 0x8,
 };
 
-// Script messages of the inventory and weapon conversations.
-enum : int {
-    DREVINV_MSG_ACTIVATED = 1,
-    DREVINV_MSG_KILLED = 12,
-    DREVINV_MSG_SELECTED = 17,
-    DREVINV_MSG_DESELECTED = 18,
-    DREVINV_MSG_AUTOSELECT = 19,
-    DREVINV_MSG_CHANGED = 20,
-    DREVINV_MSG_DEACTIVATED = 21,
-    DREVINV_MSG_FIRE = 36,
-};
-
 struct drevBinDef {
     uint32_t flags;
     char name[128];

@@ -60,21 +60,21 @@ static void ReleaseAll(drevThingRec* thing)
         slot.bDown = 0;
         Allowed(EVENT_USE_SKILL, 0, (float)slot.bin);
         if (Usable(thing, slot.bin))
-            Send(thing, slot.bin, DREVINV_MSG_DEACTIVATED, SENDER_NONE);
+            Send(thing, slot.bin, DREVCOG_MSG_DEACTIVATED, SENDER_NONE);
     }
     if (In().bItemInUse) {
         In().bItemInUse = 0;
         int item = drevInventory_GetCurItem(thing);
         Allowed(EVENT_USE_ITEM, 0, (float)item);
         if (drevInventory_IsAvailable(thing, item))
-            Send(thing, item, DREVINV_MSG_DEACTIVATED, SENDER_NONE);
+            Send(thing, item, DREVCOG_MSG_DEACTIVATED, SENDER_NONE);
     }
     if (In().bSkillInUse) {
         In().bSkillInUse = 0;
         int skill = drevInventory_GetCurSkill(thing);
         Allowed(EVENT_USE_SKILL, 0, (float)skill);
         if (drevInventory_IsAvailable(thing, skill))
-            Send(thing, skill, DREVINV_MSG_DEACTIVATED, SENDER_NONE);
+            Send(thing, skill, DREVCOG_MSG_DEACTIVATED, SENDER_NONE);
     }
 }
 
@@ -88,7 +88,7 @@ static void UseKey(drevThingRec* thing, int function, int event, int bin, int32_
         if (*inUse) {
             *inUse = 0;
             if (drevInventory_IsAvailable(thing, bin))
-                Send(thing, bin, DREVINV_MSG_DEACTIVATED, SENDER_NONE);
+                Send(thing, bin, DREVCOG_MSG_DEACTIVATED, SENDER_NONE);
         }
         return;
     }
@@ -99,7 +99,7 @@ static void UseKey(drevThingRec* thing, int function, int event, int bin, int32_
         return;
     *inUse = 1;
     if (RepeatDue(thing, bin) && Usable(thing, bin))
-        Send(thing, bin, DREVINV_MSG_ACTIVATED, SENDER_BIN);
+        Send(thing, bin, DREVCOG_MSG_ACTIVATED, SENDER_BIN);
 }
 
 static void HotkeyUp(drevThingRec* thing, drevHotkeySlot& slot, uint32_t defFlags)
@@ -114,7 +114,7 @@ static void HotkeyUp(drevThingRec* thing, drevHotkeySlot& slot, uint32_t defFlag
         bCurrent = drevInventory_GetCurItem(thing) == slot.bin;
     }
     if (bCurrent && Usable(thing, slot.bin))
-        Send(thing, slot.bin, DREVINV_MSG_DEACTIVATED, SENDER_NONE);
+        Send(thing, slot.bin, DREVCOG_MSG_DEACTIVATED, SENDER_NONE);
 }
 
 static void HotkeyDown(drevThingRec* thing, drevHotkeySlot& slot, uint32_t defFlags)
@@ -135,7 +135,7 @@ static void HotkeyDown(drevThingRec* thing, drevHotkeySlot& slot, uint32_t defFl
         bUse = true;
     }
     if (bUse && RepeatDue(thing, bin) && Usable(thing, bin))
-        Send(thing, bin, DREVINV_MSG_ACTIVATED, SENDER_BIN);
+        Send(thing, bin, DREVCOG_MSG_ACTIVATED, SENDER_BIN);
 }
 
 static void Hotkeys(drevThingRec* thing)

@@ -42,8 +42,6 @@ constexpr uint32_t kScripted = 0x400;
 constexpr uint32_t kVacant = 0x80000;
 constexpr uint32_t kSectorPit = 0x40;
 constexpr uint32_t kDebugDevMode = 0x100;
-constexpr int kMsgKilled = 12;
-constexpr int kMsgNewPlayer = 35;
 constexpr int kSenderThing = 3;
 constexpr uint32_t kRespawnDelayMs = 3000;
 constexpr float kFallSpeed = -3.0f;
@@ -150,7 +148,7 @@ void MoveToStart(drevThingRec* thing)
         drevCamera_Update(drevCamera_pCurrent);
     drevPhysics_ResetMotion(thing);
     drevWeapon_DeactivateCurMode(thing);
-    drevCog_SendToAll(kMsgNewPlayer, kSenderThing, (int)thing->index, kSenderThing, (int)thing->index);
+    drevCog_SendToAll(DREVCOG_MSG_NEWPLAYER, kSenderThing, (int)thing->index, kSenderThing, (int)thing->index);
     if (drevNetMsg_outputMask & DREVNETMSG_OUT_NETWORK)
         drevNetThing_SendState(thing, -1, DREVNETMSG_OUT_NETWORK);
 }
@@ -433,7 +431,7 @@ void drevPlayer_Die(drevThingRec* thing)
         drevNetThing_SendDeath(thing, thing, 1, -1, DREVNETMSG_OUT_NETWORK);
     if (thing->flags & kScripted) {
         drevInventory_SendKilled(thing, thing);
-        drevCog_SendToThing(thing, thing, kMsgKilled);
+        drevCog_SendToThing(thing, thing, DREVCOG_MSG_KILLED);
     }
     drevSoundMixer_StopThing(thing);
     drevThing_DetachChildren(thing);

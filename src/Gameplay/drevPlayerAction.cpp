@@ -23,7 +23,6 @@ namespace {
 
 constexpr uint32_t kActivateGapMs = 250;
 constexpr int kSubmodeActivate = 23;
-constexpr int kMsgActivated = 1;
 constexpr uint32_t kThingScripted = 0x400;
 constexpr uint32_t kCannotJump = 0x8040000;
 constexpr uint32_t kPhysCrouching = 0x10000;
@@ -64,13 +63,13 @@ void ProbeHits(drevThingRec* thing)
 {
     while (drevCollideHit* hit = drevCollide_NextHit()) {
         if ((hit->flags & DREVHIT_SURFACE) && hit->surface && (hit->surface->flags & DREVSURFACE_COG_LINKED)) {
-            drevCog_SendToSurface(hit->surface, thing, kMsgActivated);
+            drevCog_SendToSurface(hit->surface, thing, DREVCOG_MSG_ACTIVATED);
             return;
         }
         const drevThingRec* other = hit->thing;
         if ((hit->flags & DREVHIT_THING) && other && other->type != DREVTHING_ITEM &&
             other->type != DREVTHING_WEAPON && (other->flags & kThingScripted)) {
-            drevCog_SendToThing(hit->thing, thing, kMsgActivated);
+            drevCog_SendToThing(hit->thing, thing, DREVCOG_MSG_ACTIVATED);
             return;
         }
     }

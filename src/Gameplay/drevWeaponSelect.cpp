@@ -48,7 +48,7 @@ static void SendToCurrent(drevThingRec* thing, int message, int senderIndex)
 
 static float Ask(drevThingRec* thing, drevCogRec* cog, int senderType, int senderIndex)
 {
-    return drevInventory_AskCog(cog, DREVINV_MSG_AUTOSELECT, senderType, senderIndex, SOURCE_THING, thing->index, 0,
+    return drevInventory_AskCog(cog, DREVCOG_MSG_AUTOSELECT, senderType, senderIndex, SOURCE_THING, thing->index, 0,
                                 0.0f, 0.0f, 0.0f, 0.0f);
 }
 
@@ -167,10 +167,10 @@ static int OwnSelect(drevThingRec* thing, int bin, int mark)
         if (answer < 0.0f)
             return 0;
     }
-    SendToCurrent(thing, DREVINV_MSG_DESELECTED, -1);
+    SendToCurrent(thing, DREVCOG_MSG_DESELECTED, -1);
     for (int mode = 0; mode < 2; mode++)
         if (St().aActivationTime[mode] != -1.0f)
-            SendToCurrent(thing, DREVINV_MSG_DEACTIVATED, mode);
+            SendToCurrent(thing, DREVCOG_MSG_DEACTIVATED, mode);
     St().pendingWeapon = bin;
     St().pendingMark = mark ? 1 : 0;
     St().curWeaponNum = drevInventory_BinToWeapon(bin);
@@ -185,7 +185,7 @@ void drevWeapon_PlayerTick(drevThingRec* thing, float)
         drevCogRec* cog = WeaponCog(thing, s.pendingWeapon);
         if (cog) {
             s.lastFireTime = -1.0f;
-            SendTo(thing, cog, DREVINV_MSG_SELECTED, s.pendingMark);
+            SendTo(thing, cog, DREVCOG_MSG_SELECTED, s.pendingMark);
             s.bActivateAfterMount = 1;
         }
         s.pendingWeapon = -1;
@@ -193,7 +193,7 @@ void drevWeapon_PlayerTick(drevThingRec* thing, float)
     }
     if (s.bActivateAfterMount && now >= s.mountWaitEnd) {
         if (s.curMode != -1)
-            SendToCurrent(thing, DREVINV_MSG_ACTIVATED, s.curMode);
+            SendToCurrent(thing, DREVCOG_MSG_ACTIVATED, s.curMode);
         s.bActivateAfterMount = 0;
         return;
     }
@@ -201,7 +201,7 @@ void drevWeapon_PlayerTick(drevThingRec* thing, float)
         drevCogRec* cog = WeaponCog(thing, drevInventory_GetCurWeapon(thing));
         if (cog) {
             s.nextFireTime = now + s.fireWait;
-            SendTo(thing, cog, DREVINV_MSG_FIRE, s.curMode);
+            SendTo(thing, cog, DREVCOG_MSG_FIRE, s.curMode);
         }
     }
 }
@@ -221,7 +221,7 @@ static void OwnActivate(drevThingRec* thing, drevCogRec* cog, float fireWait, in
         s.nextFireTime = -1.0f;
     if (s.nextFireTime != -1.0f && now >= s.nextFireTime) {
         if (cog && thing)
-            drevCog_SendMessage(cog, DREVINV_MSG_FIRE, SENDER_BIN, mode, SOURCE_THING, thing->index, 0);
+            drevCog_SendMessage(cog, DREVCOG_MSG_FIRE, SENDER_BIN, mode, SOURCE_THING, thing->index, 0);
         s.nextFireTime = now + s.fireWait;
     }
 }
@@ -261,7 +261,7 @@ static int OwnGetCurMode() { return St().curMode; }
 void drevWeapon_DeactivateCurMode(drevThingRec* thing)
 {
     if (St().curMode != -1)
-        SendToCurrent(thing, DREVINV_MSG_DEACTIVATED, St().curMode);
+        SendToCurrent(thing, DREVCOG_MSG_DEACTIVATED, St().curMode);
 }
 
 static int OwnAutoSelect(drevThingRec* thing, float value)
@@ -379,14 +379,14 @@ static void FireKey(drevThingRec* thing, int function)
     bool bDown = drevControl_ReadKey(function, nullptr);
     if (!bDown && s.aModeHeld[m]) {
         s.aModeHeld[m] = 0;
-        SendToCurrent(thing, DREVINV_MSG_DEACTIVATED, m);
+        SendToCurrent(thing, DREVCOG_MSG_DEACTIVATED, m);
         if (s.aModeHeld[other])
-            SendToCurrent(thing, DREVINV_MSG_ACTIVATED, other);
+            SendToCurrent(thing, DREVCOG_MSG_ACTIVATED, other);
     } else if (bDown && !s.aModeHeld[m] && Allowed(EVENT_FIRE, 0, (float)m)) {
         s.aModeHeld[m] = 1;
         if (s.aModeHeld[other])
-            SendToCurrent(thing, DREVINV_MSG_DEACTIVATED, other);
-        SendToCurrent(thing, DREVINV_MSG_ACTIVATED, m);
+            SendToCurrent(thing, DREVCOG_MSG_DEACTIVATED, other);
+        SendToCurrent(thing, DREVCOG_MSG_ACTIVATED, m);
     }
 }
 
@@ -399,7 +399,7 @@ int drevWeapon_InputHandler(drevThingRec* thing, float)
         for (int m = 0; m < 2; m++)
             if (s.aModeHeld[m]) {
                 s.aModeHeld[m] = 0;
-                SendToCurrent(thing, DREVINV_MSG_DEACTIVATED, m);
+                SendToCurrent(thing, DREVCOG_MSG_DEACTIVATED, m);
             }
         return 0;
     }

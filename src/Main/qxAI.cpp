@@ -193,7 +193,7 @@ int qxAI_ForcePowers(drevAIActor* actor, drevAIClassInstinct* inst, drevAIInstin
     for (int c = 1; c <= 3; c++) {
         if (!(r < Arg(inst, 7 + c) && Arg(inst, 2 * c) <= d && d <= Arg(inst, 2 * c + 1)))
             continue;
-        drevCog_SendToThingEx(actor->thing, nullptr, QXAI_MSG_USER0, (float)actor->target->index, (float)c, 0.0f,
+        drevCog_SendToThingEx(actor->thing, nullptr, DREVCOG_MSG_USER0, (float)actor->target->index, (float)c, 0.0f,
                               0.0f);
         state->nextUpdate = Now() + (uint32_t)IArg(inst, 10 + c);
         return 0;

@@ -16,7 +16,6 @@ enum : int {
     QXAI_SUBMODE_FIRE2 = 18,
     QXAI_SUBMODE_FIRE3 = 9,
     QXAI_SUBMODE_FIRE4 = 10,
-    QXAI_MSG_USER0 = 27,
 };
 
 struct drevSoundChannel;

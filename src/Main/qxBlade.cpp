@@ -115,7 +115,7 @@ void HitThing(drevThingRec* wielder, qxPlayerInfo* info, drevThingRec* target, d
         const int submode = qxPlayer_Rand01() < 0.5f ? QXBLADE_SUBMODE_BLOCK : QXBLADE_SUBMODE_BLOCK2;
         drevPuppet_PlayMode(target, submode, nullptr);
         qxBlade_SpawnSpark(wielder, info, info->blockSparks, sector, &point);
-        drevCog_SendToThing(target, wielder, QXBLADE_MSG_BLOCKED);
+        drevCog_SendToThing(target, wielder, DREVCOG_MSG_BLOCKED);
     } else {
         qxBlade_SpawnSpark(wielder, info, info->bloodSparks, sector, &point);
         drevThing_Damage(target, wielder, c.damage, QXBLADE_DAMAGE_CLASS);

@@ -22,7 +22,6 @@ constexpr uint32_t QXBLADE_DAMAGE_CLASS = 16;
 constexpr int QXBLADE_SUBMODE_BLOCK = 29;
 constexpr int QXBLADE_SUBMODE_BLOCK2 = 30;
 constexpr int QXBLADE_SOUND_DEFLECTED = 49;
-constexpr int QXBLADE_MSG_BLOCKED = 5;
 // Joint slots of the puppet class: first and second blade hand.
 constexpr int QXBLADE_JOINT_FIRST = 3;
 constexpr int QXBLADE_JOINT_SECOND = 4;

@@ -129,12 +129,12 @@ void qxBubble_ThingHook(drevThingRec* thing, float frameSecs)
     float distance = 0.0f;
     const int inside = qxBubble_FindNearest(thing, &type, &bubble, &distance);
     if (inside && !r->inBubble) {
-        Announce(thing, QXBUBBLE_MSG_ENTER, type, bubble);
+        Announce(thing, DREVCOG_MSG_ENTERBUBBLE, type, bubble);
     } else if (inside && type != r->bubbleType) {
-        Announce(thing, QXBUBBLE_MSG_EXIT, r->bubbleType, nullptr);
-        Announce(thing, QXBUBBLE_MSG_ENTER, type, bubble);
+        Announce(thing, DREVCOG_MSG_EXITBUBBLE, r->bubbleType, nullptr);
+        Announce(thing, DREVCOG_MSG_ENTERBUBBLE, type, bubble);
     } else if (!inside && r->inBubble) {
-        Announce(thing, QXBUBBLE_MSG_EXIT, r->bubbleType, nullptr);
+        Announce(thing, DREVCOG_MSG_EXITBUBBLE, r->bubbleType, nullptr);
     }
     r->inBubble = inside;
     r->bubbleType = type;

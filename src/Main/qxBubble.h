@@ -7,8 +7,6 @@
 struct drevThingRec;
 
 constexpr int QXBUBBLE_MAX = 64;
-constexpr int QXBUBBLE_MSG_ENTER = 45;
-constexpr int QXBUBBLE_MSG_EXIT = 46;
 // Above any squared distance in a level.
 constexpr float QXBUBBLE_FAR = 999999995904.0f;
 

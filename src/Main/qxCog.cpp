@@ -20,8 +20,8 @@ int qxCog_RegisterVerbs(drevCogSymbolTable* table)
 {
     if (!table)
         return 0;
-    drevCog_AddIntSymbol(table, QXCOG_MSG_ENTERBUBBLE, "enterbubble");
-    drevCog_AddIntSymbol(table, QXCOG_MSG_EXITBUBBLE, "exitbubble");
+    drevCog_AddIntSymbol(table, DREVCOG_MSG_ENTERBUBBLE, "enterbubble");
+    drevCog_AddIntSymbol(table, DREVCOG_MSG_EXITBUBBLE, "exitbubble");
     int registered = 0;
     for (const qxCogVerbName& verb : qxCog_aVerbs)
         registered += drevCog_RegisterVerb(table, verb.handler, verb.name) != nullptr;

@@ -17,8 +17,6 @@ enum : int {
     QXCOG_STRING_MAX = 128, // characters the string buffer holds
     QXCOG_CHAT_MAX = 127,   // characters a chat message carries
     QXCOG_NUM_MULTI_PARAMS = 256,
-    QXCOG_MSG_ENTERBUBBLE = 45,
-    QXCOG_MSG_EXITBUBBLE = 46,
     QXCOG_DEST_EVERYONE = -3,
     QXCOG_DEST_LOCAL = -1,
 };

@@ -1,6 +1,7 @@
 // The game's Windows glue. Main thread only.
 #include "Main/qxWin.h"
 
+#include "Cog/drevCogMsg.h"
 #include "General/stdCore.h"
 #include "General/stdUtil.h"
 #include "Main/qxConsole.h"
@@ -226,7 +227,7 @@ static void qxWin_OnEscape()
     const qxWinGameKeyCalls& c = qxWin_gameKeyCalls;
     if (c.qxCog_IsCutsceneRunning && c.qxCog_IsCutsceneRunning()) {
         if (c.qxCog_SendCutsceneMessage)
-            c.qxCog_SendCutsceneMessage(QXWIN_COG_MSG_ESCAPED);
+            c.qxCog_SendCutsceneMessage(DREVCOG_MSG_ESCAPED);
     } else if (c.qxHud_IsTalkOpen && c.qxHud_IsTalkOpen()) {
         if (c.qxHud_CloseTalk)
             c.qxHud_CloseTalk();

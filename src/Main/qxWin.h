@@ -25,7 +25,6 @@ enum : uint32_t {
     QXWIN_VK_ESCAPE = 27,
     QXWIN_VK_LWIN = 91,
     QXWIN_VK_RWIN = 92,
-    QXWIN_COG_MSG_ESCAPED = 42,
 };
 
 // "InstallType" (default 9): 9 leaves the disc's resource archives closed;

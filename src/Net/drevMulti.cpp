@@ -44,8 +44,6 @@ constexpr uint32_t kSilenceMs = 45000;
 constexpr uint32_t kListEveryMs = 10000;
 constexpr uint32_t kEndDelayMs = 5000;
 constexpr int kMaxChatText = 128;
-constexpr int kMsgJoin = 37;
-constexpr int kMsgLeave = 38;
 constexpr uint32_t kVersionWord = 7;
 
 drevMultiState& S = drevMulti_state;
@@ -372,7 +370,7 @@ void LeftHandling(int n)
         drevSoundMixer_StopThing(thing);
     drevPlayer_FreeSlot(n);
     if (drevMulti_bHost && thing)
-        drevCog_SendToAll(kMsgLeave, DREVCOG_SENDER_THING, thing->index, DREVCOG_SENDER_NONE, n);
+        drevCog_SendToAll(DREVCOG_MSG_LEAVE, DREVCOG_SENDER_THING, thing->index, DREVCOG_SENDER_NONE, n);
 }
 
 int FindPlayerByNetId(int netId)
@@ -794,7 +792,7 @@ void drevMulti_AnnounceJoin(int n)
     ShowFormatted("%s_HAS_JOINED_THE_GAME", {p.name});
     p.lastMessageMs = Now();
     if (drevMulti_bHost && p.thing)
-        drevCog_SendToAll(kMsgJoin, DREVCOG_SENDER_THING, p.thing->index, DREVCOG_SENDER_NONE, n);
+        drevCog_SendToAll(DREVCOG_MSG_JOIN, DREVCOG_SENDER_THING, p.thing->index, DREVCOG_SENDER_NONE, n);
     if (S.joinHook)
         S.joinHook(n);
     if (drevPlayer_pLocalThing)

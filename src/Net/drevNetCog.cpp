@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int kTouched = 14;
 constexpr int kNumRunWords = 7;
 
 uint32_t WireSender(int type, int index)
@@ -54,7 +53,7 @@ void SendMessage(drevCogRec* cog, int message, int senderType, int senderIndex, 
     w.F32(param1);
     w.F32(param2);
     w.F32(param3);
-    drevNetMsg_Send(&drevNetMsg_msg, target, DREVNETMSG_OUT_NETWORK, message != kTouched);
+    drevNetMsg_Send(&drevNetMsg_msg, target, DREVNETMSG_OUT_NETWORK, message != DREVCOG_MSG_TOUCHED);
 }
 
 // Verb and string symbols hold a handler and a text of this machine: a

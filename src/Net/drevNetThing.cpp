@@ -32,7 +32,6 @@ namespace {
 constexpr uint32_t kAllOutputs = DREVNETMSG_OUT_NETWORK | DREVNETMSG_OUT_SAVEGAME;
 constexpr uint32_t kNeverSynced = 0x4000000;
 constexpr uint32_t kBackpack = 0x4;
-constexpr int kCogRespawn = 23;
 
 // A client sees a hidden item come back: its scripts hear of the respawn.
 bool ItemRespawns(const drevThingRec* thing, uint32_t flags, uint32_t typeFlags)
@@ -373,7 +372,7 @@ int drevNetThing_HandleState(drevNetMsgRec* msg)
         !(flags & DREVTHING_DEAD))
         drevPlayer_RespawnOrRestore(thing);
     if (ItemRespawns(thing, flags, typeFlags))
-        drevCog_SendToThing(thing, thing, kCogRespawn);
+        drevCog_SendToThing(thing, thing, DREVCOG_MSG_RESPAWN);
     thing->flags = (flags & ~DREVTHING_REMOTE) | (thing->flags & DREVTHING_REMOTE);
     thing->renderObj.curGeometryMode = (int32_t)geometry;
     if (puppet) {

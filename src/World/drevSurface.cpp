@@ -369,7 +369,7 @@ void drevSurface_Damage(drevSurfaceRec* surface, drevThingRec* source, float amo
     if ((drevGameState[DREVGAME_SESSION] & DREVGAME_MULTIPLAYER) && source && (source->flags & DREVTHING_REMOTE))
         return;
     if (surface->flags & DREVSURFACE_COG_LINKED)
-        drevCog_SendToSurfaceEx(surface, source, 10, amount, (float)damageClass, 0.0f, 0.0f);
+        drevCog_SendToSurfaceEx(surface, source, DREVCOG_MSG_DAMAGED, amount, (float)damageClass, 0.0f, 0.0f);
 }
 
 // ---- The change queue ----------------------------------------------------------------

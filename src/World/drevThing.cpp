@@ -413,7 +413,7 @@ void drevThing_Destroy(drevThingRec* thing)
         return;
     thing->flags |= DREVTHING_REMOVED;
     if ((thing->flags & (DREVTHING_HAS_SCRIPTS | DREVTHING_REMOTE)) == DREVTHING_HAS_SCRIPTS)
-        drevCog_SendToThing(thing, nullptr, DREVTHING_MSG_REMOVED);
+        drevCog_SendToThing(thing, nullptr, DREVCOG_MSG_REMOVED);
 }
 
 // ---- Copying templates and creating things ---------------------------------------------
@@ -565,7 +565,7 @@ drevThingRec* drevThing_Create(drevThingRec* templateThing, const rendVector3* p
     if (thing->moveType == DREVTHING_MOVE_PHYSICS && !(thing->physics.physflags & DREVTHING_PHYS_VEL_IN_WORLD))
         rendMatrix_RotateVectorInPlace(&thing->physics.vel, &thing->orient);
     if (thing->classCog)
-        drevCog_SendMessage(thing->classCog, DREVTHING_MSG_CREATED, DREVCOG_SENDER_THING, thing->index, 0, 0, 0);
+        drevCog_SendMessage(thing->classCog, DREVCOG_MSG_CREATED, DREVCOG_SENDER_THING, thing->index, 0, 0, 0);
     if (thing->createThing) {
         drevThingRec* extra = drevThing_Create(thing->createThing, pos, orient, sector, creator);
         if (extra && (thing->flags & DREVTHING_REMOTE))
@@ -612,7 +612,7 @@ float drevThing_Damage(drevThingRec* thing, drevThingRec* source, float amount, 
     if (thing->flags & (DREVTHING_REMOVED | DREVTHING_DEAD | DREVTHING_DISABLED))
         return 0.0f;
     if ((thing->flags & (DREVTHING_HAS_SCRIPTS | DREVTHING_REMOTE)) == DREVTHING_HAS_SCRIPTS) {
-        float answer = drevCog_SendToThingEx(thing, source, DREVTHING_MSG_DAMAGED, amount, (float)damageClass, 0.0f,
+        float answer = drevCog_SendToThingEx(thing, source, DREVCOG_MSG_DAMAGED, amount, (float)damageClass, 0.0f,
                                              0.0f);
         if (answer != DREVCOG_NO_ANSWER)
             amount = answer;

@@ -125,16 +125,6 @@ enum : uint32_t {
     DREVTHING_SYNC_FULL = 0x4,
 };
 
-// Script messages the thing module sends.
-enum : int {
-    DREVTHING_MSG_REMOVED = 2,
-    DREVTHING_MSG_ENTERED = 6,
-    DREVTHING_MSG_EXITED = 7,
-    DREVTHING_MSG_DAMAGED = 10,
-    DREVTHING_MSG_CREATED = 15,
-    DREVTHING_MSG_SPLASH = 39,
-};
-
 // Sound-class modes the thing module plays.
 enum : int {
     DREVTHING_SOUND_CREATE = 1,

@@ -71,7 +71,7 @@ void drevThing_LinkToSector(drevThingRec* thing, drevSectorRec* sector, int bNoS
         drevThing_ExitWater(thing, bQuiet);
     }
     if (!bNoMessage && (sector->flags & DREVSECTOR_COG_LINKED) && !drevThing_Silent(thing))
-        drevCog_SendToSector(sector, thing, DREVTHING_MSG_ENTERED);
+        drevCog_SendToSector(sector, thing, DREVCOG_MSG_ENTERED);
 }
 
 void drevThing_LeaveSector(drevThingRec* thing)
@@ -82,7 +82,7 @@ void drevThing_LeaveSector(drevThingRec* thing)
     if (sector->flags & DREVSECTOR_COG_LINKED) {
         rendVector3 before = thing->position;
         if (!drevThing_Silent(thing))
-            drevCog_SendToSector(sector, thing, DREVTHING_MSG_EXITED);
+            drevCog_SendToSector(sector, thing, DREVCOG_MSG_EXITED);
         if (memcmp(&before, &thing->position, sizeof before) != 0)
             return; // the handler put it somewhere else
     }
@@ -110,11 +110,11 @@ static void drevThing_SendSplash(drevThingRec* thing, int sourceIndex)
     if ((thing->flags & DREVTHING_REMOTE) || !(thing->flags & DREVTHING_SPLASH_MESSAGE))
         return;
     if (thing->classCog)
-        drevCog_SendMessage(thing->classCog, DREVTHING_MSG_SPLASH, DREVCOG_SENDER_THING, thing->index,
+        drevCog_SendMessage(thing->classCog, DREVCOG_MSG_SPLASH, DREVCOG_SENDER_THING, thing->index,
                             DREVCOG_SENDER_NONE, sourceIndex, 0);
     drevThingRec* local = drevPlayer_pLocalThing;
     if (local && local->captureCog)
-        drevCog_SendMessage(local->captureCog, DREVTHING_MSG_SPLASH, DREVCOG_SENDER_THING, thing->index,
+        drevCog_SendMessage(local->captureCog, DREVCOG_MSG_SPLASH, DREVCOG_SENDER_THING, thing->index,
                             DREVCOG_SENDER_NONE, sourceIndex, 0);
 }
 
@@ -268,7 +268,7 @@ void drevThing_AttachToSurface(drevThingRec* thing, drevSurfaceRec* surface, int
         drevThing_AddVelocity(thing, drevThing_SurfaceSlide(surface), -1.0f);
     }
     if ((surface->flags & DREVSURFACE_COG_LINKED) && !drevThing_Silent(thing))
-        drevCog_SendToSurface(surface, thing, DREVTHING_MSG_ENTERED);
+        drevCog_SendToSurface(surface, thing, DREVCOG_MSG_ENTERED);
     if (!bWasAttached && !bNoLanding)
         drevThing_Land(thing, drevThing_Impact(thing, surface->face.normal),
                        drevThing_SurfaceLandingMode(surface->flags));
@@ -328,7 +328,7 @@ void drevThing_AttachToThingFace(drevThingRec* thing, drevThingRec* parent, rend
         thing->physics.physflags &= ~DREVTHING_PHYS_AIRBORNE;
     drevThing_AddVelocity(thing, drevThing_ParentVelocity(parent), -1.0f);
     drevThing_KeepOffset(thing, parent);
-    drevThing_TellParent(thing, parent, DREVTHING_MSG_ENTERED);
+    drevThing_TellParent(thing, parent, DREVCOG_MSG_ENTERED);
     if (bWasAttached || bNoLanding)
         return;
     rendVector3 normal;
@@ -348,7 +348,7 @@ void drevThing_AttachToThing(drevThingRec* thing, drevThingRec* parent)
     thing->attach.parent = parent;
     drevThing_LinkChild(thing, parent);
     drevThing_KeepOffset(thing, parent);
-    drevThing_TellParent(thing, parent, DREVTHING_MSG_ENTERED);
+    drevThing_TellParent(thing, parent, DREVCOG_MSG_ENTERED);
 }
 
 void drevThing_Detach(drevThingRec* thing)
@@ -361,7 +361,7 @@ void drevThing_Detach(drevThingRec* thing)
         if (parent) {
             drevThing_AddVelocity(thing, drevThing_ParentVelocity(parent), 1.0f);
             if ((parent->flags & DREVTHING_HAS_SCRIPTS) && !(thing->flags & DREVTHING_REMOTE))
-                drevCog_SendToThing(parent, thing, DREVTHING_MSG_EXITED);
+                drevCog_SendToThing(parent, thing, DREVCOG_MSG_EXITED);
             // The handler may have detached or moved it already.
             if (thing->attach.flags != flags || thing->attach.parent != parent)
                 return;
@@ -372,7 +372,7 @@ void drevThing_Detach(drevThingRec* thing)
         if (surface) {
             drevThing_AddVelocity(thing, drevThing_SurfaceSlide(surface), 1.0f);
             if ((surface->flags & DREVSURFACE_COG_LINKED) && !(thing->flags & DREVTHING_REMOTE))
-                drevCog_SendToSurface(surface, thing, DREVTHING_MSG_EXITED);
+                drevCog_SendToSurface(surface, thing, DREVCOG_MSG_EXITED);
             if (thing->attach.flags != flags || thing->attach.surface != surface)
                 return;
         }

@@ -144,7 +144,7 @@ TEST_F(AIMotionTest, ArrivalStopsTheWalkAndTellsScriptAndInstincts)
     EXPECT_EQ(SoundModes().back(), 5);
     drevAI_MotionTick(actor->thing, 0.02f);
     EXPECT_FALSE(actor->mode & DREVAI_MODE_MOVING);
-    EXPECT_EQ(CountEvents(actor->thing, DREVAI_MSG_ARRIVED), 1);
+    EXPECT_EQ(CountEvents(actor->thing, DREVCOG_MSG_ARRIVED), 1);
     ASSERT_FALSE(gCalls.empty());
     EXPECT_EQ(gCalls.back().event, DREVAI_EVENT_ARRIVED);
     // A jump locks the move target for two seconds.

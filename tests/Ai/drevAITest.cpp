@@ -83,9 +83,9 @@ TEST_F(AICoreTest, ModeChangeRestartsFromTheFirstAndKeepsTheEarliestTime)
     EXPECT_EQ(gCalls[3].event, DREVAI_EVENT_MODE_CHANGED);
     EXPECT_EQ(actor->nextUpdate, drevClock.totalMs + 300);
     // The script hears the new flags first.
-    ASSERT_EQ(CountEvents(actor->thing, DREVAI_MSG_AIEVENT), 1);
+    ASSERT_EQ(CountEvents(actor->thing, DREVCOG_MSG_AIEVENT), 1);
     for (const CollideEvent& e : gEvents) {
-        if (e.message == DREVAI_MSG_AIEVENT) {
+        if (e.message == DREVCOG_MSG_AIEVENT) {
             EXPECT_FLOAT_EQ(e.amount, (float)(DREVAI_MODE_IDLE | DREVAI_MODE_HAS_TARGET));
         }
     }
@@ -160,13 +160,13 @@ TEST_F(AICoreTest, GoneInterestThingSendsAnAIEventEveryTick)
     drevThingRec* watched = Spawn(DREVTHING_ACTOR, DREVTHING_MOVE_PHYSICS, V3(1, 1, 0.2f), 0);
     actor->interest = watched;
     drevAI_Tick(0.02f);
-    EXPECT_EQ(CountEvents(actor->thing, DREVAI_MSG_AIEVENT), 0);
+    EXPECT_EQ(CountEvents(actor->thing, DREVCOG_MSG_AIEVENT), 0);
     watched->flags |= DREVTHING_DEAD;
     drevAI_Tick(0.02f);
     drevAI_Tick(0.02f);
     int sent = 0;
     for (const CollideEvent& e : gEvents)
-        if (e.thing == actor->thing && e.message == DREVAI_MSG_AIEVENT) {
+        if (e.thing == actor->thing && e.message == DREVCOG_MSG_AIEVENT) {
             EXPECT_FLOAT_EQ(e.amount, 65536.0f);
             sent++;
         }

@@ -107,7 +107,7 @@ struct CollideFixture : EngineFixture {
     {
         float sum = 0.0f;
         for (const CollideEvent& e : gEvents)
-            if (e.thing == thing && e.message == DREVTHING_MSG_DAMAGED)
+            if (e.thing == thing && e.message == DREVCOG_MSG_DAMAGED)
                 sum += e.amount;
         return sum;
     }

@@ -14,11 +14,11 @@ TEST_F(InventoryTest, AmountsClampAndSendChangedOnlyWhenTheyChange)
     Define(3, 0, 0.0f, 200.0f);
     EXPECT_EQ(drevInventory_SetBinAmount(&thing, 3, 250.0f), 200.0f);
     EXPECT_EQ(drevInventory_SetBinAmount(&thing, 3, 200.0f), 200.0f);
-    ASSERT_EQ(Calls(DREVINV_MSG_CHANGED).size(), 1u);
-    EXPECT_EQ(Calls(DREVINV_MSG_CHANGED)[0], (CogCall{3, DREVINV_MSG_CHANGED, 0, 0, 3, 7, 3}));
+    ASSERT_EQ(Calls(DREVCOG_MSG_CHANGED).size(), 1u);
+    EXPECT_EQ(Calls(DREVCOG_MSG_CHANGED)[0], (CogCall{3, DREVCOG_MSG_CHANGED, 0, 0, 3, 7, 3}));
     EXPECT_TRUE(player.aBins[3].flags & DREVBINSTATE_CHANGED);
     EXPECT_EQ(drevInventory_ChangeBinAmount(&thing, 3, -250.0f), 0.0f);
-    EXPECT_EQ(Calls(DREVINV_MSG_CHANGED).size(), 2u);
+    EXPECT_EQ(Calls(DREVCOG_MSG_CHANGED).size(), 2u);
 }
 
 // Bin numbers from scripts, messages and files are checked; only the engine's
@@ -63,7 +63,7 @@ TEST_F(InventoryTest, DeathResetEmptiesToMinimumAndAvailability)
     Give(46, 0.0f);
     drevInventory_DeathReset(&thing);
     EXPECT_EQ(player.aBins[60].amount, 1.0f);
-    EXPECT_EQ(Bins(DREVINV_MSG_CHANGED), (std::vector<int>{45, 60}));
+    EXPECT_EQ(Bins(DREVCOG_MSG_CHANGED), (std::vector<int>{45, 60}));
     EXPECT_EQ(player.aBins[45].flags & ~DREVBINSTATE_CHANGED, DREVBINSTATE_AVAILABLE);
     EXPECT_EQ(player.aBins[46].flags, 0u);
     EXPECT_EQ(player.aBins[60].flags & DREVBINSTATE_AVAILABLE, 0u);
@@ -86,14 +86,14 @@ TEST_F(InventoryTest, ActivationTimesAndTheSkillRepeat)
     drevInventory_SetBinWait(&thing, 40, 0.0f);
     drevInventory_ActivateBin(&thing, &cogs[21], 0.5f, 21);
     drevInventory_ActivateBin(&thing, &cogs[40], 0.5f, 40);
-    EXPECT_EQ(Bins(DREVINV_MSG_FIRE), (std::vector<int>{21, 40}));
+    EXPECT_EQ(Bins(DREVCOG_MSG_FIRE), (std::vector<int>{21, 40}));
     gCogCalls.clear();
     for (int frame = 1; frame <= 10; frame++) {
         drevClock.totalSecs = 102.5f + 0.1f * (float)frame;
         drevInventory_Tick(&thing, 0.1f);
     }
-    EXPECT_EQ(Bins(DREVINV_MSG_FIRE), (std::vector<int>{21, 21}));
-    EXPECT_EQ(Calls(DREVINV_MSG_FIRE)[0], (CogCall{21, DREVINV_MSG_FIRE, 1, 21, 3, 7, 0}));
+    EXPECT_EQ(Bins(DREVCOG_MSG_FIRE), (std::vector<int>{21, 21}));
+    EXPECT_EQ(Calls(DREVCOG_MSG_FIRE)[0], (CogCall{21, DREVCOG_MSG_FIRE, 1, 21, 3, 7, 0}));
 }
 
 TEST_F(InventoryTest, SkillOrderWrapsAndStartsAfterNone)
@@ -108,11 +108,11 @@ TEST_F(InventoryTest, SkillOrderWrapsAndStartsAfterNone)
     player.curSkill = 34;
     drevInventory_NextSkill(&thing);
     EXPECT_EQ(player.curSkill, 21);
-    EXPECT_EQ(Bins(DREVINV_MSG_DESELECTED), (std::vector<int>{34}));
-    EXPECT_EQ(Bins(DREVINV_MSG_SELECTED), (std::vector<int>{21}));
+    EXPECT_EQ(Bins(DREVCOG_MSG_DESELECTED), (std::vector<int>{34}));
+    EXPECT_EQ(Bins(DREVCOG_MSG_SELECTED), (std::vector<int>{21}));
     drevInventory_PrevSkill(&thing);
     EXPECT_EQ(player.curSkill, 34);
-    EXPECT_EQ(Calls(DREVINV_MSG_SELECTED)[1].senderType, 0);
+    EXPECT_EQ(Calls(DREVCOG_MSG_SELECTED)[1].senderType, 0);
     // A skill taken away gives way to the next when asked.
     player.aBins[34].flags = 0;
     EXPECT_EQ(drevInventory_GetCurSkill(&thing), 21);
@@ -131,7 +131,7 @@ TEST_F(InventoryTest, NextItemWithNoOtherItemChangesNothing)
     gKeyPresses[25] = 1;
     Frame(drevInventory_InputHandler);
     EXPECT_EQ(player.curItem, 47);
-    EXPECT_EQ(Bins(DREVINV_MSG_SELECTED), (std::vector<int>{47}));
+    EXPECT_EQ(Bins(DREVCOG_MSG_SELECTED), (std::vector<int>{47}));
     EXPECT_TRUE(drevInventory_input.bItemTouched);
 }
 
@@ -211,14 +211,14 @@ TEST_F(InventoryTest, HotkeyDownSelectsAndActivatesUpDeactivates)
     Press(42 + slot);
     Frame(drevInventory_InputHandler);
     EXPECT_EQ(player.curItem, 42);
-    EXPECT_EQ(Bins(DREVINV_MSG_SELECTED), (std::vector<int>{42}));
-    EXPECT_EQ(Bins(DREVINV_MSG_ACTIVATED), (std::vector<int>{42}));
+    EXPECT_EQ(Bins(DREVCOG_MSG_SELECTED), (std::vector<int>{42}));
+    EXPECT_EQ(Bins(DREVCOG_MSG_ACTIVATED), (std::vector<int>{42}));
     Frame(drevInventory_InputHandler);
     EXPECT_EQ(gActions.back(), "12 2 42");
     gKeyDown[42 + slot] = 0;
     Frame(drevInventory_InputHandler);
-    ASSERT_EQ(Calls(DREVINV_MSG_DEACTIVATED).size(), 1u);
-    EXPECT_EQ(Calls(DREVINV_MSG_DEACTIVATED)[0].senderType, 0);
+    ASSERT_EQ(Calls(DREVCOG_MSG_DEACTIVATED).size(), 1u);
+    EXPECT_EQ(Calls(DREVCOG_MSG_DEACTIVATED)[0].senderType, 0);
 }
 
 TEST_F(InventoryTest, UseInvHeldActivatesOnceAndSuspensionReleases)
@@ -229,12 +229,12 @@ TEST_F(InventoryTest, UseInvHeldActivatesOnceAndSuspensionReleases)
     Press(27);
     Frame(drevInventory_InputHandler);
     Frame(drevInventory_InputHandler);
-    EXPECT_EQ(Bins(DREVINV_MSG_ACTIVATED), (std::vector<int>{43}));
+    EXPECT_EQ(Bins(DREVCOG_MSG_ACTIVATED), (std::vector<int>{43}));
     EXPECT_TRUE(drevInventory_input.bItemInUse);
     thing.actor.typeFlags |= 0x200000;
     Frame(drevInventory_InputHandler);
     EXPECT_FALSE(drevInventory_input.bItemInUse);
-    EXPECT_EQ(Bins(DREVINV_MSG_DEACTIVATED), (std::vector<int>{43}));
+    EXPECT_EQ(Bins(DREVCOG_MSG_DEACTIVATED), (std::vector<int>{43}));
     EXPECT_EQ(gActions.back(), "12 0 43");
     // A refused use event leaves the item unused.
     thing.actor.typeFlags = 0;
@@ -270,7 +270,7 @@ TEST_F(InventoryTest, KilledGoesToAvailableBinsWithTheKiller)
     drevInventory_SendKilled(&thing, nullptr);
     std::vector<CogCall> want = {{3, 12, 3, 7, 3, 12, 0}, {42, 12, 3, 7, 3, 12, 0}, {3, 12, 3, 7, 3, -1, 0},
                                  {42, 12, 3, 7, 3, -1, 0}};
-    EXPECT_EQ(Calls(DREVINV_MSG_KILLED), want);
+    EXPECT_EQ(Calls(DREVCOG_MSG_KILLED), want);
 }
 
 } // namespace

@@ -62,7 +62,7 @@ TEST_F(WeaponSelectTest, SelectRefusesAndStartsTheChange)
     EXPECT_EQ(drevWeapon_Select(&thing, 2, 0), 0);  // current
     EXPECT_EQ(drevWeapon_Select(&thing, 4, 0), 0);  // none held
     EXPECT_EQ(drevWeapon_Select(&thing, 13, 0), 0); // negative answer
-    EXPECT_EQ(Bins(DREVINV_MSG_DESELECTED), std::vector<int>{});
+    EXPECT_EQ(Bins(DREVCOG_MSG_DESELECTED), std::vector<int>{});
     EXPECT_EQ(drevWeapon_Select(&thing, 3, 1), 1);
     std::vector<CogCall> want = {{13, 19, 1, -1, 3, 7, 0}, {3, 19, 1, -1, 3, 7, 0}, {2, 18, 1, -1, 3, 7, 0},
                                  {2, 21, 1, 1, 3, 7, 0}};
@@ -140,18 +140,18 @@ TEST_F(WeaponSelectTest, FiringPacesWithTheFireWait)
     Hold({2});
     player.curWeapon = 2;
     drevWeapon_Activate(&thing, &cogs[2], 0.5f, 1);
-    EXPECT_TRUE(Calls(DREVINV_MSG_FIRE).empty()); // the first shot comes from the frame
+    EXPECT_TRUE(Calls(DREVCOG_MSG_FIRE).empty()); // the first shot comes from the frame
     for (int frame = 0; frame <= 10; frame++) {
         drevClock.totalSecs = 100.0f + 0.1f * (float)frame;
         drevWeapon_PlayerTick(&thing, 0.1f);
     }
-    ASSERT_EQ(Calls(DREVINV_MSG_FIRE).size(), 3u);
-    EXPECT_EQ(Calls(DREVINV_MSG_FIRE)[0].senderIndex, 1);
+    ASSERT_EQ(Calls(DREVCOG_MSG_FIRE).size(), 3u);
+    EXPECT_EQ(Calls(DREVCOG_MSG_FIRE)[0].senderIndex, 1);
     // A wait set by the script fires at once on the next activation when due.
     drevWeapon_SetFireWait(&thing, 0.0f);
     gCogCalls.clear();
     drevWeapon_Activate(&thing, &cogs[2], 0.5f, 1);
-    EXPECT_EQ(Bins(DREVINV_MSG_FIRE), (std::vector<int>{2}));
+    EXPECT_EQ(Bins(DREVCOG_MSG_FIRE), (std::vector<int>{2}));
     drevWeapon_SetFireWait(&thing, -1.0f);
     EXPECT_EQ(drevWeapon_state.nextFireTime, -1.0f);
 }

@@ -115,7 +115,7 @@ struct QxAITest : ::testing::Test {
     {
         std::vector<float> out;
         for (const SentMessage& m : gSent)
-            if (m.message == DREVTHING_MSG_DAMAGED)
+            if (m.message == DREVCOG_MSG_DAMAGED)
                 out.push_back(m.param0);
         return out;
     }
@@ -430,7 +430,7 @@ TEST_F(QxAITest, PowersAreChosenByBandAndChanceThenWaitTheirPause)
         qxAI_ForcePowers(&actor, &inst, &state, 0, 0);
         if (c.power) {
             ASSERT_EQ(gSent.size(), 1u) << c.distance << " " << c.r;
-            EXPECT_EQ(gSent[0].message, QXAI_MSG_USER0);
+            EXPECT_EQ(gSent[0].message, DREVCOG_MSG_USER0);
             EXPECT_EQ(gSent[0].thing, self.get());
             EXPECT_FLOAT_EQ(gSent[0].param0, 7.0f);
         } else {

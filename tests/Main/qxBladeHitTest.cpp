@@ -99,7 +99,7 @@ struct BladeHitTest : CollideFixture {
     {
         int n = 0;
         for (const SentMessage& m : gSent)
-            n += m.thing == t && m.message == DREVTHING_MSG_DAMAGED;
+            n += m.thing == t && m.message == DREVCOG_MSG_DAMAGED;
         return n;
     }
 };
@@ -184,7 +184,7 @@ TEST_F(BladeHitTest, BlocksAreDecidedByConeChanceAndAttacker)
             EXPECT_EQ(gSounds, std::vector<int>{QXBLADE_SOUND_DEFLECTED});
             EXPECT_EQ(Damaged(defender), 0);
             ASSERT_EQ(gSent.size(), 1u);
-            EXPECT_EQ(gSent[0].message, QXBLADE_MSG_BLOCKED);
+            EXPECT_EQ(gSent[0].message, DREVCOG_MSG_BLOCKED);
             EXPECT_EQ(gSent[0].source, wielder);
             EXPECT_EQ(after[tBlock] - before[tBlock], 1);
             EXPECT_EQ(after[tBlood] - before[tBlood], 0);

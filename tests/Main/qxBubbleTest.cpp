@@ -221,8 +221,8 @@ struct BubblePowerTest : cogtest::ExecTest {
     {
         cogtest::ExecTest::SetUp();
         slots.Install();
-        drevCog_AddIntSymbol(drevCog_pSymbolTable, QXBUBBLE_MSG_ENTER, "enterbubble");
-        drevCog_AddIntSymbol(drevCog_pSymbolTable, QXBUBBLE_MSG_EXIT, "exitbubble");
+        drevCog_AddIntSymbol(drevCog_pSymbolTable, DREVCOG_MSG_ENTERBUBBLE, "enterbubble");
+        drevCog_AddIntSymbol(drevCog_pSymbolTable, DREVCOG_MSG_EXITBUBBLE, "exitbubble");
         drevCog_RegisterVerb(drevCog_pSymbolTable, [](drevCogRec* cog) {
             cogtest::verbLog.push_back(std::string(cog->name) + " " + std::to_string(cog->messageId) + " " +
                                        std::to_string((int)cog->params[0]) + " " + std::to_string(cog->senderType) +

@@ -483,7 +483,7 @@ TEST_F(QxCogTest, EscapeDuringAScriptCutsceneTellsItsScript)
     PressEscape();
     ASSERT_EQ(gCogMessages.size(), 1u);
     EXPECT_EQ(gCogMessages[0].cog, cog);
-    EXPECT_EQ(gCogMessages[0].message, QXWIN_COG_MSG_ESCAPED);
+    EXPECT_EQ(gCogMessages[0].message, DREVCOG_MSG_ESCAPED);
     EXPECT_EQ(gEscapeRequests, 0);
 
     Call("qxendcutscene");

@@ -23,7 +23,7 @@ struct ThingSectorTest : ThingFixture {
             sectors[i].flags = DREVSECTOR_COG_LINKED;
         }
         Spy(&drevCog_calls.sendToSector, +[](drevSectorRec* s, drevThingRec*, int msg) {
-            ThingCall(std::string(msg == DREVTHING_MSG_ENTERED ? "entered " : "exited ") + std::to_string(s->index));
+            ThingCall(std::string(msg == DREVCOG_MSG_ENTERED ? "entered " : "exited ") + std::to_string(s->index));
         });
         Spy(&drevCog_calls.sendToThing, +[](drevThingRec* t, drevThingRec*, int msg) {
             ThingCall("thing " + std::to_string(t->index) + " msg " + std::to_string(msg));
@@ -94,8 +94,8 @@ TEST_F(ThingSectorTest, AnExitedHandlerThatMovesTheThingHasTheLastWord)
     gMover = a;
     gElsewhere = &sectors[2];
     Spy(&drevCog_calls.sendToSector, +[](drevSectorRec* s, drevThingRec*, int msg) {
-        ThingCall(std::string(msg == DREVTHING_MSG_ENTERED ? "entered " : "exited ") + std::to_string(s->index));
-        if (msg == DREVTHING_MSG_EXITED && s->index == 0 && gMover) {
+        ThingCall(std::string(msg == DREVCOG_MSG_ENTERED ? "entered " : "exited ") + std::to_string(s->index));
+        if (msg == DREVCOG_MSG_EXITED && s->index == 0 && gMover) {
             drevThingRec* mover = gMover;
             gMover = nullptr; // once: its own move leaves sector 0 too
             mover->position.x += 1.0f; // a teleport
