@@ -85,7 +85,7 @@ TEST_F(ExplosionTest, TheBlastHurtsAndPushesWhatItSees)
     });
     static int noises;
     noises = 0;
-    Spy(&drevAIAwareness_PostEvent, +[](drevSectorRec*, const rendVector3*, int kind, float loudness, drevThingRec*) {
+    Spy(&drevAIAwareness_calls.postEvent, +[](drevSectorRec*, const rendVector3*, int kind, float loudness, drevThingRec*) {
         noises += kind == DREVAIAWARENESS_BLAST && loudness == 3.0f;
         return 1;
     });

@@ -38,8 +38,8 @@ struct BladeSaveTest : NetWorldFixture {
         Spy(&drevSaveGame_MakeFolder, +[](const char*) { return 1; });
         Spy(&drevSaveGame_OpenLevel, +[](const char*) { return 1; });
         Spy(&drevSaveGame_CloseLevel, +[] {});
-        Spy(&drevConsole_PrintWide, +[](const char16_t*) {});
-        Spy(&qxBlade_pFreePlayerInfo, +[] {});
+        Spy(&drevConsole_calls.printWide, +[](const char16_t*) {});
+        Spy(&qxBlade_calls.freePlayerInfo, +[] {});
         ASSERT_EQ(drevCamera_Startup(), 1);
         for (drevCameraRec* camera : drevCamera_aCameras)
             if (camera && drevCamera_SetCurrent(camera))
