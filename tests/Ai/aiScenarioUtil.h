@@ -75,8 +75,8 @@ struct ScenarioFixture : AIFixture {
             }
             return (int)(r * 32767.0f + 0.5f);
         };
-        drevAI_calls.fireSlot = [](drevThingRec*, drevThingRec* templ, const rendVector3* dir, const rendVector3* from, void*,
-                                   int submode, float scale, uint32_t flags, float) -> drevThingRec* {
+        drevAI_calls.fireSlot = [](drevThingRec*, drevThingRec* templ, const rendVector3* dir, const rendVector3* from,
+                                   void*, int submode, float scale, uint32_t flags, float) -> drevThingRec* {
             gScene.shots.push_back({templ, *dir, *from, submode, scale, flags});
             return gScene.bProjectile ? &gScene.projectile : nullptr;
         };

@@ -123,7 +123,9 @@ TEST_F(AIInstinctTest, LookForTargetGivesUpALostTargetOnlyWhenAskedTo)
     static int pitchResets;
     pitchResets = 0;
     Keep(drevAI_calls.setHeadPitchSlot);
-    drevAI_calls.setHeadPitchSlot = [](drevThingRec*, const rendVector3* a) { pitchResets += a->x == 0.0f && a->y == 0.0f; };
+    drevAI_calls.setHeadPitchSlot = [](drevThingRec*, const rendVector3* a) {
+        pitchResets += a->x == 0.0f && a->y == 0.0f;
+    };
     for (int giveUp : {0, 3000}) {
         SCOPED_TRACE(giveUp);
         Scenario("lookfortarget 500 0");
@@ -240,8 +242,8 @@ TEST_F(AIInstinctTest, CircleStrafeReversesAfterAPointTheTargetCannotSee)
 {
     static int seeable;
     Keep(drevAI_calls.canSeePoint);
-    drevAI_calls.canSeePoint = [](drevThingRec*, const rendVector3*, const rendVector3*, float, float, float, rendVector3*,
-                                  float*) { return seeable ? (int)DREVAI_SIGHT_VISIBLE : (int)DREVAI_SIGHT_HIDDEN; };
+    drevAI_calls.canSeePoint = [](drevThingRec*, const rendVector3*, const rendVector3*, float, float, float,
+                                  rendVector3*, float*) { return seeable ? (int)DREVAI_SIGHT_VISIBLE : (int)DREVAI_SIGHT_HIDDEN; };
     Scenario("circlestrafe 1000 30 10 400 0");
     Alert();
     MoveThingAhead(4.0f);
@@ -314,8 +316,8 @@ TEST_F(AIInstinctTest, JumpClearsALedgeWhenTouchedAndWhenBlocked)
 TEST_F(AIInstinctTest, DodgeStepsAsideFromAnIncomingProjectile)
 {
     Keep(drevAI_calls.canSeeThing);
-    drevAI_calls.canSeeThing = [](drevThingRec*, const rendVector3*, drevThingRec*, float, float, float, rendVector3* dir,
-                                  float* dist) {
+    drevAI_calls.canSeeThing = [](drevThingRec*, const rendVector3*, drevThingRec*, float, float, float,
+                                  rendVector3* dir, float* dist) {
         if (dir)
             *dir = V3(0, 1, 0);
         if (dist)

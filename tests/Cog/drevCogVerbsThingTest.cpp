@@ -1194,8 +1194,10 @@ TEST_F(ThingVerbTest, InventoryBinsOfPlayerThings)
     Spy(&drevInventory_calls.getBinMax, +[](drevThingRec*, int) { return 50.0f; });
     static drevCogRec binCog{};
     binCog.index = 2;
-    Spy(&drevInventory_calls.getBinCog, +[](drevThingRec*, int bin) -> drevCogRec* { return bin == 40 ? &binCog : nullptr; });
-    Spy(&drevInventory_calls.setCurWeapon, +[](drevThingRec*, int bin) { calls.push_back("cur " + std::to_string(bin)); });
+    Spy(&drevInventory_calls.getBinCog,
+        +[](drevThingRec*, int bin) -> drevCogRec* { return bin == 40 ? &binCog : nullptr; });
+    Spy(&drevInventory_calls.setCurWeapon,
+        +[](drevThingRec*, int bin) { calls.push_back("cur " + std::to_string(bin)); });
     Spy(&drevInventory_calls.getCurWeapon, +[](drevThingRec*) { return 23; });
     alignas(8) static unsigned char playerRecord[64];
     drevThingRec* p = Make(DREVTHING_PLAYER);

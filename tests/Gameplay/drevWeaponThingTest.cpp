@@ -350,8 +350,8 @@ TEST_F(WeaponThingTest, AutoAimWithBothAnglesZeroLeavesTheAim)
     static int calls;
     sTarget = target;
     calls = 0;
-    drevAI_calls.findThingsInView = [](drevSectorRec*, const rendMatrix34*, float, float, int, drevThingRec** out, uint32_t,
-                                       float) {
+    drevAI_calls.findThingsInView = [](drevSectorRec*, const rendMatrix34*, float, float, int, drevThingRec** out,
+                                       uint32_t, float) {
         calls++;
         out[0] = sTarget;
         return 1;

@@ -80,8 +80,8 @@ struct InventoryFixture : ::testing::Test {
             gCogCalls.push_back({(int)cog->index, message, st, si, so, soi, link});
         };
         savedAsk = drevInventory_calls.askCog;
-        drevInventory_calls.askCog = [](drevCogRec* cog, int message, int st, int si, int so, int soi, int link, float p0,
-                                        float, float, float) {
+        drevInventory_calls.askCog = [](drevCogRec* cog, int message, int st, int si, int so, int soi, int link,
+                                        float p0, float, float, float) {
             gCogCalls.push_back({(int)cog->index, message, st, si, so, soi, link});
             auto it = gAnswers.find((int)cog->index);
             (void)p0;

@@ -57,7 +57,9 @@ struct QxAITest : ::testing::Test {
         state = drevAIInstinctState{};
         drevAI_calls.updateTargetSight = [](drevAIActor*) { gSightCalls++; };
         drevAI_calls.setLookPos = [](drevAIActor*, const rendVector3* p) { gLooks.push_back(*p); };
-        drevAI_calls.setMovePos = [](drevAIActor*, const rendVector3* p, float speed) { gMoves.push_back({*p, speed}); };
+        drevAI_calls.setMovePos = [](drevAIActor*, const rendVector3* p, float speed) {
+            gMoves.push_back({*p, speed});
+        };
         drevSoundClass_PlayModeRandom = [](drevThingRec*, int mode) -> drevSoundChannel* {
             gSounds.push_back(mode);
             return nullptr;
