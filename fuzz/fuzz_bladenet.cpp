@@ -46,11 +46,11 @@ void Setup()
         drevNetMsg_calls.hostNetId = [] { return 101; };
         drevMulti_calls.scheduleEnd = [](uint32_t, int) {};
         drevMulti_calls.requestPlayerList = [] {};
-        qxBlade_pLoadModel = FindModel;
-        qxBlade_pLoadSoundClass = [](const char*) -> drevSoundClassRec* { return nullptr; };
-        qxBlade_pFreePlayerInfo = [] {};
+        qxBlade_calls.loadModel = FindModel;
+        qxBlade_calls.loadSoundClass = [](const char*) -> drevSoundClassRec* { return nullptr; };
+        qxBlade_calls.freePlayerInfo = [] {};
         // The saved game's episode: "demo" with three entries; any other name has none.
-        qxBlade_pOpenEpisode = [](const char*) { qxMainState_state.episode.count = 0; };
+        qxBlade_calls.openEpisode = [](const char*) { qxMainState_state.episode.count = 0; };
         qxBlade_Startup();
         ready = true;
     }

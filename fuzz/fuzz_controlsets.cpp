@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         platSystem_SetHeadless(true);
         platInput_Create(PLAT_INPUT_FAKE);
         drevControl_Startup();
-        qxGUISetup_pSetWinKeyHook = [](int) {};
+        qxGUISetup_calls.setWinKeyHook = [](int) {};
         started = true;
     }
     drevControl_SetDefaults();

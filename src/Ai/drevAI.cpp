@@ -91,7 +91,7 @@ static void drevAI_ShutdownImpl()
     drevAI_bOpen = 0;
 }
 
-static void drevAI_OpenImpl()
+void drevAI_OpenImpl()
 {
     if (!drevAI_bStarted || drevAI_bOpen)
         return;
@@ -99,15 +99,15 @@ static void drevAI_OpenImpl()
     drevAI_bOpen = 1;
 }
 
-static void drevAI_CloseImpl()
+void drevAI_CloseImpl()
 {
     drevAI_ClearBlocks();
     drevAI_pDistractor = nullptr;
     drevAI_bOpen = 0;
 }
 
-static drevAIInstinctRec* drevAI_RegisterInstinctImpl(const char* name, drevAIInstinctFn handler, uint32_t modeMask,
-                                                      uint32_t excludedModeMask, uint32_t eventMask)
+drevAIInstinctRec* drevAI_RegisterInstinctImpl(const char* name, drevAIInstinctFn handler, uint32_t modeMask,
+                                               uint32_t excludedModeMask, uint32_t eventMask)
 {
     if (!drevAI_aInstincts || drevAI_numInstincts >= DREVAI_MAX_INSTINCTS || !name)
         return nullptr;
@@ -234,7 +234,7 @@ static void drevAI_RunInstinctsImpl(drevAIActor* actor)
     actor->nextUpdate = earliest;
 }
 
-static void drevAI_TickImpl(float)
+void drevAI_TickImpl(float)
 {
     if (drevAI_highestActor < 0)
         return;
@@ -281,7 +281,7 @@ static int drevAI_DeliverEvent(drevAIActor* actor, int event, intptr_t argument,
     return 1;
 }
 
-static void drevAI_SendEventImpl(drevAIActor* actor, uint32_t events, void* arg)
+void drevAI_SendEventImpl(drevAIActor* actor, uint32_t events, void* arg)
 {
     if (!actor || !actor->aiClass)
         return;
@@ -294,7 +294,7 @@ static void drevAI_SendEventImpl(drevAIActor* actor, uint32_t events, void* arg)
     }
 }
 
-static void drevAI_SetPlayerAlignmentImpl(float alignment) { drevAI_playerAlignment = alignment; }
+void drevAI_SetPlayerAlignmentImpl(float alignment) { drevAI_playerAlignment = alignment; }
 
 static void drevAI_SetDistractorImpl(drevThingRec* thing)
 {
@@ -401,17 +401,20 @@ int drevAI_StatusCommand(const char* args)
 
 int drevAI_Startup() { return drevAI_StartupImpl(); }
 void drevAI_Shutdown() { drevAI_ShutdownImpl(); }
-void (*drevAI_Open)() = drevAI_OpenImpl;
-void (*drevAI_Close)() = drevAI_CloseImpl;
-void (*drevAI_Tick)(float) = drevAI_TickImpl;
-drevAIInstinctRec* (*drevAI_RegisterInstinct)(const char*, drevAIInstinctFn, uint32_t, uint32_t,
-                                              uint32_t) = drevAI_RegisterInstinctImpl;
+void drevAI_Open() { drevAI_calls.open(); }
+void drevAI_Close() { drevAI_calls.close(); }
+void drevAI_Tick(float frameSecs) { drevAI_calls.tick(frameSecs); }
+drevAIInstinctRec* drevAI_RegisterInstinct(const char* name, drevAIInstinctFn handler, uint32_t modeMask,
+                                           uint32_t excludedModeMask, uint32_t eventMask)
+{
+    return drevAI_calls.registerInstinct(name, handler, modeMask, excludedModeMask, eventMask);
+}
 drevAIInstinctRec* drevAI_FindInstinct(const char* name) { return drevAI_FindInstinctImpl(name); }
 void drevAI_NewActor(drevThingRec* thing) { drevAI_NewActorImpl(thing); }
 void drevAI_FreeActor(drevThingRec* thing) { drevAI_FreeActorImpl(thing); }
 void drevAI_RunInstincts(drevAIActor* actor) { drevAI_RunInstinctsImpl(actor); }
-void (*drevAI_SendEvent)(drevAIActor*, uint32_t, void*) = drevAI_SendEventImpl;
-void (*drevAI_SetPlayerAlignment)(float) = drevAI_SetPlayerAlignmentImpl;
+void drevAI_SendEvent(drevAIActor* actor, uint32_t events, void* arg) { drevAI_calls.sendEvent(actor, events, arg); }
+void drevAI_SetPlayerAlignment(float alignment) { drevAI_calls.setPlayerAlignment(alignment); }
 void drevAI_SetDistractor(drevThingRec* thing) { drevAI_SetDistractorImpl(thing); }
 int drevAI_ParseFrameParam(const stdTextFileArg* token, drevThingRec* thing, int paramId)
 {

@@ -153,22 +153,64 @@ extern int drevAI_bOpen;
 extern float drevAI_playerAlignment;
 extern drevThingRec* drevAI_pDistractor;
 
+// The AI operations other modules and tests replace, one entry each: the
+// tests put spies in place of the core's, the motion's and the attacks' calls,
+// and of the three slots the AI reaches out through (the simple shot, the
+// random number and the head's pitch). Every entry starts as this module's own
+// and each public function of the same name forwards to its entry.
+struct drevAICalls {
+    void (*open)();
+    void (*close)();
+    void (*tick)(float frameSecs);
+    drevAIInstinctRec* (*registerInstinct)(const char* name, drevAIInstinctFn handler, uint32_t modeMask,
+                                           uint32_t excludedModeMask, uint32_t eventMask);
+    void (*sendEvent)(drevAIActor* actor, uint32_t events, void* arg);
+    void (*setPlayerAlignment)(float alignment);
+    void (*controlThing)(drevThingRec* thing, float frameSecs);
+    void (*setLookPos)(drevAIActor* actor, const rendVector3* position);
+    void (*setMovePos)(drevAIActor* actor, const rendVector3* position, float speed);
+    void (*jump)(drevAIActor* actor, const rendVector3* position, float factor);
+    void (*updateTargetSight)(drevAIActor* actor);
+    void (*updateMoveThingSight)(drevAIActor* actor);
+    int (*canSeeThing)(drevThingRec* thing, const rendVector3* eye, drevThingRec* other, float cone, float range,
+                       float spare, rendVector3* outDirection, float* outDistance);
+    int (*canSeePoint)(drevThingRec* thing, const rendVector3* eye, const rendVector3* point, float cone, float range,
+                       float sweepRadius, rendVector3* outDirection, float* outDistance);
+    int (*checkStep)(drevAIActor* actor, const rendVector3* position, int* outChanged);
+    int (*checkStepInSector)(drevAIActor* actor, const rendVector3* position, drevSectorRec* sector, int* outChanged);
+    int (*findThingsInView)(drevSectorRec* sector, const rendMatrix34* view, float fovX, float fovY, int maxCount,
+                            drevThingRec** outList, uint32_t typeMask, float maxDistance);
+    int (*findThingsInCone)(const rendMatrix34* view, float fovX, float fovY, int maxCount, drevThingRec** outList,
+                            uint32_t typeMask, float maxDistance);
+    int (*fireAtTarget)(drevAIActor* actor, float minDist, float maxDist, float aimCone, float spread, int weaponChoice,
+                        uint32_t flags);
+    int (*chargeAtTarget)(drevAIActor* actor, float minDist, float maxDist, float aimCone, int weaponChoice,
+                          float speed, uint32_t flags);
+    drevThingRec* (*fireSlot)(drevThingRec* shooter, drevThingRec* projectileTemplate, const rendVector3* direction,
+                              const rendVector3* firePos, void* fireSound, int submode, float scale, uint32_t fireFlags,
+                              float leadSecs);
+    int (*randSlot)();
+    void (*setHeadPitchSlot)(drevThingRec* thing, const rendVector3* angles);
+};
+extern drevAICalls drevAI_calls;
+extern const drevAICalls drevAI_defaultCalls;
+
 // ---- The core --------------------------------------------------------------------
 int drevAI_Startup();
 void drevAI_Shutdown();
-extern void (*drevAI_Open)();
-extern void (*drevAI_Close)();
-extern void (*drevAI_Tick)(float frameSecs);
-extern drevAIInstinctRec* (*drevAI_RegisterInstinct)(const char* name, drevAIInstinctFn handler, uint32_t modeMask,
-                                                     uint32_t excludedModeMask, uint32_t eventMask);
+void drevAI_Open();
+void drevAI_Close();
+void drevAI_Tick(float frameSecs);
+drevAIInstinctRec* drevAI_RegisterInstinct(const char* name, drevAIInstinctFn handler, uint32_t modeMask,
+                                           uint32_t excludedModeMask, uint32_t eventMask);
 drevAIInstinctRec* drevAI_FindInstinct(const char* name);
 void drevAI_NewActor(drevThingRec* thing);
 void drevAI_FreeActor(drevThingRec* thing);
 void drevAI_RunInstincts(drevAIActor* actor);
 // The argument is the thing concerned, or for mode changed the flags before
 // the change carried in the pointer; instincts receive it as an integer.
-extern void (*drevAI_SendEvent)(drevAIActor* actor, uint32_t events, void* arg);
-extern void (*drevAI_SetPlayerAlignment)(float alignment);
+void drevAI_SendEvent(drevAIActor* actor, uint32_t events, void* arg);
+void drevAI_SetPlayerAlignment(float alignment);
 void drevAI_SetDistractor(drevThingRec* thing);
 int drevAI_ParseFrameParam(const stdTextFileArg* token, drevThingRec* thing, int paramId);
 // Points a thing's actor block at another class (thing parameter "aiclass",
@@ -183,24 +225,23 @@ int drevAI_StatusCommand(const char* args);
 // ---- Movement and sensing ------------------------------------------------------
 void drevAI_MotionTick(drevThingRec* thing, float frameSecs);
 // The thing module's name for the motion tick.
-extern void (*drevAI_ControlThing)(drevThingRec* thing, float frameSecs);
-extern void (*drevAI_SetLookPos)(drevAIActor* actor, const rendVector3* position);
-extern void (*drevAI_SetMovePos)(drevAIActor* actor, const rendVector3* position, float speed);
-extern void (*drevAI_Jump)(drevAIActor* actor, const rendVector3* position, float factor);
-extern void (*drevAI_UpdateTargetSight)(drevAIActor* actor);
-extern void (*drevAI_UpdateMoveThingSight)(drevAIActor* actor);
-extern int (*drevAI_CanSeeThing)(drevThingRec* thing, const rendVector3* eye, drevThingRec* other, float cone,
-                                 float range, float spare, rendVector3* outDirection, float* outDistance);
-extern int (*drevAI_CanSeePoint)(drevThingRec* thing, const rendVector3* eye, const rendVector3* point, float cone,
-                                 float range, float sweepRadius, rendVector3* outDirection, float* outDistance);
-extern int (*drevAI_CheckStep)(drevAIActor* actor, const rendVector3* position, int* outChanged);
-extern int (*drevAI_CheckStepInSector)(drevAIActor* actor, const rendVector3* position, drevSectorRec* sector,
-                                       int* outChanged);
+void drevAI_ControlThing(drevThingRec* thing, float frameSecs);
+void drevAI_SetLookPos(drevAIActor* actor, const rendVector3* position);
+void drevAI_SetMovePos(drevAIActor* actor, const rendVector3* position, float speed);
+void drevAI_Jump(drevAIActor* actor, const rendVector3* position, float factor);
+void drevAI_UpdateTargetSight(drevAIActor* actor);
+void drevAI_UpdateMoveThingSight(drevAIActor* actor);
+int drevAI_CanSeeThing(drevThingRec* thing, const rendVector3* eye, drevThingRec* other, float cone, float range,
+                       float spare, rendVector3* outDirection, float* outDistance);
+int drevAI_CanSeePoint(drevThingRec* thing, const rendVector3* eye, const rendVector3* point, float cone, float range,
+                       float sweepRadius, rendVector3* outDirection, float* outDistance);
+int drevAI_CheckStep(drevAIActor* actor, const rendVector3* position, int* outChanged);
+int drevAI_CheckStepInSector(drevAIActor* actor, const rendVector3* position, drevSectorRec* sector, int* outChanged);
 int drevAI_NoticeChance(drevAIActor* actor, drevThingRec* target, float distance);
-extern int (*drevAI_FindThingsInView)(drevSectorRec* sector, const rendMatrix34* view, float fovX, float fovY,
-                                      int maxCount, drevThingRec** outList, uint32_t typeMask, float maxDistance);
-extern int (*drevAI_FindThingsInCone)(const rendMatrix34* view, float fovX, float fovY, int maxCount,
-                                      drevThingRec** outList, uint32_t typeMask, float maxDistance);
+int drevAI_FindThingsInView(drevSectorRec* sector, const rendMatrix34* view, float fovX, float fovY, int maxCount,
+                            drevThingRec** outList, uint32_t typeMask, float maxDistance);
+int drevAI_FindThingsInCone(const rendMatrix34* view, float fovX, float fovY, int maxCount, drevThingRec** outList,
+                            uint32_t typeMask, float maxDistance);
 drevThingRec* drevAI_FindOpposingTarget(drevAIActor* actor);
 void drevAI_SpreadDirection(rendVector3* direction, float amount);
 // The view-cone test of the visibility tests: 1 when d is outside cone c.
@@ -218,21 +259,21 @@ enum : uint32_t {
 constexpr float DREVAI_CHARGE_SPEED = 1313.0f;
 // Each gives 1 when an attack was made or started (left pending for an
 // animation marker on a thing whose animations time its attacks).
-extern int (*drevAI_FireAtTarget)(drevAIActor* actor, float minDist, float maxDist, float aimCone, float spread,
-                                  int weaponChoice, uint32_t flags);
+int drevAI_FireAtTarget(drevAIActor* actor, float minDist, float maxDist, float aimCone, float spread, int weaponChoice,
+                        uint32_t flags);
 int drevAI_LeapAtTarget(drevAIActor* actor, float minDist, float maxDist, float aimCone, int weaponChoice,
                         float speed, uint32_t flags);
-extern int (*drevAI_ChargeAtTarget)(drevAIActor* actor, float minDist, float maxDist, float aimCone, int weaponChoice,
-                                    float speed, uint32_t flags);
+int drevAI_ChargeAtTarget(drevAIActor* actor, float minDist, float maxDist, float aimCone, int weaponChoice,
+                          float speed, uint32_t flags);
 
 // The shot and the chances the attacks and instincts take; they default to
 // the weapons module's simple fire and the program's random generator.
-extern drevThingRec* (*drevAI_FireSlot)(drevThingRec* shooter, drevThingRec* projectileTemplate,
-                                        const rendVector3* direction, const rendVector3* firePos, void* fireSound,
-                                        int submode, float scale, uint32_t fireFlags, float leadSecs);
-extern int (*drevAI_RandSlot)();
+drevThingRec* drevAI_FireSlot(drevThingRec* shooter, drevThingRec* projectileTemplate, const rendVector3* direction,
+                              const rendVector3* firePos, void* fireSound, int submode, float scale, uint32_t fireFlags,
+                              float leadSecs);
+int drevAI_RandSlot();
 
 // The head pitch and the player's jump as the AI calls them; tests may watch
 // them. They default to the actors module's and the player actions'.
-extern void (*drevAI_SetHeadPitchSlot)(drevThingRec* thing, const rendVector3* angles);
+void drevAI_SetHeadPitchSlot(drevThingRec* thing, const rendVector3* angles);
 void drevAI_PlayerJumpSlot(drevThingRec* thing, float factor);

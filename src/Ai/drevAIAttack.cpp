@@ -122,8 +122,8 @@ void PlaySubmode(drevThingRec* thing, int submode)
 
 } // namespace
 
-static int drevAI_FireAtTargetImpl(drevAIActor* actor, float minDist, float maxDist, float aimCone, float spread,
-                                   int choice, uint32_t flags)
+int drevAI_FireAtTargetImpl(drevAIActor* actor, float minDist, float maxDist, float aimCone, float spread,
+                            int choice, uint32_t flags)
 {
     if (!actor || !actor->thing || !MayAttack(actor->thing))
         return 0;
@@ -215,8 +215,8 @@ static void drevAI_PerformCharge(drevAIActor* actor, float speed)
     thing->physics.vel = Scale(d, speed);
 }
 
-static int drevAI_ChargeAtTargetImpl(drevAIActor* actor, float minDist, float maxDist, float aimCone, int choice,
-                                     float speed, uint32_t flags)
+int drevAI_ChargeAtTargetImpl(drevAIActor* actor, float minDist, float maxDist, float aimCone, int choice,
+                              float speed, uint32_t flags)
 {
     if (!actor || !actor->thing || !MayAttack(actor->thing))
         return 0;
@@ -227,20 +227,34 @@ static int drevAI_ChargeAtTargetImpl(drevAIActor* actor, float minDist, float ma
     return 1;
 }
 
-drevThingRec* (*drevAI_FireSlot)(drevThingRec*, drevThingRec*, const rendVector3*, const rendVector3*, void*, int, float,
-                                 uint32_t, float) = [](drevThingRec* shooter, drevThingRec* templ,
-                                                       const rendVector3* direction, const rendVector3* firePos,
-                                                       void* sound, int submode, float scale, uint32_t flags,
-                                                       float leadSecs) {
+drevThingRec* drevAI_FireSimpleImpl(drevThingRec* shooter, drevThingRec* templ, const rendVector3* direction,
+                                    const rendVector3* firePos, void* sound, int submode, float scale, uint32_t flags,
+                                    float leadSecs)
+{
     return drevWeapon_FireSimple(shooter, templ, direction, firePos, (drevSoundRec*)sound, submode, scale, flags,
                                  leadSecs);
-};
-int (*drevAI_RandSlot)() = platRandom_Rand;
+}
+drevThingRec* drevAI_FireSlot(drevThingRec* shooter, drevThingRec* projectileTemplate, const rendVector3* direction,
+                              const rendVector3* firePos, void* fireSound, int submode, float scale, uint32_t fireFlags,
+                              float leadSecs)
+{
+    return drevAI_calls.fireSlot(shooter, projectileTemplate, direction, firePos, fireSound, submode, scale, fireFlags,
+                                 leadSecs);
+}
+int drevAI_RandSlot() { return drevAI_calls.randSlot(); }
 
-int (*drevAI_FireAtTarget)(drevAIActor*, float, float, float, float, int, uint32_t) = drevAI_FireAtTargetImpl;
+int drevAI_FireAtTarget(drevAIActor* actor, float minDist, float maxDist, float aimCone, float spread, int weaponChoice,
+                        uint32_t flags)
+{
+    return drevAI_calls.fireAtTarget(actor, minDist, maxDist, aimCone, spread, weaponChoice, flags);
+}
 int drevAI_LeapAtTarget(drevAIActor* actor, float minDist, float maxDist, float aimCone, int weaponChoice, float speed,
                         uint32_t flags)
 {
     return drevAI_LeapAtTargetImpl(actor, minDist, maxDist, aimCone, weaponChoice, speed, flags);
 }
-int (*drevAI_ChargeAtTarget)(drevAIActor*, float, float, float, int, float, uint32_t) = drevAI_ChargeAtTargetImpl;
+int drevAI_ChargeAtTarget(drevAIActor* actor, float minDist, float maxDist, float aimCone, int weaponChoice,
+                          float speed, uint32_t flags)
+{
+    return drevAI_calls.chargeAtTarget(actor, minDist, maxDist, aimCone, weaponChoice, speed, flags);
+}

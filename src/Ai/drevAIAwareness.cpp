@@ -247,8 +247,19 @@ static int drevAIAwareness_PeriodicImpl()
     return 1;
 }
 
-void (*drevAIAwareness_Open)() = drevAIAwareness_OpenImpl;
-void (*drevAIAwareness_Close)() = drevAIAwareness_CloseImpl;
-int (*drevAIAwareness_PostEvent)(drevSectorRec*, const rendVector3*, int, float,
-                                 drevThingRec*) = drevAIAwareness_PostEventImpl;
+void drevAIAwareness_Open() { drevAIAwareness_calls.open(); }
+void drevAIAwareness_Close() { drevAIAwareness_calls.close(); }
+int drevAIAwareness_PostEvent(drevSectorRec* sector, const rendVector3* position, int kind, float loudness,
+                              drevThingRec* source)
+{
+    return drevAIAwareness_calls.postEvent(sector, position, kind, loudness, source);
+}
+
+constexpr drevAIAwarenessCalls drevAIAwareness_defaultCalls = {
+    .open = drevAIAwareness_OpenImpl,
+    .close = drevAIAwareness_CloseImpl,
+    .postEvent = drevAIAwareness_PostEventImpl,
+};
+drevAIAwarenessCalls drevAIAwareness_calls = drevAIAwareness_defaultCalls;
+
 int drevAIAwareness_Periodic() { return drevAIAwareness_PeriodicImpl(); }

@@ -38,10 +38,22 @@ struct drevAIAwarenessEntry {
     drevThingRec* source[DREVAIAWARENESS_NUM_KINDS];
 };
 
-extern void (*drevAIAwareness_Open)();
-extern void (*drevAIAwareness_Close)();
-extern int (*drevAIAwareness_PostEvent)(drevSectorRec* sector, const rendVector3* position, int kind, float loudness,
-                                        drevThingRec* source);
+// The awareness operations the engine calls and tests replace (the engine's and
+// the instincts' tests watch them); each entry starts as this module's own and
+// each public function of the same name forwards to its entry.
+struct drevAIAwarenessCalls {
+    void (*open)();
+    void (*close)();
+    int (*postEvent)(drevSectorRec* sector, const rendVector3* position, int kind, float loudness,
+                     drevThingRec* source);
+};
+extern drevAIAwarenessCalls drevAIAwareness_calls;
+extern const drevAIAwarenessCalls drevAIAwareness_defaultCalls;
+
+void drevAIAwareness_Open();
+void drevAIAwareness_Close();
+int drevAIAwareness_PostEvent(drevSectorRec* sector, const rendVector3* position, int kind, float loudness,
+                              drevThingRec* source);
 int drevAIAwareness_Periodic();
 void drevAIAwareness_Propagate(const drevAIAwarenessEvent* event, drevSectorRec* sector, const rendVector3* position,
                                const rendVector3* via, float level, float remaining, drevThingRec* source);

@@ -255,6 +255,12 @@ static float drevAIClass_GetAlignmentImpl(const drevAIClassRec* aiClass)
 int drevAIClass_Startup() { return drevAIClass_StartupImpl(); }
 void drevAIClass_Shutdown() { drevAIClass_ShutdownImpl(); }
 int drevAIClass_ParseSection(drevWorldRec* world, int mode) { return drevAIClass_ParseSectionImpl(world, mode); }
-drevAIClassRec* (*drevAIClass_Load)(const char*) = drevAIClass_LoadImpl;
+drevAIClassRec* drevAIClass_Load(const char* name) { return drevAIClass_calls.load(name); }
 void drevAIClass_FreeAll(drevWorldRec* world) { drevAIClass_FreeAllImpl(world); }
-float (*drevAIClass_GetAlignment)(const drevAIClassRec*) = drevAIClass_GetAlignmentImpl;
+float drevAIClass_GetAlignment(const drevAIClassRec* aiClass) { return drevAIClass_calls.getAlignment(aiClass); }
+
+constexpr drevAIClassCalls drevAIClass_defaultCalls = {
+    .load = drevAIClass_LoadImpl,
+    .getAlignment = drevAIClass_GetAlignmentImpl,
+};
+drevAIClassCalls drevAIClass_calls = drevAIClass_defaultCalls;

@@ -44,10 +44,20 @@ struct drevAIClassRec {
 int drevAIClass_Startup();
 void drevAIClass_Shutdown();
 int drevAIClass_ParseSection(drevWorldRec* world, int mode);
-extern drevAIClassRec* (*drevAIClass_Load)(const char* name);
+// The class lookups the thing loader and the actors call, which their tests
+// replace; each entry starts as this module's own and each public function of
+// the same name forwards to its entry.
+struct drevAIClassCalls {
+    drevAIClassRec* (*load)(const char* name);
+    float (*getAlignment)(const drevAIClassRec* aiClass);
+};
+extern drevAIClassCalls drevAIClass_calls;
+extern const drevAIClassCalls drevAIClass_defaultCalls;
+
+drevAIClassRec* drevAIClass_Load(const char* name);
 void drevAIClass_FreeAll(drevWorldRec* world);
 // The alignment of a class, 0 for none (actors and weapons read it).
-extern float (*drevAIClass_GetAlignment)(const drevAIClassRec* aiClass);
+float drevAIClass_GetAlignment(const drevAIClassRec* aiClass);
 
 // Reads one class file (already opened by the caller's name rules) into a
 // zeroed record; 1 on success. Exposed for the fuzz target.

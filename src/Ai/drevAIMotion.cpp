@@ -24,7 +24,10 @@
 #include <algorithm>
 #include <cmath>
 
-void (*drevAI_SetHeadPitchSlot)(drevThingRec*, const rendVector3*) = drevActor_SetHeadPitch;
+void drevAI_SetHeadPitchSlot(drevThingRec* thing, const rendVector3* angles)
+{
+    drevAI_calls.setHeadPitchSlot(thing, angles);
+}
 void drevAI_PlayerJumpSlot(drevThingRec* thing, float factor)
 {
     drevPlayerAction_Jump(thing, factor);
@@ -608,25 +611,93 @@ static void drevAI_SpreadDirectionImpl(rendVector3* direction, float amount)
 }
 
 void drevAI_MotionTick(drevThingRec* thing, float frameSecs) { drevAI_MotionTickImpl(thing, frameSecs); }
-void (*drevAI_ControlThing)(drevThingRec*, float) = drevAI_MotionTickImpl;
-void (*drevAI_SetLookPos)(drevAIActor*, const rendVector3*) = drevAI_SetLookPosImpl;
-void (*drevAI_SetMovePos)(drevAIActor*, const rendVector3*, float) = drevAI_SetMovePosImpl;
-void (*drevAI_Jump)(drevAIActor*, const rendVector3*, float) = drevAI_JumpImpl;
-void (*drevAI_UpdateTargetSight)(drevAIActor*) = drevAI_UpdateTargetSightImpl;
-void (*drevAI_UpdateMoveThingSight)(drevAIActor*) = drevAI_UpdateMoveThingSightImpl;
-int (*drevAI_CanSeeThing)(drevThingRec*, const rendVector3*, drevThingRec*, float, float, float, rendVector3*,
-                          float*) = drevAI_CanSeeThingImpl;
-int (*drevAI_CanSeePoint)(drevThingRec*, const rendVector3*, const rendVector3*, float, float, float, rendVector3*,
-                          float*) = drevAI_CanSeePointImpl;
-int (*drevAI_CheckStep)(drevAIActor*, const rendVector3*, int*) = drevAI_CheckStepImpl;
-int (*drevAI_CheckStepInSector)(drevAIActor*, const rendVector3*, drevSectorRec*, int*) = drevAI_CheckStepInSectorImpl;
+void drevAI_ControlThing(drevThingRec* thing, float frameSecs) { drevAI_calls.controlThing(thing, frameSecs); }
+void drevAI_SetLookPos(drevAIActor* actor, const rendVector3* position) { drevAI_calls.setLookPos(actor, position); }
+void drevAI_SetMovePos(drevAIActor* actor, const rendVector3* position, float speed)
+{
+    drevAI_calls.setMovePos(actor, position, speed);
+}
+void drevAI_Jump(drevAIActor* actor, const rendVector3* position, float factor)
+{
+    drevAI_calls.jump(actor, position, factor);
+}
+void drevAI_UpdateTargetSight(drevAIActor* actor) { drevAI_calls.updateTargetSight(actor); }
+void drevAI_UpdateMoveThingSight(drevAIActor* actor) { drevAI_calls.updateMoveThingSight(actor); }
+int drevAI_CanSeeThing(drevThingRec* thing, const rendVector3* eye, drevThingRec* other, float cone, float range,
+                       float spare, rendVector3* outDirection, float* outDistance)
+{
+    return drevAI_calls.canSeeThing(thing, eye, other, cone, range, spare, outDirection, outDistance);
+}
+int drevAI_CanSeePoint(drevThingRec* thing, const rendVector3* eye, const rendVector3* point, float cone, float range,
+                       float sweepRadius, rendVector3* outDirection, float* outDistance)
+{
+    return drevAI_calls.canSeePoint(thing, eye, point, cone, range, sweepRadius, outDirection, outDistance);
+}
+int drevAI_CheckStep(drevAIActor* actor, const rendVector3* position, int* outChanged)
+{
+    return drevAI_calls.checkStep(actor, position, outChanged);
+}
+int drevAI_CheckStepInSector(drevAIActor* actor, const rendVector3* position, drevSectorRec* sector, int* outChanged)
+{
+    return drevAI_calls.checkStepInSector(actor, position, sector, outChanged);
+}
 int drevAI_NoticeChance(drevAIActor* actor, drevThingRec* target, float distance)
 {
     return drevAI_NoticeChanceImpl(actor, target, distance);
 }
-int (*drevAI_FindThingsInView)(drevSectorRec*, const rendMatrix34*, float, float, int, drevThingRec**, uint32_t,
-                               float) = drevAI_FindThingsInViewImpl;
-int (*drevAI_FindThingsInCone)(const rendMatrix34*, float, float, int, drevThingRec**, uint32_t,
-                               float) = drevAI_FindThingsInConeImpl;
+int drevAI_FindThingsInView(drevSectorRec* sector, const rendMatrix34* view, float fovX, float fovY, int maxCount,
+                            drevThingRec** outList, uint32_t typeMask, float maxDistance)
+{
+    return drevAI_calls.findThingsInView(sector, view, fovX, fovY, maxCount, outList, typeMask, maxDistance);
+}
+int drevAI_FindThingsInCone(const rendMatrix34* view, float fovX, float fovY, int maxCount, drevThingRec** outList,
+                            uint32_t typeMask, float maxDistance)
+{
+    return drevAI_calls.findThingsInCone(view, fovX, fovY, maxCount, outList, typeMask, maxDistance);
+}
+
+// The defaults the module's other sources define.
+void drevAI_OpenImpl();
+void drevAI_CloseImpl();
+void drevAI_TickImpl(float frameSecs);
+drevAIInstinctRec* drevAI_RegisterInstinctImpl(const char* name, drevAIInstinctFn handler, uint32_t modeMask,
+                                               uint32_t excludedModeMask, uint32_t eventMask);
+void drevAI_SendEventImpl(drevAIActor* actor, uint32_t events, void* arg);
+void drevAI_SetPlayerAlignmentImpl(float alignment);
+int drevAI_FireAtTargetImpl(drevAIActor* actor, float minDist, float maxDist, float aimCone, float spread,
+                            int weaponChoice, uint32_t flags);
+int drevAI_ChargeAtTargetImpl(drevAIActor* actor, float minDist, float maxDist, float aimCone, int weaponChoice,
+                              float speed, uint32_t flags);
+drevThingRec* drevAI_FireSimpleImpl(drevThingRec* shooter, drevThingRec* projectileTemplate,
+                                    const rendVector3* direction, const rendVector3* firePos, void* fireSound,
+                                    int submode, float scale, uint32_t fireFlags, float leadSecs);
+
+constexpr drevAICalls drevAI_defaultCalls = {
+    .open = drevAI_OpenImpl,
+    .close = drevAI_CloseImpl,
+    .tick = drevAI_TickImpl,
+    .registerInstinct = drevAI_RegisterInstinctImpl,
+    .sendEvent = drevAI_SendEventImpl,
+    .setPlayerAlignment = drevAI_SetPlayerAlignmentImpl,
+    .controlThing = drevAI_MotionTickImpl,
+    .setLookPos = drevAI_SetLookPosImpl,
+    .setMovePos = drevAI_SetMovePosImpl,
+    .jump = drevAI_JumpImpl,
+    .updateTargetSight = drevAI_UpdateTargetSightImpl,
+    .updateMoveThingSight = drevAI_UpdateMoveThingSightImpl,
+    .canSeeThing = drevAI_CanSeeThingImpl,
+    .canSeePoint = drevAI_CanSeePointImpl,
+    .checkStep = drevAI_CheckStepImpl,
+    .checkStepInSector = drevAI_CheckStepInSectorImpl,
+    .findThingsInView = drevAI_FindThingsInViewImpl,
+    .findThingsInCone = drevAI_FindThingsInConeImpl,
+    .fireAtTarget = drevAI_FireAtTargetImpl,
+    .chargeAtTarget = drevAI_ChargeAtTargetImpl,
+    .fireSlot = drevAI_FireSimpleImpl,
+    .randSlot = platRandom_Rand,
+    .setHeadPitchSlot = drevActor_SetHeadPitch,
+};
+drevAICalls drevAI_calls = drevAI_defaultCalls;
+
 drevThingRec* drevAI_FindOpposingTarget(drevAIActor* actor) { return drevAI_FindOpposingTargetImpl(actor); }
 void drevAI_SpreadDirection(rendVector3* direction, float amount) { drevAI_SpreadDirectionImpl(direction, amount); }

@@ -77,8 +77,8 @@ void CatchUp() { drevConsole_lastRead = drevConsole_newest; }
 
 } // namespace
 
-void (*drevConsole_Print)(const char*) = Print;
-void (*drevConsole_CatchUp)() = CatchUp;
+void drevConsole_Print(const char* text) { drevConsole_calls.print(text); }
+void drevConsole_CatchUp() { drevConsole_calls.catchUp(); }
 
 int drevConsole_Startup(int capacity)
 {
@@ -135,7 +135,10 @@ static int OwnRegisterCommand(drevConsoleCmdFn handler, const char* name, int ar
     stdHashTable_Insert(gpHash, cmd.name, &cmd);
     return 1;
 }
-int (*drevConsole_RegisterCommand)(drevConsoleCmdFn, const char*, int) = OwnRegisterCommand;
+int drevConsole_RegisterCommand(drevConsoleCmdFn handler, const char* name, int argument)
+{
+    return drevConsole_calls.registerCommand(handler, name, argument);
+}
 
 const drevConsoleCmd* drevConsole_GetCommand(int index)
 {
@@ -178,7 +181,15 @@ static void OwnPrintWide(const char16_t* text)
     if (drevConsole_hooks.printWide && text)
         drevConsole_hooks.printWide(text);
 }
-void (*drevConsole_PrintWide)(const char16_t*) = OwnPrintWide;
+void drevConsole_PrintWide(const char16_t* text) { drevConsole_calls.printWide(text); }
+
+constexpr drevConsoleCalls drevConsole_defaultCalls = {
+    .registerCommand = OwnRegisterCommand,
+    .print = Print,
+    .catchUp = CatchUp,
+    .printWide = OwnPrintWide,
+};
+drevConsoleCalls drevConsole_calls = drevConsole_defaultCalls;
 
 int drevConsole_SetPrintHooks(drevConsolePrintFn print, drevConsolePrintWideFn printWide)
 {

@@ -44,12 +44,24 @@ int drevConsole_Startup(int capacity);
 void drevConsole_Shutdown();
 int drevConsole_OpenLines(int count);
 void drevConsole_CloseLines();
-extern int (*drevConsole_RegisterCommand)(drevConsoleCmdFn handler, const char* name, int argument);
+// The console's printing and command registering, which tests replace to
+// capture what is shown and registered; each entry starts as this module's own
+// and each public function of the same name forwards to its entry.
+struct drevConsoleCalls {
+    int (*registerCommand)(drevConsoleCmdFn handler, const char* name, int argument);
+    void (*print)(const char* text);
+    void (*catchUp)();
+    void (*printWide)(const char16_t* text);
+};
+extern drevConsoleCalls drevConsole_calls;
+extern const drevConsoleCalls drevConsole_defaultCalls;
+
+int drevConsole_RegisterCommand(drevConsoleCmdFn handler, const char* name, int argument);
 int drevConsole_Execute(char* line);
-// Slots the engine calls every tick and for its messages; their defaults are this module's.
-extern void (*drevConsole_Print)(const char* text);
-extern void (*drevConsole_CatchUp)();
-extern void (*drevConsole_PrintWide)(const char16_t* text);
+// The engine calls these every tick and for its messages.
+void drevConsole_Print(const char* text);
+void drevConsole_CatchUp();
+void drevConsole_PrintWide(const char16_t* text);
 int drevConsole_SetPrintHooks(drevConsolePrintFn print, drevConsolePrintWideFn printWide);
 void drevConsole_PlayMessageSound();
 int drevConsole_Help(drevConsoleCmd* cmd, char* rest);

@@ -304,9 +304,9 @@ void CloseSlot()
 
 } // namespace
 
-void (*drevControl_Open)() = OpenSlot;
-void (*drevControl_Close)() = CloseSlot;
-void (*drevControl_Tick)(float, uint32_t) = Tick;
+void drevControl_Open() { drevControl_calls.open(); }
+void drevControl_Close() { drevControl_calls.close(); }
+void drevControl_Tick(float frameSecs, uint32_t frameMs) { drevControl_calls.tick(frameSecs, frameMs); }
 
 int drevControl_Startup()
 {
@@ -353,7 +353,7 @@ static void OwnSetKeyFunction(int function)
     if (IsFunction(function))
         drevControl_aFunctionFlags[function] = DREVCONTROL_FN_BINDABLE | DREVCONTROL_FN_KEY;
 }
-void (*drevControl_SetKeyFunction)(int) = OwnSetKeyFunction;
+void drevControl_SetKeyFunction(int function) { drevControl_calls.setKeyFunction(function); }
 
 drevControlBinding* drevControl_BindKey(int function, int keyId, uint32_t flags)
 {
@@ -500,7 +500,16 @@ static int OwnReadKey(int function, int* pressCount)
     }
     return down;
 }
-int (*drevControl_ReadKey)(int, int*) = OwnReadKey;
+int drevControl_ReadKey(int function, int* pressCount) { return drevControl_calls.readKey(function, pressCount); }
+
+constexpr drevControlCalls drevControl_defaultCalls = {
+    .open = OpenSlot,
+    .close = CloseSlot,
+    .tick = Tick,
+    .setKeyFunction = OwnSetKeyFunction,
+    .readKey = OwnReadKey,
+};
+drevControlCalls drevControl_calls = drevControl_defaultCalls;
 
 void drevControl_SetDefaults()
 {

@@ -137,15 +137,29 @@ extern int drevControl_numHandlers;
 
 int drevControl_Startup();
 void drevControl_Shutdown();
-// Slots the engine calls per level and per frame; their defaults are this module's.
-extern void (*drevControl_Open)();
-extern void (*drevControl_Close)();
-extern void (*drevControl_Tick)(float frameSecs, uint32_t frameMs);
+// The control operations the engine main and the inventory call, which tests
+// replace (to script keys or watch the order of a level's steps); each entry
+// starts as this module's own and each public function of the same name
+// forwards to its entry.
+struct drevControlCalls {
+    void (*open)();
+    void (*close)();
+    void (*tick)(float frameSecs, uint32_t frameMs);
+    void (*setKeyFunction)(int function);
+    int (*readKey)(int function, int* pressCount);
+};
+extern drevControlCalls drevControl_calls;
+extern const drevControlCalls drevControl_defaultCalls;
+
+// The engine calls these per level and per frame.
+void drevControl_Open();
+void drevControl_Close();
+void drevControl_Tick(float frameSecs, uint32_t frameMs);
 // The module's own open and close; the close reports whether the input was released.
 int drevControl_OpenInput();
 int drevControl_CloseInput();
 int drevControl_IsOpen();
-extern void (*drevControl_SetKeyFunction)(int function);
+void drevControl_SetKeyFunction(int function);
 drevControlBinding* drevControl_BindKey(int function, int keyId, uint32_t flags);
 drevControlBinding* drevControl_BindAxis(int function, int axisId, uint32_t flags);
 void drevControl_RemoveBinding(int function, int bindingIndex);
@@ -155,7 +169,7 @@ void drevControl_ClearHandlers();
 float drevControl_ReadAxis(int function);
 float drevControl_ReadAbsolute(int function);
 float drevControl_ReadRelative(int function);
-extern int (*drevControl_ReadKey)(int function, int* pressCount);
+int drevControl_ReadKey(int function, int* pressCount);
 void drevControl_SetDefaults();
 void drevControl_ResetKeyboard();
 void drevControl_ResetJoystick();

@@ -18,8 +18,12 @@ drevHotkeySlot drevInventory_aHotkeys[DREVINVENTORY_NUM_HOTKEYS];
 drevInventoryInputState drevInventory_input = {0, 0, 0, 0, 0, 0, 0, 1};
 const int drevInventory_aSkillOrder[DREVINVENTORY_NUM_SKILLS] = {21, 22, 23, 36, 38, 24, 31, 35, 37,
                                                                  25, 26, 27, 39, 28, 29, 33, 34};
-float (*drevInventory_AskCog)(drevCogRec*, int, int, int, int, int, int, float, float, float,
-                              float) = drevCog_SendMessageEx;
+float drevInventory_AskCog(drevCogRec* cog, int message, int senderType, int senderIndex, int sourceType,
+                           int sourceIndex, int linkId, float param0, float param1, float param2, float param3)
+{
+    return drevInventory_calls.askCog(cog, message, senderType, senderIndex, sourceType, sourceIndex, linkId, param0,
+                                      param1, param2, param3);
+}
 
 static constexpr int SENDER_NONE = 0;
 static constexpr int SENDER_BIN = 1;
@@ -468,7 +472,7 @@ static void LevelReset(drevThingRec* thing)
     drevInventory_input.bSkillTouched = 0;
 }
 
-void (*drevInventory_LevelReset)(drevThingRec*) = LevelReset;
+void drevInventory_LevelReset(drevThingRec* thing) { drevInventory_calls.levelReset(thing); }
 
 // ---- Hotkeys ---------------------------------------------------------------------------
 
@@ -488,33 +492,53 @@ int drevInventory_BuildHotkeys()
     return n;
 }
 
-float (*drevInventory_FilterDamage)(drevThingRec*, int, int, int, int, float, uint32_t, int, int) = OwnFilterDamage;
+float drevInventory_FilterDamage(drevThingRec* thing, int sourceType, int sourceIndex, int message, int flagMask,
+                                 float damage, uint32_t damageType, int spare0, int spare1)
+{
+    return drevInventory_calls.filterDamage(thing, sourceType, sourceIndex, message, flagMask, damage, damageType,
+                                            spare0, spare1);
+}
 
-void (*drevInventory_SetActivated)(drevThingRec*, int, int) = OwnSetActivated;
+void drevInventory_SetActivated(drevThingRec* thing, int bin, int bOn)
+{
+    drevInventory_calls.setActivated(thing, bin, bOn);
+}
 
-void (*drevInventory_SetAvailable)(drevThingRec*, int, int) = OwnSetAvailable;
+void drevInventory_SetAvailable(drevThingRec* thing, int bin, int bOn)
+{
+    drevInventory_calls.setAvailable(thing, bin, bOn);
+}
 
-int (*drevInventory_IsActivated)(drevThingRec*, int) = OwnIsActivated;
+int drevInventory_IsActivated(drevThingRec* thing, int bin) { return drevInventory_calls.isActivated(thing, bin); }
 
-int (*drevInventory_IsAvailable)(drevThingRec*, int) = OwnIsAvailable;
+int drevInventory_IsAvailable(drevThingRec* thing, int bin) { return drevInventory_calls.isAvailable(thing, bin); }
 
-float (*drevInventory_GetBinAmount)(drevThingRec*, int) = OwnGetBinAmount;
+float drevInventory_GetBinAmount(drevThingRec* thing, int bin) { return drevInventory_calls.getBinAmount(thing, bin); }
 
-float (*drevInventory_SetBinAmount)(drevThingRec*, int, float) = OwnSetBinAmount;
+float drevInventory_SetBinAmount(drevThingRec* thing, int bin, float amount)
+{
+    return drevInventory_calls.setBinAmount(thing, bin, amount);
+}
 
-int (*drevInventory_ActivateBin)(drevThingRec*, drevCogRec*, float, int) = OwnActivateBin;
+int drevInventory_ActivateBin(drevThingRec* thing, drevCogRec* cog, float interval, int bin)
+{
+    return drevInventory_calls.activateBin(thing, cog, interval, bin);
+}
 
-float (*drevInventory_DeactivateBin)(drevThingRec*, drevCogRec*, int) = OwnDeactivateBin;
+float drevInventory_DeactivateBin(drevThingRec* thing, drevCogRec* cog, int bin)
+{
+    return drevInventory_calls.deactivateBin(thing, cog, bin);
+}
 
 void drevInventory_SetBinWait(drevThingRec* thing, int bin, float seconds) { OwnSetBinWait(thing, bin, seconds); }
 
-int (*drevInventory_WeaponToBin)(int) = OwnWeaponToBin;
+int drevInventory_WeaponToBin(int weapon) { return drevInventory_calls.weaponToBin(weapon); }
 
-int (*drevInventory_BinToWeapon)(int) = OwnBinToWeapon;
+int drevInventory_BinToWeapon(int bin) { return drevInventory_calls.binToWeapon(bin); }
 
-void (*drevInventory_SetCurWeapon)(drevThingRec*, int) = OwnSetCurWeapon;
+void drevInventory_SetCurWeapon(drevThingRec* thing, int bin) { drevInventory_calls.setCurWeapon(thing, bin); }
 
-int (*drevInventory_GetCurWeapon)(drevThingRec*) = OwnGetCurWeapon;
+int drevInventory_GetCurWeapon(drevThingRec* thing) { return drevInventory_calls.getCurWeapon(thing); }
 
 void drevInventory_AddBinFlags(drevThingRec* thing, int bin, uint32_t flags) { OwnAddBinFlags(thing, bin, flags); }
 
@@ -524,7 +548,41 @@ static drevCogRec* OwnGetBinCog(drevThingRec* thing, int bin)
     return def ? def->cog : nullptr;
 }
 
-float (*drevInventory_ChangeBinAmount)(drevThingRec*, int, float) = OwnChangeBinAmount;
-float (*drevInventory_GetBinMin)(drevThingRec*, int) = OwnGetBinMin;
-float (*drevInventory_GetBinMax)(drevThingRec*, int) = OwnGetBinMax;
-drevCogRec* (*drevInventory_GetBinCog)(drevThingRec*, int) = OwnGetBinCog;
+float drevInventory_ChangeBinAmount(drevThingRec* thing, int bin, float delta)
+{
+    return drevInventory_calls.changeBinAmount(thing, bin, delta);
+}
+float drevInventory_GetBinMin(drevThingRec* thing, int bin) { return drevInventory_calls.getBinMin(thing, bin); }
+float drevInventory_GetBinMax(drevThingRec* thing, int bin) { return drevInventory_calls.getBinMax(thing, bin); }
+drevCogRec* drevInventory_GetBinCog(drevThingRec* thing, int bin) { return drevInventory_calls.getBinCog(thing, bin); }
+
+// The defaults the module's other sources define.
+drevThingRec* drevInventory_CreateBackpackImpl(drevThingRec* thing);
+int drevInventory_NthBackpackBinImpl(drevThingRec* backpack, int n);
+int drevInventory_NumBackpackItemsImpl(drevThingRec* backpack);
+
+constexpr drevInventoryCalls drevInventory_defaultCalls = {
+    .askCog = drevCog_SendMessageEx,
+    .getBinAmount = OwnGetBinAmount,
+    .setBinAmount = OwnSetBinAmount,
+    .changeBinAmount = OwnChangeBinAmount,
+    .getBinMin = OwnGetBinMin,
+    .getBinMax = OwnGetBinMax,
+    .getBinCog = OwnGetBinCog,
+    .setActivated = OwnSetActivated,
+    .isActivated = OwnIsActivated,
+    .setAvailable = OwnSetAvailable,
+    .isAvailable = OwnIsAvailable,
+    .activateBin = OwnActivateBin,
+    .deactivateBin = OwnDeactivateBin,
+    .getCurWeapon = OwnGetCurWeapon,
+    .setCurWeapon = OwnSetCurWeapon,
+    .weaponToBin = OwnWeaponToBin,
+    .binToWeapon = OwnBinToWeapon,
+    .filterDamage = OwnFilterDamage,
+    .levelReset = LevelReset,
+    .createBackpack = drevInventory_CreateBackpackImpl,
+    .nthBackpackBin = drevInventory_NthBackpackBinImpl,
+    .numBackpackItems = drevInventory_NumBackpackItemsImpl,
+};
+drevInventoryCalls drevInventory_calls = drevInventory_defaultCalls;

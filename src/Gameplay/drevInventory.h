@@ -89,32 +89,65 @@ extern drevHotkeySlot drevInventory_aHotkeys[DREVINVENTORY_NUM_HOTKEYS];
 extern drevInventoryInputState drevInventory_input;
 extern const int drevInventory_aSkillOrder[DREVINVENTORY_NUM_SKILLS];
 
+// The inventory operations the script verbs, the weapons, the players and the
+// game call, which tests replace (to script the bins or watch the script
+// messages a bin sends); each entry starts as this module's own (the script
+// message is the script system's) and each public function of the same name
+// forwards to its entry.
+struct drevInventoryCalls {
+    float (*askCog)(drevCogRec* cog, int message, int senderType, int senderIndex, int sourceType, int sourceIndex,
+                    int linkId, float param0, float param1, float param2, float param3);
+    float (*getBinAmount)(drevThingRec* thing, int bin);
+    float (*setBinAmount)(drevThingRec* thing, int bin, float amount);
+    float (*changeBinAmount)(drevThingRec* thing, int bin, float delta);
+    float (*getBinMin)(drevThingRec* thing, int bin);
+    float (*getBinMax)(drevThingRec* thing, int bin);
+    drevCogRec* (*getBinCog)(drevThingRec* thing, int bin);
+    void (*setActivated)(drevThingRec* thing, int bin, int bOn);
+    int (*isActivated)(drevThingRec* thing, int bin);
+    void (*setAvailable)(drevThingRec* thing, int bin, int bOn);
+    int (*isAvailable)(drevThingRec* thing, int bin);
+    int (*activateBin)(drevThingRec* thing, drevCogRec* cog, float interval, int bin);
+    float (*deactivateBin)(drevThingRec* thing, drevCogRec* cog, int bin);
+    int (*getCurWeapon)(drevThingRec* thing);
+    void (*setCurWeapon)(drevThingRec* thing, int bin);
+    int (*weaponToBin)(int weapon);
+    int (*binToWeapon)(int bin);
+    float (*filterDamage)(drevThingRec* thing, int sourceType, int sourceIndex, int message, int flagMask, float damage,
+                          uint32_t damageType, int spare0, int spare1);
+    void (*levelReset)(drevThingRec* thing);
+    drevThingRec* (*createBackpack)(drevThingRec* thing);
+    int (*nthBackpackBin)(drevThingRec* backpack, int n);
+    int (*numBackpackItems)(drevThingRec* backpack);
+};
+extern drevInventoryCalls drevInventory_calls;
+extern const drevInventoryCalls drevInventory_defaultCalls;
+
 // Every question the inventory and weapon modules put to a bin script goes
 // through here (the script machine's message with four values and an
 // answer); tests point it at scripted answers.
-extern float (*drevInventory_AskCog)(drevCogRec* cog, int message, int senderType, int senderIndex, int sourceType,
-                                     int sourceIndex, int linkId, float param0, float param1, float param2,
-                                     float param3);
+float drevInventory_AskCog(drevCogRec* cog, int message, int senderType, int senderIndex, int sourceType,
+                           int sourceIndex, int linkId, float param0, float param1, float param2, float param3);
 
 void drevInventory_DefineBin(int bin, drevCogRec* cog, const char* name, float min, float max, uint32_t flags);
 // Engine callers only: no checks on the bin.
 drevBinDef* drevInventory_BinDef(int bin);
 drevBinDef* drevInventory_GetBinDef(drevThingRec* thing, int bin);
 drevBinState* drevInventory_GetBinState(drevThingRec* thing, int bin);
-extern float (*drevInventory_GetBinAmount)(drevThingRec* thing, int bin);
-extern float (*drevInventory_SetBinAmount)(drevThingRec* thing, int bin, float amount);
-extern float (*drevInventory_ChangeBinAmount)(drevThingRec* thing, int bin, float delta);
-extern float (*drevInventory_GetBinMin)(drevThingRec* thing, int bin);
-extern float (*drevInventory_GetBinMax)(drevThingRec* thing, int bin);
+float drevInventory_GetBinAmount(drevThingRec* thing, int bin);
+float drevInventory_SetBinAmount(drevThingRec* thing, int bin, float amount);
+float drevInventory_ChangeBinAmount(drevThingRec* thing, int bin, float delta);
+float drevInventory_GetBinMin(drevThingRec* thing, int bin);
+float drevInventory_GetBinMax(drevThingRec* thing, int bin);
 // The bin's script (verb getinvcog); null when the bin is not defined.
-extern drevCogRec* (*drevInventory_GetBinCog)(drevThingRec* thing, int bin);
+drevCogRec* drevInventory_GetBinCog(drevThingRec* thing, int bin);
 void drevInventory_AddBinFlags(drevThingRec* thing, int bin, uint32_t flags);
-extern void (*drevInventory_SetActivated)(drevThingRec* thing, int bin, int bOn);
-extern int (*drevInventory_IsActivated)(drevThingRec* thing, int bin);
-extern void (*drevInventory_SetAvailable)(drevThingRec* thing, int bin, int bOn);
-extern int (*drevInventory_IsAvailable)(drevThingRec* thing, int bin);
-extern int (*drevInventory_ActivateBin)(drevThingRec* thing, drevCogRec* cog, float interval, int bin);
-extern float (*drevInventory_DeactivateBin)(drevThingRec* thing, drevCogRec* cog, int bin);
+void drevInventory_SetActivated(drevThingRec* thing, int bin, int bOn);
+int drevInventory_IsActivated(drevThingRec* thing, int bin);
+void drevInventory_SetAvailable(drevThingRec* thing, int bin, int bOn);
+int drevInventory_IsAvailable(drevThingRec* thing, int bin);
+int drevInventory_ActivateBin(drevThingRec* thing, drevCogRec* cog, float interval, int bin);
+float drevInventory_DeactivateBin(drevThingRec* thing, drevCogRec* cog, int bin);
 void drevInventory_SetBinWait(drevThingRec* thing, int bin, float seconds);
 int drevInventory_NextInGroup(drevThingRec* thing, int bin, uint32_t groupFlag);
 int drevInventory_PrevInGroup(drevThingRec* thing, int bin, uint32_t groupFlag);
@@ -124,22 +157,22 @@ void drevInventory_NextSkill(drevThingRec* thing);
 void drevInventory_PrevSkill(drevThingRec* thing);
 int drevInventory_GetCurItem(drevThingRec* thing);
 int drevInventory_GetCurSkill(drevThingRec* thing);
-extern int (*drevInventory_GetCurWeapon)(drevThingRec* thing);
-extern void (*drevInventory_SetCurWeapon)(drevThingRec* thing, int bin);
-extern int (*drevInventory_WeaponToBin)(int weapon);
-extern int (*drevInventory_BinToWeapon)(int bin);
-extern float (*drevInventory_FilterDamage)(drevThingRec* thing, int sourceType, int sourceIndex, int message,
-                                           int flagMask, float damage, uint32_t damageType, int spare0, int spare1);
+int drevInventory_GetCurWeapon(drevThingRec* thing);
+void drevInventory_SetCurWeapon(drevThingRec* thing, int bin);
+int drevInventory_WeaponToBin(int weapon);
+int drevInventory_BinToWeapon(int bin);
+float drevInventory_FilterDamage(drevThingRec* thing, int sourceType, int sourceIndex, int message, int flagMask,
+                                 float damage, uint32_t damageType, int spare0, int spare1);
 void drevInventory_SendKilled(drevThingRec* thing, drevThingRec* killer);
 void drevInventory_DeathReset(drevThingRec* thing);
-// The engine's level start calls it through this slot (its tests watch the call).
-extern void (*drevInventory_LevelReset)(drevThingRec* thing);
+// The engine's level start calls it (its tests watch the call).
+void drevInventory_LevelReset(drevThingRec* thing);
 int drevInventory_BuildHotkeys();
-extern drevThingRec* (*drevInventory_CreateBackpack)(drevThingRec* thing);
+drevThingRec* drevInventory_CreateBackpack(drevThingRec* thing);
 void drevInventory_PickupBackpack(drevThingRec* thing, drevThingRec* backpack);
-extern int (*drevInventory_NthBackpackBin)(drevThingRec* backpack, int n);
+int drevInventory_NthBackpackBin(drevThingRec* backpack, int n);
 float drevInventory_NthBackpackValue(drevThingRec* backpack, int n);
-extern int (*drevInventory_NumBackpackItems)(drevThingRec* backpack);
+int drevInventory_NumBackpackItems(drevThingRec* backpack);
 int drevInventory_InputHandler(drevThingRec* thing, float frameSecs);
 void drevInventory_Tick(drevThingRec* thing, float frameSecs);
 // The request to start the next level afresh (the game layer's new game).

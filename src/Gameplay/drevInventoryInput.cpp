@@ -234,7 +234,7 @@ static void Collect(drevThingRec* thing, drevBackpack* pack, int first, int last
     }
 }
 
-static drevThingRec* OwnCreateBackpack(drevThingRec* thing)
+drevThingRec* drevInventory_CreateBackpackImpl(drevThingRec* thing)
 {
     if (!(drevGameState[DREVGAME_SESSION] & DREVGAME_MULTIPLAYER) || !thing || !thing->actor.player)
         return nullptr;
@@ -277,7 +277,7 @@ static void OwnPickupBackpack(drevThingRec* thing, drevThingRec* backpack)
     }
 }
 
-static int OwnNthBackpackBin(drevThingRec* backpack, int n)
+int drevInventory_NthBackpackBinImpl(drevThingRec* backpack, int n)
 {
     drevBackpack* pack = drevInventory_GetBackpack(backpack);
     return n >= 0 && n < EntryCount(pack) ? pack->aEntries[n].bin : -1;
@@ -289,14 +289,20 @@ static float OwnNthBackpackValue(drevThingRec* backpack, int n)
     return n >= 0 && n < EntryCount(pack) ? pack->aEntries[n].amount : -1.0f;
 }
 
-static int OwnNumBackpackItems(drevThingRec* backpack) { return EntryCount(drevInventory_GetBackpack(backpack)); }
+int drevInventory_NumBackpackItemsImpl(drevThingRec* backpack)
+{
+    return EntryCount(drevInventory_GetBackpack(backpack));
+}
 
 void drevInventory_PickupBackpack(drevThingRec* thing, drevThingRec* backpack) { OwnPickupBackpack(thing, backpack); }
 
-drevThingRec* (*drevInventory_CreateBackpack)(drevThingRec*) = OwnCreateBackpack;
+drevThingRec* drevInventory_CreateBackpack(drevThingRec* thing) { return drevInventory_calls.createBackpack(thing); }
 
-int (*drevInventory_NthBackpackBin)(drevThingRec*, int) = OwnNthBackpackBin;
+int drevInventory_NthBackpackBin(drevThingRec* backpack, int n)
+{
+    return drevInventory_calls.nthBackpackBin(backpack, n);
+}
 
 float drevInventory_NthBackpackValue(drevThingRec* backpack, int n) { return OwnNthBackpackValue(backpack, n); }
 
-int (*drevInventory_NumBackpackItems)(drevThingRec*) = OwnNumBackpackItems;
+int drevInventory_NumBackpackItems(drevThingRec* backpack) { return drevInventory_calls.numBackpackItems(backpack); }

@@ -24,7 +24,12 @@ static int OwnGetThingTeam(const drevThingRec* thing)
         return -1;
     return thing->actor.player->team;
 }
-int (*drevMap_GetThingTeam)(const drevThingRec*) = OwnGetThingTeam;
+int drevMap_GetThingTeam(const drevThingRec* thing) { return drevOverlayMap_calls.getThingTeam(thing); }
+
+constexpr drevOverlayMapCalls drevOverlayMap_defaultCalls = {
+    .getThingTeam = OwnGetThingTeam,
+};
+drevOverlayMapCalls drevOverlayMap_calls = drevOverlayMap_defaultCalls;
 
 int drevOverlayMap_bOpen;
 int drevOverlayMap_bVisible;

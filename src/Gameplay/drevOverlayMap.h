@@ -56,9 +56,17 @@ struct drevMapDrawHooks {
 };
 extern drevMapDrawHooks drevMap_draw;
 
+// The team the map colours a thing by, which the map tests replace; the entry
+// starts as this module's own and drevMap_GetThingTeam forwards to it.
+struct drevOverlayMapCalls {
+    int (*getThingTeam)(const drevThingRec* thing);
+};
+extern drevOverlayMapCalls drevOverlayMap_calls;
+extern const drevOverlayMapCalls drevOverlayMap_defaultCalls;
+
 // The team a player thing plays for, from its player record (-1 for none);
 // tests may replace it.
-extern int (*drevMap_GetThingTeam)(const drevThingRec* thing);
+int drevMap_GetThingTeam(const drevThingRec* thing);
 
 extern int drevOverlayMap_bOpen;
 extern int drevOverlayMap_bVisible;

@@ -359,15 +359,15 @@ const char16_t* NoProfileName() { return u""; }
 } // namespace
 
 void drevPlayer_InitFromWorld(drevWorldRec* world) { InitFromWorld(world); }
-void (*drevPlayer_Close)() = Close;
+void drevPlayer_Close() { drevPlayer_calls.close(); }
 void drevPlayer_FreeSlot(int playerNum) { FreeSlot(playerNum); }
-void (*drevPlayer_MakeLocal)(int) = MakeLocal;
+void drevPlayer_MakeLocal(int playerNum) { drevPlayer_calls.makeLocal(playerNum); }
 void drevPlayer_ResetPaletteEffects() { ResetPaletteEffects(); }
-void (*drevPlayer_Respawn)(drevThingRec*) = Respawn;
+void drevPlayer_Respawn(drevThingRec* playerThing) { drevPlayer_calls.respawn(playerThing); }
 void drevPlayer_Tick(drevPlayerRec* player, float frameSecs) { Tick(player, frameSecs); }
 void drevPlayer_AddDynamicTint(float red, float green, float blue) { AddDynamicTint(red, green, blue); }
-void (*drevPlayer_AddDynamicAdd)(int, int, int) = AddDynamicAdd;
-const char16_t* (*drevPlayer_GetProfileName)() = NoProfileName;
+void drevPlayer_AddDynamicAdd(int red, int green, int blue) { drevPlayer_calls.addDynamicAdd(red, green, blue); }
+const char16_t* drevPlayer_GetProfileName() { return drevPlayer_calls.getProfileName(); }
 
 int drevPlayer_JoinSlot(int n, int netId)
 {
@@ -481,7 +481,7 @@ static int OwnFindByName(const char16_t* name)
             return i;
     return -1;
 }
-int (*drevPlayer_FindByName)(const char16_t*) = OwnFindByName;
+int drevPlayer_FindByName(const char16_t* name) { return drevPlayer_calls.findByName(name); }
 
 static int OwnGetSlotInfo(int playerNum, const char16_t** name, uint32_t* flags, int* netId)
 {
@@ -496,7 +496,10 @@ static int OwnGetSlotInfo(int playerNum, const char16_t** name, uint32_t* flags,
         *netId = p.netId;
     return 1;
 }
-int (*drevPlayer_GetSlotInfo)(int, const char16_t**, uint32_t*, int*) = OwnGetSlotInfo;
+int drevPlayer_GetSlotInfo(int playerNum, const char16_t** name, uint32_t* flags, int* netId)
+{
+    return drevPlayer_calls.getSlotInfo(playerNum, name, flags, netId);
+}
 
 int drevPlayer_FindByNetId(int netId)
 {
@@ -526,8 +529,25 @@ static int GetNetId(const drevThingRec* thing)
     return playerNum < 0 ? -1 : drevPlayer_aPlayers[playerNum].netId;
 }
 
-void (*drevPlayer_Killed)(drevThingRec*, drevThingRec*) = Killed;
-int (*drevPlayer_SameTeam)(const drevThingRec*, const drevThingRec*) = SameTeam;
+void drevPlayer_Killed(drevThingRec* playerThing, drevThingRec* killer)
+{
+    drevPlayer_calls.killed(playerThing, killer);
+}
+int drevPlayer_SameTeam(const drevThingRec* a, const drevThingRec* b) { return drevPlayer_calls.sameTeam(a, b); }
+
+constexpr drevPlayerCalls drevPlayer_defaultCalls = {
+    .close = Close,
+    .makeLocal = MakeLocal,
+    .respawn = Respawn,
+    .addDynamicAdd = AddDynamicAdd,
+    .getProfileName = NoProfileName,
+    .killed = Killed,
+    .sameTeam = SameTeam,
+    .getSlotInfo = OwnGetSlotInfo,
+    .findByName = OwnFindByName,
+};
+drevPlayerCalls drevPlayer_calls = drevPlayer_defaultCalls;
+
 int drevPlayer_GetNetId(const drevThingRec* playerThing) { return GetNetId(playerThing); }
 
 int drevPlayer_FindByThingIndex(int thingIndex)

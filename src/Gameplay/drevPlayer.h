@@ -56,40 +56,58 @@ extern drevPlayerRec drevPlayer_aPlayers[DREVPLAYER_MAX];
 // session words of drevState.
 extern drevPlayerRec* drevPlayer_pLocal;
 
-// Slots the world and the engine main call; their defaults are this module's.
+// The player operations the world, the engine main, the actors and the console
+// commands call, which tests replace; the game's save screens fill the
+// profile's name (until then it is empty). Every other entry starts as this
+// module's own and each public function of the same name forwards to its entry.
+struct drevPlayerCalls {
+    void (*close)();
+    void (*makeLocal)(int playerNum);
+    void (*respawn)(drevThingRec* playerThing);
+    void (*addDynamicAdd)(int red, int green, int blue);
+    const char16_t* (*getProfileName)();
+    void (*killed)(drevThingRec* playerThing, drevThingRec* killer);
+    int (*sameTeam)(const drevThingRec* a, const drevThingRec* b);
+    int (*getSlotInfo)(int playerNum, const char16_t** name, uint32_t* flags, int* netId);
+    int (*findByName)(const char16_t* name);
+};
+extern drevPlayerCalls drevPlayer_calls;
+extern const drevPlayerCalls drevPlayer_defaultCalls;
+
+// The world and the engine main call these.
 void drevPlayer_InitFromWorld(drevWorldRec* world);
-extern void (*drevPlayer_Close)();
+void drevPlayer_Close();
 void drevPlayer_FreeSlot(int playerNum);
-extern void (*drevPlayer_MakeLocal)(int playerNum);
+void drevPlayer_MakeLocal(int playerNum);
 void drevPlayer_ResetPaletteEffects();
-extern void (*drevPlayer_Respawn)(drevThingRec* playerThing);
+void drevPlayer_Respawn(drevThingRec* playerThing);
 // The thing tick calls it for player things; acts for the local player's record only.
 void drevPlayer_Tick(drevPlayerRec* player, float frameSecs);
 // The feedback effect's tint (red and green to 1, blue to 0.5) and additive colour (each to 0..255); the script
 // verbs call them.
 void drevPlayer_AddDynamicTint(float red, float green, float blue);
-extern void (*drevPlayer_AddDynamicAdd)(int red, int green, int blue);
+void drevPlayer_AddDynamicAdd(int red, int green, int blue);
 // The player actions' jump, declared here too for the verbs that include only this header.
-extern void (*drevPlayerAction_Jump)(drevThingRec* thing, float factor);
+void drevPlayerAction_Jump(drevThingRec* thing, float factor);
 // The current player profile's name, which the local slot takes (the game layer sets it).
-extern const char16_t* (*drevPlayer_GetProfileName)();
+const char16_t* drevPlayer_GetProfileName();
 
 int drevPlayer_JoinSlot(int playerNum, int netId);
 void drevPlayer_ClearSlot(int playerNum);
 void drevPlayer_SetSectorTint(float red, float green, float blue);
 // The actors module calls these; tests may watch them.
-extern void (*drevPlayer_Killed)(drevThingRec* playerThing, drevThingRec* killer);
+void drevPlayer_Killed(drevThingRec* playerThing, drevThingRec* killer);
 void drevPlayer_Die(drevThingRec* playerThing);
 void drevPlayer_RespawnOrRestore(drevThingRec* playerThing);
-extern int (*drevPlayer_SameTeam)(const drevThingRec* a, const drevThingRec* b);
+int drevPlayer_SameTeam(const drevThingRec* a, const drevThingRec* b);
 // The network id of the machine that plays a player thing, -1 for none.
 int drevPlayer_GetNetId(const drevThingRec* playerThing);
 
 // A slot's name, flags (0x1 in use) and network id; 0 past the count. The
 // console commands read the player slots through it (tests may watch it).
-extern int (*drevPlayer_GetSlotInfo)(int playerNum, const char16_t** name, uint32_t* flags, int* netId);
+int drevPlayer_GetSlotInfo(int playerNum, const char16_t** name, uint32_t* flags, int* netId);
 // The slot whose player has this name, or -1.
-extern int (*drevPlayer_FindByName)(const char16_t* name);
+int drevPlayer_FindByName(const char16_t* name);
 int drevPlayer_FindByNetId(int netId);
 int drevPlayer_GetPlayerNum(const drevThingRec* thing);
 int drevPlayer_FindByThingIndex(int thingIndex);

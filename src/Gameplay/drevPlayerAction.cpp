@@ -159,7 +159,7 @@ void Jump(drevThingRec* thing, float factor)
 
 } // namespace
 
-void (*drevPlayerAction_Jump)(drevThingRec*, float) = Jump;
+void drevPlayerAction_Jump(drevThingRec* thing, float factor) { drevPlayerAction_calls.jump(thing, factor); }
 
 static void OwnWarpToStart(drevThingRec* thing, int startNumber)
 {
@@ -179,4 +179,13 @@ static void OwnWarpToStart(drevThingRec* thing, int startNumber)
         drevPhysics_FindFloor(thing, 1);
     }
 }
-void (*drevPlayerAction_WarpToStart)(drevThingRec*, int) = OwnWarpToStart;
+void drevPlayerAction_WarpToStart(drevThingRec* thing, int startNumber)
+{
+    drevPlayerAction_calls.warpToStart(thing, startNumber);
+}
+
+constexpr drevPlayerActionCalls drevPlayerAction_defaultCalls = {
+    .jump = Jump,
+    .warpToStart = OwnWarpToStart,
+};
+drevPlayerActionCalls drevPlayerAction_calls = drevPlayerAction_defaultCalls;

@@ -301,13 +301,13 @@ static void Tick(drevThingRec* weapon, float frameSecs)
         drevAIAwareness_PostEvent(weapon->sector, &weapon->position, AWARE_FLIGHT, 2.0f, weapon);
 }
 
-static void Expire(drevThingRec* weapon)
+void drevWeapon_ExpireImpl(drevThingRec* weapon)
 {
     const drevThingWeapon& w = weapon->weapon;
     MakeAndDestroy(weapon, (w.typeFlags & DREVWEAPON_EXPLODE_ON_EXPIRY) ? w.explode : nullptr);
 }
 
-static void Damaged(drevThingRec* weapon, drevThingRec*, float damage)
+void drevWeapon_DamagedImpl(drevThingRec* weapon, drevThingRec*, float damage)
 {
     if (!(weapon->weapon.typeFlags & DREVWEAPON_EXPLODE_WHEN_DAMAGED) || !(damage > 1.0f))
         return;
@@ -316,8 +316,11 @@ static void Damaged(drevThingRec* weapon, drevThingRec*, float damage)
 }
 
 void drevWeapon_Tick(drevThingRec* weapon, float frameSecs) { Tick(weapon, frameSecs); }
-void (*drevWeapon_Expire)(drevThingRec*) = Expire;
-void (*drevWeapon_Damaged)(drevThingRec*, drevThingRec*, float) = Damaged;
+void drevWeapon_Expire(drevThingRec* weapon) { drevWeapon_calls.expire(weapon); }
+void drevWeapon_Damaged(drevThingRec* weapon, drevThingRec* source, float damage)
+{
+    drevWeapon_calls.damaged(weapon, source, damage);
+}
 
 // ---- Hits ------------------------------------------------------------------------------
 

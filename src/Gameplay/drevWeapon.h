@@ -85,10 +85,31 @@ void drevWeapon_FireRay(drevThingRec* weapon);
 void drevWeapon_FireWanderingRay(drevThingRec* weapon);
 int drevWeapon_HitThing(drevThingRec* weapon, drevThingRec* other, drevCollideHit* hit, int bReverse);
 int drevWeapon_HitSurface(drevThingRec* weapon, drevSurfaceRec* surface, drevCollideHit* hit);
-// The thing module calls these three through slots (its tests watch the calls).
+
+// The weapon operations the thing module, the script verbs and the AI call,
+// which tests replace; each entry starts as this module's own and each public
+// function of the same name forwards to its entry.
+struct drevWeaponCalls {
+    void (*expire)(drevThingRec* weapon);
+    void (*damaged)(drevThingRec* weapon, drevThingRec* source, float damage);
+    drevThingRec* (*fireProjectile)(drevThingRec* shooter, drevThingRec* projectileTemplate, drevSoundRec* sound,
+                                    int submode, const rendVector3* offset, const rendVector3* errorAngles, float scale,
+                                    uint32_t fireFlags, float angleH, float angleV, void* userData);
+    void (*resetLevel)();
+    int (*select)(drevThingRec* thing, int bin, int mark);
+    void (*setFireWait)(drevThingRec* thing, float seconds);
+    void (*setMountWait)(drevThingRec* thing, float seconds);
+    void (*setFireRate)(drevThingRec* thing, float seconds);
+    int (*autoSelect)(drevThingRec* thing, float value);
+    float (*getPriority)(drevThingRec* thing, int bin, float value);
+};
+extern drevWeaponCalls drevWeapon_calls;
+extern const drevWeaponCalls drevWeapon_defaultCalls;
+
+// The thing module calls these three (its tests watch the last two).
 void drevWeapon_Tick(drevThingRec* weapon, float frameSecs);
-extern void (*drevWeapon_Expire)(drevThingRec* weapon);
-extern void (*drevWeapon_Damaged)(drevThingRec* weapon, drevThingRec* source, float damage);
+void drevWeapon_Expire(drevThingRec* weapon);
+void drevWeapon_Damaged(drevThingRec* weapon, drevThingRec* source, float damage);
 drevThingRec* drevWeapon_CreateProjectile(drevThingRec* shooter, drevThingRec* projectileTemplate,
                                           const rendVector3* direction, const rendVector3* firePos,
                                           drevSoundRec* fireSound, int submode, float scale, uint32_t fireFlags,
@@ -98,10 +119,9 @@ drevThingRec* drevWeapon_FireSimple(drevThingRec* shooter, drevThingRec* project
                                     int submode, float scale, uint32_t fireFlags, float leadSecs);
 // userData: the script's data value (an int32_t), null for none; the
 // projectile's user-data float takes it.
-extern drevThingRec* (*drevWeapon_FireProjectile)(drevThingRec* shooter, drevThingRec* projectileTemplate,
-                                                  drevSoundRec* sound, int submode, const rendVector3* offset,
-                                                  const rendVector3* errorAngles, float scale, uint32_t fireFlags,
-                                                  float angleH, float angleV, void* userData);
+drevThingRec* drevWeapon_FireProjectile(drevThingRec* shooter, drevThingRec* projectileTemplate, drevSoundRec* sound,
+                                        int submode, const rendVector3* offset, const rendVector3* errorAngles,
+                                        float scale, uint32_t fireFlags, float angleH, float angleV, void* userData);
 rendMatrix34* drevWeapon_AutoAim(rendMatrix34* out, drevThingRec* shooter, const rendMatrix34* frame,
                                  const rendVector3* firePos, float angleH, float angleV);
 
@@ -109,18 +129,18 @@ rendMatrix34* drevWeapon_AutoAim(rendMatrix34* out, drevThingRec* shooter, const
 void drevWeapon_SetDefaults();
 int drevWeapon_WriteSettings();
 int drevWeapon_ReadSettings();
-// The engine's level open calls it through this slot (its tests watch the call).
-extern void (*drevWeapon_ResetLevel)();
-extern int (*drevWeapon_Select)(drevThingRec* thing, int bin, int mark);
+// The engine's level open calls it (its tests watch the call).
+void drevWeapon_ResetLevel();
+int drevWeapon_Select(drevThingRec* thing, int bin, int mark);
 void drevWeapon_PlayerTick(drevThingRec* thing, float frameSecs);
 void drevWeapon_Activate(drevThingRec* thing, drevCogRec* cog, float fireWait, int mode);
 float drevWeapon_Deactivate(drevThingRec* thing, drevCogRec* cog, int mode);
-extern void (*drevWeapon_SetFireWait)(drevThingRec* thing, float seconds);
-extern void (*drevWeapon_SetMountWait)(drevThingRec* thing, float seconds);
-extern void (*drevWeapon_SetFireRate)(drevThingRec* thing, float seconds);
+void drevWeapon_SetFireWait(drevThingRec* thing, float seconds);
+void drevWeapon_SetMountWait(drevThingRec* thing, float seconds);
+void drevWeapon_SetFireRate(drevThingRec* thing, float seconds);
 // The value is the autoselect question's sender index.
-extern int (*drevWeapon_AutoSelect)(drevThingRec* thing, float value);
-extern float (*drevWeapon_GetPriority)(drevThingRec* thing, int bin, float value);
+int drevWeapon_AutoSelect(drevThingRec* thing, float value);
+float drevWeapon_GetPriority(drevThingRec* thing, int bin, float value);
 int drevWeapon_GetCurMode();
 void drevWeapon_DeactivateCurMode(drevThingRec* thing);
 void drevWeapon_NextWeapon(drevThingRec* thing);

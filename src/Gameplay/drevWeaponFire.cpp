@@ -201,9 +201,9 @@ rendMatrix34* drevWeapon_AutoAim(rendMatrix34* out, drevThingRec* shooter, const
     return out;
 }
 
-static drevThingRec* OwnFireProjectile(drevThingRec* shooter, drevThingRec* templ, drevSoundRec* sound, int submode,
-                                        const rendVector3* offset, const rendVector3* errorAngles, float scale,
-                                        uint32_t fireFlags, float angleH, float angleV, void* data)
+drevThingRec* drevWeapon_FireProjectileImpl(drevThingRec* shooter, drevThingRec* templ, drevSoundRec* sound,
+                                            int submode, const rendVector3* offset, const rendVector3* errorAngles,
+                                            float scale, uint32_t fireFlags, float angleH, float angleV, void* data)
 {
     if (!shooter || !templ)
         return nullptr;
@@ -262,4 +262,10 @@ static drevThingRec* OwnFireProjectile(drevThingRec* shooter, drevThingRec* temp
     return shot;
 }
 
-drevThingRec* (*drevWeapon_FireProjectile)(drevThingRec*, drevThingRec*, drevSoundRec*, int, const rendVector3*, const rendVector3*, float, uint32_t, float, float, void*) = OwnFireProjectile;
+drevThingRec* drevWeapon_FireProjectile(drevThingRec* shooter, drevThingRec* projectileTemplate, drevSoundRec* sound,
+                                        int submode, const rendVector3* offset, const rendVector3* errorAngles,
+                                        float scale, uint32_t fireFlags, float angleH, float angleV, void* userData)
+{
+    return drevWeapon_calls.fireProjectile(shooter, projectileTemplate, sound, submode, offset, errorAngles, scale,
+                                           fireFlags, angleH, angleV, userData);
+}

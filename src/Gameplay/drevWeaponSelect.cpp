@@ -146,7 +146,7 @@ static struct FiringStateInit {
     }
 } gFiringStateInit;
 
-void (*drevWeapon_ResetLevel)() = ResetLevel;
+void drevWeapon_ResetLevel() { drevWeapon_calls.resetLevel(); }
 
 static int OwnSelect(drevThingRec* thing, int bin, int mark)
 {
@@ -435,16 +435,41 @@ void drevWeapon_Activate(drevThingRec* thing, drevCogRec* cog, float fireWait, i
 
 float drevWeapon_Deactivate(drevThingRec* thing, drevCogRec* cog, int mode) { return OwnDeactivate(thing, cog, mode); }
 
-void (*drevWeapon_SetMountWait)(drevThingRec*, float) = OwnSetMountWait;
+void drevWeapon_SetMountWait(drevThingRec* thing, float seconds) { drevWeapon_calls.setMountWait(thing, seconds); }
 
-void (*drevWeapon_SetFireWait)(drevThingRec*, float) = OwnSetFireWait;
+void drevWeapon_SetFireWait(drevThingRec* thing, float seconds) { drevWeapon_calls.setFireWait(thing, seconds); }
 
-void (*drevWeapon_SetFireRate)(drevThingRec*, float) = OwnSetFireRate;
+void drevWeapon_SetFireRate(drevThingRec* thing, float seconds) { drevWeapon_calls.setFireRate(thing, seconds); }
 
-int (*drevWeapon_Select)(drevThingRec*, int, int) = OwnSelect;
+int drevWeapon_Select(drevThingRec* thing, int bin, int mark) { return drevWeapon_calls.select(thing, bin, mark); }
 
-int (*drevWeapon_AutoSelect)(drevThingRec*, float) = OwnAutoSelect;
+int drevWeapon_AutoSelect(drevThingRec* thing, float value) { return drevWeapon_calls.autoSelect(thing, value); }
 
-float (*drevWeapon_GetPriority)(drevThingRec*, int, float) = OwnGetPriority;
+float drevWeapon_GetPriority(drevThingRec* thing, int bin, float value)
+{
+    return drevWeapon_calls.getPriority(thing, bin, value);
+}
+
+// The defaults the module's other sources define.
+void drevWeapon_ExpireImpl(drevThingRec* weapon);
+void drevWeapon_DamagedImpl(drevThingRec* weapon, drevThingRec* source, float damage);
+drevThingRec* drevWeapon_FireProjectileImpl(drevThingRec* shooter, drevThingRec* projectileTemplate,
+                                            drevSoundRec* sound, int submode, const rendVector3* offset,
+                                            const rendVector3* errorAngles, float scale, uint32_t fireFlags,
+                                            float angleH, float angleV, void* userData);
+
+constexpr drevWeaponCalls drevWeapon_defaultCalls = {
+    .expire = drevWeapon_ExpireImpl,
+    .damaged = drevWeapon_DamagedImpl,
+    .fireProjectile = drevWeapon_FireProjectileImpl,
+    .resetLevel = ResetLevel,
+    .select = OwnSelect,
+    .setFireWait = OwnSetFireWait,
+    .setMountWait = OwnSetMountWait,
+    .setFireRate = OwnSetFireRate,
+    .autoSelect = OwnAutoSelect,
+    .getPriority = OwnGetPriority,
+};
+drevWeaponCalls drevWeapon_calls = drevWeapon_defaultCalls;
 
 int drevWeapon_GetCurMode() { return OwnGetCurMode(); }

@@ -25,7 +25,12 @@
 stdMenuRec qxGUICharacters_listMenu;
 stdMenuRec qxGUICharacters_chooseMenu;
 stdMenuRec qxGUICharacters_newMenu;
-int (*qxGUICharacters_pEdit)(int isNew) = qxGUIEditCharacter_Show;
+int qxGUICharacters_pEdit(int isNew) { return qxGUICharacters_calls.edit(isNew); }
+
+constexpr qxGUICharactersCalls qxGUICharacters_defaultCalls = {
+    .edit = qxGUIEditCharacter_Show,
+};
+qxGUICharactersCalls qxGUICharacters_calls = qxGUICharacters_defaultCalls;
 
 namespace {
 

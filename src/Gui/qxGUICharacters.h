@@ -31,8 +31,16 @@ extern stdMenuRec qxGUICharacters_listMenu;
 extern stdMenuRec qxGUICharacters_chooseMenu;
 extern stdMenuRec qxGUICharacters_newMenu;
 
+// The character editor the list opens, which tests replace; the entry starts as
+// the editor screen and qxGUICharacters_pEdit forwards to it.
+struct qxGUICharactersCalls {
+    int (*edit)(int isNew);
+};
+extern qxGUICharactersCalls qxGUICharacters_calls;
+extern const qxGUICharactersCalls qxGUICharacters_defaultCalls;
+
 // The editor the screens open (replaced in tests): 106 saved, -1 cancelled.
-extern int (*qxGUICharacters_pEdit)(int isNew);
+int qxGUICharacters_pEdit(int isNew);
 
 int qxGUICharacters_Startup();
 void qxGUICharacters_Shutdown();

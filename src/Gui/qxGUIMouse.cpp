@@ -27,7 +27,12 @@ static void qxGUIJoystick_LogCommand(const char* commandLine)
 {
     qxMain_LogPrint("No joystick control panel here (%s)\n", commandLine);
 }
-void (*qxGUIJoystick_pRunCommand)(const char*) = qxGUIJoystick_LogCommand;
+void qxGUIJoystick_pRunCommand(const char* commandLine) { qxGUIMouse_calls.runCommand(commandLine); }
+
+constexpr qxGUIMouseCalls qxGUIMouse_defaultCalls = {
+    .runCommand = qxGUIJoystick_LogCommand,
+};
+qxGUIMouseCalls qxGUIMouse_calls = qxGUIMouse_defaultCalls;
 
 enum : uint32_t {
     QXGUIMOUSE_KIND_BUTTON = 0x20,

@@ -35,8 +35,17 @@ extern qxGUIBindScreen qxGUIMouse_screen;
 extern qxGUIBindScreen qxGUIJoystick_screen;
 extern stdMenuRec qxGUIMouse_menu;
 extern stdMenuRec qxGUIJoystick_menu;
+// The joystick screen's control panel command, which tests replace; the entry
+// starts by logging the command (no control panel here) and
+// qxGUIJoystick_pRunCommand forwards to it.
+struct qxGUIMouseCalls {
+    void (*runCommand)(const char* commandLine);
+};
+extern qxGUIMouseCalls qxGUIMouse_calls;
+extern const qxGUIMouseCalls qxGUIMouse_defaultCalls;
+
 // Starts the system's joystick calibration; the stand-in logs that it has none.
-extern void (*qxGUIJoystick_pRunCommand)(const char* commandLine);
+void qxGUIJoystick_pRunCommand(const char* commandLine);
 
 int qxGUIMouse_Startup();
 void qxGUIMouse_Shutdown();

@@ -573,7 +573,7 @@ int qxGUIMultiplayer_Startup()
         gGameList[QXGUIMULTI_LIST_EL_INFO1 + i].text = gInfo[i];
     qxGUIMultiplayer_gameListMenu.idle = qxGUIMultiplayer_RefreshSessions;
     gWait[QXGUIMULTI_WAIT_EL_TEXT].text = gWaitText;
-    qxBlade_pJoinReply = qxGUIMultiplayer_HandleJoinReply;
+    qxBlade_calls.joinReply = qxGUIMultiplayer_HandleJoinReply;
     S = State{};
     S.started = 1;
     return 1;

@@ -88,7 +88,7 @@ int qxGUISaveLoad_Startup()
 {
     // Saved games live in the current player's folder, which the engine's
     // local player names after the profile in use.
-    drevPlayer_GetProfileName = qxGUISaveLoad_ProfileName;
+    drevPlayer_calls.getProfileName = qxGUISaveLoad_ProfileName;
     qxGUIKeys_Restore(&qxGUISaveLoad_keys, qxGUISaveLoad_aElements);
     qxGUI_MenuDefaults(&qxGUISaveLoad_menu, qxGUISaveLoad_aElements, -1);
     El(QXGUISL_EL_NAME)->buffer = qxGUISaveLoad_aName;

@@ -13,7 +13,12 @@
 #include "Main/qxPlayer.h"
 #include "Main/qxWin.h"
 
-void (*qxGUISetup_pSetWinKeyHook)(int on) = qxWin_SetWinKeyHook;
+void qxGUISetup_pSetWinKeyHook(int on) { qxGUISetup_calls.setWinKeyHook(on); }
+
+constexpr qxGUISetupCalls qxGUISetup_defaultCalls = {
+    .setWinKeyHook = qxWin_SetWinKeyHook,
+};
+qxGUISetupCalls qxGUISetup_calls = qxGUISetup_defaultCalls;
 
 stdMenuRec qxGUISetup_menu;
 stdMenuRec qxGUISetup_controlsMenu;

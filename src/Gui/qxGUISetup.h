@@ -54,8 +54,17 @@ extern stdMenuRec qxGUIGeneral_menu;
 extern stdMenuRec qxGUIGameplay_menu;
 extern stdMenuRec qxGUIControlOptions_menu;
 
+// The system key hook the setup screens switch, which tests and the fuzzer
+// replace; the entry starts as the window layer's and qxGUISetup_pSetWinKeyHook
+// forwards to it.
+struct qxGUISetupCalls {
+    void (*setWinKeyHook)(int on);
+};
+extern qxGUISetupCalls qxGUISetup_calls;
+extern const qxGUISetupCalls qxGUISetup_defaultCalls;
+
 // Switches the Windows-key suppression; tests watch it here.
-extern void (*qxGUISetup_pSetWinKeyHook)(int on);
+void qxGUISetup_pSetWinKeyHook(int on);
 
 int qxGUISetup_Startup();
 void qxGUISetup_Shutdown();

@@ -10,7 +10,12 @@
 
 using namespace drevAIInstinctUtil;
 
-drevSoundChannel* (*qxAI_pPlayModeFirst)(drevThingRec* thing, int mode) = drevSoundClass_PlayModeFirst;
+drevSoundChannel* qxAI_pPlayModeFirst(drevThingRec* thing, int mode) { return qxAI_calls.playModeFirst(thing, mode); }
+
+constexpr qxAICalls qxAI_defaultCalls = {
+    .playModeFirst = drevSoundClass_PlayModeFirst,
+};
+qxAICalls qxAI_calls = qxAI_defaultCalls;
 
 namespace {
 

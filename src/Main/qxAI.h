@@ -20,8 +20,17 @@ enum : int {
 
 struct drevSoundChannel;
 
+// The swing's sound (the sound class's first pick of a mode), which tests
+// replace; the entry starts as the sound class's and qxAI_pPlayModeFirst
+// forwards to it.
+struct qxAICalls {
+    drevSoundChannel* (*playModeFirst)(drevThingRec* thing, int mode);
+};
+extern qxAICalls qxAI_calls;
+extern const qxAICalls qxAI_defaultCalls;
+
 // A swing's sound: the first of its mode, never a random one.
-extern drevSoundChannel* (*qxAI_pPlayModeFirst)(drevThingRec* thing, int mode);
+drevSoundChannel* qxAI_pPlayModeFirst(drevThingRec* thing, int mode);
 
 void qxAI_Startup();
 

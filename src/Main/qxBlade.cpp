@@ -18,7 +18,10 @@
 #include "World/drevSurface.h"
 #include "World/drevThing.h"
 
-drevSoundChannel* (*qxBlade_pPlayModeRandom)(drevThingRec*, int) = drevSoundClass_defaultCalls.playModeRandom;
+drevSoundChannel* qxBlade_pPlayModeRandom(drevThingRec* thing, int mode)
+{
+    return qxBlade_calls.playModeRandom(thing, mode);
+}
 
 namespace {
 

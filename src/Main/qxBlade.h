@@ -30,7 +30,7 @@ constexpr int QXBLADE_POV_NODE = 5;
 
 // The deflected blade's sound (the sound class's random pick of a mode); tests
 // may watch it.
-extern drevSoundChannel* (*qxBlade_pPlayModeRandom)(drevThingRec* thing, int mode);
+drevSoundChannel* qxBlade_pPlayModeRandom(drevThingRec* thing, int mode);
 
 void qxBlade_SetupBlade(drevThingRec* thing, const char* edgeMaterial, const char* tipMaterial, float baseRadius,
                         float tipRadius, float fullLength, drevThingRec* wallSparks, drevThingRec* bloodSparks,
@@ -85,18 +85,35 @@ qxBladeTarget qxBlade_pGetTarget();
 void qxBlade_pSetTarget(const qxBladeTarget* target);
 int qxBlade_pPrintMessage(const char16_t* text);
 // The multiplayer screens' handler of the join reply.
-extern int (*qxBlade_pJoinReply)(drevNetMsgRec* msg);
+int qxBlade_pJoinReply(drevNetMsgRec* msg);
 // The top-level state, read by the load-begin hook.
-extern int (*qxBlade_pTopLevelState)();
-extern void (*qxBlade_pFreePlayerInfo)();
+int qxBlade_pTopLevelState();
+void qxBlade_pFreePlayerInfo();
 // Makes an episode current with its entries (the load-header hook's step).
-extern void (*qxBlade_pOpenEpisode)(const char* name);
+void qxBlade_pOpenEpisode(const char* name);
 
 // Models and sound classes by name, as the character messages load them.
 struct rendModel;
 struct drevSoundClassRec;
-extern rendModel* (*qxBlade_pLoadModel)(const char* fileName);
-extern drevSoundClassRec* (*qxBlade_pLoadSoundClass)(const char* fileName);
+rendModel* qxBlade_pLoadModel(const char* fileName);
+drevSoundClassRec* qxBlade_pLoadSoundClass(const char* fileName);
+
+// What the blade and its network messages reach outside the module: the
+// multiplayer screens fill the join reply's handler (until then a join reply is
+// only checked); tests and the fuzzer replace the rest, whose entries start as
+// the sound classes', the top-level state's, the models' and the episodes' own.
+// Each public function of the same name forwards to its entry.
+struct qxBladeCalls {
+    drevSoundChannel* (*playModeRandom)(drevThingRec* thing, int mode);
+    int (*joinReply)(drevNetMsgRec* msg);
+    int (*topLevelState)();
+    void (*freePlayerInfo)();
+    void (*openEpisode)(const char* name);
+    rendModel* (*loadModel)(const char* fileName);
+    drevSoundClassRec* (*loadSoundClass)(const char* fileName);
+};
+extern qxBladeCalls qxBlade_calls;
+extern const qxBladeCalls qxBlade_defaultCalls;
 
 // The pending flag of the local player's character request.
 extern int qxBlade_bRequestPending;

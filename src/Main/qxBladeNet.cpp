@@ -316,18 +316,40 @@ void qxBlade_pSetTarget(const qxBladeTarget* t)
     qxHud_SetTargetColors(t->aColors[0], t->aColors[1], t->aColors[2]);
 }
 int qxBlade_pPrintMessage(const char16_t* text) { return qxConsole_PrintMessage(text); }
-int (*qxBlade_pJoinReply)(drevNetMsgRec*) = DefaultJoinReply;
-int (*qxBlade_pTopLevelState)() = [] { return (int)qxMainState_state.current; };
-void (*qxBlade_pFreePlayerInfo)() = qxMainState_FreePlayerInfo;
+int qxBlade_pJoinReply(drevNetMsgRec* msg) { return qxBlade_calls.joinReply(msg); }
+static int TopLevelState() { return (int)qxMainState_state.current; }
+int qxBlade_pTopLevelState() { return qxBlade_calls.topLevelState(); }
+void qxBlade_pFreePlayerInfo() { qxBlade_calls.freePlayerInfo(); }
 
-rendModel* (*qxBlade_pLoadModel)(const char*) = [](const char* name) { return drevModel_Load(name, 0); };
-drevSoundClassRec* (*qxBlade_pLoadSoundClass)(const char*) = drevSoundClass_Load;
+static rendModel* LoadModel(const char* name) { return drevModel_Load(name, 0); }
+rendModel* qxBlade_pLoadModel(const char* fileName) { return qxBlade_calls.loadModel(fileName); }
+drevSoundClassRec* qxBlade_pLoadSoundClass(const char* fileName) { return qxBlade_calls.loadSoundClass(fileName); }
 
-void (*qxBlade_pOpenEpisode)(const char*) = [](const char* name) {
+static void OpenEpisode(const char* name)
+{
     qxRes_SetEpisode(name);
     qxEpisode_Free(&qxMainState_state.episode);
     qxEpisode_Load(&qxMainState_state.episode);
+}
+void qxBlade_pOpenEpisode(const char* name) { qxBlade_calls.openEpisode(name); }
+
+// The sound class's own pick, called through its public name so that a spy put
+// in its place hears the blade too.
+static drevSoundChannel* PlayModeRandom(drevThingRec* thing, int mode)
+{
+    return drevSoundClass_PlayModeRandom(thing, mode);
+}
+
+constexpr qxBladeCalls qxBlade_defaultCalls = {
+    .playModeRandom = PlayModeRandom,
+    .joinReply = DefaultJoinReply,
+    .topLevelState = TopLevelState,
+    .freePlayerInfo = qxMainState_FreePlayerInfo,
+    .openEpisode = OpenEpisode,
+    .loadModel = LoadModel,
+    .loadSoundClass = drevSoundClass_Load,
 };
+qxBladeCalls qxBlade_calls = qxBlade_defaultCalls;
 
 int qxBlade_bRequestPending = 0;
 int qxBlade_bEndScheduled = 0;

@@ -127,7 +127,12 @@ void RenderRow(int row)
 
 } // namespace
 
-qxConsoleTarget (*qxConsole_GetTarget)() = qxConsole_defaultTarget;
+qxConsoleTarget qxConsole_GetTarget() { return qxConsole_calls.getTarget(); }
+
+constexpr qxConsoleCalls qxConsole_defaultCalls = {
+    .getTarget = qxConsole_defaultTarget,
+};
+qxConsoleCalls qxConsole_calls = qxConsole_defaultCalls;
 
 int qxConsole_Startup()
 {

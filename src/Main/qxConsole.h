@@ -58,7 +58,15 @@ struct qxConsoleTarget {
     int viewLeft;
     int viewTop;
 };
-extern qxConsoleTarget (*qxConsole_GetTarget)();
+// Where the console draws, which tests replace; the entry starts as
+// qxConsole_defaultTarget and qxConsole_GetTarget forwards to it.
+struct qxConsoleCalls {
+    qxConsoleTarget (*getTarget)();
+};
+extern qxConsoleCalls qxConsole_calls;
+extern const qxConsoleCalls qxConsole_defaultCalls;
+
+qxConsoleTarget qxConsole_GetTarget();
 qxConsoleTarget qxConsole_defaultTarget();
 
 int qxConsole_Startup();

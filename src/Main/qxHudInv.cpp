@@ -221,7 +221,12 @@ qxHudInvTarget qxHudInv_defaultTarget()
     return {g.backBuffer, g.view.left, g.view.top, g.view.right, g.view.bottom};
 }
 
-qxHudInvTarget (*qxHudInv_GetTarget)() = qxHudInv_defaultTarget;
+qxHudInvTarget qxHudInv_GetTarget() { return qxHudInv_calls.getTarget(); }
+
+constexpr qxHudInvCalls qxHudInv_defaultCalls = {
+    .getTarget = qxHudInv_defaultTarget,
+};
+qxHudInvCalls qxHudInv_calls = qxHudInv_defaultCalls;
 
 // ---- Items file -------------------------------------------------------------------
 

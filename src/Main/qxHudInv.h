@@ -57,7 +57,15 @@ struct qxHudInvTarget {
     struct tVBuffer* back;
     int clipX0, clipY0, clipX1, clipY1;
 };
-extern qxHudInvTarget (*qxHudInv_GetTarget)();
+// Where the bar draws, which tests replace; the entry starts as
+// qxHudInv_defaultTarget and qxHudInv_GetTarget forwards to it.
+struct qxHudInvCalls {
+    qxHudInvTarget (*getTarget)();
+};
+extern qxHudInvCalls qxHudInv_calls;
+extern const qxHudInvCalls qxHudInv_defaultCalls;
+
+qxHudInvTarget qxHudInv_GetTarget();
 qxHudInvTarget qxHudInv_defaultTarget();
 
 int qxHudInv_LoadItems();

@@ -7,6 +7,7 @@
 #include "Engine/drevState.h"
 #include "Gameplay/drevPlayer.h"
 #include "Main/qxBlade.h"
+#include "Main/qxHudInv.h"
 #include "Platform/platRandom.h"
 #include "Render/rendPuppet.h"
 #include "World/drevTemplate.h"
@@ -19,7 +20,13 @@ qxPlayerInfo qxPlayer_aBladeActors[QXPLAYER_MAX_BLADE_ACTORS];
 int qxPlayer_numBladeActors = 0;
 qxPlayerInfo qxPlayer_aDynamic[QXPLAYER_MAX_DYNAMIC];
 
-int (*qxPlayer_pRand)() = platRandom_Rand;
+int qxPlayer_pRand() { return qxPlayer_calls.rand(); }
+
+constexpr qxPlayerCalls qxPlayer_defaultCalls = {
+    .rand = platRandom_Rand,
+    .restoreBinMaxima = qxHudInv_RestoreBinMaxima,
+};
+qxPlayerCalls qxPlayer_calls = qxPlayer_defaultCalls;
 
 namespace {
 

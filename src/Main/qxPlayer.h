@@ -95,8 +95,19 @@ extern qxPlayerInfo qxPlayer_aBladeActors[QXPLAYER_MAX_BLADE_ACTORS];
 extern int qxPlayer_numBladeActors;
 extern qxPlayerInfo qxPlayer_aDynamic[QXPLAYER_MAX_DYNAMIC];
 
+// The random source and the bin maxima's restore the player code uses, which
+// tests replace; the entries start as the platform's random numbers and the
+// inventory bar's restore, and each public function of the same name forwards
+// to its entry.
+struct qxPlayerCalls {
+    int (*rand)();
+    void (*restoreBinMaxima)();
+};
+extern qxPlayerCalls qxPlayer_calls;
+extern const qxPlayerCalls qxPlayer_defaultCalls;
+
 // The game layer's random draws (0..32767); tests may script them.
-extern int (*qxPlayer_pRand)();
+int qxPlayer_pRand();
 // rand / 32767: both ends included.
 float qxPlayer_Rand01();
 
@@ -233,7 +244,7 @@ extern qxCharacterRec qxPlayer_sessionCharacter;
 extern float qxPlayer_aPersonality[QXPLAYER_NUM_PARAMS];
 extern const char* const qxPlayer_aPersonalityNames[QXPLAYER_NUM_PERSONALITIES];
 // Puts back every bin maximum the items file gave (the icon bar keeps them).
-extern void (*qxPlayer_pRestoreBinMaxima)();
+void qxPlayer_pRestoreBinMaxima();
 
 void qxPlayer_SetMpcInfo(const char16_t* name, const char* model, const char* soundClass, const char* edgeMaterial,
                          const char* tipMaterial);

@@ -27,7 +27,7 @@ qxCharacterRec qxPlayer_sessionCharacter;
 float qxPlayer_aPersonality[QXPLAYER_NUM_PARAMS];
 const char* const qxPlayer_aPersonalityNames[QXPLAYER_NUM_PERSONALITIES] = {"single", "vael", "bounty", "scout",
                                                                             "soldier"};
-void (*qxPlayer_pRestoreBinMaxima)() = qxHudInv_RestoreBinMaxima;
+void qxPlayer_pRestoreBinMaxima() { qxPlayer_calls.restoreBinMaxima(); }
 
 namespace {
 

@@ -37,11 +37,11 @@ struct ScenarioWorld {
 inline ScenarioWorld gScene;
 
 struct ScenarioFixture : AIFixture {
-    decltype(drevAI_RandSlot) savedRand = nullptr;
-    decltype(drevAI_FireSlot) savedFire = nullptr;
+    decltype(drevAI_calls.randSlot) savedRand = nullptr;
+    decltype(drevAI_calls.fireSlot) savedFire = nullptr;
     decltype(drevSoundClass_calls.playModeRandom) savedSound = nullptr;
     decltype(drevPuppet_calls.playMode) savedPlayMode = nullptr;
-    decltype(drevAI_UpdateTargetSight) savedTargetSight = nullptr;
+    decltype(drevAI_calls.updateTargetSight) savedTargetSight = nullptr;
     drevThingRec weapon{};      // forward speed 5
     drevThingRec weapon2{};     // forward speed 8
     drevThingRec stillWeapon{}; // forward speed 0
@@ -62,12 +62,12 @@ struct ScenarioFixture : AIFixture {
         AIFixture::SetUp();
         gScene = ScenarioWorld{};
         savedDebug = drevGameState[DREVGAME_DEBUG];
-        savedRand = drevAI_RandSlot;
-        savedFire = drevAI_FireSlot;
+        savedRand = drevAI_calls.randSlot;
+        savedFire = drevAI_calls.fireSlot;
         savedSound = drevSoundClass_calls.playModeRandom;
         savedPlayMode = drevPuppet_calls.playMode;
-        savedTargetSight = drevAI_UpdateTargetSight;
-        drevAI_RandSlot = [] {
+        savedTargetSight = drevAI_calls.updateTargetSight;
+        drevAI_calls.randSlot = [] {
             float r = 0.5f;
             if (!gScene.chances.empty()) {
                 r = gScene.chances.front();
@@ -75,8 +75,8 @@ struct ScenarioFixture : AIFixture {
             }
             return (int)(r * 32767.0f + 0.5f);
         };
-        drevAI_FireSlot = [](drevThingRec*, drevThingRec* templ, const rendVector3* dir, const rendVector3* from, void*,
-                             int submode, float scale, uint32_t flags, float) -> drevThingRec* {
+        drevAI_calls.fireSlot = [](drevThingRec*, drevThingRec* templ, const rendVector3* dir, const rendVector3* from,
+                                   void*, int submode, float scale, uint32_t flags, float) -> drevThingRec* {
             gScene.shots.push_back({templ, *dir, *from, submode, scale, flags});
             return gScene.bProjectile ? &gScene.projectile : nullptr;
         };
@@ -105,11 +105,11 @@ struct ScenarioFixture : AIFixture {
     {
         for (auto it = restores.rbegin(); it != restores.rend(); ++it)
             (*it)();
-        drevAI_RandSlot = savedRand;
-        drevAI_FireSlot = savedFire;
+        drevAI_calls.randSlot = savedRand;
+        drevAI_calls.fireSlot = savedFire;
         drevSoundClass_calls.playModeRandom = savedSound;
         drevPuppet_calls.playMode = savedPlayMode;
-        drevAI_UpdateTargetSight = savedTargetSight;
+        drevAI_calls.updateTargetSight = savedTargetSight;
         drevGameState[DREVGAME_DEBUG] = savedDebug;
         AIFixture::TearDown();
     }
@@ -155,7 +155,7 @@ struct ScenarioFixture : AIFixture {
         actor->targetDir = V3(0, 1, 0);
         actor->targetDist = distance;
         actor->targetSight = sight;
-        drevAI_UpdateTargetSight = [](drevAIActor*) {};
+        drevAI_calls.updateTargetSight = [](drevAIActor*) {};
     }
 
     drevAIClassInstinct* Entry() { return &actor->aiClass->aInstincts[0]; }

@@ -50,7 +50,7 @@ int RecordingInstinct(drevAIActor* actor, drevAIClassInstinct*, drevAIInstinctSt
 }
 
 struct AIFixture : CollideFixture {
-    decltype(drevConsole_Print) savedPrint = nullptr;
+    decltype(drevConsole_calls.print) savedPrint = nullptr;
     drevThingRec* savedLocal = nullptr;
 
     void SetUp() override
@@ -60,9 +60,9 @@ struct AIFixture : CollideFixture {
         gConsole.clear();
         for (InstinctScript& s : gScripts)
             s = InstinctScript{};
-        savedPrint = drevConsole_Print;
+        savedPrint = drevConsole_calls.print;
         savedLocal = drevPlayer_pLocalThing;
-        drevConsole_Print = [](const char* text) { gConsole += text; };
+        drevConsole_calls.print = [](const char* text) { gConsole += text; };
         platRandom_Seed(1);
         // Mode masks: r0 idle, r1 idle or has target, r2 has target, r3 events only.
         drevAI_RegisterInstinct("r0", RecordingInstinct<0>, DREVAI_MODE_IDLE, DREVAI_MODE_HAS_TARGET, 0xFFFF);
@@ -72,7 +72,7 @@ struct AIFixture : CollideFixture {
     }
     void TearDown() override
     {
-        drevConsole_Print = savedPrint;
+        drevConsole_calls.print = savedPrint;
         drevPlayer_pLocalThing = savedLocal;
         CollideFixture::TearDown();
     }

@@ -224,8 +224,8 @@ TEST_F(AIAttackTest, JumpMarkersJumpAThingOnTheGroundAndSetTheWalkingBit)
 {
     static std::vector<float> jumps;
     jumps.clear();
-    Keep(drevPlayerAction_Jump);
-    drevPlayerAction_Jump = [](drevThingRec*, float factor) { jumps.push_back(factor); };
+    Keep(drevPlayerAction_calls.jump);
+    drevPlayerAction_calls.jump = [](drevThingRec*, float factor) { jumps.push_back(factor); };
     drevPuppet_MarkerCallback(Thing(), 0, 11); // in the air: nothing
     EXPECT_TRUE(jumps.empty());
     Thing()->attach.flags = DREVTHING_ATTACH_SURFACE;

@@ -26,12 +26,12 @@ struct AIInstinctAttackTest : ScenarioFixture {
     // The attack operations stood in for: recorded, answering as scripted.
     void RecordAttacks()
     {
-        Keep(drevAI_FireAtTarget);
-        Keep(drevAI_ChargeAtTarget);
-        drevAI_FireAtTarget = [](drevAIActor*, float lo, float hi, float cone, float spread, int choice,
-                                 uint32_t flags) { return Answer({lo, hi, cone, spread, choice, flags}); };
-        drevAI_ChargeAtTarget = [](drevAIActor*, float lo, float hi, float cone, int choice, float speed,
-                                   uint32_t flags) { return Answer({lo, hi, cone, speed, choice, flags}); };
+        Keep(drevAI_calls.fireAtTarget);
+        Keep(drevAI_calls.chargeAtTarget);
+        drevAI_calls.fireAtTarget = [](drevAIActor*, float lo, float hi, float cone, float spread, int choice,
+                                       uint32_t flags) { return Answer({lo, hi, cone, spread, choice, flags}); };
+        drevAI_calls.chargeAtTarget = [](drevAIActor*, float lo, float hi, float cone, int choice, float speed,
+                                         uint32_t flags) { return Answer({lo, hi, cone, speed, choice, flags}); };
     }
     static int Answer(const AttackCall& call)
     {
@@ -47,9 +47,9 @@ struct AIInstinctAttackTest : ScenarioFixture {
     {
         static bool* sSeen;
         sSeen = seen;
-        Keep(drevAI_CanSeeThing);
-        drevAI_CanSeeThing = [](drevThingRec*, const rendVector3*, drevThingRec*, float, float, float,
-                                rendVector3* dir, float* dist) {
+        Keep(drevAI_calls.canSeeThing);
+        drevAI_calls.canSeeThing = [](drevThingRec*, const rendVector3*, drevThingRec*, float, float, float,
+                                      rendVector3* dir, float* dist) {
             if (dir)
                 *dir = V3(0, 1, 0);
             if (dist)

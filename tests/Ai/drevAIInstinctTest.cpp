@@ -22,8 +22,8 @@ struct AIInstinctTest : ScenarioFixture {
         sSight = sight;
         actor->moveThing = player;
         player->position = V3(actor->thing->position.x, actor->thing->position.y + distance, actor->thing->position.z);
-        Keep(drevAI_UpdateMoveThingSight);
-        drevAI_UpdateMoveThingSight = [](drevAIActor* a) {
+        Keep(drevAI_calls.updateMoveThingSight);
+        drevAI_calls.updateMoveThingSight = [](drevAIActor* a) {
             a->moveThingDist = sDistance;
             a->moveThingDir = V3(0, 1, 0);
             a->moveThingSight = sSight;
@@ -87,9 +87,9 @@ TEST_F(AIInstinctTest, LookForTargetAcquiresTheVisiblePlayerAndPostsANoise)
 {
     static std::vector<drevAIAwarenessEvent> posted;
     posted.clear();
-    Keep(drevAIAwareness_PostEvent);
-    drevAIAwareness_PostEvent = [](drevSectorRec* sector, const rendVector3* pos, int kind, float loudness,
-                                   drevThingRec* source) {
+    Keep(drevAIAwareness_calls.postEvent);
+    drevAIAwareness_calls.postEvent = [](drevSectorRec* sector, const rendVector3* pos, int kind, float loudness,
+                                         drevThingRec* source) {
         posted.push_back({sector, source, *pos, kind, loudness});
         return 1;
     };
@@ -122,8 +122,10 @@ TEST_F(AIInstinctTest, LookForTargetGivesUpALostTargetOnlyWhenAskedTo)
 {
     static int pitchResets;
     pitchResets = 0;
-    Keep(drevAI_SetHeadPitchSlot);
-    drevAI_SetHeadPitchSlot = [](drevThingRec*, const rendVector3* a) { pitchResets += a->x == 0.0f && a->y == 0.0f; };
+    Keep(drevAI_calls.setHeadPitchSlot);
+    drevAI_calls.setHeadPitchSlot = [](drevThingRec*, const rendVector3* a) {
+        pitchResets += a->x == 0.0f && a->y == 0.0f;
+    };
     for (int giveUp : {0, 3000}) {
         SCOPED_TRACE(giveUp);
         Scenario("lookfortarget 500 0");
@@ -239,9 +241,9 @@ TEST_F(AIInstinctTest, TheTickRunsAClassInstinctThatFindsThePlayerByRealSight)
 TEST_F(AIInstinctTest, CircleStrafeReversesAfterAPointTheTargetCannotSee)
 {
     static int seeable;
-    Keep(drevAI_CanSeePoint);
-    drevAI_CanSeePoint = [](drevThingRec*, const rendVector3*, const rendVector3*, float, float, float, rendVector3*,
-                            float*) { return seeable ? (int)DREVAI_SIGHT_VISIBLE : (int)DREVAI_SIGHT_HIDDEN; };
+    Keep(drevAI_calls.canSeePoint);
+    drevAI_calls.canSeePoint = [](drevThingRec*, const rendVector3*, const rendVector3*, float, float, float,
+                                  rendVector3*, float*) { return seeable ? (int)DREVAI_SIGHT_VISIBLE : (int)DREVAI_SIGHT_HIDDEN; };
     Scenario("circlestrafe 1000 30 10 400 0");
     Alert();
     MoveThingAhead(4.0f);
@@ -283,12 +285,12 @@ TEST_F(AIInstinctTest, JumpClearsALedgeWhenTouchedAndWhenBlocked)
 {
     static int jumps;
     jumps = 0;
-    Keep(drevAI_Jump);
-    Keep(drevAI_CheckStep);
-    Keep(drevAI_CheckStepInSector);
-    drevAI_Jump = [](drevAIActor*, const rendVector3*, float factor) { jumps += factor == 1.0f; };
-    drevAI_CheckStep = [](drevAIActor*, const rendVector3*, int*) { return 1; };
-    drevAI_CheckStepInSector = [](drevAIActor*, const rendVector3*, drevSectorRec*, int* changed) {
+    Keep(drevAI_calls.jump);
+    Keep(drevAI_calls.checkStep);
+    Keep(drevAI_calls.checkStepInSector);
+    drevAI_calls.jump = [](drevAIActor*, const rendVector3*, float factor) { jumps += factor == 1.0f; };
+    drevAI_calls.checkStep = [](drevAIActor*, const rendVector3*, int*) { return 1; };
+    drevAI_calls.checkStepInSector = [](drevAIActor*, const rendVector3*, drevSectorRec*, int* changed) {
         *changed = 1;
         return 1;
     };
@@ -313,9 +315,9 @@ TEST_F(AIInstinctTest, JumpClearsALedgeWhenTouchedAndWhenBlocked)
 
 TEST_F(AIInstinctTest, DodgeStepsAsideFromAnIncomingProjectile)
 {
-    Keep(drevAI_CanSeeThing);
-    drevAI_CanSeeThing = [](drevThingRec*, const rendVector3*, drevThingRec*, float, float, float, rendVector3* dir,
-                            float* dist) {
+    Keep(drevAI_calls.canSeeThing);
+    drevAI_calls.canSeeThing = [](drevThingRec*, const rendVector3*, drevThingRec*, float, float, float,
+                                  rendVector3* dir, float* dist) {
         if (dir)
             *dir = V3(0, 1, 0);
         if (dist)

@@ -10,20 +10,20 @@ inline rendVector3 gPitch;
 inline int gPitchCalls;
 
 struct AIMotionTest : AIFixture {
-    decltype(drevAI_SetHeadPitchSlot) savedPitch = nullptr;
+    decltype(drevAI_calls.setHeadPitchSlot) savedPitch = nullptr;
     void SetUp() override
     {
         AIFixture::SetUp();
-        savedPitch = drevAI_SetHeadPitchSlot;
+        savedPitch = drevAI_calls.setHeadPitchSlot;
         gPitchCalls = 0;
-        drevAI_SetHeadPitchSlot = [](drevThingRec*, const rendVector3* angles) {
+        drevAI_calls.setHeadPitchSlot = [](drevThingRec*, const rendVector3* angles) {
             gPitch = *angles;
             gPitchCalls++;
         };
     }
     void TearDown() override
     {
-        drevAI_SetHeadPitchSlot = savedPitch;
+        drevAI_calls.setHeadPitchSlot = savedPitch;
         AIFixture::TearDown();
     }
 

@@ -122,8 +122,8 @@ protected:
         for (auto [name, id] : std::initializer_list<std::pair<const char*, int>>{
                  {"user0", 27}, {"user1", 28}, {"playeraction", 44}, {"shutdown", 22}, {"loading", 16}})
             drevCog_AddIntSymbol(drevCog_pSymbolTable, id, name);
-        savedConsole = drevConsole_Print;
-        drevConsole_Print = ConsoleCapture;
+        savedConsole = drevConsole_calls.print;
+        drevConsole_calls.print = ConsoleCapture;
         consoleLog.clear();
         verbLog.clear();
         drevClock = drevClockRec{};
@@ -138,7 +138,7 @@ protected:
     }
     void TearDown() override
     {
-        drevConsole_Print = savedConsole;
+        drevConsole_calls.print = savedConsole;
         drevMain_pCurrentWorld = nullptr;
         drevMain_pStaticWorld = nullptr;
         drevCog_numThingLinks = drevCog_numSectorLinks = drevCog_numSurfaceLinks = 0;

@@ -124,7 +124,7 @@ protected:
         drevEvent_Reset();
         drevAnim_Reset();
         gConsole.clear();
-        Override(drevConsole_Print, +[](const char* text) { gConsole.push_back(text); });
+        Override(drevConsole_calls.print, +[](const char* text) { gConsole.push_back(text); });
         Override(drevCogThing_calls.getPos, +[](const drevThingRec* thing, rendVector3* out) {
             *out = sPos ? (*sPos)[thing->index] : rendVector3{0, 0, 0};
             return 1;

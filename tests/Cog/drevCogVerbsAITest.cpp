@@ -3,6 +3,7 @@
 #include "Ai/drevAI.h"
 #include "Ai/drevAIClass.h"
 #include "Engine/drevPuppet.h"
+#include "Gameplay/drevPlayerAction.h"
 #include "cogVerbTestUtil.h"
 
 using namespace verbtest;
@@ -42,16 +43,16 @@ protected:
         Override(drevCogThing_calls.getAIActor, +[](const drevThingRec* t) -> drevAIActor* {
             return t->index == 1 || t->index == 2 ? &gActors[t->index] : nullptr;
         });
-        Override(drevAI_SendEvent, +[](drevAIActor* a, uint32_t event, void* arg) {
+        Override(drevAI_calls.sendEvent, +[](drevAIActor* a, uint32_t event, void* arg) {
             EXPECT_EQ(event, 256u);
             gEvents.push_back({(int)a->thing->index, (int)(uintptr_t)arg});
         });
-        Override(drevAI_SetMovePos, +[](drevAIActor* a, const rendVector3* pos, float speed) {
+        Override(drevAI_calls.setMovePos, +[](drevAIActor* a, const rendVector3* pos, float speed) {
             gMoves.push_back(*pos);
             a->movePos = *pos;
             a->moveSpeed = speed;
         });
-        Override(drevAI_SetPlayerAlignment, +[](float a) { gPlayerAlignment = a; });
+        Override(drevAI_calls.setPlayerAlignment, +[](float a) { gPlayerAlignment = a; });
         classes[0].alignment = -1.0f;
         classes[1].numInstincts = 6;
         world.numAIClasses = 2;
@@ -159,7 +160,7 @@ TEST_F(AIVerbTest, FramesAreCheckedAtBothEnds)
     EXPECT_TRUE(VecEq(gMoves[0], 2, 2, 2));
     static std::vector<rendVector3> looks;
     looks.clear();
-    Override(drevAI_SetLookPos, +[](drevAIActor*, const rendVector3* p) { looks.push_back(*p); });
+    Override(drevAI_calls.setLookPos, +[](drevAIActor*, const rendVector3* p) { looks.push_back(*p); });
     Call("aisetlookframe", {1, 0});
     Call("aisetlookframe", {1, -1});
     Call("aisetlookframe", {1, 2});
@@ -180,7 +181,7 @@ TEST_F(AIVerbTest, JumpNeedsAFootholdAndLocksTheMove)
 {
     static int jumps;
     jumps = 0;
-    Override(drevPlayerAction_Jump, +[](drevThingRec*, float) { jumps++; });
+    Override(drevPlayerAction_calls.jump, +[](drevThingRec*, float) { jumps++; });
     drevClock.totalMs = 500;
     Call("aijump", {1, Vec(5, 5, 5), 1.0f});
     EXPECT_EQ(jumps, 0) << "not standing on anything";
@@ -231,8 +232,8 @@ TEST_F(AIVerbTest, ViewQueryIteratorRunsOutAndStaysOut)
     gViewCount = 2;
     static float gotFov[2], gotRange;
     static uint32_t gotMask;
-    Override(drevAI_FindThingsInView, +[](drevSectorRec*, const rendMatrix34*, float fx, float fy, int max,
-                                          drevThingRec** out, uint32_t mask, float range) {
+    Override(drevAI_calls.findThingsInView, +[](drevSectorRec*, const rendMatrix34*, float fx, float fy, int max,
+                                                drevThingRec** out, uint32_t mask, float range) {
         EXPECT_EQ(max, 32);
         gotFov[0] = fx, gotFov[1] = fy, gotMask = mask, gotRange = range;
         for (int i = 0; i < gViewCount; i++)
@@ -247,7 +248,7 @@ TEST_F(AIVerbTest, ViewQueryIteratorRunsOutAndStaysOut)
     EXPECT_EQ(CallInt("nextthinginview"), 3);
     EXPECT_EQ(CallInt("nextthingincone"), -1);
     EXPECT_EQ(CallInt("nextthinginview"), -1);
-    Override(drevAI_FindThingsInCone,
+    Override(drevAI_calls.findThingsInCone,
              +[](const rendMatrix34*, float, float, int, drevThingRec**, uint32_t, float) { return 0; });
     EXPECT_EQ(CallInt("firstthingincone", {1, 90.0f, 5.0f, 0x4}), -1) << "an empty cone ends the view's iteration";
     EXPECT_EQ(CallInt("nextthinginview"), -1);

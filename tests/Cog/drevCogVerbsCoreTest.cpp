@@ -778,7 +778,7 @@ TEST_F(CoreVerbTest, ProjectileVerbsPopTheirTenArgumentsInOrder)
     gFires.clear();
     static drevThingRec* projectile;
     projectile = Thing(6, DREVTHING_WEAPON);
-    Override(drevWeapon_FireProjectile,
+    Override(drevWeapon_calls.fireProjectile,
              +[](drevThingRec* firer, drevThingRec*, drevSoundRec*, int submode, const rendVector3* offset,
                  const rendVector3* error, float scale, uint32_t flags, float aimAngle, float aimDistance,
                  void* userData) -> drevThingRec* {
@@ -817,9 +817,9 @@ std::vector<std::pair<int, int>> gSelects;
 TEST_F(CoreVerbTest, WeaponSelectionConvertsWeaponNumbersToBins)
 {
     gSelects.clear();
-    Override(drevInventory_WeaponToBin, +[](int w) { return w >= 0 && w <= 3 ? 10 * w : -1; });
-    Override(drevInventory_BinToWeapon, +[](int b) { return b >= 0 ? b / 10 : -1; });
-    Override(drevWeapon_Select, +[](drevThingRec*, int bin, int flag) {
+    Override(drevInventory_calls.weaponToBin, +[](int w) { return w >= 0 && w <= 3 ? 10 * w : -1; });
+    Override(drevInventory_calls.binToWeapon, +[](int b) { return b >= 0 ? b / 10 : -1; });
+    Override(drevWeapon_calls.select, +[](drevThingRec*, int bin, int flag) {
         gSelects.push_back({bin, flag});
         return 1;
     });
@@ -838,18 +838,18 @@ TEST_F(CoreVerbTest, WeaponSelectionConvertsWeaponNumbersToBins)
     EXPECT_EQ(CallInt("getweaponbin", {-3}), -1);
     EXPECT_EQ(CallInt("getweaponpriority", {1, 2, 3}), -1) << "mode 3: int -1";
     EXPECT_EQ(CallFlex("getweaponpriority", {4, 2, 0}), -1.0f) << "not a player: flex -1";
-    Override(drevWeapon_GetPriority, +[](drevThingRec*, int bin, float mode) { return (float)bin + mode; });
+    Override(drevWeapon_calls.getPriority, +[](drevThingRec*, int bin, float mode) { return (float)bin + mode; });
     EXPECT_EQ(CallFlex("getweaponpriority", {2, 2, 1}), 21.0f);
     EXPECT_EQ(CallFlex("getweaponpriority", {1, 250, 1}), -1.0f) << "bin past 199";
-    Override(drevWeapon_AutoSelect, +[](drevThingRec*, float) { return 30; });
+    Override(drevWeapon_calls.autoSelect, +[](drevThingRec*, float) { return 30; });
     EXPECT_EQ(CallInt("autoselectweapon", {1, 2}), 3);
     EXPECT_EQ(CallInt("autoselectweapon", {1, 3}), -1);
     EXPECT_EQ(CallInt("autoselectweapon", {2, 0}), -1);
 
     static int curBin;
     curBin = -5;
-    Override(drevInventory_SetCurWeapon, +[](drevThingRec*, int bin) { curBin = bin; });
-    Override(drevInventory_GetCurWeapon, +[](drevThingRec*) { return curBin; });
+    Override(drevInventory_calls.setCurWeapon, +[](drevThingRec*, int bin) { curBin = bin; });
+    Override(drevInventory_calls.getCurWeapon, +[](drevThingRec*) { return curBin; });
     Call("setcurweapon", {1, -1}); // negative: unsigned compare keeps it
     EXPECT_EQ(curBin, -1);
     Call("setcurweapon", {1, 3});
@@ -862,9 +862,9 @@ TEST_F(CoreVerbTest, WaitsOnlyForTheLocalPlayer)
 {
     static std::vector<float> waits;
     waits.clear();
-    Override(drevWeapon_SetFireWait, +[](drevThingRec*, float d) { waits.push_back(d); });
-    Override(drevWeapon_SetMountWait, +[](drevThingRec*, float d) { waits.push_back(100 + d); });
-    Override(drevWeapon_SetFireRate, +[](drevThingRec*, float d) { waits.push_back(200 + d); });
+    Override(drevWeapon_calls.setFireWait, +[](drevThingRec*, float d) { waits.push_back(d); });
+    Override(drevWeapon_calls.setMountWait, +[](drevThingRec*, float d) { waits.push_back(100 + d); });
+    Override(drevWeapon_calls.setFireRate, +[](drevThingRec*, float d) { waits.push_back(200 + d); });
     drevPlayer_pLocalThing = Thing(1, DREVTHING_PLAYER);
     Thing(2, DREVTHING_PLAYER);
     Call("setfirewait", {2, 1.0f});

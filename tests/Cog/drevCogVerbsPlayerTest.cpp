@@ -40,8 +40,8 @@ protected:
         drevPlayer_pLocalThing = local;
         drevCogPlayer_aStandIn[0] = {DREVCOG_PLAYER_IN_USE, 100, local, 1, 10, 3, 2, 1, 0x5};
         drevCogPlayer_aStandIn[1] = {DREVCOG_PLAYER_IN_USE, 200, other, 2, 20, 4, 5, 0, 0x6};
-        Override(drevInventory_GetBinAmount, +[](drevThingRec*, int bin) { return gBins[bin]; });
-        Override(drevInventory_SetBinAmount, +[](drevThingRec*, int bin, float v) { return gBins[bin] = v; });
+        Override(drevInventory_calls.getBinAmount, +[](drevThingRec*, int bin) { return gBins[bin]; });
+        Override(drevInventory_calls.setBinAmount, +[](drevThingRec*, int bin, float v) { return gBins[bin] = v; });
         Override(drevMulti_calls.requestPlayerList, +[] { gListRequests++; });
     }
 
@@ -99,8 +99,8 @@ TEST_F(PlayerVerbTest, BinFlagVerbsCheckThePlayerAndTheBin)
 {
     static std::vector<std::pair<int, int>> sets;
     sets.clear();
-    Override(drevInventory_SetActivated, +[](drevThingRec*, int bin, int on) { sets.push_back({bin, on}); });
-    Override(drevInventory_IsAvailable, +[](drevThingRec*, int bin) { return bin == 7 ? 4 : 0; });
+    Override(drevInventory_calls.setActivated, +[](drevThingRec*, int bin, int on) { sets.push_back({bin, on}); });
+    Override(drevInventory_calls.isAvailable, +[](drevThingRec*, int bin) { return bin == 7 ? 4 : 0; });
     Call("setinvactivated", {1, 7, 9});
     Call("setinvactivated", {1, 200, 1});
     Call("setinvactivated", {1, -1, 1});
@@ -195,14 +195,14 @@ TEST_F(PlayerVerbTest, BackpacksRespawnMasksAndBinActivation)
     EXPECT_EQ(CallInt("createbackpack", {1}), -1) << "single player";
     static drevThingRec* made;
     made = Thing(5, DREVTHING_ITEM);
-    Override(drevInventory_CreateBackpack, +[](drevThingRec*) { return made; });
+    Override(drevInventory_calls.createBackpack, +[](drevThingRec*) { return made; });
     drevGameState[DREVGAME_SESSION] = DREVGAME_MULTIPLAYER;
     EXPECT_EQ(CallInt("createbackpack", {1}), 5);
     EXPECT_TRUE(Call("numbackpackitems", {5}).empty()) << "not marked a backpack";
     Override(drevCogThing_calls.getItemFlags,
              +[](const drevThingRec* t) -> uint32_t { return t->index == 5 ? 0x4 : 0; });
-    Override(drevInventory_NumBackpackItems, +[](drevThingRec*) { return 2; });
-    Override(drevInventory_NthBackpackBin, +[](drevThingRec*, int n) { return n < 2 ? 10 + n : -1; });
+    Override(drevInventory_calls.numBackpackItems, +[](drevThingRec*) { return 2; });
+    Override(drevInventory_calls.nthBackpackBin, +[](drevThingRec*, int n) { return n < 2 ? 10 + n : -1; });
     EXPECT_EQ(CallInt("numbackpackitems", {5}), 2);
     EXPECT_EQ(CallInt("nthbackpackbin", {5, 1}), 11);
     EXPECT_EQ(CallInt("nthbackpackbin", {5, 2}), -1);
@@ -215,11 +215,11 @@ TEST_F(PlayerVerbTest, BackpacksRespawnMasksAndBinActivation)
 
     static std::vector<float> activations;
     activations.clear();
-    Override(drevInventory_ActivateBin, +[](drevThingRec*, drevCogRec*, float d, int bin) {
+    Override(drevInventory_calls.activateBin, +[](drevThingRec*, drevCogRec*, float d, int bin) {
         activations.push_back(d * 1000 + (float)bin);
         return 1;
     });
-    Override(drevInventory_DeactivateBin, +[](drevThingRec*, drevCogRec*, int) { return 2.5f; });
+    Override(drevInventory_calls.deactivateBin, +[](drevThingRec*, drevCogRec*, int) { return 2.5f; });
     Call("activatebin", {1, -0.5f, 12});
     Call("activatebin", {1, 0.0f, 12});
     Call("activatebin", {1, 1.0f, 13});
@@ -235,11 +235,11 @@ TEST_F(PlayerVerbTest, KillPlayerQuietlyKillsTheLocalPlayerWithTheQuietDamageTyp
     static int noises;
     killed = killer = nullptr;
     noises = 0;
-    Override(drevPlayer_Killed, +[](drevThingRec* t, drevThingRec* k) {
+    Override(drevPlayer_calls.killed, +[](drevThingRec* t, drevThingRec* k) {
         killed = t;
         killer = k;
     });
-    Override(drevAIAwareness_PostEvent,
+    Override(drevAIAwareness_calls.postEvent,
              +[](drevSectorRec*, const rendVector3*, int, float, drevThingRec*) {
                  noises++;
                  return 1;

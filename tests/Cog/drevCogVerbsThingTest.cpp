@@ -288,7 +288,7 @@ TEST_F(ThingVerbTest, DamageIsAnnouncedByTheHostAloneAndDealtOnEveryMachine)
     // The actor is run by the AI, which hears of each blow and its source.
     static std::vector<std::string> dealt;
     dealt.clear();
-    Spy(&drevAI_SendEvent, +[](drevAIActor* a, uint32_t, void* source) {
+    Spy(&drevAI_calls.sendEvent, +[](drevAIActor* a, uint32_t, void* source) {
         dealt.push_back(std::to_string(((drevThingRec*)a)->index) + " by " +
                         std::to_string(((drevThingRec*)source)->index));
     });
@@ -839,7 +839,7 @@ TEST_F(ThingVerbTest, WaitingForAStopOnlyWhileTheThingMoves)
     std::vector<std::string> printed;
     static std::vector<std::string>* out;
     out = &printed;
-    Spy(&drevConsole_Print, +[](const char* text) { out->push_back(text); });
+    Spy(&drevConsole_calls.print, +[](const char* text) { out->push_back(text); });
     drevThingRec* door = MakePath(2);
     Call("waitforstop", {door->index});
     EXPECT_EQ(cog.runState, DREVCOG_RUNNING);
@@ -1120,7 +1120,7 @@ TEST_F(ThingVerbTest, ActorPropertiesOnlyOnActors)
 
 TEST_F(ThingVerbTest, ActorWeaponsAndHoming)
 {
-    Spy(&drevInventory_BinToWeapon, +[](int bin) { return bin + 100; });
+    Spy(&drevInventory_calls.binToWeapon, +[](int bin) { return bin + 100; });
     drevThingRec* a = Make(DREVTHING_ACTOR);
     drevThingRec* p = Make(DREVTHING_PLAYER);
     drevThingRec* cam = Make(DREVTHING_CAMERA);
@@ -1184,20 +1184,22 @@ TEST_F(ThingVerbTest, InventoryBinsOfPlayerThings)
 {
     static std::vector<std::string> calls;
     calls.clear();
-    Spy(&drevInventory_WeaponToBin, +[](int weapon) { return weapon == 0 ? -1 : weapon + 20; });
-    Spy(&drevInventory_GetBinAmount, +[](drevThingRec*, int bin) { return (float)bin; });
-    Spy(&drevInventory_SetBinAmount, +[](drevThingRec*, int bin, float amount) {
+    Spy(&drevInventory_calls.weaponToBin, +[](int weapon) { return weapon == 0 ? -1 : weapon + 20; });
+    Spy(&drevInventory_calls.getBinAmount, +[](drevThingRec*, int bin) { return (float)bin; });
+    Spy(&drevInventory_calls.setBinAmount, +[](drevThingRec*, int bin, float amount) {
         calls.push_back("set " + std::to_string(bin) + " " + std::to_string((int)amount));
         return amount;
     });
-    Spy(&drevInventory_ChangeBinAmount, +[](drevThingRec*, int bin, float delta) { return bin + delta; });
-    Spy(&drevInventory_GetBinMin, +[](drevThingRec*, int) { return 1.0f; });
-    Spy(&drevInventory_GetBinMax, +[](drevThingRec*, int) { return 50.0f; });
+    Spy(&drevInventory_calls.changeBinAmount, +[](drevThingRec*, int bin, float delta) { return bin + delta; });
+    Spy(&drevInventory_calls.getBinMin, +[](drevThingRec*, int) { return 1.0f; });
+    Spy(&drevInventory_calls.getBinMax, +[](drevThingRec*, int) { return 50.0f; });
     static drevCogRec binCog{};
     binCog.index = 2;
-    Spy(&drevInventory_GetBinCog, +[](drevThingRec*, int bin) -> drevCogRec* { return bin == 40 ? &binCog : nullptr; });
-    Spy(&drevInventory_SetCurWeapon, +[](drevThingRec*, int bin) { calls.push_back("cur " + std::to_string(bin)); });
-    Spy(&drevInventory_GetCurWeapon, +[](drevThingRec*) { return 23; });
+    Spy(&drevInventory_calls.getBinCog,
+        +[](drevThingRec*, int bin) -> drevCogRec* { return bin == 40 ? &binCog : nullptr; });
+    Spy(&drevInventory_calls.setCurWeapon,
+        +[](drevThingRec*, int bin) { calls.push_back("cur " + std::to_string(bin)); });
+    Spy(&drevInventory_calls.getCurWeapon, +[](drevThingRec*) { return 23; });
     alignas(8) static unsigned char playerRecord[64];
     drevThingRec* p = Make(DREVTHING_PLAYER);
     p->actor.player = (drevPlayerRec*)playerRecord;

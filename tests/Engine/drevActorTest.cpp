@@ -65,10 +65,10 @@ TEST_F(ActorTest, DamageScaling)
 {
     static drevAIClassRec* friendClass = (drevAIClassRec*)0x10;
     static drevAIClassRec* enemyClass = (drevAIClassRec*)0x20;
-    Spy(&drevAIClass_GetAlignment, +[](const drevAIClassRec* c) { return c == enemyClass ? -1.0f : 1.0f; });
+    Spy(&drevAIClass_calls.getAlignment, +[](const drevAIClassRec* c) { return c == enemyClass ? -1.0f : 1.0f; });
     static int aiEvents;
     aiEvents = 0;
-    Spy(&drevAI_SendEvent, +[](drevAIActor*, uint32_t events, void*) { aiEvents += events == 1; });
+    Spy(&drevAI_calls.sendEvent, +[](drevAIActor*, uint32_t events, void*) { aiEvents += events == 1; });
     auto ai = [&](drevThingRec* t, drevAIClassRec* c) {
         t->controlType = DREVTHING_CONTROL_AI;
         t->aiActor = (drevAIActor*)t;
@@ -244,7 +244,7 @@ TEST_F(ActorTest, ScriptsHearTheDeathAndWhatHangsOnTheBodyToo)
 TEST_F(ActorTest, TeamMatesSpareEachOtherWhenTheSessionSaysSo)
 {
     static int sameTeam;
-    Spy(&drevPlayer_SameTeam, +[](const drevThingRec*, const drevThingRec*) { return sameTeam; });
+    Spy(&drevPlayer_calls.sameTeam, +[](const drevThingRec*, const drevThingRec*) { return sameTeam; });
     drevThingRec* a = Create(Template(DREVTHING_PLAYER));
     drevThingRec* b = Create(Template(DREVTHING_PLAYER));
     a->actor.health = b->actor.health = 100.0f;

@@ -86,10 +86,11 @@ TEST_F(ExplosionTest, TheBlastHurtsAndPushesWhatItSees)
     });
     static int noises;
     noises = 0;
-    Spy(&drevAIAwareness_PostEvent, +[](drevSectorRec*, const rendVector3*, int kind, float loudness, drevThingRec*) {
-        noises += kind == DREVAIAWARENESS_BLAST && loudness == 3.0f;
-        return 1;
-    });
+    Spy(&drevAIAwareness_calls.postEvent,
+        +[](drevSectorRec*, const rendVector3*, int kind, float loudness, drevThingRec*) {
+            noises += kind == DREVAIAWARENESS_BLAST && loudness == 3.0f;
+            return 1;
+        });
     drevThingRec* boom = Explosion(1.8f, 40.0f, 2.0f, V3(1.5f, 1.0f, 1.0f));
     drevThingRec* near = Target(V3(1.5f + 0.9f, 1.0f, 1.0f), 1); // half the range, through the open adjoin
     drevThingRec* far = Target(V3(1.5f - 1.62f + 0.1f, 1.0f, 1.0f)); // 0.9 of the range: outside the room

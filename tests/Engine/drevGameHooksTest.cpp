@@ -52,10 +52,10 @@ TEST_F(GameHooksTest, EmptyEntriesAnswerNeutrallyAndAPartialTableKeepsWhatItGive
 TEST_F(GameHooksTest, TheRegisteredTableCallsTheConsoleSwappedInAfterwards)
 {
     drevMain_RegisterGameHooks();
-    auto* const saved = drevConsole_Print;
-    drevConsole_Print = Note;
+    auto* const saved = drevConsole_calls.print;
+    drevConsole_calls.print = Note;
     drevGameHooks_calls.print("late");
-    drevConsole_Print = saved;
+    drevConsole_calls.print = saved;
     EXPECT_EQ(gPrinted, std::vector<std::string>{"late"});
 }
 

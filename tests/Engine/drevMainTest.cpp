@@ -266,15 +266,15 @@ struct TickTest : EngineFixture, SlotSpies {
             Call("netmsg");
             return 0;
         });
-        Spy(&drevAI_Tick, +[](float) { Call("ai"); });
+        Spy(&drevAI_calls.tick, +[](float) { Call("ai"); });
         Spy(&drevAnim_calls.tick, +[](float) { Call("anim"); });
-        Spy(&drevControl_Tick, +[](float, uint32_t) { Call("control"); });
+        Spy(&drevControl_calls.tick, +[](float, uint32_t) { Call("control"); });
         Spy(&drevCog_calls.sendPlayerAction, +[](int event, int, float) {
             Call(event == 31 ? "action31" : "action");
             return 1;
         });
         Spy(&drevCog_calls.tickAll, +[] { Call("cogs"); });
-        Spy(&drevConsole_CatchUp, +[] { Call("console"); });
+        Spy(&drevConsole_calls.catchUp, +[] { Call("console"); });
         Spy(&drevMulti_calls.tick, +[](uint32_t) { Call("multi"); });
         Spy(&drevSaveGame_calls.processPending, +[] {
             Call("save");
@@ -357,22 +357,22 @@ TEST_F(TickTest, JoiningTickRunsOnlyItsFew)
 TEST_F(TickTest, OpenStartAndCloseCallTheLevelModulesInOrder)
 {
     Spy(&drevAnim_calls.open, +[] { Call("anim open"); });
-    Spy(&drevAI_Open, +[] { Call("ai open"); });
+    Spy(&drevAI_calls.open, +[] { Call("ai open"); });
     Spy(&drevCog_calls.startLevel, +[] { Call("cog start"); });
-    Spy(&drevControl_Open, +[] { Call("control open"); });
-    Spy(&drevAIAwareness_Open, +[] { Call("awareness open"); });
+    Spy(&drevControl_calls.open, +[] { Call("control open"); });
+    Spy(&drevAIAwareness_calls.open, +[] { Call("awareness open"); });
     Spy(&drevRender_calls.open, +[] { Call("render open"); });
-    Spy(&drevWeapon_ResetLevel, +[] { Call("weapon reset"); });
-    Spy(&drevPlayer_MakeLocal, +[](int n) { Call(n == 0 ? "make local 0" : "make local"); });
+    Spy(&drevWeapon_calls.resetLevel, +[] { Call("weapon reset"); });
+    Spy(&drevPlayer_calls.makeLocal, +[](int n) { Call(n == 0 ? "make local 0" : "make local"); });
     Spy(&drevRender_calls.close, +[] { Call("render close"); });
-    Spy(&drevAIAwareness_Close, +[] { Call("awareness close"); });
-    Spy(&drevControl_Close, +[] { Call("control close"); });
+    Spy(&drevAIAwareness_calls.close, +[] { Call("awareness close"); });
+    Spy(&drevControl_calls.close, +[] { Call("control close"); });
     Spy(&drevCog_calls.endLevel, +[] { Call("cog end"); });
-    Spy(&drevAI_Close, +[] { Call("ai close"); });
+    Spy(&drevAI_calls.close, +[] { Call("ai close"); });
     Spy(&drevAnim_calls.close, +[] { Call("anim close"); });
-    Spy(&drevPlayer_Close, +[] { Call("player close"); });
+    Spy(&drevPlayer_calls.close, +[] { Call("player close"); });
     Spy(&drevCog_calls.sendToAll, +[](int message, int, int, int, int) { Call(message == 3 ? "startup" : "message"); });
-    Spy(&drevInventory_LevelReset, +[](drevThingRec*) { Call("inventory reset"); });
+    Spy(&drevInventory_calls.levelReset, +[](drevThingRec*) { Call("inventory reset"); });
     static std::string autoSave;
     Spy(&drevSaveGame_calls.requestSave, +[](const char* name, int overwrite, int announce, const char16_t*) {
         autoSave = std::string(name) + (overwrite ? " overwrite" : "") + (announce ? " announce" : "");
@@ -413,8 +413,8 @@ TEST_F(TickTest, OpenStartAndCloseCallTheLevelModulesInOrder)
 TEST_F(TickTest, MultiplayerOpenAndStart)
 {
     Spy(&drevMulti_calls.setupLevel, +[] { Call("multi setup"); });
-    Spy(&drevPlayer_MakeLocal, +[](int) { Call("make local"); });
-    Spy(&drevPlayer_Respawn, +[](drevThingRec*) { Call("respawn"); });
+    Spy(&drevPlayer_calls.makeLocal, +[](int) { Call("make local"); });
+    Spy(&drevPlayer_calls.respawn, +[](drevThingRec*) { Call("respawn"); });
     Spy(&drevMulti_calls.sendPlayerInfo, +[](int playerNum, int netId, int destination) {
         gCalls.push_back((destination == -1 ? "info all " : "info ") + std::to_string(playerNum) + " id " +
                          std::to_string(netId));

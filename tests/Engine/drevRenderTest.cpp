@@ -563,8 +563,8 @@ TEST(ExplosionFlashTest, AVisibleExplosionFlashesTheScreenOnceFainterWithDistanc
     drevMain_RegisterGameHooks(); // the flash reaches the player's palette
     static std::vector<int> added;
     added.clear();
-    auto* const savedAdd = drevPlayer_AddDynamicAdd;
-    drevPlayer_AddDynamicAdd = [](int r, int g, int b) { added.insert(added.end(), {r, g, b}); };
+    auto* const savedAdd = drevPlayer_calls.addDynamicAdd;
+    drevPlayer_calls.addDynamicAdd = [](int r, int g, int b) { added.insert(added.end(), {r, g, b}); };
     rendCamera camera {};
     camera.viewMatrix = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}};
     camera.attenuation = 0.1f;
@@ -593,7 +593,7 @@ TEST(ExplosionFlashTest, AVisibleExplosionFlashesTheScreenOnceFainterWithDistanc
     EXPECT_EQ(far.explosion.typeFlags & 0x100, 0u);
 
     rendCamera_pCurrent = savedCamera;
-    drevPlayer_AddDynamicAdd = savedAdd;
+    drevPlayer_calls.addDynamicAdd = savedAdd;
 }
 
 } // namespace

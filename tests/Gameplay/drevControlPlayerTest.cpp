@@ -359,9 +359,9 @@ TEST_F(drevControlPlayerTest, TheDeveloperCameraHoldsTheThingAndAnswersTheFrame)
     damage.clear();
     // A player's damage passes the inventory's filter first: it tells who hurt whom, how much and how; the
     // filter keeps the health as it is.
-    auto savedFilter = drevInventory_FilterDamage;
-    drevInventory_FilterDamage = [](drevThingRec* thing, int, int sourceIndex, int, int, float amount,
-                                    uint32_t kind, int, int) {
+    auto savedFilter = drevInventory_calls.filterDamage;
+    drevInventory_calls.filterDamage = [](drevThingRec* thing, int, int sourceIndex, int, int, float amount,
+                                          uint32_t kind, int, int) {
         damage.push_back(std::to_string(thing->index == sourceIndex) + " " + std::to_string((int)amount) + " " +
                          std::to_string(kind));
         return 0.0f;
@@ -396,7 +396,7 @@ TEST_F(drevControlPlayerTest, TheDeveloperCameraHoldsTheThingAndAnswersTheFrame)
     ClearInput();
     Hold(kBackspace);
     EXPECT_EQ(drevControl_PlayerHandler(t, 0.02f), 0);
-    drevInventory_FilterDamage = savedFilter;
+    drevInventory_calls.filterDamage = savedFilter;
 }
 
 } // namespace

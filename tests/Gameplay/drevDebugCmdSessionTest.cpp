@@ -40,9 +40,9 @@ std::vector<Slot> gSlots;
 class SessionCmdTest : public ::testing::Test, protected netTwoMachines {
 protected:
     uint32_t hostId = 0, clientId = 0;
-    decltype(drevConsole_Print) savedPrint = nullptr;
-    decltype(drevPlayer_GetSlotInfo) savedInfo = nullptr;
-    decltype(drevPlayer_FindByName) savedFind = nullptr;
+    decltype(drevConsole_calls.print) savedPrint = nullptr;
+    decltype(drevPlayer_calls.getSlotInfo) savedInfo = nullptr;
+    decltype(drevPlayer_calls.findByName) savedFind = nullptr;
     decltype(drevMulti_calls.sendKick) savedKick = nullptr;
     decltype(drevMulti_calls.sendPing) savedPing = nullptr;
 
@@ -60,13 +60,13 @@ protected:
         gLines.clear();
         gKicks.clear();
         gPings.clear();
-        savedPrint = drevConsole_Print;
-        savedInfo = drevPlayer_GetSlotInfo;
-        savedFind = drevPlayer_FindByName;
+        savedPrint = drevConsole_calls.print;
+        savedInfo = drevPlayer_calls.getSlotInfo;
+        savedFind = drevPlayer_calls.findByName;
         savedKick = drevMulti_calls.sendKick;
         savedPing = drevMulti_calls.sendPing;
-        drevConsole_Print = [](const char* text) { gLines.push_back(text); };
-        drevPlayer_GetSlotInfo = [](int i, const char16_t** name, uint32_t* flags, int* netId) {
+        drevConsole_calls.print = [](const char* text) { gLines.push_back(text); };
+        drevPlayer_calls.getSlotInfo = [](int i, const char16_t** name, uint32_t* flags, int* netId) {
             if (i < 0 || i >= (int)gSlots.size())
                 return 0;
             *name = gSlots[(size_t)i].name.c_str();
@@ -74,7 +74,7 @@ protected:
             *netId = gSlots[(size_t)i].netId;
             return 1;
         };
-        drevPlayer_FindByName = [](const char16_t* name) {
+        drevPlayer_calls.findByName = [](const char16_t* name) {
             for (size_t i = 0; i < gSlots.size(); i++)
                 if (gSlots[i].name == name)
                     return (int)i;
@@ -86,9 +86,9 @@ protected:
     }
     void TearDown() override
     {
-        drevConsole_Print = savedPrint;
-        drevPlayer_GetSlotInfo = savedInfo;
-        drevPlayer_FindByName = savedFind;
+        drevConsole_calls.print = savedPrint;
+        drevPlayer_calls.getSlotInfo = savedInfo;
+        drevPlayer_calls.findByName = savedFind;
         drevMulti_calls.sendKick = savedKick;
         drevMulti_calls.sendPing = savedPing;
         drevGameState[DREVGAME_SESSION] = 0;

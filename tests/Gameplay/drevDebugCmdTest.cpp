@@ -55,13 +55,13 @@ struct DebugCmdTest : EngineFixture, SlotSpies {
         gBinCogAsked.clear();
         gCogMessages = 0;
         gSlots = {{u"Host", 0x1, 0x10}, {u"BoB", 0x1, 0x20}, {u"gone", 0x0, 0x30}};
-        Spy(&drevConsole_Print, +[](const char* text) { gPrinted.push_back(text); });
-        Spy(&drevConsole_PrintWide, +[](const char16_t* text) { gPrintedWide.push_back(text); });
-        Spy(&drevConsole_RegisterCommand, +[](drevConsoleCmdFn, const char* name, int) {
+        Spy(&drevConsole_calls.print, +[](const char* text) { gPrinted.push_back(text); });
+        Spy(&drevConsole_calls.printWide, +[](const char16_t* text) { gPrintedWide.push_back(text); });
+        Spy(&drevConsole_calls.registerCommand, +[](drevConsoleCmdFn, const char* name, int) {
             gRegistered.push_back(name);
             return 1;
         });
-        Spy(&drevPlayer_GetSlotInfo, +[](int i, const char16_t** name, uint32_t* flags, int* netId) {
+        Spy(&drevPlayer_calls.getSlotInfo, +[](int i, const char16_t** name, uint32_t* flags, int* netId) {
             if (i < 0 || i >= (int)gSlots.size())
                 return 0;
             *name = gSlots[(size_t)i].name.c_str();
@@ -69,7 +69,7 @@ struct DebugCmdTest : EngineFixture, SlotSpies {
             *netId = gSlots[(size_t)i].netId;
             return 1;
         });
-        Spy(&drevPlayer_FindByName, +[](const char16_t* name) {
+        Spy(&drevPlayer_calls.findByName, +[](const char16_t* name) {
             for (size_t i = 0; i < gSlots.size(); i++)
                 if (gSlots[i].name == name)
                     return (int)i;
@@ -78,13 +78,13 @@ struct DebugCmdTest : EngineFixture, SlotSpies {
         Spy(&drevMulti_calls.sendKick, +[](int netId) { gKicked.push_back(netId); });
         Spy(&drevMulti_calls.sendPing, +[](int player) { gPinged.push_back(player); });
         Spy(&drevMulti_calls.sendChat, +[](const char16_t* text, int, int) { gChats.push_back(text); });
-        Spy(&drevPlayerAction_WarpToStart, +[](drevThingRec*, int start) { gWarpedTo.push_back(start); });
-        Spy(&drevInventory_GetBinCog, +[](drevThingRec*, int bin) -> drevCogRec* {
+        Spy(&drevPlayerAction_calls.warpToStart, +[](drevThingRec*, int start) { gWarpedTo.push_back(start); });
+        Spy(&drevInventory_calls.getBinCog, +[](drevThingRec*, int bin) -> drevCogRec* {
             gBinCogAsked.push_back(bin);
             static drevCogRec cog;
             return &cog;
         });
-        Spy(&drevInventory_IsAvailable, +[](drevThingRec*, int) { return 1; });
+        Spy(&drevInventory_calls.isAvailable, +[](drevThingRec*, int) { return 1; });
         Spy(&drevCog_calls.sendMessage, +[](drevCogRec*, int, int, int, int, int, int) { gCogMessages++; });
         drevPlayer_numPlayers = (int)gSlots.size();
         drevGameState[DREVGAME_SESSION] = 0;

@@ -190,7 +190,7 @@ TEST_F(InventoryTest, OnlyTheFirst32HotkeyBinsGetKeys)
     DefineStandardBins();
     static std::vector<int> keyFunctions;
     keyFunctions.clear();
-    drevControl_SetKeyFunction = [](int function) { keyFunctions.push_back(function); };
+    drevControl_calls.setKeyFunction = [](int function) { keyFunctions.push_back(function); };
     EXPECT_EQ(drevInventory_BuildHotkeys(), 32);
     EXPECT_EQ(drevInventory_aHotkeys[0].bin, 100);
     EXPECT_EQ(drevInventory_aHotkeys[31].bin, 131);

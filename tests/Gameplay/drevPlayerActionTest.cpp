@@ -22,7 +22,7 @@ struct drevPlayerActionTest : GameplayFixture {
                            " from " + std::to_string(source->index));
         };
         // A traced, disabled script on the scripted thing reports each delivery on the console.
-        drevConsole_Print = [](const char* text) {
+        drevConsole_calls.print = [](const char* text) {
             if (strstr(text, "delivered"))
                 sent.push_back(std::string("thing ") + text);
         };
@@ -30,11 +30,11 @@ struct drevPlayerActionTest : GameplayFixture {
     void TearDown() override
     {
         drevCog_calls.sendToSurface = drevCogMessage_SendToSurface;
-        drevConsole_Print = savedPrint;
+        drevConsole_calls.print = savedPrint;
         drevSoundClass_calls.playModeRandom = savedPlayMode;
         GameplayFixture::TearDown();
     }
-    static inline void (*savedPrint)(const char*) = drevConsole_Print;
+    static inline void (*savedPrint)(const char*) = drevConsole_calls.print;
     static inline drevSoundChannel* (*savedPlayMode)(drevThingRec*, int) = drevSoundClass_calls.playModeRandom;
 };
 

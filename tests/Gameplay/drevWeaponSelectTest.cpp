@@ -82,7 +82,7 @@ TEST_F(WeaponSelectTest, AutoswitchBitTwoIsClearedOnlyDuringTheQuestion)
 {
     Hold({3});
     static uint32_t seen = 0;
-    drevInventory_AskCog = [](drevCogRec*, int, int, int, int, int, int, float, float, float, float) {
+    drevInventory_calls.askCog = [](drevCogRec*, int, int, int, int, int, int, float, float, float, float) {
         seen = (uint32_t)(drevWeapon_aAutoSettings[0][DREVWEAPON_AUTO_SWITCH] |
                           drevWeapon_aAutoSettings[1][DREVWEAPON_AUTO_SWITCH] << 8);
         return 1.0f;

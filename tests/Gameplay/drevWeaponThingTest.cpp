@@ -21,8 +21,8 @@ inline std::string gConsole;
 
 struct WeaponThingTest : CollideFixture {
     decltype(drevNetThing_calls.sendFire) savedFire = nullptr;
-    decltype(drevConsole_Print) savedPrint = nullptr;
-    decltype(drevAI_FindThingsInView) savedView = nullptr;
+    decltype(drevConsole_calls.print) savedPrint = nullptr;
+    decltype(drevAI_calls.findThingsInView) savedView = nullptr;
     void SetUp() override
     {
         CollideFixture::SetUp();
@@ -32,15 +32,15 @@ struct WeaponThingTest : CollideFixture {
         drevNetThing_calls.sendFire = [](drevThingRec*, drevThingRec*, const rendVector3*, const rendVector3*,
                                          drevSoundRec*, int, float, uint32_t, float lead, int, int, uint32_t,
                                          void*) { gFireLeads.push_back(lead); };
-        savedPrint = drevConsole_Print;
-        drevConsole_Print = [](const char* text) { gConsole += text; };
-        savedView = drevAI_FindThingsInView;
+        savedPrint = drevConsole_calls.print;
+        drevConsole_calls.print = [](const char* text) { gConsole += text; };
+        savedView = drevAI_calls.findThingsInView;
     }
     void TearDown() override
     {
         drevNetThing_calls.sendFire = savedFire;
-        drevConsole_Print = savedPrint;
-        drevAI_FindThingsInView = savedView;
+        drevConsole_calls.print = savedPrint;
+        drevAI_calls.findThingsInView = savedView;
         drevNetMsg_outputMask = 0;
         drevGameState[DREVGAME_DEBUG] = 0;
         drevGameState[DREVGAME_SESSION] = 0;
@@ -350,8 +350,8 @@ TEST_F(WeaponThingTest, AutoAimWithBothAnglesZeroLeavesTheAim)
     static int calls;
     sTarget = target;
     calls = 0;
-    drevAI_FindThingsInView = [](drevSectorRec*, const rendMatrix34*, float, float, int, drevThingRec** out, uint32_t,
-                                 float) {
+    drevAI_calls.findThingsInView = [](drevSectorRec*, const rendMatrix34*, float, float, int, drevThingRec** out,
+                                       uint32_t, float) {
         calls++;
         out[0] = sTarget;
         return 1;

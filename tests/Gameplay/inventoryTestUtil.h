@@ -46,9 +46,9 @@ struct InventoryFixture : ::testing::Test {
     std::unique_ptr<drevCogRec[]> cogs{new drevCogRec[DREVINVENTORY_NUM_BINS]()};
     decltype(drevCog_calls.sendMessage) savedSend = nullptr;
     decltype(drevCog_calls.sendPlayerAction) savedAction = nullptr;
-    decltype(drevInventory_AskCog) savedAsk = nullptr;
-    decltype(drevControl_ReadKey) savedRead = nullptr;
-    decltype(drevControl_SetKeyFunction) savedSetKey = nullptr;
+    decltype(drevInventory_calls.askCog) savedAsk = nullptr;
+    decltype(drevControl_calls.readKey) savedRead = nullptr;
+    decltype(drevControl_calls.setKeyFunction) savedSetKey = nullptr;
     drevThingRec* savedLocal = nullptr;
 
     void SetUp() override
@@ -79,9 +79,9 @@ struct InventoryFixture : ::testing::Test {
         drevCog_calls.sendMessage = [](drevCogRec* cog, int message, int st, int si, int so, int soi, int link) {
             gCogCalls.push_back({(int)cog->index, message, st, si, so, soi, link});
         };
-        savedAsk = drevInventory_AskCog;
-        drevInventory_AskCog = [](drevCogRec* cog, int message, int st, int si, int so, int soi, int link, float p0,
-                                  float, float, float) {
+        savedAsk = drevInventory_calls.askCog;
+        drevInventory_calls.askCog = [](drevCogRec* cog, int message, int st, int si, int so, int soi, int link,
+                                        float p0, float, float, float) {
             gCogCalls.push_back({(int)cog->index, message, st, si, so, soi, link});
             auto it = gAnswers.find((int)cog->index);
             (void)p0;
@@ -95,14 +95,14 @@ struct InventoryFixture : ::testing::Test {
                     return 0;
             return 1;
         };
-        savedRead = drevControl_ReadKey;
-        drevControl_ReadKey = [](int function, int* presses) {
+        savedRead = drevControl_calls.readKey;
+        drevControl_calls.readKey = [](int function, int* presses) {
             if (presses)
                 *presses = gKeyPresses[function];
             return gKeyDown[function];
         };
-        savedSetKey = drevControl_SetKeyFunction;
-        drevControl_SetKeyFunction = [](int) {};
+        savedSetKey = drevControl_calls.setKeyFunction;
+        drevControl_calls.setKeyFunction = [](int) {};
         drevWeapon_ResetLevel();
         drevWeapon_state.curWeaponNum = -1;
         const int32_t memory[10] = {10, 11, 2, 3, 4, 5, 6, 7, 8, 9};
@@ -112,10 +112,10 @@ struct InventoryFixture : ::testing::Test {
     void TearDown() override
     {
         drevCog_calls.sendMessage = savedSend;
-        drevInventory_AskCog = savedAsk;
+        drevInventory_calls.askCog = savedAsk;
         drevCog_calls.sendPlayerAction = savedAction;
-        drevControl_ReadKey = savedRead;
-        drevControl_SetKeyFunction = savedSetKey;
+        drevControl_calls.readKey = savedRead;
+        drevControl_calls.setKeyFunction = savedSetKey;
         drevPlayer_pLocalThing = savedLocal;
         drevGameState[DREVGAME_SESSION] = 0;
         drevGameState[DREVGAME_DIFFICULTY] = 0;

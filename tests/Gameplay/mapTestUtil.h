@@ -66,7 +66,7 @@ struct MapFixture : EngineFixture {
     rendCanvas* canvas = nullptr;
     rendCamera* camera = nullptr;
     drevMapDrawHooks savedDraw{};
-    decltype(drevMap_GetThingTeam) savedTeam = nullptr;
+    decltype(drevOverlayMap_calls.getThingTeam) savedTeam = nullptr;
     drevCameraRec viewCamera{};
     drevCameraRec* savedCamera = nullptr;
     bool bRenderer = false;
@@ -80,9 +80,9 @@ struct MapFixture : EngineFixture {
         gMapCircles3D.clear();
         savedDraw = drevMap_draw;
         drevMap_draw = {RecordingCanvas::Line, RecordingCanvas::Circle, RecordingCanvas::Circle3D};
-        savedTeam = drevMap_GetThingTeam;
+        savedTeam = drevOverlayMap_calls.getThingTeam;
         gMapTeam = -1;
-        drevMap_GetThingTeam = [](const drevThingRec*) { return gMapTeam; };
+        drevOverlayMap_calls.getThingTeam = [](const drevThingRec*) { return gMapTeam; };
         savedCamera = drevCamera_pCurrent;
         drevCamera_pCurrent = &viewCamera;
         stdVBufferFormat format = {};
@@ -109,7 +109,7 @@ struct MapFixture : EngineFixture {
         drevGameState[DREVGAME_SESSION] = 0;
         drevMulti_modeFlags = 0;
         drevMap_draw = savedDraw;
-        drevMap_GetThingTeam = savedTeam;
+        drevOverlayMap_calls.getThingTeam = savedTeam;
         drevCamera_pCurrent = savedCamera;
         if (camera) {
             if (rendCamera_pCurrent == camera)

@@ -112,7 +112,7 @@ protected:
     void TearDown() override
     {
         qxGUIEditCharacter_calls = qxGUIEditCharacter_defaultCalls;
-        qxGUICharacters_pEdit = qxGUIEditCharacter_Show;
+        qxGUICharacters_calls.edit = qxGUIEditCharacter_Show;
         drevPlayer_pLocal = nullptr;
         qxGUICharacters_Shutdown();
         qxRes_RemoveHooks();
@@ -248,7 +248,7 @@ TEST_F(QxGuiCharTest, NoAdmissibleCharacterOpensTheNewFormWithTheSessionsTypeFix
     Character("guard", 2, 7);
     static int edits;
     edits = 0;
-    qxGUICharacters_pEdit = [](int isNew) {
+    qxGUICharacters_calls.edit = [](int isNew) {
         edits += isNew;
         return -1;
     };

@@ -60,7 +60,7 @@ protected:
         qxPlayer_profileHooks.readBindings = drevControl_ReadBindings;
         qxPlayer_profileHooks.controlSettings = [] { return drevControl_settings; };
         qxPlayer_profileHooks.setWinKeyHook = RecordHook;
-        qxGUISetup_pSetWinKeyHook = RecordHook;
+        qxGUISetup_calls.setWinKeyHook = RecordHook;
         g_hook.clear();
         g_seen.clear();
         std::u16string name = u"Tester";
@@ -70,7 +70,7 @@ protected:
     void TearDown() override
     {
         qxPlayer_profileHooks = qxPlayer_defaultProfileHooks;
-        qxGUISetup_pSetWinKeyHook = qxWin_SetWinKeyHook;
+        qxGUISetup_calls.setWinKeyHook = qxWin_SetWinKeyHook;
         qxGUIDialog_Shutdown();
         qxGUIDisplay_Shutdown();
         drevControl_Shutdown();
@@ -665,7 +665,7 @@ TEST_F(QxGuiSetupTest, CaptureNamesUpToThreeMovingInputsAndCalibrateRunsNothing)
     ASSERT_EQ(stdInput_aJoysticks[0].bPresent, 1);
     drevControl_settings = 0;
     g_commands = 0;
-    qxGUIJoystick_pRunCommand = [](const char*) { g_commands++; };
+    qxGUIMouse_calls.runCommand = [](const char*) { g_commands++; };
     static std::vector<std::u16string> names;
     names.clear();
     Script({[] { ClickAt(520, 305); }, // Calibrate
@@ -693,7 +693,7 @@ TEST_F(QxGuiSetupTest, CaptureNamesUpToThreeMovingInputsAndCalibrateRunsNothing)
             }});
     EXPECT_EQ(qxGUIJoystick_Show(), -1);
     EXPECT_EQ(g_next, 6u) << "Escape ended the capture, not the screen";
-    qxGUIJoystick_pRunCommand = nullptr;
+    qxGUIMouse_calls.runCommand = qxGUIMouse_defaultCalls.runCommand;
     EXPECT_EQ(g_commands, 1);
     EXPECT_EQ(names, (std::vector<std::u16string> {Text("AXIS_JOY1_X"), Text("KEY_JOY1_B1"), Text("KEY_JOY1_B3")}));
     platInput_FakeJoystickRemove(0);

@@ -27,11 +27,11 @@ int Draw(float r) { return (int)(r * kRandMax + 0.5f); }
 
 struct QxAITest : ::testing::Test {
     GameSlots slots;
-    decltype(drevAI_UpdateTargetSight) sight = drevAI_UpdateTargetSight;
-    decltype(drevAI_SetLookPos) look = drevAI_SetLookPos;
-    decltype(drevAI_SetMovePos) move = drevAI_SetMovePos;
+    decltype(drevAI_calls.updateTargetSight) sight = drevAI_calls.updateTargetSight;
+    decltype(drevAI_calls.setLookPos) look = drevAI_calls.setLookPos;
+    decltype(drevAI_calls.setMovePos) move = drevAI_calls.setMovePos;
     decltype(drevSoundClass_calls.playModeRandom) soundRandom = drevSoundClass_calls.playModeRandom;
-    decltype(qxAI_pPlayModeFirst) soundFirst = qxAI_pPlayModeFirst;
+    decltype(qxAI_calls.playModeFirst) soundFirst = qxAI_calls.playModeFirst;
 
     std::unique_ptr<drevThingRec> self = std::make_unique<drevThingRec>();
     std::unique_ptr<drevThingRec> target = std::make_unique<drevThingRec>();
@@ -55,14 +55,14 @@ struct QxAITest : ::testing::Test {
         *info = qxPlayerInfo{};
         actor = drevAIActor{};
         state = drevAIInstinctState{};
-        drevAI_UpdateTargetSight = [](drevAIActor*) { gSightCalls++; };
-        drevAI_SetLookPos = [](drevAIActor*, const rendVector3* p) { gLooks.push_back(*p); };
-        drevAI_SetMovePos = [](drevAIActor*, const rendVector3* p, float speed) { gMoves.push_back({*p, speed}); };
+        drevAI_calls.updateTargetSight = [](drevAIActor*) { gSightCalls++; };
+        drevAI_calls.setLookPos = [](drevAIActor*, const rendVector3* p) { gLooks.push_back(*p); };
+        drevAI_calls.setMovePos = [](drevAIActor*, const rendVector3* p, float speed) { gMoves.push_back({*p, speed}); };
         drevSoundClass_calls.playModeRandom = [](drevThingRec*, int mode) -> drevSoundChannel* {
             gSounds.push_back(mode);
             return nullptr;
         };
-        qxAI_pPlayModeFirst = [](drevThingRec*, int mode) -> drevSoundChannel* {
+        qxAI_calls.playModeFirst = [](drevThingRec*, int mode) -> drevSoundChannel* {
             gFirstSounds.push_back(mode);
             return nullptr;
         };
@@ -88,11 +88,11 @@ struct QxAITest : ::testing::Test {
     }
     void TearDown() override
     {
-        drevAI_UpdateTargetSight = sight;
-        drevAI_SetLookPos = look;
-        drevAI_SetMovePos = move;
+        drevAI_calls.updateTargetSight = sight;
+        drevAI_calls.setLookPos = look;
+        drevAI_calls.setMovePos = move;
         drevSoundClass_calls.playModeRandom = soundRandom;
-        qxAI_pPlayModeFirst = soundFirst;
+        qxAI_calls.playModeFirst = soundFirst;
         slots.Restore();
     }
     void Args(std::initializer_list<float> values)

@@ -78,13 +78,13 @@ struct BladeNetTest : EngineFixture, SlotSpies {
         Spy(&drevNetMsg_calls.hostNetId, +[] { return gHostId; });
         Spy(&drevMulti_calls.scheduleEnd, +[](uint32_t ms, int kind) { gEnds.push_back({ms, kind}); });
         Spy(&drevMulti_calls.requestPlayerList, +[] { gListRequests++; });
-        Spy(&qxBlade_pLoadModel, +[](const char* name) -> rendModel* {
+        Spy(&qxBlade_calls.loadModel, +[](const char* name) -> rendModel* {
             for (int i = 0; i < gNumModels; i++)
                 if (strcmp(gModels[i].name, name) == 0)
                     return &gModels[i];
             return nullptr;
         });
-        Spy(&qxBlade_pLoadSoundClass,
+        Spy(&qxBlade_calls.loadSoundClass,
             +[](const char* name) { return strcmp(name, "zq.snd") == 0 ? &gSound : (drevSoundClassRec*)nullptr; });
         ASSERT_EQ(qxBlade_Startup(), 1);
         drevMulti_bHost = 0;
@@ -731,9 +731,9 @@ TEST_F(BladeNetTest, LoadBeginFreesPlayerInformationOnlyInTheLevel)
 {
     static int freed;
     freed = 0;
-    Spy(&qxBlade_pFreePlayerInfo, +[] { freed++; });
+    Spy(&qxBlade_calls.freePlayerInfo, +[] { freed++; });
     static int state;
-    Spy(&qxBlade_pTopLevelState, +[] { return state; });
+    Spy(&qxBlade_calls.topLevelState, +[] { return state; });
     for (int s : {(int)QXSTATE_LEVEL, (int)QXSTATE_ESCAPE_MENU, 0, 3}) {
         state = s;
         qxBlade_LoadBegin();

@@ -38,8 +38,8 @@ struct BladeSaveTest : NetWorldFixture {
         Spy(&drevSaveGame_calls.makeFolder, +[](const char*) { return 1; });
         Spy(&drevSaveGame_calls.openLevel, +[](const char*) { return 1; });
         Spy(&drevSaveGame_calls.closeLevel, +[] {});
-        Spy(&drevConsole_PrintWide, +[](const char16_t*) {});
-        Spy(&qxBlade_pFreePlayerInfo, +[] {});
+        Spy(&drevConsole_calls.printWide, +[](const char16_t*) {});
+        Spy(&qxBlade_calls.freePlayerInfo, +[] {});
         ASSERT_EQ(drevCamera_Startup(), 1);
         for (drevCameraRec* camera : drevCamera_aCameras)
             if (camera && drevCamera_SetCurrent(camera))

@@ -30,7 +30,7 @@ struct BubbleTest : ::testing::Test {
         drevPlayer_pLocalThing = &player;
         qxPlayer_aPlayers[0].thing = &player;
         player.playerInfo = &qxPlayer_aPlayers[0];
-        drevInventory_IsAvailable = [](drevThingRec*, int) { return 0; };
+        drevInventory_calls.isAvailable = [](drevThingRec*, int) { return 0; };
     }
     void TearDown() override { slots.Restore(); }
 
@@ -235,7 +235,7 @@ struct BubblePowerTest : cogtest::ExecTest {
         drevPlayer_pLocalThing = &player;
         drevPlayer_localNum = 0;
         qxPlayer_aPlayers[0].thing = &player;
-        drevInventory_IsAvailable = [](drevThingRec*, int bin) { return bin < 3 ? available[bin] : 0; };
+        drevInventory_calls.isAvailable = [](drevThingRec*, int bin) { return bin < 3 ? available[bin] : 0; };
         // The power bins are the inventory's own definitions of a player slot.
         memcpy(savedDefs, drevInventory_aBinDefs, sizeof savedDefs);
         player.type = DREVTHING_PLAYER;

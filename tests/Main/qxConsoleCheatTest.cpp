@@ -72,12 +72,12 @@ protected:
     qxDevOptions savedDev{};
     qxCogCalls savedCalls{};
     qxMainStateCalls savedState{};
-    decltype(drevInventory_SetBinAmount) savedBin{};
-    decltype(drevInventory_SetAvailable) savedAvailable{};
+    decltype(drevInventory_calls.setBinAmount) savedBin{};
+    decltype(drevInventory_calls.setAvailable) savedAvailable{};
     uint32_t savedGame[DREVGAME_NUM_WORDS]{};
     stdPlatformHooks hooks{};
-    decltype(drevConsole_Print) savedPrint{};
-    decltype(drevConsole_PrintWide) savedPrintWide{};
+    decltype(drevConsole_calls.print) savedPrint{};
+    decltype(drevConsole_calls.printWide) savedPrintWide{};
 
     void SetUp() override
     {
@@ -86,8 +86,8 @@ protected:
         savedDev = qxMain_devOptions;
         savedCalls = qxCog_calls;
         savedState = qxMainState_calls;
-        savedBin = drevInventory_SetBinAmount;
-        savedAvailable = drevInventory_SetAvailable;
+        savedBin = drevInventory_calls.setBinAmount;
+        savedAvailable = drevInventory_calls.setAvailable;
         memcpy(savedGame, drevGameState, sizeof savedGame);
         memset(drevGameState, 0, sizeof savedGame);
         gFx = Effects{};
@@ -97,15 +97,15 @@ protected:
         local.actor.maxHealth = 150;
         drevPlayer_pLocalThing = &local;
         drevPlayer_pLocal = &player;
-        drevInventory_SetBinAmount = RecordBin;
-        drevInventory_SetAvailable = RecordAvailable;
+        drevInventory_calls.setBinAmount = RecordBin;
+        drevInventory_calls.setAvailable = RecordAvailable;
         qxCog_calls = qxCogCalls{};
         qxCog_calls.setRank = [](int rank) { gFx.ranks.push_back(rank); };
         qxCog_calls.sendChat = [](const char16_t* text, int, int) { gFx.chats.push_back(Narrow(text)); };
         qxCog_calls.sendTeam = [](int team) { gFx.teams.push_back(team); };
         qxCog_calls.sendEndLevel = [] { gFx.endLevels++; };
-        savedPrint = drevConsole_Print;
-        savedPrintWide = drevConsole_PrintWide;
+        savedPrint = drevConsole_calls.print;
+        savedPrintWide = drevConsole_calls.printWide;
         ASSERT_EQ(qxConsole_Startup(), 1);
         Capture();
     }
@@ -119,8 +119,8 @@ protected:
         qxCog_calls = savedCalls;
         qxMainState_calls = savedState;
         qxMainState_state.episode = qxEpisodeRec{};
-        drevInventory_SetBinAmount = savedBin;
-        drevInventory_SetAvailable = savedAvailable;
+        drevInventory_calls.setBinAmount = savedBin;
+        drevInventory_calls.setAvailable = savedAvailable;
         memcpy(drevGameState, savedGame, sizeof savedGame);
         drevPlayer_pLocalThing = nullptr;
         drevPlayer_pLocal = nullptr;
@@ -130,14 +130,14 @@ protected:
     // What the console prints is recorded instead of shown.
     void Capture()
     {
-        drevConsole_PrintWide = RecordWide;
-        drevConsole_Print = RecordNarrow;
+        drevConsole_calls.printWide = RecordWide;
+        drevConsole_calls.print = RecordNarrow;
     }
 
     void Release()
     {
-        drevConsole_Print = savedPrint;
-        drevConsole_PrintWide = savedPrintWide;
+        drevConsole_calls.print = savedPrint;
+        drevConsole_calls.printWide = savedPrintWide;
     }
 
     // The plain word of cheat n, recovered from its stored scramble.

@@ -122,7 +122,7 @@ std::vector<float> gAsked;
 float gRefused = -1.0f;
 
 struct KeyRig {
-    decltype(drevControl_ReadKey) read = drevControl_ReadKey;
+    decltype(drevControl_calls.readKey) read = drevControl_calls.readKey;
     decltype(drevCog_calls.sendPlayerAction) action = drevCog_calls.sendPlayerAction;
     qxDisplaySettings settings = qxMain_displaySettings;
     drevThingRec thing{};
@@ -131,7 +131,7 @@ struct KeyRig {
         gPresses.clear();
         gAsked.clear();
         gRefused = -1.0f;
-        drevControl_ReadKey = [](int function, int* count) {
+        drevControl_calls.readKey = [](int function, int* count) {
             *count = gPresses[function];
             gPresses[function] = 0;
             return *count > 0 ? 1 : 0;
@@ -145,7 +145,7 @@ struct KeyRig {
     }
     ~KeyRig()
     {
-        drevControl_ReadKey = read;
+        drevControl_calls.readKey = read;
         drevCog_calls.sendPlayerAction = action;
         qxMain_displaySettings = settings;
         qxConsole_state = qxConsoleState{};
@@ -175,10 +175,10 @@ TEST(GameKeyTest, TheQuickSaveLineSaysWhetherTheFileWasWritten)
     KeyRig rig;
     const auto request = drevSaveGame_calls.requestSave;
     const auto process = drevSaveGame_calls.processPending;
-    const auto print = drevConsole_PrintWide;
+    const auto print = drevConsole_calls.printWide;
     static int requested, processed;
     static std::vector<std::u16string> lines;
-    drevConsole_PrintWide = [](const char16_t* text) { lines.push_back(text); };
+    drevConsole_calls.printWide = [](const char16_t* text) { lines.push_back(text); };
     const struct {
         const char* name;
         int requested, processed;
@@ -204,7 +204,7 @@ TEST(GameKeyTest, TheQuickSaveLineSaysWhetherTheFileWasWritten)
     }
     drevSaveGame_calls.requestSave = request;
     drevSaveGame_calls.processPending = process;
-    drevConsole_PrintWide = print;
+    drevConsole_calls.printWide = print;
 }
 
 TEST(GameKeyTest, ARefusedScreenshotEventTakesNoShot)
@@ -259,11 +259,11 @@ struct LinesRig {
         qxConsole_state = qxConsoleState{};
         gNow = 1000;
         platClock_SetSource(FakeNow);
-        qxConsole_GetTarget = [] { return qxConsoleTarget{nullptr, 640, 0, 100}; };
+        qxConsole_calls.getTarget = [] { return qxConsoleTarget{nullptr, 640, 0, 100}; };
     }
     ~LinesRig()
     {
-        qxConsole_GetTarget = qxConsole_defaultTarget;
+        qxConsole_calls.getTarget = qxConsole_defaultTarget;
         platClock_SetSource(nullptr);
         qxConsole_state = qxConsoleState{};
     }
@@ -456,7 +456,7 @@ TEST_F(PagesFixture, AnExpiredLineIsErasedOnBothPagesButNeverInsideTheView)
         viewTop = top;
         gNow = 1000;
         qxConsole_state = qxConsoleState{};
-        qxConsole_GetTarget = [] {
+        qxConsole_calls.getTarget = [] {
             return qxConsoleTarget{self->aPages[qxConsole_state.page], 640, 0, viewTop};
         };
         ASSERT_EQ(qxConsole_OpenLinesWith(font, 640), 1);
@@ -481,7 +481,7 @@ TEST_F(PagesFixture, AnExpiredLineIsErasedOnBothPagesButNeverInsideTheView)
         EXPECT_EQ(Count(aPages[1], row, 0), top ? all : 0) << "second page";
         qxConsole_CloseLines();
     }
-    qxConsole_GetTarget = qxConsole_defaultTarget;
+    qxConsole_calls.getTarget = qxConsole_defaultTarget;
     stdFont_Free(font);
     qxConsole_state = qxConsoleState{};
 }

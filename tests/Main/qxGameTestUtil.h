@@ -89,10 +89,10 @@ struct GameSlots {
     decltype(drevCog_calls.sendToThing) send = drevCog_calls.sendToThing;
     decltype(drevCog_calls.sendToThingEx) sendEx = drevCog_calls.sendToThingEx;
     decltype(drevCog_calls.sendToSurface) sendSurface = drevCog_calls.sendToSurface;
-    decltype(qxBlade_pPlayModeRandom) soundRandom = qxBlade_pPlayModeRandom;
+    decltype(qxBlade_calls.playModeRandom) soundRandom = qxBlade_calls.playModeRandom;
     decltype(drevPuppet_calls.playMode) playMode = drevPuppet_calls.playMode;
-    decltype(drevInventory_IsAvailable) isAvailable = drevInventory_IsAvailable;
-    decltype(qxPlayer_pRand) rand = qxPlayer_pRand;
+    decltype(drevInventory_calls.isAvailable) isAvailable = drevInventory_calls.isAvailable;
+    decltype(qxPlayer_calls.rand) rand = qxPlayer_calls.rand;
 
     void Install()
     {
@@ -100,7 +100,7 @@ struct GameSlots {
         gSent.clear();
         gSounds.clear();
         gSubmodes.clear();
-        qxPlayer_pRand = ScriptedRand;
+        qxPlayer_calls.rand = ScriptedRand;
         drevCog_calls.sendToThing = [](drevThingRec* thing, drevThingRec* source, int message) {
             gSent.push_back({thing, source, message, 0.0f});
         };
@@ -110,7 +110,7 @@ struct GameSlots {
             return DREVCOG_NO_ANSWER;
         };
         drevCog_calls.sendToSurface = [](drevSurfaceRec*, drevThingRec*, int) {};
-        qxBlade_pPlayModeRandom = [](drevThingRec*, int mode) -> drevSoundChannel* {
+        qxBlade_calls.playModeRandom = [](drevThingRec*, int mode) -> drevSoundChannel* {
             gSounds.push_back(mode);
             return nullptr;
         };
@@ -124,10 +124,10 @@ struct GameSlots {
         drevCog_calls.sendToThing = send;
         drevCog_calls.sendToThingEx = sendEx;
         drevCog_calls.sendToSurface = sendSurface;
-        qxBlade_pPlayModeRandom = soundRandom;
+        qxBlade_calls.playModeRandom = soundRandom;
         drevPuppet_calls.playMode = playMode;
-        drevInventory_IsAvailable = isAvailable;
-        qxPlayer_pRand = rand;
+        drevInventory_calls.isAvailable = isAvailable;
+        qxPlayer_calls.rand = rand;
         qxPlayer_FreeAllInfos();
         qxBubble_Clear();
         qxBubble_lastFilled = 0;

@@ -43,7 +43,7 @@ struct HudChatNetTest : NetWorldFixture {
         savedSession = drevGameState[DREVGAME_SESSION];
         drevGameState[DREVGAME_SESSION] |= DREVGAME_MULTIPLAYER;
         qxConsole_state = qxConsoleState{};
-        Spy(&drevConsole_PrintWide, +[](const char16_t* text) {
+        Spy(&drevConsole_calls.printWide, +[](const char16_t* text) {
             char narrow[256];
             stdUtil_WideToChar(narrow, text, sizeof narrow);
             gShown.push_back(narrow);

@@ -50,7 +50,7 @@ struct CarouselTest : InventoryFixture {
         f.colorFormat = stdColor_cfIndexed8;
         gPage = stdDisplay_VBufferNew(&f, 0, 0, nullptr);
         gClipRight = 639;
-        qxHudInv_GetTarget = [] { return qxHudInvTarget{gPage, 0, 0, gClipRight, 399}; };
+        qxHudInv_calls.getTarget = [] { return qxHudInvTarget{gPage, 0, 0, gClipRight, 399}; };
         gMs = 10000;
         platClock_SetSource(Now);
         qxHudInvState& s = qxHudInv_state;
@@ -77,7 +77,7 @@ struct CarouselTest : InventoryFixture {
         stdBitmap_Free(qxHudInv_state.powerBracket);
         stdFont_Free(qxHudInv_state.numberFont);
         qxHudInv_state = qxHudInvState{};
-        qxHudInv_GetTarget = qxHudInv_defaultTarget;
+        qxHudInv_calls.getTarget = qxHudInv_defaultTarget;
         platClock_SetSource(nullptr);
         stdDisplay_VBufferFree(gPage);
         genText_MemClear();

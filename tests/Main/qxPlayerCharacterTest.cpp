@@ -26,7 +26,7 @@ struct CharacterFixture : ::testing::Test {
     mainTestFolder folder;
     stdPlatformHooks hooks{};
     drevBinDef savedDefs[DREVINVENTORY_NUM_BINS];
-    decltype(qxPlayer_pRestoreBinMaxima) savedRestore = qxPlayer_pRestoreBinMaxima;
+    decltype(qxPlayer_calls.restoreBinMaxima) savedRestore = qxPlayer_calls.restoreBinMaxima;
 
     void SetUp() override
     {
@@ -41,11 +41,11 @@ struct CharacterFixture : ::testing::Test {
         qxPlayer_character = qxPlayerCharacter{};
         memset(qxPlayer_aPersonality, 0, sizeof qxPlayer_aPersonality);
         gRestores = 0;
-        qxPlayer_pRestoreBinMaxima = [] { gRestores++; };
+        qxPlayer_calls.restoreBinMaxima = [] { gRestores++; };
     }
     void TearDown() override
     {
-        qxPlayer_pRestoreBinMaxima = savedRestore;
+        qxPlayer_calls.restoreBinMaxima = savedRestore;
         memcpy(drevInventory_aBinDefs, savedDefs, sizeof savedDefs);
         drevPlayer_pLocal = nullptr;
         drevPlayer_aPlayers[0] = drevPlayerRec{};

@@ -40,8 +40,8 @@ struct MultiTest : NetWorldFixture {
         drevMulti_modeFlags = 0;
         drevMulti_bSessionOver = 0;
         drevMulti_hostId = 0;
-        Spy(&drevConsole_PrintWide, +[](const char16_t* text) { gShown.push_back(Narrow(text)); });
-        Spy(&drevConsole_Print, +[](const char* text) { gShown.push_back(text); });
+        Spy(&drevConsole_calls.printWide, +[](const char16_t* text) { gShown.push_back(Narrow(text)); });
+        Spy(&drevConsole_calls.print, +[](const char* text) { gShown.push_back(text); });
         Spy(&drevMultiJoin_calls.transportLists, +[](int id) { return (int)gListed.count(id); });
         for (int n = 0; n < drevPlayer_numPlayers; n++) {
             drevPlayer_aPlayers[n].netId = 100 + n;

@@ -41,7 +41,7 @@ void StartCore()
     stdCore_Startup(&gHooks);
     drevMain_pPlatform = &gHooks; // the clock the session's times come from
     stdWinUtil_SetAppGuid(kAppGuid);
-    drevConsole_PrintWide = [](const char16_t* text) {
+    drevConsole_calls.printWide = [](const char16_t* text) {
         char out[256];
         stdUtil_WideToChar(out, text, sizeof out);
         gShown.push_back(out);
@@ -121,7 +121,7 @@ TEST(MultiUdpTest, TwoProcessesHostJoinTakeThePlayerListAndChat)
     ASSERT_TRUE(hostProcess.portRead);
     const uint16_t port = hostProcess.port;
 
-    const auto savedPrint = drevConsole_PrintWide;
+    const auto savedPrint = drevConsole_calls.printWide;
     stdPlatformHooks* const savedPlatform = drevMain_pPlatform;
     StartCore();
     drevMulti_Startup();
@@ -169,7 +169,7 @@ TEST(MultiUdpTest, TwoProcessesHostJoinTakeThePlayerListAndChat)
     drevNetMsg_bSessionOpen = 0;
     drevNetMsg_outputMask = 0;
     drevPlayer_numPlayers = 0;
-    drevConsole_PrintWide = savedPrint;
+    drevConsole_calls.printWide = savedPrint;
     drevMain_pPlatform = savedPlatform;
 }
 

@@ -45,7 +45,7 @@ struct NetCogTest : NetWorldFixture {
         world->aCogs = cogs;
         world->numCogs = kCogs;
         gTrace.clear();
-        Spy(&drevConsole_Print, +[](const char* line) { gTrace.push_back(line); });
+        Spy(&drevConsole_calls.print, +[](const char* line) { gTrace.push_back(line); });
     }
     void TearDown() override
     {

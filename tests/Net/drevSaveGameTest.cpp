@@ -62,7 +62,7 @@ struct SaveGameTest : NetWorldFixture {
             return 1;
         });
         Spy(&drevSaveGame_calls.closeLevel, +[] { gCloses++; });
-        Spy(&drevConsole_PrintWide, +[](const char16_t* text) {
+        Spy(&drevConsole_calls.printWide, +[](const char16_t* text) {
             gPrinted++;
             gPrintedText = text;
         });

@@ -184,7 +184,7 @@ TEST_F(ParamTest, EveryParameterByTypeSignHexAndVector)
 {
     genText_MemPut("misc\\snd\\step.snd", "jump none\n");
     Spy(&drevPuppet_calls.loadClass, +[](const char*) { return (drevPuppetClass*)&gCog; });
-    Spy(&drevAIClass_Load, +[](const char*) { return (drevAIClassRec*)&gCog; });
+    Spy(&drevAIClass_calls.load, +[](const char*) { return (drevAIClassRec*)&gCog; });
     Spy(&drevCog_calls.createFromScript, +[](const char*) { return &gCog; });
     Spy(&drevParticle_calls.load, +[](const char*) { return &gCloud; });
     bool seen[DREVTHING_NUM_PARAMS + 1] = {};

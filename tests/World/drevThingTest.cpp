@@ -251,7 +251,7 @@ TEST_F(PoolTest, DamageByStateScriptsAndType)
         ThingCall("damaged " + std::to_string(msg) + " " + std::to_string((int)amount));
         return answer;
     });
-    Spy(&drevWeapon_Damaged, +[](drevThingRec*, drevThingRec*, float) { ThingCall("weapon"); });
+    Spy(&drevWeapon_calls.damaged, +[](drevThingRec*, drevThingRec*, float) { ThingCall("weapon"); });
     // An actor hurt only by falls takes nothing of these hits, so the whole amount comes back.
     drevThingRec* actor = Create(Template(DREVTHING_ACTOR));
     actor->actor.typeFlags = DREVACTOR_HURT_BY_FALLS_ONLY;
@@ -326,7 +326,7 @@ TEST_F(PoolTest, ADestroyedThingIsRemovedFirstInTheNextTick)
 TEST_F(PoolTest, LifetimeExpiresOnTheFramesMilliseconds)
 {
     MakeSlots(8);
-    Spy(&drevWeapon_Expire, +[](drevThingRec*) { ThingCall("weapon"); });
+    Spy(&drevWeapon_calls.expire, +[](drevThingRec*) { ThingCall("weapon"); });
     Spy(&drevParticle_calls.expire, +[](drevThingRec*) { ThingCall("particle"); });
     struct Case {
         int type;
@@ -384,7 +384,7 @@ TEST_F(PoolTest, ActorsItemsAndCorpsesAtTheEndOfTheirLifetime)
 TEST_F(PoolTest, TickStepsRunInTheirOrder)
 {
     MakeSlots(2);
-    Spy(&drevAI_ControlThing, +[](drevThingRec*, float) { ThingCall("ai"); });
+    Spy(&drevAI_calls.controlThing, +[](drevThingRec*, float) { ThingCall("ai"); });
     Spy(&drevPhysics_calls.tick, +[](drevThingRec* t, float) {
         ThingCall("physics");
         t->physics.pendingMove = rendVector3{0.0f, 0.0f, -0.5f};
