@@ -93,6 +93,9 @@ void qxMain_SetDefaults()
     qxMain_musicVolume = 1.0f;
     memset(qxMain_aExtraPath, 0, sizeof qxMain_aExtraPath);
     qxMain_devOptions = {};
+    // -record and -fixed pin the game clock's frame to one length; a run
+    // without them keeps to the clock's own limits, whatever ran before.
+    drevMain_SetFrameTimeLimits(DREVCLOCK_MIN_FRAME_MS, DREVCLOCK_MAX_FRAME_MS);
 }
 
 // ---- Command line -------------------------------------------------------------

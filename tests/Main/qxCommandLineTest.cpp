@@ -70,6 +70,22 @@ TEST_F(CommandLineFixture, TokensSetTheirOptions)
     }
 }
 
+// The program's start-up sets its defaults and then reads its command line:
+// a run after one with a fixed frame keeps to the clock's own limits.
+TEST_F(CommandLineFixture, DefaultsUndoTheFixedFrameOfAnEarlierRun)
+{
+    for (const char* earlier : {"-record", "/fixed"}) {
+        qxMain_SetDefaults();
+        qxMain_ParseCommandLine(earlier);
+        ASSERT_EQ(drevClock.minFrameMs, (uint32_t)QXMAIN_FIXED_FRAME_MS) << earlier;
+        qxMain_SetDefaults();
+        qxMain_ParseCommandLine("");
+        EXPECT_EQ(drevClock.minFrameMs, DREVCLOCK_MIN_FRAME_MS) << "after " << earlier;
+        EXPECT_EQ(drevClock.maxFrameMs, DREVCLOCK_MAX_FRAME_MS) << "after " << earlier;
+        EXPECT_EQ(qxMain_devOptions.record, 0) << "after " << earlier;
+    }
+}
+
 TEST_F(CommandLineFixture, PathKeepsAtMost127Characters)
 {
     std::string longPath(200, 'p');
