@@ -179,35 +179,33 @@ RENDPERSPROW8_INLINE void rendPerspRow8_Pixel(uint8_t* __restrict dst, int i, co
         dst[i] = f.lightRow[lights[i] + t];
 }
 
-// Stores n (1..16) pixels in straight-line code entered at its count.
+// Stores n (1..16) pixels without a jump on the count: two runs of 8 (or 4,
+// or single pixels), the second ending on the last pixel, overlap where n is
+// short of twice their length, the pixels they share stored twice alike.
 template <int kLight>
 RENDPERSPROW8_INLINE void rendPerspRow8_Store(uint8_t* __restrict dst, int n, const uint32_t* offs,
                                               const uint32_t* lights, const rendPerspRow8_Face& f)
 {
-    switch (n) {
-#define RENDPERSPROW8_PIXEL_CASE(i)                                                                            \
-    case i + 1:                                                                                                \
-        rendPerspRow8_Pixel<kLight>(dst, i, offs, lights, f);                                                  \
-        [[fallthrough]];
-        RENDPERSPROW8_PIXEL_CASE(15)
-        RENDPERSPROW8_PIXEL_CASE(14)
-        RENDPERSPROW8_PIXEL_CASE(13)
-        RENDPERSPROW8_PIXEL_CASE(12)
-        RENDPERSPROW8_PIXEL_CASE(11)
-        RENDPERSPROW8_PIXEL_CASE(10)
-        RENDPERSPROW8_PIXEL_CASE(9)
-        RENDPERSPROW8_PIXEL_CASE(8)
-        RENDPERSPROW8_PIXEL_CASE(7)
-        RENDPERSPROW8_PIXEL_CASE(6)
-        RENDPERSPROW8_PIXEL_CASE(5)
-        RENDPERSPROW8_PIXEL_CASE(4)
-        RENDPERSPROW8_PIXEL_CASE(3)
-        RENDPERSPROW8_PIXEL_CASE(2)
-        RENDPERSPROW8_PIXEL_CASE(1)
-        RENDPERSPROW8_PIXEL_CASE(0)
-#undef RENDPERSPROW8_PIXEL_CASE
-    default:
-        break;
+    if (n >= 8) {
+        const int k = n - 8;
+#pragma GCC unroll 8
+        for (int i = 0; i < 8; i++)
+            rendPerspRow8_Pixel<kLight>(dst, i, offs, lights, f);
+#pragma GCC unroll 8
+        for (int i = 0; i < 8; i++)
+            rendPerspRow8_Pixel<kLight>(dst + k, i, offs + k, lights + k, f);
+    } else if (n >= 4) {
+        const int k = n - 4;
+#pragma GCC unroll 4
+        for (int i = 0; i < 4; i++)
+            rendPerspRow8_Pixel<kLight>(dst, i, offs, lights, f);
+#pragma GCC unroll 4
+        for (int i = 0; i < 4; i++)
+            rendPerspRow8_Pixel<kLight>(dst + k, i, offs + k, lights + k, f);
+    } else {
+        rendPerspRow8_Pixel<kLight>(dst, 0, offs, lights, f);
+        rendPerspRow8_Pixel<kLight>(dst, n >> 1, offs, lights, f);
+        rendPerspRow8_Pixel<kLight>(dst, n - 1, offs, lights, f);
     }
 }
 
