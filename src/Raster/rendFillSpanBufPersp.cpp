@@ -72,33 +72,14 @@ RENDPERSPROW8_INLINE void rendFillSpanBuf_Pixel16(uint16_t* __restrict d, int i,
         d[i] = row[t];
 }
 
-// Stores n (1..16) pixels without a jump on the count, as rendPerspRow8_Store
-// does: two overlapping runs of 8 (or 4, or single pixels).
+// Stores n (1..16) pixels as rendPerspRow8_Store does.
 template <int kLight>
 RENDPERSPROW8_INLINE void rendFillSpanBuf_Store16(uint16_t* __restrict d, int n, const uint32_t* offs,
                                                   const uint32_t* lights, const uint8_t* texels, const uint16_t* row)
 {
-    if (n >= 8) {
-        const int k = n - 8;
-#pragma GCC unroll 8
-        for (int i = 0; i < 8; i++)
-            rendFillSpanBuf_Pixel16<kLight>(d, i, offs, lights, texels, row);
-#pragma GCC unroll 8
-        for (int i = 0; i < 8; i++)
-            rendFillSpanBuf_Pixel16<kLight>(d + k, i, offs + k, lights + k, texels, row);
-    } else if (n >= 4) {
-        const int k = n - 4;
-#pragma GCC unroll 4
-        for (int i = 0; i < 4; i++)
-            rendFillSpanBuf_Pixel16<kLight>(d, i, offs, lights, texels, row);
-#pragma GCC unroll 4
-        for (int i = 0; i < 4; i++)
-            rendFillSpanBuf_Pixel16<kLight>(d + k, i, offs + k, lights + k, texels, row);
-    } else {
-        rendFillSpanBuf_Pixel16<kLight>(d, 0, offs, lights, texels, row);
-        rendFillSpanBuf_Pixel16<kLight>(d, n >> 1, offs, lights, texels, row);
-        rendFillSpanBuf_Pixel16<kLight>(d, n - 1, offs, lights, texels, row);
-    }
+    rendPerspRow8_StoreEach(n, [&](int k, int i) RENDPERSPROW8_INLINE_LAMBDA {
+        rendFillSpanBuf_Pixel16<kLight>(d + k, i, offs + k, lights + k, texels, row);
+    });
 }
 
 // n (1..16) pixels of a run; the gouraud light moves on across them.

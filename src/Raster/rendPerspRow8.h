@@ -18,6 +18,7 @@
 // Every piece is inlined into each filler member: a row is short, and a call
 // would pass the face through memory.
 #define RENDPERSPROW8_INLINE inline __attribute__((always_inline))
+#define RENDPERSPROW8_INLINE_LAMBDA __attribute__((always_inline))
 
 enum rendPerspRow8_Light {
     RENDPERSPROW8_UNLIT,
@@ -179,34 +180,43 @@ RENDPERSPROW8_INLINE void rendPerspRow8_Pixel(uint8_t* __restrict dst, int i, co
         dst[i] = f.lightRow[lights[i] + t];
 }
 
-// Stores n (1..16) pixels without a jump on the count: two runs of 8 (or 4,
-// or single pixels), the second ending on the last pixel, overlap where n is
-// short of twice their length, the pixels they share stored twice alike.
+// Calls pixel(k, i) for pixel k + i, for every pixel below n (1..16), without
+// a jump on the count: two runs of 8 (or 4, or single pixels), the second
+// ending on the last pixel, overlap where n is short of twice their length,
+// and the pixels they share are stored twice alike.
+template <int kHalf, typename PixelAt>
+RENDPERSPROW8_INLINE void rendPerspRow8_Halves(int n, PixelAt pixel)
+{
+#pragma GCC unroll 8
+    for (int i = 0; i < kHalf; i++)
+        pixel(0, i);
+    const int k = n - kHalf;
+#pragma GCC unroll 8
+    for (int i = 0; i < kHalf; i++)
+        pixel(k, i);
+}
+template <typename PixelAt>
+RENDPERSPROW8_INLINE void rendPerspRow8_StoreEach(int n, PixelAt pixel)
+{
+    if (n >= 8) {
+        rendPerspRow8_Halves<8>(n, pixel);
+    } else if (n >= 4) {
+        rendPerspRow8_Halves<4>(n, pixel);
+    } else {
+        pixel(0, 0);
+        pixel(0, n >> 1);
+        pixel(0, n - 1);
+    }
+}
+
+// Stores n (1..16) pixels.
 template <int kLight>
 RENDPERSPROW8_INLINE void rendPerspRow8_Store(uint8_t* __restrict dst, int n, const uint32_t* offs,
                                               const uint32_t* lights, const rendPerspRow8_Face& f)
 {
-    if (n >= 8) {
-        const int k = n - 8;
-#pragma GCC unroll 8
-        for (int i = 0; i < 8; i++)
-            rendPerspRow8_Pixel<kLight>(dst, i, offs, lights, f);
-#pragma GCC unroll 8
-        for (int i = 0; i < 8; i++)
-            rendPerspRow8_Pixel<kLight>(dst + k, i, offs + k, lights + k, f);
-    } else if (n >= 4) {
-        const int k = n - 4;
-#pragma GCC unroll 4
-        for (int i = 0; i < 4; i++)
-            rendPerspRow8_Pixel<kLight>(dst, i, offs, lights, f);
-#pragma GCC unroll 4
-        for (int i = 0; i < 4; i++)
-            rendPerspRow8_Pixel<kLight>(dst + k, i, offs + k, lights + k, f);
-    } else {
-        rendPerspRow8_Pixel<kLight>(dst, 0, offs, lights, f);
-        rendPerspRow8_Pixel<kLight>(dst, n >> 1, offs, lights, f);
-        rendPerspRow8_Pixel<kLight>(dst, n - 1, offs, lights, f);
-    }
+    rendPerspRow8_StoreEach(n, [&](int k, int i) RENDPERSPROW8_INLINE_LAMBDA {
+        rendPerspRow8_Pixel<kLight>(dst + k, i, offs + k, lights + k, f);
+    });
 }
 
 // A leading or last run of 1..16 pixels, the light (gouraud) taken pixel by pixel.
