@@ -7,7 +7,11 @@
 // the per-pixel rate of each filler is known and the rest of its time on short
 // spans is its per-span set-up: setup_ns = (short time - pixels x per-pixel
 // time) / spans. Each figure is the fastest of the passes; ratios are speeds
-// (baseline time / filler time).
+// (baseline time / filler time). The same floor with every span of a face in
+// the shape of its middle row's (its length and start, on each row) shows what
+// the branches that depend on a span's shape cost when they are mispredicted:
+// there the predictors learn the shape, and the difference of the two set-up
+// figures is what mispredictions add per span.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -71,10 +75,27 @@ struct Floor {
 // 1/z of a floor row: far at the top of the screen, near at the bottom.
 float RowInvZ(int y) { return 0.002f + 0.00005f * (float)y; }
 
+// Every span (and pair of sides) of a face becomes a copy of its middle row's,
+// kept on its own row; pixels follows the change of lengths.
+void RepeatMiddleShape(FloorFace* f, long* pixels)
+{
+    const size_t m = f->spans.size() / 2;
+    for (size_t i = 0; i < f->spans.size(); i++) {
+        const int y = f->spans[i].y;
+        *pixels += f->spans[m].count - f->spans[i].count;
+        f->spans[i] = f->spans[m];
+        f->lefts[i] = f->lefts[m];
+        f->rights[i] = f->rights[m];
+        f->spans[i].y = f->lefts[i].y = f->rights[i].y = y;
+    }
+}
+
 // A floor of tiles whose columns are meanLength pixels wide on the middle row,
 // narrower toward the top and wider toward the bottom, each column jittered so
 // no two spans share a length; meanLength 0 makes each row one span of one face.
-Floor MakeFloor(int meanLength)
+// repeatShape gives every span of a face its middle row's length, start and
+// terms, each on its own row.
+Floor MakeFloor(int meanLength, bool repeatShape = false)
 {
     const int columns = meanLength > 0 ? kW / meanLength + 2 : 1;
     Floor floor;
@@ -130,6 +151,9 @@ Floor MakeFloor(int meanLength)
             floor.pixels += s.count;
         }
     }
+    if (repeatShape)
+        for (FloorFace& f : floor.faces)
+            RepeatMiddleShape(&f, &floor.pixels);
     for (FloorFace& f : floor.faces)
         for (size_t i = 0; i + 1 < f.spans.size(); i++)
             f.spans[i].next = &f.spans[i + 1];
@@ -285,13 +309,13 @@ double Timed(Fn fn)
     return benchSupport_Seconds(t0, benchClock::now());
 }
 
-void BM_FloorSpans(benchmark::State& state)
+void FloorSpans(benchmark::State& state, bool repeatShape)
 {
     const Path path = (Path)state.range(0);
     const int meanLength = (int)state.range(1);
     FloorWorld& w = World();
     rendCamera_pCurrent = path == SPANBUF16 ? &w.camera16 : &w.camera8;
-    const Floor floor = MakeFloor(meanLength);
+    const Floor floor = MakeFloor(meanLength, repeatShape);
     const Floor rows = MakeFloor(0);
     const std::vector<uint32_t> indices = GatherIndices(floor);
     // The fastest pass of each: what a busy machine adds to a pass falls out.
@@ -322,9 +346,16 @@ void BM_FloorSpans(benchmark::State& state)
     rendCamera_pCurrent = nullptr;
 }
 
+void BM_FloorSpans(benchmark::State& state) { FloorSpans(state, false); }
+void BM_FloorSpansRepeatedShape(benchmark::State& state) { FloorSpans(state, true); }
+
 BENCHMARK(BM_FloorSpans)
     ->ArgNames({"path", "mean"})
     ->ArgsProduct({{DIRECT8, SPANBUF8, SPANBUF16}, {16, 40}})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FloorSpansRepeatedShape)
+    ->ArgNames({"path", "mean"})
+    ->ArgsProduct({{DIRECT8, SPANBUF8, SPANBUF16}, {16}})
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -72,36 +72,14 @@ RENDPERSPROW8_INLINE void rendFillSpanBuf_Pixel16(uint16_t* __restrict d, int i,
         d[i] = row[t];
 }
 
-// Stores n (1..16) pixels in straight-line code entered at its count.
+// Stores n (1..16) pixels as rendPerspRow8_Store does.
 template <int kLight>
 RENDPERSPROW8_INLINE void rendFillSpanBuf_Store16(uint16_t* __restrict d, int n, const uint32_t* offs,
                                                   const uint32_t* lights, const uint8_t* texels, const uint16_t* row)
 {
-    switch (n) {
-#define RENDFILLSPANBUF_PIXEL16_CASE(i)                                                                        \
-    case i + 1:                                                                                                \
-        rendFillSpanBuf_Pixel16<kLight>(d, i, offs, lights, texels, row);                                      \
-        [[fallthrough]];
-        RENDFILLSPANBUF_PIXEL16_CASE(15)
-        RENDFILLSPANBUF_PIXEL16_CASE(14)
-        RENDFILLSPANBUF_PIXEL16_CASE(13)
-        RENDFILLSPANBUF_PIXEL16_CASE(12)
-        RENDFILLSPANBUF_PIXEL16_CASE(11)
-        RENDFILLSPANBUF_PIXEL16_CASE(10)
-        RENDFILLSPANBUF_PIXEL16_CASE(9)
-        RENDFILLSPANBUF_PIXEL16_CASE(8)
-        RENDFILLSPANBUF_PIXEL16_CASE(7)
-        RENDFILLSPANBUF_PIXEL16_CASE(6)
-        RENDFILLSPANBUF_PIXEL16_CASE(5)
-        RENDFILLSPANBUF_PIXEL16_CASE(4)
-        RENDFILLSPANBUF_PIXEL16_CASE(3)
-        RENDFILLSPANBUF_PIXEL16_CASE(2)
-        RENDFILLSPANBUF_PIXEL16_CASE(1)
-        RENDFILLSPANBUF_PIXEL16_CASE(0)
-#undef RENDFILLSPANBUF_PIXEL16_CASE
-    default:
-        break;
-    }
+    rendPerspRow8_StoreEach(n, [&](int k, int i) RENDPERSPROW8_INLINE_LAMBDA {
+        rendFillSpanBuf_Pixel16<kLight>(d + k, i, offs + k, lights + k, texels, row);
+    });
 }
 
 // n (1..16) pixels of a run; the gouraud light moves on across them.

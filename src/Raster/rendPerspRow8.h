@@ -18,6 +18,7 @@
 // Every piece is inlined into each filler member: a row is short, and a call
 // would pass the face through memory.
 #define RENDPERSPROW8_INLINE inline __attribute__((always_inline))
+#define RENDPERSPROW8_INLINE_LAMBDA __attribute__((always_inline))
 
 enum rendPerspRow8_Light {
     RENDPERSPROW8_UNLIT,
@@ -179,36 +180,43 @@ RENDPERSPROW8_INLINE void rendPerspRow8_Pixel(uint8_t* __restrict dst, int i, co
         dst[i] = f.lightRow[lights[i] + t];
 }
 
-// Stores n (1..16) pixels in straight-line code entered at its count.
+// Calls pixel(k, i) for pixel k + i, for every pixel below n (1..16), without
+// a jump on the count: two runs of 8 (or 4, or single pixels), the second
+// ending on the last pixel, overlap where n is short of twice their length,
+// and the pixels they share are stored twice alike.
+template <int kHalf, typename PixelAt>
+RENDPERSPROW8_INLINE void rendPerspRow8_Halves(int n, PixelAt pixel)
+{
+#pragma GCC unroll 8
+    for (int i = 0; i < kHalf; i++)
+        pixel(0, i);
+    const int k = n - kHalf;
+#pragma GCC unroll 8
+    for (int i = 0; i < kHalf; i++)
+        pixel(k, i);
+}
+template <typename PixelAt>
+RENDPERSPROW8_INLINE void rendPerspRow8_StoreEach(int n, PixelAt pixel)
+{
+    if (n >= 8) {
+        rendPerspRow8_Halves<8>(n, pixel);
+    } else if (n >= 4) {
+        rendPerspRow8_Halves<4>(n, pixel);
+    } else {
+        pixel(0, 0);
+        pixel(0, n >> 1);
+        pixel(0, n - 1);
+    }
+}
+
+// Stores n (1..16) pixels.
 template <int kLight>
 RENDPERSPROW8_INLINE void rendPerspRow8_Store(uint8_t* __restrict dst, int n, const uint32_t* offs,
                                               const uint32_t* lights, const rendPerspRow8_Face& f)
 {
-    switch (n) {
-#define RENDPERSPROW8_PIXEL_CASE(i)                                                                            \
-    case i + 1:                                                                                                \
-        rendPerspRow8_Pixel<kLight>(dst, i, offs, lights, f);                                                  \
-        [[fallthrough]];
-        RENDPERSPROW8_PIXEL_CASE(15)
-        RENDPERSPROW8_PIXEL_CASE(14)
-        RENDPERSPROW8_PIXEL_CASE(13)
-        RENDPERSPROW8_PIXEL_CASE(12)
-        RENDPERSPROW8_PIXEL_CASE(11)
-        RENDPERSPROW8_PIXEL_CASE(10)
-        RENDPERSPROW8_PIXEL_CASE(9)
-        RENDPERSPROW8_PIXEL_CASE(8)
-        RENDPERSPROW8_PIXEL_CASE(7)
-        RENDPERSPROW8_PIXEL_CASE(6)
-        RENDPERSPROW8_PIXEL_CASE(5)
-        RENDPERSPROW8_PIXEL_CASE(4)
-        RENDPERSPROW8_PIXEL_CASE(3)
-        RENDPERSPROW8_PIXEL_CASE(2)
-        RENDPERSPROW8_PIXEL_CASE(1)
-        RENDPERSPROW8_PIXEL_CASE(0)
-#undef RENDPERSPROW8_PIXEL_CASE
-    default:
-        break;
-    }
+    rendPerspRow8_StoreEach(n, [&](int k, int i) RENDPERSPROW8_INLINE_LAMBDA {
+        rendPerspRow8_Pixel<kLight>(dst + k, i, offs + k, lights + k, f);
+    });
 }
 
 // A leading or last run of 1..16 pixels, the light (gouraud) taken pixel by pixel.
