@@ -34,7 +34,9 @@ static int drevAI_numFree;
 
 // ---- Blocks and the free stack -------------------------------------------------
 
-static void drevAI_ReleaseFrames(drevAIActor* actor)
+namespace {
+
+void drevAI_ReleaseFrames(drevAIActor* actor)
 {
     drevWorld_FreeBlock(actor->aFrames);
     actor->aFrames = nullptr;
@@ -42,7 +44,7 @@ static void drevAI_ReleaseFrames(drevAIActor* actor)
     actor->sizeFrames = 0;
 }
 
-static void drevAI_ClearBlocks()
+void drevAI_ClearBlocks()
 {
     // The things may be gone already (a level's world is freed first), so
     // only the blocks are touched.
@@ -57,7 +59,7 @@ static void drevAI_ClearBlocks()
     drevAI_highestActor = -1;
 }
 
-static void drevAI_LowerHighest()
+void drevAI_LowerHighest()
 {
     while (drevAI_highestActor >= 0 && !drevAI_aActors[drevAI_highestActor].thing)
         drevAI_highestActor--;
@@ -65,7 +67,7 @@ static void drevAI_LowerHighest()
 
 // ---- Start-up, levels and the registry ------------------------------------------
 
-static int drevAI_StartupImpl()
+int drevAI_StartupImpl()
 {
     if (drevAI_bStarted)
         return 0;
@@ -81,7 +83,7 @@ static int drevAI_StartupImpl()
     return 1;
 }
 
-static void drevAI_ShutdownImpl()
+void drevAI_ShutdownImpl()
 {
     drevAI_ClearBlocks();
     drevWorld_FreeBlock(drevAI_aInstincts);
@@ -90,6 +92,8 @@ static void drevAI_ShutdownImpl()
     drevAI_bStarted = 0;
     drevAI_bOpen = 0;
 }
+
+} // namespace
 
 void drevAI_OpenImpl()
 {
@@ -120,7 +124,9 @@ drevAIInstinctRec* drevAI_RegisterInstinctImpl(const char* name, drevAIInstinctF
     return entry;
 }
 
-static drevAIInstinctRec* drevAI_FindInstinctImpl(const char* name)
+namespace {
+
+drevAIInstinctRec* drevAI_FindInstinctImpl(const char* name)
 {
     if (!drevAI_aInstincts || !name)
         return nullptr;
@@ -130,11 +136,15 @@ static drevAIInstinctRec* drevAI_FindInstinctImpl(const char* name)
     return nullptr;
 }
 
+} // namespace
+
 int drevAI_NumInstincts() { return drevAI_numInstincts; }
 
 // ---- Actors ------------------------------------------------------------------------
 
-static void drevAI_NewActorImpl(drevThingRec* thing)
+namespace {
+
+void drevAI_NewActorImpl(drevThingRec* thing)
 {
     if (!thing)
         return;
@@ -158,7 +168,7 @@ static void drevAI_NewActorImpl(drevThingRec* thing)
     thing->aiActor = actor;
 }
 
-static void drevAI_FreeActorImpl(drevThingRec* thing)
+void drevAI_FreeActorImpl(drevThingRec* thing)
 {
     if (!thing || !thing->aiActor)
         return;
@@ -175,7 +185,7 @@ static void drevAI_FreeActorImpl(drevThingRec* thing)
         drevAI_aFreeStack[drevAI_numFree++] = n;
 }
 
-static void drevAI_SetActorClassImpl(drevAIActor* actor, drevAIClassRec* aiClass)
+void drevAI_SetActorClassImpl(drevAIActor* actor, drevAIClassRec* aiClass)
 {
     if (!actor || !aiClass)
         return;
@@ -187,19 +197,19 @@ static void drevAI_SetActorClassImpl(drevAIActor* actor, drevAIClassRec* aiClass
 
 // ---- The drivers ---------------------------------------------------------------------
 
-static int drevAI_ThingGone(const drevThingRec* thing)
+int drevAI_ThingGone(const drevThingRec* thing)
 {
     return !thing || thing->type == DREVTHING_FREE || (thing->flags & (DREVTHING_REMOVED | DREVTHING_DEAD));
 }
 
-static int drevAI_InstinctRuns(const drevAIActor* actor, const drevAIClassInstinct* entry,
-                               const drevAIInstinctState* state)
+int drevAI_InstinctRuns(const drevAIActor* actor, const drevAIClassInstinct* entry,
+                        const drevAIInstinctState* state)
 {
     return !(state->flags & DREVAIINSTINCT_DISABLED) && (entry->modeMask & actor->mode) &&
            !(entry->excludedModeMask & actor->mode);
 }
 
-static void drevAI_RunInstinctsImpl(drevAIActor* actor)
+void drevAI_RunInstinctsImpl(drevAIActor* actor)
 {
     if (!actor || !actor->aiClass)
         return;
@@ -234,6 +244,8 @@ static void drevAI_RunInstinctsImpl(drevAIActor* actor)
     actor->nextUpdate = earliest;
 }
 
+} // namespace
+
 void drevAI_TickImpl(float)
 {
     if (drevAI_highestActor < 0)
@@ -251,9 +263,11 @@ void drevAI_TickImpl(float)
     }
 }
 
+namespace {
+
 // One delivery of an event; the flags as they were before it, for the
 // mode-changed pass that may follow.
-static int drevAI_DeliverEvent(drevAIActor* actor, int event, intptr_t argument, uint32_t* before)
+int drevAI_DeliverEvent(drevAIActor* actor, int event, intptr_t argument, uint32_t* before)
 {
     drevThingRec* thing = actor->thing;
     if (drevAI_ThingGone(thing) || (drevGameState[DREVGAME_DEBUG] & DREVGAME_AI_OFF) ||
@@ -281,6 +295,8 @@ static int drevAI_DeliverEvent(drevAIActor* actor, int event, intptr_t argument,
     return 1;
 }
 
+} // namespace
+
 void drevAI_SendEventImpl(drevAIActor* actor, uint32_t events, void* arg)
 {
     if (!actor || !actor->aiClass)
@@ -296,7 +312,9 @@ void drevAI_SendEventImpl(drevAIActor* actor, uint32_t events, void* arg)
 
 void drevAI_SetPlayerAlignmentImpl(float alignment) { drevAI_playerAlignment = alignment; }
 
-static void drevAI_SetDistractorImpl(drevThingRec* thing)
+namespace {
+
+void drevAI_SetDistractorImpl(drevThingRec* thing)
 {
     drevThingRec* player = drevPlayer_pLocalThing;
     for (int n = 0; n <= drevAI_highestActor; n++) {
@@ -315,7 +333,7 @@ static void drevAI_SetDistractorImpl(drevThingRec* thing)
 
 // ---- Frame points ----------------------------------------------------------------------
 
-static int drevAI_ParseFrameParamImpl(const stdTextFileArg* token, drevThingRec* thing, int paramId)
+int drevAI_ParseFrameParamImpl(const stdTextFileArg* token, drevThingRec* thing, int paramId)
 {
     if (!token || !token->value || !thing || !thing->aiActor)
         return 0;
@@ -344,8 +362,8 @@ static int drevAI_ParseFrameParamImpl(const stdTextFileArg* token, drevThingRec*
 
 // ---- Console listings ------------------------------------------------------------------
 
-static void drevAI_Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-static void drevAI_Printf(const char* format, ...)
+void drevAI_Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void drevAI_Printf(const char* format, ...)
 {
     char text[512];
     va_list args;
@@ -354,6 +372,8 @@ static void drevAI_Printf(const char* format, ...)
     va_end(args);
     drevConsole_Print(text);
 }
+
+} // namespace
 
 int drevAI_ListCommand(const char*)
 {

@@ -149,7 +149,9 @@ int drevAI_FireAtTargetImpl(drevAIActor* actor, float minDist, float maxDist, fl
     return Shoot(actor, templ, actor->targetDir, spread, choice, flags, submode);
 }
 
-static void drevAI_PerformLeap(drevAIActor* actor, float speed)
+namespace {
+
+void drevAI_PerformLeap(drevAIActor* actor, float speed)
 {
     drevThingRec* thing = actor->thing;
     rendVector3 d = Sub(actor->targetPos, thing->position);
@@ -165,12 +167,16 @@ static void drevAI_PerformLeap(drevAIActor* actor, float speed)
     drevSoundClass_PlayModeRandom(thing, kSoundJump);
 }
 
+} // namespace
+
 // What a leap or charge does before it moves the thing: Perform to move it
 // now, else the result to return (0 refused, 1 left to the animation).
 enum { kPerform = -1 };
 
-static int drevAI_StartMoveAttack(drevAIActor* actor, float minDist, float maxDist, float aimCone, int choice,
-                                  float amount, uint32_t flags, int submode, uint32_t pendingLockMs)
+namespace {
+
+int drevAI_StartMoveAttack(drevAIActor* actor, float minDist, float maxDist, float aimCone, int choice,
+                           float amount, uint32_t flags, int submode, uint32_t pendingLockMs)
 {
     drevThingRec* thing = actor->thing;
     drevAI_UpdateTargetSight(actor);
@@ -187,8 +193,8 @@ static int drevAI_StartMoveAttack(drevAIActor* actor, float minDist, float maxDi
     return 1;
 }
 
-static int drevAI_LeapAtTargetImpl(drevAIActor* actor, float minDist, float maxDist, float aimCone, int choice,
-                                   float speed, uint32_t flags)
+int drevAI_LeapAtTargetImpl(drevAIActor* actor, float minDist, float maxDist, float aimCone, int choice,
+                            float speed, uint32_t flags)
 {
     if (!actor || !actor->thing || !MayAttack(actor->thing))
         return 0;
@@ -203,7 +209,7 @@ static int drevAI_LeapAtTargetImpl(drevAIActor* actor, float minDist, float maxD
     return 1;
 }
 
-static void drevAI_PerformCharge(drevAIActor* actor, float speed)
+void drevAI_PerformCharge(drevAIActor* actor, float speed)
 {
     drevThingRec* thing = actor->thing;
     rendVector3 d = Sub(actor->targetPos, thing->position);
@@ -214,6 +220,8 @@ static void drevAI_PerformCharge(drevAIActor* actor, float speed)
     actor->mode &= ~(DREVAI_MODE_MOVING | DREVAI_MODE_TURNING);
     thing->physics.vel = Scale(d, speed);
 }
+
+} // namespace
 
 int drevAI_ChargeAtTargetImpl(drevAIActor* actor, float minDist, float maxDist, float aimCone, int choice,
                               float speed, uint32_t flags)

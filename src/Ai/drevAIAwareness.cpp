@@ -26,7 +26,9 @@ static int drevAIAwareness_numEvents;
 static uint32_t drevAIAwareness_period;
 static int drevAIAwareness_bOpen;
 
-static drevAIAwarenessEntry* drevAIAwareness_EntryOf(const drevSectorRec* sector)
+namespace {
+
+drevAIAwarenessEntry* drevAIAwareness_EntryOf(const drevSectorRec* sector)
 {
     const drevWorldRec* world = drevAIAwareness_pWorld;
     if (!sector || !drevAIAwareness_aEntries || !world || !world->aSectors || sector < world->aSectors ||
@@ -34,6 +36,8 @@ static drevAIAwarenessEntry* drevAIAwareness_EntryOf(const drevSectorRec* sector
         return nullptr;
     return &drevAIAwareness_aEntries[sector - world->aSectors];
 }
+
+} // namespace
 
 const drevAIAwarenessEntry* drevAIAwareness_GetEntry(const drevSectorRec* sector)
 {
@@ -44,9 +48,11 @@ const drevAIAwarenessEntry* drevAIAwareness_GetEntry(const drevSectorRec* sector
 int drevAIAwareness_NumPending() { return drevAIAwareness_numEvents; }
 uint32_t drevAIAwareness_Period() { return drevAIAwareness_period; }
 
-static int drevAIAwareness_PeriodicEvent(uint32_t, uint32_t*) { return drevAIAwareness_Periodic(); }
+namespace {
 
-static void drevAIAwareness_FreeTable()
+int drevAIAwareness_PeriodicEvent(uint32_t, uint32_t*) { return drevAIAwareness_Periodic(); }
+
+void drevAIAwareness_FreeTable()
 {
     drevWorld_FreeBlock(drevAIAwareness_aAdjoinPoints);
     drevAIAwareness_aAdjoinPoints = nullptr;
@@ -59,8 +65,8 @@ static void drevAIAwareness_FreeTable()
 
 // The point an event enters the sector beyond an adjoin through: the middle
 // of the adjoin's surface.
-static rendVector3 drevAIAwareness_SurfaceMiddle(const drevWorldRec* world, const drevAdjoinRec* adjoin,
-                                                 const rendVector3& fallback)
+rendVector3 drevAIAwareness_SurfaceMiddle(const drevWorldRec* world, const drevAdjoinRec* adjoin,
+                                          const rendVector3& fallback)
 {
     if (!adjoin->surface || !world || !world->aVertices)
         return fallback;
@@ -81,7 +87,7 @@ static rendVector3 drevAIAwareness_SurfaceMiddle(const drevWorldRec* world, cons
     return {sum.x / (float)n, sum.y / (float)n, sum.z / (float)n};
 }
 
-static void drevAIAwareness_MakeAdjoinPoints(const drevWorldRec* world)
+void drevAIAwareness_MakeAdjoinPoints(const drevWorldRec* world)
 {
     if (!world->aAdjoins || world->numAdjoins <= 0)
         return;
@@ -93,7 +99,7 @@ static void drevAIAwareness_MakeAdjoinPoints(const drevWorldRec* world)
         drevAIAwareness_aAdjoinPoints[i] = drevAIAwareness_SurfaceMiddle(world, &world->aAdjoins[i], rendVector3{});
 }
 
-static rendVector3 drevAIAwareness_AdjoinPoint(const drevAdjoinRec* adjoin, const rendVector3& fallback)
+rendVector3 drevAIAwareness_AdjoinPoint(const drevAdjoinRec* adjoin, const rendVector3& fallback)
 {
     const drevWorldRec* world = drevAIAwareness_pWorld;
     if (world && world->aAdjoins && adjoin >= world->aAdjoins &&
@@ -102,7 +108,7 @@ static rendVector3 drevAIAwareness_AdjoinPoint(const drevAdjoinRec* adjoin, cons
     return world ? drevAIAwareness_SurfaceMiddle(world, adjoin, fallback) : fallback;
 }
 
-static void drevAIAwareness_OpenImpl()
+void drevAIAwareness_OpenImpl()
 {
     drevAIAwareness_FreeTable();
     drevAIAwareness_numEvents = 0;
@@ -124,7 +130,7 @@ static void drevAIAwareness_OpenImpl()
     drevAIAwareness_bOpen = 1;
 }
 
-static void drevAIAwareness_CloseImpl()
+void drevAIAwareness_CloseImpl()
 {
     drevAIAwareness_FreeTable();
     drevAIAwareness_numEvents = 0;
@@ -132,8 +138,8 @@ static void drevAIAwareness_CloseImpl()
     drevEvent_RegisterType(DREVAIAWARENESS_EVENT_TYPE, nullptr, 0, DREVEVENT_OFF);
 }
 
-static int drevAIAwareness_PostEventImpl(drevSectorRec* sector, const rendVector3* position, int kind, float loudness,
-                                         drevThingRec* source)
+int drevAIAwareness_PostEventImpl(drevSectorRec* sector, const rendVector3* position, int kind, float loudness,
+                                  drevThingRec* source)
 {
     if (!drevAI_bOpen || drevAIAwareness_numEvents >= DREVAIAWARENESS_MAX_EVENTS || !sector || !position ||
         kind < 0 || kind >= DREVAIAWARENESS_NUM_KINDS)
@@ -150,7 +156,7 @@ static int drevAIAwareness_PostEventImpl(drevSectorRec* sector, const rendVector
 // ---- Spreading ------------------------------------------------------------------------
 
 // Level files may hold any distance; a bad one costs nothing.
-static float drevAIAwareness_Distance(const drevAdjoinRec* adjoin)
+float drevAIAwareness_Distance(const drevAdjoinRec* adjoin)
 {
     if (!adjoin->mirror)
         return 0.0f;
@@ -160,8 +166,8 @@ static float drevAIAwareness_Distance(const drevAdjoinRec* adjoin)
 
 // Marks the sector for this period; its entry when the level beats what the
 // sector has for the event's kind, null otherwise.
-static drevAIAwarenessEntry* drevAIAwareness_Enter(const drevAIAwarenessEvent* event, drevSectorRec* sector,
-                                                   float level)
+drevAIAwarenessEntry* drevAIAwareness_Enter(const drevAIAwarenessEvent* event, drevSectorRec* sector,
+                                            float level)
 {
     drevAIAwarenessEntry* entry = drevAIAwareness_EntryOf(sector);
     if (!entry)
@@ -175,14 +181,16 @@ static drevAIAwarenessEntry* drevAIAwareness_Enter(const drevAIAwarenessEvent* e
     return entry;
 }
 
-static void drevAIAwareness_Record(drevAIAwarenessEntry* entry, int k, float level, const rendVector3* position,
-                                   const rendVector3& via, drevThingRec* source)
+void drevAIAwareness_Record(drevAIAwarenessEntry* entry, int k, float level, const rendVector3* position,
+                            const rendVector3& via, drevThingRec* source)
 {
     entry->level[k] = level;
     entry->position[k] = *position;
     entry->via[k] = via;
     entry->source[k] = source;
 }
+
+} // namespace
 
 // Depth first in adjoin order, as a recursion would go, on a work list: a
 // crafted level must not run the stack out.
@@ -226,7 +234,9 @@ void drevAIAwareness_Propagate(const drevAIAwarenessEvent* event, drevSectorRec*
     }
 }
 
-static int drevAIAwareness_PeriodicImpl()
+namespace {
+
+int drevAIAwareness_PeriodicImpl()
 {
     drevAIAwareness_period++;
     if (drevAIAwareness_numEvents == 0)
@@ -246,6 +256,8 @@ static int drevAIAwareness_PeriodicImpl()
     drevAIAwareness_numEvents = 0;
     return 1;
 }
+
+} // namespace
 
 void drevAIAwareness_Open() { drevAIAwareness_calls.open(); }
 void drevAIAwareness_Close() { drevAIAwareness_calls.close(); }

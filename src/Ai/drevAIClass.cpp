@@ -20,14 +20,16 @@ static stdHashTableRec* drevAIClass_pNames;
 static const char drevAIClass_kDefault[] = "default.ai";
 static const char drevAIClass_kFolder[] = "misc\\ai\\";
 
-static int drevAIClass_StartupImpl()
+namespace {
+
+int drevAIClass_StartupImpl()
 {
     if (!drevAIClass_pNames)
         drevAIClass_pNames = stdHashTable_New(DREVAICLASS_HASH_SIZE);
     return drevAIClass_pNames != nullptr;
 }
 
-static void drevAIClass_ShutdownImpl()
+void drevAIClass_ShutdownImpl()
 {
     if (drevAIClass_pNames)
         stdHashTable_Free(drevAIClass_pNames);
@@ -37,7 +39,7 @@ static void drevAIClass_ShutdownImpl()
 // ---- Numbers from class files ----------------------------------------------------
 
 // A token that starts with a finite number; 0 for anything else.
-static int drevAIClass_ReadNumber(const char* text, float* out)
+int drevAIClass_ReadNumber(const char* text, float* out)
 {
     if (!text)
         return 0;
@@ -50,7 +52,7 @@ static int drevAIClass_ReadNumber(const char* text, float* out)
 }
 
 // The floor of an argument as an int, held at the int range.
-static int32_t drevAIClass_FloorToInt(float value)
+int32_t drevAIClass_FloorToInt(float value)
 {
     double f = std::floor((double)value);
     if (f >= (double)INT32_MAX)
@@ -62,7 +64,7 @@ static int32_t drevAIClass_FloorToInt(float value)
 
 // ---- The class file ----------------------------------------------------------------
 
-static void drevAIClass_ReadKey(drevAIClassRec* aiClass, const stdTextFileArg* token)
+void drevAIClass_ReadKey(drevAIClassRec* aiClass, const stdTextFileArg* token)
 {
     static const struct {
         const char* key;
@@ -90,7 +92,7 @@ static void drevAIClass_ReadKey(drevAIClassRec* aiClass, const stdTextFileArg* t
     }
 }
 
-static void drevAIClass_ReadInstinctLine(drevAIClassRec* aiClass)
+void drevAIClass_ReadInstinctLine(drevAIClassRec* aiClass)
 {
     if (aiClass->numInstincts >= DREVAI_ACTOR_INSTINCTS) {
         STD_WARNING("AI class '%s', line %d: more than %d instincts; skipped.\n", stdTextFile_reader.fileName,
@@ -124,6 +126,8 @@ static void drevAIClass_ReadInstinctLine(drevAIClassRec* aiClass)
     aiClass->aInstincts[aiClass->numInstincts++] = parsed;
 }
 
+} // namespace
+
 int drevAIClass_ReadOpenFile(drevAIClassRec* aiClass)
 {
     aiClass->maxStep = 0.5f;
@@ -142,8 +146,10 @@ int drevAIClass_ReadOpenFile(drevAIClassRec* aiClass)
     return 1;
 }
 
+namespace {
+
 // Opens "<file><difficulty digit>" first, then the file itself.
-static int drevAIClass_ReadFile(drevAIClassRec* aiClass, const char* fileName)
+int drevAIClass_ReadFile(drevAIClassRec* aiClass, const char* fileName)
 {
     char withDigit[STDTEXTFILE_NAME_SIZE + 16];
     snprintf(withDigit, sizeof(withDigit), "%s%1d", fileName, (int)drevGameState[DREVGAME_DIFFICULTY]);
@@ -155,12 +161,12 @@ static int drevAIClass_ReadFile(drevAIClassRec* aiClass, const char* fileName)
 }
 
 // Names from levels and things are opened only as plain, short names.
-static int drevAIClass_IsGoodName(const char* name)
+int drevAIClass_IsGoodName(const char* name)
 {
     return drevWorld_IsPlainName(name) && strlen(name) < DREVAICLASS_NAME_SIZE;
 }
 
-static drevAIClassRec* drevAIClass_LoadImpl(const char* name)
+drevAIClassRec* drevAIClass_LoadImpl(const char* name)
 {
     drevWorldRec* world = drevWorld_pLoading ? drevWorld_pLoading : drevMain_pCurrentWorld;
     if (!world || !world->aAIClasses || !name)
@@ -197,7 +203,7 @@ static drevAIClassRec* drevAIClass_LoadImpl(const char* name)
 
 // ---- The section and the world's classes --------------------------------------------
 
-static int drevAIClass_ParseSectionImpl(drevWorldRec* world, int mode)
+int drevAIClass_ParseSectionImpl(drevWorldRec* world, int mode)
 {
     if (mode != 0)
         return 1;
@@ -233,7 +239,7 @@ static int drevAIClass_ParseSectionImpl(drevWorldRec* world, int mode)
     return 1;
 }
 
-static void drevAIClass_FreeAllImpl(drevWorldRec* world)
+void drevAIClass_FreeAllImpl(drevWorldRec* world)
 {
     if (!world)
         return;
@@ -247,10 +253,12 @@ static void drevAIClass_FreeAllImpl(drevWorldRec* world)
     world->sizeAIClasses = 0;
 }
 
-static float drevAIClass_GetAlignmentImpl(const drevAIClassRec* aiClass)
+float drevAIClass_GetAlignmentImpl(const drevAIClassRec* aiClass)
 {
     return aiClass ? aiClass->alignment : 0.0f;
 }
+
+} // namespace
 
 int drevAIClass_Startup() { return drevAIClass_StartupImpl(); }
 void drevAIClass_Shutdown() { drevAIClass_ShutdownImpl(); }

@@ -123,7 +123,9 @@ int drevAIInstinct_HostileToPlayer(const drevAIActor* actor)
 
 // ---- Senses ---------------------------------------------------------------------
 
-static void drevAIInstinct_Hear(drevAIActor* actor, const drevAIClassInstinct* inst, drevAIInstinctState* state)
+namespace {
+
+void drevAIInstinct_Hear(drevAIActor* actor, const drevAIClassInstinct* inst, drevAIInstinctState* state)
 {
     drevThingRec* thing = actor->thing;
     const drevAIAwarenessEntry* entry = drevAIAwareness_GetEntry(thing->sector);
@@ -151,6 +153,8 @@ static void drevAIInstinct_Hear(drevAIActor* actor, const drevAIClassInstinct* i
         return;
     }
 }
+
+} // namespace
 
 int drevAIInstinct_Listen(drevAIActor* actor, drevAIClassInstinct* inst, drevAIInstinctState* state, int event,
                           intptr_t argument)
@@ -381,7 +385,9 @@ int drevAIInstinct_OpenDoors(drevAIActor* actor, drevAIClassInstinct*, drevAIIns
     return 0;
 }
 
-static void drevAIInstinct_JumpOntoLedge(drevAIActor* actor, const drevAIClassInstinct* inst)
+namespace {
+
+void drevAIInstinct_JumpOntoLedge(drevAIActor* actor, const drevAIClassInstinct* inst)
 {
     drevThingRec* thing = actor->thing;
     rendVector3 up = Add(thing->position, {0.0f, 0.0f, Arg(inst, 2)});
@@ -396,6 +402,8 @@ static void drevAIInstinct_JumpOntoLedge(drevAIActor* actor, const drevAIClassIn
     if (drevAI_CheckStepInSector(actor, &ahead, beyond, &changed) == 1 && changed)
         drevAI_Jump(actor, &ahead, 1.0f);
 }
+
+} // namespace
 
 int drevAIInstinct_Jump(drevAIActor* actor, drevAIClassInstinct* inst, drevAIInstinctState* state, int event,
                         intptr_t)
@@ -423,8 +431,10 @@ int drevAIInstinct_Jump(drevAIActor* actor, drevAIClassInstinct* inst, drevAIIns
 
 // ---- Following and circling -------------------------------------------------------------
 
-static int drevAIInstinct_FollowStep(drevAIActor* actor, const drevAIClassInstinct* inst,
-                                     drevAIInstinctState* state)
+namespace {
+
+int drevAIInstinct_FollowStep(drevAIActor* actor, const drevAIClassInstinct* inst,
+                              drevAIInstinctState* state)
 {
     drevThingRec* thing = actor->thing;
     drevThingRec* other = actor->moveThing;
@@ -463,6 +473,8 @@ static int drevAIInstinct_FollowStep(drevAIActor* actor, const drevAIClassInstin
     WalkTo(actor, point, 1.5f);
     return 0;
 }
+
+} // namespace
 
 int drevAIInstinct_Follow(drevAIActor* actor, drevAIClassInstinct* inst, drevAIInstinctState* state, int event,
                           intptr_t)
@@ -534,10 +546,14 @@ int drevAIInstinct_CircleStrafe(drevAIActor* actor, drevAIClassInstinct* inst, d
 
 // ---- Registration -------------------------------------------------------------------
 
-static void drevAIInstinct_RegisterImpl()
+namespace {
+
+void drevAIInstinct_RegisterImpl()
 {
     for (const InstinctEntry& e : kEngineInstincts)
         drevAI_RegisterInstinct(e.name, e.handler, e.modeMask, e.excludedMask, e.eventMask);
 }
+
+} // namespace
 
 void drevAIInstinct_Register() { drevAIInstinct_RegisterImpl(); }

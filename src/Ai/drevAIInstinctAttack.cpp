@@ -137,7 +137,9 @@ int drevAIInstinct_LobFire(drevAIActor* actor, drevAIClassInstinct* inst, drevAI
     return 0;
 }
 
-static void drevAIInstinct_TurretShot(drevThingRec* thing, const rendVector3& from)
+namespace {
+
+void drevAIInstinct_TurretShot(drevThingRec* thing, const rendVector3& from)
 {
     rendMatrix34 frame = thing->orient;
     rendMatrix_PostRotate(&frame, &thing->actor.headAngles);
@@ -145,13 +147,13 @@ static void drevAIInstinct_TurretShot(drevThingRec* thing, const rendVector3& fr
     Fire(thing, thing->actor.weapon, frame.look, from, kSubmodeFire);
 }
 
-static float drevAIInstinct_Toward(float from, float to, float step)
+float drevAIInstinct_Toward(float from, float to, float step)
 {
     return from + std::clamp(to - from, -step, step);
 }
 
 // A damaged turret spins at random, shooting, until it blows itself up.
-static int drevAIInstinct_RunWild(drevAIActor* actor, const drevAIClassInstinct* inst, drevAIInstinctState* state)
+int drevAIInstinct_RunWild(drevAIActor* actor, const drevAIClassInstinct* inst, drevAIInstinctState* state)
 {
     drevThingRec* thing = actor->thing;
     const float t = NowSecs();
@@ -173,7 +175,7 @@ static int drevAIInstinct_RunWild(drevAIActor* actor, const drevAIClassInstinct*
     return 0;
 }
 
-static void drevAIInstinct_TurnHead(drevAIActor* actor, const drevAIClassInstinct* inst, const rendVector3& aim)
+void drevAIInstinct_TurnHead(drevAIActor* actor, const drevAIClassInstinct* inst, const rendVector3& aim)
 {
     drevThingRec* thing = actor->thing;
     rendVector3 local, angles;
@@ -196,6 +198,8 @@ static void drevAIInstinct_TurnHead(drevAIActor* actor, const drevAIClassInstinc
     head.x = drevAIInstinct_Toward(head.x, wantPitch, step);
     drevActor_UpdateHeadJoints(thing);
 }
+
+} // namespace
 
 int drevAIInstinct_TurretFire(drevAIActor* actor, drevAIClassInstinct* inst, drevAIInstinctState* state, int event,
                               intptr_t)
@@ -318,11 +322,15 @@ int drevAIInstinct_Crouch(drevAIActor* actor, drevAIClassInstinct* inst, drevAII
 
 // ---- Flight --------------------------------------------------------------------------------
 
-static int drevAIInstinct_StopFleeing(drevAIActor* actor)
+namespace {
+
+int drevAIInstinct_StopFleeing(drevAIActor* actor)
 {
     actor->mode = (actor->mode & ~(DREVAI_MODE_FLEEING | DREVAI_MODE_ALERT)) | DREVAI_MODE_IDLE;
     return 1;
 }
+
+} // namespace
 
 int drevAIInstinct_Flee(drevAIActor* actor, drevAIClassInstinct* inst, drevAIInstinctState* state, int event,
                         intptr_t)

@@ -105,7 +105,9 @@ int drevAI_OutsideCone(const rendMatrix34* orient, const rendVector3* d, float c
 
 // ---- Turning -------------------------------------------------------------------------
 
-static void drevAI_SetLookPosImpl(drevAIActor* actor, const rendVector3* position)
+namespace {
+
+void drevAI_SetLookPosImpl(drevAIActor* actor, const rendVector3* position)
 {
     if (!actor || !actor->thing || !position)
         return;
@@ -128,7 +130,7 @@ static void drevAI_SetLookPosImpl(drevAIActor* actor, const rendVector3* positio
     actor->mode |= DREVAI_MODE_TURNING;
 }
 
-static void drevAI_TurnStep(drevAIActor* actor, float dt)
+void drevAI_TurnStep(drevAIActor* actor, float dt)
 {
     drevThingRec* thing = actor->thing;
     float rate = thing->actor.maxRotThrust * 0.1f * dt;
@@ -152,7 +154,7 @@ static void drevAI_TurnStep(drevAIActor* actor, float dt)
 
 // ---- Walking and jumping -------------------------------------------------------------
 
-static void drevAI_SetMovePosImpl(drevAIActor* actor, const rendVector3* position, float speed)
+void drevAI_SetMovePosImpl(drevAIActor* actor, const rendVector3* position, float speed)
 {
     if (!actor || !actor->thing || !position)
         return;
@@ -164,7 +166,7 @@ static void drevAI_SetMovePosImpl(drevAIActor* actor, const rendVector3* positio
     drevSoundClass_PlayModeFirst(actor->thing, kSoundMoving);
 }
 
-static void drevAI_JumpImpl(drevAIActor* actor, const rendVector3* position, float factor)
+void drevAI_JumpImpl(drevAIActor* actor, const rendVector3* position, float factor)
 {
     if (!actor || !actor->thing || !position)
         return;
@@ -176,7 +178,7 @@ static void drevAI_JumpImpl(drevAIActor* actor, const rendVector3* position, flo
     actor->mode |= DREVAI_MODE_MOVING;
 }
 
-static void drevAI_Arrive(drevAIActor* actor)
+void drevAI_Arrive(drevAIActor* actor)
 {
     drevThingRec* thing = actor->thing;
     thing->physics.vel = {};
@@ -186,7 +188,7 @@ static void drevAI_Arrive(drevAIActor* actor)
     drevAI_SendEvent(actor, DREVAI_EVENT_ARRIVED, nullptr);
 }
 
-static void drevAI_MoveStep(drevAIActor* actor, float dt)
+void drevAI_MoveStep(drevAIActor* actor, float dt)
 {
     drevThingRec* thing = actor->thing;
     if ((actor->mode & DREVAI_MODE_ASLEEP) || (thing->actor.typeFlags & kTypeNoMove) ||
@@ -224,7 +226,7 @@ static void drevAI_MoveStep(drevAIActor* actor, float dt)
         drevAI_Arrive(actor);
 }
 
-static void drevAI_MotionTickImpl(drevThingRec* thing, float frameSecs)
+void drevAI_MotionTickImpl(drevThingRec* thing, float frameSecs)
 {
     if (!thing || thing->type != DREVTHING_ACTOR || thing->actor.health <= 0.0f || !thing->aiActor)
         return;
@@ -239,8 +241,8 @@ static void drevAI_MotionTickImpl(drevThingRec* thing, float frameSecs)
 
 // ---- The step check ----------------------------------------------------------------
 
-static int drevAI_CheckStepInSectorImpl(drevAIActor* actor, const rendVector3* position, drevSectorRec* sector,
-                                        int* outChanged)
+int drevAI_CheckStepInSectorImpl(drevAIActor* actor, const rendVector3* position, drevSectorRec* sector,
+                                 int* outChanged)
 {
     if (!actor || !actor->thing || !position || !sector || !actor->aiClass)
         return 0;
@@ -271,7 +273,7 @@ static int drevAI_CheckStepInSectorImpl(drevAIActor* actor, const rendVector3* p
     return result;
 }
 
-static int drevAI_CheckStepImpl(drevAIActor* actor, const rendVector3* position, int* outChanged)
+int drevAI_CheckStepImpl(drevAIActor* actor, const rendVector3* position, int* outChanged)
 {
     if (!actor || !actor->thing || !actor->thing->sector || !position)
         return 0;
@@ -284,7 +286,7 @@ static int drevAI_CheckStepImpl(drevAIActor* actor, const rendVector3* position,
 
 // ---- Sight ----------------------------------------------------------------------------
 
-static drevSectorRec* drevAI_EyeSector(drevThingRec* thing, const rendVector3* eye)
+drevSectorRec* drevAI_EyeSector(drevThingRec* thing, const rendVector3* eye)
 {
     if (!thing->sector)
         return nullptr;
@@ -293,8 +295,8 @@ static drevSectorRec* drevAI_EyeSector(drevThingRec* thing, const rendVector3* e
 }
 
 // The cone test, then the sector the eye is in: 0 when both pass.
-static int drevAI_ConeThenSector(drevThingRec* thing, const rendVector3* eye, const rendVector3& dir, float cone,
-                                 drevSectorRec** outSector)
+int drevAI_ConeThenSector(drevThingRec* thing, const rendVector3* eye, const rendVector3& dir, float cone,
+                          drevSectorRec** outSector)
 {
     if (drevAI_OutsideCone(&thing->orient, &dir, cone))
         return DREVAI_SIGHT_OUTSIDE_CONE;
@@ -302,8 +304,8 @@ static int drevAI_ConeThenSector(drevThingRec* thing, const rendVector3* eye, co
     return *outSector ? DREVAI_SIGHT_VISIBLE : DREVAI_SIGHT_HIDDEN;
 }
 
-static int drevAI_CanSeeThingImpl(drevThingRec* thing, const rendVector3* eye, drevThingRec* other, float cone,
-                                  float range, float, rendVector3* outDirection, float* outDistance)
+int drevAI_CanSeeThingImpl(drevThingRec* thing, const rendVector3* eye, drevThingRec* other, float cone,
+                           float range, float, rendVector3* outDirection, float* outDistance)
 {
     if (!thing || !eye || !other)
         return DREVAI_SIGHT_HIDDEN;
@@ -345,8 +347,8 @@ static int drevAI_CanSeeThingImpl(drevThingRec* thing, const rendVector3* eye, d
     return result;
 }
 
-static int drevAI_CanSeePointImpl(drevThingRec* thing, const rendVector3* eye, const rendVector3* point, float cone,
-                                  float range, float sweepRadius, rendVector3* outDirection, float* outDistance)
+int drevAI_CanSeePointImpl(drevThingRec* thing, const rendVector3* eye, const rendVector3* point, float cone,
+                           float range, float sweepRadius, rendVector3* outDirection, float* outDistance)
 {
     if (!thing || !eye || !point)
         return DREVAI_SIGHT_HIDDEN;
@@ -367,7 +369,7 @@ static int drevAI_CanSeePointImpl(drevThingRec* thing, const rendVector3* eye, c
     return result;
 }
 
-static int drevAI_NoticeChanceImpl(drevAIActor* actor, drevThingRec* target, float distance)
+int drevAI_NoticeChanceImpl(drevAIActor* actor, drevThingRec* target, float distance)
 {
     if (!actor || !actor->thing || !target || !IsActor(target))
         return 1;
@@ -399,12 +401,12 @@ static int drevAI_NoticeChanceImpl(drevAIActor* actor, drevThingRec* target, flo
     return Random01() < c;
 }
 
-static rendVector3 drevAI_Turned(const rendMatrix34& m, const rendVector3& offset)
+rendVector3 drevAI_Turned(const rendMatrix34& m, const rendVector3& offset)
 {
     return Add(Add(Scale(m.right, offset.x), Scale(m.look, offset.y)), Scale(m.up, offset.z));
 }
 
-static void drevAI_UpdateTargetSightImpl(drevAIActor* actor)
+void drevAI_UpdateTargetSightImpl(drevAIActor* actor)
 {
     if (!actor || !actor->thing || !actor->aiClass || actor->targetSightFrame == drevMain_frameCount)
         return;
@@ -435,7 +437,7 @@ static void drevAI_UpdateTargetSightImpl(drevAIActor* actor)
     }
 }
 
-static void drevAI_UpdateMoveThingSightImpl(drevAIActor* actor)
+void drevAI_UpdateMoveThingSightImpl(drevAIActor* actor)
 {
     if (!actor || !actor->thing || !actor->aiClass || actor->moveThingSightFrame == drevMain_frameCount)
         return;
@@ -458,19 +460,19 @@ static void drevAI_UpdateMoveThingSightImpl(drevAIActor* actor)
 
 // ---- Finders ----------------------------------------------------------------------------
 
-static int drevAI_InRectangle(const rendMatrix34* view, const drevThingRec* thing, float hx, float hy)
+int drevAI_InRectangle(const rendMatrix34* view, const drevThingRec* thing, float hx, float hy)
 {
     rendVector3 d = Sub(thing->position, view->pos);
     Normalise(&d);
     return std::fabs(Dot(view->up, d)) <= hy && std::fabs(Dot(view->right, d)) <= hx && Dot(view->look, d) >= 0.0f;
 }
 
-static int drevAI_Takes(const drevThingRec* thing, uint32_t typeMask)
+int drevAI_Takes(const drevThingRec* thing, uint32_t typeMask)
 {
     return thing->type > 0 && thing->type < 32 && (typeMask & (1u << thing->type)) && !(thing->flags & kSkipThings);
 }
 
-static int drevAI_SeeThrough(const drevSurfaceRec* surface)
+int drevAI_SeeThrough(const drevSurfaceRec* surface)
 {
     const rendFace& face = surface->face;
     if (!face.material || face.geometryMode == 0 || (face.type & kFaceTranslucent))
@@ -482,6 +484,8 @@ static int drevAI_SeeThrough(const drevSurfaceRec* surface)
     return cel && cel->texture && (cel->texture->flags & RENDTEXTURE_KEYED);
 }
 
+} // namespace
+
 struct drevAIViewWalk {
     const rendMatrix34* view;
     float hx, hy, maxDistance;
@@ -490,9 +494,11 @@ struct drevAIViewWalk {
     drevThingRec** out;
 };
 
+namespace {
+
 // Walks depth first in adjoin order; the visit stamp and the sector cap keep
 // it bounded.
-static void drevAI_ViewSector(drevAIViewWalk* walk, drevSectorRec* sector, float distance)
+void drevAI_ViewSector(drevAIViewWalk* walk, drevSectorRec* sector, float distance)
 {
     sector->visitStamp = drevMain_visitStamp;
     walk->sectors++;
@@ -512,8 +518,8 @@ static void drevAI_ViewSector(drevAIViewWalk* walk, drevSectorRec* sector, float
     }
 }
 
-static int drevAI_FindThingsInViewImpl(drevSectorRec* sector, const rendMatrix34* view, float fovX, float fovY,
-                                       int maxCount, drevThingRec** outList, uint32_t typeMask, float maxDistance)
+int drevAI_FindThingsInViewImpl(drevSectorRec* sector, const rendMatrix34* view, float fovX, float fovY,
+                                int maxCount, drevThingRec** outList, uint32_t typeMask, float maxDistance)
 {
     if (!sector || !view || !outList || maxCount <= 0 || !(fovX >= 0.0f) || !(fovY >= 0.0f))
         return 0;
@@ -531,8 +537,8 @@ static int drevAI_FindThingsInViewImpl(drevSectorRec* sector, const rendMatrix34
     return walk.found;
 }
 
-static int drevAI_FindThingsInConeImpl(const rendMatrix34* view, float fovX, float fovY, int maxCount,
-                                       drevThingRec** outList, uint32_t typeMask, float maxDistance)
+int drevAI_FindThingsInConeImpl(const rendMatrix34* view, float fovX, float fovY, int maxCount,
+                                drevThingRec** outList, uint32_t typeMask, float maxDistance)
 {
     const drevWorldRec* world = drevMain_pCurrentWorld;
     if (!world || !world->aThings || !view || !outList || !(fovX >= 0.0f) || !(fovY >= 0.0f))
@@ -564,7 +570,7 @@ static int drevAI_FindThingsInConeImpl(const rendMatrix34* view, float fovX, flo
     return found;
 }
 
-static float drevAI_AlignmentOf(const drevThingRec* thing)
+float drevAI_AlignmentOf(const drevThingRec* thing)
 {
     if (thing->controlType == DREVTHING_CONTROL_AI && thing->aiClass)
         return thing->aiClass->alignment;
@@ -573,7 +579,7 @@ static float drevAI_AlignmentOf(const drevThingRec* thing)
     return 0.0f;
 }
 
-static drevThingRec* drevAI_FindOpposingTargetImpl(drevAIActor* actor)
+drevThingRec* drevAI_FindOpposingTargetImpl(drevAIActor* actor)
 {
     const drevWorldRec* world = drevMain_pCurrentWorld;
     if (!actor || !actor->thing || !actor->aiClass || actor->aiClass->alignment == 0.0f || !world ||
@@ -600,7 +606,7 @@ static drevThingRec* drevAI_FindOpposingTargetImpl(drevAIActor* actor)
     return choice;
 }
 
-static void drevAI_SpreadDirectionImpl(rendVector3* direction, float amount)
+void drevAI_SpreadDirectionImpl(rendVector3* direction, float amount)
 {
     if (!direction)
         return;
@@ -609,6 +615,8 @@ static void drevAI_SpreadDirectionImpl(rendVector3* direction, float amount)
     direction->z += (Random01() - 0.5f) * amount;
     Normalise(direction);
 }
+
+} // namespace
 
 void drevAI_MotionTick(drevThingRec* thing, float frameSecs) { drevAI_MotionTickImpl(thing, frameSecs); }
 void drevAI_ControlThing(drevThingRec* thing, float frameSecs) { drevAI_calls.controlThing(thing, frameSecs); }

@@ -119,13 +119,17 @@ int drevCog_ConsolePrintf(const char* format, ...)
     return n;
 }
 
-static drevCogSymbol* drevCog_AddValue(drevCogSymbolTable* table, const char* name, const drevCogValue& value)
+namespace {
+
+drevCogSymbol* drevCog_AddValue(drevCogSymbolTable* table, const char* name, const drevCogValue& value)
 {
     drevCogSymbol* symbol = drevCogParse_AddSymbol(table, name);
     if (symbol)
         symbol->value = value;
     return symbol;
 }
+
+} // namespace
 
 drevCogSymbol* drevCog_RegisterVerb(drevCogSymbolTable* table, drevCogVerbFn handler, const char* name)
 {

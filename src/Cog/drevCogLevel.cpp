@@ -382,7 +382,9 @@ int drevCog_ParseSymbolValue(drevCogSymbol* symbol, const drevCogSymbolDesc* des
     return index == -1 ? 0 : 1;
 }
 
-static int drevCog_AddThingLink(drevCogRec* cog, drevThingRec* thing, int32_t linkId, uint32_t mask)
+namespace {
+
+int drevCog_AddThingLink(drevCogRec* cog, drevThingRec* thing, int32_t linkId, uint32_t mask)
 {
     if (drevCog_numThingLinks >= DREVCOG_LINKS)
         return 0;
@@ -391,7 +393,7 @@ static int drevCog_AddThingLink(drevCogRec* cog, drevThingRec* thing, int32_t li
     return 1;
 }
 
-static int drevCog_AddSectorLink(drevCogRec* cog, drevSectorRec* sector, int32_t linkId, uint32_t mask)
+int drevCog_AddSectorLink(drevCogRec* cog, drevSectorRec* sector, int32_t linkId, uint32_t mask)
 {
     if (drevCog_numSectorLinks >= DREVCOG_LINKS)
         return 0;
@@ -400,7 +402,7 @@ static int drevCog_AddSectorLink(drevCogRec* cog, drevSectorRec* sector, int32_t
     return 1;
 }
 
-static int drevCog_AddSurfaceLink(drevCogRec* cog, drevSurfaceRec* surface, int32_t linkId, uint32_t mask)
+int drevCog_AddSurfaceLink(drevCogRec* cog, drevSurfaceRec* surface, int32_t linkId, uint32_t mask)
 {
     if (drevCog_numSurfaceLinks >= DREVCOG_LINKS)
         return 0;
@@ -409,7 +411,7 @@ static int drevCog_AddSurfaceLink(drevCogRec* cog, drevSurfaceRec* surface, int3
     return 1;
 }
 
-static drevThingRec* drevCog_ThingAt(int32_t index)
+drevThingRec* drevCog_ThingAt(int32_t index)
 {
     drevWorldRec* world = drevMain_pCurrentWorld;
     if (!world || !world->aThings || index < 0 || index >= world->numThings)
@@ -418,7 +420,7 @@ static drevThingRec* drevCog_ThingAt(int32_t index)
     return drevThing_IsValid(thing) && thing->type != DREVTHING_FREE ? thing : nullptr;
 }
 
-static drevSectorRec* drevCog_SectorAt(int32_t index)
+drevSectorRec* drevCog_SectorAt(int32_t index)
 {
     drevWorldRec* world = drevMain_pCurrentWorld;
     if (!world || !world->aSectors || index < 0 || index >= world->numSectors)
@@ -427,7 +429,7 @@ static drevSectorRec* drevCog_SectorAt(int32_t index)
     return drevSector_IsValid(sector) ? sector : nullptr;
 }
 
-static drevSurfaceRec* drevCog_SurfaceAt(int32_t index)
+drevSurfaceRec* drevCog_SurfaceAt(int32_t index)
 {
     drevWorldRec* world = drevMain_pCurrentWorld;
     if (!world || !world->aSurfaces || index < 0 || index >= world->numSurfaces)
@@ -435,6 +437,8 @@ static drevSurfaceRec* drevCog_SurfaceAt(int32_t index)
     drevSurfaceRec* surface = &world->aSurfaces[index];
     return drevSurface_IsValid(surface) ? surface : nullptr;
 }
+
+} // namespace
 
 int drevCog_LinkSymbol(drevCogRec* cog, const drevCogSymbolDesc* desc, const drevCogSymbol* symbol)
 {

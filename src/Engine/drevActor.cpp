@@ -59,22 +59,24 @@ constexpr uint32_t BREATH_REPEAT_MS = 2000;
 constexpr float DROWNING_DAMAGE = 10.0f;
 constexpr float DEATH_NOISE = 5.0f;
 
-static float drevActor_Random() { return (float)platRandom_Rand() * (1.0f / 32767.0f); }
+namespace {
 
-static bool drevActor_IsMultiplayer() { return (drevGameState[DREVGAME_SESSION] & DREVGAME_MULTIPLAYER) != 0; }
+float drevActor_Random() { return (float)platRandom_Rand() * (1.0f / 32767.0f); }
 
-static bool drevActor_IsAI(const drevThingRec* thing)
+bool drevActor_IsMultiplayer() { return (drevGameState[DREVGAME_SESSION] & DREVGAME_MULTIPLAYER) != 0; }
+
+bool drevActor_IsAI(const drevThingRec* thing)
 {
     return thing && thing->controlType == DREVTHING_CONTROL_AI && thing->aiActor;
 }
 
-static bool drevActor_IsPlayer(const drevThingRec* thing) { return thing->type == DREVTHING_PLAYER; }
+bool drevActor_IsPlayer(const drevThingRec* thing) { return thing->type == DREVTHING_PLAYER; }
 
 // What the AI registered to hear of its actors.
-static const drevThingControlCalls& drevActor_AI() { return *drevThing_ControlCalls(DREVTHING_CONTROL_AI); }
+const drevThingControlCalls& drevActor_AI() { return *drevThing_ControlCalls(DREVTHING_CONTROL_AI); }
 
 // Physics flags live in the move part, which path things use otherwise.
-static uint32_t* drevActor_PhysFlags(drevThingRec* thing)
+uint32_t* drevActor_PhysFlags(drevThingRec* thing)
 {
     return thing->moveType == DREVTHING_MOVE_PHYSICS ? &thing->physics.physflags : nullptr;
 }
@@ -82,8 +84,8 @@ static uint32_t* drevActor_PhysFlags(drevThingRec* thing)
 // ---- Damage -----------------------------------------------------------------------
 
 // Damage between AI actors: a tenth between friends, half between enemies.
-static float drevActor_ScaleByAlignment(const drevThingRec* thing, const drevThingRec* root, float amount,
-                                        uint32_t type)
+float drevActor_ScaleByAlignment(const drevThingRec* thing, const drevThingRec* root, float amount,
+                                 uint32_t type)
 {
     if (!root || root->type != DREVTHING_ACTOR || (root->actor.typeFlags & DREVACTOR_UNSCALED_DAMAGE) ||
         thing->type != DREVTHING_ACTOR || type == DREVDAMAGE_DROWNING || type == DREVDAMAGE_FALLING)
@@ -93,6 +95,8 @@ static float drevActor_ScaleByAlignment(const drevThingRec* thing, const drevThi
                    alignment(thing) * alignment(root) <= -1.0f;
     return amount * (enemies ? 0.5f : 0.1f);
 }
+
+} // namespace
 
 float drevActor_Damage(drevThingRec* thing, drevThingRec* source, float amount, uint32_t type)
 {
@@ -158,7 +162,9 @@ void drevActor_PlayHurtSound(drevThingRec* thing, float amount, uint32_t type)
 
 // ---- Death ------------------------------------------------------------------------
 
-static int drevActor_DeathMode(const drevThingRec* thing, uint32_t type, float health)
+namespace {
+
+int drevActor_DeathMode(const drevThingRec* thing, uint32_t type, float health)
 {
     if (type == DREVDAMAGE_DROWNING)
         return MODE_DROWNED;
@@ -171,7 +177,7 @@ static int drevActor_DeathMode(const drevThingRec* thing, uint32_t type, float h
 
 // Tells the thing's scripts and those of everything attached to it; false
 // when the scripts removed the thing.
-static bool drevActor_TellScripts(drevThingRec* thing, drevThingRec* source)
+bool drevActor_TellScripts(drevThingRec* thing, drevThingRec* source)
 {
     if (!(thing->flags & DREVTHING_HAS_SCRIPTS))
         return true;
@@ -181,7 +187,7 @@ static bool drevActor_TellScripts(drevThingRec* thing, drevThingRec* source)
     return !(thing->flags & DREVTHING_REMOVED);
 }
 
-static void drevActor_ShowDeath(drevThingRec* thing, float health)
+void drevActor_ShowDeath(drevThingRec* thing, float health)
 {
     if (drevCamera_pCurrent && drevCamera_pCurrent->primaryFocus == thing)
         drevCamera_SetCurrent(drevCamera_aCameras[DREVCAMERA_SLOT_EXTERNAL]);
@@ -193,6 +199,8 @@ static void drevActor_ShowDeath(drevThingRec* thing, float health)
             thing->puppetState->deathTrack = track;
     }
 }
+
+} // namespace
 
 void drevActor_Kill(drevThingRec* thing, drevThingRec* source, uint32_t type)
 {
@@ -285,9 +293,11 @@ void drevActor_TickDrowning(drevThingRec* thing, uint32_t ms)
 
 // ---- The head ---------------------------------------------------------------------
 
+namespace {
+
 // The model node angles of a joint slot, or null when the slot names no
 // node of the thing's model.
-static rendVector3* drevActor_JointAngles(drevThingRec* thing, int joint)
+rendVector3* drevActor_JointAngles(drevThingRec* thing, int joint)
 {
     const rendThing* r = &thing->renderObj;
     if (!thing->puppetState || r->type != RENDTHING_MODEL || !r->model || !r->aNodeExtraAngles)
@@ -297,6 +307,8 @@ static rendVector3* drevActor_JointAngles(drevThingRec* thing, int joint)
         return nullptr;
     return &r->aNodeExtraAngles[node];
 }
+
+} // namespace
 
 void drevActor_SetHeadPitch(drevThingRec* thing, const rendVector3* angles)
 {
@@ -338,8 +350,10 @@ void drevActor_ScaleHealthForDifficulty(drevThingRec* thing)
 
 // ---- Deflection -------------------------------------------------------------------
 
+namespace {
+
 // Whether the weapon comes from inside the actor's blocking cone.
-static bool drevActor_InCone(drevThingRec* weapon, drevThingRec* actor, rendVector3* d)
+bool drevActor_InCone(drevThingRec* weapon, drevThingRec* actor, rendVector3* d)
 {
     rendVector_Sub3(d, &weapon->position, &actor->position);
     rendVector_Normalize3InPlace(d);
@@ -360,7 +374,7 @@ static bool drevActor_InCone(drevThingRec* weapon, drevThingRec* actor, rendVect
     return rendVector_Dot3(&v, d) >= m;
 }
 
-static void drevActor_AimAlongVelocity(drevThingRec* weapon)
+void drevActor_AimAlongVelocity(drevThingRec* weapon)
 {
     rendMatrix34* o = &weapon->orient;
     rendVector_Normalize3(&o->look, &weapon->physics.vel);
@@ -369,6 +383,8 @@ static void drevActor_AimAlongVelocity(drevThingRec* weapon)
     rendVector_Normalize3InPlace(&o->right);
     rendVector_Cross3(&o->up, &o->right, &o->look);
 }
+
+} // namespace
 
 int drevActor_Deflect(drevThingRec* weapon, drevThingRec* actor, drevCollideHit* hit)
 {
@@ -425,12 +441,16 @@ int drevActor_CollideThing(drevThingRec* a, drevThingRec* b, drevCollideHit* hit
 
 // ---- Parameters and templates ----------------------------------------------------------
 
-static int drevActor_SetLightFlag(int taken, drevThingRec* thing)
+namespace {
+
+int drevActor_SetLightFlag(int taken, drevThingRec* thing)
 {
     if (taken)
         thing->flags |= DREVTHING_LIGHT;
     return taken;
 }
+
+} // namespace
 
 int drevActor_ParseParam(const stdTextFileArg* t, drevThingRec* thing, int id)
 {

@@ -334,11 +334,15 @@ int drevAnim_GetSurfaceAnimSlot(const drevSurfaceRec* surface)
     return slot ? drevAnim_SlotNumber(slot) : -1;
 }
 
-static void drevAnim_DoGetSurfaceSlide(const drevSurfaceRec* surface, rendVector3* out)
+namespace {
+
+void drevAnim_DoGetSurfaceSlide(const drevSurfaceRec* surface, rendVector3* out)
 {
     const drevAnimSlot* slot = drevAnim_FindSurfaceAnim(surface);
     *out = slot ? slot->velocity : rendVector3{0.0f, 0.0f, 0.0f};
 }
+
+} // namespace
 
 constexpr drevAnimCalls drevAnim_defaultCalls = {
     .open = [] { drevAnim_bOpen = 1; },

@@ -160,7 +160,9 @@ int drevCollide_SearchDepth() { return gCurLevel + 1 + gRefused; }
 
 int drevCollide_SearchRefused() { return gRefused > 0; }
 
-static float Search(drevSectorRec* sector, drevThingRec* mover, const rendVector3* start, const rendVector3* dir,
+namespace {
+
+float Search(drevSectorRec* sector, drevThingRec* mover, const rendVector3* start, const rendVector3* dir,
                          float dist, float radius, uint32_t flags)
 {
     if (gRefused > 0 || gCurLevel + 1 >= DREVCOLLIDE_MAX_LEVELS) {
@@ -184,7 +186,7 @@ static float Search(drevSectorRec* sector, drevThingRec* mover, const rendVector
     return dist;
 }
 
-static drevCollideHit* NextHit()
+drevCollideHit* NextHit()
 {
     if (gRefused > 0 || gCurLevel < 0)
         return nullptr;
@@ -208,7 +210,7 @@ static drevCollideHit* NextHit()
     return best;
 }
 
-static void EndSearch()
+void EndSearch()
 {
     if (gRefused > 0) {
         gRefused--;
@@ -217,6 +219,8 @@ static void EndSearch()
     if (gCurLevel >= 0)
         gCurLevel--;
 }
+
+} // namespace
 
 void drevCollide_CollectSurfaces(drevSectorRec* sector, const rendVector3* start, const rendVector3* dir, float dist,
                                  float radius, uint32_t flags)
@@ -243,8 +247,10 @@ void drevCollide_CollectSurfaces(drevSectorRec* sector, const rendVector3* start
     }
 }
 
-static drevSectorRec* drevCollide_DoTraceSector(drevSectorRec* sector, const rendVector3* from, rendVector3* to,
-                                                float radius)
+namespace {
+
+drevSectorRec* drevCollide_DoTraceSector(drevSectorRec* sector, const rendVector3* from, rendVector3* to,
+                                         float radius)
 {
     if (!sector || !from || !to)
         return sector;
@@ -265,6 +271,8 @@ static drevSectorRec* drevCollide_DoTraceSector(drevSectorRec* sector, const ren
     drevCollide_EndSearch();
     return sector;
 }
+
+} // namespace
 
 
 void* drevCollide_FirstHit(drevSectorRec* sector, const rendVector3* start, const rendVector3* dir, float dist,

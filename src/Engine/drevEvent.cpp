@@ -13,8 +13,10 @@ static int drevEvent_numFree = 0;
 static int drevEvent_bStarted = 0;
 static int drevEvent_bOpen = 0;
 
+namespace {
+
 // Pushes 511 down to 0, so the first timer taken is entry 0.
-static void drevEvent_RefillFreeStack()
+void drevEvent_RefillFreeStack()
 {
     drevEvent_pTimerList = nullptr;
     memset(drevEvent_aTimers, 0, sizeof drevEvent_aTimers);
@@ -22,6 +24,8 @@ static void drevEvent_RefillFreeStack()
     for (int i = DREVEVENT_NUM_TIMERS - 1; i >= 0; i--)
         drevEvent_aFreeStack[drevEvent_numFree++] = i;
 }
+
+} // namespace
 
 int drevEvent_Startup()
 {
@@ -89,7 +93,9 @@ void drevEvent_FreeTimer(drevTimerRec* timer)
     drevEvent_aFreeStack[drevEvent_numFree++] = (int)(timer - drevEvent_aTimers);
 }
 
-static void drevEvent_RunPeriodic()
+namespace {
+
+void drevEvent_RunPeriodic()
 {
     for (int kind = 1; kind < DREVEVENT_NUM_KINDS; kind++) {
         drevEventSlot* slot = &drevEvent_aSlots[kind];
@@ -101,7 +107,7 @@ static void drevEvent_RunPeriodic()
     }
 }
 
-static void drevEvent_RunDueTimers()
+void drevEvent_RunDueTimers()
 {
     // A timer set during this pass with delay 0 is due at the current total
     // time, which is not strictly before it: it waits for the next tick.
@@ -117,6 +123,8 @@ static void drevEvent_RunDueTimers()
             drevEvent_aSlots[kind].callback(0, params);
     }
 }
+
+} // namespace
 
 void drevEvent_Tick()
 {

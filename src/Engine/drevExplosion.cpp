@@ -21,8 +21,12 @@ constexpr float BLAST_NOISE = 3.0f;
 constexpr float FALLOFF_FLOOR = 0.25f;
 
 
+namespace {
+
 // A uniform angle in [0, 360).
-static float drevExplosion_RandomAngle() { return (float)platRandom_Rand() * (360.0f / 32768.0f); }
+float drevExplosion_RandomAngle() { return (float)platRandom_Rand() * (360.0f / 32768.0f); }
+
+} // namespace
 
 void drevExplosion_Init(drevThingRec* thing)
 {
@@ -46,9 +50,11 @@ void drevExplosion_Init(drevThingRec* thing)
     }
 }
 
+namespace {
+
 // The light ramp's share of the peak: rising to 1 at the blast and falling
 // back to 0 at the end of the lifetime.
-static float drevExplosion_LightRatio(uint32_t remaining, uint32_t blastTime, uint32_t blastClock)
+float drevExplosion_LightRatio(uint32_t remaining, uint32_t blastTime, uint32_t blastClock)
 {
     if (remaining > blastTime) {
         // A blast clock at or below the blast time leaves no rise to divide.
@@ -59,6 +65,8 @@ static float drevExplosion_LightRatio(uint32_t remaining, uint32_t blastTime, ui
     // A blast time of 0 means the peak is the end.
     return blastTime == 0 ? 0.0f : (float)remaining / (float)blastTime;
 }
+
+} // namespace
 
 void drevExplosion_Tick(drevThingRec* thing)
 {
@@ -81,12 +89,14 @@ float drevExplosion_Falloff(float h, float range)
     return f < FALLOFF_FLOOR ? FALLOFF_FLOOR : (f > 1.0f ? 1.0f : f);
 }
 
-static bool drevExplosion_IsCreator(const drevThingRec* explosion, const drevThingRec* thing)
+namespace {
+
+bool drevExplosion_IsCreator(const drevThingRec* explosion, const drevThingRec* thing)
 {
     return explosion->creator == thing && explosion->creatorSerial == thing->serial;
 }
 
-static void drevExplosion_HitThing(drevThingRec* explosion, drevCollideHit* hit, float f)
+void drevExplosion_HitThing(drevThingRec* explosion, drevCollideHit* hit, float f)
 {
     const drevThingExplosion* e = &explosion->explosion;
     drevThingRec* thing = hit->thing;
@@ -103,7 +113,7 @@ static void drevExplosion_HitThing(drevThingRec* explosion, drevCollideHit* hit,
         drevThing_Damage(thing, explosion, f * e->damage, e->damageClass);
 }
 
-static void drevExplosion_ThrowDebris(drevThingRec* explosion)
+void drevExplosion_ThrowDebris(drevThingRec* explosion)
 {
     for (drevThingRec* debris : explosion->explosion.aDebris) {
         if (!debris)
@@ -114,6 +124,8 @@ static void drevExplosion_ThrowDebris(drevThingRec* explosion)
         drevThing_Create(debris, &explosion->position, &orient, explosion->sector, nullptr);
     }
 }
+
+} // namespace
 
 void drevExplosion_Blast(drevThingRec* thing)
 {
@@ -138,7 +150,9 @@ void drevExplosion_Blast(drevThingRec* thing)
 
 // ---- Parameters -------------------------------------------------------------------
 
-static int drevExplosion_Float(const stdTextFileArg* t, drevThingRec* thing, float* out, uint32_t flags)
+namespace {
+
+int drevExplosion_Float(const stdTextFileArg* t, drevThingRec* thing, float* out, uint32_t flags)
 {
     if (!drevThing_ParamFloat(t, out))
         return 0;
@@ -146,7 +160,7 @@ static int drevExplosion_Float(const stdTextFileArg* t, drevThingRec* thing, flo
     return 1;
 }
 
-static int drevExplosion_BlastTime(const stdTextFileArg* t, drevThingRec* thing)
+int drevExplosion_BlastTime(const stdTextFileArg* t, drevThingRec* thing)
 {
     if (!drevThing_ParamMs(t, &thing->explosion.blastTime))
         return 0;
@@ -154,7 +168,7 @@ static int drevExplosion_BlastTime(const stdTextFileArg* t, drevThingRec* thing)
     return 1;
 }
 
-static int drevExplosion_FlashRGB(const stdTextFileArg* t, drevThingRec* thing)
+int drevExplosion_FlashRGB(const stdTextFileArg* t, drevThingRec* thing)
 {
     int rgb[3];
     int n = -1;
@@ -165,7 +179,7 @@ static int drevExplosion_FlashRGB(const stdTextFileArg* t, drevThingRec* thing)
 }
 
 // Into the first empty debris slot; ignored when all are set.
-static int drevExplosion_Debris(const stdTextFileArg* t, drevThingRec* thing)
+int drevExplosion_Debris(const stdTextFileArg* t, drevThingRec* thing)
 {
     drevThingRec* debris = nullptr;
     drevThing_ParamTemplate(t, &debris);
@@ -177,6 +191,8 @@ static int drevExplosion_Debris(const stdTextFileArg* t, drevThingRec* thing)
     }
     return 1;
 }
+
+} // namespace
 
 int drevExplosion_ParseParam(const stdTextFileArg* t, drevThingRec* thing, int id)
 {

@@ -66,9 +66,11 @@ int drevIntersect_SweepSpherePlane(const rendVector3* s, const rendVector3* dir,
     return 1;
 }
 
+namespace {
+
 // The two axes a polygon is projected on: those of the plane most facing its
 // normal, ordered so that inside stays on the same side of every edge.
-static void drevIntersect_ProjectionAxes(const rendVector3& n, int* a, int* b)
+void drevIntersect_ProjectionAxes(const rendVector3& n, int* a, int* b)
 {
     float ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
     int k;
@@ -93,7 +95,9 @@ static void drevIntersect_ProjectionAxes(const rendVector3& n, int* a, int* b)
     }
 }
 
-static inline float drevIntersect_Axis(const rendVector3& v, int i) { return i == 0 ? v.x : (i == 1 ? v.y : v.z); }
+inline float drevIntersect_Axis(const rendVector3& v, int i) { return i == 0 ? v.x : (i == 1 ? v.y : v.z); }
+
+} // namespace
 
 int drevIntersect_PointInPolygon(const rendVector3* p, float r, const rendFace* face, const rendVector3* aVertices,
                                  uint32_t* mask)

@@ -12,14 +12,18 @@
 constexpr uint32_t LINGER_MS = 3000;
 constexpr float DEFAULT_RESPAWN_FACTOR = 0.9f;
 
-static bool drevItem_IsMultiplayer() { return (drevGameState[DREVGAME_SESSION] & DREVGAME_MULTIPLAYER) != 0; }
+namespace {
+
+bool drevItem_IsMultiplayer() { return (drevGameState[DREVGAME_SESSION] & DREVGAME_MULTIPLAYER) != 0; }
 
 // Whether the item comes back in this kind of game.
-static bool drevItem_Respawns(const drevThingRec* item)
+bool drevItem_Respawns(const drevThingRec* item)
 {
     uint32_t want = drevItem_IsMultiplayer() ? DREVITEM_RESPAWN_MULTI : DREVITEM_RESPAWN_SINGLE;
     return (item->item.typeFlags & want) != 0;
 }
+
+} // namespace
 
 void drevItem_Init(drevThingRec* item)
 {
@@ -48,8 +52,10 @@ int drevItem_Touched(drevThingRec* item, drevThingRec* player, drevCollideHit*, 
     return 0;
 }
 
+namespace {
+
 // The other player slots in use scale the respawn time once each.
-static float drevItem_RespawnSecs(const drevThingRec* item)
+float drevItem_RespawnSecs(const drevThingRec* item)
 {
     float d = item->item.respawn;
     if (!drevItem_IsMultiplayer() || item->item.respawnFactor == 1.0f)
@@ -58,6 +64,8 @@ static float drevItem_RespawnSecs(const drevThingRec* item)
         d *= item->item.respawnFactor;
     return d;
 }
+
+} // namespace
 
 void drevItem_Take(drevThingRec* item, drevThingRec* taker, int bHost)
 {

@@ -36,8 +36,12 @@
 #include "World/drevThing.h"
 #include "World/drevWorld.h"
 
+namespace {
+
 // The module table takes shut-downs without a result.
-static void drevSound_ShutdownModule() { drevSound_Shutdown(); }
+void drevSound_ShutdownModule() { drevSound_Shutdown(); }
+
+} // namespace
 
 drevMainModule drevMain_aModules[DREVMAIN_NUM_MODULES] = {
     {"drevStrings", drevStrings_Startup, drevStrings_Shutdown},
@@ -106,8 +110,10 @@ void drevMain_Shutdown()
 
 // ---- Worlds and levels -------------------------------------------------------
 
+namespace {
+
 // A world record that did not load goes, and nothing may keep pointing at it.
-static void drevMain_DropUnloadedWorld(drevWorldRec* world)
+void drevMain_DropUnloadedWorld(drevWorldRec* world)
 {
     if (drevMain_pStaticWorld == world)
         drevMain_pStaticWorld = nullptr;
@@ -117,6 +123,8 @@ static void drevMain_DropUnloadedWorld(drevWorldRec* world)
         drevWorld_pLoading = drevMain_pStaticWorld;
     drevWorld_FreeBlock(world);
 }
+
+} // namespace
 
 int drevMain_LoadStaticWorld(const char* fileName)
 {
@@ -147,7 +155,9 @@ enum : uint32_t {
     OPEN_MULTIPLAYER = 0x8,   // the multiplayer level set-up
 };
 
-static void drevMain_OpenLevelModules()
+namespace {
+
+void drevMain_OpenLevelModules()
 {
     drevEvent_Open();
     drevAnim_Open();
@@ -160,7 +170,7 @@ static void drevMain_OpenLevelModules()
     drevWeapon_ResetLevel();
 }
 
-static int drevMain_OpenLevelSteps(const char* fileName, uint32_t steps)
+int drevMain_OpenLevelSteps(const char* fileName, uint32_t steps)
 {
     drevWorldRec* world = drevWorld_New();
     if (!world)
@@ -196,6 +206,8 @@ static int drevMain_OpenLevelSteps(const char* fileName, uint32_t steps)
     return 1;
 }
 
+} // namespace
+
 int drevMain_OpenLevel(const char* fileName)
 {
     return drevMain_OpenLevelSteps(fileName, OPEN_RESET_CLOCK | OPEN_PLAYERS | OPEN_LAST_RESET);
@@ -208,7 +220,9 @@ int drevMain_OpenMultiplayerLevel(const char* fileName)
     return drevMain_OpenLevelSteps(fileName, OPEN_LAST_RESET | OPEN_MULTIPLAYER);
 }
 
-static void drevMain_SendCreatedMessages(drevWorldRec* world)
+namespace {
+
+void drevMain_SendCreatedMessages(drevWorldRec* world)
 {
     for (int i = 0; i < world->numThings; i++) {
         drevThingRec* thing = &world->aThings[i];
@@ -221,13 +235,15 @@ static void drevMain_SendCreatedMessages(drevWorldRec* world)
     }
 }
 
-static void drevMain_RequestAutoSave(const drevWorldRec* world)
+void drevMain_RequestAutoSave(const drevWorldRec* world)
 {
     char name[128];
     snprintf(name, sizeof name, "_QXAUTO_%s", world->fileName);
     stdPath_ChangeExtension(name, sizeof name, "qxs");
     drevSaveGame_RequestSave(name, 1, 0, nullptr);
 }
+
+} // namespace
 
 void drevMain_StartLevel()
 {
@@ -282,7 +298,9 @@ void drevMain_SetEpisodeName(const char* name)
 
 // ---- The tick --------------------------------------------------------------
 
-static int drevMain_JoiningTick()
+namespace {
+
+int drevMain_JoiningTick()
 {
     drevMain_UpdateClock();
     drevNetMsg_ProcessIncoming();
@@ -291,6 +309,8 @@ static int drevMain_JoiningTick()
     drevConsole_CatchUp();
     return 1;
 }
+
+} // namespace
 
 int drevMain_Tick()
 {

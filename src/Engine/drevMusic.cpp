@@ -5,12 +5,16 @@
 
 drevMusicState drevMusic_state = {0, 0, 0, 0, 0, 0, 0.0f, 1.0f, 1.0f};
 
-static float drevMusic_Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+namespace {
 
-static void drevMusic_ApplyVolume()
+float drevMusic_Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+
+void drevMusic_ApplyVolume()
 {
     stdCdAudio_SetVolume(drevMusic_state.userVolume * drevMusic_state.scriptFactor);
 }
+
+} // namespace
 
 int drevMusic_Startup()
 {
@@ -27,14 +31,18 @@ void drevMusic_Shutdown()
     drevMusic_state.bOpen = 0;
 }
 
+namespace {
+
 // Plays the remembered range again; a failure ends it.
-static void drevMusic_Replay()
+void drevMusic_Replay()
 {
     if (stdCdAudio_PlayTracks((int)drevMusic_state.firstTrack, (int)drevMusic_state.lastTrack))
         return;
     drevMusic_state.bPlaying = 0;
     drevMusic_state.bLooping = 0;
 }
+
+} // namespace
 
 int drevMusic_Play(uint32_t firstTrack, uint32_t lastTrack, uint32_t startTrack, int bLoop)
 {

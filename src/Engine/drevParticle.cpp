@@ -58,7 +58,9 @@ int drevParticle_AllocClouds(drevWorldRec* world, int count)
     return 1;
 }
 
-static rendParticle* drevParticle_DoLoad(const char* fileName)
+namespace {
+
+rendParticle* drevParticle_DoLoad(const char* fileName)
 {
     drevWorldRec* world = drevWorld_pLoading;
     if (!drevParticle_pTable || !fileName || !world)
@@ -82,6 +84,8 @@ static rendParticle* drevParticle_DoLoad(const char* fileName)
     world->numParticles++;
     return cloud;
 }
+
+} // namespace
 
 // The expiry the table starts with (drevParticleThing.cpp).
 void drevParticle_DoExpire(drevThingRec* thing);

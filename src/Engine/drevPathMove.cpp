@@ -357,8 +357,10 @@ void drevPathMove_SendBlocked(drevThingRec* thing)
         drevCog_SendToThing(thing, nullptr, DREVCOG_MSG_BLOCKED);
 }
 
-static void drevPathMove_DoCopyFramesOffset(drevThingRec* thing, const drevThingRec* templateThing,
-                                            const rendVector3* offset)
+namespace {
+
+void drevPathMove_DoCopyFramesOffset(drevThingRec* thing, const drevThingRec* templateThing,
+                                     const rendVector3* offset)
 {
     if (!thing || !templateThing || !offset)
         return;
@@ -383,6 +385,8 @@ static void drevPathMove_DoCopyFramesOffset(drevThingRec* thing, const drevThing
     pm.numFrames = from.numFrames;
     pm.aFrames = frames;
 }
+
+} // namespace
 
 constexpr drevPathMoveCalls drevPathMove_defaultCalls = {
     .copyFramesOffset = drevPathMove_DoCopyFramesOffset,

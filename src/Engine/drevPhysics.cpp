@@ -255,7 +255,9 @@ void drevPhysics_AlignUpVector(drevThingRec* thing, const rendVector3* target, f
     thing->physics.physflags |= DREVPHYS_UP_ALIGNED;
 }
 
-static void drevPhysics_DoTick(drevThingRec* thing, float dt)
+namespace {
+
+void drevPhysics_DoTick(drevThingRec* thing, float dt)
 {
     if (!thing || !thing->sector)
         return;
@@ -273,6 +275,8 @@ static void drevPhysics_DoTick(drevThingRec* thing, float dt)
     else
         drevPhysics_TickFree(thing, dt);
 }
+
+} // namespace
 
 constexpr drevPhysicsCalls drevPhysics_defaultCalls = {
     .tick = drevPhysics_DoTick,
@@ -481,10 +485,12 @@ void drevPhysics_FindWaterSurface(drevThingRec* thing)
         thing->physics.physflags &= ~DREVPHYS_FLOATING;
 }
 
+namespace {
+
 // One floor search; 1 when it attached the thing, -1 when a thing without
 // face data ended it, 0 when it found nothing.
-static int drevPhysics_SearchFloor(drevThingRec* thing, const rendVector3& dir, float reach, float radius,
-                                   uint32_t flags, bool bWorldDown, int bPlacing)
+int drevPhysics_SearchFloor(drevThingRec* thing, const rendVector3& dir, float reach, float radius,
+                            uint32_t flags, bool bWorldDown, int bPlacing)
 {
     int found = 0;
     drevCollide_Search(thing->sector, nullptr, &thing->position, &dir, reach, radius, flags);
@@ -517,6 +523,8 @@ static int drevPhysics_SearchFloor(drevThingRec* thing, const rendVector3& dir, 
     drevCollide_EndSearch();
     return found;
 }
+
+} // namespace
 
 int drevPhysics_FindFloor(drevThingRec* thing, int bAttach)
 {

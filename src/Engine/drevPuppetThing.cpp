@@ -235,13 +235,18 @@ void drevPuppet_PlaySound(drevThingRec* thing, int mode)
 void drevPuppet_New(drevThingRec* thing) { drevPuppet_DoNew(thing); }
 void drevPuppet_Free(drevThingRec* thing) { drevPuppet_DoFree(thing); }
 void drevPuppet_SetWaterMode(drevThingRec* thing, int water) { drevPuppet_DoSetWaterMode(thing, water); }
+
+namespace {
+
 // The model node a joint slot of the thing's puppet class names, -1 for none.
-static int drevPuppet_DoGetJointNode(const drevThingRec* thing, int joint)
+int drevPuppet_DoGetJointNode(const drevThingRec* thing, int joint)
 {
     if (!thing || !thing->puppetClass || joint < 0 || joint >= DREVPUPPET_NUM_JOINTS)
         return -1;
     return thing->puppetClass->joints[joint];
 }
+
+} // namespace
 
 // The class loader the table starts with (drevPuppet.cpp).
 drevPuppetClass* drevPuppet_DoLoadClass(const char* fileName);
@@ -389,14 +394,18 @@ void drevPuppet_SetSubmode(drevThingRec* thing, drevPuppetSubmode* entry)
     s->current = entry;
 }
 
+namespace {
+
 // The animation's attack marker completes the attack the AI left pending
 // when it started the animation.
-static void drevPuppet_CompleteAttack(drevThingRec* thing, int markerType)
+void drevPuppet_CompleteAttack(drevThingRec* thing, int markerType)
 {
     const auto attackMarker = drevThing_ControlCalls(DREVTHING_CONTROL_AI)->attackMarker;
     if (thing->controlType == DREVTHING_CONTROL_AI && thing->aiActor && attackMarker)
         attackMarker(thing, markerType);
 }
+
+} // namespace
 
 void drevPuppet_MarkerCallback(void* owner, int track, int markerType)
 {

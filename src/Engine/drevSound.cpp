@@ -44,7 +44,9 @@ int drevSound_Shutdown()
 
 // ---- Files -------------------------------------------------------------------
 
-static stdFile_t drevSound_OpenIn(const char* folder, size_t folderLen, const char* name)
+namespace {
+
+stdFile_t drevSound_OpenIn(const char* folder, size_t folderLen, const char* name)
 {
     char path[DREVWORLD_PATH_SIZE];
     snprintf(path, sizeof path, "%.*s%c%s", (int)folderLen, folder, '\\', name);
@@ -53,7 +55,7 @@ static stdFile_t drevSound_OpenIn(const char* folder, size_t folderLen, const ch
 
 // Opens the file from the first folder of "sound;voice" that has it. Names
 // come from level and class files, so only plain names are opened.
-static stdFile_t drevSound_OpenFile(const char* name)
+stdFile_t drevSound_OpenFile(const char* name)
 {
     if (!stdPlatform_pHS || !drevWorld_AcceptName("Sound", name))
         return 0;
@@ -69,7 +71,7 @@ static stdFile_t drevSound_OpenFile(const char* name)
     }
 }
 
-static void drevSound_CloseFile(stdFile_t file)
+void drevSound_CloseFile(stdFile_t file)
 {
     if (file)
         stdPlatform_pHS->fileClose(file);
@@ -78,7 +80,7 @@ static void drevSound_CloseFile(stdFile_t file)
 // The data chunk must lie inside the file: a size that claims more than the
 // file holds marks a damaged or cut file, which is refused whole rather
 // than played short.
-static bool drevSound_DataFits(stdFile_t file, uint32_t dataOffset, const char* name)
+bool drevSound_DataFits(stdFile_t file, uint32_t dataOffset, const char* name)
 {
     uint8_t field[4];
     long size = -1;
@@ -92,7 +94,7 @@ static bool drevSound_DataFits(stdFile_t file, uint32_t dataOffset, const char* 
 }
 
 // Reads the WAV header into the record; false for anything not playable.
-static bool drevSound_ReadHeader(stdFile_t file, drevSoundRec* sound)
+bool drevSound_ReadHeader(stdFile_t file, drevSoundRec* sound)
 {
     int rate = 0, bits = 0, bStereo = 0, offset = 0;
     uint32_t size = stdSound_ParseWav(file, &rate, &bits, &bStereo, &offset);
@@ -121,7 +123,7 @@ static bool drevSound_ReadHeader(stdFile_t file, drevSoundRec* sound)
 }
 
 // Locks the whole buffer and reads the samples into it.
-static bool drevSound_FillBuffer(stdFile_t file, stdSoundBuffer* buffer, uint32_t dataOffset, uint32_t dataSize)
+bool drevSound_FillBuffer(stdFile_t file, stdSoundBuffer* buffer, uint32_t dataOffset, uint32_t dataSize)
 {
     if (stdPlatform_pHS->fileSeek(file, (long)dataOffset, 0) != 0)
         return false;
@@ -135,7 +137,7 @@ static bool drevSound_FillBuffer(stdFile_t file, stdSoundBuffer* buffer, uint32_
 
 // ---- Buffers -----------------------------------------------------------------
 
-static void drevSound_Unload(drevSoundRec* sound)
+void drevSound_Unload(drevSoundRec* sound)
 {
     if (!(sound->flags & DREVSOUND_LOADED))
         return;
@@ -144,6 +146,8 @@ static void drevSound_Unload(drevSoundRec* sound)
     sound->flags &= ~DREVSOUND_LOADED;
     drevSound_loadedBytes -= sound->dataSize;
 }
+
+} // namespace
 
 int drevSound_LoadBuffer(drevSoundRec* sound)
 {
@@ -180,13 +184,15 @@ stdSoundBuffer* drevSound_GetPlayBuffer(drevSoundRec* sound)
     return stdSound_BufferDuplicate(sound->buffer);
 }
 
-static drevWorldRec* drevSound_SweepWorld(int selector)
+namespace {
+
+drevWorldRec* drevSound_SweepWorld(int selector)
 {
     return selector ? drevMain_pStaticWorld : drevMain_pCurrentWorld;
 }
 
 // One record of the sweep: true when it was unloaded, adding its size.
-static bool drevSound_SweepRecord(drevSoundRec* sound, uint32_t* freed)
+bool drevSound_SweepRecord(drevSoundRec* sound, uint32_t* freed)
 {
     if (!(sound->flags & DREVSOUND_LOADED) || sound->useCount != 0 || stdSound_BufferIsPlaying(sound->buffer, nullptr) != 0)
         return false;
@@ -198,6 +204,8 @@ static bool drevSound_SweepRecord(drevSoundRec* sound, uint32_t* freed)
     drevSound_Unload(sound);
     return true;
 }
+
+} // namespace
 
 void drevSound_FreeBufferMemory(uint32_t bytesWanted)
 {
@@ -223,10 +231,12 @@ void drevSound_FreeBufferMemory(uint32_t bytesWanted)
 
 // ---- Records -----------------------------------------------------------------
 
-static drevWorldRec* drevSound_LoadingWorld() { return drevWorld_pLoading; }
+namespace {
+
+drevWorldRec* drevSound_LoadingWorld() { return drevWorld_pLoading; }
 
 // The scratch record, made ready for a new file; null when busy or absent.
-static drevSoundRec* drevSound_TakeScratch(drevWorldRec* world)
+drevSoundRec* drevSound_TakeScratch(drevWorldRec* world)
 {
     if (!world || !world->aSounds || world->sizeSounds <= 0)
         return nullptr;
@@ -241,7 +251,7 @@ static drevSoundRec* drevSound_TakeScratch(drevWorldRec* world)
     return sound;
 }
 
-static drevSoundRec* drevSound_TakeNext(drevWorldRec* world, const char* name)
+drevSoundRec* drevSound_TakeNext(drevWorldRec* world, const char* name)
 {
     // The last slot is the scratch record's.
     if (!world || !world->aSounds)
@@ -256,7 +266,7 @@ static drevSoundRec* drevSound_TakeNext(drevWorldRec* world, const char* name)
     return sound;
 }
 
-static drevSoundRec* drevSound_LoadEx(const char* name, int bPreload, bool bScratch)
+drevSoundRec* drevSound_LoadEx(const char* name, int bPreload, bool bScratch)
 {
     if (!drevSound_bStarted || !name || strcmp(name, "none") == 0)
         return nullptr;
@@ -291,6 +301,8 @@ static drevSoundRec* drevSound_LoadEx(const char* name, int bPreload, bool bScra
     world->numSounds++;
     return sound;
 }
+
+} // namespace
 
 drevSoundRec* drevSound_Load(const char* name, int bPreload) { return drevSound_LoadEx(name, bPreload, false); }
 

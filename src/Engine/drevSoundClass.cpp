@@ -62,7 +62,9 @@ void drevSoundClass_Shutdown()
 
 // ---- Reading a class file --------------------------------------------------------
 
-static void drevSoundClass_FreeEntries(drevSoundClassRec* soundClass)
+namespace {
+
+void drevSoundClass_FreeEntries(drevSoundClassRec* soundClass)
 {
     for (drevSoundClassEntry*& first : soundClass->aModes) {
         for (drevSoundClassEntry* e = first; e;) {
@@ -75,7 +77,7 @@ static void drevSoundClass_FreeEntries(drevSoundClassRec* soundClass)
 }
 
 // The mode number of a name, or 0 for a name that is not a mode.
-static int drevSoundClass_ModeOf(const char* name)
+int drevSoundClass_ModeOf(const char* name)
 {
     if (!drevSoundClass_pModeHash)
         return 0;
@@ -83,7 +85,7 @@ static int drevSoundClass_ModeOf(const char* name)
     return mode > 0 && mode < DREVSOUNDCLASS_NUM_MODES ? (int)mode : 0;
 }
 
-static void drevSoundClass_Append(drevSoundClassRec* soundClass, int mode, drevSoundClassEntry* entry)
+void drevSoundClass_Append(drevSoundClassRec* soundClass, int mode, drevSoundClassEntry* entry)
 {
     drevSoundClassEntry** link = &soundClass->aModes[mode];
     uint32_t n = 1;
@@ -93,7 +95,7 @@ static void drevSoundClass_Append(drevSoundClassRec* soundClass, int mode, drevS
     soundClass->aModes[mode]->count = n;
 }
 
-static void drevSoundClass_SkipLine(const char* why)
+void drevSoundClass_SkipLine(const char* why)
 {
     STD_WARNING("Sound class '%s', line %d: %s; skipped.\n", stdTextFile_reader.fileName,
                 (int)stdTextFile_reader.lineNumber, why);
@@ -101,7 +103,7 @@ static void drevSoundClass_SkipLine(const char* why)
 
 // One line of a class file: mode, sound, then optionally hexadecimal flags,
 // minimum and maximum distance and volume.
-static void drevSoundClass_ReadLine(drevSoundClassRec* soundClass)
+void drevSoundClass_ReadLine(drevSoundClassRec* soundClass)
 {
     const stdTextFileArgs& a = stdTextFile_args;
     if (a.numTokens < 2)
@@ -133,7 +135,7 @@ static void drevSoundClass_ReadLine(drevSoundClassRec* soundClass)
     drevSoundClass_Append(soundClass, mode, entry);
 }
 
-static bool drevSoundClass_ReadFile(const char* path, drevSoundClassRec* soundClass)
+bool drevSoundClass_ReadFile(const char* path, drevSoundClassRec* soundClass)
 {
     if (!stdTextFile_Open(path))
         return false;
@@ -144,6 +146,8 @@ static bool drevSoundClass_ReadFile(const char* path, drevSoundClassRec* soundCl
     stdTextFile_Close();
     return true;
 }
+
+} // namespace
 
 drevSoundClassRec* drevSoundClass_Load(const char* fileName)
 {
@@ -250,21 +254,25 @@ drevSoundChannel* drevSoundClass_PlayEntry(drevThingRec* thing, const drevSoundC
     return drevSoundMixer_PlaySoundThing(entry->sound, thing, volume, entry->minDist, entry->maxDist, entry->flags);
 }
 
+namespace {
+
 // The first entry of a thing's mode, or null when there is nothing to play.
-static const drevSoundClassEntry* drevSoundClass_First(const drevThingRec* thing, int mode)
+const drevSoundClassEntry* drevSoundClass_First(const drevThingRec* thing, int mode)
 {
     if (!thing || !thing->soundClass || mode < 0 || mode >= DREVSOUNDCLASS_NUM_MODES)
         return nullptr;
     return thing->soundClass->aModes[mode];
 }
 
-static const drevSoundClassEntry* drevSoundClass_Nth(const drevSoundClassEntry* first, int k)
+const drevSoundClassEntry* drevSoundClass_Nth(const drevSoundClassEntry* first, int k)
 {
     const drevSoundClassEntry* e = first;
     for (; e && k > 0; k--)
         e = e->next;
     return e ? e : first;
 }
+
+} // namespace
 
 int drevSoundClass_RandomIndex(int n, int r)
 {
@@ -292,7 +300,9 @@ drevSoundChannel* drevSoundClass_PlayModeFirst(drevThingRec* thing, int mode)
     return drevSoundClass_PlayModeScaled(thing, mode, 1.0f);
 }
 
-static drevSoundChannel* PlayModeRandom(drevThingRec* thing, int mode)
+namespace {
+
+drevSoundChannel* PlayModeRandom(drevThingRec* thing, int mode)
 {
     const drevSoundClassEntry* first = drevSoundClass_First(thing, mode);
     if (!first)
@@ -300,6 +310,8 @@ static drevSoundChannel* PlayModeRandom(drevThingRec* thing, int mode)
     int k = first->count > 1 ? drevSoundClass_RandomIndex((int)first->count, platRandom_Rand()) : 0;
     return drevSoundClass_PlayEntry(thing, drevSoundClass_Nth(first, k), 1.0f);
 }
+
+} // namespace
 
 drevSoundChannel* drevSoundClass_PlayModeIndexed(drevThingRec* thing, int mode, float selector)
 {

@@ -33,9 +33,11 @@ constexpr float BEHIND_FACTOR = 0.3f;
 constexpr float LOOPING_START_DISTANCE = 50.0f;
 constexpr float AMBIENT_FADE_SECS = 0.5f;
 
-static float drevSoundMixer_Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+namespace {
 
-static bool drevSoundMixer_IsPositional(const drevSoundChannel* c)
+float drevSoundMixer_Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+bool drevSoundMixer_IsPositional(const drevSoundChannel* c)
 {
     return (c->flags & (DREVSOUND_POS | DREVSOUND_THING)) && !(c->flags & DREVSOUND_OWN);
 }
@@ -43,14 +45,14 @@ static bool drevSoundMixer_IsPositional(const drevSoundChannel* c)
 // The approximate distance from the camera, and the direction divided by it;
 // a sound at the listener's own place has no direction rather than one of
 // infinities.
-static float drevSoundMixer_NormalizeApprox(rendVector3* direction)
+float drevSoundMixer_NormalizeApprox(rendVector3* direction)
 {
     if (direction->x == 0.0f && direction->y == 0.0f && direction->z == 0.0f)
         return 0.0f;
     return rendVector_NormalizeApprox3InPlace(direction);
 }
 
-static float drevSoundMixer_Direction(const rendVector3* position, const drevCameraRec* camera, rendVector3* direction)
+float drevSoundMixer_Direction(const rendVector3* position, const drevCameraRec* camera, rendVector3* direction)
 {
     rendVector_Sub3(direction, position, &camera->position);
     return drevSoundMixer_NormalizeApprox(direction);
@@ -58,7 +60,7 @@ static float drevSoundMixer_Direction(const rendVector3* position, const drevCam
 
 // ---- Channels and buffers -----------------------------------------------------
 
-static drevSoundChannel* drevSoundMixer_TakeChannel(drevSoundRec* sound, uint32_t flags)
+drevSoundChannel* drevSoundMixer_TakeChannel(drevSoundRec* sound, uint32_t flags)
 {
     if (drevSoundMixer_freeTop <= 0)
         return nullptr;
@@ -74,7 +76,7 @@ static drevSoundChannel* drevSoundMixer_TakeChannel(drevSoundRec* sound, uint32_
     return c;
 }
 
-static void drevSoundMixer_FreeChannel(drevSoundChannel* c)
+void drevSoundMixer_FreeChannel(drevSoundChannel* c)
 {
     int32_t slot = c->slot;
     memset(c, 0, sizeof *c);
@@ -87,13 +89,13 @@ static void drevSoundMixer_FreeChannel(drevSoundChannel* c)
         drevSoundMixer_pAmbient = nullptr;
 }
 
-static void drevSoundMixer_ApplyVolume(drevSoundChannel* c, float v)
+void drevSoundMixer_ApplyVolume(drevSoundChannel* c, float v)
 {
     if (c->buffer)
         stdSound_BufferSetVolume(c->buffer, v * BUFFER_VOLUME);
 }
 
-static bool drevSoundMixer_TakeBuffer(drevSoundChannel* c)
+bool drevSoundMixer_TakeBuffer(drevSoundChannel* c)
 {
     c->buffer = drevSound_GetPlayBuffer(c->sound);
     if (!c->buffer)
@@ -108,7 +110,7 @@ static bool drevSoundMixer_TakeBuffer(drevSoundChannel* c)
     return true;
 }
 
-static void drevSoundMixer_GiveBuffer(drevSoundChannel* c)
+void drevSoundMixer_GiveBuffer(drevSoundChannel* c)
 {
     if (c->buffer3D)
         stdSound_3DBufferRelease(c->buffer3D);
@@ -120,7 +122,7 @@ static void drevSoundMixer_GiveBuffer(drevSoundChannel* c)
     c->buffer = nullptr;
 }
 
-static void drevSoundMixer_StopPlaying(drevSoundChannel* c)
+void drevSoundMixer_StopPlaying(drevSoundChannel* c)
 {
     if (c->flags & DREVSOUND_PLAYING) {
         stdSound_BufferReset(c->buffer);
@@ -130,6 +132,8 @@ static void drevSoundMixer_StopPlaying(drevSoundChannel* c)
     drevSoundMixer_GiveBuffer(c);
 }
 
+} // namespace
+
 void drevSoundMixer_StopChannel(drevSoundChannel* channel)
 {
     if (!channel || !channel->sound)
@@ -138,8 +142,10 @@ void drevSoundMixer_StopChannel(drevSoundChannel* channel)
     drevSoundMixer_FreeChannel(channel);
 }
 
+namespace {
+
 // Cuts the next one-shot channel from the cut position on, wrapping once.
-static void drevSoundMixer_MakeRoom()
+void drevSoundMixer_MakeRoom()
 {
     if (drevSoundMixer_numPlaying < drevSoundMixer_limit)
         return;
@@ -154,7 +160,7 @@ static void drevSoundMixer_MakeRoom()
     }
 }
 
-static bool drevSoundMixer_Start(drevSoundChannel* c)
+bool drevSoundMixer_Start(drevSoundChannel* c)
 {
     if (drevSoundMixer_numPlaying >= drevSoundMixer_limit)
         return false;
@@ -166,7 +172,7 @@ static bool drevSoundMixer_Start(drevSoundChannel* c)
     return true;
 }
 
-static void drevSoundMixer_Disable3D(drevSoundChannel* c)
+void drevSoundMixer_Disable3D(drevSoundChannel* c)
 {
     if (c->buffer3D)
         stdSound_3DBufferSetMode(c->buffer3D, STDSOUND_3D_DISABLED);
@@ -174,7 +180,7 @@ static void drevSoundMixer_Disable3D(drevSoundChannel* c)
 
 // ---- Open and close ------------------------------------------------------------
 
-static void drevSoundMixer_ClearTable()
+void drevSoundMixer_ClearTable()
 {
     for (int i = 0; i < DREVSOUNDMIXER_NUM_CHANNELS; i++) {
         memset(&drevSoundMixer_aChannels[i], 0, sizeof drevSoundMixer_aChannels[i]);
@@ -184,6 +190,8 @@ static void drevSoundMixer_ClearTable()
     drevSoundMixer_freeTop = DREVSOUNDMIXER_NUM_CHANNELS;
     drevSoundMixer_numPlaying = 0;
 }
+
+} // namespace
 
 int drevSoundMixer_Open(int)
 {
@@ -212,7 +220,11 @@ void drevSoundMixer_Close()
     drevSoundMixer_bOpen = 0;
 }
 
-static bool drevSoundMixer_IsSinglePlayer() { return !(drevGameState[DREVGAME_SESSION] & DREVGAME_MULTIPLAYER); }
+namespace {
+
+bool drevSoundMixer_IsSinglePlayer() { return !(drevGameState[DREVGAME_SESSION] & DREVGAME_MULTIPLAYER); }
+
+} // namespace
 
 void drevSoundMixer_PauseAll()
 {
@@ -265,7 +277,9 @@ drevSoundChannel* drevSoundMixer_PlaySound(drevSoundRec* sound, float volume, fl
     return c;
 }
 
-static void drevSoundMixer_SetRange(drevSoundChannel* c, float volume, float minDist, float maxDist)
+namespace {
+
+void drevSoundMixer_SetRange(drevSoundChannel* c, float volume, float minDist, float maxDist)
 {
     c->volume = volume;
     c->minDist = minDist;
@@ -273,10 +287,12 @@ static void drevSoundMixer_SetRange(drevSoundChannel* c, float volume, float min
     c->distScale = maxDist == minDist ? 0.0f : 1.0f / (maxDist - minDist);
 }
 
-static bool drevSoundMixer_SectorUnderwater(const drevSectorRec* sector)
+bool drevSoundMixer_SectorUnderwater(const drevSectorRec* sector)
 {
     return sector && (sector->flags & DREVSECTOR_UNDERWATER);
 }
+
+} // namespace
 
 drevSoundChannel* drevSoundMixer_PlaySoundPos(drevSoundRec* sound, const rendVector3* position, drevSectorRec* sector,
                                               float volume, float minDist, float maxDist, uint32_t flags)
@@ -305,13 +321,15 @@ drevSoundChannel* drevSoundMixer_PlaySoundPos(drevSoundRec* sound, const rendVec
     return c;
 }
 
-static bool drevSoundMixer_IsActorOrPlayer(const drevThingRec* thing)
+namespace {
+
+bool drevSoundMixer_IsActorOrPlayer(const drevThingRec* thing)
 {
     return thing->type == DREVTHING_ACTOR || thing->type == DREVTHING_PLAYER;
 }
 
 // One voice sound at a time per actor or player: false while it still speaks.
-static bool drevSoundMixer_VoiceAllowed(drevThingRec* thing, const drevSoundRec* sound, uint32_t flags)
+bool drevSoundMixer_VoiceAllowed(drevThingRec* thing, const drevSoundRec* sound, uint32_t flags)
 {
     if (!drevSoundMixer_IsActorOrPlayer(thing) || !(flags & DREVSOUND_VOICE) || (flags & DREVSOUND_NO_CUT))
         return true;
@@ -322,7 +340,7 @@ static bool drevSoundMixer_VoiceAllowed(drevThingRec* thing, const drevSoundRec*
 }
 
 // The listener's own sound: started at once, neither attenuated nor panned.
-static drevSoundChannel* drevSoundMixer_StartOwn(drevSoundChannel* c)
+drevSoundChannel* drevSoundMixer_StartOwn(drevSoundChannel* c)
 {
     if (!drevSoundMixer_TakeBuffer(c)) {
         drevSoundMixer_FreeChannel(c);
@@ -336,6 +354,8 @@ static drevSoundChannel* drevSoundMixer_StartOwn(drevSoundChannel* c)
     drevSoundMixer_StopChannel(c);
     return nullptr;
 }
+
+} // namespace
 
 drevSoundChannel* drevSoundMixer_PlaySoundThing(drevSoundRec* sound, drevThingRec* thing, float volume, float minDist,
                                                 float maxDist, uint32_t flags)
@@ -375,14 +395,18 @@ drevSoundChannel* drevSoundMixer_PlaySoundThing(drevSoundRec* sound, drevThingRe
 
 // ---- Volume and pitch -------------------------------------------------------------
 
-static bool drevSoundMixer_AppliesAtOnce(const drevSoundChannel* c) { return !drevSoundMixer_IsPositional(c); }
+namespace {
 
-static void drevSoundMixer_StoreVolume(drevSoundChannel* c, float v)
+bool drevSoundMixer_AppliesAtOnce(const drevSoundChannel* c) { return !drevSoundMixer_IsPositional(c); }
+
+void drevSoundMixer_StoreVolume(drevSoundChannel* c, float v)
 {
     c->volume = drevSoundMixer_Clamp(v, 0.0f, VOLUME_MAX);
     if (drevSoundMixer_AppliesAtOnce(c))
         drevSoundMixer_ApplyVolume(c, c->volume);
 }
+
+} // namespace
 
 void drevSoundMixer_SetVolume(drevSoundChannel* channel, float volume)
 {
@@ -407,7 +431,9 @@ void drevSoundMixer_ChangeVolume(drevSoundChannel* channel, float target, float 
     channel->flags |= target > channel->volume ? DREVSOUND_FADE_UP : DREVSOUND_FADE_DOWN;
 }
 
-static void drevSoundMixer_SetPitchNow(drevSoundChannel* c, float pitch)
+namespace {
+
+void drevSoundMixer_SetPitchNow(drevSoundChannel* c, float pitch)
 {
     if (!drevSoundMixer_bOpen)
         return;
@@ -415,6 +441,8 @@ static void drevSoundMixer_SetPitchNow(drevSoundChannel* c, float pitch)
     if (c->sound && c->buffer)
         stdSound_BufferSetFrequency(c->buffer, (int)std::trunc((double)c->sound->sampleRate * pitch));
 }
+
+} // namespace
 
 void drevSoundMixer_ChangePitch(drevSoundChannel* channel, float target, float secs)
 {
@@ -434,7 +462,9 @@ void drevSoundMixer_ChangePitch(drevSoundChannel* channel, float target, float s
 
 // ---- The ambient sound of the listener's sector --------------------------------------
 
-static void drevSoundMixer_FadeTo(drevSoundChannel* c, float target, float rate)
+namespace {
+
+void drevSoundMixer_FadeTo(drevSoundChannel* c, float target, float rate)
 {
     c->flags &= ~(DREVSOUND_FADE_UP | DREVSOUND_FADE_DOWN);
     c->fadeTarget = target;
@@ -442,7 +472,7 @@ static void drevSoundMixer_FadeTo(drevSoundChannel* c, float target, float rate)
     c->flags |= target > c->volume ? DREVSOUND_FADE_UP : DREVSOUND_FADE_DOWN;
 }
 
-static void drevSoundMixer_FadeOutAmbient()
+void drevSoundMixer_FadeOutAmbient()
 {
     drevSoundChannel* c = drevSoundMixer_pAmbient;
     drevSoundMixer_FadeTo(c, 0.0f, 2.0f * c->volume);
@@ -450,7 +480,7 @@ static void drevSoundMixer_FadeOutAmbient()
     drevSoundMixer_pAmbient = nullptr;
 }
 
-static void drevSoundMixer_StartAmbient(drevSoundRec* sound, float volume)
+void drevSoundMixer_StartAmbient(drevSoundRec* sound, float volume)
 {
     drevSoundChannel* c = drevSoundMixer_TakeChannel(sound, DREVSOUND_LOOP);
     if (!c)
@@ -472,7 +502,7 @@ static void drevSoundMixer_StartAmbient(drevSoundRec* sound, float volume)
     drevSoundMixer_ChangeVolume(c, volume, AMBIENT_FADE_SECS);
 }
 
-static void drevSoundMixer_UpdateAmbient(const drevSectorRec* sector)
+void drevSoundMixer_UpdateAmbient(const drevSectorRec* sector)
 {
     drevSoundRec* sound = sector && sector->soundVolume != 0.0f ? sector->sound : nullptr;
     float volume = sector ? sector->soundVolume : 0.0f;
@@ -496,7 +526,7 @@ static void drevSoundMixer_UpdateAmbient(const drevSectorRec* sector)
     drevSoundMixer_StartAmbient(sound, volume);
 }
 
-static void drevSoundMixer_EnterSector(drevSectorRec* sector)
+void drevSoundMixer_EnterSector(drevSectorRec* sector)
 {
     drevSoundMixer_pLastSector = sector;
     bool underwater = drevSoundMixer_SectorUnderwater(sector);
@@ -510,6 +540,8 @@ static void drevSoundMixer_EnterSector(drevSectorRec* sector)
     drevSoundMixer_UpdateAmbient(sector);
 }
 
+} // namespace
+
 void drevSoundMixer_SetSectorAmbient(drevSectorRec* sector, drevSoundRec* sound, float volume)
 {
     if (!sector)
@@ -522,8 +554,10 @@ void drevSoundMixer_SetSectorAmbient(drevSectorRec* sector, drevSoundRec* sound,
 
 // ---- The update ------------------------------------------------------------------
 
+namespace {
+
 // Volume fades; false when the channel was stopped at the end of one.
-static bool drevSoundMixer_StepFade(drevSoundChannel* c, float dt)
+bool drevSoundMixer_StepFade(drevSoundChannel* c, float dt)
 {
     if (c->flags & DREVSOUND_FADE_DOWN) {
         float v = c->volume - c->fadeRate * dt;
@@ -548,7 +582,7 @@ static bool drevSoundMixer_StepFade(drevSoundChannel* c, float dt)
     return true;
 }
 
-static void drevSoundMixer_StepPitch(drevSoundChannel* c, float dt)
+void drevSoundMixer_StepPitch(drevSoundChannel* c, float dt)
 {
     if (!(c->flags & DREVSOUND_PITCH_FADE))
         return;
@@ -560,7 +594,7 @@ static void drevSoundMixer_StepPitch(drevSoundChannel* c, float dt)
     drevSoundMixer_SetPitchNow(c, p);
 }
 
-static void drevSoundMixer_MeasureDistance(drevSoundChannel* c, const drevCameraRec* camera)
+void drevSoundMixer_MeasureDistance(drevSoundChannel* c, const drevCameraRec* camera)
 {
     if ((c->flags & DREVSOUND_THING) && c->thing) {
         c->position = c->thing->position;
@@ -582,7 +616,7 @@ static void drevSoundMixer_MeasureDistance(drevSoundChannel* c, const drevCamera
     c->distance = length;
 }
 
-static void drevSoundMixer_Place(drevSoundChannel* c, const drevCameraRec* camera)
+void drevSoundMixer_Place(drevSoundChannel* c, const drevCameraRec* camera)
 {
     float v = c->volume;
     if (!c->buffer3D && !(c->flags & DREVSOUND_NO_PAN)) {
@@ -611,7 +645,7 @@ static void drevSoundMixer_Place(drevSoundChannel* c, const drevCameraRec* camer
     }
 }
 
-static void drevSoundMixer_UpdateChannel(drevSoundChannel* c, const drevCameraRec* camera, float dt)
+void drevSoundMixer_UpdateChannel(drevSoundChannel* c, const drevCameraRec* camera, float dt)
 {
     if (!drevSoundMixer_StepFade(c, dt))
         return;
@@ -645,6 +679,8 @@ static void drevSoundMixer_UpdateChannel(drevSoundChannel* c, const drevCameraRe
         drevSoundMixer_Start(c);
     }
 }
+
+} // namespace
 
 void drevSoundMixer_Tick(float frameSecs)
 {
@@ -713,8 +749,10 @@ drevSoundChannel* drevSoundMixer_GetChannelById(uint32_t id)
     return nullptr;
 }
 
+namespace {
+
 // The sector's ambient sound is left out: the listener's sector starts it again.
-static void drevSoundMixer_SendChannels(bool bLoopsOnly, uint32_t outputs, uint32_t flagMask)
+void drevSoundMixer_SendChannels(bool bLoopsOnly, uint32_t outputs, uint32_t flagMask)
 {
     for (drevSoundChannel& c : drevSoundMixer_aChannels) {
         if (!c.sound || (bLoopsOnly && !(c.flags & DREVSOUND_LOOP)) || &c == drevSoundMixer_pAmbient)
@@ -724,6 +762,8 @@ static void drevSoundMixer_SendChannels(bool bLoopsOnly, uint32_t outputs, uint3
                                           placed ? c.maxDist : c.pan, c.flags & flagMask, c.id, -1, outputs);
     }
 }
+
+} // namespace
 
 void drevSoundMixer_SendLoopingSounds() { drevSoundMixer_SendChannels(true, 255, ~0u); }
 

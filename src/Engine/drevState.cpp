@@ -41,7 +41,9 @@ void drevMain_NextVisitStamp()
 
 // ---- The game clock --------------------------------------------------------
 
-static uint32_t drevMain_ClampFrame(uint32_t ms)
+namespace {
+
+uint32_t drevMain_ClampFrame(uint32_t ms)
 {
     if (ms < drevClock.minFrameMs)
         return drevClock.minFrameMs;
@@ -50,7 +52,7 @@ static uint32_t drevMain_ClampFrame(uint32_t ms)
     return ms;
 }
 
-static void drevMain_AdvanceClock(uint32_t ms)
+void drevMain_AdvanceClock(uint32_t ms)
 {
     drevClock.frameMs = ms;
     drevClock.totalMs += ms;
@@ -60,6 +62,8 @@ static void drevMain_AdvanceClock(uint32_t ms)
     drevClock.invFrameSecs = drevClock.frameSecs > 0.0f ? 1.0f / drevClock.frameSecs : 0.0f;
     drevClock.totalSecs = (float)(drevClock.totalMs * 0.001);
 }
+
+} // namespace
 
 void drevMain_UpdateClock()
 {

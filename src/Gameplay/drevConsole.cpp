@@ -123,7 +123,9 @@ int drevConsole_OpenLines(int count)
 
 void drevConsole_CloseLines() { drevConsole_bLinesOpen = 0; }
 
-static int OwnRegisterCommand(drevConsoleCmdFn handler, const char* name, int argument)
+namespace {
+
+int OwnRegisterCommand(drevConsoleCmdFn handler, const char* name, int argument)
 {
     if (!gaCommands || drevConsole_numCommands >= gCapacity || !name)
         return 0;
@@ -135,6 +137,9 @@ static int OwnRegisterCommand(drevConsoleCmdFn handler, const char* name, int ar
     stdHashTable_Insert(gpHash, cmd.name, &cmd);
     return 1;
 }
+
+} // namespace
+
 int drevConsole_RegisterCommand(drevConsoleCmdFn handler, const char* name, int argument)
 {
     return drevConsole_calls.registerCommand(handler, name, argument);
@@ -176,11 +181,16 @@ int drevConsole_Execute(char* line)
     return 1;
 }
 
-static void OwnPrintWide(const char16_t* text)
+namespace {
+
+void OwnPrintWide(const char16_t* text)
 {
     if (drevConsole_hooks.printWide && text)
         drevConsole_hooks.printWide(text);
 }
+
+} // namespace
+
 void drevConsole_PrintWide(const char16_t* text) { drevConsole_calls.printWide(text); }
 
 constexpr drevConsoleCalls drevConsole_defaultCalls = {

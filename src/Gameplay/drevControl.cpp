@@ -348,11 +348,16 @@ int drevControl_CloseInput()
 
 int drevControl_IsOpen() { return drevControl_bOpen; }
 
-static void OwnSetKeyFunction(int function)
+namespace {
+
+void OwnSetKeyFunction(int function)
 {
     if (IsFunction(function))
         drevControl_aFunctionFlags[function] = DREVCONTROL_FN_BINDABLE | DREVCONTROL_FN_KEY;
 }
+
+} // namespace
+
 void drevControl_SetKeyFunction(int function) { drevControl_calls.setKeyFunction(function); }
 
 drevControlBinding* drevControl_BindKey(int function, int keyId, uint32_t flags)
@@ -484,7 +489,9 @@ float drevControl_ReadRelative(int function)
                        [](const drevControlBinding& b) { return (float)stdInput_GetAxisRaw(b.inputId); }, false);
 }
 
-static int OwnReadKey(int function, int* pressCount)
+namespace {
+
+int OwnReadKey(int function, int* pressCount)
 {
     if (pressCount)
         *pressCount = 0;
@@ -500,6 +507,9 @@ static int OwnReadKey(int function, int* pressCount)
     }
     return down;
 }
+
+} // namespace
+
 int drevControl_ReadKey(int function, int* pressCount) { return drevControl_calls.readKey(function, pressCount); }
 
 constexpr drevControlCalls drevControl_defaultCalls = {

@@ -29,18 +29,20 @@ static constexpr int SENDER_NONE = 0;
 static constexpr int SENDER_BIN = 1;
 static constexpr int SOURCE_THING = 3;
 
-static float Now() { return drevClock.totalSecs; }
-static bool BinInRange(int bin) { return bin >= 0 && bin < DREVINVENTORY_NUM_BINS; }
-static bool IsDefined(int bin) { return BinInRange(bin) && (drevInventory_aBinDefs[bin].flags & DREVBIN_DEFINED); }
+namespace {
 
-static drevPlayerRec* PlayerOf(drevThingRec* thing)
+float Now() { return drevClock.totalSecs; }
+bool BinInRange(int bin) { return bin >= 0 && bin < DREVINVENTORY_NUM_BINS; }
+bool IsDefined(int bin) { return BinInRange(bin) && (drevInventory_aBinDefs[bin].flags & DREVBIN_DEFINED); }
+
+drevPlayerRec* PlayerOf(drevThingRec* thing)
 {
     if (!thing || (thing->type != DREVTHING_PLAYER && thing->type != DREVTHING_ACTOR))
         return nullptr;
     return thing->actor.player;
 }
 
-static drevBinState* StateOf(drevThingRec* thing, int bin)
+drevBinState* StateOf(drevThingRec* thing, int bin)
 {
     drevPlayerRec* player = PlayerOf(thing);
     if (!player || !BinInRange(bin))
@@ -48,20 +50,22 @@ static drevBinState* StateOf(drevThingRec* thing, int bin)
     return &player->aBins[bin];
 }
 
-static drevCogRec* CogOf(int bin) { return IsDefined(bin) ? drevInventory_aBinDefs[bin].cog : nullptr; }
+drevCogRec* CogOf(int bin) { return IsDefined(bin) ? drevInventory_aBinDefs[bin].cog : nullptr; }
 
-static void SendToBin(drevThingRec* thing, int bin, int message, int senderType)
+void SendToBin(drevThingRec* thing, int bin, int message, int senderType)
 {
     drevCogRec* cog = CogOf(bin);
     if (cog)
         drevCog_SendMessage(cog, message, senderType, bin, SOURCE_THING, thing->index, 0);
 }
 
-static bool IsAvailable(drevThingRec* thing, int bin)
+bool IsAvailable(drevThingRec* thing, int bin)
 {
     drevBinState* s = StateOf(thing, bin);
     return s && IsDefined(bin) && (s->flags & DREVBINSTATE_AVAILABLE);
 }
+
+} // namespace
 
 // ---- Definitions and amounts -----------------------------------------------------------
 
@@ -88,13 +92,15 @@ drevBinDef* drevInventory_GetBinDef(drevThingRec* thing, int bin)
 
 drevBinState* drevInventory_GetBinState(drevThingRec* thing, int bin) { return StateOf(thing, bin); }
 
-static float OwnGetBinAmount(drevThingRec* thing, int bin)
+namespace {
+
+float OwnGetBinAmount(drevThingRec* thing, int bin)
 {
     drevBinState* s = StateOf(thing, bin);
     return s && IsDefined(bin) ? s->amount : 0.0f;
 }
 
-static float StoreAmount(drevThingRec* thing, int bin, float amount)
+float StoreAmount(drevThingRec* thing, int bin, float amount)
 {
     drevBinState* s = StateOf(thing, bin);
     if (!s || !IsDefined(bin))
@@ -113,9 +119,9 @@ static float StoreAmount(drevThingRec* thing, int bin, float amount)
     return s->amount;
 }
 
-static float OwnSetBinAmount(drevThingRec* thing, int bin, float amount) { return StoreAmount(thing, bin, amount); }
+float OwnSetBinAmount(drevThingRec* thing, int bin, float amount) { return StoreAmount(thing, bin, amount); }
 
-static float OwnChangeBinAmount(drevThingRec* thing, int bin, float delta)
+float OwnChangeBinAmount(drevThingRec* thing, int bin, float delta)
 {
     drevBinState* s = StateOf(thing, bin);
     if (!s || !IsDefined(bin))
@@ -123,23 +129,23 @@ static float OwnChangeBinAmount(drevThingRec* thing, int bin, float delta)
     return StoreAmount(thing, bin, s->amount + delta);
 }
 
-static float OwnGetBinMin(drevThingRec* thing, int bin)
+float OwnGetBinMin(drevThingRec* thing, int bin)
 {
     return drevInventory_GetBinDef(thing, bin) ? drevInventory_aBinDefs[bin].min : 0.0f;
 }
 
-static float OwnGetBinMax(drevThingRec* thing, int bin)
+float OwnGetBinMax(drevThingRec* thing, int bin)
 {
     return drevInventory_GetBinDef(thing, bin) ? drevInventory_aBinDefs[bin].max : 0.0f;
 }
 
-static void OwnAddBinFlags(drevThingRec* thing, int bin, uint32_t flags)
+void OwnAddBinFlags(drevThingRec* thing, int bin, uint32_t flags)
 {
     if (drevInventory_GetBinDef(thing, bin))
         drevInventory_aBinDefs[bin].flags |= flags;
 }
 
-static void SetStateFlag(drevThingRec* thing, int bin, uint32_t flag, int bOn)
+void SetStateFlag(drevThingRec* thing, int bin, uint32_t flag, int bOn)
 {
     drevBinState* s = StateOf(thing, bin);
     if (!s || !IsDefined(bin))
@@ -150,32 +156,32 @@ static void SetStateFlag(drevThingRec* thing, int bin, uint32_t flag, int bOn)
         s->flags &= ~flag;
 }
 
-static int HasStateFlag(drevThingRec* thing, int bin, uint32_t flag)
+int HasStateFlag(drevThingRec* thing, int bin, uint32_t flag)
 {
     drevBinState* s = StateOf(thing, bin);
     return s && IsDefined(bin) && (s->flags & flag) ? 1 : 0;
 }
 
-static void OwnSetActivated(drevThingRec* thing, int bin, int bOn)
+void OwnSetActivated(drevThingRec* thing, int bin, int bOn)
 {
     SetStateFlag(thing, bin, DREVBINSTATE_ACTIVATED, bOn);
 }
-static int OwnIsActivated(drevThingRec* thing, int bin)
+int OwnIsActivated(drevThingRec* thing, int bin)
 {
     return HasStateFlag(thing, bin, DREVBINSTATE_ACTIVATED);
 }
-static void OwnSetAvailable(drevThingRec* thing, int bin, int bOn)
+void OwnSetAvailable(drevThingRec* thing, int bin, int bOn)
 {
     SetStateFlag(thing, bin, DREVBINSTATE_AVAILABLE, bOn);
 }
-static int OwnIsAvailable(drevThingRec* thing, int bin)
+int OwnIsAvailable(drevThingRec* thing, int bin)
 {
     return HasStateFlag(thing, bin, DREVBINSTATE_AVAILABLE);
 }
 
 // ---- Activation and repeats ------------------------------------------------------------
 
-static int OwnActivateBin(drevThingRec* thing, drevCogRec* cog, float interval, int bin)
+int OwnActivateBin(drevThingRec* thing, drevCogRec* cog, float interval, int bin)
 {
     drevBinState* s = StateOf(thing, bin);
     if (!s || !IsDefined(bin))
@@ -195,7 +201,7 @@ static int OwnActivateBin(drevThingRec* thing, drevCogRec* cog, float interval, 
     return 1;
 }
 
-static float OwnDeactivateBin(drevThingRec* thing, drevCogRec*, int bin)
+float OwnDeactivateBin(drevThingRec* thing, drevCogRec*, int bin)
 {
     drevBinState* s = StateOf(thing, bin);
     if (!s || !IsDefined(bin))
@@ -207,12 +213,14 @@ static float OwnDeactivateBin(drevThingRec* thing, drevCogRec*, int bin)
     return result;
 }
 
-static void OwnSetBinWait(drevThingRec* thing, int bin, float seconds)
+void OwnSetBinWait(drevThingRec* thing, int bin, float seconds)
 {
     drevBinState* s = StateOf(thing, bin);
     if (s && IsDefined(bin))
         s->nextRepeatTime = Now() + seconds;
 }
+
+} // namespace
 
 void drevInventory_Tick(drevThingRec* thing, float)
 {
@@ -232,12 +240,14 @@ void drevInventory_Tick(drevThingRec* thing, float)
 
 // ---- Groups and selection --------------------------------------------------------------
 
-static bool GroupCandidate(drevThingRec* thing, int bin, uint32_t group)
+namespace {
+
+bool GroupCandidate(drevThingRec* thing, int bin, uint32_t group)
 {
     return IsAvailable(thing, bin) && (drevInventory_aBinDefs[bin].flags & group);
 }
 
-static int SkillPosition(int bin)
+int SkillPosition(int bin)
 {
     for (int i = 0; i < DREVINVENTORY_NUM_SKILLS; i++)
         if (drevInventory_aSkillOrder[i] == bin)
@@ -245,7 +255,7 @@ static int SkillPosition(int bin)
     return 0;
 }
 
-static int WalkSkills(drevThingRec* thing, int bin, int step)
+int WalkSkills(drevThingRec* thing, int bin, int step)
 {
     int pos = SkillPosition(bin);
     for (int k = 1; k < DREVINVENTORY_NUM_SKILLS; k++) {
@@ -257,7 +267,7 @@ static int WalkSkills(drevThingRec* thing, int bin, int step)
     return -1;
 }
 
-static int WalkBins(drevThingRec* thing, int bin, uint32_t group, int step)
+int WalkBins(drevThingRec* thing, int bin, uint32_t group, int step)
 {
     for (int k = 1; k < DREVINVENTORY_NUM_BINS; k++) {
         int candidate = ((bin + step * k) % DREVINVENTORY_NUM_BINS + DREVINVENTORY_NUM_BINS) % DREVINVENTORY_NUM_BINS;
@@ -266,6 +276,8 @@ static int WalkBins(drevThingRec* thing, int bin, uint32_t group, int step)
     }
     return -1;
 }
+
+} // namespace
 
 int drevInventory_NextInGroup(drevThingRec* thing, int bin, uint32_t groupFlag)
 {
@@ -285,7 +297,9 @@ int drevInventory_PrevInGroup(drevThingRec* thing, int bin, uint32_t groupFlag)
     return WalkBins(thing, BinInRange(bin) ? bin : 0, groupFlag, -1);
 }
 
-static void Select(drevThingRec* thing, int bin, int32_t* current, int32_t* bInUse)
+namespace {
+
+void Select(drevThingRec* thing, int bin, int32_t* current, int32_t* bInUse)
 {
     if (!IsAvailable(thing, bin))
         return;
@@ -297,6 +311,8 @@ static void Select(drevThingRec* thing, int bin, int32_t* current, int32_t* bInU
     SendToBin(thing, bin, DREVCOG_MSG_SELECTED, SENDER_BIN);
     *current = bin;
 }
+
+} // namespace
 
 void drevInventory_SelectItem(drevThingRec* thing, int bin)
 {
@@ -312,8 +328,10 @@ void drevInventory_SelectSkill(drevThingRec* thing, int bin)
         Select(thing, bin, &player->curSkill, &drevInventory_input.bSkillInUse);
 }
 
+namespace {
+
 // A current skill that is no longer available gives way to the next one.
-static void RefreshCurSkill(drevThingRec* thing, drevPlayerRec* player)
+void RefreshCurSkill(drevThingRec* thing, drevPlayerRec* player)
 {
     if (player->curSkill != 0 && !IsAvailable(thing, player->curSkill)) {
         int next = drevInventory_NextInGroup(thing, player->curSkill, DREVBIN_SKILL);
@@ -321,7 +339,7 @@ static void RefreshCurSkill(drevThingRec* thing, drevPlayerRec* player)
     }
 }
 
-static void StepSkill(drevThingRec* thing, int step, int senderType)
+void StepSkill(drevThingRec* thing, int step, int senderType)
 {
     drevPlayerRec* player = PlayerOf(thing);
     if (!player)
@@ -341,6 +359,8 @@ static void StepSkill(drevThingRec* thing, int step, int senderType)
     }
 }
 
+} // namespace
+
 void drevInventory_NextSkill(drevThingRec* thing) { StepSkill(thing, 1, SENDER_BIN); }
 void drevInventory_PrevSkill(drevThingRec* thing) { StepSkill(thing, -1, SENDER_NONE); }
 
@@ -359,20 +379,22 @@ int drevInventory_GetCurSkill(drevThingRec* thing)
     return player->curSkill;
 }
 
-static int OwnGetCurWeapon(drevThingRec* thing)
+namespace {
+
+int OwnGetCurWeapon(drevThingRec* thing)
 {
     drevPlayerRec* player = PlayerOf(thing);
     return player ? player->curWeapon : 0;
 }
 
-static void OwnSetCurWeapon(drevThingRec* thing, int bin)
+void OwnSetCurWeapon(drevThingRec* thing, int bin)
 {
     drevPlayerRec* player = PlayerOf(thing);
     if (player && BinInRange(bin))
         player->curWeapon = bin;
 }
 
-static int OwnWeaponToBin(int weapon)
+int OwnWeaponToBin(int weapon)
 {
     if (weapon < 0)
         return -1;
@@ -382,7 +404,7 @@ static int OwnWeaponToBin(int weapon)
     return -1;
 }
 
-static int OwnBinToWeapon(int bin)
+int OwnBinToWeapon(int bin)
 {
     if (!BinInRange(bin) || !(drevInventory_aBinDefs[bin].flags & DREVBIN_WEAPON))
         return -1;
@@ -395,8 +417,8 @@ static int OwnBinToWeapon(int bin)
 
 // ---- Damage, death and level resets ----------------------------------------------------
 
-static float OwnFilterDamage(drevThingRec* thing, int sourceType, int sourceIndex, int message, int flagMask,
-                             float damage, uint32_t damageType, int, int)
+float OwnFilterDamage(drevThingRec* thing, int sourceType, int sourceIndex, int message, int flagMask,
+                      float damage, uint32_t damageType, int, int)
 {
     if (!PlayerOf(thing))
         return damage;
@@ -412,6 +434,8 @@ static float OwnFilterDamage(drevThingRec* thing, int sourceType, int sourceInde
     }
     return damage;
 }
+
+} // namespace
 
 void drevInventory_SendKilled(drevThingRec* thing, drevThingRec* killer)
 {
@@ -443,7 +467,9 @@ void drevInventory_DeathReset(drevThingRec* thing)
 
 void drevInventory_RequestFullReset() { drevInventory_input.bFullReset = 1; }
 
-static void LevelReset(drevThingRec* thing)
+namespace {
+
+void LevelReset(drevThingRec* thing)
 {
     drevPlayerRec* player = PlayerOf(thing);
     if (!player)
@@ -471,6 +497,8 @@ static void LevelReset(drevThingRec* thing)
     drevInventory_input.bItemTouched = 0;
     drevInventory_input.bSkillTouched = 0;
 }
+
+} // namespace
 
 void drevInventory_LevelReset(drevThingRec* thing) { drevInventory_calls.levelReset(thing); }
 
@@ -542,11 +570,15 @@ int drevInventory_GetCurWeapon(drevThingRec* thing) { return drevInventory_calls
 
 void drevInventory_AddBinFlags(drevThingRec* thing, int bin, uint32_t flags) { OwnAddBinFlags(thing, bin, flags); }
 
-static drevCogRec* OwnGetBinCog(drevThingRec* thing, int bin)
+namespace {
+
+drevCogRec* OwnGetBinCog(drevThingRec* thing, int bin)
 {
     drevBinDef* def = drevInventory_GetBinDef(thing, bin);
     return def ? def->cog : nullptr;
 }
+
+} // namespace
 
 float drevInventory_ChangeBinAmount(drevThingRec* thing, int bin, float delta)
 {

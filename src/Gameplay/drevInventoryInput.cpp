@@ -29,30 +29,32 @@ enum : int {
 };
 enum : int { EVENT_ITEM = 10, EVENT_SKILL = 11, EVENT_USE_ITEM = 12, EVENT_USE_SKILL = 13 };
 
-static drevInventoryInputState& In() { return drevInventory_input; }
+namespace {
 
-static bool Usable(drevThingRec* thing, int bin)
+drevInventoryInputState& In() { return drevInventory_input; }
+
+bool Usable(drevThingRec* thing, int bin)
 {
     drevBinDef* def = drevInventory_GetBinDef(thing, bin);
     return def && def->cog && drevInventory_IsAvailable(thing, bin);
 }
 
-static void Send(drevThingRec* thing, int bin, int message, int senderType)
+void Send(drevThingRec* thing, int bin, int message, int senderType)
 {
     drevBinDef* def = drevInventory_GetBinDef(thing, bin);
     if (def && def->cog)
         drevCog_SendMessage(def->cog, message, senderType, bin, SOURCE_THING, thing->index, 0);
 }
 
-static bool RepeatDue(drevThingRec* thing, int bin)
+bool RepeatDue(drevThingRec* thing, int bin)
 {
     drevBinState* s = drevInventory_GetBinState(thing, bin);
     return s && s->nextRepeatTime <= drevClock.totalSecs;
 }
 
-static bool Allowed(int event, int intArg, float flexArg) { return drevCog_SendPlayerAction(event, intArg, flexArg); }
+bool Allowed(int event, int intArg, float flexArg) { return drevCog_SendPlayerAction(event, intArg, flexArg); }
 
-static void ReleaseAll(drevThingRec* thing)
+void ReleaseAll(drevThingRec* thing)
 {
     for (drevHotkeySlot& slot : drevInventory_aHotkeys) {
         if (!slot.bInUse || !slot.bDown)
@@ -79,7 +81,7 @@ static void ReleaseAll(drevThingRec* thing)
 }
 
 // USEINV and USESKILL: hold to use the current item or skill.
-static void UseKey(drevThingRec* thing, int function, int event, int bin, int32_t* mark, int32_t* inUse)
+void UseKey(drevThingRec* thing, int function, int event, int bin, int32_t* mark, int32_t* inUse)
 {
     if (!drevControl_ReadKey(function, nullptr)) {
         if (*mark)
@@ -102,7 +104,7 @@ static void UseKey(drevThingRec* thing, int function, int event, int bin, int32_
         Send(thing, bin, DREVCOG_MSG_ACTIVATED, SENDER_BIN);
 }
 
-static void HotkeyUp(drevThingRec* thing, drevHotkeySlot& slot, uint32_t defFlags)
+void HotkeyUp(drevThingRec* thing, drevHotkeySlot& slot, uint32_t defFlags)
 {
     slot.bDown = 0;
     bool bCurrent = false;
@@ -117,7 +119,7 @@ static void HotkeyUp(drevThingRec* thing, drevHotkeySlot& slot, uint32_t defFlag
         Send(thing, slot.bin, DREVCOG_MSG_DEACTIVATED, SENDER_NONE);
 }
 
-static void HotkeyDown(drevThingRec* thing, drevHotkeySlot& slot, uint32_t defFlags)
+void HotkeyDown(drevThingRec* thing, drevHotkeySlot& slot, uint32_t defFlags)
 {
     slot.bDown = 1;
     In().bHotkeyTouched = 1;
@@ -138,7 +140,7 @@ static void HotkeyDown(drevThingRec* thing, drevHotkeySlot& slot, uint32_t defFl
         Send(thing, bin, DREVCOG_MSG_ACTIVATED, SENDER_BIN);
 }
 
-static void Hotkeys(drevThingRec* thing)
+void Hotkeys(drevThingRec* thing)
 {
     for (int k = 0; k < DREVINVENTORY_NUM_HOTKEYS; k++) {
         drevHotkeySlot& slot = drevInventory_aHotkeys[k];
@@ -159,14 +161,14 @@ static void Hotkeys(drevThingRec* thing)
     }
 }
 
-static int Presses(int function)
+int Presses(int function)
 {
     int count = 0;
     drevControl_ReadKey(function, &count);
     return count;
 }
 
-static void StepItem(drevThingRec* thing, int step)
+void StepItem(drevThingRec* thing, int step)
 {
     int cur = drevInventory_GetCurItem(thing);
     int next = step > 0 ? drevInventory_NextInGroup(thing, cur, DREVBIN_ITEM)
@@ -175,7 +177,7 @@ static void StepItem(drevThingRec* thing, int step)
     In().bItemTouched = 1;
 }
 
-static void GroupKeys(drevThingRec* thing)
+void GroupKeys(drevThingRec* thing)
 {
     for (int n = Presses(FN_NEXTINV); n > 0; n--)
         if (Allowed(EVENT_ITEM, 1, 1.0f))
@@ -194,6 +196,8 @@ static void GroupKeys(drevThingRec* thing)
             In().bSkillTouched = 1;
         }
 }
+
+} // namespace
 
 int drevInventory_InputHandler(drevThingRec* thing, float)
 {
@@ -224,7 +228,9 @@ drevBackpack* drevInventory_GetBackpack(drevThingRec* backpack)
     return reinterpret_cast<drevBackpack*>(reinterpret_cast<uint8_t*>(&backpack->item) + BACKPACK_OFFSET);
 }
 
-static void Collect(drevThingRec* thing, drevBackpack* pack, int first, int last)
+namespace {
+
+void Collect(drevThingRec* thing, drevBackpack* pack, int first, int last)
 {
     for (int bin = first; bin <= last && pack->count < DREVINVENTORY_BACKPACK_SIZE; bin++) {
         uint32_t flags = drevInventory_aBinDefs[bin].flags;
@@ -233,6 +239,8 @@ static void Collect(drevThingRec* thing, drevBackpack* pack, int first, int last
             pack->aEntries[pack->count++] = {(int16_t)bin, amount};
     }
 }
+
+} // namespace
 
 drevThingRec* drevInventory_CreateBackpackImpl(drevThingRec* thing)
 {
@@ -255,15 +263,17 @@ drevThingRec* drevInventory_CreateBackpackImpl(drevThingRec* thing)
     return pack;
 }
 
+namespace {
+
 // A count from a peer or a saved game is never trusted past the 16 entries.
-static int EntryCount(const drevBackpack* pack)
+int EntryCount(const drevBackpack* pack)
 {
     if (!pack || pack->count < 0)
         return 0;
     return pack->count > DREVINVENTORY_BACKPACK_SIZE ? DREVINVENTORY_BACKPACK_SIZE : pack->count;
 }
 
-static void OwnPickupBackpack(drevThingRec* thing, drevThingRec* backpack)
+void OwnPickupBackpack(drevThingRec* thing, drevThingRec* backpack)
 {
     drevBackpack* pack = drevInventory_GetBackpack(backpack);
     int n = EntryCount(pack);
@@ -277,17 +287,23 @@ static void OwnPickupBackpack(drevThingRec* thing, drevThingRec* backpack)
     }
 }
 
+} // namespace
+
 int drevInventory_NthBackpackBinImpl(drevThingRec* backpack, int n)
 {
     drevBackpack* pack = drevInventory_GetBackpack(backpack);
     return n >= 0 && n < EntryCount(pack) ? pack->aEntries[n].bin : -1;
 }
 
-static float OwnNthBackpackValue(drevThingRec* backpack, int n)
+namespace {
+
+float OwnNthBackpackValue(drevThingRec* backpack, int n)
 {
     drevBackpack* pack = drevInventory_GetBackpack(backpack);
     return n >= 0 && n < EntryCount(pack) ? pack->aEntries[n].amount : -1.0f;
 }
+
+} // namespace
 
 int drevInventory_NumBackpackItemsImpl(drevThingRec* backpack)
 {

@@ -18,12 +18,18 @@
 #include "World/drevWorld.h"
 
 drevMapDrawHooks drevMap_draw = {rendPrim2D_DrawLine, rendPrim2D_DrawCircle, rendPrim3D_DrawCircle};
-static int OwnGetThingTeam(const drevThingRec* thing)
+
+namespace {
+
+int OwnGetThingTeam(const drevThingRec* thing)
 {
     if (!thing || thing->type != DREVTHING_PLAYER || !thing->actor.player)
         return -1;
     return thing->actor.player->team;
 }
+
+} // namespace
+
 int drevMap_GetThingTeam(const drevThingRec* thing) { return drevOverlayMap_calls.getThingTeam(thing); }
 
 constexpr drevOverlayMapCalls drevOverlayMap_defaultCalls = {
@@ -336,7 +342,12 @@ void drevOverlayMap_Close()
     drevOverlayMap_bOpen = 0;
 }
 
-static void OwnToggle() { drevOverlayMap_bVisible = !drevOverlayMap_bVisible; }
+namespace {
+
+void OwnToggle() { drevOverlayMap_bVisible = !drevOverlayMap_bVisible; }
+
+} // namespace
+
 void drevOverlayMap_Toggle() { OwnToggle(); }
 
 void drevOverlayMap_ZoomIn()

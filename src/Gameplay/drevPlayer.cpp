@@ -405,7 +405,9 @@ void drevPlayer_SetSectorTint(float red, float green, float blue)
                           Clamp(blue, 0.0f, 1.0f));
 }
 
-static void Killed(drevThingRec* thing, drevThingRec* killer)
+namespace {
+
+void Killed(drevThingRec* thing, drevThingRec* killer)
 {
     if (!thing)
         return;
@@ -421,6 +423,8 @@ static void Killed(drevThingRec* thing, drevThingRec* killer)
     if (thing == drevPlayer_pLocalThing)
         drevControl_respawnDelayEnd = drevClock.totalMs + kRespawnDelayMs;
 }
+
+} // namespace
 
 void drevPlayer_Die(drevThingRec* thing)
 {
@@ -463,7 +467,9 @@ void drevPlayer_RespawnOrRestore(drevThingRec* thing)
     thing->lifetimeMs = 0;
 }
 
-static int SameTeam(const drevThingRec* a, const drevThingRec* b)
+namespace {
+
+int SameTeam(const drevThingRec* a, const drevThingRec* b)
 {
     if (!(drevMulti_modeFlags & 0x1) || !a || !b || a == b || a->type != DREVTHING_PLAYER ||
         b->type != DREVTHING_PLAYER || !a->actor.player || !b->actor.player)
@@ -472,7 +478,7 @@ static int SameTeam(const drevThingRec* a, const drevThingRec* b)
     return ta != 0 && ta == b->actor.player->team ? 1 : 0;
 }
 
-static int OwnFindByName(const char16_t* name)
+int OwnFindByName(const char16_t* name)
 {
     if (!name)
         return -1;
@@ -481,9 +487,14 @@ static int OwnFindByName(const char16_t* name)
             return i;
     return -1;
 }
+
+} // namespace
+
 int drevPlayer_FindByName(const char16_t* name) { return drevPlayer_calls.findByName(name); }
 
-static int OwnGetSlotInfo(int playerNum, const char16_t** name, uint32_t* flags, int* netId)
+namespace {
+
+int OwnGetSlotInfo(int playerNum, const char16_t** name, uint32_t* flags, int* netId)
 {
     if (playerNum < 0 || playerNum >= drevPlayer_numPlayers || playerNum >= DREVPLAYER_MAX)
         return 0;
@@ -496,6 +507,9 @@ static int OwnGetSlotInfo(int playerNum, const char16_t** name, uint32_t* flags,
         *netId = p.netId;
     return 1;
 }
+
+} // namespace
+
 int drevPlayer_GetSlotInfo(int playerNum, const char16_t** name, uint32_t* flags, int* netId)
 {
     return drevPlayer_calls.getSlotInfo(playerNum, name, flags, netId);
@@ -523,11 +537,15 @@ int drevPlayer_GetPlayerNum(const drevThingRec* thing)
     return -1;
 }
 
-static int GetNetId(const drevThingRec* thing)
+namespace {
+
+int GetNetId(const drevThingRec* thing)
 {
     int playerNum = drevPlayer_GetPlayerNum(thing);
     return playerNum < 0 ? -1 : drevPlayer_aPlayers[playerNum].netId;
 }
+
+} // namespace
 
 void drevPlayer_Killed(drevThingRec* playerThing, drevThingRec* killer)
 {

@@ -161,7 +161,9 @@ void Jump(drevThingRec* thing, float factor)
 
 void drevPlayerAction_Jump(drevThingRec* thing, float factor) { drevPlayerAction_calls.jump(thing, factor); }
 
-static void OwnWarpToStart(drevThingRec* thing, int startNumber)
+namespace {
+
+void OwnWarpToStart(drevThingRec* thing, int startNumber)
 {
     // The console's "jump 0" asks for start -1: a negative start is as absent as one past the count.
     if (!thing || startNumber < 0 || startNumber >= drevPlayer_numPlayers || startNumber >= DREVPLAYER_MAX)
@@ -179,6 +181,9 @@ static void OwnWarpToStart(drevThingRec* thing, int startNumber)
         drevPhysics_FindFloor(thing, 1);
     }
 }
+
+} // namespace
+
 void drevPlayerAction_WarpToStart(drevThingRec* thing, int startNumber)
 {
     drevPlayerAction_calls.warpToStart(thing, startNumber);

@@ -235,13 +235,15 @@ void WalkRay(drevThingRec* weapon, bool bWandering)
 
 // ---- Template parameters ---------------------------------------------------------------
 
-static int WeaponHex(const stdTextFileArg* t, uint32_t* out)
+namespace {
+
+int WeaponHex(const stdTextFileArg* t, uint32_t* out)
 {
     drevThing_ParamHex(t, out);
     return 1;
 }
 
-static int OwnParseParam(const stdTextFileArg* t, drevThingRec* thing, int id)
+int OwnParseParam(const stdTextFileArg* t, drevThingRec* thing, int id)
 {
     drevThingWeapon* w = &thing->weapon;
     switch (id) {
@@ -276,12 +278,16 @@ static int OwnParseParam(const stdTextFileArg* t, drevThingRec* thing, int id)
     }
 }
 
+} // namespace
+
 // ---- Tick, rays, expiry and damage -----------------------------------------------------
 
 void drevWeapon_FireRay(drevThingRec* weapon) { WalkRay(weapon, false); }
 void drevWeapon_FireWanderingRay(drevThingRec* weapon) { WalkRay(weapon, true); }
 
-static void Tick(drevThingRec* weapon, float frameSecs)
+namespace {
+
+void Tick(drevThingRec* weapon, float frameSecs)
 {
     drevThingWeapon& w = weapon->weapon;
     if (w.typeFlags & DREVWEAPON_WANDERING_RAY) {
@@ -300,6 +306,8 @@ static void Tick(drevThingRec* weapon, float frameSecs)
     if ((w.typeFlags & DREVWEAPON_NOISY) && ((uint32_t)weapon->index + drevMain_frameCount) % 8 == 0)
         drevAIAwareness_PostEvent(weapon->sector, &weapon->position, AWARE_FLIGHT, 2.0f, weapon);
 }
+
+} // namespace
 
 void drevWeapon_ExpireImpl(drevThingRec* weapon)
 {
@@ -324,12 +332,14 @@ void drevWeapon_Damaged(drevThingRec* weapon, drevThingRec* source, float damage
 
 // ---- Hits ------------------------------------------------------------------------------
 
-static bool MayBounce(drevThingRec* weapon)
+namespace {
+
+bool MayBounce(drevThingRec* weapon)
 {
     return weapon->weapon.bounceCount++ < (uint32_t)MAX_BOUNCES;
 }
 
-static void StickTo(drevThingRec* weapon, drevThingRec* target)
+void StickTo(drevThingRec* weapon, drevThingRec* target)
 {
     drevPhysics_ResetMotion(weapon);
     drevThing_AttachToThing(weapon, target);
@@ -337,7 +347,7 @@ static void StickTo(drevThingRec* weapon, drevThingRec* target)
     weapon->physics.physflags |= PHYS_HELD;
 }
 
-static int HitActor(drevThingRec* weapon, drevThingRec* other, drevCollideHit* hit, int bReverse)
+int HitActor(drevThingRec* weapon, drevThingRec* other, drevCollideHit* hit, int bReverse)
 {
     drevThingWeapon& w = weapon->weapon;
     bool bLocalReady = other != drevPlayer_pLocalThing || drevWeapon_state.nextFireTime <= drevClock.totalSecs;
@@ -358,6 +368,8 @@ static int HitActor(drevThingRec* weapon, drevThingRec* other, drevCollideHit* h
     }
     return 1;
 }
+
+} // namespace
 
 int drevWeapon_HitThing(drevThingRec* weapon, drevThingRec* other, drevCollideHit* hit, int bReverse)
 {
@@ -411,7 +423,9 @@ int drevWeapon_HitThing(drevThingRec* weapon, drevThingRec* other, drevCollideHi
     return drevCollide_DefaultThingResponse(weapon, other, hit, bReverse);
 }
 
-static void TrackShot(drevSurfaceRec* surface)
+namespace {
+
+void TrackShot(drevSurfaceRec* surface)
 {
     const rendMaterial* material = surface->face.material;
     char line[256];
@@ -419,6 +433,8 @@ static void TrackShot(drevSurfaceRec* surface)
              surface->sector ? (int)surface->sector->index : -1, material ? material->name : "none");
     drevConsole_Print(line);
 }
+
+} // namespace
 
 int drevWeapon_HitSurface(drevThingRec* weapon, drevSurfaceRec* surface, drevCollideHit* hit)
 {

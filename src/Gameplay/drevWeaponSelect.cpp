@@ -26,31 +26,35 @@ static constexpr int NUM_CYCLE = 20;
 enum : int { FN_FIRE1 = 10, FN_FIRE2 = 11, FN_SELECT1 = 13, FN_SELECT0 = 22, FN_NEXTWEAPON = 28, FN_PREVWEAPON = 29 };
 enum : int { EVENT_FIRE = 3, EVENT_WEAPON = 7 };
 
-static drevWeaponFiringState& St() { return drevWeapon_state; }
-static float Now() { return drevClock.totalSecs; }
+namespace {
 
-static drevCogRec* WeaponCog(drevThingRec* thing, int bin)
+drevWeaponFiringState& St() { return drevWeapon_state; }
+float Now() { return drevClock.totalSecs; }
+
+drevCogRec* WeaponCog(drevThingRec* thing, int bin)
 {
     drevBinDef* def = drevInventory_GetBinDef(thing, bin);
     return def && (def->flags & DREVBIN_WEAPON) ? def->cog : nullptr;
 }
 
-static void SendTo(drevThingRec* thing, drevCogRec* cog, int message, int senderIndex)
+void SendTo(drevThingRec* thing, drevCogRec* cog, int message, int senderIndex)
 {
     if (cog)
         drevCog_SendMessage(cog, message, SENDER_BIN, senderIndex, SOURCE_THING, thing->index, 0);
 }
 
-static void SendToCurrent(drevThingRec* thing, int message, int senderIndex)
+void SendToCurrent(drevThingRec* thing, int message, int senderIndex)
 {
     SendTo(thing, WeaponCog(thing, drevInventory_GetCurWeapon(thing)), message, senderIndex);
 }
 
-static float Ask(drevThingRec* thing, drevCogRec* cog, int senderType, int senderIndex)
+float Ask(drevThingRec* thing, drevCogRec* cog, int senderType, int senderIndex)
 {
     return drevInventory_AskCog(cog, DREVCOG_MSG_AUTOSELECT, senderType, senderIndex, SOURCE_THING, thing->index, 0,
                                 0.0f, 0.0f, 0.0f, 0.0f);
 }
+
+} // namespace
 
 // ---- Settings --------------------------------------------------------------------------
 
@@ -84,8 +88,10 @@ int drevWeapon_WriteSettings()
     return 1;
 }
 
+namespace {
+
 // "key value": the key as the reader hands it (lower case), a decimal value.
-static bool ReadSettingLine(const char* name, int32_t* out)
+bool ReadSettingLine(const char* name, int32_t* out)
 {
     if (!stdTextFile_ReadLine())
         return false;
@@ -105,6 +111,8 @@ static bool ReadSettingLine(const char* name, int32_t* out)
     return true;
 }
 
+} // namespace
+
 int drevWeapon_ReadSettings()
 {
     for (const SettingLine& line : kSettingLines) {
@@ -119,7 +127,9 @@ int drevWeapon_ReadSettings()
 
 // ---- Firing state ----------------------------------------------------------------------
 
-static void ResetLevel()
+namespace {
+
+void ResetLevel()
 {
     drevWeaponFiringState& s = St();
     s.pendingWeapon = -1;
@@ -133,6 +143,8 @@ static void ResetLevel()
     s.mountWaitEnd = 0.0f;
     s.bActivateAfterMount = 0;
 }
+
+} // namespace
 
 // Only the firing state's start values; the level reset leaves the weapon
 // number and the slot memory as they are.
@@ -148,7 +160,9 @@ static struct FiringStateInit {
 
 void drevWeapon_ResetLevel() { drevWeapon_calls.resetLevel(); }
 
-static int OwnSelect(drevThingRec* thing, int bin, int mark)
+namespace {
+
+int OwnSelect(drevThingRec* thing, int bin, int mark)
 {
     drevBinState* state = drevInventory_GetBinState(thing, bin);
     drevBinDef* def = drevInventory_GetBinDef(thing, bin);
@@ -176,6 +190,8 @@ static int OwnSelect(drevThingRec* thing, int bin, int mark)
     St().curWeaponNum = drevInventory_BinToWeapon(bin);
     return 1;
 }
+
+} // namespace
 
 void drevWeapon_PlayerTick(drevThingRec* thing, float)
 {
@@ -206,9 +222,11 @@ void drevWeapon_PlayerTick(drevThingRec* thing, float)
     }
 }
 
-static bool ModeInRange(int mode) { return mode == 0 || mode == 1; }
+namespace {
 
-static void OwnActivate(drevThingRec* thing, drevCogRec* cog, float fireWait, int mode)
+bool ModeInRange(int mode) { return mode == 0 || mode == 1; }
+
+void OwnActivate(drevThingRec* thing, drevCogRec* cog, float fireWait, int mode)
 {
     if (!ModeInRange(mode))
         return;
@@ -226,7 +244,7 @@ static void OwnActivate(drevThingRec* thing, drevCogRec* cog, float fireWait, in
     }
 }
 
-static float OwnDeactivate(drevThingRec*, drevCogRec*, int mode)
+float OwnDeactivate(drevThingRec*, drevCogRec*, int mode)
 {
     if (!ModeInRange(mode))
         return 0.0f;
@@ -243,7 +261,7 @@ static float OwnDeactivate(drevThingRec*, drevCogRec*, int mode)
     return result;
 }
 
-static void OwnSetFireWait(drevThingRec*, float seconds)
+void OwnSetFireWait(drevThingRec*, float seconds)
 {
     if (seconds != -1.0f) {
         St().fireWait = seconds;
@@ -254,9 +272,11 @@ static void OwnSetFireWait(drevThingRec*, float seconds)
     }
 }
 
-static void OwnSetMountWait(drevThingRec*, float seconds) { St().mountWaitEnd = Now() + seconds; }
-static void OwnSetFireRate(drevThingRec*, float seconds) { St().fireWait = seconds; }
-static int OwnGetCurMode() { return St().curMode; }
+void OwnSetMountWait(drevThingRec*, float seconds) { St().mountWaitEnd = Now() + seconds; }
+void OwnSetFireRate(drevThingRec*, float seconds) { St().fireWait = seconds; }
+int OwnGetCurMode() { return St().curMode; }
+
+} // namespace
 
 void drevWeapon_DeactivateCurMode(drevThingRec* thing)
 {
@@ -264,7 +284,9 @@ void drevWeapon_DeactivateCurMode(drevThingRec* thing)
         SendToCurrent(thing, DREVCOG_MSG_DEACTIVATED, St().curMode);
 }
 
-static int OwnAutoSelect(drevThingRec* thing, float value)
+namespace {
+
+int OwnAutoSelect(drevThingRec* thing, float value)
 {
     int best = -1;
     float bestAnswer = -1.0f;
@@ -281,7 +303,7 @@ static int OwnAutoSelect(drevThingRec* thing, float value)
     return best;
 }
 
-static float OwnGetPriority(drevThingRec* thing, int bin, float value)
+float OwnGetPriority(drevThingRec* thing, int bin, float value)
 {
     drevCogRec* cog = WeaponCog(thing, bin);
     return cog ? Ask(thing, cog, SENDER_BIN, (int)value) : -1.0f;
@@ -289,21 +311,21 @@ static float OwnGetPriority(drevThingRec* thing, int bin, float value)
 
 // ---- Cycling ---------------------------------------------------------------------------
 
-static int NextNumber(int n)
+int NextNumber(int n)
 {
     if (n >= NUM_CYCLE)
         return 1;
     return n > 10 ? n - 9 : n + 10;
 }
 
-static int PrevNumber(int n)
+int PrevNumber(int n)
 {
     if (n <= 1)
         return NUM_CYCLE;
     return n > 10 ? n - 10 : n + 9;
 }
 
-static bool Cyclable(drevThingRec* thing, int bin)
+bool Cyclable(drevThingRec* thing, int bin)
 {
     drevBinState* s = drevInventory_GetBinState(thing, bin);
     drevCogRec* cog = WeaponCog(thing, bin);
@@ -312,7 +334,7 @@ static bool Cyclable(drevThingRec* thing, int bin)
     return Ask(thing, cog, SENDER_NONE, 0) != -1.0f;
 }
 
-static void Cycle(drevThingRec* thing, int (*step)(int), bool bSkipMissing)
+void Cycle(drevThingRec* thing, int (*step)(int), bool bSkipMissing)
 {
     int n = St().curWeaponNum;
     if (n < 1 || n > NUM_CYCLE)
@@ -332,20 +354,24 @@ static void Cycle(drevThingRec* thing, int (*step)(int), bool bSkipMissing)
     }
 }
 
+} // namespace
+
 void drevWeapon_NextWeapon(drevThingRec* thing) { Cycle(thing, NextNumber, false); }
 void drevWeapon_PrevWeapon(drevThingRec* thing) { Cycle(thing, PrevNumber, true); }
 
 // ---- The control handler ---------------------------------------------------------------
 
-static bool Allowed(int event, int intArg, float flexArg) { return drevCog_SendPlayerAction(event, intArg, flexArg); }
+namespace {
 
-static bool Holds(drevThingRec* thing, int number)
+bool Allowed(int event, int intArg, float flexArg) { return drevCog_SendPlayerAction(event, intArg, flexArg); }
+
+bool Holds(drevThingRec* thing, int number)
 {
     int bin = drevInventory_WeaponToBin(number);
     return bin >= 0 && drevInventory_GetBinAmount(thing, bin) != 0.0f && drevInventory_IsAvailable(thing, bin);
 }
 
-static bool SelectNumber(drevThingRec* thing, int number)
+bool SelectNumber(drevThingRec* thing, int number)
 {
     int bin = drevInventory_WeaponToBin(number);
     return bin >= 0 && drevWeapon_Select(thing, bin, 0);
@@ -353,7 +379,7 @@ static bool SelectNumber(drevThingRec* thing, int number)
 
 // SELECTk: the remembered variant of the key, the current weapon giving way
 // to its variant, and the other variant when the first cannot be selected.
-static bool SelectKey(drevThingRec* thing, int n)
+bool SelectKey(drevThingRec* thing, int n)
 {
     int slot = n % 10;
     int curNum = drevInventory_BinToWeapon(drevInventory_GetCurWeapon(thing));
@@ -371,7 +397,7 @@ static bool SelectKey(drevThingRec* thing, int n)
     return SelectNumber(thing, n);
 }
 
-static void FireKey(drevThingRec* thing, int function)
+void FireKey(drevThingRec* thing, int function)
 {
     int m = function - FN_FIRE1;
     int other = 1 - m;
@@ -389,6 +415,8 @@ static void FireKey(drevThingRec* thing, int function)
         SendToCurrent(thing, DREVCOG_MSG_ACTIVATED, m);
     }
 }
+
+} // namespace
 
 int drevWeapon_InputHandler(drevThingRec* thing, float)
 {

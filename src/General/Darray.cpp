@@ -35,13 +35,17 @@ void Darray_Free(Darray* array)
     array->capacity = 0;
 }
 
-static void Darray_FailGrowth(Darray* array)
+namespace {
+
+void Darray_FailGrowth(Darray* array)
 {
     if (array->data)
         stdPlatform_pHS->free(array->data);
     memset(array, 0, sizeof *array);
     stdPlatform_pHS->printError("Ran out of memory reallocating data for Darray.\n");
 }
+
+} // namespace
 
 void* Darray_NewEntry(Darray* array)
 {

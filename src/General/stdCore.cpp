@@ -21,7 +21,11 @@ int stdCore_bFpuValid = 0;
 static char stdCore_aReportBuf[2048];
 static char stdCore_aFilePrintBuf[2048];
 
-static uint16_t stdCore_WithHighByte(uint16_t word, uint8_t high) { return (uint16_t)((word & 0x00ff) | (high << 8)); }
+namespace {
+
+uint16_t stdCore_WithHighByte(uint16_t word, uint8_t high) { return (uint16_t)((word & 0x00ff) | (high << 8)); }
+
+} // namespace
 
 void stdCore_LoadFpuWord(uint16_t word) { platFpu_SetControlWord(word); }
 

@@ -7,8 +7,10 @@
 
 static const platDirHandle kInvalidSearch = -1;
 
+namespace {
+
 // Builds the pattern of a search; 0 when it does not fit the find record.
-static int stdDirectory_BuildPattern(char* out, size_t size, const char* folder, int mode, const char* extension)
+int stdDirectory_BuildPattern(char* out, size_t size, const char* folder, int mode, const char* extension)
 {
     int n;
     if (mode < 0)
@@ -21,6 +23,8 @@ static int stdDirectory_BuildPattern(char* out, size_t size, const char* folder,
         n = snprintf(out, size, "%s\\*.%s", folder, extension ? extension : "");
     return n >= 0 && (size_t)n < size;
 }
+
+} // namespace
 
 stdDirSearch* stdDirectory_BeginSearch(const char* folder, int mode, const char* extension)
 {
@@ -39,8 +43,10 @@ stdDirSearch* stdDirectory_BeginSearch(const char* folder, int mode, const char*
     return search;
 }
 
+namespace {
+
 // Moves the search on by one system entry; 0 when there is none.
-static int stdDirectory_Advance(stdDirSearch* search)
+int stdDirectory_Advance(stdDirSearch* search)
 {
     if (search->hFind == kInvalidSearch)
         return 0;
@@ -56,6 +62,8 @@ static int stdDirectory_Advance(stdDirSearch* search)
     }
     return platDir_FindNext(search->hFind, &search->findData);
 }
+
+} // namespace
 
 int stdDirectory_NextEntry(stdDirSearch* search, stdDirEntry* out)
 {
@@ -131,7 +139,11 @@ int stdDirectory_RemoveFolder(const char* path) { return platDir_RemoveFolder(pa
 
 int stdDirectory_DeleteFile(const char* path) { return platDir_DeleteFile(path); }
 
-static int stdDirectory_IsDotName(const char* name) { return !strcmp(name, ".") || !strcmp(name, ".."); }
+namespace {
+
+int stdDirectory_IsDotName(const char* name) { return !strcmp(name, ".") || !strcmp(name, ".."); }
+
+} // namespace
 
 int stdDirectory_DeleteTree(const char* folder)
 {

@@ -13,7 +13,9 @@ static const int32_t stdHashTable_aPrimes[32] = {
     751, 809, 853, 907, 953, 1009, 1103, 1201, 1301, 1409, 1511, 1601, 1709, 1801, 1901, 1999,
 };
 
-static bool stdHashTable_IsPrime(int64_t n)
+namespace {
+
+bool stdHashTable_IsPrime(int64_t n)
 {
     // No divisor from 2 to n - 2; for the sizes this sees (above 1999) that is
     // the same as none up to the square root.
@@ -24,7 +26,7 @@ static bool stdHashTable_IsPrime(int64_t n)
     return true;
 }
 
-static int32_t stdHashTable_BucketCount(int32_t wanted)
+int32_t stdHashTable_BucketCount(int32_t wanted)
 {
     for (int32_t prime : stdHashTable_aPrimes) {
         if (prime > wanted)
@@ -35,6 +37,8 @@ static int32_t stdHashTable_BucketCount(int32_t wanted)
         n++;
     return n <= INT32_MAX ? (int32_t)n : wanted;
 }
+
+} // namespace
 
 stdHashTableRec* stdHashTable_New(int32_t wantedSize)
 {
@@ -55,10 +59,14 @@ stdHashTableRec* stdHashTable_New(int32_t wantedSize)
     return table;
 }
 
-static stdHashTableNode* stdHashTable_Next(const stdHashTableNode* node)
+namespace {
+
+stdHashTableNode* stdHashTable_Next(const stdHashTableNode* node)
 {
     return reinterpret_cast<stdHashTableNode*>(node->head.next);
 }
+
+} // namespace
 
 void stdHashTable_Free(stdHashTableRec* table)
 {
@@ -79,12 +87,14 @@ int32_t stdHashTable_HashString(const char* key, int32_t numBuckets)
     return index < 0 ? -index : index;
 }
 
-static stdHashTableNode* stdHashTable_Bucket(const stdHashTableRec* table, const char* key)
+namespace {
+
+stdHashTableNode* stdHashTable_Bucket(const stdHashTableRec* table, const char* key)
 {
     return &table->buckets[table->hashFunc(key, table->numBuckets)];
 }
 
-static stdHashTableNode* stdHashTable_FindNode(const stdHashTableRec* table, const char* key)
+stdHashTableNode* stdHashTable_FindNode(const stdHashTableRec* table, const char* key)
 {
     for (stdHashTableNode* node = stdHashTable_Bucket(table, key); node; node = stdHashTable_Next(node)) {
         if (node->key && strcmp(node->key, key) == 0)
@@ -92,6 +102,8 @@ static stdHashTableNode* stdHashTable_FindNode(const stdHashTableRec* table, con
     }
     return nullptr;
 }
+
+} // namespace
 
 int stdHashTable_Insert(stdHashTableRec* table, const char* key, void* value)
 {

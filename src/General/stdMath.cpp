@@ -19,7 +19,9 @@ static const float kArcSinSwitch = 0.70710677f;
 // cosine behind each tangent are rounded to float before dividing.
 static const double kTablePi = 3.1415925;
 
-__attribute__((constructor)) static void stdMath_BuildTables()
+namespace {
+
+__attribute__((constructor)) void stdMath_BuildTables()
 {
     for (int i = 0; i < STDMATH_TABLE_SIZE; i++) {
         double radians = i * 90.0 / STDMATH_TABLE_SIZE * kTablePi / 180.0;
@@ -28,6 +30,8 @@ __attribute__((constructor)) static void stdMath_BuildTables()
     }
     stdMath_aTanTable[STDMATH_TABLE_SIZE / 2] = 1.0f; // tan 45 is stored exact
 }
+
+} // namespace
 
 float stdMath_Floor(float x)
 {
@@ -72,7 +76,11 @@ float stdMath_DeltaAngle(float from, float to)
     return d;
 }
 
-static int stdMath_Quadrant(float x) { return x < 90.0f ? 0 : x < 180.0f ? 1 : x < 270.0f ? 2 : 3; }
+namespace {
+
+int stdMath_Quadrant(float x) { return x < 90.0f ? 0 : x < 180.0f ? 1 : x < 270.0f ? 2 : 3; }
+
+} // namespace
 
 // Table position of f (in table steps from 0 degrees) within quadrant q.
 // Float rounding can put f on the next quadrant's first step (or, for huge
@@ -82,7 +90,9 @@ struct stdMathStep {
     float frac;
 };
 
-static stdMathStep stdMath_TableStep(float f, int quadrant)
+namespace {
+
+stdMathStep stdMath_TableStep(float f, int quadrant)
 {
     const float kFullCircle = 4.0f * STDMATH_TABLE_SIZE;
     int32_t l = f >= 0.0f ? (f < kFullCircle ? platFpu_Truncate(f) : (int32_t)kFullCircle) : -1;
@@ -97,12 +107,14 @@ static stdMathStep stdMath_TableStep(float f, int quadrant)
     return step;
 }
 
-static float stdMath_Lerp(float v0, float v1, float frac) { return v0 + (v1 - v0) * frac; }
+float stdMath_Lerp(float v0, float v1, float frac) { return v0 + (v1 - v0) * frac; }
 
 // P reads the sine table forward, Q mirrored one step short (the sine of
 // 4095 - k steps); both are defined up to k = 4096.
-static float stdMath_P(int k) { return stdMath_aSinTable[std::min(k, kLastEntry)]; }
-static float stdMath_Q(int k) { return k <= kLastEntry ? stdMath_aSinTable[kLastEntry - k] : -stdMath_aSinTable[0]; }
+float stdMath_P(int k) { return stdMath_aSinTable[std::min(k, kLastEntry)]; }
+float stdMath_Q(int k) { return k <= kLastEntry ? stdMath_aSinTable[kLastEntry - k] : -stdMath_aSinTable[0]; }
+
+} // namespace
 
 void stdMath_SinCos(float degrees, float* sine, float* cosine)
 {
@@ -123,8 +135,12 @@ void stdMath_SinCos(float degrees, float* sine, float* cosine)
     }
 }
 
-static float stdMath_TanEven(int k) { return k <= kLastEntry ? stdMath_aTanTable[k] : -stdMath_aTanTable[kLastEntry]; }
-static float stdMath_TanOdd(int k) { return k <= kLastEntry ? -stdMath_aTanTable[kLastEntry - k] : stdMath_aTanTable[0]; }
+namespace {
+
+float stdMath_TanEven(int k) { return k <= kLastEntry ? stdMath_aTanTable[k] : -stdMath_aTanTable[kLastEntry]; }
+float stdMath_TanOdd(int k) { return k <= kLastEntry ? -stdMath_aTanTable[kLastEntry - k] : stdMath_aTanTable[0]; }
+
+} // namespace
 
 float stdMath_Tan(float degrees)
 {
@@ -146,17 +162,19 @@ float stdMath_IntPow(float x, int n)
     return r;
 }
 
-static float stdMath_ArcSinSeries1(float t) { return t + 0.212749f * stdMath_IntPow(t, 3); }
-static float stdMath_ArcSinSeries2(float t)
+namespace {
+
+float stdMath_ArcSinSeries1(float t) { return t + 0.212749f * stdMath_IntPow(t, 3); }
+float stdMath_ArcSinSeries2(float t)
 {
     return t + stdMath_IntPow(t, 3) / 6.0f + 0.105502f * stdMath_IntPow(t, 5);
 }
-static float stdMath_ArcSinSeries3(float t)
+float stdMath_ArcSinSeries3(float t)
 {
     return t + stdMath_IntPow(t, 3) / 6.0f + 0.075f * stdMath_IntPow(t, 5) + 0.066797f * stdMath_IntPow(t, 7);
 }
 
-static float stdMath_ArcSinWith(float s, float (*series)(float))
+float stdMath_ArcSinWith(float s, float (*series)(float))
 {
     float t = std::fabs(s);
     float angle;
@@ -169,26 +187,30 @@ static float stdMath_ArcSinWith(float s, float (*series)(float))
     return s < 0.0f ? -angle : angle;
 }
 
+} // namespace
+
 float stdMath_ArcSin1(float sine) { return stdMath_ArcSinWith(sine, stdMath_ArcSinSeries1); }
 float stdMath_ArcSin2(float sine) { return stdMath_ArcSinWith(sine, stdMath_ArcSinSeries2); }
 float stdMath_ArcSin3(float sine) { return stdMath_ArcSinWith(sine, stdMath_ArcSinSeries3); }
 
-static float stdMath_ArcTanSeries1(float g) { return g - 0.22629f * stdMath_IntPow(g, 3); }
-static float stdMath_ArcTanSeries2(float g)
+namespace {
+
+float stdMath_ArcTanSeries1(float g) { return g - 0.22629f * stdMath_IntPow(g, 3); }
+float stdMath_ArcTanSeries2(float g)
 {
     return g - stdMath_IntPow(g, 3) / 3.0f + 0.12366f * stdMath_IntPow(g, 5);
 }
-static float stdMath_ArcTanSeries3(float g)
+float stdMath_ArcTanSeries3(float g)
 {
     return g - stdMath_IntPow(g, 3) / 3.0f + stdMath_IntPow(g, 5) / 5.0f - 0.08392f * stdMath_IntPow(g, 7);
 }
-static float stdMath_ArcTanSeries4(float g)
+float stdMath_ArcTanSeries4(float g)
 {
     return g - stdMath_IntPow(g, 3) / 3.0f + stdMath_IntPow(g, 5) / 5.0f - stdMath_IntPow(g, 7) / 7.0f +
            0.063235f * stdMath_IntPow(g, 9);
 }
 
-static float stdMath_ArcTanWith(float a, float b, float (*series)(float))
+float stdMath_ArcTanWith(float a, float b, float (*series)(float))
 {
     if (a == 0.0f && b == 0.0f)
         return 0.0f;
@@ -202,6 +224,8 @@ static float stdMath_ArcTanWith(float a, float b, float (*series)(float))
         angle = 180.0f - angle;
     return b >= 0.0f ? -angle : angle;
 }
+
+} // namespace
 
 float stdMath_ArcTan1(float a, float b) { return stdMath_ArcTanWith(a, b, stdMath_ArcTanSeries1); }
 float stdMath_ArcTan2(float a, float b) { return stdMath_ArcTanWith(a, b, stdMath_ArcTanSeries2); }
@@ -232,11 +256,16 @@ int stdMath_FloorDivMod(int a, int b, int* quotient, int* remainder)
 struct stdMathOrdered2 {
     float large, small;
 };
-static stdMathOrdered2 stdMath_Order2(float x, float y)
+
+namespace {
+
+stdMathOrdered2 stdMath_Order2(float x, float y)
 {
     float ax = std::fabs(x), ay = std::fabs(y);
     return ax >= ay ? stdMathOrdered2{ax, ay} : stdMathOrdered2{ay, ax};
 }
+
+} // namespace
 
 float stdMath_Dist2D1(float x, float y)
 {
@@ -262,7 +291,10 @@ float stdMath_Dist2D4(float x, float y)
 struct stdMathOrdered3 {
     float large, middle, small;
 };
-static stdMathOrdered3 stdMath_Order3(float x, float y, float z)
+
+namespace {
+
+stdMathOrdered3 stdMath_Order3(float x, float y, float z)
 {
     float a = std::fabs(x), b = std::fabs(y), c = std::fabs(z);
     if (b > a)
@@ -274,11 +306,13 @@ static stdMathOrdered3 stdMath_Order3(float x, float y, float z)
     return {a, b, c};
 }
 
-static float stdMath_Dist3DWith(float x, float y, float z, float middleWeight)
+float stdMath_Dist3DWith(float x, float y, float z, float middleWeight)
 {
     stdMathOrdered3 o = stdMath_Order3(x, y, z);
     return o.large + middleWeight * o.middle + o.small / 2.0f;
 }
+
+} // namespace
 
 float stdMath_Dist3D1(float x, float y, float z) { return stdMath_Dist3DWith(x, y, z, 0.5f); }
 float stdMath_Dist3D2(float x, float y, float z) { return stdMath_Dist3DWith(x, y, z, 0.3125f); }

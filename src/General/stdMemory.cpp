@@ -26,11 +26,20 @@
 #endif
 #ifdef STD_MEMORY_ASAN
 #include <sanitizer/asan_interface.h>
-static void stdMemory_Poison(void* at, size_t n) { ASAN_POISON_MEMORY_REGION(at, n); }
-static void stdMemory_Unpoison(void* at, size_t n) { ASAN_UNPOISON_MEMORY_REGION(at, n); }
+
+namespace {
+
+void stdMemory_Poison(void* at, size_t n) { ASAN_POISON_MEMORY_REGION(at, n); }
+void stdMemory_Unpoison(void* at, size_t n) { ASAN_UNPOISON_MEMORY_REGION(at, n); }
+
+} // namespace
 #else
-static void stdMemory_Poison(void*, size_t) {}
-static void stdMemory_Unpoison(void*, size_t) {}
+namespace {
+
+void stdMemory_Poison(void*, size_t) {}
+void stdMemory_Unpoison(void*, size_t) {}
+
+} // namespace
 #endif
 
 static_assert(alignof(std::max_align_t) >= stdMemory_kAlign, "heap blocks must come 16-byte aligned");
@@ -44,19 +53,21 @@ stdMemoryPool* stdMemory_GetPool() { return &stdMemory_pool; }
 
 // ---- Block helpers ---------------------------------------------------------
 
-static stdMemoryBlock* stdMemory_BlockAt(void* at) { return static_cast<stdMemoryBlock*>(at); }
+namespace {
 
-static stdMemoryBlock* stdMemory_Offset(stdMemoryBlock* block, ptrdiff_t bytes)
+stdMemoryBlock* stdMemory_BlockAt(void* at) { return static_cast<stdMemoryBlock*>(at); }
+
+stdMemoryBlock* stdMemory_Offset(stdMemoryBlock* block, ptrdiff_t bytes)
 {
     return stdMemory_BlockAt(reinterpret_cast<uint8_t*>(block) + bytes);
 }
 
-static uint32_t stdMemory_SizeOf(const stdMemoryBlock* block) { return block->pool.size & stdMemory_kSizeMask; }
-static bool stdMemory_IsUsed(const stdMemoryBlock* block) { return (block->pool.size & stdMemory_kUsedBit) != 0; }
-static bool stdMemory_IsEnd(const stdMemoryBlock* block) { return block->pool.size == 0; }
-static void* stdMemory_Payload(stdMemoryBlock* block) { return reinterpret_cast<uint8_t*>(block) + stdMemory_kHeaderSize; }
+uint32_t stdMemory_SizeOf(const stdMemoryBlock* block) { return block->pool.size & stdMemory_kSizeMask; }
+bool stdMemory_IsUsed(const stdMemoryBlock* block) { return (block->pool.size & stdMemory_kUsedBit) != 0; }
+bool stdMemory_IsEnd(const stdMemoryBlock* block) { return block->pool.size == 0; }
+void* stdMemory_Payload(stdMemoryBlock* block) { return reinterpret_cast<uint8_t*>(block) + stdMemory_kHeaderSize; }
 
-static void stdMemory_WarnBogus()
+void stdMemory_WarnBogus()
 {
     if (stdPlatform_pHS && stdPlatform_pHS->printWarning)
         stdPlatform_pHS->printWarning("%s", stdMemory_bogusText);
@@ -64,7 +75,7 @@ static void stdMemory_WarnBogus()
 
 // ---- Heap blocks -----------------------------------------------------------
 
-static void* stdMemory_HeapAlloc(size_t size)
+void* stdMemory_HeapAlloc(size_t size)
 {
     if (size > stdMemory_kHeapSizeMask - stdMemory_kHeaderSize)
         return nullptr;
@@ -75,6 +86,8 @@ static void* stdMemory_HeapAlloc(size_t size)
     block->page = nullptr;
     return stdMemory_Payload(block);
 }
+
+} // namespace
 
 // ---- Free-block index -----------------------------------------------------
 
@@ -112,41 +125,44 @@ struct stdMemoryLinks {
 #else
 #define STD_MEMORY_LINK_ACCESS inline
 #endif
-STD_MEMORY_LINK_ACCESS static stdMemoryLinks stdMemory_GetLinks(const stdMemoryBlock* block)
+
+namespace {
+
+STD_MEMORY_LINK_ACCESS stdMemoryLinks stdMemory_GetLinks(const stdMemoryBlock* block)
 {
     return *reinterpret_cast<const stdMemoryLinks*>(reinterpret_cast<const uint8_t*>(block) + stdMemory_kHeaderSize);
 }
-STD_MEMORY_LINK_ACCESS static void stdMemory_SetLinks(stdMemoryBlock* block, stdMemoryLinks links)
+STD_MEMORY_LINK_ACCESS void stdMemory_SetLinks(stdMemoryBlock* block, stdMemoryLinks links)
 {
     *reinterpret_cast<stdMemoryLinks*>(reinterpret_cast<uint8_t*>(block) + stdMemory_kHeaderSize) = links;
 }
 
-static stdMemoryPageIndex* stdMemory_IndexOf(const stdMemoryPage* entry)
+stdMemoryPageIndex* stdMemory_IndexOf(const stdMemoryPage* entry)
 {
     return reinterpret_cast<stdMemoryPageIndex*>(entry->base + stdMemory_kPageSize);
 }
 
-static uint16_t stdMemory_GranuleOf(const stdMemoryPage* entry, const stdMemoryBlock* block)
+uint16_t stdMemory_GranuleOf(const stdMemoryPage* entry, const stdMemoryBlock* block)
 {
     return static_cast<uint16_t>((reinterpret_cast<const uint8_t*>(block) - entry->base) / stdMemory_kAlign);
 }
 
-static stdMemoryBlock* stdMemory_AtGranule(const stdMemoryPage* entry, uint16_t granule)
+stdMemoryBlock* stdMemory_AtGranule(const stdMemoryPage* entry, uint16_t granule)
 {
     return stdMemory_BlockAt(entry->base + granule * stdMemory_kAlign);
 }
 
-static int stdMemory_ClassOf(uint32_t size)
+int stdMemory_ClassOf(uint32_t size)
 {
     int c = static_cast<int>(size / stdMemory_kAlign);
     return c < stdMemory_kLargeClass ? c : stdMemory_kLargeClass;
 }
 
-static void stdMemory_SetBit(uint64_t* bits, int i) { bits[i >> 6] |= 1ull << (i & 63); }
-static void stdMemory_ClearBit(uint64_t* bits, int i) { bits[i >> 6] &= ~(1ull << (i & 63)); }
+void stdMemory_SetBit(uint64_t* bits, int i) { bits[i >> 6] |= 1ull << (i & 63); }
+void stdMemory_ClearBit(uint64_t* bits, int i) { bits[i >> 6] &= ~(1ull << (i & 63)); }
 
 // The lowest set bit at or above from, or -1.
-static int stdMemory_NextBit(const uint64_t* bits, int words, int from)
+int stdMemory_NextBit(const uint64_t* bits, int words, int from)
 {
     int w = from >> 6;
     if (w >= words)
@@ -161,7 +177,7 @@ static int stdMemory_NextBit(const uint64_t* bits, int words, int from)
 }
 
 // The highest set bit, or -1.
-static int stdMemory_LastBit(const uint64_t* bits, int words)
+int stdMemory_LastBit(const uint64_t* bits, int words)
 {
     for (int w = words - 1; w >= 0; w--)
         if (bits[w])
@@ -169,7 +185,7 @@ static int stdMemory_LastBit(const uint64_t* bits, int words)
     return -1;
 }
 
-static void stdMemory_ResetIndex(stdMemoryPageIndex* index)
+void stdMemory_ResetIndex(stdMemoryPageIndex* index)
 {
     memset(index->classBits, 0, sizeof index->classBits);
     memset(index->head, 0xff, sizeof index->head);
@@ -177,7 +193,7 @@ static void stdMemory_ResetIndex(stdMemoryPageIndex* index)
     index->tinyCount = 0;
 }
 
-static void stdMemory_AddFree(stdMemoryPage* entry, stdMemoryBlock* block)
+void stdMemory_AddFree(stdMemoryPage* entry, stdMemoryBlock* block)
 {
     stdMemoryPageIndex* index = stdMemory_IndexOf(entry);
     uint16_t g = stdMemory_GranuleOf(entry, block);
@@ -209,7 +225,7 @@ static void stdMemory_AddFree(stdMemoryPage* entry, stdMemoryBlock* block)
     }
 }
 
-static void stdMemory_RemoveFree(stdMemoryPage* entry, stdMemoryBlock* block)
+void stdMemory_RemoveFree(stdMemoryPage* entry, stdMemoryBlock* block)
 {
     stdMemoryPageIndex* index = stdMemory_IndexOf(entry);
     uint16_t g = stdMemory_GranuleOf(entry, block);
@@ -237,7 +253,7 @@ static void stdMemory_RemoveFree(stdMemoryPage* entry, stdMemoryBlock* block)
 
 // The list of blocks above 4112 bytes, searched for the smallest (best fit)
 // or the biggest (largest block), the first in address order among equals.
-static stdMemoryBlock* stdMemory_PickLarge(const stdMemoryPage* entry, bool biggest)
+stdMemoryBlock* stdMemory_PickLarge(const stdMemoryPage* entry, bool biggest)
 {
     stdMemoryBlock* pick = nullptr;
     uint32_t pickSize = 0;
@@ -255,7 +271,7 @@ static stdMemoryBlock* stdMemory_PickLarge(const stdMemoryPage* entry, bool bigg
 }
 
 // The head of a class's list: its first block in address order.
-static stdMemoryBlock* stdMemory_FirstOfClass(const stdMemoryPage* entry, int c)
+stdMemoryBlock* stdMemory_FirstOfClass(const stdMemoryPage* entry, int c)
 {
     const stdMemoryPageIndex* index = stdMemory_IndexOf(entry);
     if (c == stdMemory_kTinyClass) {
@@ -269,7 +285,7 @@ static stdMemoryBlock* stdMemory_FirstOfClass(const stdMemoryPage* entry, int c)
 
 // ---- Page table ------------------------------------------------------------
 
-static int stdMemory_EntryIndex(const stdMemoryPool* pool, const stdMemoryPage* entry)
+int stdMemory_EntryIndex(const stdMemoryPool* pool, const stdMemoryPage* entry)
 {
     return static_cast<int>(entry - pool->pages);
 }
@@ -278,7 +294,7 @@ static int stdMemory_EntryIndex(const stdMemoryPool* pool, const stdMemoryPage* 
 static_assert(stdMemory_kPageBlocks < 0x8000 && stdMemory_kRoomGroup % 8 == 0);
 
 // The first of count figures (a multiple of 8) that is at least least, or -1.
-static int stdMemory_FirstRoom(const uint16_t* room, int count, uint16_t least)
+int stdMemory_FirstRoom(const uint16_t* room, int count, uint16_t least)
 {
 #ifdef __SSE2__
     const __m128i below = _mm_set1_epi16(static_cast<short>(least - 1));
@@ -296,19 +312,27 @@ static int stdMemory_FirstRoom(const uint16_t* room, int count, uint16_t least)
     return -1;
 }
 
+} // namespace
+
 // Lane `lane` of eight figures replaced by `value`.
 #ifdef __SSE2__
-static __m128i stdMemory_PutLane(__m128i v, __m128i lanes, int lane, uint16_t value)
+namespace {
+
+__m128i stdMemory_PutLane(__m128i v, __m128i lanes, int lane, uint16_t value)
 {
     __m128i here = _mm_cmpeq_epi16(lanes, _mm_set1_epi16(static_cast<short>(lane)));
     return _mm_or_si128(_mm_andnot_si128(here, v), _mm_and_si128(here, _mm_set1_epi16(static_cast<short>(value))));
 }
+
+} // namespace
 #endif
+
+namespace {
 
 // Records an entry's largest free payload, and its group's greatest. The
 // figures are written back as whole vectors: the next search loads them so,
 // and a narrow store under a wide load would stall it.
-static void stdMemory_SetRoom(stdMemoryPool* pool, const stdMemoryPage* entry)
+void stdMemory_SetRoom(stdMemoryPool* pool, const stdMemoryPage* entry)
 {
     int i = stdMemory_EntryIndex(pool, entry);
     int group = i / stdMemory_kRoomGroup;
@@ -343,7 +367,7 @@ static void stdMemory_SetRoom(stdMemoryPool* pool, const stdMemoryPage* entry)
 // The first page with a free block of at least want bytes of payload. A page
 // without any free block has payload 0: a 0-byte request must not pick it,
 // and an entry that never held a page or released it has 0 too.
-static stdMemoryPage* stdMemory_FindRoom(stdMemoryPool* pool, uint32_t want)
+stdMemoryPage* stdMemory_FindRoom(stdMemoryPool* pool, uint32_t want)
 {
     uint16_t least = static_cast<uint16_t>(want ? want : 1);
     int group = stdMemory_FirstRoom(pool->groupRoom, static_cast<int>(std::size(pool->groupRoom)), least);
@@ -354,7 +378,7 @@ static stdMemoryPage* stdMemory_FindRoom(stdMemoryPool* pool, uint32_t want)
 }
 
 // The first entry that holds no page (never held one, or released it).
-static stdMemoryPage* stdMemory_StartPage(stdMemoryPool* pool)
+stdMemoryPage* stdMemory_StartPage(stdMemoryPool* pool)
 {
     int i = 0;
     int words = static_cast<int>(std::size(pool->heldBits));
@@ -389,7 +413,7 @@ static stdMemoryPage* stdMemory_StartPage(stdMemoryPool* pool)
     return &entry;
 }
 
-static void stdMemory_ReleasePage(stdMemoryPool* pool, stdMemoryPage* entry)
+void stdMemory_ReleasePage(stdMemoryPool* pool, stdMemoryPage* entry)
 {
     stdMemory_Unpoison(entry->base, stdMemory_kPageSize);
     free(entry->base);
@@ -401,7 +425,7 @@ static void stdMemory_ReleasePage(stdMemoryPool* pool, stdMemoryPage* entry)
 }
 
 // The free block of largest size above 16 bytes, the first of equals.
-static void stdMemory_FindLargest(stdMemoryPool* pool, stdMemoryPage* entry)
+void stdMemory_FindLargest(stdMemoryPool* pool, stdMemoryPage* entry)
 {
     const stdMemoryPageIndex* index = stdMemory_IndexOf(entry);
     int c = stdMemory_LastBit(index->classBits, static_cast<int>(std::size(index->classBits)));
@@ -417,7 +441,7 @@ static void stdMemory_FindLargest(stdMemoryPool* pool, stdMemoryPage* entry)
 
 // Best fit inside one page: the free block that leaves the smallest rest,
 // the first of equals.
-static stdMemoryBlock* stdMemory_BestFit(stdMemoryPage* entry, uint32_t needed)
+stdMemoryBlock* stdMemory_BestFit(stdMemoryPage* entry, uint32_t needed)
 {
     const stdMemoryPageIndex* index = stdMemory_IndexOf(entry);
     const int words = static_cast<int>(std::size(index->classBits));
@@ -425,7 +449,7 @@ static stdMemoryBlock* stdMemory_BestFit(stdMemoryPage* entry, uint32_t needed)
     return c < 0 ? nullptr : stdMemory_FirstOfClass(entry, c);
 }
 
-static void* stdMemory_TakeBlock(stdMemoryPool* pool, stdMemoryPage* entry, uint32_t needed)
+void* stdMemory_TakeBlock(stdMemoryPool* pool, stdMemoryPage* entry, uint32_t needed)
 {
     stdMemoryBlock* block = stdMemory_BestFit(entry, needed);
     if (!block)
@@ -453,7 +477,7 @@ static void* stdMemory_TakeBlock(stdMemoryPool* pool, stdMemoryPage* entry, uint
 // The block behind a pool header, or null when the header does not describe
 // a used block of one of this pool's pages. Only the header itself and its
 // neighbours inside the verified page are read.
-static stdMemoryBlock* stdMemory_CheckPoolBlock(stdMemoryPool* pool, stdMemoryBlock* block)
+stdMemoryBlock* stdMemory_CheckPoolBlock(stdMemoryPool* pool, stdMemoryBlock* block)
 {
     uintptr_t entryAt = reinterpret_cast<uintptr_t>(block->page);
     uintptr_t tableAt = reinterpret_cast<uintptr_t>(pool->pages);
@@ -484,7 +508,7 @@ static stdMemoryBlock* stdMemory_CheckPoolBlock(stdMemoryPool* pool, stdMemoryBl
     return block;
 }
 
-static void stdMemory_ReleaseBlock(stdMemoryPool* pool, stdMemoryBlock* block)
+void stdMemory_ReleaseBlock(stdMemoryPool* pool, stdMemoryBlock* block)
 {
     stdMemoryPage* entry = block->page;
     uint32_t size = stdMemory_SizeOf(block);
@@ -522,6 +546,8 @@ static void stdMemory_ReleaseBlock(stdMemoryPool* pool, stdMemoryBlock* block)
     entry->largestPayload = merged - stdMemory_kHeaderSize;
     stdMemory_SetRoom(pool, entry);
 }
+
+} // namespace
 
 // ---- The three slots -------------------------------------------------------
 
@@ -614,12 +640,14 @@ static struct {
     stdMemoryDebugBlock* newest;
 } stdMemory_log;
 
-static void* stdMemory_SlotAlloc(size_t size)
+namespace {
+
+void* stdMemory_SlotAlloc(size_t size)
 {
     return stdPlatform_pHS && stdPlatform_pHS->alloc ? stdPlatform_pHS->alloc(size) : stdMemory_Alloc(size);
 }
 
-static void stdMemory_SlotFree(void* block)
+void stdMemory_SlotFree(void* block)
 {
     if (stdPlatform_pHS && stdPlatform_pHS->free)
         stdPlatform_pHS->free(block);
@@ -627,31 +655,33 @@ static void stdMemory_SlotFree(void* block)
         stdMemory_Free(block);
 }
 
-static void* stdMemory_SlotRealloc(void* block, size_t size)
+void* stdMemory_SlotRealloc(void* block, size_t size)
 {
     return stdPlatform_pHS && stdPlatform_pHS->realloc ? stdPlatform_pHS->realloc(block, size)
                                                        : stdMemory_Realloc(block, size);
 }
 
-static uint8_t* stdMemory_DebugPayload(stdMemoryDebugBlock* header) { return reinterpret_cast<uint8_t*>(header + 1); }
+uint8_t* stdMemory_DebugPayload(stdMemoryDebugBlock* header) { return reinterpret_cast<uint8_t*>(header + 1); }
 
-static stdMemoryDebugBlock* stdMemory_DebugHeaderOf(void* block)
+stdMemoryDebugBlock* stdMemory_DebugHeaderOf(void* block)
 {
     return reinterpret_cast<stdMemoryDebugBlock*>(static_cast<uint8_t*>(block) - sizeof(stdMemoryDebugBlock));
 }
 
-static void stdMemory_WriteGuards(stdMemoryDebugBlock* header)
+void stdMemory_WriteGuards(stdMemoryDebugBlock* header)
 {
     header->guard = stdMemory_kGuard;
     memcpy(stdMemory_DebugPayload(header) + header->size, &stdMemory_kGuard, sizeof stdMemory_kGuard);
 }
 
-static void stdMemory_AddLiveBytes(size_t added, size_t removed)
+void stdMemory_AddLiveBytes(size_t added, size_t removed)
 {
     stdMemory_log.liveBytes = stdMemory_log.liveBytes + added - removed;
     if (stdMemory_log.liveBytes > stdMemory_log.peakBytes)
         stdMemory_log.peakBytes = stdMemory_log.liveBytes;
 }
+
+} // namespace
 
 int stdMemory_StartLog()
 {

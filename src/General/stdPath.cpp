@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+namespace {
+
 // Appends text to a terminated buffer, never beyond size-1 characters.
-static void stdPath_Cat(char* buffer, size_t size, const char* text)
+void stdPath_Cat(char* buffer, size_t size, const char* text)
 {
     if (!buffer || size == 0 || !text)
         return;
@@ -14,13 +16,15 @@ static void stdPath_Cat(char* buffer, size_t size, const char* text)
     buffer[used + n] = 0;
 }
 
-static void stdPath_Copy(char* out, size_t size, const char* text)
+void stdPath_Copy(char* out, size_t size, const char* text)
 {
     if (!out || size == 0)
         return;
     out[0] = 0;
     stdPath_Cat(out, size, text);
 }
+
+} // namespace
 
 const char* stdPath_FindFileName(const char* path)
 {

@@ -14,14 +14,16 @@ static char16_t stdStrTable_aKeyBuf[64];
 static char stdStrTable_aMisses[STDSTRTABLE_MAX_MISSES][STDSTRTABLE_MISS_CHARS];
 static int stdStrTable_numMisses;
 
-static bool stdStrTable_IsBlank(unsigned c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+namespace {
 
-static bool stdStrTable_IsCommentStart(unsigned c) { return c == 0 || c == '\n' || c == '\r' || c == '#'; }
+bool stdStrTable_IsBlank(unsigned c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 
-static bool stdStrTable_IsTokenEnd(char c) { return c == 0 || c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool stdStrTable_IsCommentStart(unsigned c) { return c == 0 || c == '\n' || c == '\r' || c == '#'; }
+
+bool stdStrTable_IsTokenEnd(char c) { return c == 0 || c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // Drops the rest of a line that did not fit the buffer.
-static void stdStrTable_DropRest(stdFile_t file)
+void stdStrTable_DropRest(stdFile_t file)
 {
     char rest[256];
     while (stdPlatform_pHS->fileGets(file, rest, sizeof rest)) {
@@ -30,6 +32,8 @@ static void stdStrTable_DropRest(stdFile_t file)
             return;
     }
 }
+
+} // namespace
 
 int stdStrTable_ReadLine(stdFile_t file, char* buffer, int size)
 {
@@ -50,7 +54,9 @@ int stdStrTable_ReadLine(stdFile_t file, char* buffer, int size)
     }
 }
 
-static void stdStrTable_DropRestW(stdFile_t file)
+namespace {
+
+void stdStrTable_DropRestW(stdFile_t file)
 {
     char16_t rest[256];
     while (stdPlatform_pHS->fileGetws(file, rest, 256)) {
@@ -61,6 +67,8 @@ static void stdStrTable_DropRestW(stdFile_t file)
             return;
     }
 }
+
+} // namespace
 
 int stdStrTable_ReadLineW(stdFile_t file, char16_t* buffer, int size)
 {
@@ -83,8 +91,10 @@ int stdStrTable_ReadLineW(stdFile_t file, char16_t* buffer, int size)
     }
 }
 
+namespace {
+
 // "MSGS %d": the word at the start, then optional white space, sign, digits.
-static bool stdStrTable_ParseHeader(const char* line, int64_t* count)
+bool stdStrTable_ParseHeader(const char* line, int64_t* count)
 {
     if (strncmp(line, "MSGS", 4) != 0)
         return false;
@@ -107,7 +117,7 @@ static bool stdStrTable_ParseHeader(const char* line, int64_t* count)
 
 // Bytes left after the header, or -1 when neither the handle nor the path
 // tell.
-static long stdStrTable_BytesLeft(stdFile_t file, const char* path)
+long stdStrTable_BytesLeft(stdFile_t file, const char* path)
 {
     long here = stdPlatform_pHS->fileTell(file);
     if (here < 0)
@@ -124,7 +134,7 @@ static long stdStrTable_BytesLeft(stdFile_t file, const char* path)
 
 // Every entry takes a line of at least one character and its line end (the
 // last may lack it); a count above that cannot be in the file.
-static bool stdStrTable_CountFits(int64_t count, long bytesLeft)
+bool stdStrTable_CountFits(int64_t count, long bytesLeft)
 {
     const int64_t kUnknownSizeLimit = 65536;
     if (count < 0)
@@ -134,7 +144,7 @@ static bool stdStrTable_CountFits(int64_t count, long bytesLeft)
     return count <= bytesLeft / 2 + 1;
 }
 
-static bool stdStrTable_StartsWithEnd(const char* line)
+bool stdStrTable_StartsWithEnd(const char* line)
 {
     for (int i = 0; i < 3; i++) {
         char c = line[i];
@@ -146,7 +156,7 @@ static bool stdStrTable_StartsWithEnd(const char* line)
     return true;
 }
 
-static bool stdStrTable_FirstTokenIsEnd(const char* line)
+bool stdStrTable_FirstTokenIsEnd(const char* line)
 {
     const char* p = line;
     while (*p && stdStrTable_IsTokenEnd(*p))
@@ -154,7 +164,7 @@ static bool stdStrTable_FirstTokenIsEnd(const char* line)
     return stdStrTable_StartsWithEnd(p) && stdStrTable_IsTokenEnd(p[3]);
 }
 
-static char* stdStrTable_CopyKey(const char* from, size_t n)
+char* stdStrTable_CopyKey(const char* from, size_t n)
 {
     if (n > (size_t)stdStrTable_kFieldMax)
         n = stdStrTable_kFieldMax;
@@ -166,7 +176,7 @@ static char* stdStrTable_CopyKey(const char* from, size_t n)
     return key;
 }
 
-static char16_t* stdStrTable_CopyWide(const char* from, size_t n)
+char16_t* stdStrTable_CopyWide(const char* from, size_t n)
 {
     if (n > (size_t)stdStrTable_kFieldMax)
         n = stdStrTable_kFieldMax;
@@ -180,7 +190,7 @@ static char16_t* stdStrTable_CopyWide(const char* from, size_t n)
 }
 
 // The text between the next pair of double quotes at or after p.
-static bool stdStrTable_Quoted(const char* p, const char** start, size_t* len, const char** after)
+bool stdStrTable_Quoted(const char* p, const char** start, size_t* len, const char** after)
 {
     const char* open = strchr(p, '"');
     const char* close = open ? strchr(open + 1, '"') : nullptr;
@@ -192,12 +202,12 @@ static bool stdStrTable_Quoted(const char* p, const char** start, size_t* len, c
     return true;
 }
 
-static void stdStrTable_ReportBadLine(const char* path, const char* line)
+void stdStrTable_ReportBadLine(const char* path, const char* line)
 {
     STD_ERROR("Cannot understand this line in string table '%s'.\n   >>> %s\n", path, line);
 }
 
-static void stdStrTable_TrimLineEnd(char* line)
+void stdStrTable_TrimLineEnd(char* line)
 {
     size_t n = strlen(line);
     while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r'))
@@ -206,7 +216,7 @@ static void stdStrTable_TrimLineEnd(char* line)
 
 // Fills one entry from its line; malformed lines are reported and leave the
 // entry empty.
-static void stdStrTable_ParseEntry(stdStrTableRec* table, stdStrTableEntry* entry, char* line, const char* path)
+void stdStrTable_ParseEntry(stdStrTableRec* table, stdStrTableEntry* entry, char* line, const char* path)
 {
     stdStrTable_TrimLineEnd(line);
     const char* key;
@@ -242,7 +252,7 @@ static void stdStrTable_ParseEntry(stdStrTableRec* table, stdStrTableEntry* entr
     stdHashTable_Insert(table->hashTable, entry->key, entry);
 }
 
-static int stdStrTable_ReadEntries(stdStrTableRec* table, stdFile_t file, const char* path)
+int stdStrTable_ReadEntries(stdStrTableRec* table, stdFile_t file, const char* path)
 {
     char line[stdStrTable_kLineSize + 1];
     for (int32_t i = 0; i < table->numEntries; i++) {
@@ -266,7 +276,7 @@ static int stdStrTable_ReadEntries(stdStrTableRec* table, stdFile_t file, const 
     return 1;
 }
 
-static int stdStrTable_ReadHeader(stdFile_t file, const char* path, int32_t* count)
+int stdStrTable_ReadHeader(stdFile_t file, const char* path, int32_t* count)
 {
     char line[stdStrTable_kLineSize + 1];
     int64_t n = 0;
@@ -283,7 +293,7 @@ static int stdStrTable_ReadHeader(stdFile_t file, const char* path, int32_t* cou
     return 1;
 }
 
-static int stdStrTable_Allocate(stdStrTableRec* table, int32_t count)
+int stdStrTable_Allocate(stdStrTableRec* table, int32_t count)
 {
     size_t bytes = (size_t)(count > 0 ? count : 1) * sizeof(stdStrTableEntry);
     table->entries = static_cast<stdStrTableEntry*>(stdPlatform_pHS->alloc(bytes));
@@ -303,6 +313,8 @@ static int stdStrTable_Allocate(stdStrTableRec* table, int32_t count)
     memset(table, 0, sizeof *table);
     return 0;
 }
+
+} // namespace
 
 int stdStrTable_Load(stdStrTableRec* table, const char* path)
 {

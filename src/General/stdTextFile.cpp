@@ -34,15 +34,19 @@ static uint8_t stdTextFile_writeState;
 
 static const int stdTextFile_kCodeRange = 253;
 
-static bool stdTextFile_PassesPlain(uint8_t c) { return c == 0 || c == '\r' || c == '\n'; }
+namespace {
 
-static int stdTextFile_CodeIndex(uint8_t c) { return c < '\n' ? c - 1 : c < '\r' ? c - 2 : c - 3; }
+bool stdTextFile_PassesPlain(uint8_t c) { return c == 0 || c == '\r' || c == '\n'; }
 
-static uint8_t stdTextFile_CodeByte(int index) { return (uint8_t)(index < 9 ? index + 1 : index < 11 ? index + 2 : index + 3); }
+int stdTextFile_CodeIndex(uint8_t c) { return c < '\n' ? c - 1 : c < '\r' ? c - 2 : c - 3; }
 
-static int stdTextFile_Rotation(uint8_t state) { return (state * 109 + 63) % stdTextFile_kCodeRange; }
+uint8_t stdTextFile_CodeByte(int index) { return (uint8_t)(index < 9 ? index + 1 : index < 11 ? index + 2 : index + 3); }
 
-static void stdTextFile_Advance(uint8_t* state, uint8_t plain) { *state = (uint8_t)(*state * 29 + plain + 91); }
+int stdTextFile_Rotation(uint8_t state) { return (state * 109 + 63) % stdTextFile_kCodeRange; }
+
+void stdTextFile_Advance(uint8_t* state, uint8_t plain) { *state = (uint8_t)(*state * 29 + plain + 91); }
+
+} // namespace
 
 uint8_t stdTextFile_ScrambleSeed(const char* fileName)
 {
@@ -82,8 +86,10 @@ uint8_t stdTextFile_UnscrambleByte(uint8_t* state, uint8_t coded)
     return plain;
 }
 
+namespace {
+
 // Unscrambles text in place up to its first zero byte, at most n bytes.
-static void stdTextFile_UnscrambleText(char* text, size_t n)
+void stdTextFile_UnscrambleText(char* text, size_t n)
 {
     for (size_t i = 0; i < n && text[i]; i++)
         text[i] = (char)stdTextFile_UnscrambleByte(&stdTextFile_readState, (uint8_t)text[i]);
@@ -92,13 +98,13 @@ static void stdTextFile_UnscrambleText(char* text, size_t n)
 // ---------------------------------------------------------------------------
 // Reading.
 
-static void stdTextFile_CopyName(char* dest, const char* name)
+void stdTextFile_CopyName(char* dest, const char* name)
 {
     strncpy(dest, name, STDTEXTFILE_NAME_SIZE - 1);
     dest[STDTEXTFILE_NAME_SIZE - 1] = '\0';
 }
 
-static int stdTextFile_PushReader()
+int stdTextFile_PushReader()
 {
     if (stdTextFile_includeDepth >= STDTEXTFILE_INCLUDE_DEPTH) {
         STD_ERROR("Cannot open another file while '%s' is read: %d files are already stacked.\n",
@@ -114,13 +120,15 @@ static int stdTextFile_PushReader()
     return 1;
 }
 
-static void stdTextFile_PopReader()
+void stdTextFile_PopReader()
 {
     stdTextFileIncludeLevel* level = &stdTextFile_aIncludeStack[--stdTextFile_includeDepth];
     stdTextFile_reader = level->reader;
     stdTextFile_args = level->args;
     stdTextFile_readState = level->scrambleState;
 }
+
+} // namespace
 
 int stdTextFile_Open(const char* name) { return stdTextFile_OpenMode(name, "r"); }
 
@@ -176,9 +184,11 @@ void stdTextFile_Close()
     stdTextFile_PopReader();
 }
 
-static bool stdTextFile_IsDroppedLine(char first) { return first == '\n' || first == '\r' || first == '#' || first == ';'; }
+namespace {
 
-static void stdTextFile_LowerCase(char* text)
+bool stdTextFile_IsDroppedLine(char first) { return first == '\n' || first == '\r' || first == '#' || first == ';'; }
+
+void stdTextFile_LowerCase(char* text)
 {
     for (; *text; text++) {
         if (*text >= 'A' && *text <= 'Z')
@@ -189,7 +199,7 @@ static void stdTextFile_LowerCase(char* text)
 // Where the next physical line goes when the gathered line ends in a
 // backslash and its line break (LF, or CR LF as in files read in binary
 // mode); -1 when the line does not continue.
-static long stdTextFile_ContinuationAt(const char* line, size_t len)
+long stdTextFile_ContinuationAt(const char* line, size_t len)
 {
     if (len < 2 || line[len - 1] != '\n')
         return -1;
@@ -199,6 +209,8 @@ static long stdTextFile_ContinuationAt(const char* line, size_t len)
         return (long)len - 3;
     return -1;
 }
+
+} // namespace
 
 int stdTextFile_ReadLineEx(int bLowerCase)
 {
@@ -235,9 +247,13 @@ int stdTextFile_ReadLineEx(int bLowerCase)
 
 int stdTextFile_ReadLine() { return stdTextFile_ReadLineEx(1); }
 
+namespace {
+
 // The separators ", \t\n\r", tested in place: on the short tokens of a
 // level file's lines, strspn and strcspn cost more than the tokens.
-static bool stdTextFile_IsSeparator(char c) { return c == ' ' || c == ',' || c == '\t' || c == '\n' || c == '\r'; }
+bool stdTextFile_IsSeparator(char c) { return c == ' ' || c == ',' || c == '\t' || c == '\n' || c == '\r'; }
+
+} // namespace
 
 int stdTextFile_TokenizeString(char* text)
 {
@@ -319,7 +335,9 @@ void stdTextFile_CloseWrite()
     stdTextFile_CopyName(stdTextFile_writer.fileName, "NOT_OPEN");
 }
 
-static void stdTextFile_ScrambleInto(char* dest, const char* src, size_t n)
+namespace {
+
+void stdTextFile_ScrambleInto(char* dest, const char* src, size_t n)
 {
     for (size_t i = 0; i < n; i++)
         dest[i] = (char)stdTextFile_ScrambleByte(&stdTextFile_writeState, (uint8_t)src[i]);
@@ -327,7 +345,7 @@ static void stdTextFile_ScrambleInto(char* dest, const char* src, size_t n)
 
 // Writes n bytes, the first textLen of them scrambled when scrambling is on.
 // Scrambling works on a copy: the caller's bytes are never changed.
-static int stdTextFile_WriteScrambled(const char* data, size_t n, size_t textLen)
+int stdTextFile_WriteScrambled(const char* data, size_t n, size_t textLen)
 {
     if (!stdTextFile_bScramble)
         return stdPlatform_pHS->fileWrite(stdTextFile_writer.handle, data, n) == n;
@@ -344,6 +362,8 @@ static int stdTextFile_WriteScrambled(const char* data, size_t n, size_t textLen
     }
     return 1;
 }
+
+} // namespace
 
 int stdTextFile_WriteString(const char* text)
 {

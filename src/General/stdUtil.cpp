@@ -32,8 +32,10 @@ int stdUtil_Format(char* buffer, size_t size, const char* format, ...)
     return result;
 }
 
+namespace {
+
 // Copies at most outSize-1 of the length characters and terminates.
-static void stdUtil_CopyCut(char* out, size_t outSize, const char* text, size_t length)
+void stdUtil_CopyCut(char* out, size_t outSize, const char* text, size_t length)
 {
     if (!out || outSize == 0)
         return;
@@ -41,6 +43,8 @@ static void stdUtil_CopyCut(char* out, size_t outSize, const char* text, size_t 
     memcpy(out, text, n);
     out[n] = 0;
 }
+
+} // namespace
 
 const char* stdUtil_CopyToken(const char* text, char* out, size_t outSize, const char* delimiters)
 {
@@ -82,7 +86,11 @@ int stdUtil_CharToWide(char16_t* out, const char* text, size_t outSize)
     return (int)n;
 }
 
-static char stdUtil_NarrowChar(char16_t c) { return c < 256 ? (char)c : '?'; }
+namespace {
+
+char stdUtil_NarrowChar(char16_t c) { return c < 256 ? (char)c : '?'; }
+
+} // namespace
 
 int stdUtil_WideToChar(char* out, const char16_t* text, size_t outSize)
 {
@@ -193,9 +201,13 @@ int stdUtil_FindFileInPath(char* out, size_t outSize, const char* fileName, cons
     return 0;
 }
 
+namespace {
+
 // Edges are compared in 64 bits so that huge rectangles cannot wrap.
-static int64_t stdUtil_Right(const stdRect* r) { return (int64_t)r->x + r->width; }
-static int64_t stdUtil_Bottom(const stdRect* r) { return (int64_t)r->y + r->height; }
+int64_t stdUtil_Right(const stdRect* r) { return (int64_t)r->x + r->width; }
+int64_t stdUtil_Bottom(const stdRect* r) { return (int64_t)r->y + r->height; }
+
+} // namespace
 
 int stdUtil_RectsTouch(const stdRect* a, const stdRect* b)
 {

@@ -30,20 +30,22 @@ struct stdWFormatOut {
     size_t used;
 };
 
-static void stdWFormat_Put(stdWFormatOut* o, char16_t c)
+namespace {
+
+void stdWFormat_Put(stdWFormatOut* o, char16_t c)
 {
     if (o->out && o->used + 1 < o->size)
         o->out[o->used] = c;
     o->used++;
 }
 
-static void stdWFormat_PutPadding(stdWFormatOut* o, int count)
+void stdWFormat_PutPadding(stdWFormatOut* o, int count)
 {
     for (int i = 0; i < count; i++)
         stdWFormat_Put(o, u' ');
 }
 
-static const char* stdWFormat_FaultText(int fault)
+const char* stdWFormat_FaultText(int fault)
 {
     switch (fault) {
     case 1: return "a conversion has no argument";
@@ -55,12 +57,12 @@ static const char* stdWFormat_FaultText(int fault)
     }
 }
 
-static bool stdWFormat_IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool stdWFormat_IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 // Reads digits or '*' (taken from the next argument, which must be an int).
 // Returns 0 or a fault number.
-static int stdWFormat_ReadField(const char16_t** p, const stdWFormatArg* args, int count, int* next, int* value,
-                                bool* fromArg)
+int stdWFormat_ReadField(const char16_t** p, const stdWFormatArg* args, int count, int* next, int* value,
+                         bool* fromArg)
 {
     *value = -1;
     *fromArg = false;
@@ -90,7 +92,7 @@ static int stdWFormat_ReadField(const char16_t** p, const stdWFormatArg* args, i
     return 0;
 }
 
-static int stdWFormat_ParseConversion(const char16_t** p, const stdWFormatArg* args, int count, int* next,
+int stdWFormat_ParseConversion(const char16_t** p, const stdWFormatArg* args, int count, int* next,
                                 stdWFormatConversion* conv)
 {
     memset(conv, 0, sizeof *conv);
@@ -144,7 +146,7 @@ static int stdWFormat_ParseConversion(const char16_t** p, const stdWFormatArg* a
 }
 
 // Which argument type a conversion takes; -1 for a literal '%', -2 refused.
-static int stdWFormat_WantedType(char16_t c)
+int stdWFormat_WantedType(char16_t c)
 {
     switch (c) {
     case u'%': return -1;
@@ -155,7 +157,7 @@ static int stdWFormat_WantedType(char16_t c)
     }
 }
 
-static int64_t stdWFormat_SizedInt(int64_t v, int length, bool isSigned)
+int64_t stdWFormat_SizedInt(int64_t v, int length, bool isSigned)
 {
     switch (length) {
     case 1: return isSigned ? (int64_t)(int16_t)v : (int64_t)(uint16_t)v;
@@ -167,7 +169,7 @@ static int64_t stdWFormat_SizedInt(int64_t v, int length, bool isSigned)
 
 // Numbers go through the C formatter with a format rebuilt from the parsed
 // parts, so nothing of the input text reaches it.
-static void stdWFormat_PutNumber(stdWFormatOut* o, const stdWFormatConversion* conv, const stdWFormatArg* arg)
+void stdWFormat_PutNumber(stdWFormatOut* o, const stdWFormatConversion* conv, const stdWFormatArg* arg)
 {
     char cformat[STDWFORMAT_CFORMAT_SIZE];
     char number[STDWFORMAT_NUMBER_SIZE];
@@ -199,7 +201,7 @@ static void stdWFormat_PutNumber(stdWFormatOut* o, const stdWFormatConversion* c
         stdWFormat_Put(o, (char16_t)(unsigned char)*c);
 }
 
-static size_t stdWFormat_StrLength(const stdWFormatArg* arg, int precision)
+size_t stdWFormat_StrLength(const stdWFormatArg* arg, int precision)
 {
     size_t n = 0;
     size_t limit = precision < 0 ? (size_t)-1 : (size_t)precision;
@@ -213,7 +215,7 @@ static size_t stdWFormat_StrLength(const stdWFormatArg* arg, int precision)
     return n;
 }
 
-static void stdWFormat_PutText(stdWFormatOut* o, const stdWFormatConversion* conv, const stdWFormatArg* arg)
+void stdWFormat_PutText(stdWFormatOut* o, const stdWFormatConversion* conv, const stdWFormatArg* arg)
 {
     static const char kNull[] = "(null)";
     stdWFormatArg shown = *arg;
@@ -232,7 +234,7 @@ static void stdWFormat_PutText(stdWFormatOut* o, const stdWFormatConversion* con
         stdWFormat_PutPadding(o, pad);
 }
 
-static void stdWFormat_PutChar(stdWFormatOut* o, const stdWFormatConversion* conv, const stdWFormatArg* arg)
+void stdWFormat_PutChar(stdWFormatOut* o, const stdWFormatConversion* conv, const stdWFormatArg* arg)
 {
     int pad = conv->width > 1 ? conv->width - 1 : 0;
     bool left = strchr(conv->flags, '-') != nullptr;
@@ -245,7 +247,7 @@ static void stdWFormat_PutChar(stdWFormatOut* o, const stdWFormatConversion* con
 
 // One pass over the format; with a null output it only checks. Returns 0 or
 // a fault number.
-static int stdWFormat_Run(stdWFormatOut* o, const char16_t* format, const stdWFormatArg* args, int count)
+int stdWFormat_Run(stdWFormatOut* o, const char16_t* format, const stdWFormatArg* args, int count)
 {
     int next = 0;
     for (const char16_t* p = format; *p;) {
@@ -285,6 +287,8 @@ static int stdWFormat_Run(stdWFormatOut* o, const char16_t* format, const stdWFo
     return 0;
 }
 
+} // namespace
+
 int stdWFormat_Check(const char16_t* format, const stdWFormatArg* args, int count)
 {
     if (!format)
@@ -293,7 +297,9 @@ int stdWFormat_Check(const char16_t* format, const stdWFormatArg* args, int coun
     return stdWFormat_Run(&none, format, args, count) == 0;
 }
 
-static void stdWFormat_CopyAsItStands(char16_t* out, size_t outSize, const char16_t* format)
+namespace {
+
+void stdWFormat_CopyAsItStands(char16_t* out, size_t outSize, const char16_t* format)
 {
     size_t n = 0;
     while (format && format[n] && n + 1 < outSize) {
@@ -302,6 +308,8 @@ static void stdWFormat_CopyAsItStands(char16_t* out, size_t outSize, const char1
     }
     out[n] = 0;
 }
+
+} // namespace
 
 int stdWFormat_Format(char16_t* out, size_t outSize, const char16_t* format, const stdWFormatArg* args, int count)
 {

@@ -46,7 +46,9 @@ enum : int {
 
 // ---- Start-up and shut-down -------------------------------------------------------
 
-static void qxGUI_LoadPlayerName()
+namespace {
+
+void qxGUI_LoadPlayerName()
 {
     char narrow[QXGUI_NAME_CHARS];
     stdUtil_WideToChar(narrow, qxGUI_aPlayerName, sizeof narrow);
@@ -57,7 +59,7 @@ static void qxGUI_LoadPlayerName()
     qxGUI_aPlayerName[QXGUI_NAME_CHARS - 1] = 0;
 }
 
-static void qxGUI_StorePlayerName()
+void qxGUI_StorePlayerName()
 {
     char narrow[QXGUI_NAME_CHARS];
     stdUtil_WideToChar(narrow, qxGUI_aPlayerName, sizeof narrow);
@@ -65,7 +67,7 @@ static void qxGUI_StorePlayerName()
     stdRegistry_SetString("playerShortName", narrow);
 }
 
-static void qxGUI_LoadFonts()
+void qxGUI_LoadFonts()
 {
     for (int i = 0; i < QXGUI_NUM_FONTS; i++) {
         char path[QXGUI_PATH_SIZE];
@@ -76,7 +78,7 @@ static void qxGUI_LoadFonts()
     }
 }
 
-static void qxGUI_LoadBitmaps()
+void qxGUI_LoadBitmaps()
 {
     for (int i = 0; i < QXGUI_NUM_BITMAPS; i++) {
         char path[QXGUI_PATH_SIZE];
@@ -89,13 +91,15 @@ static void qxGUI_LoadBitmaps()
 
 // The game view and the window layer ask the menus through these, so that
 // Main names nothing of Gui.
-static int qxGUI_IsMenuActive() { return qxGUI_state.menuActive; }
+int qxGUI_IsMenuActive() { return qxGUI_state.menuActive; }
 
-static void qxGUI_HandOverMenuCalls(bool on)
+void qxGUI_HandOverMenuCalls(bool on)
 {
     qxWin_menuCalls = on ? qxWinMenuCalls{qxGUI_IsMenuActive, qxGUIDialog_Message} : qxWinMenuCalls{};
     qxGame_menuCalls = on ? qxGameMenuCalls{qxGUI_GetLevelTitle} : qxGameMenuCalls{};
 }
+
+} // namespace
 
 int qxGUI_Startup()
 {
@@ -154,11 +158,15 @@ const char16_t* qxGUI_Localise(const char16_t* key)
     return text ? text : key;
 }
 
-static bool qxGUI_HasText(const stdMenuElement* element)
+namespace {
+
+bool qxGUI_HasText(const stdMenuElement* element)
 {
     return element->type == STDMENU_TEXT_BUTTON || element->type == STDMENU_LABEL ||
            element->type == STDMENU_CHECK_BOX;
 }
+
+} // namespace
 
 // The keys an element was written with, kept from the first time its menu
 // is prepared. A static table outlives a run of the screens, and the texts
@@ -173,7 +181,9 @@ struct qxGUIElementKeys {
 static qxGUIElementKeys qxGUI_aKeys[QXGUI_MAX_KEYED_ELEMENTS];
 static int qxGUI_numKeys;
 
-static const qxGUIElementKeys* qxGUI_KeysOf(const stdMenuElement* e)
+namespace {
+
+const qxGUIElementKeys* qxGUI_KeysOf(const stdMenuElement* e)
 {
     for (int i = 0; i < qxGUI_numKeys; i++)
         if (qxGUI_aKeys[i].element == e)
@@ -183,6 +193,8 @@ static const qxGUIElementKeys* qxGUI_KeysOf(const stdMenuElement* e)
     qxGUI_aKeys[qxGUI_numKeys] = {e, qxGUI_HasText(e) ? e->text : nullptr, e->hint};
     return &qxGUI_aKeys[qxGUI_numKeys++];
 }
+
+} // namespace
 
 void qxGUI_InitMenu(stdMenuRec* menu, stdBitmap* bitmap)
 {
@@ -200,8 +212,10 @@ void qxGUI_InitMenu(stdMenuRec* menu, stdBitmap* bitmap)
 
 // ---- Menu mode ---------------------------------------------------------------------
 
+namespace {
+
 // The device the menus draw on, opened unless it already is.
-static int qxGUI_OpenMenuDevice(int* kept)
+int qxGUI_OpenMenuDevice(int* kept)
 {
     const stdDisplayDeviceCaps wanted = {1, 0, 0, 1, qxMain_devOptions.windowGUI ? 0 : 1};
     const int device = stdDisplay_FindClosestDevice(&wanted);
@@ -216,7 +230,7 @@ static int qxGUI_OpenMenuDevice(int* kept)
     return 0;
 }
 
-static int qxGUI_SetMenuMode(const uint8_t* palette, int kept)
+int qxGUI_SetMenuMode(const uint8_t* palette, int kept)
 {
     stdVideoMode wanted {};
     wanted.format.width = QXGUI_MENU_WIDTH;
@@ -232,6 +246,8 @@ static int qxGUI_SetMenuMode(const uint8_t* palette, int kept)
               QXGUI_MENU_BPP);
     return 0;
 }
+
+} // namespace
 
 // Only a successful enter counts a level (an enter while active counts too),
 // so a failed open or mode set leaves nothing for a later leave to undo.

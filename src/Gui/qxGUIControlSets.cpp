@@ -40,8 +40,12 @@ static qxGUIControlSetRow qxGUIControlSets_aRows[QXGUICONTROLSETS_MAX_SETS];
 static int qxGUIControlSets_numRows;
 static stdMenuList qxGUIControlSets_list;
 
-static int qxGUIControlSets_ListClick(stdMenuElement* element, stdMenuRec* menu, int x, int y, int doubleClick);
-static int qxGUIControlSets_DeleteClick(stdMenuElement* element, stdMenuRec* menu, int x, int y, int doubleClick);
+namespace {
+
+int qxGUIControlSets_ListClick(stdMenuElement* element, stdMenuRec* menu, int x, int y, int doubleClick);
+int qxGUIControlSets_DeleteClick(stdMenuElement* element, stdMenuRec* menu, int x, int y, int doubleClick);
+
+} // namespace
 
 static stdMenuElement qxGUIControlSets_aElements[] = {
     QXGUISETUP_ELEMENT(STDMENU_LABEL, 0, QXGUI_FONT_LARGE0, u"GUI_CSLSAVESET", 3, 70, 35, 500, 100, nullptr),
@@ -85,14 +89,16 @@ bool qxGUIControlSets_ParseHeader(const uint8_t* data, size_t size, qxGUIControl
     return r.Ok() && out->version == QXGUICONTROLSETS_VERSION;
 }
 
+namespace {
+
 // A name the folder path may take: no separator, no parent, bounded.
-static bool qxGUIControlSets_IsPlain(const char* name)
+bool qxGUIControlSets_IsPlain(const char* name)
 {
     const size_t n = strnlen(name, QXGUICONTROLSETS_FILE_CHARS);
     return n > 0 && n < QXGUICONTROLSETS_FILE_CHARS && !strpbrk(name, "\\/:") && !strstr(name, "..");
 }
 
-static bool qxGUIControlSets_Path(char* out, size_t size, const char* fileName)
+bool qxGUIControlSets_Path(char* out, size_t size, const char* fileName)
 {
     if (!qxGUIControlSets_IsPlain(fileName)) {
         qxMain_LogPrint("Control set name '%s' is not a plain file name\n", fileName);
@@ -103,7 +109,7 @@ static bool qxGUIControlSets_Path(char* out, size_t size, const char* fileName)
 
 // Opens the set for reading and reads its header; the text reader stays open
 // on the binding lines when true.
-static bool qxGUIControlSets_OpenHeader(const char* fileName, qxGUIControlSetHeader* header)
+bool qxGUIControlSets_OpenHeader(const char* fileName, qxGUIControlSetHeader* header)
 {
     char path[QXGUICONTROLSETS_PATH_CHARS];
     if (!qxGUIControlSets_Path(path, sizeof path, fileName) || !stdTextFile_Open(path))
@@ -115,6 +121,8 @@ static bool qxGUIControlSets_OpenHeader(const char* fileName, qxGUIControlSetHea
     stdTextFile_Close();
     return false;
 }
+
+} // namespace
 
 bool qxGUIControlSets_Load(const char* fileName)
 {
@@ -229,17 +237,19 @@ void qxGUIControlSets_NewName(char* out, size_t size)
 
 // ---- The screen ---------------------------------------------------------------------------
 
-static stdMenuElement* qxGUIControlSets_El(int index) { return &qxGUIControlSets_menu.elements[index]; }
+namespace {
 
-static const qxGUIControlSetRow* qxGUIControlSets_Selected()
+stdMenuElement* qxGUIControlSets_El(int index) { return &qxGUIControlSets_menu.elements[index]; }
+
+const qxGUIControlSetRow* qxGUIControlSets_Selected()
 {
     const int row = qxGUIControlSets_El(QXGUICONTROLSETS_EL_LIST)->value;
     return qxGUIControlSets_Row(stdMenu_ListGetId(&qxGUIControlSets_list, row) == row ? row : -1);
 }
 
-static int qxGUIControlSets_save;
+int qxGUIControlSets_save;
 
-static void qxGUIControlSets_Relist()
+void qxGUIControlSets_Relist()
 {
     qxGUIControlSets_List();
     stdMenuElement* list = qxGUIControlSets_El(QXGUICONTROLSETS_EL_LIST);
@@ -249,7 +259,7 @@ static void qxGUIControlSets_Relist()
     qxGUIControlSets_El(QXGUICONTROLSETS_EL_OK)->visible = qxGUIControlSets_save || qxGUIControlSets_numRows > 0;
 }
 
-static int qxGUIControlSets_ListClick(stdMenuElement* element, stdMenuRec* menu, int x, int y, int doubleClick)
+int qxGUIControlSets_ListClick(stdMenuElement* element, stdMenuRec* menu, int x, int y, int doubleClick)
 {
     stdMenu_ListClick(element, menu, x, y, doubleClick);
     const qxGUIControlSetRow* row = qxGUIControlSets_Selected();
@@ -261,7 +271,7 @@ static int qxGUIControlSets_ListClick(stdMenuElement* element, stdMenuRec* menu,
     return doubleClick ? QXGUICONTROLSETS_ID_LIST : 0;
 }
 
-static int qxGUIControlSets_DeleteClick(stdMenuElement*, stdMenuRec* menu, int, int, int)
+int qxGUIControlSets_DeleteClick(stdMenuElement*, stdMenuRec* menu, int, int, int)
 {
     qxGUISetup_Click(menu);
     const qxGUIControlSetRow* row = qxGUIControlSets_Selected();
@@ -276,7 +286,7 @@ static int qxGUIControlSets_DeleteClick(stdMenuElement*, stdMenuRec* menu, int, 
 }
 
 // One pass of the screen's OK: 0 to run the menu again, else the result.
-static int qxGUIControlSets_Accept(int result)
+int qxGUIControlSets_Accept(int result)
 {
     if (!qxGUIControlSets_save) {
         const qxGUIControlSetRow* row = qxGUIControlSets_Selected();
@@ -302,6 +312,8 @@ static int qxGUIControlSets_Accept(int result)
         qxGUIControlSets_NewName(fileName, sizeof fileName);
     return qxGUIControlSets_Save(fileName, qxGUIControlSets_aName) ? QXGUI_ID_OK : QXGUI_ID_CANCEL;
 }
+
+} // namespace
 
 int qxGUIControlSets_Show(int save)
 {

@@ -24,7 +24,9 @@ static stdMenuElement qxGUIDialog_aYesNoElements[] = {
 stdMenuRec qxGUIDialog_messageMenu;
 stdMenuRec qxGUIDialog_yesNoMenu;
 
-static void qxGUIDialog_PrepareMenu(stdMenuRec* menu, stdMenuElement* elements)
+namespace {
+
+void qxGUIDialog_PrepareMenu(stdMenuRec* menu, stdMenuElement* elements)
 {
     *menu = stdMenuRec {};
     qxGUI_MenuDefaults(menu, elements, -1);
@@ -32,6 +34,8 @@ static void qxGUIDialog_PrepareMenu(stdMenuRec* menu, stdMenuElement* elements)
     menu->frameColor = 255;
     qxGUI_InitMenu(menu, nullptr);
 }
+
+} // namespace
 
 int qxGUIDialog_Startup()
 {
@@ -42,8 +46,10 @@ int qxGUIDialog_Startup()
 
 void qxGUIDialog_Shutdown() {}
 
+namespace {
+
 // The screen as it stands with the dialog frame over it, or null.
-static tVBuffer* qxGUIDialog_FreezeScreen()
+tVBuffer* qxGUIDialog_FreezeScreen()
 {
     stdBitmap* main = qxGUI_aBitmaps[QXGUI_BM_MAIN];
     if (!main || main->numFrames < 1)
@@ -59,7 +65,7 @@ static tVBuffer* qxGUIDialog_FreezeScreen()
     return frozen;
 }
 
-static int qxGUIDialog_Run(stdMenuRec* menu, const char16_t* title, const char16_t* text, int buttons)
+int qxGUIDialog_Run(stdMenuRec* menu, const char16_t* title, const char16_t* text, int buttons)
 {
     stdBitmap* main = qxGUI_aBitmaps[QXGUI_BM_MAIN];
     const int entered = !qxGUI_state.menuActive && qxGUI_EnterMenuMode(main ? main->palette : nullptr);
@@ -91,6 +97,8 @@ static int qxGUIDialog_Run(stdMenuRec* menu, const char16_t* title, const char16
         qxGUI_LeaveMenuMode();
     return result;
 }
+
+} // namespace
 
 void qxGUIDialog_Message(const char16_t* title, const char16_t* text)
 {

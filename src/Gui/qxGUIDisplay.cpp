@@ -90,7 +90,9 @@ static stdMenuElement qxGUIDisplay_aAdvancedElements[] = {
 stdMenuRec qxGUIDisplay_menu;
 stdMenuRec qxGUIDisplay_advancedMenu;
 
-static void qxGUIDisplay_PrepareMenus()
+namespace {
+
+void qxGUIDisplay_PrepareMenus()
 {
     stdMenuElement* e = qxGUIDisplay_aElements;
     for (int slider : {11, 15}) {
@@ -111,7 +113,7 @@ static void qxGUIDisplay_PrepareMenus()
 
 // ---- 3D devices -------------------------------------------------------------------
 
-static int qxGUIDisplay_Read3DDefault(const stdDisplayDeviceEntry* entry, int index, qxGUIDisplay3DCaps* out)
+int qxGUIDisplay_Read3DDefault(const stdDisplayDeviceEntry* entry, int index, qxGUIDisplay3DCaps* out)
 {
     if (!entry || index < 0 || index >= entry->num3DDevices || !entry->a3DDevices)
         return 0;
@@ -131,18 +133,18 @@ static int qxGUIDisplay_Read3DDefault(const stdDisplayDeviceEntry* entry, int in
     return 1;
 }
 
-static qxGUIDisplay3DReader qxGUIDisplay_read3D = qxGUIDisplay_Read3DDefault;
+qxGUIDisplay3DReader qxGUIDisplay_read3D = qxGUIDisplay_Read3DDefault;
 
 // A 3D layer that starts and lists no device: when the Direct3D layer
 // cannot list its devices, full-screen devices still list their modes.
-static int qxGUIDisplay_No3DStartup() { return 1; }
-static void qxGUIDisplay_No3DShutdown() {}
-static int qxGUIDisplay_No3DCount() { return 0; }
-static const void* qxGUIDisplay_No3DDevices() { return nullptr; }
-static const stdCoreDisplayList3D kNo3D = {qxGUIDisplay_No3DStartup, qxGUIDisplay_No3DShutdown,
+int qxGUIDisplay_No3DStartup() { return 1; }
+void qxGUIDisplay_No3DShutdown() {}
+int qxGUIDisplay_No3DCount() { return 0; }
+const void* qxGUIDisplay_No3DDevices() { return nullptr; }
+const stdCoreDisplayList3D kNo3D = {qxGUIDisplay_No3DStartup, qxGUIDisplay_No3DShutdown,
                                            qxGUIDisplay_No3DCount, qxGUIDisplay_No3DDevices, 0};
 
-static stdDisplayDeviceList* qxGUIDisplay_BuildListWithout3D()
+stdDisplayDeviceList* qxGUIDisplay_BuildListWithout3D()
 {
     stdCore_SetDisplayList3D(&kNo3D);
     stdDisplayDeviceList* list = stdCore_BuildDisplayDeviceList();
@@ -150,13 +152,15 @@ static stdDisplayDeviceList* qxGUIDisplay_BuildListWithout3D()
     return list;
 }
 
-static stdDisplayDeviceList* qxGUIDisplay_BuildListDefault()
+stdDisplayDeviceList* qxGUIDisplay_BuildListDefault()
 {
     if (stdDisplayDeviceList* list = stdCore_BuildDisplayDeviceList())
         return list;
     STD_WARNING("No 3D devices could be listed; the display devices are listed without them.\n");
     return qxGUIDisplay_BuildListWithout3D();
 }
+
+} // namespace
 
 static qxGUIDisplayListBuilder qxGUIDisplay_buildList = qxGUIDisplay_BuildListDefault;
 
@@ -170,7 +174,9 @@ void qxGUIDisplay_Set3DReader(qxGUIDisplay3DReader reader)
     qxGUIDisplay_read3D = reader ? reader : qxGUIDisplay_Read3DDefault;
 }
 
-static const stdDisplayDeviceEntry* qxGUIDisplay_Entry(int device)
+namespace {
+
+const stdDisplayDeviceEntry* qxGUIDisplay_Entry(int device)
 {
     const stdDisplayDeviceList* list = qxGUIDisplay_state.list;
     if (!list || device < 0 || device >= list->numDevices)
@@ -178,18 +184,22 @@ static const stdDisplayDeviceEntry* qxGUIDisplay_Entry(int device)
     return &list->aDevices[device];
 }
 
-static int qxGUIDisplay_Num3D(int device)
+int qxGUIDisplay_Num3D(int device)
 {
     const stdDisplayDeviceEntry* entry = qxGUIDisplay_Entry(device);
     return entry ? entry->num3DDevices : 0;
 }
+
+} // namespace
 
 bool qxGUIDisplay_Read3D(int device, int index, qxGUIDisplay3DCaps* out)
 {
     return qxGUIDisplay_read3D(qxGUIDisplay_Entry(device), index, out) != 0;
 }
 
-static bool qxGUIDisplay_Passes(const qxGUIDisplay3DCaps& d, bool wantAlpha)
+namespace {
+
+bool qxGUIDisplay_Passes(const qxGUIDisplay3DCaps& d, bool wantAlpha)
 {
     if (!d.bHardware || !d.bPerspective || !d.bZBuffer)
         return false;
@@ -200,7 +210,7 @@ static bool qxGUIDisplay_Passes(const qxGUIDisplay3DCaps& d, bool wantAlpha)
 
 // First pass: add-on 3D cards (3D hardware, a GUID, not the primary
 // driver) with alpha; second pass: any device without the alpha condition.
-static bool qxGUIDisplay_SearchPass(bool firstPass, int* device, int* device3D)
+bool qxGUIDisplay_SearchPass(bool firstPass, int* device, int* device3D)
 {
     const stdDisplayDeviceList* list = qxGUIDisplay_state.list;
     for (int i = 0; list && i < list->numDevices; i++) {
@@ -219,6 +229,8 @@ static bool qxGUIDisplay_SearchPass(bool firstPass, int* device, int* device3D)
     return false;
 }
 
+} // namespace
+
 bool qxGUIDisplay_FindHardware3D(int* device, int* device3D)
 {
     return qxGUIDisplay_SearchPass(true, device, device3D) || qxGUIDisplay_SearchPass(false, device, device3D);
@@ -226,14 +238,16 @@ bool qxGUIDisplay_FindHardware3D(int* device, int* device3D)
 
 // ---- Start-up ---------------------------------------------------------------------
 
-static const stdVideoMode* qxGUIDisplay_Modes(int device, int* count)
+namespace {
+
+const stdVideoMode* qxGUIDisplay_Modes(int device, int* count)
 {
     const stdDisplayDeviceEntry* entry = qxGUIDisplay_Entry(device);
     *count = entry ? entry->numModes : 0;
     return entry ? entry->aModes : nullptr;
 }
 
-static void qxGUIDisplay_ChooseDefaults(int highRes)
+void qxGUIDisplay_ChooseDefaults(int highRes)
 {
     const stdDisplayDeviceCaps wanted = {1, 1, 1, 1, 1};
     qxGUIDisplay_state.defaultDevice = stdDisplay_FindClosestDevice(&wanted);
@@ -252,12 +266,12 @@ static void qxGUIDisplay_ChooseDefaults(int highRes)
     qxGUIDisplay_state.defaultMode = chosen;
 }
 
-static int qxGUIDisplay_InRange(int value, int low, int high, int fallback)
+int qxGUIDisplay_InRange(int value, int low, int high, int fallback)
 {
     return value < low || value > high ? fallback : value;
 }
 
-static void qxGUIDisplay_ReadValues(qxDisplaySettings* s, bool* guidsRead)
+void qxGUIDisplay_ReadValues(qxDisplaySettings* s, bool* guidsRead)
 {
     const bool displayGuid = stdRegistry_GetBinary("displayDeviceGUID", s->displayGuid, 16) == 1;
     const bool guid3D = stdRegistry_GetBinary("3DDeviceGUID", s->guid3D, 16) == 1;
@@ -276,7 +290,7 @@ static void qxGUIDisplay_ReadValues(qxDisplaySettings* s, bool* guidsRead)
 // The device with the stored GUID. Devices without a GUID of their own all
 // carry the null GUID, so the default device is asked first: a stored null
 // GUID then names it and not the windowed device listed before it.
-static int qxGUIDisplay_FindDevice(const uint8_t* guid)
+int qxGUIDisplay_FindDevice(const uint8_t* guid)
 {
     const stdDisplayDeviceList* list = qxGUIDisplay_state.list;
     const int first = qxGUIDisplay_state.defaultDevice;
@@ -288,7 +302,7 @@ static int qxGUIDisplay_FindDevice(const uint8_t* guid)
     return -1;
 }
 
-static int qxGUIDisplay_Find3D(int device, const uint8_t* guid)
+int qxGUIDisplay_Find3D(int device, const uint8_t* guid)
 {
     for (int j = 0; j < qxGUIDisplay_Num3D(device); j++) {
         qxGUIDisplay3DCaps d;
@@ -299,7 +313,7 @@ static int qxGUIDisplay_Find3D(int device, const uint8_t* guid)
 }
 
 // The default device with the software renderer.
-static void qxGUIDisplay_UseDefaultDevice(qxDisplaySettings* s)
+void qxGUIDisplay_UseDefaultDevice(qxDisplaySettings* s)
 {
     s->displayDevice = qxGUIDisplay_state.defaultDevice;
     const stdDisplayDeviceEntry* entry = qxGUIDisplay_Entry(s->displayDevice);
@@ -310,7 +324,7 @@ static void qxGUIDisplay_UseDefaultDevice(qxDisplaySettings* s)
     s->b3DAccel = 0;
 }
 
-static void qxGUIDisplay_ResolveGuids(qxDisplaySettings* s, bool guidsRead)
+void qxGUIDisplay_ResolveGuids(qxDisplaySettings* s, bool guidsRead)
 {
     if (!guidsRead) {
         qxGUIDisplay_UseDefaultDevice(s);
@@ -331,7 +345,7 @@ static void qxGUIDisplay_ResolveGuids(qxDisplaySettings* s, bool guidsRead)
 
 // A stored mode outside the device's list takes the default mode (or the
 // first when the device is not the default one and has fewer modes).
-static void qxGUIDisplay_CheckMode(qxDisplaySettings* s)
+void qxGUIDisplay_CheckMode(qxDisplaySettings* s)
 {
     int count = 0;
     qxGUIDisplay_Modes(s->displayDevice, &count);
@@ -339,6 +353,8 @@ static void qxGUIDisplay_CheckMode(qxDisplaySettings* s)
         return;
     s->displayMode = qxGUIDisplay_state.defaultMode < count ? qxGUIDisplay_state.defaultMode : 0;
 }
+
+} // namespace
 
 int qxGUIDisplay_Startup()
 {
@@ -381,7 +397,11 @@ void qxGUIDisplay_Shutdown()
 
 // ---- View sizes ---------------------------------------------------------------------
 
-static int32_t qxGUIDisplay_RoundHalfUp(double value) { return (int32_t)std::floor(value + 0.5); }
+namespace {
+
+int32_t qxGUIDisplay_RoundHalfUp(double value) { return (int32_t)std::floor(value + 0.5); }
+
+} // namespace
 
 void qxGUIDisplay_UpdateViewSizes()
 {

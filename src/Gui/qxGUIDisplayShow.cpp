@@ -55,24 +55,26 @@ static stdMenuList qxGUIDisplay_lightingList;
 static int32_t qxGUIDisplay_advDevice; // the advanced screen's choice until OK
 static int32_t qxGUIDisplay_adv3DDevice;
 
-static stdMenuElement* qxGUIDisplay_El(int index) { return &qxGUIDisplay_menu.elements[index]; }
-static stdMenuElement* qxGUIDisplay_Adv(int index) { return &qxGUIDisplay_advancedMenu.elements[index]; }
+namespace {
 
-static const stdDisplayDeviceEntry* qxGUIDisplay_Device(int device)
+stdMenuElement* qxGUIDisplay_El(int index) { return &qxGUIDisplay_menu.elements[index]; }
+stdMenuElement* qxGUIDisplay_Adv(int index) { return &qxGUIDisplay_advancedMenu.elements[index]; }
+
+const stdDisplayDeviceEntry* qxGUIDisplay_Device(int device)
 {
     const stdDisplayDeviceList* list = qxGUIDisplay_state.list;
     return list && device >= 0 && device < list->numDevices ? &list->aDevices[device] : nullptr;
 }
 
 // Empties a list (made once) and binds it to its element.
-static void qxGUIDisplay_ListReset(stdMenuList* list)
+void qxGUIDisplay_ListReset(stdMenuList* list)
 {
     if (list->items.data)
         stdMenu_ListFree(list);
     stdMenu_ListInit(list, 8, 1);
 }
 
-static void qxGUIDisplay_ListEnd(stdMenuList* list, stdMenuElement* element, int selectedId)
+void qxGUIDisplay_ListEnd(stdMenuList* list, stdMenuElement* element, int selectedId)
 {
     stdMenu_ListAdd(list, nullptr, 0);
     stdMenu_ListBind(element, list);
@@ -84,7 +86,7 @@ static void qxGUIDisplay_ListEnd(stdMenuList* list, stdMenuElement* element, int
 
 // ---- The mode list ------------------------------------------------------------------
 
-static void qxGUIDisplay_FillModes()
+void qxGUIDisplay_FillModes()
 {
     const qxDisplaySettings& s = qxMain_displaySettings;
     qxGUIDisplay_ListReset(&qxGUIDisplay_modeList);
@@ -102,20 +104,20 @@ static void qxGUIDisplay_FillModes()
     qxGUIDisplay_ListEnd(&qxGUIDisplay_modeList, qxGUIDisplay_El(QXGUIDISPLAY_EL_MODES), s.displayMode);
 }
 
-static int qxGUIDisplay_SelectedId(stdMenuList* list, const stdMenuElement* element, int fallback)
+int qxGUIDisplay_SelectedId(stdMenuList* list, const stdMenuElement* element, int fallback)
 {
     const stdMenuListItem* item = stdMenu_ListGetItem(list, element->value);
     return item && item->text ? item->id : fallback;
 }
 
-static void qxGUIDisplay_StoreMode()
+void qxGUIDisplay_StoreMode()
 {
     qxDisplaySettings& s = qxMain_displaySettings;
     s.displayMode = qxGUIDisplay_SelectedId(&qxGUIDisplay_modeList, qxGUIDisplay_El(QXGUIDISPLAY_EL_MODES),
                                             s.displayMode);
 }
 
-static void qxGUIDisplay_TakeGuids()
+void qxGUIDisplay_TakeGuids()
 {
     qxDisplaySettings& s = qxMain_displaySettings;
     const stdDisplayDeviceEntry* device = qxGUIDisplay_Device(s.displayDevice);
@@ -127,6 +129,8 @@ static void qxGUIDisplay_TakeGuids()
     else
         memcpy(s.guid3D, qxGUIDisplay_aSoftwareGuid, 16);
 }
+
+} // namespace
 
 // ---- The 3D acceleration box ------------------------------------------------------
 
@@ -156,7 +160,9 @@ int qxGUIDisplay_3DAccelClick(stdMenuElement* element, stdMenuRec* menu, int x, 
 
 // ---- The advanced screen ------------------------------------------------------------
 
-static void qxGUIDisplay_Fill3DDevices()
+namespace {
+
+void qxGUIDisplay_Fill3DDevices()
 {
     qxGUIDisplay_ListReset(&qxGUIDisplay_3DList);
     stdMenu_ListAddNarrow(&qxGUIDisplay_3DList, "[SW] Pixolver I", QXGUIDISPLAY_SOFTWARE_3D);
@@ -174,6 +180,8 @@ static void qxGUIDisplay_Fill3DDevices()
     qxGUIDisplay_ListEnd(&qxGUIDisplay_3DList, qxGUIDisplay_Adv(QXGUIDISPLAY_ADV_3DDEVICES), qxGUIDisplay_adv3DDevice);
 }
 
+} // namespace
+
 int qxGUIDisplay_DeviceClick(stdMenuElement* element, stdMenuRec* menu, int x, int y, int doubleClick)
 {
     stdMenu_ListClick(element, menu, x, y, doubleClick);
@@ -185,7 +193,9 @@ int qxGUIDisplay_DeviceClick(stdMenuElement* element, stdMenuRec* menu, int x, i
     return 0;
 }
 
-static void qxGUIDisplay_FillDevices()
+namespace {
+
+void qxGUIDisplay_FillDevices()
 {
     qxGUIDisplay_ListReset(&qxGUIDisplay_deviceList);
     const stdDisplayDeviceList* list = qxGUIDisplay_state.list;
@@ -199,13 +209,17 @@ static void qxGUIDisplay_FillDevices()
     qxGUIDisplay_ListEnd(&qxGUIDisplay_deviceList, qxGUIDisplay_Adv(QXGUIDISPLAY_ADV_DEVICES), qxGUIDisplay_advDevice);
 }
 
+} // namespace
+
 struct qxGUIDisplayChoice {
     const char* key;
     int32_t id;
 };
 
-static void qxGUIDisplay_FillChoices(stdMenuList* list, int element, const qxGUIDisplayChoice* choices, int count,
-                                     int selectedId)
+namespace {
+
+void qxGUIDisplay_FillChoices(stdMenuList* list, int element, const qxGUIDisplayChoice* choices, int count,
+                              int selectedId)
 {
     qxGUIDisplay_ListReset(list);
     for (int i = 0; i < count; i++)
@@ -213,7 +227,7 @@ static void qxGUIDisplay_FillChoices(stdMenuList* list, int element, const qxGUI
     qxGUIDisplay_ListEnd(list, qxGUIDisplay_Adv(element), selectedId);
 }
 
-static void qxGUIDisplay_PrepareAdvanced()
+void qxGUIDisplay_PrepareAdvanced()
 {
     static const qxGUIDisplayChoice kGeometry[] = {{"GUI_GEOMETRY_VERTEX", 1},
                                                    {"GUI_GEOMETRY_WIREFRAME", 2},
@@ -237,7 +251,7 @@ static void qxGUIDisplay_PrepareAdvanced()
     qxGUIDisplay_Adv(QXGUIDISPLAY_ADV_NOFLIP)->value = s.bNoPageFlip;
 }
 
-static void qxGUIDisplay_StoreAdvanced()
+void qxGUIDisplay_StoreAdvanced()
 {
     qxDisplaySettings& s = qxMain_displaySettings;
     s.displayDevice = qxGUIDisplay_advDevice;
@@ -255,7 +269,7 @@ static void qxGUIDisplay_StoreAdvanced()
     s.b3DAccel = s.device3D != QXGUIDISPLAY_SOFTWARE_3D;
 }
 
-static void qxGUIDisplay_RunAdvanced()
+void qxGUIDisplay_RunAdvanced()
 {
     qxGUIDisplay_PrepareAdvanced();
     stdMenuRec* menu = &qxGUIDisplay_advancedMenu;
@@ -267,7 +281,7 @@ static void qxGUIDisplay_RunAdvanced()
 
 // ---- The Display tab ----------------------------------------------------------------
 
-static void qxGUIDisplay_ShowSettings()
+void qxGUIDisplay_ShowSettings()
 {
     const qxDisplaySettings& s = qxMain_displaySettings;
     qxGUI_HighlightTab(&qxGUIDisplay_menu, QXGUI_ID_TAB_FIRST, 104, 102);
@@ -284,7 +298,7 @@ static void qxGUIDisplay_ShowSettings()
     qxGUIDisplay_El(QXGUIDISPLAY_EL_3DACCEL)->click = qxGUIDisplay_3DAccelClick;
 }
 
-static void qxGUIDisplay_StoreSettings()
+void qxGUIDisplay_StoreSettings()
 {
     qxDisplaySettings& s = qxMain_displaySettings;
     s.b3DAccel = qxGUIDisplay_El(QXGUIDISPLAY_EL_3DACCEL)->value;
@@ -300,6 +314,8 @@ static void qxGUIDisplay_StoreSettings()
         STD_WARNING("The minimum texture size '%s' is no number; %d is kept.\n", number, s.minTextureDimension);
     qxGUIDisplay_UpdateViewSizes();
 }
+
+} // namespace
 
 int qxGUIDisplay_Show()
 {

@@ -32,13 +32,17 @@ stdMenuElement qxGUIEsc_aElements[QXGUIESC_NUM_ELEMENTS + 1] = {
 };
 static qxGUIKeys<QXGUIESC_NUM_ELEMENTS> qxGUIEsc_keys = qxGUIKeys_Of<QXGUIESC_NUM_ELEMENTS>(qxGUIEsc_aElements);
 
+namespace {
+
 // In a level the powers are only shown: no stars are spent and there is no quitting from there.
-static int qxGUIEsc_ForceShow(int characterMode)
+int qxGUIEsc_ForceShow(int characterMode)
 {
     return qxGUIForce_Show(0, characterMode, 0, nullptr, nullptr, 0);
 }
 
-static int qxGUIEsc_IsMultiplayer() { return qxMainState_calls.isMultiplayer(); }
+int qxGUIEsc_IsMultiplayer() { return qxMainState_calls.isMultiplayer(); }
+
+} // namespace
 
 const qxGUIEscCalls qxGUIEsc_defaultCalls = {
     .runMenu = stdMenu_Run,
@@ -90,14 +94,16 @@ void qxGUIEsc_SetVisibility(int multiplayer, uint32_t thingFlags, uint32_t typeF
     }
 }
 
-static void qxGUIEsc_Resume()
+namespace {
+
+void qxGUIEsc_Resume()
 {
     qxGUIEsc_calls.resumeLevel();
     stdMenu_ClearScreen();
 }
 
 // 1 when the menu is done.
-static int qxGUIEsc_Act(int result, int multiplayer)
+int qxGUIEsc_Act(int result, int multiplayer)
 {
     switch (result) {
     case QXGUIESC_ID_RETURN:
@@ -151,6 +157,8 @@ static int qxGUIEsc_Act(int result, int multiplayer)
         return 0;
     }
 }
+
+} // namespace
 
 void qxGUIEsc_Show()
 {

@@ -78,14 +78,18 @@ stdMenuElement qxGUIForce_aElements[] = {
 };
 static qxGUIKeys<29> qxGUIForce_keys = qxGUIKeys_Of<29>(qxGUIForce_aElements);
 
-static int qxGUIForce_IsOffered(int bin)
+namespace {
+
+int qxGUIForce_IsOffered(int bin)
 {
     return drevPlayer_pLocal && bin >= 0 && bin < DREVINVENTORY_NUM_BINS &&
            (drevPlayer_pLocal->aBins[bin].flags & QXGUIFORCE_OFFERED) != 0;
 }
-static int qxGUIForce_Sync(int rank, int characterMode) { return qxPlayer_SyncForcePowers(rank, characterMode); }
-static int qxGUIForce_Personality() { return qxPlayer_character.personality; }
-static int qxGUIForce_DefenseBase() { return qxGUIForce_Level(qxPlayer_aPersonality[100 + QXGUIFORCE_BIN_DEFENSE]); }
+int qxGUIForce_Sync(int rank, int characterMode) { return qxPlayer_SyncForcePowers(rank, characterMode); }
+int qxGUIForce_Personality() { return qxPlayer_character.personality; }
+int qxGUIForce_DefenseBase() { return qxGUIForce_Level(qxPlayer_aPersonality[100 + QXGUIFORCE_BIN_DEFENSE]); }
+
+} // namespace
 
 const qxGUIForceCalls qxGUIForce_defaultCalls = {
     .runMenu = stdMenu_Run,
@@ -99,9 +103,13 @@ const qxGUIForceCalls qxGUIForce_defaultCalls = {
 };
 qxGUIForceCalls qxGUIForce_calls = qxGUIForce_defaultCalls;
 
-static stdMenuElement* El(int index) { return &qxGUIForce_aElements[index]; }
-static float Bin(int bin) { return qxGUIForce_calls.getBin(bin); }
-static void SetBin(int bin, float value) { qxGUIForce_calls.setBin(bin, value); }
+namespace {
+
+stdMenuElement* El(int index) { return &qxGUIForce_aElements[index]; }
+float Bin(int bin) { return qxGUIForce_calls.getBin(bin); }
+void SetBin(int bin, float value) { qxGUIForce_calls.setBin(bin, value); }
+
+} // namespace
 
 int qxGUIForce_Level(float value)
 {
@@ -110,13 +118,17 @@ int qxGUIForce_Level(float value)
     return value >= (float)QXGUIFORCE_MAX_LEVEL ? QXGUIFORCE_MAX_LEVEL : (int)value;
 }
 
-static int qxGUIForce_Rank()
+namespace {
+
+int qxGUIForce_Rank()
 {
     const float rank = Bin(QXGUIFORCE_BIN_RANK);
     if (!std::isfinite(rank) || rank <= 0.0f)
         return 0;
     return rank >= (float)QXGUIFORCE_MAX_RANK ? QXGUIFORCE_MAX_RANK : (int)rank;
 }
+
+} // namespace
 
 int qxGUIForce_Startup()
 {
@@ -147,10 +159,14 @@ void qxGUIForce_Shutdown()
     }
 }
 
-static bool qxGUIForce_PersonalityMode()
+namespace {
+
+bool qxGUIForce_PersonalityMode()
 {
     return qxGUIForce_state.characterMode && qxGUIForce_calls.personality() != 1;
 }
+
+} // namespace
 
 void qxGUIForce_Refresh()
 {
@@ -186,7 +202,9 @@ void qxGUIForce_Refresh()
     El(QXGUIFORCE_DEFENSE_EL)->visible = qxGUIForce_state.characterMode ? defenseVisible : 0;
 }
 
-static bool qxGUIForce_OwnsGroup(int group)
+namespace {
+
+bool qxGUIForce_OwnsGroup(int group)
 {
     for (int bin : qxGUIForce_aGroups[group])
         if (bin >= 0 && Bin(bin) > 0.0f)
@@ -194,13 +212,15 @@ static bool qxGUIForce_OwnsGroup(int group)
     return false;
 }
 
-static int qxGUIForce_Base(const stdMenuElement* element)
+int qxGUIForce_Base(const stdMenuElement* element)
 {
     if (qxGUIForce_state.characterMode)
         return element->id == QXGUIFORCE_BIN_DEFENSE ? qxGUIForce_calls.defenseBase() : 0;
     const int index = (int)(element - El(QXGUIFORCE_FIRST_POWER_EL));
     return qxGUIForce_Level(qxGUIForce_state.aLevelsAtOpen[index]);
 }
+
+} // namespace
 
 int qxGUIForce_PowerClick(stdMenuElement* element, stdMenuRec* menu, int, int, int)
 {
@@ -239,7 +259,9 @@ int qxGUIForce_ResetClick(stdMenuElement*, stdMenuRec* menu, int, int, int)
     return 0;
 }
 
-static void qxGUIForce_SetTitles(const char16_t* characterName)
+namespace {
+
+void qxGUIForce_SetTitles(const char16_t* characterName)
 {
     const char16_t* name = qxGUIForce_state.characterMode && characterName ? characterName : qxGUI_aPlayerName;
     stdWFormat_Format(qxGUIForce_aName, sizeof qxGUIForce_aName / sizeof qxGUIForce_aName[0], u"%ls", {name});
@@ -252,6 +274,8 @@ static void qxGUIForce_SetTitles(const char16_t* characterName)
     qxGUIForce_pTitle = qxStrings_Get(key);
     El(2)->text = qxGUIForce_pTitle;
 }
+
+} // namespace
 
 int qxGUIForce_Show(int ranked, int characterMode, int, const char16_t* characterName, int* done, int quitAllowed)
 {
@@ -297,8 +321,10 @@ int qxGUIForce_Show(int ranked, int characterMode, int, const char16_t* characte
     return result;
 }
 
+namespace {
+
 // A frame drawn keyed at (x, y), cut to at most w x h.
-static void qxGUIForce_CopyFrame(tVBuffer* surface, tVBuffer* frame, int x, int y, int w, int h)
+void qxGUIForce_CopyFrame(tVBuffer* surface, tVBuffer* frame, int x, int y, int w, int h)
 {
     if (!frame)
         return;
@@ -306,6 +332,8 @@ static void qxGUIForce_CopyFrame(tVBuffer* surface, tVBuffer* frame, int x, int 
     const stdRect source {0, 0, w < fw ? w : fw, h < fh ? h : fh};
     stdDisplay_VBufferCopy(surface, frame, x, y, &source, STDVBUFFER_COPY_KEYED);
 }
+
+} // namespace
 
 void qxGUIForce_DrawStars(stdMenuElement* element, stdMenuRec* menu, tVBuffer* surface, int erase)
 {

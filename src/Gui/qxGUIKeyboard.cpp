@@ -36,14 +36,16 @@ static std::vector<std::u16string> qxGUIKeyboard_texts;
 static stdMenuList qxGUIKeyboard_list;
 static const int qxGUIKeyboard_aTabStops[] = {220, 0};
 
-static int qxGUIKeyboard_ListClick(stdMenuElement* element, stdMenuRec* menu, int x, int y, int doubleClick);
-static int qxGUIKeyboard_AddClick(stdMenuElement* element, stdMenuRec* menu, int x, int y, int doubleClick);
-static int qxGUIKeyboard_RemoveClick(stdMenuElement* element, stdMenuRec* menu, int x, int y, int doubleClick);
-static int qxGUIKeyboard_OkCancelClick(stdMenuElement* element, stdMenuRec* menu, int x, int y, int doubleClick);
-static int qxGUIKeyboard_DefaultsClick(stdMenuElement* element, stdMenuRec* menu, int x, int y, int doubleClick);
-static void qxGUIKeyboard_Idle(stdMenuRec* menu);
+namespace {
 
-static stdMenuElement qxGUIKeyboard_aElements[] = {
+int qxGUIKeyboard_ListClick(stdMenuElement* element, stdMenuRec* menu, int x, int y, int doubleClick);
+int qxGUIKeyboard_AddClick(stdMenuElement* element, stdMenuRec* menu, int x, int y, int doubleClick);
+int qxGUIKeyboard_RemoveClick(stdMenuElement* element, stdMenuRec* menu, int x, int y, int doubleClick);
+int qxGUIKeyboard_OkCancelClick(stdMenuElement* element, stdMenuRec* menu, int x, int y, int doubleClick);
+int qxGUIKeyboard_DefaultsClick(stdMenuElement* element, stdMenuRec* menu, int x, int y, int doubleClick);
+void qxGUIKeyboard_Idle(stdMenuRec* menu);
+
+stdMenuElement qxGUIKeyboard_aElements[] = {
     QXGUISETUP_TOP_TABS,
     QXGUISETUP_CONTROL_TABS,
     QXGUISETUP_ELEMENT(STDMENU_LABEL, 0, QXGUI_FONT_MED0, nullptr, 3, 50, 220, 320, 80, nullptr),
@@ -56,7 +58,9 @@ static stdMenuElement qxGUIKeyboard_aElements[] = {
     QXGUISETUP_END,
 };
 
-static stdMenuElement* qxGUIKeyboard_El(int index) { return &qxGUIKeyboard_menu.elements[index]; }
+stdMenuElement* qxGUIKeyboard_El(int index) { return &qxGUIKeyboard_menu.elements[index]; }
+
+} // namespace
 
 int qxGUIKeyboard_Startup()
 {
@@ -92,8 +96,10 @@ const char16_t* qxGUIKeyboard_RowText(int index)
     return index >= 0 && index < qxGUIKeyboard_NumRows() ? qxGUIKeyboard_texts[(size_t)index].c_str() : nullptr;
 }
 
-static int qxGUIKeyboard_AddRow(int function, const char* name, uint32_t functionFlags, int bindingIndex, int inputId,
-                                uint32_t bindingFlags, drevControlBinding*, void*)
+namespace {
+
+int qxGUIKeyboard_AddRow(int function, const char* name, uint32_t functionFlags, int bindingIndex, int inputId,
+                         uint32_t bindingFlags, drevControlBinding*, void*)
 {
     if (!(bindingFlags & DREVCONTROL_BIND_KEY))
         return 1; // axis rows belong to the other tabs
@@ -118,7 +124,7 @@ static int qxGUIKeyboard_AddRow(int function, const char* name, uint32_t functio
 
 // Within one function's run of rows, rows of one kind follow the first of
 // that kind and show only their input.
-static void qxGUIKeyboard_Group()
+void qxGUIKeyboard_Group()
 {
     std::vector<qxGUIKeyboardRow> rows;
     std::vector<std::u16string> texts;
@@ -148,11 +154,13 @@ static void qxGUIKeyboard_Group()
     qxGUIKeyboard_texts.swap(texts);
 }
 
-static void qxGUIKeyboard_ShowRemove()
+void qxGUIKeyboard_ShowRemove()
 {
     const qxGUIKeyboardRow* row = qxGUIKeyboard_Row(qxGUIKeyboard_El(QXGUIKEYBOARD_EL_LIST)->value);
     qxGUIKeyboard_El(QXGUIKEYBOARD_EL_REMOVE)->visible = row && row->bindingIndex >= 0;
 }
+
+} // namespace
 
 void qxGUIKeyboard_BuildRows()
 {
@@ -175,7 +183,9 @@ void qxGUIKeyboard_BuildRows()
 
 // ---- Capture ----------------------------------------------------------------------------
 
-static void qxGUIKeyboard_ShowCapture(int capturing)
+namespace {
+
+void qxGUIKeyboard_ShowCapture(int capturing)
 {
     stdMenuRec* menu = &qxGUIKeyboard_menu;
     qxGUIKeyboard_state.capturing = capturing;
@@ -184,7 +194,7 @@ static void qxGUIKeyboard_ShowCapture(int capturing)
     stdMenu_SetCursorVisible(!capturing);
 }
 
-static void qxGUIKeyboard_InputOn()
+void qxGUIKeyboard_InputOn()
 {
     if (qxGUIKeyboard_state.inputWasOpen)
         stdInput_SetActive(1);
@@ -192,13 +202,15 @@ static void qxGUIKeyboard_InputOn()
         drevControl_OpenInput();
 }
 
-static void qxGUIKeyboard_InputOff()
+void qxGUIKeyboard_InputOff()
 {
     if (qxGUIKeyboard_state.inputWasOpen)
         stdInput_SetActive(0);
     else
         drevControl_CloseInput();
 }
+
+} // namespace
 
 void qxGUIKeyboard_StartCapture()
 {
@@ -224,8 +236,10 @@ void qxGUIKeyboard_StartCapture()
     qxGUIKeyboard_ShowCapture(1);
 }
 
+namespace {
+
 // The function text of the row bound to this key, or empty when none is.
-static std::u16string qxGUIKeyboard_BoundElsewhere(int code)
+std::u16string qxGUIKeyboard_BoundElsewhere(int code)
 {
     for (int i = 0; i < qxGUIKeyboard_NumRows(); i++) {
         const qxGUIKeyboardRow& r = qxGUIKeyboard_rows[(size_t)i];
@@ -242,7 +256,7 @@ static std::u16string qxGUIKeyboard_BoundElsewhere(int code)
 }
 
 // Binds a captured key; false when the user wants another key.
-static bool qxGUIKeyboard_Bind(stdMenuRec* menu, int code)
+bool qxGUIKeyboard_Bind(stdMenuRec* menu, int code)
 {
     const std::u16string other = qxGUIKeyboard_BoundElsewhere(code);
     if (!other.empty()) {
@@ -259,11 +273,13 @@ static bool qxGUIKeyboard_Bind(stdMenuRec* menu, int code)
     return true;
 }
 
-static bool qxGUIKeyboard_IsDown(int code)
+bool qxGUIKeyboard_IsDown(int code)
 {
     int presses = 0;
     return stdInput_GetKeyDown(code, &presses) || presses > 0;
 }
+
+} // namespace
 
 void qxGUIKeyboard_CapturePoll(stdMenuRec* menu)
 {
@@ -288,17 +304,19 @@ void qxGUIKeyboard_CapturePoll(stdMenuRec* menu)
     stdInput_EndPoll();
 }
 
-static void qxGUIKeyboard_Idle(stdMenuRec* menu) { qxGUIKeyboard_CapturePoll(menu); }
+namespace {
+
+void qxGUIKeyboard_Idle(stdMenuRec* menu) { qxGUIKeyboard_CapturePoll(menu); }
 
 // ---- Clicks -----------------------------------------------------------------------------
 
-static int qxGUIKeyboard_AddClick(stdMenuElement*, stdMenuRec*, int, int, int)
+int qxGUIKeyboard_AddClick(stdMenuElement*, stdMenuRec*, int, int, int)
 {
     qxGUIKeyboard_StartCapture();
     return 0;
 }
 
-static int qxGUIKeyboard_ListClick(stdMenuElement* element, stdMenuRec* menu, int x, int y, int doubleClick)
+int qxGUIKeyboard_ListClick(stdMenuElement* element, stdMenuRec* menu, int x, int y, int doubleClick)
 {
     if (qxGUIKeyboard_state.capturing)
         return 0;
@@ -310,7 +328,7 @@ static int qxGUIKeyboard_ListClick(stdMenuElement* element, stdMenuRec* menu, in
     return 0;
 }
 
-static int qxGUIKeyboard_RemoveClick(stdMenuElement*, stdMenuRec* menu, int, int, int)
+int qxGUIKeyboard_RemoveClick(stdMenuElement*, stdMenuRec* menu, int, int, int)
 {
     if (qxGUIKeyboard_state.capturing)
         return 0;
@@ -328,7 +346,7 @@ static int qxGUIKeyboard_RemoveClick(stdMenuElement*, stdMenuRec* menu, int, int
     return 0;
 }
 
-static int qxGUIKeyboard_DefaultsClick(stdMenuElement*, stdMenuRec* menu, int, int, int)
+int qxGUIKeyboard_DefaultsClick(stdMenuElement*, stdMenuRec* menu, int, int, int)
 {
     if (qxGUIKeyboard_state.capturing)
         return 0;
@@ -343,7 +361,7 @@ static int qxGUIKeyboard_DefaultsClick(stdMenuElement*, stdMenuRec* menu, int, i
     return 0;
 }
 
-static int qxGUIKeyboard_OkCancelClick(stdMenuElement* element, stdMenuRec* menu, int, int, int)
+int qxGUIKeyboard_OkCancelClick(stdMenuElement* element, stdMenuRec* menu, int, int, int)
 {
     if (element->id == QXGUI_ID_OK) {
         if (qxGUIKeyboard_state.capturing)
@@ -359,6 +377,8 @@ static int qxGUIKeyboard_OkCancelClick(stdMenuElement* element, stdMenuRec* menu
     }
     return QXGUI_ID_CANCEL;
 }
+
+} // namespace
 
 // ---- The screen -------------------------------------------------------------------------
 

@@ -40,7 +40,9 @@ static stdMenuElement qxGUILoading_aLevelElements[] = {
     QXGUILOADING_END,
 };
 
-static void qxGUILoading_Prepare(stdMenuRec* menu, stdMenuElement* elements, int bitmap, uint32_t frame)
+namespace {
+
+void qxGUILoading_Prepare(stdMenuRec* menu, stdMenuElement* elements, int bitmap, uint32_t frame)
 {
     qxGUI_MenuDefaults(menu, elements, -1);
     qxGUI_InitMenu(menu, qxGUI_aBitmaps[bitmap]);
@@ -48,6 +50,8 @@ static void qxGUILoading_Prepare(stdMenuRec* menu, stdMenuElement* elements, int
     menu->hoverSound = nullptr;
     menu->clickSound = nullptr;
 }
+
+} // namespace
 
 int qxGUILoading_Startup()
 {
@@ -67,20 +71,24 @@ void qxGUILoading_Shutdown()
     qxGUILoading_state.started = 0;
 }
 
-static const uint8_t* qxGUILoading_MainPalette()
+namespace {
+
+const uint8_t* qxGUILoading_MainPalette()
 {
     stdBitmap* bitmap = qxGUI_aBitmaps[QXGUI_BM_MAIN];
     return bitmap ? bitmap->palette : nullptr;
 }
 
 // Menu mode, the screen marked open and the hook installed: the span Close ends.
-static void qxGUILoading_Begin(int screen)
+void qxGUILoading_Begin(int screen)
 {
     qxGUI_EnterMenuMode(qxGUILoading_MainPalette());
     qxGUILoading_state.open = screen;
     qxGUILoading_state.lastPercent = -1;
     drevWorld_SetLoadProgressHook(qxGUILoading_OnProgress);
 }
+
+} // namespace
 
 void qxGUILoading_ShowTitle()
 {

@@ -82,11 +82,15 @@ void qxGUIMain_Shutdown()
 
 void qxGUIMain_Reset() { qxGUIMain_firstShow = 1; }
 
-static const uint8_t* qxGUIMain_Palette()
+namespace {
+
+const uint8_t* qxGUIMain_Palette()
 {
     stdBitmap* bitmap = qxGUI_aBitmaps[QXGUI_BM_MAIN];
     return bitmap ? bitmap->palette : nullptr;
 }
+
+} // namespace
 
 const qxGUIMainCalls qxGUIMain_defaultCalls = {
     .singleShow = qxGUISingleplayer_Show,
@@ -149,7 +153,9 @@ int qxGUIMain_IsPlainFileName(const char* name)
     return !strchr(name, '/') && !strchr(name, '\\') && !strchr(name, ':') && !strstr(name, "..");
 }
 
-static void qxGUIMain_FillSeen()
+namespace {
+
+void qxGUIMain_FillSeen()
 {
     stdMenuList* list = &qxGUIMain_seenList;
     stdMenu_ListInit(list, QXGUIMAIN_MAX_SEEN, 1);
@@ -173,7 +179,7 @@ static void qxGUIMain_FillSeen()
 }
 
 // 1 when the row's video was found and requested.
-static int qxGUIMain_PlaySelected()
+int qxGUIMain_PlaySelected()
 {
     const stdMenuListItem* item = stdMenu_ListGetItem(&qxGUIMain_seenList, qxGUIMain_aViewer[QXGUIMAIN_VIEW_LIST].value);
     if (!item || !item->text)
@@ -188,6 +194,8 @@ static int qxGUIMain_PlaySelected()
     qxMainState_PlayVideo(path);
     return 1;
 }
+
+} // namespace
 
 void qxGUIMain_ShowCutscenes()
 {

@@ -46,7 +46,11 @@ stdMenuElement qxGUIMap_aElements[] = {
     {STDMENU_END, 0, 0, {nullptr}, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, {}, 0},
 };
 
-static int qxGUIMap_OpenRenderer() { return rendCore_Open(0); }
+namespace {
+
+int qxGUIMap_OpenRenderer() { return rendCore_Open(0); }
+
+} // namespace
 
 const qxGUIMapCalls qxGUIMap_defaultCalls = {
     .runMenu = stdMenu_Run,
@@ -66,18 +70,22 @@ int qxGUIMap_Startup()
 
 void qxGUIMap_Shutdown() {}
 
-static void qxGUIMap_ResetEye()
+namespace {
+
+void qxGUIMap_ResetEye()
 {
     rendMatrix_BuildTranslate(&qxGUIMap_state.eye, &qxGUIMap_eyeStart);
 }
 
-static void qxGUIMap_PlainPlacement()
+void qxGUIMap_PlainPlacement()
 {
     const drevThingRec* player = drevPlayer_pLocalThing;
     const rendVector3 minus = player ? rendVector3 {-player->position.x, -player->position.y, -player->position.z}
                                      : rendVector3 {0.0f, 0.0f, 0.0f};
     rendMatrix_BuildTranslate(&qxGUIMap_state.placement, &minus);
 }
+
+} // namespace
 
 void qxGUIMap_RebuildPlacement()
 {
@@ -87,7 +95,9 @@ void qxGUIMap_RebuildPlacement()
     rendMatrix_Normalize(&qxGUIMap_state.placement);
 }
 
-static void qxGUIMap_UseEye()
+namespace {
+
+void qxGUIMap_UseEye()
 {
     if (!qxGUIMap_state.live)
         return;
@@ -95,9 +105,9 @@ static void qxGUIMap_UseEye()
     rendCamera_SetEyeMatrix(&qxGUIMap_state.eye);
 }
 
-static void qxGUIMap_Redraw() { stdMenu_DrawElement(&qxGUIMap_aElements[QXGUIMAP_EL_VIEW], &qxGUIMap_menu, 0); }
+void qxGUIMap_Redraw() { stdMenu_DrawElement(&qxGUIMap_aElements[QXGUIMAP_EL_VIEW], &qxGUIMap_menu, 0); }
 
-static void qxGUIMap_Open()
+void qxGUIMap_Open()
 {
     qxGUIMapState* s = &qxGUIMap_state;
     stdVBufferFormat format = {};
@@ -124,7 +134,7 @@ static void qxGUIMap_Open()
     qxGUIMap_UseEye();
 }
 
-static void qxGUIMap_Close()
+void qxGUIMap_Close()
 {
     qxGUIMapState* s = &qxGUIMap_state;
     drevMapView_Shutdown();
@@ -139,6 +149,8 @@ static void qxGUIMap_Close()
         stdDisplay_VBufferFree(s->buffer);
     *s = qxGUIMapState {};
 }
+
+} // namespace
 
 int qxGUIMap_Show()
 {
@@ -192,9 +204,11 @@ int qxGUIMap_ResetClick(stdMenuElement*, stdMenuRec*, int, int, int)
     return 0;
 }
 
-static bool qxGUIMap_Due(uint32_t now, uint32_t when) { return (int32_t)(now - when) >= 0; }
+namespace {
 
-static void qxGUIMap_MoveEye(float x, float y, float z)
+bool qxGUIMap_Due(uint32_t now, uint32_t when) { return (int32_t)(now - when) >= 0; }
+
+void qxGUIMap_MoveEye(float x, float y, float z)
 {
     const rendVector3 v = {x, y, z};
     rendMatrix_PostTranslate(&qxGUIMap_state.eye, &v);
@@ -202,7 +216,7 @@ static void qxGUIMap_MoveEye(float x, float y, float z)
     qxGUIMap_Redraw();
 }
 
-static void qxGUIMap_Turn(float pitch, float yaw)
+void qxGUIMap_Turn(float pitch, float yaw)
 {
     qxGUIMap_state.viewAngles.x += pitch;
     qxGUIMap_state.viewAngles.y += yaw;
@@ -210,7 +224,7 @@ static void qxGUIMap_Turn(float pitch, float yaw)
     qxGUIMap_Redraw();
 }
 
-static void qxGUIMap_Step(int id)
+void qxGUIMap_Step(int id)
 {
     qxGUIMapState* s = &qxGUIMap_state;
     const float distance = -s->eye.pos.y;
@@ -240,6 +254,8 @@ static void qxGUIMap_Step(int id)
     default: break;
     }
 }
+
+} // namespace
 
 void qxGUIMap_Idle(stdMenuRec* menu)
 {

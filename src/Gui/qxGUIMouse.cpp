@@ -23,10 +23,15 @@ qxGUIBindScreen qxGUIJoystick_screen;
 stdMenuRec qxGUIMouse_menu;
 stdMenuRec qxGUIJoystick_menu;
 
-static void qxGUIJoystick_LogCommand(const char* commandLine)
+namespace {
+
+void qxGUIJoystick_LogCommand(const char* commandLine)
 {
     qxMain_LogPrint("No joystick control panel here (%s)\n", commandLine);
 }
+
+} // namespace
+
 void qxGUIJoystick_pRunCommand(const char* commandLine) { qxGUIMouse_calls.runCommand(commandLine); }
 
 constexpr qxGUIMouseCalls qxGUIMouse_defaultCalls = {
@@ -66,23 +71,25 @@ static char16_t qxGUIJoystick_aScaleText[QXGUIMOUSE_SCALE_CHARS];
 static char16_t qxGUIJoystick_aCaptureNames[QXGUIMOUSE_CAPTURE_NAMES][64];
 static const int qxGUIMouse_aTabStops[] = {180, 0};
 
-static int qxGUIMouse_InputClick(stdMenuElement* element, stdMenuRec* menu, int x, int y, int doubleClick);
-static int qxGUIMouse_FunctionClick(stdMenuElement* element, stdMenuRec* menu, int x, int y, int doubleClick);
-static int qxGUIMouse_AddClick(stdMenuElement* element, stdMenuRec* menu, int x, int y, int doubleClick);
-static int qxGUIMouse_RemoveClick(stdMenuElement* element, stdMenuRec* menu, int x, int y, int doubleClick);
-static int qxGUIMouse_RawClick(stdMenuElement* element, stdMenuRec* menu, int x, int y, int doubleClick);
-static int qxGUIMouse_OkCancelClick(stdMenuElement* element, stdMenuRec* menu, int x, int y, int doubleClick);
-static int qxGUIMouse_DefaultsClick(stdMenuElement* element, stdMenuRec* menu, int x, int y, int doubleClick);
-static int qxGUIJoystick_CaptureClick(stdMenuElement* element, stdMenuRec* menu, int x, int y, int doubleClick);
-static int qxGUIJoystick_CalibrateClick(stdMenuElement* element, stdMenuRec* menu, int x, int y, int doubleClick);
-static int qxGUIJoystick_DisableClick(stdMenuElement* element, stdMenuRec* menu, int x, int y, int doubleClick);
-static void qxGUIJoystick_Idle(stdMenuRec* menu);
+namespace {
+
+int qxGUIMouse_InputClick(stdMenuElement* element, stdMenuRec* menu, int x, int y, int doubleClick);
+int qxGUIMouse_FunctionClick(stdMenuElement* element, stdMenuRec* menu, int x, int y, int doubleClick);
+int qxGUIMouse_AddClick(stdMenuElement* element, stdMenuRec* menu, int x, int y, int doubleClick);
+int qxGUIMouse_RemoveClick(stdMenuElement* element, stdMenuRec* menu, int x, int y, int doubleClick);
+int qxGUIMouse_RawClick(stdMenuElement* element, stdMenuRec* menu, int x, int y, int doubleClick);
+int qxGUIMouse_OkCancelClick(stdMenuElement* element, stdMenuRec* menu, int x, int y, int doubleClick);
+int qxGUIMouse_DefaultsClick(stdMenuElement* element, stdMenuRec* menu, int x, int y, int doubleClick);
+int qxGUIJoystick_CaptureClick(stdMenuElement* element, stdMenuRec* menu, int x, int y, int doubleClick);
+int qxGUIJoystick_CalibrateClick(stdMenuElement* element, stdMenuRec* menu, int x, int y, int doubleClick);
+int qxGUIJoystick_DisableClick(stdMenuElement* element, stdMenuRec* menu, int x, int y, int doubleClick);
+void qxGUIJoystick_Idle(stdMenuRec* menu);
 
 #define QXGUIMOUSE_LIST(x, y, w, h, hint) QXGUISETUP_ELEMENT(STDMENU_LIST_BOX, 0, QXGUI_FONT_SMALL0, nullptr, 0, x, y, w, h, hint)
 #define QXGUIMOUSE_SMALL(text, x, y, w, h) QXGUISETUP_ELEMENT(STDMENU_LABEL, 0, QXGUI_FONT_SMALL0, text, 0, x, y, w, h, nullptr)
 #define QXGUIMOUSE_NONE QXGUISETUP_ELEMENT(STDMENU_LABEL, 0, QXGUI_FONT_SMALL0, nullptr, 0, 0, 0, 0, 0, nullptr)
 
-static stdMenuElement qxGUIMouse_aElements[] = {
+stdMenuElement qxGUIMouse_aElements[] = {
     QXGUISETUP_TOP_TABS,
     QXGUISETUP_CONTROL_TABS,
     QXGUIMOUSE_LIST(20, 170, 380, 141, u"GUI_CONTROLSLIST_HINT"),
@@ -103,7 +110,7 @@ static stdMenuElement qxGUIMouse_aElements[] = {
     QXGUISETUP_END,
 };
 
-static stdMenuElement qxGUIJoystick_aElements[] = {
+stdMenuElement qxGUIJoystick_aElements[] = {
     QXGUISETUP_TOP_TABS,
     QXGUISETUP_CONTROL_TABS,
     QXGUIMOUSE_LIST(20, 170, 380, 141, u"GUI_CONTROLSLIST_HINT"),
@@ -134,23 +141,23 @@ static stdMenuElement qxGUIJoystick_aElements[] = {
 
 // ---- Screens ------------------------------------------------------------------------------
 
-static const qxGUIBindLayout& qxGUIMouse_Layout(const qxGUIBindScreen* s) { return s->joystick ? kJoystickLayout : kMouseLayout; }
-static stdMenuRec* qxGUIMouse_Menu(const qxGUIBindScreen* s) { return s->joystick ? &qxGUIJoystick_menu : &qxGUIMouse_menu; }
-static qxGUIBindScreen* qxGUIMouse_ScreenOf(const stdMenuRec* menu)
+const qxGUIBindLayout& qxGUIMouse_Layout(const qxGUIBindScreen* s) { return s->joystick ? kJoystickLayout : kMouseLayout; }
+stdMenuRec* qxGUIMouse_Menu(const qxGUIBindScreen* s) { return s->joystick ? &qxGUIJoystick_menu : &qxGUIMouse_menu; }
+qxGUIBindScreen* qxGUIMouse_ScreenOf(const stdMenuRec* menu)
 {
     return menu == &qxGUIJoystick_menu ? &qxGUIJoystick_screen : &qxGUIMouse_screen;
 }
-static stdMenuElement* qxGUIMouse_El(const qxGUIBindScreen* s, int index)
+stdMenuElement* qxGUIMouse_El(const qxGUIBindScreen* s, int index)
 {
     return index >= 0 ? &qxGUIMouse_Menu(s)->elements[index] : nullptr;
 }
-static void qxGUIMouse_SetShown(const qxGUIBindScreen* s, int index, int visible)
+void qxGUIMouse_SetShown(const qxGUIBindScreen* s, int index, int visible)
 {
     if (stdMenuElement* e = qxGUIMouse_El(s, index))
         e->visible = visible;
 }
 
-static void qxGUIMouse_Wire(stdMenuElement* e, const qxGUIBindLayout& l)
+void qxGUIMouse_Wire(stdMenuElement* e, const qxGUIBindLayout& l)
 {
     for (int list : {l.list, l.axisFns, l.keyFns})
         e[list].bitmapPair = qxGUI_aListArrows;
@@ -168,11 +175,13 @@ static void qxGUIMouse_Wire(stdMenuElement* e, const qxGUIBindLayout& l)
     e[l.slider].bitmapPair = qxGUI_aSliderPictures;
 }
 
-static void qxGUIMouse_PrepareMenu(stdMenuRec* menu, stdMenuElement* e)
+void qxGUIMouse_PrepareMenu(stdMenuRec* menu, stdMenuElement* e)
 {
     qxGUISetup_PrepareMenu(menu, e, 225, 255);
     menu->tabStops = qxGUIMouse_aTabStops;
 }
+
+} // namespace
 
 int qxGUIMouse_Startup()
 {
@@ -222,12 +231,14 @@ float qxGUIMouse_SliderToScale(int position)
 
 // ---- Tables ---------------------------------------------------------------------------------
 
-static void qxGUIMouse_AddInput(const char* key, int isAxis, int id, uint32_t code)
+namespace {
+
+void qxGUIMouse_AddInput(const char* key, int isAxis, int id, uint32_t code)
 {
     qxGUIMouse_inputs.push_back({key, isAxis, id, code, -1, 0, nullptr, -1, 0});
 }
 
-static void qxGUIMouse_BuildInputs(const qxGUIBindScreen* s)
+void qxGUIMouse_BuildInputs(const qxGUIBindScreen* s)
 {
     qxGUIMouse_inputs.clear();
     if (!s->joystick) {
@@ -265,7 +276,7 @@ static void qxGUIMouse_BuildInputs(const qxGUIBindScreen* s)
     }
 }
 
-static void qxGUIMouse_AddFunction(int axisList, const std::u16string& text, int32_t id)
+void qxGUIMouse_AddFunction(int axisList, const std::u16string& text, int32_t id)
 {
     for (const std::u16string& t : qxGUIMouse_fnTexts[axisList])
         if (t == text)
@@ -274,12 +285,12 @@ static void qxGUIMouse_AddFunction(int axisList, const std::u16string& text, int
     qxGUIMouse_fnIds[axisList].push_back(id);
 }
 
-static const char16_t* qxGUIMouse_Suffixed(const char* name, const char* suffix)
+const char16_t* qxGUIMouse_Suffixed(const char* name, const char* suffix)
 {
     return qxStrings_Find((std::string(name) + suffix).c_str());
 }
 
-static void qxGUIMouse_BuildFunctions()
+void qxGUIMouse_BuildFunctions()
 {
     for (int i = 0; i < 2; i++) {
         qxGUIMouse_fnTexts[i].clear();
@@ -307,6 +318,8 @@ static void qxGUIMouse_BuildFunctions()
     }
 }
 
+} // namespace
+
 int qxGUIMouse_NumFunctions(int axisList) { return (int)qxGUIMouse_fnTexts[axisList ? 1 : 0].size(); }
 const char16_t* qxGUIMouse_FunctionText(int axisList, int row)
 {
@@ -319,7 +332,9 @@ int32_t qxGUIMouse_FunctionId(int axisList, int row)
     return row >= 0 && row < (int)t.size() ? t[(size_t)row] : -1;
 }
 
-static int qxGUIMouse_FindFunctionRow(int axisList, int32_t id)
+namespace {
+
+int qxGUIMouse_FindFunctionRow(int axisList, int32_t id)
 {
     const auto& ids = qxGUIMouse_fnIds[axisList ? 1 : 0];
     for (size_t i = 0; i < ids.size(); i++)
@@ -329,7 +344,7 @@ static int qxGUIMouse_FindFunctionRow(int axisList, int32_t id)
 }
 
 // The binding of each input: the function, its flags, the record and slot.
-static void qxGUIMouse_FindBindings()
+void qxGUIMouse_FindBindings()
 {
     for (qxGUIInputRow& row : qxGUIMouse_inputs) {
         row.function = -1;
@@ -356,13 +371,17 @@ static void qxGUIMouse_FindBindings()
     }
 }
 
+} // namespace
+
 int qxGUIMouse_NumInputs(const qxGUIBindScreen*) { return (int)qxGUIMouse_inputs.size(); }
 const qxGUIInputRow* qxGUIMouse_Input(const qxGUIBindScreen*, int row)
 {
     return row >= 0 && row < (int)qxGUIMouse_inputs.size() ? &qxGUIMouse_inputs[(size_t)row] : nullptr;
 }
 
-static void qxGUIMouse_FillList(stdMenuList* list, stdMenuElement* element, const std::vector<std::u16string>& rows)
+namespace {
+
+void qxGUIMouse_FillList(stdMenuList* list, stdMenuElement* element, const std::vector<std::u16string>& rows)
 {
     const int selected = element->value;
     if (list->items.data)
@@ -374,6 +393,8 @@ static void qxGUIMouse_FillList(stdMenuList* list, stdMenuElement* element, cons
     stdMenu_ListBind(element, list);
     element->value = selected >= 0 && selected < (int)rows.size() ? selected : 0;
 }
+
+} // namespace
 
 void qxGUIMouse_Rebuild(qxGUIBindScreen* s)
 {
@@ -396,7 +417,9 @@ void qxGUIMouse_Rebuild(qxGUIBindScreen* s)
 
 // ---- The panel ------------------------------------------------------------------------------
 
-static void qxGUIMouse_StorePanel(qxGUIBindScreen* s)
+namespace {
+
+void qxGUIMouse_StorePanel(qxGUIBindScreen* s)
 {
     const qxGUIBindLayout& l = qxGUIMouse_Layout(s);
     const qxGUIInputRow* row = qxGUIMouse_Input(s, s->previousRow);
@@ -424,12 +447,14 @@ static void qxGUIMouse_StorePanel(qxGUIBindScreen* s)
         b->flags = reverse->value ? (b->flags & ~DREVCONTROL_BIND_REVERSED) : (b->flags | DREVCONTROL_BIND_REVERSED);
 }
 
-static bool qxGUIJoystick_Hidden(const qxGUIBindScreen* s)
+bool qxGUIJoystick_Hidden(const qxGUIBindScreen* s)
 {
     if (!s->joystick)
         return false;
     return qxGUIMouse_inputs.empty() || qxGUIMouse_El(s, kJoystickLayout.disable)->value;
 }
+
+} // namespace
 
 void qxGUIMouse_Refresh(qxGUIBindScreen* s, int redraw)
 {
@@ -538,7 +563,9 @@ bool qxGUIMouse_BindRow(qxGUIBindScreen* s, int functionRow)
 
 // ---- Clicks ---------------------------------------------------------------------------------
 
-static int qxGUIMouse_InputClick(stdMenuElement* element, stdMenuRec* menu, int x, int y, int doubleClick)
+namespace {
+
+int qxGUIMouse_InputClick(stdMenuElement* element, stdMenuRec* menu, int x, int y, int doubleClick)
 {
     qxGUIBindScreen* s = qxGUIMouse_ScreenOf(menu);
     if (s->capturing)
@@ -549,7 +576,7 @@ static int qxGUIMouse_InputClick(stdMenuElement* element, stdMenuRec* menu, int 
     return 0;
 }
 
-static int qxGUIMouse_FunctionClick(stdMenuElement* element, stdMenuRec* menu, int x, int y, int doubleClick)
+int qxGUIMouse_FunctionClick(stdMenuElement* element, stdMenuRec* menu, int x, int y, int doubleClick)
 {
     qxGUIBindScreen* s = qxGUIMouse_ScreenOf(menu);
     stdMenu_ListClick(element, menu, x, y, doubleClick);
@@ -558,7 +585,7 @@ static int qxGUIMouse_FunctionClick(stdMenuElement* element, stdMenuRec* menu, i
     return 0;
 }
 
-static int qxGUIMouse_AddClick(stdMenuElement*, stdMenuRec* menu, int, int, int)
+int qxGUIMouse_AddClick(stdMenuElement*, stdMenuRec* menu, int, int, int)
 {
     qxGUIBindScreen* s = qxGUIMouse_ScreenOf(menu);
     if (s->capturing)
@@ -569,7 +596,7 @@ static int qxGUIMouse_AddClick(stdMenuElement*, stdMenuRec* menu, int, int, int)
     return 0;
 }
 
-static int qxGUIMouse_RemoveClick(stdMenuElement*, stdMenuRec* menu, int, int, int)
+int qxGUIMouse_RemoveClick(stdMenuElement*, stdMenuRec* menu, int, int, int)
 {
     qxGUIBindScreen* s = qxGUIMouse_ScreenOf(menu);
     if (s->capturing)
@@ -584,7 +611,7 @@ static int qxGUIMouse_RemoveClick(stdMenuElement*, stdMenuRec* menu, int, int, i
     return 0;
 }
 
-static int qxGUIMouse_RawClick(stdMenuElement* element, stdMenuRec* menu, int x, int y, int doubleClick)
+int qxGUIMouse_RawClick(stdMenuElement* element, stdMenuRec* menu, int x, int y, int doubleClick)
 {
     qxGUIBindScreen* s = qxGUIMouse_ScreenOf(menu);
     stdMenu_CheckBoxClick(element, menu, x, y, doubleClick);
@@ -598,7 +625,7 @@ static int qxGUIMouse_RawClick(stdMenuElement* element, stdMenuRec* menu, int x,
     return 0;
 }
 
-static int qxGUIMouse_OkCancelClick(stdMenuElement* element, stdMenuRec* menu, int, int, int)
+int qxGUIMouse_OkCancelClick(stdMenuElement* element, stdMenuRec* menu, int, int, int)
 {
     qxGUIBindScreen* s = qxGUIMouse_ScreenOf(menu);
     // While capturing, Escape belongs to the capture, which polls it.
@@ -618,7 +645,7 @@ static int qxGUIMouse_OkCancelClick(stdMenuElement* element, stdMenuRec* menu, i
     return 0;
 }
 
-static int qxGUIMouse_DefaultsClick(stdMenuElement*, stdMenuRec* menu, int, int, int)
+int qxGUIMouse_DefaultsClick(stdMenuElement*, stdMenuRec* menu, int, int, int)
 {
     qxGUIBindScreen* s = qxGUIMouse_ScreenOf(menu);
     if (s->capturing)
@@ -635,6 +662,8 @@ static int qxGUIMouse_DefaultsClick(stdMenuElement*, stdMenuRec* menu, int, int,
     return 0;
 }
 
+} // namespace
+
 // ---- Joystick capture -----------------------------------------------------------------------
 
 const char16_t* qxGUIJoystick_CaptureName(int index)
@@ -642,7 +671,9 @@ const char16_t* qxGUIJoystick_CaptureName(int index)
     return index >= 0 && index < QXGUIMOUSE_CAPTURE_NAMES ? qxGUIJoystick_aCaptureNames[index] : nullptr;
 }
 
-static void qxGUIJoystick_SetCaptureShown(qxGUIBindScreen* s, int on)
+namespace {
+
+void qxGUIJoystick_SetCaptureShown(qxGUIBindScreen* s, int on)
 {
     const qxGUIBindLayout& l = kJoystickLayout;
     qxGUIMouse_SetShown(s, l.captureLabel, on);
@@ -656,7 +687,7 @@ static void qxGUIJoystick_SetCaptureShown(qxGUIBindScreen* s, int on)
     stdMenu_SetCursorVisible(!on);
 }
 
-static void qxGUIJoystick_BeginCapture(qxGUIBindScreen* s)
+void qxGUIJoystick_BeginCapture(qxGUIBindScreen* s)
 {
     qxGUIMouse_El(s, kJoystickLayout.captureLabel)->text = qxStrings_Get("GUI_CAPTURE_TEXT");
     for (auto& name : qxGUIJoystick_aCaptureNames)
@@ -685,7 +716,7 @@ static void qxGUIJoystick_BeginCapture(qxGUIBindScreen* s)
     stdMenu_Redraw(qxGUIMouse_Menu(s));
 }
 
-static void qxGUIJoystick_EndCapture(qxGUIBindScreen* s)
+void qxGUIJoystick_EndCapture(qxGUIBindScreen* s)
 {
     qxGUISetup_Click(qxGUIMouse_Menu(s));
     qxGUIJoystick_SetCaptureShown(s, 0);
@@ -701,6 +732,8 @@ static void qxGUIJoystick_EndCapture(qxGUIBindScreen* s)
     qxGUIMouse_Rebuild(s);
     qxGUIMouse_Refresh(s, 1);
 }
+
+} // namespace
 
 void qxGUIJoystick_CapturePoll(stdMenuRec* menu)
 {
@@ -736,9 +769,11 @@ void qxGUIJoystick_CapturePoll(stdMenuRec* menu)
         stdMenu_DrawElement(qxGUIMouse_El(s, kJoystickLayout.inputLabel0 + i), menu, 1);
 }
 
-static void qxGUIJoystick_Idle(stdMenuRec* menu) { qxGUIJoystick_CapturePoll(menu); }
+namespace {
 
-static int qxGUIJoystick_CaptureClick(stdMenuElement*, stdMenuRec* menu, int, int, int)
+void qxGUIJoystick_Idle(stdMenuRec* menu) { qxGUIJoystick_CapturePoll(menu); }
+
+int qxGUIJoystick_CaptureClick(stdMenuElement*, stdMenuRec* menu, int, int, int)
 {
     qxGUIBindScreen* s = qxGUIMouse_ScreenOf(menu);
     if (!s->capturing)
@@ -746,7 +781,7 @@ static int qxGUIJoystick_CaptureClick(stdMenuElement*, stdMenuRec* menu, int, in
     return 0;
 }
 
-static int qxGUIJoystick_CalibrateClick(stdMenuElement*, stdMenuRec* menu, int, int, int)
+int qxGUIJoystick_CalibrateClick(stdMenuElement*, stdMenuRec* menu, int, int, int)
 {
     if (qxGUIMouse_ScreenOf(menu)->capturing)
         return 0;
@@ -755,7 +790,7 @@ static int qxGUIJoystick_CalibrateClick(stdMenuElement*, stdMenuRec* menu, int, 
     return 0;
 }
 
-static int qxGUIJoystick_DisableClick(stdMenuElement* element, stdMenuRec* menu, int x, int y, int doubleClick)
+int qxGUIJoystick_DisableClick(stdMenuElement* element, stdMenuRec* menu, int x, int y, int doubleClick)
 {
     qxGUIBindScreen* s = qxGUIMouse_ScreenOf(menu);
     if (s->capturing)
@@ -768,7 +803,7 @@ static int qxGUIJoystick_DisableClick(stdMenuElement* element, stdMenuRec* menu,
 
 // ---- Show -----------------------------------------------------------------------------------
 
-static int qxGUIMouse_Run(qxGUIBindScreen* s, int tab)
+int qxGUIMouse_Run(qxGUIBindScreen* s, int tab)
 {
     const qxGUIBindLayout& l = qxGUIMouse_Layout(s);
     stdMenuRec* menu = qxGUIMouse_Menu(s);
@@ -815,6 +850,8 @@ static int qxGUIMouse_Run(qxGUIBindScreen* s, int tab)
             stdMenu_ListFree(&list);
     return result;
 }
+
+} // namespace
 
 int qxGUIMouse_Show() { return qxGUIMouse_Run(&qxGUIMouse_screen, 106); }
 int qxGUIJoystick_Show() { return qxGUIMouse_Run(&qxGUIJoystick_screen, 107); }

@@ -28,8 +28,12 @@ stdMenuElement qxGUIObjectives_aElements[] = {
 };
 static qxGUIKeys<5> qxGUIObjectives_keys = qxGUIKeys_Of<5>(qxGUIObjectives_aElements);
 
-static float qxGUIObjectives_GetBin(int bin) { return drevPlayer_GetLocalBin(bin); }
-static float qxGUIObjectives_SideBalance() { return qxPlayer_CalcSideBalance(0); }
+namespace {
+
+float qxGUIObjectives_GetBin(int bin) { return drevPlayer_GetLocalBin(bin); }
+float qxGUIObjectives_SideBalance() { return qxPlayer_CalcSideBalance(0); }
+
+} // namespace
 
 const qxGUIObjectivesCalls qxGUIObjectives_defaultCalls = {
     .runMenu = stdMenu_Run,
@@ -52,7 +56,11 @@ int qxGUIObjectives_Whole(float value)
     return (int)value;
 }
 
-static int qxGUIObjectives_BinWhole(int bin) { return qxGUIObjectives_Whole(qxGUIObjectives_calls.getBin(bin)); }
+namespace {
+
+int qxGUIObjectives_BinWhole(int bin) { return qxGUIObjectives_Whole(qxGUIObjectives_calls.getBin(bin)); }
+
+} // namespace
 
 int qxGUIObjectives_Startup()
 {
@@ -77,7 +85,9 @@ void qxGUIObjectives_FormatSecrets(char16_t* out, size_t outSize)
                        secrets});
 }
 
-static void qxGUIObjectives_FindGoals()
+namespace {
+
+void qxGUIObjectives_FindGoals()
 {
     for (auto& goal : qxGUIObjectives_apGoals)
         goal = nullptr;
@@ -91,6 +101,8 @@ static void qxGUIObjectives_FindGoals()
     }
 }
 
+} // namespace
+
 int qxGUIObjectives_Show()
 {
     qxGUIObjectives_FindGoals();
@@ -103,7 +115,11 @@ int qxGUIObjectives_Show()
     return qxGUIObjectives_calls.runMenu(&qxGUIObjectives_menu);
 }
 
-static int qxGUIObjectives_FrameHeight(const tVBuffer* frame) { return frame ? (int)frame->format.height : 0; }
+namespace {
+
+int qxGUIObjectives_FrameHeight(const tVBuffer* frame) { return frame ? (int)frame->format.height : 0; }
+
+} // namespace
 
 void qxGUIObjectives_DrawGoals(stdMenuElement* element, stdMenuRec* menu, tVBuffer* surface, int erase)
 {

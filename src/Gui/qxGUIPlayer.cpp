@@ -103,9 +103,11 @@ int qxGUIPlayer_RadioClick(stdMenuElement* element, stdMenuRec* menu, int, int, 
     return 0;
 }
 
+namespace {
+
 // Whether the file begins as a player file of this version, with a line
 // after it, as reading one requires; its difficulty (1 when not given).
-static bool qxGUIPlayer_ReadHead(const char* path, int* difficulty)
+bool qxGUIPlayer_ReadHead(const char* path, int* difficulty)
 {
     *difficulty = 1;
     stdFile_t file = stdPlatform_pHS->fileOpen(path, "rt");
@@ -124,6 +126,8 @@ static bool qxGUIPlayer_ReadHead(const char* path, int* difficulty)
     return profile;
 }
 
+} // namespace
+
 int qxGUIPlayer_ReadDifficulty(const char* path)
 {
     int difficulty;
@@ -131,13 +135,15 @@ int qxGUIPlayer_ReadDifficulty(const char* path)
     return difficulty;
 }
 
-static const char16_t* qxGUIPlayer_DifficultyText(int difficulty)
+namespace {
+
+const char16_t* qxGUIPlayer_DifficultyText(int difficulty)
 {
     static const char* const kKeys[3] = {"GUI_EASY", "GUI_MED", "GUI_HARD"};
     return qxStrings_Get(kKeys[difficulty]);
 }
 
-static void qxGUIPlayer_ListReset()
+void qxGUIPlayer_ListReset()
 {
     if (qxGUIPlayer_list.items.data)
         stdMenu_ListFree(&qxGUIPlayer_list);
@@ -147,7 +153,7 @@ static void qxGUIPlayer_ListReset()
 // The row for a folder found under "player", or nothing for a folder that is
 // no profile or whose name could not be a player's. A file that does not
 // read as a player file is not offered: choosing it would leave no player.
-static int qxGUIPlayer_AddFolder(const char* folder)
+int qxGUIPlayer_AddFolder(const char* folder)
 {
     char16_t name[QXGUIPLAYER_ROW_CHARS];
     stdUtil_CharToWide(name, folder, QXGUIPLAYER_ROW_CHARS);
@@ -169,12 +175,14 @@ static int qxGUIPlayer_AddFolder(const char* folder)
     return 1;
 }
 
-static int qxGUIPlayer_SameName(const char* folder, const char16_t* name)
+int qxGUIPlayer_SameName(const char* folder, const char16_t* name)
 {
     char narrow[QXPLAYER_NAME_CHARS * 2];
     stdUtil_WideToChar(narrow, name, sizeof narrow);
     return strcasecmp(folder, narrow) == 0;
 }
+
+} // namespace
 
 int qxGUIPlayer_BuildList()
 {
@@ -200,8 +208,10 @@ int qxGUIPlayer_BuildList()
     return count;
 }
 
+namespace {
+
 // The name of a row: its text up to the tab.
-static void qxGUIPlayer_RowName(int row, char16_t* out, int size)
+void qxGUIPlayer_RowName(int row, char16_t* out, int size)
 {
     const char16_t* text = stdMenu_ListGetText(&qxGUIPlayer_list, row);
     int i = 0;
@@ -210,7 +220,7 @@ static void qxGUIPlayer_RowName(int row, char16_t* out, int size)
     out[i] = 0;
 }
 
-static int qxGUIPlayer_MakeCurrent(const char16_t* name)
+int qxGUIPlayer_MakeCurrent(const char16_t* name)
 {
     if (!name[0] || !qxPlayer_ReadPlayerFile(name))
         return 0;
@@ -221,21 +231,21 @@ static int qxGUIPlayer_MakeCurrent(const char16_t* name)
     return 1;
 }
 
-static void qxGUIPlayer_CannotSet(const char16_t* name)
+void qxGUIPlayer_CannotSet(const char16_t* name)
 {
     char narrow[QXPLAYER_NAME_CHARS * 2];
     stdUtil_WideToChar(narrow, name, sizeof narrow);
     qxWin_ErrorBox("ERR_CANNOT_SET_PLAYER %s", {narrow});
 }
 
-static int qxGUIPlayer_NameExists(const char16_t* name)
+int qxGUIPlayer_NameExists(const char16_t* name)
 {
     char path[QXPLAYER_PATH_SIZE];
     return qxPlayer_ProfilePath(name, path, (int)sizeof path) && stdUtil_FileExists(path);
 }
 
 // The new-player form; 1 when a player was made and is current.
-static int qxGUIPlayer_ShowNew(int playersExist)
+int qxGUIPlayer_ShowNew(int playersExist)
 {
     stdMenuRec* menu = &qxGUIPlayer_newMenu;
     stdMenu_SetVisible(&qxGUIPlayer_aNew[QXGUIPLAYER_NEW_CANCEL], menu, playersExist);
@@ -276,7 +286,7 @@ static int qxGUIPlayer_ShowNew(int playersExist)
     return qxGUIPlayer_MakeCurrent(qxGUIPlayer_aName);
 }
 
-static void qxGUIPlayer_Remove(const char16_t* name)
+void qxGUIPlayer_Remove(const char16_t* name)
 {
     char16_t question[256];
     qxGUI_FormatKey(question, 256, "GUI_CONFIRM_REMOVE_PLAYER", {name});
@@ -295,7 +305,7 @@ static void qxGUIPlayer_Remove(const char16_t* name)
     stdDirectory_DeleteTree(folder);
 }
 
-static void qxGUIPlayer_CancelChoice(const char16_t* selected)
+void qxGUIPlayer_CancelChoice(const char16_t* selected)
 {
     if (qxGUIPlayer_MakeCurrent(selected))
         return;
@@ -304,6 +314,8 @@ static void qxGUIPlayer_CancelChoice(const char16_t* selected)
     if (!qxGUIPlayer_MakeCurrent(first))
         qxGUIPlayer_CannotSet(selected);
 }
+
+} // namespace
 
 void qxGUIPlayer_ShowChoosePlayer(int mustChoose)
 {

@@ -58,16 +58,20 @@ stdMenuElement qxGUISaveLoad_aElements[] = {
 };
 static qxGUIKeys<14> qxGUISaveLoad_keys = qxGUIKeys_Of<14>(qxGUISaveLoad_aElements);
 
-static void qxGUISaveLoad_RequestLoadGame(const char* episode, const char* fileName, const char* levelFile,
-                                          const char16_t* title)
+namespace {
+
+void qxGUISaveLoad_RequestLoadGame(const char* episode, const char* fileName, const char* levelFile,
+                                   const char16_t* title)
 {
     qxMainState_RequestLoadGame(episode, fileName, levelFile, title);
 }
-static int qxGUISaveLoad_RequestSave(const char* fileName, int bOverwrite, int bAnnounce, const char16_t* description)
+int qxGUISaveLoad_RequestSave(const char* fileName, int bOverwrite, int bAnnounce, const char16_t* description)
 {
     return drevSaveGame_RequestSave(fileName, bOverwrite, bAnnounce, description);
 }
-static int qxGUISaveLoad_ProcessPending() { return drevSaveGame_ProcessPending(); }
+int qxGUISaveLoad_ProcessPending() { return drevSaveGame_ProcessPending(); }
+
+} // namespace
 
 const qxGUISaveLoadCalls qxGUISaveLoad_defaultCalls = {
     .runMenu = stdMenu_Run,
@@ -80,9 +84,13 @@ const qxGUISaveLoadCalls qxGUISaveLoad_defaultCalls = {
 };
 qxGUISaveLoadCalls qxGUISaveLoad_calls = qxGUISaveLoad_defaultCalls;
 
-static stdMenuElement* El(int index) { return &qxGUISaveLoad_aElements[index]; }
+namespace {
 
-static const char16_t* qxGUISaveLoad_ProfileName() { return qxGUI_aPlayerName; }
+stdMenuElement* El(int index) { return &qxGUISaveLoad_aElements[index]; }
+
+const char16_t* qxGUISaveLoad_ProfileName() { return qxGUI_aPlayerName; }
+
+} // namespace
 
 int qxGUISaveLoad_Startup()
 {
@@ -105,7 +113,9 @@ void qxGUISaveLoad_Shutdown() {}
 
 // ---- Reading headers --------------------------------------------------------------
 
-static bool qxGUISaveLoad_HasTilde(const char16_t* text)
+namespace {
+
+bool qxGUISaveLoad_HasTilde(const char16_t* text)
 {
     for (; *text; text++)
         if (*text == u'~')
@@ -114,13 +124,15 @@ static bool qxGUISaveLoad_HasTilde(const char16_t* text)
 }
 
 // Why the last header was refused, for the listing's line.
-static const char* qxGUISaveLoad_pWhy = "";
+const char* qxGUISaveLoad_pWhy = "";
 
-static int qxGUISaveLoad_Refuse(const char* why)
+int qxGUISaveLoad_Refuse(const char* why)
 {
     qxGUISaveLoad_pWhy = why;
     return 0;
 }
+
+} // namespace
 
 int qxGUISaveLoad_ReadHeader(const uint8_t* bytes, size_t size, drevSaveHeader* out)
 {
@@ -148,7 +160,9 @@ int qxGUISaveLoad_ReadHeader(const uint8_t* bytes, size_t size, drevSaveHeader* 
     return 1;
 }
 
-static int qxGUISaveLoad_ReadFile(const char* fileName, qxGUISaveRow* row)
+namespace {
+
+int qxGUISaveLoad_ReadFile(const char* fileName, qxGUISaveRow* row)
 {
     char path[260];
     if (!drevSaveGame_MakePath(path, sizeof path, fileName))
@@ -165,9 +179,9 @@ static int qxGUISaveLoad_ReadFile(const char* fileName, qxGUISaveRow* row)
     return 0;
 }
 
-static char16_t qxGUISaveLoad_Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? (char16_t)(c + 32) : c; }
+char16_t qxGUISaveLoad_Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? (char16_t)(c + 32) : c; }
 
-static int qxGUISaveLoad_CompareText(const char16_t* a, const char16_t* b)
+int qxGUISaveLoad_CompareText(const char16_t* a, const char16_t* b)
 {
     for (;; a++, b++) {
         const char16_t x = qxGUISaveLoad_Lower(*a), y = qxGUISaveLoad_Lower(*b);
@@ -176,7 +190,7 @@ static int qxGUISaveLoad_CompareText(const char16_t* a, const char16_t* b)
     }
 }
 
-static bool qxGUISaveLoad_RowBefore(const qxGUISaveRow& a, const qxGUISaveRow& b)
+bool qxGUISaveLoad_RowBefore(const qxGUISaveRow& a, const qxGUISaveRow& b)
 {
     const bool emptyA = !a.text[0], emptyB = !b.text[0];
     if (emptyA != emptyB)
@@ -184,15 +198,15 @@ static bool qxGUISaveLoad_RowBefore(const qxGUISaveRow& a, const qxGUISaveRow& b
     return qxGUISaveLoad_CompareText(a.text, b.text) < 0;
 }
 
-static bool qxGUISaveLoad_IsAutoSave(const char* name) { return strncasecmp(name, "_QXAUTO_", 8) == 0; }
+bool qxGUISaveLoad_IsAutoSave(const char* name) { return strncasecmp(name, "_QXAUTO_", 8) == 0; }
 
 // A file name becomes an open and delete path: it must stay a plain name.
-static bool qxGUISaveLoad_IsPlainFile(const char* name)
+bool qxGUISaveLoad_IsPlainFile(const char* name)
 {
     return strlen(name) < QXGUISL_FILE_CHARS && !strchr(name, '\\') && drevWorld_IsPlainName(name);
 }
 
-static void qxGUISaveLoad_AddFile(const char* name)
+void qxGUISaveLoad_AddFile(const char* name)
 {
     if (qxGUISaveLoad_IsAutoSave(name))
         return;
@@ -218,6 +232,8 @@ static void qxGUISaveLoad_AddFile(const char* name)
     row->text = tilde + 1;
     qxGUISaveLoad_numRows++;
 }
+
+} // namespace
 
 void qxGUISaveLoad_FreeList()
 {
@@ -288,7 +304,9 @@ void qxGUISaveLoad_NextFileName(char* out, size_t outSize)
 
 // ---- Preview ----------------------------------------------------------------------
 
-static void qxGUISaveLoad_SetEpisodeLine(const char* episode)
+namespace {
+
+void qxGUISaveLoad_SetEpisodeLine(const char* episode)
 {
     for (int i = 0; i < qxEpisode_list.count; i++) {
         if (strcmp(qxEpisode_list.items[i].folder, episode) == 0) {
@@ -299,8 +317,8 @@ static void qxGUISaveLoad_SetEpisodeLine(const char* episode)
     stdUtil_CharToWide(qxGUISaveLoad_aEpisodeLine, episode, QXGUISL_LINE_CHARS);
 }
 
-static void qxGUISaveLoad_SetLines(const char* episode, const char16_t* levelTitle, float health, float maxHealth,
-                                   float shields)
+void qxGUISaveLoad_SetLines(const char* episode, const char16_t* levelTitle, float health, float maxHealth,
+                            float shields)
 {
     qxGUISaveLoad_SetEpisodeLine(episode);
     stdWFormat_Format(qxGUISaveLoad_aLevelLine, QXGUISL_LINE_CHARS, u"%ls", {levelTitle ? levelTitle : u""});
@@ -310,12 +328,12 @@ static void qxGUISaveLoad_SetLines(const char* episode, const char16_t* levelTit
                     {qxGUIObjectives_Whole(shields)});
 }
 
-static bool qxGUISaveLoad_IsQuickSave(const qxGUISaveRow* row)
+bool qxGUISaveLoad_IsQuickSave(const qxGUISaveRow* row)
 {
     return row && strcmp(row->fileName, "quicksave.qxs") == 0;
 }
 
-static void qxGUISaveLoad_PreviewOpenGame()
+void qxGUISaveLoad_PreviewOpenGame()
 {
     const drevWorldRec* world = drevMain_pCurrentWorld;
     const drevThingRec* thing = drevPlayer_pLocalThing;
@@ -323,6 +341,8 @@ static void qxGUISaveLoad_PreviewOpenGame()
                            thing ? thing->actor.health : 0.0f, thing ? thing->actor.maxHealth : 0.0f,
                            drevPlayer_GetLocalBin(QXGUISL_BIN_SHIELDS));
 }
+
+} // namespace
 
 void qxGUISaveLoad_RefreshPreview(int draw)
 {
@@ -357,10 +377,14 @@ int qxGUISaveLoad_RowClick(stdMenuElement* element, stdMenuRec* menu, int x, int
     return 0;
 }
 
-static void qxGUISaveLoad_SetOkVisibility()
+namespace {
+
+void qxGUISaveLoad_SetOkVisibility()
 {
     El(QXGUISL_EL_OK)->visible = qxGUISaveLoad_save || qxGUISaveLoad_numRows > 0;
 }
+
+} // namespace
 
 int qxGUISaveLoad_DeleteClick(stdMenuElement*, stdMenuRec* menu, int, int, int)
 {
@@ -383,7 +407,9 @@ int qxGUISaveLoad_DeleteClick(stdMenuElement*, stdMenuRec* menu, int, int, int)
 
 // ---- The screen -------------------------------------------------------------------
 
-static void qxGUISaveLoad_Prepare(int save)
+namespace {
+
+void qxGUISaveLoad_Prepare(int save)
 {
     qxGUISaveLoad_save = save;
     qxGUISaveLoad_BuildList();
@@ -400,7 +426,7 @@ static void qxGUISaveLoad_Prepare(int save)
     qxGUISaveLoad_aName[0] = 0;
 }
 
-static int qxGUISaveLoad_Load(int result)
+int qxGUISaveLoad_Load(int result)
 {
     const qxGUISaveRow* row = qxGUISaveLoad_Selected();
     if (!row)
@@ -416,7 +442,7 @@ static int qxGUISaveLoad_Load(int result)
     return QXGUISL_RESULT_OTHER_LEVEL;
 }
 
-static bool qxGUISaveLoad_SameText(const char16_t* a, const char16_t* b)
+bool qxGUISaveLoad_SameText(const char16_t* a, const char16_t* b)
 {
     for (; *a && *a == *b; a++, b++) {
     }
@@ -425,7 +451,7 @@ static bool qxGUISaveLoad_SameText(const char16_t* a, const char16_t* b)
 
 // 0 when the user chose not to overwrite or the save was not written (the
 // user has been told, and the screen stays).
-static int qxGUISaveLoad_Save()
+int qxGUISaveLoad_Save()
 {
     char fileName[QXGUISL_FILE_CHARS];
     const qxGUISaveRow* match = nullptr;
@@ -447,6 +473,8 @@ static int qxGUISaveLoad_Save()
     }
     return 1;
 }
+
+} // namespace
 
 int qxGUISaveLoad_Show(int save)
 {

@@ -114,20 +114,24 @@ int qxGUISetup_WritePlayer() { return qxPlayer_WritePlayerFile(qxGUI_aPlayerName
 
 int qxGUISetup_ReadPlayer() { return qxPlayer_ReadPlayerFile(qxGUI_aPlayerName); }
 
-static int qxGUISetup_IsTopTab(int id) { return id >= QXGUISETUP_TAB_GENERAL && id <= QXGUISETUP_TAB_CONTROLS; }
-static int qxGUISetup_IsControlTab(int id)
+namespace {
+
+int qxGUISetup_IsTopTab(int id) { return id >= QXGUISETUP_TAB_GENERAL && id <= QXGUISETUP_TAB_CONTROLS; }
+int qxGUISetup_IsControlTab(int id)
 {
     return id >= QXGUISETUP_TAB_KEYBOARD && id <= QXGUISETUP_TAB_CONTROLOPTIONS;
 }
 
-static void qxGUISetup_EnterEscape(stdMenuRec* menu, stdMenuElement* ok, stdMenuElement* cancel)
+void qxGUISetup_EnterEscape(stdMenuRec* menu, stdMenuElement* ok, stdMenuElement* cancel)
 {
     stdMenu_SetEnterElement(menu, ok);
     stdMenu_SetEscapeElement(menu, cancel);
 }
 
 // The element with the given id that is the screen's OK (1) or Cancel (-1).
-static stdMenuElement* qxGUISetup_Find(stdMenuRec* menu, int id) { return stdMenu_FindElement(menu, id); }
+stdMenuElement* qxGUISetup_Find(stdMenuRec* menu, int id) { return stdMenu_FindElement(menu, id); }
+
+} // namespace
 
 // ---- The setup menu ---------------------------------------------------------------------
 
@@ -140,7 +144,9 @@ int qxGUISetup_Startup()
 
 void qxGUISetup_Shutdown() {}
 
-static int qxGUISetup_RunControlScreen(int id)
+namespace {
+
+int qxGUISetup_RunControlScreen(int id)
 {
     switch (id) {
     case QXGUISETUP_TAB_KEYBOARD:
@@ -155,7 +161,7 @@ static int qxGUISetup_RunControlScreen(int id)
 }
 
 // The Controls tab: a top-row tab id to open next, or the end of the setup.
-static int qxGUISetup_RunControls()
+int qxGUISetup_RunControls()
 {
     stdMenuRec* menu = &qxGUISetup_controlsMenu;
     while (!qxGUI_IsQuitting()) {
@@ -176,7 +182,7 @@ static int qxGUISetup_RunControls()
     return QXGUISETUP_END_SETUP;
 }
 
-static int qxGUISetup_RunTab(int id)
+int qxGUISetup_RunTab(int id)
 {
     switch (id) {
     case QXGUISETUP_TAB_GENERAL:
@@ -191,6 +197,8 @@ static int qxGUISetup_RunTab(int id)
         return qxGUISetup_RunControls();
     }
 }
+
+} // namespace
 
 void qxGUISetup_Show()
 {
@@ -233,9 +241,11 @@ int qxGUIGeneral_Startup()
 
 void qxGUIGeneral_Shutdown() {}
 
+namespace {
+
 // Runs a simple tab screen: its own tab highlighted, tabs disabled, Enter on
 // OK and Escape on Cancel.
-static int qxGUISetup_RunSimple(stdMenuRec* menu, int ownTab, int controlTab)
+int qxGUISetup_RunSimple(stdMenuRec* menu, int ownTab, int controlTab)
 {
     qxGUI_HighlightTab(menu, QXGUISETUP_TAB_GENERAL, QXGUISETUP_TAB_CONTROLS, ownTab);
     if (controlTab)
@@ -244,6 +254,8 @@ static int qxGUISetup_RunSimple(stdMenuRec* menu, int ownTab, int controlTab)
     qxGUI_DisableSetupTabs(menu, controlTab != 0);
     return stdMenu_Run(menu);
 }
+
+} // namespace
 
 int qxGUIGeneral_Show()
 {
@@ -340,12 +352,16 @@ int qxGUIControlOptions_Startup()
 
 void qxGUIControlOptions_Shutdown() {}
 
-static void qxGUIControlOptions_SetBoxes()
+namespace {
+
+void qxGUIControlOptions_SetBoxes()
 {
     stdMenuElement* e = qxGUIControlOptions_menu.elements;
     for (int i = 0; i < QXGUICONTROLOPTIONS_NUM_BOXES; i++)
         e[QXGUICONTROLOPTIONS_EL_FIRST_BOX + i].value = (drevControl_settings & qxGUIControlOptions_aBits[i]) != 0;
 }
+
+} // namespace
 
 int qxGUIControlOptions_Show()
 {

@@ -80,8 +80,10 @@ void qxGUISingleplayer_Shutdown() {}
 
 // ---- Level list ---------------------------------------------------------------------
 
-static void qxGUISingleplayer_AddLevel(stdMenuList* list, qxGUILevelRows* rows, stdStrTableRec* table,
-                                       const char* file)
+namespace {
+
+void qxGUISingleplayer_AddLevel(stdMenuList* list, qxGUILevelRows* rows, stdStrTableRec* table,
+                                const char* file)
 {
     if (rows->count >= QXGUISINGLE_MAX_LEVELS)
         return;
@@ -89,6 +91,8 @@ static void qxGUISingleplayer_AddLevel(stdMenuList* list, qxGUILevelRows* rows, 
     stdMenu_ListAdd(list, qxGUILoading_GetLevelTitle(table, file), rows->count);
     rows->count++;
 }
+
+} // namespace
 
 void qxGUISingleplayer_BuildLevelList(stdMenuList* list, qxGUILevelRows* rows, stdMenuElement* box, int selected,
                                       const char* folder, int numEntries, const qxEpisodeEntry* entries)
@@ -130,9 +134,11 @@ const char* qxGUISingleplayer_LevelFile(stdMenuList* list, const qxGUILevelRows*
 
 // ---- The screen ---------------------------------------------------------------------
 
+namespace {
+
 // Fills the episode list with the episodes whose type has any of the bits
 // asked for; the number of rows.
-static int qxGUISingleplayer_FillEpisodes(int32_t mask)
+int qxGUISingleplayer_FillEpisodes(int32_t mask)
 {
     stdMenuList* list = &qxGUISingleplayer_episodeList;
     if (list->items.data)
@@ -154,7 +160,7 @@ static int qxGUISingleplayer_FillEpisodes(int32_t mask)
 
 // Runs a list menu until OK names a row that exists; any other result is
 // handed back.
-static int qxGUISingleplayer_RunList(stdMenuRec* menu, stdMenuElement* elements, stdMenuList* list)
+int qxGUISingleplayer_RunList(stdMenuRec* menu, stdMenuElement* elements, stdMenuList* list)
 {
     for (;;) {
         stdMenu_SetEnterElement(menu, &elements[QXGUISINGLE_EL_OK]);
@@ -173,7 +179,7 @@ static int qxGUISingleplayer_RunList(stdMenuRec* menu, stdMenuElement* elements,
 }
 
 // The episode chosen (an index into the episode list), or the menu's other result.
-static int qxGUISingleplayer_ChooseEpisode(int32_t mask, int tab, const qxEpisodeListItem** chosen)
+int qxGUISingleplayer_ChooseEpisode(int32_t mask, int tab, const qxEpisodeListItem** chosen)
 {
     qxGUI_HighlightTab(&qxGUISingleplayer_episodeMenu, QXGUISINGLE_TAB_NEW, QXGUISINGLE_TAB_DEBUG, tab);
     const int count = qxGUISingleplayer_FillEpisodes(mask);
@@ -188,7 +194,7 @@ static int qxGUISingleplayer_ChooseEpisode(int32_t mask, int tab, const qxEpisod
     return result;
 }
 
-static int qxGUISingleplayer_NewGame()
+int qxGUISingleplayer_NewGame()
 {
     const qxEpisodeListItem* episode = nullptr;
     int result = qxGUISingleplayer_ChooseEpisode(1, QXGUISINGLE_TAB_NEW, &episode);
@@ -197,7 +203,7 @@ static int qxGUISingleplayer_NewGame()
     return result;
 }
 
-static int qxGUISingleplayer_DebugPlay()
+int qxGUISingleplayer_DebugPlay()
 {
     const qxEpisodeListItem* episode = nullptr;
     int result = qxGUISingleplayer_ChooseEpisode(0xFFFF, QXGUISINGLE_TAB_DEBUG, &episode);
@@ -226,10 +232,12 @@ static int qxGUISingleplayer_DebugPlay()
     return result;
 }
 
-static int qxGUISingleplayer_IsTab(int result)
+int qxGUISingleplayer_IsTab(int result)
 {
     return result >= QXGUISINGLE_TAB_NEW && result <= QXGUISINGLE_TAB_DEBUG;
 }
+
+} // namespace
 
 int qxGUISingleplayer_Show()
 {

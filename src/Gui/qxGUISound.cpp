@@ -55,14 +55,16 @@ static stdMenuElement qxGUISound_aElements[] = {
     QXGUISETUP_END,
 };
 
-static float qxGUISound_Volume(float value, float fallback)
+namespace {
+
+float qxGUISound_Volume(float value, float fallback)
 {
     if (!std::isfinite(value))
         return fallback;
     return value < 0.0f ? 0.0f : value > 1.0f ? 1.0f : value;
 }
 
-static int32_t qxGUISound_Channels(int32_t value)
+int32_t qxGUISound_Channels(int32_t value)
 {
     return value < QXGUISOUND_MIN_CHANNELS ? QXGUISOUND_MIN_CHANNELS
            : value > QXGUISOUND_MAX_CHANNELS ? QXGUISOUND_MAX_CHANNELS
@@ -72,7 +74,9 @@ static int32_t qxGUISound_Channels(int32_t value)
 // Whole percent, rounded down: 0.805 shows 80. The small allowance keeps a
 // volume stored from a slider (80 x 0.01 is a hair under 0.8) at its
 // position, so OK without a change does not lower it by one each time.
-static int32_t qxGUISound_Percent(float volume) { return (int32_t)(volume * 100.0f + 0.001f); }
+int32_t qxGUISound_Percent(float volume) { return (int32_t)(volume * 100.0f + 0.001f); }
+
+} // namespace
 
 void qxGUISound_Apply()
 {

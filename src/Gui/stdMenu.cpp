@@ -20,12 +20,16 @@ const stdMenuTypeHandler stdMenuTypeHandlers[8] = {
     {nullptr, nullptr, nullptr},
 };
 
-static const stdMenuTypeHandler* stdMenu_Handler(const stdMenuElement* element)
+namespace {
+
+const stdMenuTypeHandler* stdMenu_Handler(const stdMenuElement* element)
 {
     if (element->type < 0 || element->type >= 8)
         return nullptr;
     return &stdMenuTypeHandlers[element->type];
 }
+
+} // namespace
 
 int stdMenu_Startup()
 {
@@ -33,7 +37,9 @@ int stdMenu_Startup()
     return 1;
 }
 
-static void stdMenu_FreeSounds()
+namespace {
+
+void stdMenu_FreeSounds()
 {
     for (stdMenuSoundSlot& slot : stdMenu_state.sounds) {
         if (slot.sound)
@@ -43,6 +49,8 @@ static void stdMenu_FreeSounds()
         slot = stdMenuSoundSlot {};
     }
 }
+
+} // namespace
 
 void stdMenu_Shutdown()
 {

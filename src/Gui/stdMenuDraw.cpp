@@ -689,7 +689,9 @@ int stdMenu_ListInit(stdMenuList* list, int initialCapacity, int ownsCopies)
     return Darray_Init(&list->items, (int32_t)sizeof(stdMenuListItem), initialCapacity);
 }
 
-static int stdMenu_ListAppend(stdMenuList* list, char16_t* text, int id)
+namespace {
+
+int stdMenu_ListAppend(stdMenuList* list, char16_t* text, int id)
 {
     auto* item = static_cast<stdMenuListItem*>(Darray_NewEntry(&list->items));
     if (!item)
@@ -698,6 +700,8 @@ static int stdMenu_ListAppend(stdMenuList* list, char16_t* text, int id)
     item->id = id;
     return 1;
 }
+
+} // namespace
 
 int stdMenu_ListAdd(stdMenuList* list, const char16_t* text, int id)
 {

@@ -317,28 +317,48 @@ void qxBlade_pSetTarget(const qxBladeTarget* t)
 }
 int qxBlade_pPrintMessage(const char16_t* text) { return qxConsole_PrintMessage(text); }
 int qxBlade_pJoinReply(drevNetMsgRec* msg) { return qxBlade_calls.joinReply(msg); }
-static int TopLevelState() { return (int)qxMainState_state.current; }
+
+namespace {
+
+int TopLevelState() { return (int)qxMainState_state.current; }
+
+} // namespace
+
 int qxBlade_pTopLevelState() { return qxBlade_calls.topLevelState(); }
 void qxBlade_pFreePlayerInfo() { qxBlade_calls.freePlayerInfo(); }
 
-static rendModel* LoadModel(const char* name) { return drevModel_Load(name, 0); }
+namespace {
+
+rendModel* LoadModel(const char* name) { return drevModel_Load(name, 0); }
+
+} // namespace
+
 rendModel* qxBlade_pLoadModel(const char* fileName) { return qxBlade_calls.loadModel(fileName); }
 drevSoundClassRec* qxBlade_pLoadSoundClass(const char* fileName) { return qxBlade_calls.loadSoundClass(fileName); }
 
-static void OpenEpisode(const char* name)
+namespace {
+
+void OpenEpisode(const char* name)
 {
     qxRes_SetEpisode(name);
     qxEpisode_Free(&qxMainState_state.episode);
     qxEpisode_Load(&qxMainState_state.episode);
 }
+
+} // namespace
+
 void qxBlade_pOpenEpisode(const char* name) { qxBlade_calls.openEpisode(name); }
+
+namespace {
 
 // The sound class's own pick, called through its public name so that a spy put
 // in its place hears the blade too.
-static drevSoundChannel* PlayModeRandom(drevThingRec* thing, int mode)
+drevSoundChannel* PlayModeRandom(drevThingRec* thing, int mode)
 {
     return drevSoundClass_PlayModeRandom(thing, mode);
 }
+
+} // namespace
 
 constexpr qxBladeCalls qxBlade_defaultCalls = {
     .playModeRandom = PlayModeRandom,

@@ -28,13 +28,17 @@ int qxCog_RegisterVerbs(drevCogSymbolTable* table)
     return registered == QXCOG_NUM_VERBS;
 }
 
+namespace {
+
 // Escape during a script cutscene tells its script, which decides how to end it.
-static int qxCog_IsCutsceneRunning() { return qxCog_pCutsceneCog != nullptr; }
-static void qxCog_SendCutsceneMessage(int message)
+int qxCog_IsCutsceneRunning() { return qxCog_pCutsceneCog != nullptr; }
+void qxCog_SendCutsceneMessage(int message)
 {
     if (qxCog_pCutsceneCog)
         drevCog_SendMessage(qxCog_pCutsceneCog, message, DREVCOG_SENDER_NONE, 0, 0, 0, 0);
 }
+
+} // namespace
 
 int qxCog_Startup()
 {
@@ -84,14 +88,16 @@ int qxCog_StringAppend(const char16_t* piece)
     return 1;
 }
 
-static bool qxCog_IsOtherPlayer(int playerNum)
+namespace {
+
+bool qxCog_IsOtherPlayer(int playerNum)
 {
     return playerNum < drevPlayer_numPlayers && playerNum < DREVPLAYER_MAX &&
            (drevPlayer_aPlayers[playerNum].flags & DREVPLAYER_IN_USE);
 }
 
 // Game message 55 carries the text number; a chat line carries the text.
-static void qxCog_SendTo(int recipient, int textNumber, const char16_t* chat, int sender)
+void qxCog_SendTo(int recipient, int textNumber, const char16_t* chat, int sender)
 {
     if (chat) {
         if (qxCog_calls.sendChat)
@@ -100,6 +106,8 @@ static void qxCog_SendTo(int recipient, int textNumber, const char16_t* chat, in
         qxCog_calls.sendText(textNumber, recipient);
     }
 }
+
+} // namespace
 
 void qxCog_Route(drevCogRec* cog, int destination, const char16_t* text, int textNumber, const char16_t* chat,
                  int sender)

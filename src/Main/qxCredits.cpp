@@ -57,7 +57,9 @@ void qxCredits_BuildFadeTable(uint8_t* table)
             table[r * 256 + 224 + i] = (uint8_t)(2 + (220 * r * i) / 961);
 }
 
-static void qxCredits_FadeRow(uint8_t* row, const uint8_t* map)
+namespace {
+
+void qxCredits_FadeRow(uint8_t* row, const uint8_t* map)
 {
     for (int x = 0; x < QXCREDITS_WIDTH; x += 4) {
         uint32_t group;
@@ -69,6 +71,8 @@ static void qxCredits_FadeRow(uint8_t* row, const uint8_t* map)
     }
 }
 
+} // namespace
+
 void qxCredits_FadeEdges(uint8_t* pixels, int pitch, const uint8_t* fadeTable)
 {
     for (int r = 0; r < QXCREDITS_EDGE; r++) {
@@ -77,7 +81,9 @@ void qxCredits_FadeEdges(uint8_t* pixels, int pitch, const uint8_t* fadeTable)
     }
 }
 
-static tVBuffer* qxCredits_NewBuffer(int height)
+namespace {
+
+tVBuffer* qxCredits_NewBuffer(int height)
 {
     stdVBufferFormat format = stdDisplay_backBuffer.format;
     format.width = QXCREDITS_WIDTH;
@@ -91,7 +97,7 @@ static tVBuffer* qxCredits_NewBuffer(int height)
     return b;
 }
 
-static void qxCredits_FreeBuffers()
+void qxCredits_FreeBuffers()
 {
     if (C.textBuffer)
         stdDisplay_VBufferFree(C.textBuffer);
@@ -101,6 +107,8 @@ static void qxCredits_FreeBuffers()
     C.textBuffer = C.edgeBuffer = nullptr;
     C.fadeTable = nullptr;
 }
+
+} // namespace
 
 int qxCredits_Open()
 {
@@ -144,7 +152,9 @@ int qxCredits_Open()
     return 1;
 }
 
-static void qxCredits_CopyRows(tVBuffer* to, int toRow, tVBuffer* from, int fromRow, int rows)
+namespace {
+
+void qxCredits_CopyRows(tVBuffer* to, int toRow, tVBuffer* from, int fromRow, int rows)
 {
     if (rows <= 0)
         return;
@@ -156,7 +166,7 @@ static void qxCredits_CopyRows(tVBuffer* to, int toRow, tVBuffer* from, int from
 
 // The next block: the next entry drawn into the text buffer, or after the
 // last one a blank screen; 0 when that blank screen has scrolled through.
-static int qxCredits_NextBlock()
+int qxCredits_NextBlock()
 {
     const stdRect used{0, 0, QXCREDITS_WIDTH, C.blockTaken ? C.blockTaken : QXCREDITS_HEIGHT};
     stdDisplay_VBufferFill(C.textBuffer, 0, &used);
@@ -177,7 +187,7 @@ static int qxCredits_NextBlock()
     return 1;
 }
 
-static void qxCredits_FillBottom(tVBuffer* back, int d)
+void qxCredits_FillBottom(tVBuffer* back, int d)
 {
     int row = QXCREDITS_HEIGHT - d;
     while (row < QXCREDITS_HEIGHT) {
@@ -197,7 +207,7 @@ static void qxCredits_FillBottom(tVBuffer* back, int d)
     }
 }
 
-static int qxCredits_Growth()
+int qxCredits_Growth()
 {
     float perSecond = qxMain_pHooks && qxMain_pHooks->ticksPerSecond > 0 ? qxMain_pHooks->ticksPerSecond : 1000.0f;
     const uint32_t elapsed = platClock_GetTicks() - C.startTime;
@@ -207,6 +217,8 @@ static int qxCredits_Growth()
     // After a long absence of the window a tick can owe more than a screen.
     return std::min(d, (int)QXCREDITS_HEIGHT);
 }
+
+} // namespace
 
 void qxCredits_Scroll(int d)
 {

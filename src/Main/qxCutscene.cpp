@@ -65,13 +65,15 @@ bool qxCutscene_SubtitleKey(int32_t id, char* key, int size)
     return true;
 }
 
-static void qxCutscene_FlipWindowed()
+namespace {
+
+void qxCutscene_FlipWindowed()
 {
     if (qxMain_devOptions.windowGUI)
         stdDisplay_Flip();
 }
 
-static void qxCutscene_ShowSubtitle(int32_t id)
+void qxCutscene_ShowSubtitle(int32_t id)
 {
     stdDisplay_VBufferFillSync(&stdDisplay_frontBuffer, 0, &S.subtitleRect);
     char key[32];
@@ -87,6 +89,8 @@ static void qxCutscene_ShowSubtitle(int32_t id)
     stdFont_DrawAligned(&stdDisplay_frontBuffer, S.subtitleFont, S.subtitleRect.y, &S.subtitleRect,
                         STDFONT_ALIGN_HCENTER, text, STDVBUFFER_COPY_KEYED);
 }
+
+} // namespace
 
 int qxCutscene_Tick()
 {
@@ -118,7 +122,9 @@ int qxCutscene_Close()
     return 1;
 }
 
-static void qxCutscene_DrawBanner()
+namespace {
+
+void qxCutscene_DrawBanner()
 {
     stdDisplay_VBufferFillSync(&stdDisplay_frontBuffer, 0, &S.bannerRect);
     if (S.bPaused && S.subtitleFont) {
@@ -128,6 +134,8 @@ static void qxCutscene_DrawBanner()
                              STDVBUFFER_COPY_KEYED);
     }
 }
+
+} // namespace
 
 void qxCutscene_Refresh()
 {

@@ -27,14 +27,16 @@ static const char kEpisodeFile[] = "episode.qx";
 
 // ---- Lines --------------------------------------------------------------------
 
-static const char* qxEpisode_SkipBlanks(const char* text)
+namespace {
+
+const char* qxEpisode_SkipBlanks(const char* text)
 {
     while (*text == ' ' || *text == '\t')
         text++;
     return text;
 }
 
-static bool qxEpisode_IsContent(const char* line)
+bool qxEpisode_IsContent(const char* line)
 {
     const char* p = qxEpisode_SkipBlanks(line);
     return *p && *p != '\n' && *p != '\r' && *p != '#';
@@ -42,7 +44,7 @@ static bool qxEpisode_IsContent(const char* line)
 
 // One line into the 128-byte buffer; the rest of a longer line is read and
 // dropped in 64-byte pieces up to its newline. 0 at the end of the file.
-static int qxEpisode_ReadLine(stdFile_t file, char* line)
+int qxEpisode_ReadLine(stdFile_t file, char* line)
 {
     if (!stdPlatform_pHS->fileGets(file, line, QXEPISODE_LINE_SIZE))
         return 0;
@@ -58,7 +60,7 @@ static int qxEpisode_ReadLine(stdFile_t file, char* line)
     return 1;
 }
 
-static int qxEpisode_NextContentLine(stdFile_t file, char* line)
+int qxEpisode_NextContentLine(stdFile_t file, char* line)
 {
     while (qxEpisode_ReadLine(file, line))
         if (qxEpisode_IsContent(line))
@@ -66,12 +68,12 @@ static int qxEpisode_NextContentLine(stdFile_t file, char* line)
     return 0;
 }
 
-static bool qxEpisode_StartsWithEnd(const char* line)
+bool qxEpisode_StartsWithEnd(const char* line)
 {
     return strncasecmp(qxEpisode_SkipBlanks(line), "end", 3) == 0;
 }
 
-static bool qxEpisode_FirstWordIsEnd(const char* line)
+bool qxEpisode_FirstWordIsEnd(const char* line)
 {
     char word[8];
     return stdScan_Format(line, "%7s", word) == 1 && strcasecmp(word, "end") == 0;
@@ -81,14 +83,14 @@ static bool qxEpisode_FirstWordIsEnd(const char* line)
 
 // A name from the file may only name a file beside the others: no folder
 // separator, no "..", no drive and no absolute path.
-static bool qxEpisode_IsPlainName(const char* name)
+bool qxEpisode_IsPlainName(const char* name)
 {
     return name[0] && !strpbrk(name, "\\/:") && !strstr(name, "..");
 }
 
 // The first letter decides: "L" a level, "C" a cutscene, anything else a
 // decision; "Choice" is the one "C" word that names a decision.
-static int32_t qxEpisode_KindOf(const char* word)
+int32_t qxEpisode_KindOf(const char* word)
 {
     switch (word[0]) {
     case 'l': case 'L': return QXEPISODE_LEVEL;
@@ -100,7 +102,7 @@ static int32_t qxEpisode_KindOf(const char* word)
 // Scans one entry line. A file name longer than the field keeps its first 31
 // characters; a kept name that is not plain is refused like a malformed line,
 // so no entry ever names a file outside the episode's folders.
-static bool qxEpisode_ParseEntry(const char* line, qxEpisodeEntry* entry)
+bool qxEpisode_ParseEntry(const char* line, qxEpisodeEntry* entry)
 {
     static_assert(QXEPISODE_LINE_SIZE == 128, "a word of the line fits the %127s below");
     char kind[QXEPISODE_LINE_SIZE];
@@ -117,10 +119,12 @@ static bool qxEpisode_ParseEntry(const char* line, qxEpisodeEntry* entry)
     return true;
 }
 
-static bool qxEpisode_ReadHeaderValue(stdFile_t file, char* line, const char* pattern, int* value)
+bool qxEpisode_ReadHeaderValue(stdFile_t file, char* line, const char* pattern, int* value)
 {
     return qxEpisode_NextContentLine(file, line) && stdScan_Format(qxEpisode_SkipBlanks(line), pattern, value) == 1;
 }
+
+} // namespace
 
 int qxEpisode_Read(qxEpisodeRec* episode, intptr_t file)
 {
@@ -236,7 +240,9 @@ int qxEpisode_SelectByFile(qxEpisodeRec* episode, const char* file)
 
 // ---- The episode list -----------------------------------------------------------
 
-static void qxEpisode_AddItem(const char* name)
+namespace {
+
+void qxEpisode_AddItem(const char* name)
 {
     qxEpisodeList& list = qxEpisode_list;
     if (list.count >= QXEPISODE_LIST_MAX || !name[0])
@@ -254,7 +260,7 @@ static void qxEpisode_AddItem(const char* name)
 
 // Adds every entry the search gives: folders as they are, files without
 // their extension. Names beginning with "." are skipped.
-static void qxEpisode_AddFound(const char* folder, int mode, const char* extension)
+void qxEpisode_AddFound(const char* folder, int mode, const char* extension)
 {
     stdDirSearch* search = stdDirectory_BeginSearch(folder, mode, extension);
     if (!search)
@@ -277,7 +283,7 @@ static void qxEpisode_AddFound(const char* folder, int mode, const char* extensi
     stdDirectory_EndSearch(search);
 }
 
-static void qxEpisode_ReadListTitle(qxEpisodeListItem* item)
+void qxEpisode_ReadListTitle(qxEpisodeListItem* item)
 {
     qxRes_SetEpisode(item->folder);
     stdFile_t file = stdPlatform_pHS->fileOpen(kEpisodeFile, "rt");
@@ -301,6 +307,8 @@ static void qxEpisode_ReadListTitle(qxEpisodeListItem* item)
         item->type = type;
     stdPlatform_pHS->fileClose(file);
 }
+
+} // namespace
 
 void qxEpisode_BuildList()
 {

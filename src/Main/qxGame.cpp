@@ -289,7 +289,9 @@ void qxGame_Shutdown()
 
 // ---- Mode -------------------------------------------------------------------------
 
-static int qxGame_OpenDevice(int* kept)
+namespace {
+
+int qxGame_OpenDevice(int* kept)
 {
     const int device = Settings().displayDevice;
     *kept = stdDisplay_bOpen && stdDisplay_curDevice == device;
@@ -300,7 +302,7 @@ static int qxGame_OpenDevice(int* kept)
     return stdDisplay_Open(device);
 }
 
-static int qxGame_SetDisplayMode(const uint8_t* palette, int kept, int inVideoMemory)
+int qxGame_SetDisplayMode(const uint8_t* palette, int kept, int inVideoMemory)
 {
     const int mode = Settings().displayMode;
     if (mode < 0 || mode >= stdDisplay_numVideoModes)
@@ -314,7 +316,7 @@ static int qxGame_SetDisplayMode(const uint8_t* palette, int kept, int inVideoMe
     return stdDisplay_SetMode(mode, palette, !Settings().bNoPageFlip);
 }
 
-static int qxGame_OpenRenderer()
+int qxGame_OpenRenderer()
 {
     qxGameState& s = qxGame_state;
     if (Accel()) {
@@ -344,6 +346,8 @@ static int qxGame_OpenRenderer()
     s.zBuffer = stdDisplay_VBufferNew(&z, 0, 0, nullptr);
     return s.zBuffer != nullptr;
 }
+
+} // namespace
 
 int qxGame_OpenMode(const uint8_t* palette768)
 {
@@ -389,13 +393,17 @@ int qxGame_OpenMode(const uint8_t* palette768)
     return 1;
 }
 
-static void qxGame_FreeCanvas()
+namespace {
+
+void qxGame_FreeCanvas()
 {
     if (qxGame_state.canvas) {
         rendCanvas_Free(qxGame_state.canvas);
         qxGame_state.canvas = nullptr;
     }
 }
+
+} // namespace
 
 void qxGame_CloseMode()
 {
@@ -487,7 +495,9 @@ void qxGame_DrawFrame()
     f.present();
 }
 
-static void qxGame_ChangeViewSize(int step)
+namespace {
+
+void qxGame_ChangeViewSize(int step)
 {
     const int next = Settings().viewSize + step;
     if (next < 0 || next >= QXGAME_NUM_VIEW_SIZES)
@@ -502,6 +512,8 @@ static void qxGame_ChangeViewSize(int step)
     qxHudSight_Open();
     qxHudScreen_Open();
 }
+
+} // namespace
 
 void qxGame_ViewBigger() { qxGame_ChangeViewSize(1); }
 void qxGame_ViewSmaller() { qxGame_ChangeViewSize(-1); }
@@ -534,7 +546,9 @@ void qxGame_ClearPages()
 
 // ---- Screenshots ------------------------------------------------------------------
 
-static bool qxGame_NameTaken(const char* name)
+namespace {
+
+bool qxGame_NameTaken(const char* name)
 {
     stdPlatformHooks* hooks = qxMain_pHooks;
     if (hooks && hooks->fileOpen) {
@@ -547,6 +561,8 @@ static bool qxGame_NameTaken(const char* name)
     return platFile_Exists(name);
 }
 
+} // namespace
+
 int qxGame_NextShotName(int* counter, const char* extension, char* out, int outSize)
 {
     while (*counter <= QXGAME_MAX_SHOT) {
@@ -558,9 +574,11 @@ int qxGame_NextShotName(int* counter, const char* extension, char* out, int outS
     return 0;
 }
 
+namespace {
+
 // The picture writers go through the file hooks: the written file is read
 // back the same way.
-static bool qxGame_ReadBack(const char* path, std::string* out)
+bool qxGame_ReadBack(const char* path, std::string* out)
 {
     stdPlatformHooks* h = stdPlatform_pHS;
     const long size = h->fileSize ? h->fileSize(path) : -1;
@@ -577,7 +595,7 @@ static bool qxGame_ReadBack(const char* path, std::string* out)
 
 // A shot appears whole or not at all: it is written beside its name and moved
 // over it in one step.
-static int qxGame_WriteShot(const char* name, const stdBitmap* bitmap, bool pcx)
+int qxGame_WriteShot(const char* name, const stdBitmap* bitmap, bool pcx)
 {
     const std::string temp = std::string(name) + ".part";
     const int written = pcx ? stdPcx_Write(temp.c_str(), bitmap) : stdBmp_Write(temp.c_str(), bitmap);
@@ -589,7 +607,7 @@ static int qxGame_WriteShot(const char* name, const stdBitmap* bitmap, bool pcx)
     return ok ? 1 : 0;
 }
 
-static void qxGame_SoftwareShot()
+void qxGame_SoftwareShot()
 {
     // The copy gives the buffer's lock back once it has the pixels.
     tVBuffer* back = qxGame_state.backBuffer;
@@ -615,7 +633,7 @@ static void qxGame_SoftwareShot()
     stdBitmap_Free(bitmap);
 }
 
-static void qxGame_DeviceShot()
+void qxGame_DeviceShot()
 {
     tVBuffer* back = qxGame_state.backBuffer;
     tVBuffer* copy = stdDisplay_VBufferNew(&back->format, 0, 0, nullptr);
@@ -644,6 +662,8 @@ static void qxGame_DeviceShot()
     stdDisplay_VBufferFree(copy);
 }
 
+} // namespace
+
 void qxGame_Screenshot()
 {
     if (!qxGame_state.backBuffer)
@@ -656,7 +676,11 @@ void qxGame_Screenshot()
 
 // ---- Level section and controls ---------------------------------------------------
 
-static int qxGame_ParseSection(drevWorldRec*, int mode) { return mode == 0 ? 1 : 0; }
+namespace {
+
+int qxGame_ParseSection(drevWorldRec*, int mode) { return mode == 0 ? 1 : 0; }
+
+} // namespace
 
 int qxGame_RegisterSection()
 {
@@ -684,7 +708,9 @@ int qxGame_RegisterControls()
 
 // ---- Game keys --------------------------------------------------------------------
 
-static void qxGame_ShowKey(const char* key, int value, bool withValue)
+namespace {
+
+void qxGame_ShowKey(const char* key, int value, bool withValue)
 {
     char16_t text[256];
     if (withValue) {
@@ -696,19 +722,19 @@ static void qxGame_ShowKey(const char* key, int value, bool withValue)
     qxConsole_PrintMessage(text);
 }
 
-static bool qxGame_Allowed(int intArg, float value)
+bool qxGame_Allowed(int intArg, float value)
 {
     return drevCog_SendPlayerAction(QXGAME_KEY_EVENT, intArg, value) != 0;
 }
 
-static int qxGame_Pressed(int function, bool oncePerPress)
+int qxGame_Pressed(int function, bool oncePerPress)
 {
     int presses = 0;
     const int held = drevControl_ReadKey(function, &presses);
     return oncePerPress ? presses > 0 : (held || presses > 0);
 }
 
-static void qxGame_QuickSave(drevThingRec* thing)
+void qxGame_QuickSave(drevThingRec* thing)
 {
     if ((drevGameState[DREVGAME_STATE] & 1) || (thing->typeFlags & kTypeNoSave) || (thing->flags & kThingDead))
         return;
@@ -728,6 +754,8 @@ static void qxGame_QuickSave(drevThingRec* thing)
     }
     drevConsole_PrintWide(qxStrings_Get("GUI_SLGAMEQUICKSAVED"));
 }
+
+} // namespace
 
 int qxGame_KeyHandler(drevThingRec* thing, float)
 {

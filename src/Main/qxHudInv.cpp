@@ -322,7 +322,9 @@ qxHudInvLayout qxHudInv_ComputeLayout(int w, int h, int itemW, int itemH, int po
     return l;
 }
 
-static void qxHudInv_LoadBitmaps(int bpp)
+namespace {
+
+void qxHudInv_LoadBitmaps(int bpp)
 {
     qxHudInvState& s = S();
     FreeBitmap(s.itemBracket);
@@ -343,6 +345,8 @@ static void qxHudInv_LoadBitmaps(int bpp)
         def.icon = LoadConverted(name);
     }
 }
+
+} // namespace
 
 void qxHudInv_Open()
 {

@@ -110,9 +110,11 @@ struct qxMainTokens {
     int count;
 };
 
+namespace {
+
 // The banner goes through the platform's print routines: the debug output
 // is opened only after parsing.
-[[noreturn]] static void qxMain_StopParsing()
+[[noreturn]] void qxMain_StopParsing()
 {
     stdPrintFn print = qxMain_hooks.printStatus ? qxMain_hooks.printStatus : stdPlatform_pHS ? stdPlatform_pHS->printStatus : nullptr;
     if (print) {
@@ -125,7 +127,7 @@ struct qxMainTokens {
     platSystem_Exit(QXMAIN_EXIT_BAD_ARGS);
 }
 
-static int qxMain_SetFlag(int32_t* flag)
+int qxMain_SetFlag(int32_t* flag)
 {
     *flag = 1;
     return 0;
@@ -133,7 +135,7 @@ static int qxMain_SetFlag(int32_t* flag)
 
 // Each option handler gets the token after the option (null when it was the
 // last) and returns how many arguments it took, or QXMAIN_ARG_STOP.
-static int qxMain_OptPath(const char* arg)
+int qxMain_OptPath(const char* arg)
 {
     if (!arg)
         return QXMAIN_ARG_STOP;
@@ -142,7 +144,7 @@ static int qxMain_OptPath(const char* arg)
     return 1;
 }
 
-static int qxMain_OptFail(const char*)
+int qxMain_OptFail(const char*)
 {
     stdFile_t log = qxMain_hooks.fileOpen ? qxMain_hooks.fileOpen("fail.log", "w") : 0;
     if (log)
@@ -150,21 +152,21 @@ static int qxMain_OptFail(const char*)
     return 0;
 }
 
-static int qxMain_OptDevMode(const char*)
+int qxMain_OptDevMode(const char*)
 {
     qxMain_devOptions.devMode = 1;
     qxMain_devOptions.displayConfig = 1;
     return 0;
 }
 
-static int qxMain_OptDispStats(const char*) { return qxMain_SetFlag(&qxMain_devOptions.dispStats); }
-static int qxMain_OptFrameRate(const char*) { return qxMain_SetFlag(&qxMain_devOptions.frameRate); }
-static int qxMain_OptWindowGUI(const char*) { return qxMain_SetFlag(&qxMain_devOptions.windowGUI); }
-static int qxMain_OptDisplayConfig(const char*) { return qxMain_SetFlag(&qxMain_devOptions.displayConfig); }
-static int qxMain_OptNoHUD(const char*) { return qxMain_SetFlag(&qxMain_devOptions.noHUD); }
-static int qxMain_OptHelp(const char*) { return QXMAIN_ARG_STOP; }
+int qxMain_OptDispStats(const char*) { return qxMain_SetFlag(&qxMain_devOptions.dispStats); }
+int qxMain_OptFrameRate(const char*) { return qxMain_SetFlag(&qxMain_devOptions.frameRate); }
+int qxMain_OptWindowGUI(const char*) { return qxMain_SetFlag(&qxMain_devOptions.windowGUI); }
+int qxMain_OptDisplayConfig(const char*) { return qxMain_SetFlag(&qxMain_devOptions.displayConfig); }
+int qxMain_OptNoHUD(const char*) { return qxMain_SetFlag(&qxMain_devOptions.noHUD); }
+int qxMain_OptHelp(const char*) { return QXMAIN_ARG_STOP; }
 
-static int qxMain_OptDebug(const char* arg)
+int qxMain_OptDebug(const char* arg)
 {
     static const char* const kKinds[] = {"none", "con", "log"};
     for (int kind = 0; arg && kind < 3; kind++) {
@@ -176,7 +178,7 @@ static int qxMain_OptDebug(const char* arg)
     return QXMAIN_ARG_STOP;
 }
 
-static int qxMain_OptVerbose(const char* arg)
+int qxMain_OptVerbose(const char* arg)
 {
     if (!arg)
         return QXMAIN_ARG_STOP;
@@ -185,20 +187,20 @@ static int qxMain_OptVerbose(const char* arg)
     return 1;
 }
 
-static int qxMain_OptRecord(const char*)
+int qxMain_OptRecord(const char*)
 {
     drevMain_SetFrameTimeLimits(QXMAIN_FIXED_FRAME_MS, QXMAIN_FIXED_FRAME_MS);
     qxMain_devOptions.record = 1;
     return 0;
 }
 
-static int qxMain_OptFixed(const char*)
+int qxMain_OptFixed(const char*)
 {
     drevMain_SetFrameTimeLimits(QXMAIN_FIXED_FRAME_MS, QXMAIN_FIXED_FRAME_MS);
     return 0;
 }
 
-static int qxMain_OptCogLog(const char*)
+int qxMain_OptCogLog(const char*)
 {
     if (qxMain_hooks.fileOpen && !qxMain_cogLog) {
         qxMain_logWrite = qxMain_hooks.fileWrite;
@@ -207,6 +209,8 @@ static int qxMain_OptCogLog(const char*)
     }
     return 0;
 }
+
+} // namespace
 
 struct qxMainOption {
     const char* name;      // the "-" form
@@ -231,7 +235,9 @@ static const qxMainOption kOptions[] = {
     {"-coglog", "/coglog", qxMain_OptCogLog},
 };
 
-static const qxMainOption* qxMain_FindOption(const char* token)
+namespace {
+
+const qxMainOption* qxMain_FindOption(const char* token)
 {
     for (const qxMainOption& option : kOptions)
         if (strcasecmp(token, option.name) == 0 || strcasecmp(token, option.otherName) == 0)
@@ -239,12 +245,14 @@ static const qxMainOption* qxMain_FindOption(const char* token)
     return nullptr;
 }
 
-static void qxMain_Split(char* text, qxMainTokens* tokens)
+void qxMain_Split(char* text, qxMainTokens* tokens)
 {
     tokens->count = 0;
     for (char* word = strtok(text, " \t"); word && tokens->count < QXMAIN_MAX_TOKENS; word = strtok(nullptr, " \t"))
         tokens->words[tokens->count++] = word;
 }
+
+} // namespace
 
 void qxMain_ParseCommandLine(const char* commandLine)
 {
@@ -290,9 +298,11 @@ int qxMain_LogPrint(const char* format, ...)
     return QXMAIN_LOG_BUFFER;
 }
 
+namespace {
+
 // The console kind writes to the system's debug output: there is no console
 // window of its own here.
-static int qxMain_ConsolePrint(const char* format, ...)
+int qxMain_ConsolePrint(const char* format, ...)
 {
     char text[QXMAIN_LOG_BUFFER];
     va_list args;
@@ -303,7 +313,7 @@ static int qxMain_ConsolePrint(const char* format, ...)
     return 0;
 }
 
-static void qxMain_SetChannels(stdPrintFn print)
+void qxMain_SetChannels(stdPrintFn print)
 {
     int verbose = qxMain_devOptions.verbose;
     qxMain_hooks.printError = print;
@@ -312,6 +322,8 @@ static void qxMain_SetChannels(stdPrintFn print)
     if (verbose >= 2)
         qxMain_hooks.printVerbose = print;
 }
+
+} // namespace
 
 void qxMain_OpenDebugOutput()
 {
@@ -340,7 +352,9 @@ void qxMain_CloseDebugOutput()
 
 // ---- Steps ----------------------------------------------------------------------
 
-static int qxMain_StepInitHooks()
+namespace {
+
+int qxMain_StepInitHooks()
 {
     stdCore_InitDefaultHooks(&qxMain_hooks);
     qxMain_pHooks = &qxMain_hooks;
@@ -351,22 +365,24 @@ static int qxMain_StepInitHooks()
 
 // A step whose routine has no result to look at.
 template <void (*routine)()>
-static int qxMain_Step()
+int qxMain_Step()
 {
     routine();
     return 1;
 }
 
-static int qxMain_StepParse()
+int qxMain_StepParse()
 {
     qxMain_ParseCommandLine(qxMain_pCommandLine);
     return 1;
 }
 
-static int qxMain_StepRegistry()
+int qxMain_StepRegistry()
 {
     return stdRegistry_Open(HKEY_LOCAL_MACHINE, "Software\\Quellmark\\Varkhollow\\Demo2", "0.1");
 }
+
+} // namespace
 
 // Without the game's data nothing can be shown: say in one line what is
 // missing and where it was looked for (a box too where one can be shown),
@@ -389,22 +405,24 @@ int qxMain_CheckGameData()
     platSystem_Exit(QXWIN_EXIT_FATAL);
 }
 
-static void qxMain_StartCore() { stdCore_Startup(&qxMain_hooks); }
-static int qxMain_StepResInstall() { return qxRes_InstallHooks(&qxMain_hooks); }
-static int qxMain_StepRender() { return rendCore_Startup(&qxMain_hooks); }
+namespace {
 
-static int qxMain_StepSuspendResume()
+void qxMain_StartCore() { stdCore_Startup(&qxMain_hooks); }
+int qxMain_StepResInstall() { return qxRes_InstallHooks(&qxMain_hooks); }
+int qxMain_StepRender() { return rendCore_Startup(&qxMain_hooks); }
+
+int qxMain_StepSuspendResume()
 {
     stdWinApp_SetSuspendResume(qxMain_Step<stdDisplay_Suspend>, qxMain_Step<stdDisplay_Resume>);
     return 1;
 }
 
-static int qxMain_StepCredits()
+int qxMain_StepCredits()
 {
     qxCredits_Startup("ui\\credits.uni");
     return 1;
 }
-static int qxMain_StepCloseCutscene()
+int qxMain_StepCloseCutscene()
 {
     qxCutscene_Close();
     return 1;
@@ -412,7 +430,9 @@ static int qxMain_StepCloseCutscene()
 
 // The engine takes the game's hook table; its result is ignored like every
 // other step's but the colour check's.
-static int qxMain_StartEngine() { return drevMain_Startup(qxMain_pHooks); }
+int qxMain_StartEngine() { return drevMain_Startup(qxMain_pHooks); }
+
+} // namespace
 
 qxMainStep qxMain_aStartupSteps[] = {
     {"stdCore_InitDefaultHooks", qxMain_StepInitHooks, 0},
@@ -525,7 +545,9 @@ qxMainStep qxMain_aShutdownSteps[] = {
 };
 const int qxMain_numShutdownSteps = sizeof qxMain_aShutdownSteps / sizeof qxMain_aShutdownSteps[0];
 
-static int qxMain_RunStep(const qxMainStep& step)
+namespace {
+
+int qxMain_RunStep(const qxMainStep& step)
 {
     if (qxMain_stepSpy)
         qxMain_stepSpy(step.name);
@@ -534,9 +556,9 @@ static int qxMain_RunStep(const qxMainStep& step)
 
 // Where the game is for scripted input: the episode's level that runs, the
 // game time in ticks of the game's step, and whether the main menu shows after a level ran.
-static bool qxMain_scriptLevelRan;
+bool qxMain_scriptLevelRan;
 
-static void qxMain_ScriptPlace(platInputGamePlace* out)
+void qxMain_ScriptPlace(platInputGamePlace* out)
 {
     qxMainStateRec* s = &qxMainState_state;
     const qxEpisodeEntry* entry = nullptr;
@@ -549,6 +571,8 @@ static void qxMain_ScriptPlace(platInputGamePlace* out)
     qxMain_scriptLevelRan |= out->level > 0;
     out->bBackOnMainMenu = qxMain_scriptLevelRan && s->current == QXSTATE_MAIN_MENU;
 }
+
+} // namespace
 
 int qxMain_Startup(const char* commandLine)
 {

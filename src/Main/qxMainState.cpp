@@ -16,12 +16,14 @@
 
 qxMainStateRec qxMainState_state;
 
-static void qxMainState_Copy(char* out, const char* text)
+namespace {
+
+void qxMainState_Copy(char* out, const char* text)
 {
     stdUtil_Format(out, QXSTATE_NAME_SIZE, "%s", text ? text : "");
 }
 
-static qxEpisodeEntry* qxMainState_Entry(int index)
+qxEpisodeEntry* qxMainState_Entry(int index)
 {
     qxEpisodeRec* episode = &qxMainState_state.episode;
     if (!episode->entries || index < 0 || index > episode->count)
@@ -29,10 +31,12 @@ static qxEpisodeEntry* qxMainState_Entry(int index)
     return &episode->entries[index];
 }
 
-static int qxMainState_EntryIndex(const qxEpisodeEntry* entry)
+int qxMainState_EntryIndex(const qxEpisodeEntry* entry)
 {
     return entry ? (int)(entry - qxMainState_state.episode.entries) : -1;
 }
+
+} // namespace
 
 int qxMainState_Startup()
 {
@@ -75,8 +79,10 @@ void qxMainState_Request(int state)
 
 // ---- Requests -------------------------------------------------------------------
 
+namespace {
+
 // "video\<name>" on the search path into the target; 1 when found.
-static int qxMainState_FindVideoTarget(const char* name)
+int qxMainState_FindVideoTarget(const char* name)
 {
     char path[QXSTATE_NAME_SIZE];
     if (!qxMainState_calls.findVideo(name, path, (int)sizeof path))
@@ -84,6 +90,8 @@ static int qxMainState_FindVideoTarget(const char* name)
     qxMainState_Copy(qxMainState_state.target, path);
     return 1;
 }
+
+} // namespace
 
 int qxMainState_PlayIntro(const char* videoName)
 {
@@ -128,13 +136,17 @@ void qxMainState_RequestLoadGame(const char* episode, const char* saveFile, cons
     qxMainState_Request(QXSTATE_LOAD_GAME);
 }
 
-static int qxMainState_LoadEpisode(const char* name)
+namespace {
+
+int qxMainState_LoadEpisode(const char* name)
 {
     qxRes_SetEpisode(name);
     qxEpisode_Free(&qxMainState_state.episode);
     qxMainState_state.previousEntry = qxMainState_state.nextEntry = -1;
     return qxEpisode_Load(&qxMainState_state.episode);
 }
+
+} // namespace
 
 int qxMainState_StartEpisode(const char* episodeName)
 {
@@ -146,9 +158,11 @@ int qxMainState_StartEpisode(const char* episodeName)
     return qxMainState_Advance(1, 1);
 }
 
+namespace {
+
 // A session's names come from a peer: only plain names, so that a host can
 // make a client open nothing outside the game's own folders.
-static int qxMainState_IsPlainName(const char* name)
+int qxMainState_IsPlainName(const char* name)
 {
     size_t length = name ? strnlen(name, QXSTATE_PEER_NAME_MAX + 1) : 0;
     if (length == 0 || length > QXSTATE_PEER_NAME_MAX)
@@ -157,6 +171,8 @@ static int qxMainState_IsPlainName(const char* name)
         return 0;
     return 1;
 }
+
+} // namespace
 
 int qxMainState_StartMultiLevel(const char* episodeName, const char* levelFile)
 {
@@ -311,13 +327,15 @@ int qxMainState_GotoLevelNumber(int level)
 
 // ---- The idle tick --------------------------------------------------------------
 
-static int qxMainState_IsVideoState(int state)
+namespace {
+
+int qxMainState_IsVideoState(int state)
 {
     return state == QXSTATE_INTRO_VIDEO || state == QXSTATE_VIEWER_VIDEO || state == QXSTATE_CUTSCENE_IN_LEVEL ||
            state == QXSTATE_CUTSCENE || state == QXSTATE_LEVEL_START_VIDEO;
 }
 
-static void qxMainState_ComeBack()
+void qxMainState_ComeBack()
 {
     qxMainStateRec* s = &qxMainState_state;
     if (qxMainState_IsVideoState(s->current))
@@ -330,7 +348,7 @@ static void qxMainState_ComeBack()
     s->wasActive = 1;
 }
 
-static void qxMainState_Change()
+void qxMainState_Change()
 {
     qxMainStateRec* s = &qxMainState_state;
     qxMainState_calls.setMenuAbort(0);
@@ -345,6 +363,8 @@ static void qxMainState_Change()
     if (qxMainStateTable[next].enter)
         qxMainStateTable[next].enter(next, previous);
 }
+
+} // namespace
 
 void qxMainState_Tick()
 {

@@ -7,11 +7,13 @@
 
 #include <cstring>
 
-static qxMainStateCalls& C() { return qxMainState_calls; }
+namespace {
+
+qxMainStateCalls& C() { return qxMainState_calls; }
 
 // ---- Video states -----------------------------------------------------------------
 
-static void qxMainState_VideoEnter(int state, int)
+void qxMainState_VideoEnter(int state, int)
 {
     if (C().cutsceneOpen(qxMainState_state.target))
         return;
@@ -26,7 +28,7 @@ static void qxMainState_VideoEnter(int state, int)
     }
 }
 
-static void qxMainState_VideoTick(int state)
+void qxMainState_VideoTick(int state)
 {
     if (!C().cutsceneTick())
         return;
@@ -40,7 +42,7 @@ static void qxMainState_VideoTick(int state)
     }
 }
 
-static void qxMainState_VideoLeave(int state, int)
+void qxMainState_VideoLeave(int state, int)
 {
     C().cutsceneClose();
     if (state == QXSTATE_CUTSCENE_IN_LEVEL || state == QXSTATE_CUTSCENE)
@@ -49,20 +51,22 @@ static void qxMainState_VideoLeave(int state, int)
 
 // ---- Title and menus --------------------------------------------------------------
 
-static void qxMainState_TitleEnter(int, int)
+void qxMainState_TitleEnter(int, int)
 {
     C().loadingShowTitle();
     C().loadStaticWorld("static.qxl");
     C().hudLoadItems();
 }
 
-static void qxMainState_TitleTick(int)
+void qxMainState_TitleTick(int)
 {
     C().loadingClose();
     qxMainState_Request(QXSTATE_MAIN_MENU);
 }
 
-static void qxMainState_MainMenuEnter(int, int) { C().mainShow(); }
+void qxMainState_MainMenuEnter(int, int) { C().mainShow(); }
+
+} // namespace
 
 // ---- Level ------------------------------------------------------------------------
 
@@ -75,7 +79,9 @@ void qxMainState_CloseGameDisplay()
     qxMainState_state.gameDisplay = 0;
 }
 
-static void qxMainState_ShowLevel()
+namespace {
+
+void qxMainState_ShowLevel()
 {
     if (qxMainState_OpenGameDisplay()) {
         C().inputSetActive(1);
@@ -88,7 +94,7 @@ static void qxMainState_ShowLevel()
     qxMainState_state.levelOpen = 1;
 }
 
-static int qxMainState_LoadLevel()
+int qxMainState_LoadLevel()
 {
     qxMainStateRec* s = &qxMainState_state;
     s->levelVideo[0] = '\0';
@@ -117,7 +123,7 @@ static int qxMainState_LoadLevel()
 }
 
 // A client waits for the host's world; 0 when it gave up (back to the menu).
-static int qxMainState_Synchronize()
+int qxMainState_Synchronize()
 {
     qxMainStateRec* s = &qxMainState_state;
     s->busy = 1;
@@ -134,7 +140,7 @@ static int qxMainState_Synchronize()
     return 1;
 }
 
-static void qxMainState_LevelEnter(int, int previous)
+void qxMainState_LevelEnter(int, int previous)
 {
     qxMainStateRec* s = &qxMainState_state;
     if (previous == QXSTATE_LEVEL_START_VIDEO) {
@@ -195,10 +201,10 @@ static void qxMainState_LevelEnter(int, int previous)
     qxMainState_ShowLevel();
 }
 
-static void qxMainState_LevelTick(int current) { qxMainState_GameplayTick(current); }
+void qxMainState_LevelTick(int current) { qxMainState_GameplayTick(current); }
 
 // Steps 3 to 5 of leaving a level, shared with the escape menu's leave.
-static void qxMainState_LeaveLevelWorld(int requested)
+void qxMainState_LeaveLevelWorld(int requested)
 {
     qxMainStateRec* s = &qxMainState_state;
     qxMainState_CloseGameDisplay();
@@ -224,7 +230,7 @@ static void qxMainState_LeaveLevelWorld(int requested)
     }
 }
 
-static void qxMainState_LevelLeave(int, int requested)
+void qxMainState_LevelLeave(int, int requested)
 {
     if (requested == QXSTATE_LEVEL_START_VIDEO)
         return;
@@ -237,7 +243,7 @@ static void qxMainState_LevelLeave(int, int requested)
 
 // ---- Escape menu ------------------------------------------------------------------
 
-static void qxMainState_EscapeEnter(int, int)
+void qxMainState_EscapeEnter(int, int)
 {
     if (!C().isMultiplayer())
         C().pauseClock();
@@ -245,13 +251,13 @@ static void qxMainState_EscapeEnter(int, int)
     C().escShow();
 }
 
-static void qxMainState_EscapeTick(int current)
+void qxMainState_EscapeTick(int current)
 {
     if (C().isMultiplayer())
         qxMainState_GameplayTick(current);
 }
 
-static void qxMainState_EscapeLeave(int, int requested)
+void qxMainState_EscapeLeave(int, int requested)
 {
     if (!C().isMultiplayer())
         C().resumeClock();
@@ -262,9 +268,9 @@ static void qxMainState_EscapeLeave(int, int requested)
 
 // ---- The walk's own states --------------------------------------------------------
 
-static void qxMainState_LeaveForCutsceneEnter(int, int) { qxMainState_Advance(0, 1); }
+void qxMainState_LeaveForCutsceneEnter(int, int) { qxMainState_Advance(0, 1); }
 
-static void qxMainState_EndLevelEnter(int, int)
+void qxMainState_EndLevelEnter(int, int)
 {
     qxMainStateRec* s = &qxMainState_state;
     if (s->episode.type != 1 && s->loadMode == QXSTATE_LOAD_MULTI) {
@@ -281,7 +287,7 @@ static void qxMainState_EndLevelEnter(int, int)
     qxMainState_Advance(0, 1);
 }
 
-static void qxMainState_ChoiceEnter(int, int)
+void qxMainState_ChoiceEnter(int, int)
 {
     int branch = C().forceShow(1);
     if (branch == -1)
@@ -290,19 +296,19 @@ static void qxMainState_ChoiceEnter(int, int)
         qxMainState_Advance(0, branch);
 }
 
-static void qxMainState_ViewerEnter(int, int) { C().mainShowCutscenes(); }
+void qxMainState_ViewerEnter(int, int) { C().mainShowCutscenes(); }
 
-static void qxMainState_CreditsEnter(int, int)
+void qxMainState_CreditsEnter(int, int)
 {
     if (!C().creditsOpen())
         qxMainState_Request(QXSTATE_MAIN_MENU);
 }
-static void qxMainState_CreditsTick(int) { C().creditsTick(); }
-static void qxMainState_CreditsLeave(int, int) { C().creditsClose(); }
+void qxMainState_CreditsTick(int) { C().creditsTick(); }
+void qxMainState_CreditsLeave(int, int) { C().creditsClose(); }
 
-static void qxMainState_LoadGameEnter(int, int) { C().playerLoadPersonality(0); }
+void qxMainState_LoadGameEnter(int, int) { C().playerLoadPersonality(0); }
 
-static void qxMainState_LoadGameTick(int)
+void qxMainState_LoadGameTick(int)
 {
     qxMainStateRec* s = &qxMainState_state;
     qxRes_SetEpisode(s->saveEpisode);
@@ -311,6 +317,8 @@ static void qxMainState_LoadGameTick(int)
     s->loadMode = QXSTATE_LOAD_SAVE;
     qxMainState_Request(QXSTATE_LEVEL);
 }
+
+} // namespace
 
 qxMainStateSlot qxMainStateTable[QXSTATE_COUNT] = {
     {nullptr, nullptr, nullptr},

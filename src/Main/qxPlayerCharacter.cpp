@@ -414,7 +414,9 @@ void qxPlayer_UpdatePowerAvailability()
     }
 }
 
-static int qxPlayer_SpentPoints()
+namespace {
+
+int qxPlayer_SpentPoints()
 {
     int spent = LevelOf(QXBIN_STARS) + 2 * LevelOf(QXBIN_LIMIT_POWER);
     for (int bin = QXBIN_FIRST_POWER; bin <= QXBIN_LAST_POWER; bin++)
@@ -423,7 +425,7 @@ static int qxPlayer_SpentPoints()
 }
 
 // Step 1 with the personality: the budget, and every power raised to its minimum.
-static int qxPlayer_ApplyMinimums(int rank)
+int qxPlayer_ApplyMinimums(int rank)
 {
     int budget = 3 * rank + 2 * MinOf(QXBIN_LIMIT_POWER);
     for (int bin = QXBIN_FIRST_POWER; bin <= QXBIN_LAST_POWER; bin++)
@@ -435,7 +437,7 @@ static int qxPlayer_ApplyMinimums(int rank)
 }
 
 // Step 1 without the personality: the starting powers bought with stars as the rank opens them.
-static void qxPlayer_GrantStartingPowers(int rank)
+void qxPlayer_GrantStartingPowers(int rank)
 {
     SetLevel(QXBIN_LIMIT_POWER, 0);
     static const int kThreshold[4][2] = {{1, 21}, {2, 24}, {4, 23}, {5, 26}};
@@ -448,7 +450,7 @@ static void qxPlayer_GrantStartingPowers(int rank)
 }
 
 // Step 3: spending above the budget comes out of stars, then bin 19, then the powers in order.
-static int qxPlayer_TakeOverspend(int excess)
+int qxPlayer_TakeOverspend(int excess)
 {
     const int stars = LevelOf(QXBIN_STARS);
     if (stars >= excess) {
@@ -473,7 +475,7 @@ static int qxPlayer_TakeOverspend(int excess)
 }
 
 // Step 5: each tier holds at most the powers the rank allows; extra ones without a minimum are refunded.
-static int qxPlayer_FitTiers(int rank, int refund)
+int qxPlayer_FitTiers(int rank, int refund)
 {
     const int limit = LevelOf(QXBIN_LIMIT_POWER);
     const int openTier = limit >= 0 && limit <= 4 ? kOpenTier[limit] : (limit < 0 ? 3 : -1);
@@ -503,6 +505,8 @@ static int qxPlayer_FitTiers(int rank, int refund)
     }
     return refund;
 }
+
+} // namespace
 
 int qxPlayer_SyncForcePowers(int rank, int bApplyMinimums)
 {

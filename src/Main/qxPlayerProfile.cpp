@@ -50,7 +50,9 @@ qxPlayerProfileHooks qxPlayer_profileHooks = qxPlayer_defaultProfileHooks;
 static const char* const kOptionNames[6] = {"fullsubtitles",  "disablecutscenes", "rotateoverlaymap",
                                             "drawstatus",     "crosshair",        "bladecam"};
 
-static int32_t* qxPlayer_Option(int index)
+namespace {
+
+int32_t* qxPlayer_Option(int index)
 {
     qxPlayerOptions* o = &qxMain_playerOptions;
     int32_t* options[6] = {&o->fullsubtitles, &o->disablecutscenes, &o->rotateoverlaymap,
@@ -60,7 +62,7 @@ static int32_t* qxPlayer_Option(int index)
 
 // ---- Names ------------------------------------------------------------------------
 
-static int qxPlayer_IsNameChar(char16_t c)
+int qxPlayer_IsNameChar(char16_t c)
 {
     if (c >= 0x20 && c <= 0x7E)
         return !strchr("\\/:*?\"<.>|", (char)c);
@@ -73,7 +75,9 @@ static int qxPlayer_IsNameChar(char16_t c)
     return 0;
 }
 
-static int qxPlayer_IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
+int qxPlayer_IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
+
+} // namespace
 
 int qxPlayer_IsValidName(const char16_t* name)
 {
@@ -90,13 +94,17 @@ int qxPlayer_IsValidName(const char16_t* name)
     return !allBlank && !qxPlayer_IsBlank(name[length - 1]);
 }
 
-static void qxPlayer_Narrow(const char16_t* name, char* out, int size)
+namespace {
+
+void qxPlayer_Narrow(const char16_t* name, char* out, int size)
 {
     int i = 0;
     for (; name && name[i] && i < size - 1 && i < QXPLAYER_NAME_CHARS - 1; i++)
         out[i] = (char)(name[i] & 0xFF);
     out[i] = '\0';
 }
+
+} // namespace
 
 int qxPlayer_ProfilePath(const char16_t* name, char* path, int size)
 {
@@ -107,7 +115,9 @@ int qxPlayer_ProfilePath(const char16_t* name, char* path, int size)
     return stdUtil_Format(path, (size_t)size, "player\\%s\\%s.plr", narrow, narrow) < size;
 }
 
-static void qxPlayer_SetCurrentName(const char16_t* name)
+namespace {
+
+void qxPlayer_SetCurrentName(const char16_t* name)
 {
     int i = 0;
     for (; name && name[i] && i < QXPLAYER_NAME_CHARS - 1; i++)
@@ -115,11 +125,13 @@ static void qxPlayer_SetCurrentName(const char16_t* name)
     qxPlayer_profile.name[i] = 0;
 }
 
-static void qxPlayer_SetTaunt(int slot, const char* text)
+void qxPlayer_SetTaunt(int slot, const char* text)
 {
     free(qxPlayer_profile.aTaunts[slot]);
     qxPlayer_profile.aTaunts[slot] = text ? strdup(text) : nullptr;
 }
+
+} // namespace
 
 void qxPlayer_ClearProfile()
 {
@@ -131,7 +143,9 @@ void qxPlayer_ClearProfile()
 
 // ---- Read -------------------------------------------------------------------------
 
-static void qxPlayer_ReadOptions()
+namespace {
+
+void qxPlayer_ReadOptions()
 {
     for (int i = 0; i < 6; i++) {
         if (!stdTextFile_ReadLine())
@@ -149,7 +163,7 @@ static void qxPlayer_ReadOptions()
     }
 }
 
-static void qxPlayer_ReadTaunts()
+void qxPlayer_ReadTaunts()
 {
     for (int i = 0; i < QXPLAYER_NUM_TAUNTS; i++) {
         if (!stdTextFile_ReadLineEx(0))
@@ -167,7 +181,7 @@ static void qxPlayer_ReadTaunts()
 }
 
 // A count beyond the list's room reads only what fits; the rest is ignored.
-static void qxPlayer_ReadSeenList()
+void qxPlayer_ReadSeenList()
 {
     qxPlayer_profile.numSeen = 0;
     if (!stdTextFile_ReadLine() || !stdTextFile_TokenizeString(stdTextFile_reader.lineBuffer))
@@ -198,6 +212,8 @@ static void qxPlayer_ReadSeenList()
         qxPlayer_profile.numSeen++;
     }
 }
+
+} // namespace
 
 int qxPlayer_ReadPlayerFile(const char16_t* name)
 {
@@ -233,7 +249,9 @@ int qxPlayer_ReadPlayerFile(const char16_t* name)
 
 // ---- Write ------------------------------------------------------------------------
 
-static int qxPlayer_WriteLines()
+namespace {
+
+int qxPlayer_WriteLines()
 {
     int ok = stdTextFile_Printf("version %d\n", QXPLAYER_PROFILE_VERSION) &&
              stdTextFile_Printf("diff %d\n", (int)drevGameState[DREVGAME_DIFFICULTY]);
@@ -250,6 +268,8 @@ static int qxPlayer_WriteLines()
         ok &= stdTextFile_Printf("%s %d\n", qxPlayer_profile.aSeen[i].file, (int)qxPlayer_profile.aSeen[i].value) != 0;
     return ok;
 }
+
+} // namespace
 
 // Written beside the profile first; only a complete file replaces it.
 int qxPlayer_WritePlayerFile(const char16_t* name)
@@ -283,9 +303,11 @@ int qxPlayer_WritePlayerFile(const char16_t* name)
 
 // ---- Create and seen cutscenes ----------------------------------------------------
 
+namespace {
+
 // The control module is closed while a profile is rewritten (its bindings are
 // read and written meanwhile) and opened again afterwards.
-static int qxPlayer_PauseControls()
+int qxPlayer_PauseControls()
 {
     int open = qxPlayer_profileHooks.controlIsOpen();
     if (open)
@@ -293,13 +315,13 @@ static int qxPlayer_PauseControls()
     return open;
 }
 
-static void qxPlayer_ResumeControls(int open)
+void qxPlayer_ResumeControls(int open)
 {
     if (open)
         qxPlayer_profileHooks.controlOpen();
 }
 
-static int qxPlayer_FindSeen(const char* file)
+int qxPlayer_FindSeen(const char* file)
 {
     for (int i = 0; i < qxPlayer_profile.numSeen; i++)
         if (strcmp(qxPlayer_profile.aSeen[i].file, file) == 0)
@@ -308,7 +330,7 @@ static int qxPlayer_FindSeen(const char* file)
 }
 
 // Appends to the in-memory list and writes; 1 listed or added.
-static int qxPlayer_AppendSeen(int value, const char* file)
+int qxPlayer_AppendSeen(int value, const char* file)
 {
     if (qxPlayer_FindSeen(file) >= 0)
         return 1;
@@ -319,6 +341,8 @@ static int qxPlayer_AppendSeen(int value, const char* file)
     seen->value = value;
     return qxPlayer_WritePlayerFile(qxPlayer_profile.name);
 }
+
+} // namespace
 
 void qxPlayer_CreatePlayer(const char16_t* name)
 {

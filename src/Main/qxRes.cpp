@@ -22,9 +22,11 @@ qxResState qxRes_state;
 // the first search after the group's archives changed.
 static stdHashTableRec* qxRes_aGroupIndex[QXRES_NUM_GROUPS];
 
+namespace {
+
 // Copies the text only when it fits with its terminator (else leaves it
 // empty): a folder or path cut short would name another file.
-static bool qxRes_Copy(char* out, size_t size, const char* text)
+bool qxRes_Copy(char* out, size_t size, const char* text)
 {
     const char* from = text ? text : "";
     const size_t length = strnlen(from, size);
@@ -35,6 +37,8 @@ static bool qxRes_Copy(char* out, size_t size, const char* text)
     memcpy(out, from, length + 1);
     return true;
 }
+
+} // namespace
 
 void qxRes_Startup()
 {
@@ -50,7 +54,9 @@ void qxRes_Shutdown()
 
 // ---- Switching the routines -------------------------------------------------
 
-static void qxRes_WriteSearchRoutines(stdPlatformHooks* t)
+namespace {
+
+void qxRes_WriteSearchRoutines(stdPlatformHooks* t)
 {
     t->fileOpen = qxRes_FileOpen;
     t->fileClose = qxRes_FileClose;
@@ -65,7 +71,7 @@ static void qxRes_WriteSearchRoutines(stdPlatformHooks* t)
     t->fileGetws = qxRes_FileGetws;
 }
 
-static void qxRes_WritePlatformRoutines(stdPlatformHooks* t)
+void qxRes_WritePlatformRoutines(stdPlatformHooks* t)
 {
     const stdPlatformHooks& s = qxRes_state.saved;
     t->fileOpen = s.fileOpen;
@@ -80,6 +86,8 @@ static void qxRes_WritePlatformRoutines(stdPlatformHooks* t)
     t->filePrintf = s.filePrintf;
     t->fileGetws = s.fileGetws;
 }
+
+} // namespace
 
 void qxRes_HooksOn()
 {
@@ -100,7 +108,9 @@ void qxRes_HooksOff()
 
 // ---- Groups -------------------------------------------------------------------
 
-static void qxRes_DropGroupIndex(const qxResGroup* group)
+namespace {
+
+void qxRes_DropGroupIndex(const qxResGroup* group)
 {
     stdHashTableRec*& index = qxRes_aGroupIndex[group - qxRes_state.groups];
     if (index)
@@ -108,7 +118,7 @@ static void qxRes_DropGroupIndex(const qxResGroup* group)
     index = nullptr;
 }
 
-static stdHashTableRec* qxRes_GroupIndex(const qxResGroup* group)
+stdHashTableRec* qxRes_GroupIndex(const qxResGroup* group)
 {
     stdHashTableRec*& index = qxRes_aGroupIndex[group - qxRes_state.groups];
     if (index || group->numArchives == 0)
@@ -130,7 +140,7 @@ static stdHashTableRec* qxRes_GroupIndex(const qxResGroup* group)
     return index;
 }
 
-static void qxRes_FreeGroupArchives(qxResGroup* group)
+void qxRes_FreeGroupArchives(qxResGroup* group)
 {
     qxRes_DropGroupIndex(group);
     for (int i = 0; i < group->numArchives; i++) {
@@ -140,7 +150,7 @@ static void qxRes_FreeGroupArchives(qxResGroup* group)
     group->numArchives = 0;
 }
 
-static void qxRes_AddArchive(qxResGroup* group, const char* path)
+void qxRes_AddArchive(qxResGroup* group, const char* path)
 {
     if (group->numArchives >= QXRES_MAX_ARCHIVES)
         return;
@@ -151,7 +161,7 @@ static void qxRes_AddArchive(qxResGroup* group, const char* path)
     }
 }
 
-static void qxRes_ScanArchives(qxResGroup* group, const char* folder, const char* extension)
+void qxRes_ScanArchives(qxResGroup* group, const char* folder, const char* extension)
 {
     stdDirSearch* search = stdDirectory_BeginSearch(folder, STDDIR_BY_EXTENSION, extension);
     if (!search)
@@ -167,7 +177,7 @@ static void qxRes_ScanArchives(qxResGroup* group, const char* folder, const char
     stdDirectory_EndSearch(search);
 }
 
-static void qxRes_FillGroup(int index, const char* folder, int scanArchives)
+void qxRes_FillGroup(int index, const char* folder, int scanArchives)
 {
     qxResGroup* group = &qxRes_state.groups[index];
     group->numArchives = 0;
@@ -182,7 +192,7 @@ static void qxRes_FillGroup(int index, const char* folder, int scanArchives)
 }
 
 // The one archive "<folder>\<episode>.goo" of an episode group, when present.
-static void qxRes_OpenEpisodeArchive(qxResGroup* group, const char* folder)
+void qxRes_OpenEpisodeArchive(qxResGroup* group, const char* folder)
 {
     char path[QXRES_PATH_SIZE * 2];
     snprintf(path, sizeof path, "%s\\%s.goo", folder, qxRes_state.episode);
@@ -194,6 +204,8 @@ static void qxRes_OpenEpisodeArchive(qxResGroup* group, const char* folder)
     }
     qxRes_HooksOn();
 }
+
+} // namespace
 
 int qxRes_InstallHooks(stdPlatformHooks* hooks)
 {
@@ -281,7 +293,9 @@ int qxRes_GetFoundPath(const char* name, char* buffer, int size)
 
 // ---- The file routines ------------------------------------------------------
 
-static qxResSlot* qxRes_Slot(stdFile_t handle)
+namespace {
+
+qxResSlot* qxRes_Slot(stdFile_t handle)
 {
     if (handle < 1 || handle > QXRES_NUM_SLOTS)
         return nullptr;
@@ -289,7 +303,7 @@ static qxResSlot* qxRes_Slot(stdFile_t handle)
     return slot->inUse ? slot : nullptr;
 }
 
-static bool qxRes_TryPlain(qxResSlot* slot, const char* path, const char* mode)
+bool qxRes_TryPlain(qxResSlot* slot, const char* path, const char* mode)
 {
     stdFile_t file = qxRes_state.saved.fileOpen(path, mode);
     if (!file)
@@ -301,7 +315,7 @@ static bool qxRes_TryPlain(qxResSlot* slot, const char* path, const char* mode)
     return true;
 }
 
-static bool qxRes_TryGroup(qxResSlot* slot, const qxResGroup* group, const char* name, const char* mode)
+bool qxRes_TryGroup(qxResSlot* slot, const qxResGroup* group, const char* name, const char* mode)
 {
     char path[QXRES_PATH_SIZE * 2 + 2];
     int n = snprintf(path, sizeof path, "%s\\%s", group->folder, name);
@@ -330,6 +344,8 @@ static bool qxRes_TryGroup(qxResSlot* slot, const qxResGroup* group, const char*
     }
     return false;
 }
+
+} // namespace
 
 stdFile_t qxRes_FileOpen(const char* name, const char* mode)
 {

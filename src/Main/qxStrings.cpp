@@ -28,7 +28,9 @@ static int qxStrings_numMissing;
 
 void qxStrings_Startup() { stdStrTable_Load(&qxStrings_table, "ui\\qxstrings.uni"); }
 
-static void qxStrings_FreeMissing()
+namespace {
+
+void qxStrings_FreeMissing()
 {
     for (int i = 0; i < qxStrings_numMissing; i++)
         stdPlatform_pHS->free(qxStrings_aMissing[i]);
@@ -37,6 +39,8 @@ static void qxStrings_FreeMissing()
         stdHashTable_Free(qxStrings_missingTable);
     qxStrings_missingTable = nullptr;
 }
+
+} // namespace
 
 void qxStrings_Shutdown()
 {
@@ -51,8 +55,10 @@ const char16_t* qxStrings_Find(const char* key)
     return stdStrTable_Find(&qxCog_scriptStrings, key);
 }
 
+namespace {
+
 // The widened key of a key found nowhere, made once per key.
-static const char16_t* qxStrings_MissingText(const char* key)
+const char16_t* qxStrings_MissingText(const char* key)
 {
     stdStrTable_RecordMiss(key);
     if (!stdPlatform_pHS)
@@ -75,6 +81,8 @@ static const char16_t* qxStrings_MissingText(const char* key)
     qxStrings_aMissing[qxStrings_numMissing++] = entry;
     return entry->text;
 }
+
+} // namespace
 
 const char16_t* qxStrings_Get(const char* key)
 {

@@ -27,11 +27,15 @@ void qxVideo_WantedDisplay(stdDisplayDeviceCaps* device, stdVideoMode* mode)
     mode->format.colorFormat.bpp = 8;
 }
 
-static void qxVideo_ClearBackAndFlip()
+namespace {
+
+void qxVideo_ClearBackAndFlip()
 {
     stdDisplay_VBufferFillSync(&stdDisplay_backBuffer, 0, nullptr);
     stdDisplay_Flip();
 }
+
+} // namespace
 
 int qxVideo_OpenDisplay(const stdDisplayDeviceCaps* device, const stdVideoMode* mode)
 {
@@ -58,7 +62,9 @@ int qxVideo_OpenDisplay(const stdDisplayDeviceCaps* device, const stdVideoMode* 
     return 1;
 }
 
-static int qxVideo_StartPlayer(const char* path)
+namespace {
+
+int qxVideo_StartPlayer(const char* path)
 {
     if (stdSound_state.bLowRate)
         stdSound_SetPrimaryFormat(16, 22050);
@@ -84,11 +90,13 @@ static int qxVideo_StartPlayer(const char* path)
 }
 
 // A failed start puts the sound format back as a close would.
-static void qxVideo_RestoreSound()
+void qxVideo_RestoreSound()
 {
     if (stdSound_state.bLowRate)
         stdSound_SetPrimaryFormat(16, 11025);
 }
+
+} // namespace
 
 int qxVideo_Open(const char* path, int kind, const stdDisplayDeviceCaps* device, const stdVideoMode* mode,
                  const stdRect* dest)
@@ -124,8 +132,10 @@ int qxVideo_Close()
     return 1;
 }
 
+namespace {
+
 // The player keeps red, green and blue in the low three bytes of each entry.
-static void qxVideo_TakePalette(const uint32_t* source)
+void qxVideo_TakePalette(const uint32_t* source)
 {
     for (int i = 0; i < 256; i++) {
         V.palette[i * 3 + 0] = (uint8_t)(source[i] & 0xFF);
@@ -134,7 +144,7 @@ static void qxVideo_TakePalette(const uint32_t* source)
     }
 }
 
-static void qxVideo_BlitToFront()
+void qxVideo_BlitToFront()
 {
     tVBuffer* front = &stdDisplay_frontBuffer;
     if (!stdDisplay_VBufferLock(front))
@@ -146,6 +156,8 @@ static void qxVideo_BlitToFront()
     KVTVrell_Blit(&target, &rect);
     stdDisplay_VBufferUnlock(front);
 }
+
+} // namespace
 
 int qxVideo_Step()
 {

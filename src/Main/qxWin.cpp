@@ -107,8 +107,10 @@ int qxWin_OpenJoystickCpl()
 
 // ---- Boxes ------------------------------------------------------------------
 
+namespace {
+
 // 16-bit text as UTF-8 for the platform's box, cut to the buffer.
-static void qxWin_ToUtf8(char* out, size_t size, const char16_t* text)
+void qxWin_ToUtf8(char* out, size_t size, const char16_t* text)
 {
     size_t n = 0;
     for (; text && *text; text++) {
@@ -138,7 +140,7 @@ static void qxWin_ToUtf8(char* out, size_t size, const char16_t* text)
     out[n] = 0;
 }
 
-static void qxWin_ShowBox(const char* key, std::initializer_list<stdWFormatArg> args, char16_t* text, size_t chars)
+void qxWin_ShowBox(const char* key, std::initializer_list<stdWFormatArg> args, char16_t* text, size_t chars)
 {
     stdWFormat_Format(text, chars, qxStrings_Get(key), args);
     char body[QXWIN_ERROR_CHARS * 3];
@@ -147,6 +149,8 @@ static void qxWin_ShowBox(const char* key, std::initializer_list<stdWFormatArg> 
     qxWin_ToUtf8(caption, sizeof caption, qxStrings_Get("ERROR"));
     platSystem_MessageBoxType(caption, body, MB_ICONERROR);
 }
+
+} // namespace
 
 void qxWin_ErrorBox(const char* key, std::initializer_list<stdWFormatArg> args)
 {
@@ -166,7 +170,9 @@ void qxWin_FatalError(const char* key, std::initializer_list<stdWFormatArg> args
 
 static char qxWin_aFailedWrite[260]; // the file last shown as not written
 
-static void qxWin_ShowWriteFailure(const char* path)
+namespace {
+
+void qxWin_ShowWriteFailure(const char* path)
 {
     // Once the window is closing (the shut-down writes the settings) neither
     // screen is there to show it: a box then.
@@ -184,6 +190,8 @@ static void qxWin_ShowWriteFailure(const char* path)
     else
         qxConsole_PrintMessage(text);
 }
+
+} // namespace
 
 void qxWin_NoteUserWrite(const char* path, int written)
 {
@@ -222,7 +230,9 @@ int qxWin_EraseHandler(platHwnd, uint32_t message, uintptr_t, intptr_t, platLRes
     return 1;
 }
 
-static void qxWin_OnEscape()
+namespace {
+
+void qxWin_OnEscape()
 {
     const qxWinGameKeyCalls& c = qxWin_gameKeyCalls;
     if (c.qxCog_IsCutsceneRunning && c.qxCog_IsCutsceneRunning()) {
@@ -236,7 +246,7 @@ static void qxWin_OnEscape()
     }
 }
 
-static int qxWin_HandleGameKey(uint32_t message, uintptr_t wParam)
+int qxWin_HandleGameKey(uint32_t message, uintptr_t wParam)
 {
     const qxWinGameKeyCalls& c = qxWin_gameKeyCalls;
     switch (message) {
@@ -260,7 +270,7 @@ static int qxWin_HandleGameKey(uint32_t message, uintptr_t wParam)
 }
 
 // Whatever came before, the cursor ends hidden with a count of exactly -1.
-static void qxWin_PinCursorCount()
+void qxWin_PinCursorCount()
 {
     int count = stdInput_ShowCursor(0);
     while (count > -1)
@@ -268,6 +278,8 @@ static void qxWin_PinCursorCount()
     while (count < -1)
         count = stdInput_ShowCursor(1);
 }
+
+} // namespace
 
 int qxWin_GameKeyHandler(platHwnd, uint32_t message, uintptr_t wParam, intptr_t, platLResult* result)
 {

@@ -22,7 +22,11 @@ uint32_t drevNetMsg_saveWriteErrors = 0;
 uint32_t drevNetMsg_numSent = 0;
 uint32_t drevNetMsg_bytesSent = 0;
 
-static bool IsPlayerNum(int n) { return n >= 0 && n < DREVPLAYER_MAX; }
+namespace {
+
+bool IsPlayerNum(int n) { return n >= 0 && n < DREVPLAYER_MAX; }
+
+} // namespace
 
 void drevNetMsg_PlayerHeard(int n, uint32_t gameMs)
 {

@@ -11,12 +11,16 @@ static std::atomic<uint32_t> platClock_delayed;
 static bool platClock_wakeNoted;
 static uint32_t platClock_wakeAt;
 
-static uint32_t platClock_RealTicks()
+namespace {
+
+uint32_t platClock_RealTicks()
 {
     using namespace std::chrono;
     static const steady_clock::time_point start = steady_clock::now();
     return (uint32_t)duration_cast<milliseconds>(steady_clock::now() - start).count();
 }
+
+} // namespace
 
 uint32_t platClock_GetTicks()
 {

@@ -38,7 +38,9 @@ static int platSystem_desktopBits;
 
 void platSystem_SetMessageBoxHook(platSystemBoxFn fn) { platSystem_boxHook = fn; }
 
-static Uint32 platSystem_SdlBoxFlags(unsigned type)
+namespace {
+
+Uint32 platSystem_SdlBoxFlags(unsigned type)
 {
     switch (type & 0xF0) {
     case MB_ICONERROR: return SDL_MESSAGEBOX_ERROR;
@@ -46,6 +48,8 @@ static Uint32 platSystem_SdlBoxFlags(unsigned type)
     default: return SDL_MESSAGEBOX_INFORMATION;
     }
 }
+
+} // namespace
 
 void platSystem_MessageBoxType(const char* caption, const char* text, unsigned type)
 {
@@ -64,7 +68,11 @@ static volatile sig_atomic_t platSystem_quitSignal;
 static bool platSystem_catching;
 static struct sigaction platSystem_oldTerm, platSystem_oldInt;
 
-static void platSystem_OnQuitSignal(int) { platSystem_quitSignal = 1; }
+namespace {
+
+void platSystem_OnQuitSignal(int) { platSystem_quitSignal = 1; }
+
+} // namespace
 
 void platSystem_CatchQuitSignals(bool on)
 {

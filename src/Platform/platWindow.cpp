@@ -821,8 +821,10 @@ int platWindow_GetCurrentProcessId() { return (int)getpid(); }
 
 // ---------------------------------------------------------------------------
 
+namespace {
+
 // The first window with a paint due; its WM_PAINT counts as handed out when removed.
-static bool platWindow_PeekPaint(platMsg* msg, bool remove)
+bool platWindow_PeekPaint(platMsg* msg, bool remove)
 {
     for (size_t i = 0; i < g_windows.size(); i++) {
         platWindowRec* rec = g_windows[i].get();
@@ -835,6 +837,8 @@ static bool platWindow_PeekPaint(platMsg* msg, bool remove)
     }
     return false;
 }
+
+} // namespace
 
 bool platWindow_PeekMessage(platMsg* msg, bool remove)
 {

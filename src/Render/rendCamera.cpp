@@ -18,7 +18,9 @@ static const float RENDCAMERA_MIN_FOV = 5.0f;
 static const float RENDCAMERA_MAX_FOV = 179.0f;
 
 
-static float rendCamera_ClampFov(float fov)
+namespace {
+
+float rendCamera_ClampFov(float fov)
 {
     if (fov < RENDCAMERA_MIN_FOV)
         return RENDCAMERA_MIN_FOV;
@@ -29,13 +31,13 @@ static float rendCamera_ClampFov(float fov)
 
 // The z-buffer path stores (1/depth in 16.16) >> 6; nearer than 1/64 that no
 // longer fits its 16 bits, so a nearer plane is a caller's error.
-static float rendCamera_CheckNear(float nearDist)
+float rendCamera_CheckNear(float nearDist)
 {
     STD_ASSERT(nearDist >= RENDCAMERA_MIN_NEAR);
     return nearDist >= RENDCAMERA_MIN_NEAR ? nearDist : RENDCAMERA_MIN_NEAR;
 }
 
-static void rendCamera_PickRoutines(rendCamera* camera)
+void rendCamera_PickRoutines(rendCamera* camera)
 {
     const bool square = camera->aspect == 1.0f;
     if (camera->projectionType == RENDCAMERA_ORTHO) {
@@ -46,6 +48,8 @@ static void rendCamera_PickRoutines(rendCamera* camera)
         camera->projectList = square ? rendCamera_ProjectListPerspNoAspect : rendCamera_ProjectListPersp;
     }
 }
+
+} // namespace
 
 rendCamera* rendCamera_New(float fov, int clipFar, float nearDist, float farDist, float aspect)
 {
@@ -154,7 +158,9 @@ int rendCamera_SetAspect(rendCamera* camera, float aspect)
     return 1;
 }
 
-static void rendCamera_BuildPerspective(rendCamera* camera, rendFrustum* f, float halfW, float halfH)
+namespace {
+
+void rendCamera_BuildPerspective(rendCamera* camera, rendFrustum* f, float halfW, float halfH)
 {
     const float focal = halfW / stdMath_Tan(camera->fov * 0.5f);
     camera->focalDist = focal;
@@ -166,7 +172,7 @@ static void rendCamera_BuildPerspective(rendCamera* camera, rendFrustum* f, floa
     f->leftSlopeWide = -(halfW + 1.0f) / focal;
 }
 
-static void rendCamera_BuildOrtho(rendCamera* camera, rendFrustum* f, float halfW, float halfH)
+void rendCamera_BuildOrtho(rendCamera* camera, rendFrustum* f, float halfW, float halfH)
 {
     const float s = camera->orthoScale;
     camera->focalDist = 0.0f;
@@ -179,6 +185,8 @@ static void rendCamera_BuildOrtho(rendCamera* camera, rendFrustum* f, float half
     f->leftSlope = 0.0f;
     f->rightSlope = 0.0f;
 }
+
+} // namespace
 
 int rendCamera_BuildFrustum(rendCamera* camera)
 {
@@ -285,11 +293,15 @@ void rendCamera_ProjectListOrthoNoAspect(rendVector3* out, const rendVector3* in
 
 void rendCamera_SetAmbientLight(rendCamera* camera, float light) { camera->ambientLight = light; }
 
-static void rendCamera_SetLightRanges(const rendCamera* camera, rendLight* light)
+namespace {
+
+void rendCamera_SetLightRanges(const rendCamera* camera, rendLight* light)
 {
     light->range = light->intensity / camera->attenuation;
     light->farRange = light->intensity / camera->farAttenuation;
 }
+
+} // namespace
 
 void rendCamera_SetAttenuation(rendCamera* camera, float attenuation, float farAttenuation)
 {

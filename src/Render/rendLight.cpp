@@ -55,10 +55,12 @@ void rendLight_Free(rendLight* light)
 
 void rendLight_FreeContents(rendLight*) {}
 
+namespace {
+
 // Light one vertex receives from one light; d is the unit direction from the
 // vertex to the light.
-static float rendLight_VertexTerm(const rendLight* light, const rendVector3* localDir, const rendVector3* normal,
-                                  const rendVector3* d, float dist, float attenuation)
+float rendLight_VertexTerm(const rendLight* light, const rendVector3* localDir, const rendVector3* normal,
+                           const rendVector3* d, float dist, float attenuation)
 {
     const float nd = rendVector_Dot3(normal, d);
     if (light->type > RENDLIGHT_POINT) {
@@ -72,6 +74,8 @@ static float rendLight_VertexTerm(const rendLight* light, const rendVector3* loc
     }
     return nd > 0.0f ? nd * (light->intensity - attenuation * dist) : 0.0f;
 }
+
+} // namespace
 
 float rendLight_LightVertices(rendLight** lights, const rendVector3* lightPositions, const rendVector3* lightDirections,
                               int numLights, const rendVector3* normals, const rendVector3* vertices,
@@ -103,12 +107,16 @@ float rendLight_LightVertices(rendLight** lights, const rendVector3* lightPositi
     return total / (float)numVertices;
 }
 
-static const rendVector3* rendLight_FirstVertex(const rendFace* face, const rendVector3* vertices)
+namespace {
+
+const rendVector3* rendLight_FirstVertex(const rendFace* face, const rendVector3* vertices)
 {
     if (!face || face->numVertices <= 0 || !face->aVertIdx)
         return nullptr;
     return &vertices[face->aVertIdx[0]];
 }
+
+} // namespace
 
 float rendLight_LightFaces(rendLight** lights, const rendVector3* lightPositions, const rendVector3*, int numLights,
                            const rendFace* face, const rendVector3* faceNormal, const rendVector3* vertices,

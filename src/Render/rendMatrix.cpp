@@ -11,8 +11,10 @@
 const rendMatrix34 rendMatrix_identity34 = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}};
 const rendMatrix44 rendMatrix_identity44 = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
 
-static void rendMatrix_RotationAxes(const rendVector3* angles, rendVector3* right, rendVector3* look,
-                                    rendVector3* up)
+namespace {
+
+void rendMatrix_RotationAxes(const rendVector3* angles, rendVector3* right, rendVector3* look,
+                             rendVector3* up)
 {
     float sP, cP, sY, cY, sR, cR;
     stdMath_SinCos(angles->x, &sP, &cP);
@@ -28,6 +30,8 @@ static void rendMatrix_RotationAxes(const rendVector3* angles, rendVector3* righ
     up->y = sR * sY - cR * cY * sP;
     up->z = cR * cP;
 }
+
+} // namespace
 
 void rendMatrix_To44(rendMatrix44* out, const rendMatrix34* m)
 {
@@ -106,12 +110,16 @@ void rendMatrix_BuildScale44(rendMatrix44* m, const rendVector3* v)
     m->up.z = s.z;
 }
 
-static void rendMatrix_Transpose33(rendMatrix34* m)
+namespace {
+
+void rendMatrix_Transpose33(rendMatrix34* m)
 {
     std::swap(m->right.y, m->look.x);
     std::swap(m->right.z, m->up.x);
     std::swap(m->look.z, m->up.y);
 }
+
+} // namespace
 
 void rendMatrix_BuildInverseRotateTranslate(rendMatrix34* m, const rendVector3* angles, const rendVector3* pos)
 {
@@ -361,12 +369,16 @@ void rendMatrix_PostScale44(rendMatrix44* m, const rendVector3* v)
     rendMatrix_Multiply44(m, m, &t);
 }
 
-static void rendMatrix_ScaleComponents(rendVector3* a, const rendVector3* s)
+namespace {
+
+void rendMatrix_ScaleComponents(rendVector3* a, const rendVector3* s)
 {
     a->x *= s->x;
     a->y *= s->y;
     a->z *= s->z;
 }
+
+} // namespace
 
 void rendMatrix_PreScale(rendMatrix34* m, const rendVector3* v)
 {
@@ -384,7 +396,9 @@ void rendMatrix_PreScale44(rendMatrix44* m, const rendVector3* v)
     rendMatrix_Multiply44(m, &t, m);
 }
 
-static rendVector3* rendMatrix_Axis(rendMatrix34* m, int i)
+namespace {
+
+rendVector3* rendMatrix_Axis(rendMatrix34* m, int i)
 {
     switch (i) {
     case 0: return &m->right;
@@ -395,7 +409,7 @@ static rendVector3* rendMatrix_Axis(rendMatrix34* m, int i)
     }
 }
 
-static rendVector4* rendMatrix_Row44(rendMatrix44* m, int i)
+rendVector4* rendMatrix_Row44(rendMatrix44* m, int i)
 {
     switch (i) {
     case 0: return &m->right;
@@ -405,6 +419,8 @@ static rendVector4* rendMatrix_Row44(rendMatrix44* m, int i)
     default: return nullptr;
     }
 }
+
+} // namespace
 
 void rendMatrix_SetAxis(rendMatrix34* m, int i, const rendVector3* v)
 {

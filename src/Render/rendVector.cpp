@@ -189,7 +189,9 @@ void rendVector_Cross3(rendVector3* out, const rendVector3* a, const rendVector3
 
 void rendVector_Cross3InPlace(rendVector3* a, const rendVector3* b) { rendVector_Cross3(a, a, b); }
 
-static float rendVector_ApproxLength3(const rendVector3* v)
+namespace {
+
+float rendVector_ApproxLength3(const rendVector3* v)
 {
     float a = std::fabs(v->x);
     float b = std::fabs(v->y);
@@ -200,6 +202,8 @@ static float rendVector_ApproxLength3(const rendVector3* v)
     if (a < b) std::swap(a, b);
     return a + 0.34375f * b + 0.25f * c;
 }
+
+} // namespace
 
 // A zero vector gives infinite 1/L and NaN components; its callers never pass one.
 float rendVector_NormalizeApprox3(rendVector3* out, const rendVector3* v)

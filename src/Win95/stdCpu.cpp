@@ -7,7 +7,9 @@
 #include <cpuid.h>
 #endif
 
-static int32_t stdCpu_VendorFromString(const char* vendor)
+namespace {
+
+int32_t stdCpu_VendorFromString(const char* vendor)
 {
     static const char* const kVendors[] = {"GenuineIntel", "AuthenticAMD", "CyrixInstead"};
     for (int i = 0; i < 3; i++)
@@ -15,6 +17,8 @@ static int32_t stdCpu_VendorFromString(const char* vendor)
             return i;
     return STDCPU_VENDOR_OTHER;
 }
+
+} // namespace
 
 void stdCpu_Classify(stdCpuInfo* info, int hasCpuid, const char* vendor, uint32_t leaf1Eax, uint32_t leaf1Edx)
 {

@@ -25,16 +25,18 @@ void stdGob_Shutdown() { stdGob_bStarted = 0; }
 
 // ---------------------------------------------------------------- loading
 
-static void* stdGob_Alloc(size_t size) { return stdGob_hooks.alloc(size ? size : 1); }
+namespace {
 
-static void stdGob_FreeBlock(void* block)
+void* stdGob_Alloc(size_t size) { return stdGob_hooks.alloc(size ? size : 1); }
+
+void stdGob_FreeBlock(void* block)
 {
     if (block)
         stdGob_hooks.free(block);
 }
 
 // Frees everything an archive holds and closes its file; the record stays.
-static void stdGob_ReleaseContents(stdGobArchive* archive)
+void stdGob_ReleaseContents(stdGobArchive* archive)
 {
     if (archive->nameTable)
         stdHashTable_Free(archive->nameTable);
@@ -52,7 +54,7 @@ static void stdGob_ReleaseContents(stdGobArchive* archive)
 }
 
 // Reads exactly size bytes at an absolute position of the archive file.
-static bool stdGob_ReadAt(stdFile_t handle, long at, void* buffer, size_t size)
+bool stdGob_ReadAt(stdFile_t handle, long at, void* buffer, size_t size)
 {
     if (stdGob_hooks.fileSeek(handle, at, 0) != 0)
         return false;
@@ -60,7 +62,7 @@ static bool stdGob_ReadAt(stdFile_t handle, long at, void* buffer, size_t size)
 }
 
 // The real length of the archive file, -1 when it cannot be measured.
-static long stdGob_MeasureFile(stdFile_t handle)
+long stdGob_MeasureFile(stdFile_t handle)
 {
     if (stdGob_hooks.fileSeek(handle, 0, 2) != 0)
         return -1;
@@ -70,7 +72,7 @@ static long stdGob_MeasureFile(stdFile_t handle)
     return size;
 }
 
-static int stdGob_ReadHeader(stdGobArchive* archive, long fileSize, uint32_t* dirOffset)
+int stdGob_ReadHeader(stdGobArchive* archive, long fileSize, uint32_t* dirOffset)
 {
     uint8_t header[STDGOB_HEADER_SIZE];
     if (fileSize < (long)sizeof header || !stdGob_ReadAt(archive->fileHandle, 0, header, sizeof header)) {
@@ -95,7 +97,7 @@ static int stdGob_ReadHeader(stdGobArchive* archive, long fileSize, uint32_t* di
 }
 
 // Reads the entry count and the entries, each checked against the file.
-static int stdGob_ReadDirectory(stdGobArchive* archive, long fileSize, uint32_t dirOffset)
+int stdGob_ReadDirectory(stdGobArchive* archive, long fileSize, uint32_t dirOffset)
 {
     const uint64_t size = (uint64_t)fileSize;
     uint8_t countBytes[4];
@@ -141,6 +143,8 @@ static int stdGob_ReadDirectory(stdGobArchive* archive, long fileSize, uint32_t 
     stdGob_FreeBlock(raw);
     return ok && in.Ok();
 }
+
+} // namespace
 
 int stdGob_LoadEntries(stdGobArchive* archive, const char* path, int numSlots, int)
 {
@@ -234,7 +238,11 @@ stdGobFile* stdGob_FileOpen(stdGobArchive* archive, const char* name)
     return nullptr;
 }
 
-static bool stdGob_IsOpen(const stdGobFile* file) { return file && file->isUsed && file->archive && file->entry; }
+namespace {
+
+bool stdGob_IsOpen(const stdGobFile* file) { return file && file->isUsed && file->archive && file->entry; }
+
+} // namespace
 
 void stdGob_FileClose(stdGobFile* file)
 {
@@ -274,15 +282,17 @@ int stdGob_FileEof(stdGobFile* file)
     return file->position >= (long)file->entry->fileSize;
 }
 
+namespace {
+
 // Bytes of the entry after the position, 0 at or beyond its end.
-static long stdGob_BytesLeft(const stdGobFile* file)
+long stdGob_BytesLeft(const stdGobFile* file)
 {
     long left = (long)file->entry->fileSize - file->position;
     return left > 0 ? left : 0;
 }
 
 // Puts the shared handle at this file's position unless it is already there.
-static bool stdGob_PositionHandle(stdGobFile* file)
+bool stdGob_PositionHandle(stdGobFile* file)
 {
     stdGobArchive* archive = file->archive;
     if (archive->lastUser == file)
@@ -293,6 +303,8 @@ static bool stdGob_PositionHandle(stdGobFile* file)
     archive->lastUser = file;
     return true;
 }
+
+} // namespace
 
 size_t stdGob_FileRead(stdGobFile* file, void* buffer, size_t n)
 {
@@ -311,10 +323,12 @@ size_t stdGob_FileRead(stdGobFile* file, void* buffer, size_t n)
     return got;
 }
 
+namespace {
+
 // Advances past a line just read. A line cut short by a zero byte (or by a
 // read failure) hides how far the handle went, so ask the handle; without an
 // answer the next read re-seeks and an empty line ends the text.
-static bool stdGob_AdvancePastLine(stdGobFile* file, size_t textBytes, size_t unitBytes, bool complete)
+bool stdGob_AdvancePastLine(stdGobFile* file, size_t textBytes, size_t unitBytes, bool complete)
 {
     if (complete) {
         file->position += (long)textBytes;
@@ -331,6 +345,8 @@ static bool stdGob_AdvancePastLine(stdGobFile* file, size_t textBytes, size_t un
     file->position += (long)textBytes;
     return textBytes != 0;
 }
+
+} // namespace
 
 char* stdGob_FileGets(stdGobFile* file, char* buffer, int n)
 {

@@ -15,9 +15,15 @@
 stdWinAppState stdWinApp_state;
 
 static const char kClassName[] = "wKernel";
+
+namespace {
+
 // Until the program hands over its game, a start-up fails and the rest does nothing.
-static int stdWinApp_NoGameStartup(const char*) { return 0; }
-static void stdWinApp_NoGameStep() {}
+int stdWinApp_NoGameStartup(const char*) { return 0; }
+void stdWinApp_NoGameStep() {}
+
+} // namespace
+
 static stdWinAppGameCalls stdWinApp_program = {stdWinApp_NoGameStartup, stdWinApp_NoGameStep, stdWinApp_NoGameStep};
 static stdWinAppGameCalls stdWinApp_game = stdWinApp_program;
 
@@ -48,9 +54,11 @@ enum : uint32_t { STDWINAPP_SCRIPT_NO_MENU_MS = 120000 };
 enum : uint32_t { STDWINAPP_IDLE_WAIT_MS = 10 };
 static bool stdWinApp_waitWhenIdle;
 
+namespace {
+
 // VARKHOLLOW_TICKS overrides how long a run without a display lasts; a value
 // that is no tick count is refused with a line and the default holds.
-static long stdWinApp_HeadlessTicks()
+long stdWinApp_HeadlessTicks()
 {
     const char* env = getenv("VARKHOLLOW_TICKS");
     if (!env || !*env)
@@ -68,7 +76,7 @@ static long stdWinApp_HeadlessTicks()
 
 // A run on a display is bounded too when the tick count is given (a
 // recorded run under a virtual display).
-static bool stdWinApp_HeadlessTicksGiven()
+bool stdWinApp_HeadlessTicksGiven()
 {
     const char* env = getenv("VARKHOLLOW_TICKS");
     return env && *env;
@@ -76,7 +84,7 @@ static bool stdWinApp_HeadlessTicksGiven()
 
 // A script stuck on a menu that ignores it, or one that no menu comes to
 // take for two minutes, holds the headless count no longer.
-static bool stdWinApp_ScriptHoldsTheBound()
+bool stdWinApp_ScriptHoldsTheBound()
 {
     const uint32_t now = platClock_GetTicks();
     if (platInputScript_Active()) {
@@ -88,11 +96,13 @@ static bool stdWinApp_ScriptHoldsTheBound()
 
 // Closes the main window, which shuts the game down and posts the quit
 // message that ends the loop.
-static void stdWinApp_EndRun()
+void stdWinApp_EndRun()
 {
     if (!platWindow_DestroyWindow(stdWinApp_state.mainWindow))
         platWindow_PostQuitMessage(0);
 }
+
+} // namespace
 
 bool stdWinApp_TakeRecordedPicture()
 {
@@ -104,6 +114,8 @@ bool stdWinApp_TakeRecordedPicture()
     return true;
 }
 
+namespace {
+
 // Without a display nobody closes the window: after a bounded number of idle
 // ticks of the program's run (its own loop or a menu pumping inside it) the
 // loop closes it itself, which shuts the game down and posts the quit message
@@ -112,7 +124,7 @@ bool stdWinApp_TakeRecordedPicture()
 // While an input script still has steps to play the count stands still, so
 // the run's ticks are those after the scripted road whatever the videos and
 // loading before it took.
-static void stdWinApp_IdleTick()
+void stdWinApp_IdleTick()
 {
     platTermDialog_Poll();
     if (stdWinApp_headlessTicksLeft > 0) {
@@ -139,7 +151,7 @@ static void stdWinApp_IdleTick()
 
 // A second copy of the program ends here, before it has a window, saying
 // why and which lock the first copy holds.
-[[noreturn]] static void stdWinApp_EndSecondCopy(const char* title)
+[[noreturn]] void stdWinApp_EndSecondCopy(const char* title)
 {
     char lock[128], line[256];
     platWindow_LockName(kClassName, title, lock, sizeof lock);
@@ -149,7 +161,7 @@ static void stdWinApp_IdleTick()
     platSystem_Exit(STDWINAPP_EXIT_SECOND_COPY);
 }
 
-static platHwnd stdWinApp_CreateMainWindow(const char* title)
+platHwnd stdWinApp_CreateMainWindow(const char* title)
 {
     if (!platWindow_RegisterClass(kClassName, CS_HREDRAW | CS_VREDRAW, stdWinApp_WndProc))
         return 0;
@@ -167,7 +179,7 @@ static platHwnd stdWinApp_CreateMainWindow(const char* title)
 }
 
 // Steps b and c of the loop for one message; true for the quit message.
-static bool stdWinApp_HandleMessage(int* quitCode)
+bool stdWinApp_HandleMessage(int* quitCode)
 {
     platMsg msg;
     platWindow_GetMessage(&msg);
@@ -184,11 +196,13 @@ static bool stdWinApp_HandleMessage(int* quitCode)
     return false;
 }
 
-static bool stdWinApp_MessageWaits()
+bool stdWinApp_MessageWaits()
 {
     platMsg msg;
     return platWindow_PeekMessage(&msg, false);
 }
+
+} // namespace
 
 int stdWinApp_Main(intptr_t instance, intptr_t, const char* commandLine, int showCommand, const char* title)
 {
@@ -330,14 +344,16 @@ void stdWinApp_GetSuspendResume(stdWinAppCallback* suspend, stdWinAppCallback* r
     *resume = stdWinApp_state.resume;
 }
 
-static void stdWinApp_OnDestroy()
+namespace {
+
+void stdWinApp_OnDestroy()
 {
     stdWinApp_state.running = 0;
     stdWinApp_game.shutdown();
     platWindow_PostQuitMessage(0);
 }
 
-static void stdWinApp_OnActivated()
+void stdWinApp_OnActivated()
 {
     stdWinApp_state.windowActive = 1;
     platHwnd window = stdWinApp_state.mainWindow;
@@ -353,7 +369,7 @@ static void stdWinApp_OnActivated()
 
 // Losing the focus to a dialog or message box of our own suspends the
 // full-screen display; losing it to another program does not.
-static void stdWinApp_OnDeactivated(platHwnd activated)
+void stdWinApp_OnDeactivated(platHwnd activated)
 {
     platHwnd window = stdWinApp_state.mainWindow;
     if (stdWinApp_state.fullScreen) {
@@ -367,6 +383,8 @@ static void stdWinApp_OnDeactivated(platHwnd activated)
     }
     stdWinApp_state.windowActive = 0;
 }
+
+} // namespace
 
 platLResult stdWinApp_WndProc(platHwnd window, uint32_t message, uintptr_t wParam, intptr_t lParam)
 {

@@ -16,7 +16,9 @@ intptr_t stdWinUtil_GetInstance() { return stdWinUtil_hInstance; }
 void stdWinUtil_SetAppGuid(const uint8_t guid[16]) { memcpy(stdWinUtil_appGuid, guid, sizeof stdWinUtil_appGuid); }
 const uint8_t* stdWinUtil_GetAppGuid() { return stdWinUtil_appGuid; }
 
-static int stdWinUtil_AddListBoxLine(platHwnd listBox, const char* line)
+namespace {
+
+int stdWinUtil_AddListBoxLine(platHwnd listBox, const char* line)
 {
     int index = platWindow_ListBoxAddString(listBox, line);
     int width = platWindow_ListBoxTextWidth(listBox, line);
@@ -24,6 +26,8 @@ static int stdWinUtil_AddListBoxLine(platHwnd listBox, const char* line)
         platWindow_ListBoxSetHorizontalExtent(listBox, width);
     return index;
 }
+
+} // namespace
 
 int stdWinUtil_ListBoxAppend(platHwnd listBox, char* text, int maxLines)
 {

@@ -8,17 +8,19 @@
 #include "General/stdTextFile.h"
 #include "World/drevWorld.h"
 
-static int drevArchLighting_Tokens()
+namespace {
+
+int drevArchLighting_Tokens()
 {
     if (!drevWorld_NextLine())
         return -1;
     return stdTextFile_TokenizeString(stdTextFile_reader.lineBuffer);
 }
 
-static const char* drevArchLighting_Token(int i) { return stdTextFile_args.tokens[i].key; }
+const char* drevArchLighting_Token(int i) { return stdTextFile_args.tokens[i].key; }
 
 // A "<label> <count>" line; -1 when the file ends, 0 when the label differs.
-static int drevArchLighting_LabelledCount(const char* label, int32_t limit, int32_t* out)
+int drevArchLighting_LabelledCount(const char* label, int32_t limit, int32_t* out)
 {
     int n = drevArchLighting_Tokens();
     if (n < 0)
@@ -33,7 +35,7 @@ static int drevArchLighting_LabelledCount(const char* label, int32_t limit, int3
     return 1;
 }
 
-static int drevArchLighting_ReadMesh(drevArchLightingMesh* mesh)
+int drevArchLighting_ReadMesh(drevArchLightingMesh* mesh)
 {
     if (drevArchLighting_Tokens() < 0) // its number, not checked
         return 0;
@@ -57,7 +59,7 @@ static int drevArchLighting_ReadMesh(drevArchLightingMesh* mesh)
     return 1;
 }
 
-static int drevArchLighting_ReadObject(drevArchLightingObject* object)
+int drevArchLighting_ReadObject(drevArchLightingObject* object)
 {
     if (drevArchLighting_Tokens() < 0) // its number, not checked
         return 0;
@@ -74,6 +76,8 @@ static int drevArchLighting_ReadObject(drevArchLightingObject* object)
             return 0;
     return 1;
 }
+
+} // namespace
 
 int drevArchLighting_LoadSection(drevWorldRec* world, int mode)
 {

@@ -21,10 +21,14 @@ static int drevMaterial_numLoadTable = 0;
 static const char* const drevMaterial_aFolders[] = {"mat", "3do\\mat"};
 static const char drevMaterial_kFallback[] = "dflt.mat";
 
-static rendMaterial* drevMaterial_LoadHook(const char* name, int option1, int option2)
+namespace {
+
+rendMaterial* drevMaterial_LoadHook(const char* name, int option1, int option2)
 {
     return drevMaterial_Load(name, option1, option2);
 }
+
+} // namespace
 
 int drevMaterial_Startup()
 {
@@ -63,7 +67,9 @@ void drevMaterial_ReleaseLoadTable()
     drevMaterial_sizeLoadTable = drevMaterial_numLoadTable = 0;
 }
 
-static bool drevMaterial_ReadFromFolders(const char* name, rendMaterial* record, int option1, int option2)
+namespace {
+
+bool drevMaterial_ReadFromFolders(const char* name, rendMaterial* record, int option1, int option2)
 {
     for (const char* folder : drevMaterial_aFolders) {
         char path[DREVWORLD_PATH_SIZE];
@@ -75,6 +81,8 @@ static bool drevMaterial_ReadFromFolders(const char* name, rendMaterial* record,
     }
     return false;
 }
+
+} // namespace
 
 rendMaterial* drevMaterial_Load(const char* fileName, int option1, int option2)
 {
@@ -121,7 +129,9 @@ void drevMaterial_ResetD3DTextures()
         rendMaterial_ResetD3DTextures(&world->aMaterials[i]);
 }
 
-static int drevMaterial_AllocSection(drevWorldRec* world, int32_t count)
+namespace {
+
+int drevMaterial_AllocSection(drevWorldRec* world, int32_t count)
 {
     int32_t capacity = count + DREVMATERIAL_EXTRA;
     world->aMaterials = (rendMaterial*)drevWorld_AllocArray(capacity, sizeof(rendMaterial));
@@ -134,6 +144,8 @@ static int drevMaterial_AllocSection(drevWorldRec* world, int32_t count)
     drevMaterial_sizeLoadTable = capacity;
     return 1;
 }
+
+} // namespace
 
 int drevMaterial_LoadMaterialsSection(drevWorldRec* world, int mode)
 {

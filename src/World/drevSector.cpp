@@ -27,9 +27,11 @@ static int drevSector_numSync = 0;
 
 // ---- The "sectors" section -------------------------------------------------------
 
+namespace {
+
 // Tries the current line against an optional pattern; on a miss the line
 // stays for the next pattern. Returns whether it matched.
-static bool drevSector_TryLine(bool* bHaveLine, int want, const char* pattern, float* out)
+bool drevSector_TryLine(bool* bHaveLine, int want, const char* pattern, float* out)
 {
     if (!*bHaveLine) {
         if (!drevWorld_NextLine())
@@ -46,7 +48,7 @@ static bool drevSector_TryLine(bool* bHaveLine, int want, const char* pattern, f
 }
 
 // The line the required pattern must match: the held one, or the next.
-static const char* drevSector_RequiredLine(bool* bHaveLine)
+const char* drevSector_RequiredLine(bool* bHaveLine)
 {
     if (!*bHaveLine && !drevWorld_NextLine())
         return nullptr;
@@ -56,7 +58,7 @@ static const char* drevSector_RequiredLine(bool* bHaveLine)
 
 // The optional "sound <name> <volume>" line; a name longer than the field
 // is cut to it.
-static int drevSector_ReadSound(drevSectorRec* sector, bool* bHaveLine)
+int drevSector_ReadSound(drevSectorRec* sector, bool* bHaveLine)
 {
     if (!*bHaveLine) {
         if (!drevWorld_NextLine())
@@ -80,7 +82,7 @@ static int drevSector_ReadSound(drevSectorRec* sector, bool* bHaveLine)
     return 1;
 }
 
-static int drevSector_ReadVertexList(drevWorldRec* world, drevSectorRec* sector, const char* line)
+int drevSector_ReadVertexList(drevWorldRec* world, drevSectorRec* sector, const char* line)
 {
     int count = 0;
     if (!line || stdScan_Format(line, " vertices %d", &count) != 1)
@@ -107,7 +109,7 @@ static int drevSector_ReadVertexList(drevWorldRec* world, drevSectorRec* sector,
     return 1;
 }
 
-static int drevSector_ReadSurfaceRange(drevWorldRec* world, drevSectorRec* sector, const char* line)
+int drevSector_ReadSurfaceRange(drevWorldRec* world, drevSectorRec* sector, const char* line)
 {
     int first = 0, count = 0;
     if (!line || stdScan_Format(line, " surfaces %d %d", &first, &count) != 2)
@@ -124,7 +126,7 @@ static int drevSector_ReadSurfaceRange(drevWorldRec* world, drevSectorRec* secto
     return 1;
 }
 
-static int drevSector_ReadOne(drevWorldRec* world, drevSectorRec* sector)
+int drevSector_ReadOne(drevWorldRec* world, drevSectorRec* sector)
 {
     int number = 0, colormap = 0;
     unsigned flags = 0;
@@ -174,6 +176,8 @@ static int drevSector_ReadOne(drevWorldRec* world, drevSectorRec* sector)
         return 0;
     return drevSector_ReadSurfaceRange(world, sector, drevSector_RequiredLine(&bHaveLine));
 }
+
+} // namespace
 
 int drevSector_LoadSectorsSection(drevWorldRec* world, int mode)
 {
@@ -230,11 +234,15 @@ drevSectorRec* drevSector_GetByIndex(int index)
     return &world->aSectors[index];
 }
 
-static bool drevSector_BoxHolds(const drevSectorRec* sector, const rendVector3* p)
+namespace {
+
+bool drevSector_BoxHolds(const drevSectorRec* sector, const rendVector3* p)
 {
     return p->x >= sector->boundBoxMin.x && p->x <= sector->boundBoxMax.x && p->y >= sector->boundBoxMin.y &&
            p->y <= sector->boundBoxMax.y && p->z >= sector->boundBoxMin.z && p->z <= sector->boundBoxMax.z;
 }
+
+} // namespace
 
 drevSectorRec* drevSector_FindAtPos(drevWorldRec* world, const rendVector3* point)
 {

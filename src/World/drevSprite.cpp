@@ -32,8 +32,10 @@ void drevSprite_Shutdown()
     drevSprite_pHash = nullptr;
 }
 
+namespace {
+
 // Reads the sprite file's one line into the record; false on any fault.
-static bool drevSprite_ReadRecord(const char* name, rendSprite* record)
+bool drevSprite_ReadRecord(const char* name, rendSprite* record)
 {
     if (!drevWorld_NextLine() || stdTextFile_TokenizeString(stdTextFile_reader.lineBuffer) < SPRITE_TOKENS)
         return false;
@@ -54,6 +56,8 @@ static bool drevSprite_ReadRecord(const char* name, rendSprite* record)
     return rendSprite_Init(record, name, type, material, width, height, geometry, lighting, texture, extraLight,
                            &offset) != 0;
 }
+
+} // namespace
 
 rendSprite* drevSprite_Load(const char* fileName)
 {

@@ -25,11 +25,13 @@ constexpr int SURFACE_HEAD_TOKENS = 10;
 
 // ---- Token readers ---------------------------------------------------------------
 
-static bool drevSurface_Int(const char* text, int32_t* out) { return stdScan_Int(text, out) != nullptr; }
+namespace {
 
-static bool drevSurface_Hex(const char* text, uint32_t* out) { return stdScan_Hex(text, out) != nullptr; }
+bool drevSurface_Int(const char* text, int32_t* out) { return stdScan_Int(text, out) != nullptr; }
 
-static bool drevSurface_Float(const char* text, float* out)
+bool drevSurface_Hex(const char* text, uint32_t* out) { return stdScan_Hex(text, out) != nullptr; }
+
+bool drevSurface_Float(const char* text, float* out)
 {
     char* end = nullptr;
     float value = stdScan_StrToF(text, &end);
@@ -39,11 +41,11 @@ static bool drevSurface_Float(const char* text, float* out)
     return true;
 }
 
-static const char* drevSurface_Token(int i) { return stdTextFile_args.tokens[i].key; }
+const char* drevSurface_Token(int i) { return stdTextFile_args.tokens[i].key; }
 
 // ---- Adjoins -----------------------------------------------------------------------
 
-static int drevSurface_LoadAdjoins(drevWorldRec* world)
+int drevSurface_LoadAdjoins(drevWorldRec* world)
 {
     int32_t count = 0;
     if (!drevWorld_ReadCount(" world adjoins %d", DREVWORLD_MAX_ADJOINS, &count))
@@ -76,7 +78,7 @@ static int drevSurface_LoadAdjoins(drevWorldRec* world)
 
 // Whether a portal through this face cannot be seen through: an opaque,
 // drawn material whose first cel is untextured or not colour-keyed.
-static bool drevSurface_BlocksView(const drevSurfaceRec* surface)
+bool drevSurface_BlocksView(const drevSurfaceRec* surface)
 {
     const rendMaterial* material = surface->face.material;
     if (!material || surface->face.geometryMode == 0 || (surface->face.type & DREVSURFACE_FACE_TRANSLUCENT))
@@ -87,7 +89,7 @@ static bool drevSurface_BlocksView(const drevSurfaceRec* surface)
     return !cel->texture || !(cel->texture->flags & RENDTEXTURE_KEYED);
 }
 
-static int drevSurface_ReadMaterial(drevSurfaceRec* surface, int32_t index)
+int drevSurface_ReadMaterial(drevSurfaceRec* surface, int32_t index)
 {
     if (index < 0)
         return 1;
@@ -100,7 +102,7 @@ static int drevSurface_ReadMaterial(drevSurfaceRec* surface, int32_t index)
     return 1;
 }
 
-static void drevSurface_SetModes(drevSurfaceRec* surface, int32_t geometry, int32_t lighting, int32_t texture)
+void drevSurface_SetModes(drevSurfaceRec* surface, int32_t geometry, int32_t lighting, int32_t texture)
 {
     rendFace* face = &surface->face;
     if (!(drevGameState[DREVGAME_LOAD_OPTIONS] & DREVGAME_KEEP_FACE_4))
@@ -118,7 +120,7 @@ static void drevSurface_SetModes(drevSurfaceRec* surface, int32_t geometry, int3
     face->textureMode = texture;
 }
 
-static int drevSurface_ReadAdjoin(drevWorldRec* world, drevSurfaceRec* surface, int32_t index)
+int drevSurface_ReadAdjoin(drevWorldRec* world, drevSurfaceRec* surface, int32_t index)
 {
     if (index == -1)
         return 1;
@@ -142,8 +144,8 @@ static int drevSurface_ReadAdjoin(drevWorldRec* world, drevSurfaceRec* surface, 
     return 1;
 }
 
-static int drevSurface_ReadCorners(drevWorldRec* world, const drevSurfaceRec* surface, int n, bool bTextured,
-                                   int* vertices, int* texVertices)
+int drevSurface_ReadCorners(drevWorldRec* world, const drevSurfaceRec* surface, int n, bool bTextured,
+                            int* vertices, int* texVertices)
 {
     for (int i = 0; i < n; i++) {
         int32_t vertex = 0, texVertex = 0;
@@ -165,7 +167,7 @@ static int drevSurface_ReadCorners(drevWorldRec* world, const drevSurfaceRec* su
 
 // The four values of each corner; whether every corner is grey (its first
 // three values equal).
-static int drevSurface_ReadLight(int n, float (*values)[4], bool* bGrey)
+int drevSurface_ReadLight(int n, float (*values)[4], bool* bGrey)
 {
     const int first = SURFACE_HEAD_TOKENS + 2 * n;
     *bGrey = true;
@@ -183,7 +185,7 @@ static int drevSurface_ReadLight(int n, float (*values)[4], bool* bGrey)
 // else four runs: intensity, red, green, blue. All of them share one block
 // owned through face.aVertIdx: a level of ten thousand surfaces makes one
 // allocation per surface rather than three.
-static int drevSurface_ReadCornersAndLight(drevWorldRec* world, drevSurfaceRec* surface, int n)
+int drevSurface_ReadCornersAndLight(drevWorldRec* world, drevSurfaceRec* surface, int n)
 {
     static_assert(sizeof(int) == sizeof(float), "the lists share one block of 4-byte values");
     rendFace* face = &surface->face;
@@ -218,7 +220,7 @@ static int drevSurface_ReadCornersAndLight(drevWorldRec* world, drevSurfaceRec* 
     return 1;
 }
 
-static int drevSurface_ReadOne(drevWorldRec* world, drevSurfaceRec* surface)
+int drevSurface_ReadOne(drevWorldRec* world, drevSurfaceRec* surface)
 {
     if (!drevWorld_NextLine())
         return 0;
@@ -248,7 +250,7 @@ static int drevSurface_ReadOne(drevWorldRec* world, drevSurfaceRec* surface)
     return drevSurface_ReadCornersAndLight(world, surface, n);
 }
 
-static int drevSurface_ReadNormals(drevWorldRec* world)
+int drevSurface_ReadNormals(drevWorldRec* world)
 {
     for (int i = 0; i < world->numSurfaces; i++) {
         int number = 0;
@@ -258,6 +260,8 @@ static int drevSurface_ReadNormals(drevWorldRec* world)
     }
     return 1;
 }
+
+} // namespace
 
 int drevSurface_LoadAdjoinsAndSurfaces(drevWorldRec* world)
 {

@@ -47,8 +47,12 @@ drevThingRec* drevTemplate_GetByIndex(int index)
     return &world->aTemplates[index];
 }
 
+namespace {
+
 // A copy that is not kept gives back what its parameters loaded for it.
-static void drevTemplate_Discard(drevThingRec* record) { drevThing_FreeOwnedParts(record); }
+void drevTemplate_Discard(drevThingRec* record) { drevThing_FreeOwnedParts(record); }
+
+} // namespace
 
 drevThingRec* drevTemplate_ParseLine(drevWorldRec* world)
 {

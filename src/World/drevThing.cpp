@@ -109,13 +109,17 @@ const drevThingControlCalls* drevThing_ControlCalls(int controlType)
 
 // ---- Slots -------------------------------------------------------------------------
 
-static drevWorldRec* drevThing_World()
+namespace {
+
+drevWorldRec* drevThing_World()
 {
     drevWorldRec* world = drevMain_pCurrentWorld;
     return world && world->aThings ? world : nullptr;
 }
 
-static int drevThing_IsFreeSlot(const drevThingRec* thing) { return thing->type == DREVTHING_FREE; }
+int drevThing_IsFreeSlot(const drevThingRec* thing) { return thing->type == DREVTHING_FREE; }
+
+} // namespace
 
 void drevThing_Reset(drevThingRec* thing)
 {
@@ -131,13 +135,17 @@ void drevThing_Reset(drevThingRec* thing)
     thing->archLightIndex = -1;
 }
 
-static void drevThing_Push(int index)
+namespace {
+
+void drevThing_Push(int index)
 {
     drevWorldRec* world = drevThing_World();
     int capacity = world ? world->numThings : 0;
     if (drevThing_numFree < capacity && drevThing_numFree < DREVTHING_MAX)
         drevThing_aFree[drevThing_numFree++] = index;
 }
+
+} // namespace
 
 void drevThing_ReleaseIndex(int index)
 {
@@ -170,16 +178,22 @@ void drevThing_RebuildFreeList()
 
 int drevThing_NumFree() { return drevThing_numFree; }
 
-static uint32_t drevThing_NextSerial()
+namespace {
+
+uint32_t drevThing_NextSerial()
 {
     uint32_t serial = drevThing_serialCounter;
     drevThing_serialCounter = serial == 0xFFFFFFFFu ? 1 : serial + 1;
     return serial;
 }
 
+} // namespace
+
 uint32_t drevThing_TakeSerial() { return drevThing_NextSerial(); }
 
-static uint32_t drevThing_NextNetId()
+namespace {
+
+uint32_t drevThing_NextNetId()
 {
     if (drevThing_sequence == 0)
         drevThing_sequence = 1;
@@ -188,10 +202,12 @@ static uint32_t drevThing_NextNetId()
     return id;
 }
 
-static int drevThing_GivesUpWhenFull(int type)
+int drevThing_GivesUpWhenFull(int type)
 {
     return type == DREVTHING_DEBRIS || type == DREVTHING_EXPLOSION || type == DREVTHING_PARTICLE;
 }
+
+} // namespace
 
 drevThingRec* drevThing_AllocIndex(int type)
 {
@@ -250,7 +266,9 @@ int drevThing_MakeSlots(drevWorldRec* world, int count)
 
 // ---- Removal -----------------------------------------------------------------------
 
-static void drevThing_FreePathFrames(drevThingRec* thing)
+namespace {
+
+void drevThing_FreePathFrames(drevThingRec* thing)
 {
     if (thing->moveType != DREVTHING_MOVE_PATH || !thing->path.aFrames)
         return;
@@ -260,15 +278,19 @@ static void drevThing_FreePathFrames(drevThingRec* thing)
     thing->path.numFrames = 0;
 }
 
+} // namespace
+
 void drevThing_FreeOwnedParts(drevThingRec* thing)
 {
     drevThing_FreePathFrames(thing);
     rendThing_FreeContents(&thing->renderObj);
 }
 
+namespace {
+
 // Without messages: the thing leaves its parent's list, its children and
 // its sector as they stand.
-static void drevThing_UnhookQuietly(drevThingRec* thing)
+void drevThing_UnhookQuietly(drevThingRec* thing)
 {
     drevThingRec* parent = thing->attach.parent;
     if ((thing->attach.flags & (DREVTHING_ATTACH_FACE | DREVTHING_ATTACH_THING)) && parent)
@@ -282,7 +304,7 @@ static void drevThing_UnhookQuietly(drevThingRec* thing)
     drevThing_ClearLinks(thing);
 }
 
-static void drevThing_Unhook(drevThingRec* thing, int bQuiet)
+void drevThing_Unhook(drevThingRec* thing, int bQuiet)
 {
     if (bQuiet) {
         if (thing->sector)
@@ -301,7 +323,7 @@ static void drevThing_Unhook(drevThingRec* thing, int bQuiet)
         drevThing_UnlinkFromSector(thing);
 }
 
-static void drevThing_FreePartsEx(drevThingRec* thing, int bQuiet)
+void drevThing_FreePartsEx(drevThingRec* thing, int bQuiet)
 {
     drevThing_Unhook(thing, bQuiet);
     drevThing_FreePathFrames(thing);
@@ -316,6 +338,8 @@ static void drevThing_FreePartsEx(drevThingRec* thing, int bQuiet)
     thing->serial = 0;
     thing->netId = 0xFFFFFFFFu;
 }
+
+} // namespace
 
 void drevThing_FreePartsQuiet(drevThingRec* thing)
 {
@@ -354,8 +378,10 @@ void drevThing_RemoveAll(drevWorldRec* world)
         world->lastThing = -1;
 }
 
+namespace {
+
 // Queue entries must not outlive the array they point into.
-static void drevThing_DropQueued(const drevWorldRec* world)
+void drevThing_DropQueued(const drevWorldRec* world)
 {
     const drevThingRec* first = world->aThings;
     const drevThingRec* end = first ? first + world->numThings : nullptr;
@@ -367,6 +393,8 @@ static void drevThing_DropQueued(const drevWorldRec* world)
     }
     drevThing_numSync = kept;
 }
+
+} // namespace
 
 void drevThing_FreeWorldThings(drevWorldRec* world)
 {
@@ -388,10 +416,14 @@ void drevThing_FreeWorldThings(drevWorldRec* world)
         drevThing_numFree = 0;
 }
 
-static int drevThing_HasShortLife(const drevThingRec* thing)
+namespace {
+
+int drevThing_HasShortLife(const drevThingRec* thing)
 {
     return (thing->type == DREVTHING_DEBRIS || thing->type == DREVTHING_PARTICLE) && thing->lifetimeMs != 0;
 }
+
+} // namespace
 
 void drevThing_CollectExpired(drevWorldRec* world)
 {
@@ -418,7 +450,9 @@ void drevThing_Destroy(drevThingRec* thing)
 
 // ---- Copying templates and creating things ---------------------------------------------
 
-static void drevThing_DuplicatePathFrames(drevThingRec* thing)
+namespace {
+
+void drevThing_DuplicatePathFrames(drevThingRec* thing)
 {
     if (thing->moveType != DREVTHING_MOVE_PATH || !thing->path.aFrames)
         return;
@@ -432,7 +466,7 @@ static void drevThing_DuplicatePathFrames(drevThingRec* thing)
 }
 
 // Gives the copy a render object of its own: per-node data and puppet.
-static void drevThing_RebindRender(drevThingRec* thing, const drevThingRec* templateThing)
+void drevThing_RebindRender(drevThingRec* thing, const drevThingRec* templateThing)
 {
     rendThing* render = &thing->renderObj;
     render->owner = thing;
@@ -447,6 +481,8 @@ static void drevThing_RebindRender(drevThingRec* thing, const drevThingRec* temp
     if (templateThing->puppetClass)
         render->puppet = rendPuppet_New(render);
 }
+
+} // namespace
 
 void drevThing_CopyTemplate(drevThingRec* thing, const drevThingRec* templateThing)
 {
@@ -505,13 +541,15 @@ int drevThing_SetModel(drevThingRec* thing, rendModel* model)
     return 1;
 }
 
-static int drevThing_WorldPrepared()
+namespace {
+
+int drevThing_WorldPrepared()
 {
     const drevWorldRec* world = drevMain_pCurrentWorld;
     return world && (world->flags & DREVWORLD_PREPARED);
 }
 
-static void drevThing_InitParts(drevThingRec* thing)
+void drevThing_InitParts(drevThingRec* thing)
 {
     if (thing->type == DREVTHING_ITEM)
         drevItem_Init(thing);
@@ -527,12 +565,14 @@ static void drevThing_InitParts(drevThingRec* thing)
         drevSoundClass_PlayModeRandom(thing, DREVTHING_SOUND_CREATE);
 }
 
-static void drevThing_StandOnFloor(drevThingRec* thing)
+void drevThing_StandOnFloor(drevThingRec* thing)
 {
     if (drevThing_WorldPrepared() && thing->moveType == DREVTHING_MOVE_PHYSICS &&
         (thing->physics.physflags & DREVTHING_PHYS_FLOOR_STICK))
         drevPhysics_FindFloor(thing, 1);
 }
+
+} // namespace
 
 void drevThing_InitByType(drevThingRec* thing)
 {
@@ -574,7 +614,9 @@ drevThingRec* drevThing_Create(drevThingRec* templateThing, const rendVector3* p
     return thing;
 }
 
-static rendVector3 drevThing_InsertOffset(const drevThingRec* thing)
+namespace {
+
+rendVector3 drevThing_InsertOffset(const drevThingRec* thing)
 {
     const rendThing* render = &thing->renderObj;
     if (render->type == RENDTHING_MODEL && render->model)
@@ -583,6 +625,8 @@ static rendVector3 drevThing_InsertOffset(const drevThingRec* thing)
         return render->sprite->offset;
     return rendVector3{0.0f, 0.0f, 0.0f};
 }
+
+} // namespace
 
 drevThingRec* drevThing_CreateAtThing(drevThingRec* templateThing, drevThingRec* other)
 {
@@ -628,7 +672,9 @@ float drevThing_Damage(drevThingRec* thing, drevThingRec* source, float amount, 
 
 // ---- The tick ----------------------------------------------------------------------
 
-static void drevThing_Expire(drevThingRec* thing)
+namespace {
+
+void drevThing_Expire(drevThingRec* thing)
 {
     if (const auto expire = drevThing_TypeCalls(thing->type)->expire) {
         expire(thing);
@@ -655,7 +701,7 @@ static void drevThing_Expire(drevThingRec* thing)
     }
 }
 
-static void drevThing_TickControl(drevThingRec* thing, float secs)
+void drevThing_TickControl(drevThingRec* thing, float secs)
 {
     if (const auto tick = drevThing_ControlCalls(thing->controlType)->tick)
         tick(thing, secs);
@@ -665,7 +711,7 @@ static void drevThing_TickControl(drevThingRec* thing, float secs)
         drevParticle_Tick(thing, secs);
 }
 
-static void drevThing_TickType(drevThingRec* thing, float secs, uint32_t ms)
+void drevThing_TickType(drevThingRec* thing, float secs, uint32_t ms)
 {
     if (const auto tick = drevThing_TypeCalls(thing->type)->tick)
         tick(thing, secs);
@@ -673,7 +719,7 @@ static void drevThing_TickType(drevThingRec* thing, float secs, uint32_t ms)
         drevActor_TickDrowning(thing, ms);
 }
 
-static void drevThing_FrameMove(drevThingRec* thing, float secs)
+void drevThing_FrameMove(drevThingRec* thing, float secs)
 {
     if (thing->attach.flags & DREVTHING_ATTACH_RIGID)
         return;
@@ -700,7 +746,7 @@ static void drevThing_FrameMove(drevThingRec* thing, float secs)
         drevPhysics_FindFloor(thing, 0);
 }
 
-static void drevThing_TickOne(drevThingRec* thing, float secs, uint32_t ms)
+void drevThing_TickOne(drevThingRec* thing, float secs, uint32_t ms)
 {
     if (thing->flags & DREVTHING_REMOVED) {
         drevThing_Remove(thing);
@@ -727,6 +773,8 @@ static void drevThing_TickOne(drevThingRec* thing, float secs, uint32_t ms)
     drevThing_FrameMove(thing, secs);
     drevPuppet_Tick(thing, secs);
 }
+
+} // namespace
 
 void drevThing_Tick(float frameSecs, uint32_t frameMs)
 {
@@ -850,7 +898,11 @@ const drevThingSyncEntry* drevThing_QueuedEntry(int i)
 
 // ---- The template checksum -----------------------------------------------------------
 
-static uint32_t drevThing_Sum(uint32_t sum, const void* word) { return stdUtil_Checksum(word, 4, sum); }
+namespace {
+
+uint32_t drevThing_Sum(uint32_t sum, const void* word) { return stdUtil_Checksum(word, 4, sum); }
+
+} // namespace
 
 uint32_t drevThing_Checksum(const drevThingRec* t, uint32_t sum)
 {

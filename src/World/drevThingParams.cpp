@@ -159,7 +159,9 @@ int drevThing_ParamMs(const stdTextFileArg* token, uint32_t* out)
 
 // ---- General parameters ------------------------------------------------------------------
 
-static int drevThing_ParamType(const stdTextFileArg* token, drevThingRec* thing)
+namespace {
+
+int drevThing_ParamType(const stdTextFileArg* token, drevThingRec* thing)
 {
     thing->type = drevThing_GetTypeByName(token->value);
     if (thing->type == DREVTHING_ACTOR)
@@ -171,7 +173,7 @@ static int drevThing_ParamType(const stdTextFileArg* token, drevThingRec* thing)
     return 1;
 }
 
-static int drevThing_ParamMove(const stdTextFileArg* token, drevThingRec* thing)
+int drevThing_ParamMove(const stdTextFileArg* token, drevThingRec* thing)
 {
     static const char* const kMoves[] = {"none", "physics", "path"};
     for (int i = 0; i < 3; i++) {
@@ -183,7 +185,7 @@ static int drevThing_ParamMove(const stdTextFileArg* token, drevThingRec* thing)
     return drevThing_ParamRefused(token);
 }
 
-static int drevThing_ParamModel(const stdTextFileArg* token, drevThingRec* thing)
+int drevThing_ParamModel(const stdTextFileArg* token, drevThingRec* thing)
 {
     rendThing_FreeContents(&thing->renderObj);
     rendModel* model = drevModel_Load(token->value, 0);
@@ -200,7 +202,7 @@ static int drevThing_ParamModel(const stdTextFileArg* token, drevThingRec* thing
     return 1;
 }
 
-static int drevThing_ParamSprite(const stdTextFileArg* token, drevThingRec* thing)
+int drevThing_ParamSprite(const stdTextFileArg* token, drevThingRec* thing)
 {
     rendThing_FreeContents(&thing->renderObj);
     rendSprite* sprite = drevSprite_Load(token->value);
@@ -212,7 +214,7 @@ static int drevThing_ParamSprite(const stdTextFileArg* token, drevThingRec* thin
     return 1;
 }
 
-static int drevThing_ParamPuppet(const stdTextFileArg* token, drevThingRec* thing)
+int drevThing_ParamPuppet(const stdTextFileArg* token, drevThingRec* thing)
 {
     thing->puppetClass = drevPuppet_LoadClass(token->value);
     if (thing->puppetClass && !thing->renderObj.puppet)
@@ -220,7 +222,7 @@ static int drevThing_ParamPuppet(const stdTextFileArg* token, drevThingRec* thin
     return 1;
 }
 
-static int drevThing_ParamAIClass(const stdTextFileArg* token, drevThingRec* thing)
+int drevThing_ParamAIClass(const stdTextFileArg* token, drevThingRec* thing)
 {
     thing->controlType = DREVTHING_CONTROL_AI;
     if (const auto setClass = drevThing_ControlCalls(DREVTHING_CONTROL_AI)->setClass)
@@ -228,12 +230,12 @@ static int drevThing_ParamAIClass(const stdTextFileArg* token, drevThingRec* thi
     return 1;
 }
 
-static int drevThing_ParamCog(const stdTextFileArg* token, drevThingRec* thing)
+int drevThing_ParamCog(const stdTextFileArg* token, drevThingRec* thing)
 {
     return drevGameHooks_calls.setClassScript(thing, token->value);
 }
 
-static int drevThing_ParamParticle(const stdTextFileArg* token, drevThingRec* thing)
+int drevThing_ParamParticle(const stdTextFileArg* token, drevThingRec* thing)
 {
     rendParticle* cloud = drevParticle_Load(token->value);
     if (!cloud)
@@ -243,7 +245,7 @@ static int drevThing_ParamParticle(const stdTextFileArg* token, drevThingRec* th
     return 1;
 }
 
-static int drevThing_ParamOrient(const stdTextFileArg* token, drevThingRec* thing)
+int drevThing_ParamOrient(const stdTextFileArg* token, drevThingRec* thing)
 {
     rendVector3 angles;
     if (!drevThing_ParamVector(token, &angles))
@@ -252,10 +254,12 @@ static int drevThing_ParamOrient(const stdTextFileArg* token, drevThingRec* thin
     return 1;
 }
 
-static bool drevThing_IsActorLike(const drevThingRec* thing)
+bool drevThing_IsActorLike(const drevThingRec* thing)
 {
     return thing->type == DREVTHING_ACTOR || thing->type == DREVTHING_PLAYER;
 }
+
+} // namespace
 
 int drevThing_ParseGeneralParam(const stdTextFileArg* token, drevThingRec* thing, int paramId)
 {
@@ -323,7 +327,9 @@ int drevThing_ParseGeneralParam(const stdTextFileArg* token, drevThingRec* thing
 
 // ---- Dispatch ------------------------------------------------------------------------
 
-static int drevThing_ParseTypeParam(const stdTextFileArg* token, drevThingRec* thing, int id)
+namespace {
+
+int drevThing_ParseTypeParam(const stdTextFileArg* token, drevThingRec* thing, int id)
 {
     if (const auto parse = drevThing_TypeCalls(thing->type)->parseParam)
         return parse(token, thing, id);
@@ -342,7 +348,7 @@ static int drevThing_ParseTypeParam(const stdTextFileArg* token, drevThingRec* t
     }
 }
 
-static int drevThing_ParseMoveParam(const stdTextFileArg* token, drevThingRec* thing, int id)
+int drevThing_ParseMoveParam(const stdTextFileArg* token, drevThingRec* thing, int id)
 {
     if (thing->moveType == DREVTHING_MOVE_PHYSICS)
         return drevPhysics_ParseParam(token, thing, id);
@@ -350,6 +356,8 @@ static int drevThing_ParseMoveParam(const stdTextFileArg* token, drevThingRec* t
         return drevPathMove_ParseParam(token, thing, id);
     return 0;
 }
+
+} // namespace
 
 int drevThing_ParseParam(const stdTextFileArg* token, drevThingRec* thing)
 {
@@ -379,7 +387,9 @@ void drevThing_ParseParams(drevThingRec* thing, int first)
 // Tokens of a thing line before its parameters.
 static constexpr int DREVTHING_LINE_FIELDS = 11;
 
-static uint32_t drevThing_FilterMask()
+namespace {
+
+uint32_t drevThing_FilterMask()
 {
     uint32_t difficulty = drevGameState[DREVGAME_DIFFICULTY];
     if (difficulty > 2)
@@ -392,18 +402,18 @@ static uint32_t drevThing_FilterMask()
     return mask;
 }
 
-static int drevThing_SkipLine(const char* why)
+int drevThing_SkipLine(const char* why)
 {
     STD_WARNING("Thing on line %d skipped: %s.\n", drevWorld_LineNumber(), why);
     return 0;
 }
 
-static bool drevThing_ScanInt(const char* text, int32_t lo, int32_t hi, int32_t* out)
+bool drevThing_ScanInt(const char* text, int32_t lo, int32_t hi, int32_t* out)
 {
     return stdScan_IntInRange(text, lo, hi, out);
 }
 
-static bool drevThing_ScanFloats(int first, int n, float* out)
+bool drevThing_ScanFloats(int first, int n, float* out)
 {
     for (int i = 0; i < n; i++) {
         const char* text = stdTextFile_args.tokens[first + i].key;
@@ -415,7 +425,7 @@ static bool drevThing_ScanFloats(int first, int n, float* out)
     return true;
 }
 
-static int drevThing_PlaceLine(drevWorldRec* world, drevWorldRec* target, uint32_t filter)
+int drevThing_PlaceLine(drevWorldRec* world, drevWorldRec* target, uint32_t filter)
 {
     const stdTextFileArg* tok = stdTextFile_args.tokens;
     if (stdTextFile_args.numTokens < DREVTHING_LINE_FIELDS)
@@ -464,6 +474,8 @@ static int drevThing_PlaceLine(drevWorldRec* world, drevWorldRec* target, uint32
     snprintf(thing->name, sizeof thing->name, "%s", tok[2].key);
     return 1;
 }
+
+} // namespace
 
 int drevThing_LoadThingsSection(drevWorldRec* world, int mode)
 {

@@ -16,7 +16,9 @@
 
 using Token = const stdTextFileArg*;
 
-static int drevThingParts_Particle(Token t, drevThingRec* thing, int id)
+namespace {
+
+int drevThingParts_Particle(Token t, drevThingRec* thing, int id)
 {
     drevThingParticle* p = &thing->particle;
     switch (id) {
@@ -52,6 +54,8 @@ static int drevThingParts_Particle(Token t, drevThingRec* thing, int id)
         return 0;
     }
 }
+
+} // namespace
 
 int drevParticle_ParseParam(const stdTextFileArg* token, drevThingRec* thing, int paramId)
 {

@@ -25,9 +25,13 @@ static constexpr int DREVTHING_LAND_SUBMODE = 20;
 // Surface flags that choose the landing sound.
 static constexpr uint32_t DREVTHING_LAND_SURFACE_KINDS = 0x1F0000;
 
-static bool drevThing_IsPhysics(const drevThingRec* thing) { return thing->moveType == DREVTHING_MOVE_PHYSICS; }
+namespace {
 
-static bool drevThing_Silent(const drevThingRec* thing) { return (thing->flags & DREVTHING_SILENT) != 0; }
+bool drevThing_IsPhysics(const drevThingRec* thing) { return thing->moveType == DREVTHING_MOVE_PHYSICS; }
+
+bool drevThing_Silent(const drevThingRec* thing) { return (thing->flags & DREVTHING_SILENT) != 0; }
+
+} // namespace
 
 // ---- Sectors -------------------------------------------------------------------------
 
@@ -105,7 +109,9 @@ void drevThing_EnterSector(drevThingRec* thing, drevSectorRec* sector, int bNoMe
 
 // ---- Water ---------------------------------------------------------------------------
 
-static void drevThing_SendSplash(drevThingRec* thing, int sourceIndex)
+namespace {
+
+void drevThing_SendSplash(drevThingRec* thing, int sourceIndex)
 {
     if ((thing->flags & DREVTHING_REMOTE) || !(thing->flags & DREVTHING_SPLASH_MESSAGE))
         return;
@@ -117,6 +123,8 @@ static void drevThing_SendSplash(drevThingRec* thing, int sourceIndex)
         drevCog_SendMessage(local->captureCog, DREVCOG_MSG_SPLASH, DREVCOG_SENDER_THING, thing->index,
                             DREVCOG_SENDER_NONE, sourceIndex, 0);
 }
+
+} // namespace
 
 void drevThing_EnterWater(drevThingRec* thing, int bNoSplash)
 {
@@ -162,7 +170,9 @@ void drevThing_ExitWater(drevThingRec* thing, int bNoSplash)
 
 // ---- Attachment -----------------------------------------------------------------------
 
-static rendVector3 drevThing_ParentVelocity(const drevThingRec* parent)
+namespace {
+
+rendVector3 drevThing_ParentVelocity(const drevThingRec* parent)
 {
     if (parent->moveType == DREVTHING_MOVE_PHYSICS)
         return parent->physics.vel;
@@ -174,7 +184,7 @@ static rendVector3 drevThing_ParentVelocity(const drevThingRec* parent)
     return rendVector3{0.0f, 0.0f, 0.0f};
 }
 
-static void drevThing_AddVelocity(drevThingRec* thing, const rendVector3& v, float sign)
+void drevThing_AddVelocity(drevThingRec* thing, const rendVector3& v, float sign)
 {
     if (!drevThing_IsPhysics(thing))
         return;
@@ -183,7 +193,7 @@ static void drevThing_AddVelocity(drevThingRec* thing, const rendVector3& v, flo
     thing->physics.vel.z += sign * v.z;
 }
 
-static rendVector3 drevThing_SurfaceSlide(const drevSurfaceRec* surface)
+rendVector3 drevThing_SurfaceSlide(const drevSurfaceRec* surface)
 {
     rendVector3 slide{0.0f, 0.0f, 0.0f};
     if (surface->flags & DREVSURFACE_SCROLLING)
@@ -191,21 +201,21 @@ static rendVector3 drevThing_SurfaceSlide(const drevSurfaceRec* surface)
     return slide;
 }
 
-static float drevThing_Impact(const drevThingRec* thing, const rendVector3& normal)
+float drevThing_Impact(const drevThingRec* thing, const rendVector3& normal)
 {
     if (!drevThing_IsPhysics(thing))
         return 0.0f;
     return -rendVector_Dot3(&thing->physics.vel, &normal);
 }
 
-static void drevThing_PlayLandingAnimation(drevThingRec* thing)
+void drevThing_PlayLandingAnimation(drevThingRec* thing)
 {
     if (drevThing_IsPhysics(thing) && thing->puppetClass &&
         !(thing->physics.physflags & DREVTHING_PHYS_NO_LAND_ANIM))
         drevPuppet_PlayMode(thing, DREVTHING_LAND_SUBMODE, nullptr);
 }
 
-static void drevThing_Land(drevThingRec* thing, float impact, int landingMode)
+void drevThing_Land(drevThingRec* thing, float impact, int landingMode)
 {
     if (impact > DREVTHING_HARD_LANDING) {
         drevCollide_FallDamage(thing, impact);
@@ -217,7 +227,7 @@ static void drevThing_Land(drevThingRec* thing, float impact, int landingMode)
     drevThing_PlayLandingAnimation(thing);
 }
 
-static int drevThing_SurfaceLandingMode(uint32_t surfaceFlags)
+int drevThing_SurfaceLandingMode(uint32_t surfaceFlags)
 {
     uint32_t kinds = surfaceFlags & DREVTHING_LAND_SURFACE_KINDS;
     if (!kinds)
@@ -231,7 +241,7 @@ static int drevThing_SurfaceLandingMode(uint32_t surfaceFlags)
     return DREVTHING_SOUND_LAND_OTHER;
 }
 
-static int drevThing_ParentLandingMode(const drevThingRec* parent)
+int drevThing_ParentLandingMode(const drevThingRec* parent)
 {
     if (parent->flags & DREVTHING_LAND_KIND_1)
         return DREVTHING_SOUND_LAND_KIND_1;
@@ -240,7 +250,7 @@ static int drevThing_ParentLandingMode(const drevThingRec* parent)
     return DREVTHING_SOUND_LAND;
 }
 
-static rendVector3 drevThing_SurfaceFirstVertex(const drevSurfaceRec* surface)
+rendVector3 drevThing_SurfaceFirstVertex(const drevSurfaceRec* surface)
 {
     const drevWorldRec* world = drevWorld_OfSector(surface->sector);
     const rendFace& face = surface->face;
@@ -249,6 +259,8 @@ static rendVector3 drevThing_SurfaceFirstVertex(const drevSurfaceRec* surface)
         return world->aVertices[face.aVertIdx[0]];
     return rendVector3{0.0f, 0.0f, 0.0f};
 }
+
+} // namespace
 
 void drevThing_AttachToSurface(drevThingRec* thing, drevSurfaceRec* surface, int bNoLanding)
 {
@@ -274,7 +286,9 @@ void drevThing_AttachToSurface(drevThingRec* thing, drevSurfaceRec* surface, int
                        drevThing_SurfaceLandingMode(surface->flags));
 }
 
-static void drevThing_LinkChild(drevThingRec* thing, drevThingRec* parent)
+namespace {
+
+void drevThing_LinkChild(drevThingRec* thing, drevThingRec* parent)
 {
     thing->prevSibling = nullptr;
     thing->nextSibling = parent->firstChild;
@@ -282,6 +296,8 @@ static void drevThing_LinkChild(drevThingRec* thing, drevThingRec* parent)
         parent->firstChild->prevSibling = thing;
     parent->firstChild = thing;
 }
+
+} // namespace
 
 void drevThing_UnlinkChild(drevThingRec* thing, drevThingRec* parent)
 {
@@ -294,18 +310,22 @@ void drevThing_UnlinkChild(drevThingRec* thing, drevThingRec* parent)
     thing->prevSibling = thing->nextSibling = nullptr;
 }
 
-static void drevThing_KeepOffset(drevThingRec* thing, const drevThingRec* parent)
+namespace {
+
+void drevThing_KeepOffset(drevThingRec* thing, const drevThingRec* parent)
 {
     rendVector3 d{thing->position.x - parent->position.x, thing->position.y - parent->position.y,
                   thing->position.z - parent->position.z};
     rendMatrix_InverseRotateVector(&thing->attach.offset, &d, &parent->orient);
 }
 
-static void drevThing_TellParent(drevThingRec* thing, drevThingRec* parent, int message)
+void drevThing_TellParent(drevThingRec* thing, drevThingRec* parent, int message)
 {
     if ((parent->flags & DREVTHING_HAS_SCRIPTS) && !drevThing_Silent(thing))
         drevCog_SendToThing(parent, thing, message);
 }
+
+} // namespace
 
 void drevThing_AttachToThingFace(drevThingRec* thing, drevThingRec* parent, rendFace* face,
                                  const rendVector3* aParentVertices, int bNoLanding)

@@ -190,10 +190,14 @@ const drevWorldRec* drevWorld_OfSector(const drevSectorRec* sector)
     return nullptr;
 }
 
-static void drevWorld_CopyName(char* out, size_t size, const char* name)
+namespace {
+
+void drevWorld_CopyName(char* out, size_t size, const char* name)
 {
     snprintf(out, size, "%s", name ? name : "");
 }
+
+} // namespace
 
 // ---- The section table -------------------------------------------------------
 
@@ -252,7 +256,9 @@ void drevWorld_SetChecksumHook(drevWorldChecksumHook hook) { drevWorld_pfnChecks
 
 // ---- Sections of this module -----------------------------------------------------
 
-static int drevWorld_LoadHeaderSection(drevWorldRec* world, int mode)
+namespace {
+
+int drevWorld_LoadHeaderSection(drevWorldRec* world, int mode)
 {
     if (mode != 0)
         return 0;
@@ -294,7 +300,7 @@ static int drevWorld_LoadHeaderSection(drevWorldRec* world, int mode)
     return 1;
 }
 
-static int drevWorld_LoadCopyrightSection(drevWorldRec*, int mode)
+int drevWorld_LoadCopyrightSection(drevWorldRec*, int mode)
 {
     if (mode != 0)
         return 0;
@@ -315,7 +321,7 @@ static int drevWorld_LoadCopyrightSection(drevWorldRec*, int mode)
     return 1;
 }
 
-static int drevWorld_LoadColormaps(drevWorldRec* world)
+int drevWorld_LoadColormaps(drevWorldRec* world)
 {
     int32_t count = 0;
     if (!drevWorld_ReadCount(" world colormaps %d", DREVWORLD_MAX_COLORMAPS, &count))
@@ -337,7 +343,7 @@ static int drevWorld_LoadColormaps(drevWorldRec* world)
     return 1;
 }
 
-static int drevWorld_LoadVertices(drevWorldRec* world)
+int drevWorld_LoadVertices(drevWorldRec* world)
 {
     int32_t count = 0;
     if (!drevWorld_ReadCount(" world vertices %d", DREVWORLD_MAX_VERTICES, &count))
@@ -355,7 +361,7 @@ static int drevWorld_LoadVertices(drevWorldRec* world)
     return 1;
 }
 
-static int drevWorld_LoadTexVertices(drevWorldRec* world)
+int drevWorld_LoadTexVertices(drevWorldRec* world)
 {
     int32_t count = 0;
     if (!drevWorld_ReadCount(" world texture vertices %d", DREVWORLD_MAX_TEX_VERTICES, &count))
@@ -373,7 +379,7 @@ static int drevWorld_LoadTexVertices(drevWorldRec* world)
     return 1;
 }
 
-static int drevWorld_LoadGeoresourceSection(drevWorldRec* world, int mode)
+int drevWorld_LoadGeoresourceSection(drevWorldRec* world, int mode)
 {
     if (mode != 0)
         return 0;
@@ -386,6 +392,8 @@ static int drevWorld_LoadGeoresourceSection(drevWorldRec* world, int mode)
     return drevWorld_LoadColormaps(world) && drevWorld_LoadVertices(world) && drevWorld_LoadTexVertices(world) &&
            drevSurface_LoadAdjoinsAndSurfaces(world);
 }
+
+} // namespace
 
 // ---- Start-up ------------------------------------------------------------------
 
@@ -418,13 +426,17 @@ int drevWorld_Startup()
     return 1;
 }
 
-static void drevWorld_FreeWorldRecord(drevWorldRec* world)
+namespace {
+
+void drevWorld_FreeWorldRecord(drevWorldRec* world)
 {
     if (!world)
         return;
     drevWorld_Free(world);
     drevWorld_FreeBlock(world);
 }
+
+} // namespace
 
 void drevWorld_Shutdown()
 {
@@ -447,7 +459,9 @@ drevWorldRec* drevWorld_New()
 
 // ---- Reading a level file ------------------------------------------------------
 
-static int drevWorld_RunParser(drevWorldRec* world, int index, int mode)
+namespace {
+
+int drevWorld_RunParser(drevWorldRec* world, int index, int mode)
 {
     uint32_t start = drevMain_Now();
     if (!drevWorld_aSections[index].parser || !drevWorld_aSections[index].parser(world, mode)) {
@@ -462,7 +476,7 @@ static int drevWorld_RunParser(drevWorldRec* world, int index, int mode)
 }
 
 // Reads every section of the open file; 0 when one fails.
-static int drevWorld_ReadSections(drevWorldRec* world, int mode)
+int drevWorld_ReadSections(drevWorldRec* world, int mode)
 {
     while (drevWorld_NextLine()) {
         char name[DREVWORLD_NAME_SIZE];
@@ -475,7 +489,7 @@ static int drevWorld_ReadSections(drevWorldRec* world, int mode)
     return 1;
 }
 
-static int drevWorld_OpenLevelFile(const char* path)
+int drevWorld_OpenLevelFile(const char* path)
 {
     if (!stdTextFile_Open(path))
         return 0;
@@ -485,14 +499,14 @@ static int drevWorld_OpenLevelFile(const char* path)
     return 1;
 }
 
-static void drevWorld_CloseLevelFile()
+void drevWorld_CloseLevelFile()
 {
     stdTextFile_Close();
     drevWorld_fileBytes = 0;
     drevMaterial_ReleaseLoadTable();
 }
 
-static int drevWorld_LoadFailed(drevWorldRec* world, const char* path, int bOpen)
+int drevWorld_LoadFailed(drevWorldRec* world, const char* path, int bOpen)
 {
     if (bOpen)
         drevWorld_CloseLevelFile();
@@ -500,6 +514,8 @@ static int drevWorld_LoadFailed(drevWorldRec* world, const char* path, int bOpen
     drevWorld_Free(world);
     return 0;
 }
+
+} // namespace
 
 int drevWorld_Load(drevWorldRec* world, const char* fileName)
 {
@@ -559,7 +575,9 @@ int drevWorld_LoadSections(drevWorldRec* world, const char* fileName, int mode)
 
 // ---- Preparing and checking a loaded world ---------------------------------------
 
-static int drevWorld_AllocVertexWork(drevWorldRec* world)
+namespace {
+
+int drevWorld_AllocVertexWork(drevWorldRec* world)
 {
     int32_t n = world->numVertices;
     world->aTransformedVertices = (rendVector3*)drevWorld_AllocArray(n, sizeof(rendVector3));
@@ -572,7 +590,7 @@ static int drevWorld_AllocVertexWork(drevWorldRec* world)
 
 // Links each sector's adjoins in surface order and points every adjoin at
 // the sector its mirror's surface belongs to.
-static void drevWorld_ChainAdjoins(drevWorldRec* world)
+void drevWorld_ChainAdjoins(drevWorldRec* world)
 {
     drevSectorRec* sector = nullptr;
     drevAdjoinRec* last = nullptr;
@@ -598,7 +616,7 @@ static void drevWorld_ChainAdjoins(drevWorldRec* world)
     }
 }
 
-static void drevWorld_StandThingsOnFloors(drevWorldRec* world)
+void drevWorld_StandThingsOnFloors(drevWorldRec* world)
 {
     for (int i = 0; i < world->numThings && world->aThings; i++) {
         drevThingRec* thing = &world->aThings[i];
@@ -607,6 +625,8 @@ static void drevWorld_StandThingsOnFloors(drevWorldRec* world)
             drevPhysics_FindFloor(thing, 1);
     }
 }
+
+} // namespace
 
 int drevWorld_Prepare(drevWorldRec* world)
 {
@@ -657,8 +677,10 @@ int drevWorld_Validate(const drevWorldRec* world)
 
 // ---- Freeing ---------------------------------------------------------------------
 
+namespace {
+
 template <typename T>
-static void drevWorld_FreeArray(T** array)
+void drevWorld_FreeArray(T** array)
 {
     drevWorld_FreeBlock((void*)*array);
     *array = nullptr;
@@ -666,7 +688,7 @@ static void drevWorld_FreeArray(T** array)
 
 // Runs an owning module's free step, then makes sure nothing is left held.
 template <typename T>
-static void drevWorld_FreeKind(drevWorldRec* world, T** array, int32_t* count, void (*freeFn)(drevWorldRec*))
+void drevWorld_FreeKind(drevWorldRec* world, T** array, int32_t* count, void (*freeFn)(drevWorldRec*))
 {
     if (!*array)
         return;
@@ -675,7 +697,7 @@ static void drevWorld_FreeKind(drevWorldRec* world, T** array, int32_t* count, v
     *count = 0;
 }
 
-static void drevWorld_FreeColormaps(drevWorldRec* world)
+void drevWorld_FreeColormaps(drevWorldRec* world)
 {
     if (!world->aColormaps)
         return;
@@ -684,6 +706,8 @@ static void drevWorld_FreeColormaps(drevWorldRec* world)
     drevWorld_FreeArray(&world->aColormaps);
     world->numColormaps = 0;
 }
+
+} // namespace
 
 void drevWorld_Free(drevWorldRec* world)
 {
@@ -814,7 +838,9 @@ enum {
     MEM_THINGS,
 };
 
-static uint32_t drevWorld_SurfaceBytes(const drevWorldRec* world)
+namespace {
+
+uint32_t drevWorld_SurfaceBytes(const drevWorldRec* world)
 {
     uint32_t bytes = 0;
     for (int i = 0; i < world->numSurfaces && world->aSurfaces; i++) {
@@ -824,6 +850,8 @@ static uint32_t drevWorld_SurfaceBytes(const drevWorldRec* world)
     }
     return bytes;
 }
+
+} // namespace
 
 void drevWorld_GetMemoryStats(const drevWorldRec* world, drevWorldMemStats* sizes, drevWorldMemStats* counts)
 {
