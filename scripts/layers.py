@@ -3,7 +3,8 @@
 
 `layers.py check` fails on an include that runs up the floors unless its file is in scripts/layers-allow.txt;
 `layers.py count` prints the figures (upward includes, cycles between folders and between modules, public functions
-held in mutable pointers and how many of them nothing ever replaces), with and without the allow-list.
+held in mutable pointers and how many of them nothing ever replaces, the modules' calls tables), with and without the
+allow-list.
 """
 import fnmatch
 import os
@@ -127,6 +128,18 @@ def pointer_functions():
     return names
 
 
+CALLS_TABLE = re.compile(r"^extern\s+(\w+Calls)\s+(\w+_calls)\s*;", re.M)
+
+
+def calls_tables():
+    """The modules' calls tables (an `extern moduleCalls module_calls;` in a header of src/)."""
+    tables = set()
+    for folder, name in source_files():
+        if name.endswith(".h"):
+            tables.update(t for _, t in CALLS_TABLE.findall(read(os.path.join(SRC, folder, name))))
+    return tables
+
+
 def replaced(names):
     """The pointers some code assigns or takes the address of (to swap in a spy or a real module)."""
     texts = []
@@ -168,6 +181,7 @@ def count():
     names = pointer_functions()
     swapped = replaced(names)
     print(f"pointer functions: {len(names)}, never replaced: {len(names - swapped)}")
+    print(f"calls tables: {len(calls_tables())}")
     if "-v" in sys.argv:
         for name in sorted(names - swapped):
             print(f"  never replaced: {name}")
