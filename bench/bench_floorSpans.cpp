@@ -25,7 +25,7 @@
 #include "Render/rendCamera.h"
 #include "Render/rendCanvas.h"
 #include "Render/rendRasterTables.h"
-#include "benchSupport.h"
+#include "benchSpanFill.h"
 
 namespace {
 
@@ -33,25 +33,7 @@ constexpr int kW = 640;
 constexpr int kH = 480;
 constexpr float kCentreX = 320.0f;
 
-struct FloorWorld : benchTextureAndLight {
-    std::vector<uint8_t> pixels8, pixels16;
-    tVBuffer buffer8{}, buffer16{};
-    rendCanvas canvas8{}, canvas16{};
-    rendCamera camera8{}, camera16{};
-
-    FloorWorld()
-    {
-        rendRasterTables_Build();
-        pixels8.assign((size_t)kW * kH, 0);
-        pixels16.assign((size_t)kW * 2 * kH, 0);
-        benchSupport_MemoryBuffer(&buffer8, pixels8.data(), kW, kH, 8, kW);
-        benchSupport_MemoryBuffer(&buffer16, pixels16.data(), kW, kH, 16, kW * 2);
-        canvas8.colorBuffer = &buffer8;
-        canvas16.colorBuffer = &buffer16;
-        camera8.canvas = &canvas8;
-        camera16.canvas = &canvas16;
-    }
-};
+using FloorWorld = benchSpanTargetsOf<kW, kH>;
 
 FloorWorld& World()
 {

@@ -2,6 +2,7 @@
 // the plain nearest-colour search over every value that gives the same bytes.
 #include "General/stdColor.h"
 #include "General/stdCore.h"
+#include "benchSupport.h"
 #include "Render/rendColormap.h"
 #include "genRender.h"
 
@@ -14,13 +15,7 @@ namespace {
 
 const std::array<uint8_t, 768>& Palette()
 {
-    static stdPlatformHooks hooks;
-    static bool bReady = false;
-    if (!bReady) {
-        stdCore_InitDefaultHooks(&hooks);
-        stdCore_Startup(&hooks);
-        bReady = true;
-    }
+    benchSupport_StartCore();
     static const std::array<uint8_t, 768> palette = genColormap_DemoPalette();
     return palette;
 }

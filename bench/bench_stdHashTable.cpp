@@ -2,6 +2,7 @@
 // std::unordered_map<std::string, void*> holding the same names. The paired
 // benchmark alternates both in one run and reports table time / map time.
 #include "General/stdCore.h"
+#include "benchSupport.h"
 #include "General/stdHashTable.h"
 
 #include <benchmark/benchmark.h>
@@ -35,23 +36,13 @@ const Names& TheNames()
     return names;
 }
 
-void StartCore()
-{
-    static stdPlatformHooks hooks;
-    static bool bStarted = false;
-    if (!bStarted) {
-        stdCore_InitDefaultHooks(&hooks);
-        stdCore_Startup(&hooks);
-        bStarted = true;
-    }
-}
 
 struct Tables {
     stdHashTableRec* table;
     std::unordered_map<std::string, void*> map;
     Tables()
     {
-        StartCore();
+        benchSupport_StartCore();
         const Names& n = TheNames();
         table = stdHashTable_New((int32_t)kNames);
         for (const std::string& name : n.names) {
