@@ -65,9 +65,11 @@ void drevAI_LowerHighest()
         drevAI_highestActor--;
 }
 
+} // namespace
+
 // ---- Start-up, levels and the registry ------------------------------------------
 
-int drevAI_StartupImpl()
+int drevAI_Startup()
 {
     if (drevAI_bStarted)
         return 0;
@@ -83,7 +85,7 @@ int drevAI_StartupImpl()
     return 1;
 }
 
-void drevAI_ShutdownImpl()
+void drevAI_Shutdown()
 {
     drevAI_ClearBlocks();
     drevWorld_FreeBlock(drevAI_aInstincts);
@@ -92,8 +94,6 @@ void drevAI_ShutdownImpl()
     drevAI_bStarted = 0;
     drevAI_bOpen = 0;
 }
-
-} // namespace
 
 void drevAI_OpenImpl()
 {
@@ -124,9 +124,7 @@ drevAIInstinctRec* drevAI_RegisterInstinctImpl(const char* name, drevAIInstinctF
     return entry;
 }
 
-namespace {
-
-drevAIInstinctRec* drevAI_FindInstinctImpl(const char* name)
+drevAIInstinctRec* drevAI_FindInstinct(const char* name)
 {
     if (!drevAI_aInstincts || !name)
         return nullptr;
@@ -136,15 +134,11 @@ drevAIInstinctRec* drevAI_FindInstinctImpl(const char* name)
     return nullptr;
 }
 
-} // namespace
-
 int drevAI_NumInstincts() { return drevAI_numInstincts; }
 
 // ---- Actors ------------------------------------------------------------------------
 
-namespace {
-
-void drevAI_NewActorImpl(drevThingRec* thing)
+void drevAI_NewActor(drevThingRec* thing)
 {
     if (!thing)
         return;
@@ -168,7 +162,7 @@ void drevAI_NewActorImpl(drevThingRec* thing)
     thing->aiActor = actor;
 }
 
-void drevAI_FreeActorImpl(drevThingRec* thing)
+void drevAI_FreeActor(drevThingRec* thing)
 {
     if (!thing || !thing->aiActor)
         return;
@@ -185,7 +179,7 @@ void drevAI_FreeActorImpl(drevThingRec* thing)
         drevAI_aFreeStack[drevAI_numFree++] = n;
 }
 
-void drevAI_SetActorClassImpl(drevAIActor* actor, drevAIClassRec* aiClass)
+void drevAI_SetActorClass(drevAIActor* actor, drevAIClassRec* aiClass)
 {
     if (!actor || !aiClass)
         return;
@@ -194,6 +188,8 @@ void drevAI_SetActorClassImpl(drevAIActor* actor, drevAIClassRec* aiClass)
     if (actor->thing)
         actor->thing->aiClass = aiClass;
 }
+
+namespace {
 
 // ---- The drivers ---------------------------------------------------------------------
 
@@ -209,7 +205,9 @@ int drevAI_InstinctRuns(const drevAIActor* actor, const drevAIClassInstinct* ent
            !(entry->excludedModeMask & actor->mode);
 }
 
-void drevAI_RunInstinctsImpl(drevAIActor* actor)
+} // namespace
+
+void drevAI_RunInstincts(drevAIActor* actor)
 {
     if (!actor || !actor->aiClass)
         return;
@@ -243,8 +241,6 @@ void drevAI_RunInstinctsImpl(drevAIActor* actor)
     }
     actor->nextUpdate = earliest;
 }
-
-} // namespace
 
 void drevAI_TickImpl(float)
 {
@@ -312,9 +308,7 @@ void drevAI_SendEventImpl(drevAIActor* actor, uint32_t events, void* arg)
 
 void drevAI_SetPlayerAlignmentImpl(float alignment) { drevAI_playerAlignment = alignment; }
 
-namespace {
-
-void drevAI_SetDistractorImpl(drevThingRec* thing)
+void drevAI_SetDistractor(drevThingRec* thing)
 {
     drevThingRec* player = drevPlayer_pLocalThing;
     for (int n = 0; n <= drevAI_highestActor; n++) {
@@ -333,7 +327,7 @@ void drevAI_SetDistractorImpl(drevThingRec* thing)
 
 // ---- Frame points ----------------------------------------------------------------------
 
-int drevAI_ParseFrameParamImpl(const stdTextFileArg* token, drevThingRec* thing, int paramId)
+int drevAI_ParseFrameParam(const stdTextFileArg* token, drevThingRec* thing, int paramId)
 {
     if (!token || !token->value || !thing || !thing->aiActor)
         return 0;
@@ -359,6 +353,8 @@ int drevAI_ParseFrameParamImpl(const stdTextFileArg* token, drevThingRec* thing,
     }
     return 0;
 }
+
+namespace {
 
 // ---- Console listings ------------------------------------------------------------------
 
@@ -419,8 +415,6 @@ int drevAI_StatusCommand(const char* args)
     return 1;
 }
 
-int drevAI_Startup() { return drevAI_StartupImpl(); }
-void drevAI_Shutdown() { drevAI_ShutdownImpl(); }
 void drevAI_Open() { drevAI_calls.open(); }
 void drevAI_Close() { drevAI_calls.close(); }
 void drevAI_Tick(float frameSecs) { drevAI_calls.tick(frameSecs); }
@@ -429,15 +423,5 @@ drevAIInstinctRec* drevAI_RegisterInstinct(const char* name, drevAIInstinctFn ha
 {
     return drevAI_calls.registerInstinct(name, handler, modeMask, excludedModeMask, eventMask);
 }
-drevAIInstinctRec* drevAI_FindInstinct(const char* name) { return drevAI_FindInstinctImpl(name); }
-void drevAI_NewActor(drevThingRec* thing) { drevAI_NewActorImpl(thing); }
-void drevAI_FreeActor(drevThingRec* thing) { drevAI_FreeActorImpl(thing); }
-void drevAI_RunInstincts(drevAIActor* actor) { drevAI_RunInstinctsImpl(actor); }
 void drevAI_SendEvent(drevAIActor* actor, uint32_t events, void* arg) { drevAI_calls.sendEvent(actor, events, arg); }
 void drevAI_SetPlayerAlignment(float alignment) { drevAI_calls.setPlayerAlignment(alignment); }
-void drevAI_SetDistractor(drevThingRec* thing) { drevAI_SetDistractorImpl(thing); }
-int drevAI_ParseFrameParam(const stdTextFileArg* token, drevThingRec* thing, int paramId)
-{
-    return drevAI_ParseFrameParamImpl(token, thing, paramId);
-}
-void drevAI_SetActorClass(drevAIActor* actor, drevAIClassRec* aiClass) { drevAI_SetActorClassImpl(actor, aiClass); }

@@ -193,7 +193,9 @@ int drevAI_StartMoveAttack(drevAIActor* actor, float minDist, float maxDist, flo
     return 1;
 }
 
-int drevAI_LeapAtTargetImpl(drevAIActor* actor, float minDist, float maxDist, float aimCone, int choice,
+} // namespace
+
+int drevAI_LeapAtTarget(drevAIActor* actor, float minDist, float maxDist, float aimCone, int choice,
                             float speed, uint32_t flags)
 {
     if (!actor || !actor->thing || !MayAttack(actor->thing))
@@ -208,6 +210,8 @@ int drevAI_LeapAtTargetImpl(drevAIActor* actor, float minDist, float maxDist, fl
     drevAI_PerformLeap(actor, speed);
     return 1;
 }
+
+namespace {
 
 void drevAI_PerformCharge(drevAIActor* actor, float speed)
 {
@@ -255,11 +259,6 @@ int drevAI_FireAtTarget(drevAIActor* actor, float minDist, float maxDist, float 
                         uint32_t flags)
 {
     return drevAI_calls.fireAtTarget(actor, minDist, maxDist, aimCone, spread, weaponChoice, flags);
-}
-int drevAI_LeapAtTarget(drevAIActor* actor, float minDist, float maxDist, float aimCone, int weaponChoice, float speed,
-                        uint32_t flags)
-{
-    return drevAI_LeapAtTargetImpl(actor, minDist, maxDist, aimCone, weaponChoice, speed, flags);
 }
 int drevAI_ChargeAtTarget(drevAIActor* actor, float minDist, float maxDist, float aimCone, int weaponChoice,
                           float speed, uint32_t flags)

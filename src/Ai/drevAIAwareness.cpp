@@ -234,9 +234,7 @@ void drevAIAwareness_Propagate(const drevAIAwarenessEvent* event, drevSectorRec*
     }
 }
 
-namespace {
-
-int drevAIAwareness_PeriodicImpl()
+int drevAIAwareness_Periodic()
 {
     drevAIAwareness_period++;
     if (drevAIAwareness_numEvents == 0)
@@ -257,8 +255,6 @@ int drevAIAwareness_PeriodicImpl()
     return 1;
 }
 
-} // namespace
-
 void drevAIAwareness_Open() { drevAIAwareness_calls.open(); }
 void drevAIAwareness_Close() { drevAIAwareness_calls.close(); }
 int drevAIAwareness_PostEvent(drevSectorRec* sector, const rendVector3* position, int kind, float loudness,
@@ -274,4 +270,3 @@ constexpr drevAIAwarenessCalls drevAIAwareness_defaultCalls = {
 };
 drevAIAwarenessCalls drevAIAwareness_calls = drevAIAwareness_defaultCalls;
 
-int drevAIAwareness_Periodic() { return drevAIAwareness_PeriodicImpl(); }

@@ -20,21 +20,21 @@ static stdHashTableRec* drevAIClass_pNames;
 static const char drevAIClass_kDefault[] = "default.ai";
 static const char drevAIClass_kFolder[] = "misc\\ai\\";
 
-namespace {
-
-int drevAIClass_StartupImpl()
+int drevAIClass_Startup()
 {
     if (!drevAIClass_pNames)
         drevAIClass_pNames = stdHashTable_New(DREVAICLASS_HASH_SIZE);
     return drevAIClass_pNames != nullptr;
 }
 
-void drevAIClass_ShutdownImpl()
+void drevAIClass_Shutdown()
 {
     if (drevAIClass_pNames)
         stdHashTable_Free(drevAIClass_pNames);
     drevAIClass_pNames = nullptr;
 }
+
+namespace {
 
 // ---- Numbers from class files ----------------------------------------------------
 
@@ -201,9 +201,11 @@ drevAIClassRec* drevAIClass_LoadImpl(const char* name)
     return drevAIClass_Load(drevAIClass_kDefault);
 }
 
+} // namespace
+
 // ---- The section and the world's classes --------------------------------------------
 
-int drevAIClass_ParseSectionImpl(drevWorldRec* world, int mode)
+int drevAIClass_ParseSection(drevWorldRec* world, int mode)
 {
     if (mode != 0)
         return 1;
@@ -239,7 +241,7 @@ int drevAIClass_ParseSectionImpl(drevWorldRec* world, int mode)
     return 1;
 }
 
-void drevAIClass_FreeAllImpl(drevWorldRec* world)
+void drevAIClass_FreeAll(drevWorldRec* world)
 {
     if (!world)
         return;
@@ -253,6 +255,8 @@ void drevAIClass_FreeAllImpl(drevWorldRec* world)
     world->sizeAIClasses = 0;
 }
 
+namespace {
+
 float drevAIClass_GetAlignmentImpl(const drevAIClassRec* aiClass)
 {
     return aiClass ? aiClass->alignment : 0.0f;
@@ -260,11 +264,7 @@ float drevAIClass_GetAlignmentImpl(const drevAIClassRec* aiClass)
 
 } // namespace
 
-int drevAIClass_Startup() { return drevAIClass_StartupImpl(); }
-void drevAIClass_Shutdown() { drevAIClass_ShutdownImpl(); }
-int drevAIClass_ParseSection(drevWorldRec* world, int mode) { return drevAIClass_ParseSectionImpl(world, mode); }
 drevAIClassRec* drevAIClass_Load(const char* name) { return drevAIClass_calls.load(name); }
-void drevAIClass_FreeAll(drevWorldRec* world) { drevAIClass_FreeAllImpl(world); }
 float drevAIClass_GetAlignment(const drevAIClassRec* aiClass) { return drevAIClass_calls.getAlignment(aiClass); }
 
 constexpr drevAIClassCalls drevAIClass_defaultCalls = {

@@ -546,14 +546,9 @@ int drevAIInstinct_CircleStrafe(drevAIActor* actor, drevAIClassInstinct* inst, d
 
 // ---- Registration -------------------------------------------------------------------
 
-namespace {
-
-void drevAIInstinct_RegisterImpl()
+void drevAIInstinct_Register()
 {
     for (const InstinctEntry& e : kEngineInstincts)
         drevAI_RegisterInstinct(e.name, e.handler, e.modeMask, e.excludedMask, e.eventMask);
 }
 
-} // namespace
-
-void drevAIInstinct_Register() { drevAIInstinct_RegisterImpl(); }

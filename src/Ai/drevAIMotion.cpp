@@ -369,7 +369,9 @@ int drevAI_CanSeePointImpl(drevThingRec* thing, const rendVector3* eye, const re
     return result;
 }
 
-int drevAI_NoticeChanceImpl(drevAIActor* actor, drevThingRec* target, float distance)
+} // namespace
+
+int drevAI_NoticeChance(drevAIActor* actor, drevThingRec* target, float distance)
 {
     if (!actor || !actor->thing || !target || !IsActor(target))
         return 1;
@@ -400,6 +402,8 @@ int drevAI_NoticeChanceImpl(drevAIActor* actor, drevThingRec* target, float dist
     c = std::clamp(c, 0.05f, 1.0f);
     return Random01() < c;
 }
+
+namespace {
 
 rendVector3 drevAI_Turned(const rendMatrix34& m, const rendVector3& offset)
 {
@@ -579,7 +583,9 @@ float drevAI_AlignmentOf(const drevThingRec* thing)
     return 0.0f;
 }
 
-drevThingRec* drevAI_FindOpposingTargetImpl(drevAIActor* actor)
+} // namespace
+
+drevThingRec* drevAI_FindOpposingTarget(drevAIActor* actor)
 {
     const drevWorldRec* world = drevMain_pCurrentWorld;
     if (!actor || !actor->thing || !actor->aiClass || actor->aiClass->alignment == 0.0f || !world ||
@@ -606,7 +612,7 @@ drevThingRec* drevAI_FindOpposingTargetImpl(drevAIActor* actor)
     return choice;
 }
 
-void drevAI_SpreadDirectionImpl(rendVector3* direction, float amount)
+void drevAI_SpreadDirection(rendVector3* direction, float amount)
 {
     if (!direction)
         return;
@@ -615,8 +621,6 @@ void drevAI_SpreadDirectionImpl(rendVector3* direction, float amount)
     direction->z += (Random01() - 0.5f) * amount;
     Normalise(direction);
 }
-
-} // namespace
 
 void drevAI_MotionTick(drevThingRec* thing, float frameSecs) { drevAI_MotionTickImpl(thing, frameSecs); }
 void drevAI_ControlThing(drevThingRec* thing, float frameSecs) { drevAI_calls.controlThing(thing, frameSecs); }
@@ -648,10 +652,6 @@ int drevAI_CheckStep(drevAIActor* actor, const rendVector3* position, int* outCh
 int drevAI_CheckStepInSector(drevAIActor* actor, const rendVector3* position, drevSectorRec* sector, int* outChanged)
 {
     return drevAI_calls.checkStepInSector(actor, position, sector, outChanged);
-}
-int drevAI_NoticeChance(drevAIActor* actor, drevThingRec* target, float distance)
-{
-    return drevAI_NoticeChanceImpl(actor, target, distance);
 }
 int drevAI_FindThingsInView(drevSectorRec* sector, const rendMatrix34* view, float fovX, float fovY, int maxCount,
                             drevThingRec** outList, uint32_t typeMask, float maxDistance)
@@ -707,5 +707,3 @@ constexpr drevAICalls drevAI_defaultCalls = {
 };
 drevAICalls drevAI_calls = drevAI_defaultCalls;
 
-drevThingRec* drevAI_FindOpposingTarget(drevAIActor* actor) { return drevAI_FindOpposingTargetImpl(actor); }
-void drevAI_SpreadDirection(rendVector3* direction, float amount) { drevAI_SpreadDirectionImpl(direction, amount); }
