@@ -21,7 +21,6 @@ struct CommandLineFixture : ::testing::Test {
         folder.Enter("cmdline");
         stdCore_InitDefaultHooks(qxMain_pHooks);
         qxMain_SetDefaults();
-        drevMain_SetFrameTimeLimits(DREVCLOCK_MIN_FRAME_MS, DREVCLOCK_MAX_FRAME_MS);
     }
     void TearDown() override
     {
@@ -62,7 +61,6 @@ TEST_F(CommandLineFixture, TokensSetTheirOptions)
     };
     for (const OptionCase& c : cases) {
         qxMain_SetDefaults();
-        drevMain_SetFrameTimeLimits(DREVCLOCK_MIN_FRAME_MS, DREVCLOCK_MAX_FRAME_MS);
         qxMain_ParseCommandLine(c.line);
         EXPECT_TRUE(SameOptions(qxMain_devOptions, c.dev)) << c.line;
         EXPECT_EQ(drevClock.minFrameMs, c.fixedMs ? (uint32_t)c.fixedMs : (uint32_t)DREVCLOCK_MIN_FRAME_MS) << c.line;
