@@ -27,7 +27,9 @@ int drevAnim_aFree[DREVANIM_NUM_SLOTS];
 constexpr float kOffsetWrap = 1024.0f;
 constexpr float kMinEdge = 0.0001f;
 
-void drevAnim_FreeAll()
+} // namespace
+
+void drevAnim_Reset()
 {
     memset(drevAnim_aSlots, 0, sizeof drevAnim_aSlots);
     for (int i = 0; i < DREVANIM_NUM_SLOTS; i++)
@@ -35,6 +37,8 @@ void drevAnim_FreeAll()
     drevAnim_numFree = DREVANIM_NUM_SLOTS;
     drevAnim_highest = 0;
 }
+
+namespace {
 
 int drevAnim_SlotNumber(const drevAnimSlot* slot) { return (int)(slot - drevAnim_aSlots); }
 
@@ -277,13 +281,11 @@ void drevAnim_DoTick(float dt)
 
 int drevAnim_Startup()
 {
-    drevAnim_FreeAll();
+    drevAnim_Reset();
     return 1;
 }
 
 void drevAnim_Shutdown() {}
-
-void drevAnim_Reset() { drevAnim_FreeAll(); }
 
 drevAnimSlot* drevAnim_Alloc()
 {
@@ -347,7 +349,7 @@ void drevAnim_DoGetSurfaceSlide(const drevSurfaceRec* surface, rendVector3* out)
 constexpr drevAnimCalls drevAnim_defaultCalls = {
     .open = [] { drevAnim_bOpen = 1; },
     .close = [] {
-        drevAnim_FreeAll();
+        drevAnim_Reset();
         drevAnim_bOpen = 0;
     },
     .tick = drevAnim_DoTick,

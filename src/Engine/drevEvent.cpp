@@ -13,10 +13,8 @@ static int drevEvent_numFree = 0;
 static int drevEvent_bStarted = 0;
 static int drevEvent_bOpen = 0;
 
-namespace {
-
 // Pushes 511 down to 0, so the first timer taken is entry 0.
-void drevEvent_RefillFreeStack()
+void drevEvent_Reset()
 {
     drevEvent_pTimerList = nullptr;
     memset(drevEvent_aTimers, 0, sizeof drevEvent_aTimers);
@@ -25,14 +23,12 @@ void drevEvent_RefillFreeStack()
         drevEvent_aFreeStack[drevEvent_numFree++] = i;
 }
 
-} // namespace
-
 int drevEvent_Startup()
 {
     if (drevEvent_bStarted)
         return 0;
     memset(drevEvent_aSlots, 0, sizeof drevEvent_aSlots);
-    drevEvent_RefillFreeStack();
+    drevEvent_Reset();
     drevEvent_bStarted = 1;
     return 1;
 }
@@ -45,11 +41,9 @@ void drevEvent_Close()
 {
     if (!drevEvent_bOpen)
         return;
-    drevEvent_RefillFreeStack();
+    drevEvent_Reset();
     drevEvent_bOpen = 0;
 }
-
-void drevEvent_Reset() { drevEvent_RefillFreeStack(); }
 
 int drevEvent_RegisterType(int kind, drevEventFn callback, uint32_t periodMs, int mode)
 {

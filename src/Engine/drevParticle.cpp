@@ -16,7 +16,9 @@ namespace {
 
 stdHashTableRec* drevParticle_pTable = nullptr;
 
-void drevParticle_DoFreeWorld(drevWorldRec* world)
+} // namespace
+
+void drevParticle_FreeWorld(drevWorldRec* world)
 {
     for (int i = 0; i < world->numParticles; i++) {
         rendParticle* cloud = &world->aParticles[i];
@@ -26,10 +28,6 @@ void drevParticle_DoFreeWorld(drevWorldRec* world)
     }
     world->numParticles = 0;
 }
-
-} // namespace
-
-void drevParticle_FreeWorld(drevWorldRec* world) { drevParticle_DoFreeWorld(world); }
 
 int drevParticle_Startup()
 {

@@ -20,7 +20,9 @@ bool drevParticle_IsFileCloud(const rendParticle* cloud)
     return false;
 }
 
-void drevParticle_DoCreate(drevThingRec* thing)
+} // namespace
+
+void drevParticle_Create(drevThingRec* thing)
 {
     rendThing& r = thing->renderObj;
     drevThingParticle& p = thing->particle;
@@ -48,6 +50,8 @@ void drevParticle_DoCreate(drevThingRec* thing)
     cloud->radius = p.range;
 }
 
+namespace {
+
 void drevParticle_AgeCels(rendParticle* cloud, float age, uint32_t lifetimeMs, float dt)
 {
     const int cels = cloud->material ? cloud->material->numCels : 0;
@@ -61,7 +65,9 @@ void drevParticle_AgeCels(rendParticle* cloud, float age, uint32_t lifetimeMs, f
     }
 }
 
-void drevParticle_DoTick(drevThingRec* thing, float dt)
+} // namespace
+
+void drevParticle_Tick(drevThingRec* thing, float dt)
 {
     drevThingParticle& p = thing->particle;
     rendParticle* cloud = thing->renderObj.type == RENDTHING_PARTICLES ? thing->renderObj.particles : nullptr;
@@ -87,8 +93,6 @@ void drevParticle_DoTick(drevThingRec* thing, float dt)
         cloud->radius *= factor;
 }
 
-} // namespace
-
 void drevParticle_DoExpire(drevThingRec* thing)
 {
     drevThingParticle& p = thing->particle;
@@ -106,9 +110,7 @@ void drevParticle_DoExpire(drevThingRec* thing)
     drevThing_Destroy(thing);
 }
 
-namespace {
-
-void drevParticle_DoFree(drevThingRec* thing)
+void drevParticle_Free(drevThingRec* thing)
 {
     rendThing& r = thing->renderObj;
     if (r.type == RENDTHING_PARTICLES && r.particles && !drevParticle_IsFileCloud(r.particles))
@@ -118,9 +120,3 @@ void drevParticle_DoFree(drevThingRec* thing)
         r.type = RENDTHING_NONE;
     }
 }
-
-} // namespace
-
-void drevParticle_Create(drevThingRec* thing) { drevParticle_DoCreate(thing); }
-void drevParticle_Tick(drevThingRec* thing, float frameSecs) { drevParticle_DoTick(thing, frameSecs); }
-void drevParticle_Free(drevThingRec* thing) { drevParticle_DoFree(thing); }

@@ -139,7 +139,9 @@ drevPuppetClass* drevPuppet_LoadInto(drevWorldRec* world, const char* name)
     return c;
 }
 
-int drevPuppet_DoParseAnimClassSection(drevWorldRec* world, int)
+} // namespace
+
+int drevPuppet_ParseAnimClassSection(drevWorldRec* world, int)
 {
     int32_t n = 0;
     if (!drevWorld_ReadWorldCountLine("puppets", kMaxClasses, &n))
@@ -165,7 +167,7 @@ int drevPuppet_DoParseAnimClassSection(drevWorldRec* world, int)
     return 1;
 }
 
-int drevPuppet_DoParseKeyframesSection(drevWorldRec* world, int)
+int drevPuppet_ParseKeyframesSection(drevWorldRec* world, int)
 {
     int32_t n = 0;
     if (!drevWorld_ReadWorldCountLine("keyframes", kMaxKeyframes, &n))
@@ -195,7 +197,7 @@ int drevPuppet_DoParseKeyframesSection(drevWorldRec* world, int)
     return 1;
 }
 
-void drevPuppet_DoFreeKeyframes(drevWorldRec* world)
+void drevPuppet_FreeKeyframes(drevWorldRec* world)
 {
     for (int i = 0; i < world->numKeyframes; i++) {
         rendKeyframe* key = &world->aKeyframes[i];
@@ -206,7 +208,7 @@ void drevPuppet_DoFreeKeyframes(drevWorldRec* world)
     world->numKeyframes = 0;
 }
 
-void drevPuppet_DoFreeClasses(drevWorldRec* world)
+void drevPuppet_FreeClasses(drevWorldRec* world)
 {
     for (int i = 0; i < world->numPuppets; i++) {
         drevPuppetClass* c = &world->aPuppets[i];
@@ -215,19 +217,6 @@ void drevPuppet_DoFreeClasses(drevWorldRec* world)
     }
     world->numPuppets = 0;
 }
-
-} // namespace
-
-int drevPuppet_ParseAnimClassSection(drevWorldRec* world, int mode)
-{
-    return drevPuppet_DoParseAnimClassSection(world, mode);
-}
-int drevPuppet_ParseKeyframesSection(drevWorldRec* world, int mode)
-{
-    return drevPuppet_DoParseKeyframesSection(world, mode);
-}
-void drevPuppet_FreeKeyframes(drevWorldRec* world) { drevPuppet_DoFreeKeyframes(world); }
-void drevPuppet_FreeClasses(drevWorldRec* world) { drevPuppet_DoFreeClasses(world); }
 
 int drevPuppet_Startup()
 {

@@ -68,7 +68,9 @@ int drevPuppet_DoPlayMode(drevThingRec* thing, int submode, void* callback)
                               (drevPuppet_MarkerFn)callback);
 }
 
-void drevPuppet_DoNew(drevThingRec* thing)
+} // namespace
+
+void drevPuppet_New(drevThingRec* thing)
 {
     drevPuppetState* s = (drevPuppetState*)drevWorld_AllocArray(1, sizeof(drevPuppetState));
     thing->puppetState = s;
@@ -81,14 +83,14 @@ void drevPuppet_DoNew(drevThingRec* thing)
     s->mainTrack = s->spareTrack = s->fidgetTrack = s->deathTrack = -1;
 }
 
-void drevPuppet_DoFree(drevThingRec* thing)
+void drevPuppet_Free(drevThingRec* thing)
 {
     if (thing->puppetState)
         drevWorld_FreeBlock(thing->puppetState);
     thing->puppetState = nullptr;
 }
 
-void drevPuppet_DoSetWaterMode(drevThingRec* thing, int water)
+void drevPuppet_SetWaterMode(drevThingRec* thing, int water)
 {
     drevPuppetState* s = drevPuppet_State(thing);
     if (!thing->puppetClass || !s || s->water == water)
@@ -96,6 +98,8 @@ void drevPuppet_DoSetWaterMode(drevThingRec* thing, int water)
     s->water = water;
     s->modeRow = s->armedMode + 3 * water;
 }
+
+namespace {
 
 void drevPuppet_Fidget(drevThingRec* thing, drevPuppetState* s)
 {
@@ -229,14 +233,6 @@ void drevPuppet_PlaySound(drevThingRec* thing, int mode)
     if (thing->soundClass)
         drevSoundClass_PlayModeRandom(thing, mode);
 }
-
-} // namespace
-
-void drevPuppet_New(drevThingRec* thing) { drevPuppet_DoNew(thing); }
-void drevPuppet_Free(drevThingRec* thing) { drevPuppet_DoFree(thing); }
-void drevPuppet_SetWaterMode(drevThingRec* thing, int water) { drevPuppet_DoSetWaterMode(thing, water); }
-
-namespace {
 
 // The model node a joint slot of the thing's puppet class names, -1 for none.
 int drevPuppet_DoGetJointNode(const drevThingRec* thing, int joint)

@@ -42,13 +42,17 @@ drevPlayerRec* PlayerOf(drevThingRec* thing)
     return thing->actor.player;
 }
 
-drevBinState* StateOf(drevThingRec* thing, int bin)
+} // namespace
+
+drevBinState* drevInventory_GetBinState(drevThingRec* thing, int bin)
 {
     drevPlayerRec* player = PlayerOf(thing);
     if (!player || !BinInRange(bin))
         return nullptr;
     return &player->aBins[bin];
 }
+
+namespace {
 
 drevCogRec* CogOf(int bin) { return IsDefined(bin) ? drevInventory_aBinDefs[bin].cog : nullptr; }
 
@@ -61,7 +65,7 @@ void SendToBin(drevThingRec* thing, int bin, int message, int senderType)
 
 bool IsAvailable(drevThingRec* thing, int bin)
 {
-    drevBinState* s = StateOf(thing, bin);
+    drevBinState* s = drevInventory_GetBinState(thing, bin);
     return s && IsDefined(bin) && (s->flags & DREVBINSTATE_AVAILABLE);
 }
 
@@ -90,19 +94,17 @@ drevBinDef* drevInventory_GetBinDef(drevThingRec* thing, int bin)
     return &drevInventory_aBinDefs[bin];
 }
 
-drevBinState* drevInventory_GetBinState(drevThingRec* thing, int bin) { return StateOf(thing, bin); }
-
 namespace {
 
 float OwnGetBinAmount(drevThingRec* thing, int bin)
 {
-    drevBinState* s = StateOf(thing, bin);
+    drevBinState* s = drevInventory_GetBinState(thing, bin);
     return s && IsDefined(bin) ? s->amount : 0.0f;
 }
 
 float StoreAmount(drevThingRec* thing, int bin, float amount)
 {
-    drevBinState* s = StateOf(thing, bin);
+    drevBinState* s = drevInventory_GetBinState(thing, bin);
     if (!s || !IsDefined(bin))
         return 0.0f;
     const drevBinDef* def = &drevInventory_aBinDefs[bin];
@@ -123,7 +125,7 @@ float OwnSetBinAmount(drevThingRec* thing, int bin, float amount) { return Store
 
 float OwnChangeBinAmount(drevThingRec* thing, int bin, float delta)
 {
-    drevBinState* s = StateOf(thing, bin);
+    drevBinState* s = drevInventory_GetBinState(thing, bin);
     if (!s || !IsDefined(bin))
         return 0.0f;
     return StoreAmount(thing, bin, s->amount + delta);
@@ -139,15 +141,19 @@ float OwnGetBinMax(drevThingRec* thing, int bin)
     return drevInventory_GetBinDef(thing, bin) ? drevInventory_aBinDefs[bin].max : 0.0f;
 }
 
-void OwnAddBinFlags(drevThingRec* thing, int bin, uint32_t flags)
+} // namespace
+
+void drevInventory_AddBinFlags(drevThingRec* thing, int bin, uint32_t flags)
 {
     if (drevInventory_GetBinDef(thing, bin))
         drevInventory_aBinDefs[bin].flags |= flags;
 }
 
+namespace {
+
 void SetStateFlag(drevThingRec* thing, int bin, uint32_t flag, int bOn)
 {
-    drevBinState* s = StateOf(thing, bin);
+    drevBinState* s = drevInventory_GetBinState(thing, bin);
     if (!s || !IsDefined(bin))
         return;
     if (bOn)
@@ -158,7 +164,7 @@ void SetStateFlag(drevThingRec* thing, int bin, uint32_t flag, int bOn)
 
 int HasStateFlag(drevThingRec* thing, int bin, uint32_t flag)
 {
-    drevBinState* s = StateOf(thing, bin);
+    drevBinState* s = drevInventory_GetBinState(thing, bin);
     return s && IsDefined(bin) && (s->flags & flag) ? 1 : 0;
 }
 
@@ -183,7 +189,7 @@ int OwnIsAvailable(drevThingRec* thing, int bin)
 
 int OwnActivateBin(drevThingRec* thing, drevCogRec* cog, float interval, int bin)
 {
-    drevBinState* s = StateOf(thing, bin);
+    drevBinState* s = drevInventory_GetBinState(thing, bin);
     if (!s || !IsDefined(bin))
         return 0;
     float now = Now();
@@ -203,7 +209,7 @@ int OwnActivateBin(drevThingRec* thing, drevCogRec* cog, float interval, int bin
 
 float OwnDeactivateBin(drevThingRec* thing, drevCogRec*, int bin)
 {
-    drevBinState* s = StateOf(thing, bin);
+    drevBinState* s = drevInventory_GetBinState(thing, bin);
     if (!s || !IsDefined(bin))
         return 0.0f;
     float result = s->activationTime == -1.0f ? 0.0f : Now() - s->activationTime;
@@ -213,14 +219,14 @@ float OwnDeactivateBin(drevThingRec* thing, drevCogRec*, int bin)
     return result;
 }
 
-void OwnSetBinWait(drevThingRec* thing, int bin, float seconds)
+} // namespace
+
+void drevInventory_SetBinWait(drevThingRec* thing, int bin, float seconds)
 {
-    drevBinState* s = StateOf(thing, bin);
+    drevBinState* s = drevInventory_GetBinState(thing, bin);
     if (s && IsDefined(bin))
         s->nextRepeatTime = Now() + seconds;
 }
-
-} // namespace
 
 void drevInventory_Tick(drevThingRec* thing, float)
 {
@@ -558,8 +564,6 @@ float drevInventory_DeactivateBin(drevThingRec* thing, drevCogRec* cog, int bin)
     return drevInventory_calls.deactivateBin(thing, cog, bin);
 }
 
-void drevInventory_SetBinWait(drevThingRec* thing, int bin, float seconds) { OwnSetBinWait(thing, bin, seconds); }
-
 int drevInventory_WeaponToBin(int weapon) { return drevInventory_calls.weaponToBin(weapon); }
 
 int drevInventory_BinToWeapon(int bin) { return drevInventory_calls.binToWeapon(bin); }
@@ -567,8 +571,6 @@ int drevInventory_BinToWeapon(int bin) { return drevInventory_calls.binToWeapon(
 void drevInventory_SetCurWeapon(drevThingRec* thing, int bin) { drevInventory_calls.setCurWeapon(thing, bin); }
 
 int drevInventory_GetCurWeapon(drevThingRec* thing) { return drevInventory_calls.getCurWeapon(thing); }
-
-void drevInventory_AddBinFlags(drevThingRec* thing, int bin, uint32_t flags) { OwnAddBinFlags(thing, bin, flags); }
 
 namespace {
 

@@ -273,7 +273,9 @@ int EntryCount(const drevBackpack* pack)
     return pack->count > DREVINVENTORY_BACKPACK_SIZE ? DREVINVENTORY_BACKPACK_SIZE : pack->count;
 }
 
-void OwnPickupBackpack(drevThingRec* thing, drevThingRec* backpack)
+} // namespace
+
+void drevInventory_PickupBackpack(drevThingRec* thing, drevThingRec* backpack)
 {
     drevBackpack* pack = drevInventory_GetBackpack(backpack);
     int n = EntryCount(pack);
@@ -287,30 +289,22 @@ void OwnPickupBackpack(drevThingRec* thing, drevThingRec* backpack)
     }
 }
 
-} // namespace
-
 int drevInventory_NthBackpackBinImpl(drevThingRec* backpack, int n)
 {
     drevBackpack* pack = drevInventory_GetBackpack(backpack);
     return n >= 0 && n < EntryCount(pack) ? pack->aEntries[n].bin : -1;
 }
 
-namespace {
-
-float OwnNthBackpackValue(drevThingRec* backpack, int n)
+float drevInventory_NthBackpackValue(drevThingRec* backpack, int n)
 {
     drevBackpack* pack = drevInventory_GetBackpack(backpack);
     return n >= 0 && n < EntryCount(pack) ? pack->aEntries[n].amount : -1.0f;
 }
 
-} // namespace
-
 int drevInventory_NumBackpackItemsImpl(drevThingRec* backpack)
 {
     return EntryCount(drevInventory_GetBackpack(backpack));
 }
-
-void drevInventory_PickupBackpack(drevThingRec* thing, drevThingRec* backpack) { OwnPickupBackpack(thing, backpack); }
 
 drevThingRec* drevInventory_CreateBackpack(drevThingRec* thing) { return drevInventory_calls.createBackpack(thing); }
 
@@ -318,7 +312,5 @@ int drevInventory_NthBackpackBin(drevThingRec* backpack, int n)
 {
     return drevInventory_calls.nthBackpackBin(backpack, n);
 }
-
-float drevInventory_NthBackpackValue(drevThingRec* backpack, int n) { return OwnNthBackpackValue(backpack, n); }
 
 int drevInventory_NumBackpackItems(drevThingRec* backpack) { return drevInventory_calls.numBackpackItems(backpack); }

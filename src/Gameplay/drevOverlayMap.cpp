@@ -342,13 +342,7 @@ void drevOverlayMap_Close()
     drevOverlayMap_bOpen = 0;
 }
 
-namespace {
-
-void OwnToggle() { drevOverlayMap_bVisible = !drevOverlayMap_bVisible; }
-
-} // namespace
-
-void drevOverlayMap_Toggle() { OwnToggle(); }
+void drevOverlayMap_Toggle() { drevOverlayMap_bVisible = !drevOverlayMap_bVisible; }
 
 void drevOverlayMap_ZoomIn()
 {

@@ -177,7 +177,9 @@ void LinkCogSlots(int taken)
     }
 }
 
-void InitFromWorld(drevWorldRec* world)
+} // namespace
+
+void drevPlayer_InitFromWorld(drevWorldRec* world)
 {
     int taken = 0;
     for (int i = 0; world && world->aThings && i <= world->lastThing && i < world->numThings; i++) {
@@ -201,6 +203,8 @@ void InitFromWorld(drevWorldRec* world)
     LinkCogSlots(taken);
 }
 
+namespace {
+
 void Close()
 {
     if (drevPlayer_pLocal) {
@@ -217,7 +221,9 @@ void Close()
     drevPlayer_numPlayers = 0;
 }
 
-void FreeSlot(int n)
+} // namespace
+
+void drevPlayer_FreeSlot(int n)
 {
     if (!IsThingSlot(n))
         return;
@@ -230,6 +236,8 @@ void FreeSlot(int n)
         p.thing->flags |= kVacant;
     }
 }
+
+namespace {
 
 void MakeLocal(int n)
 {
@@ -252,7 +260,9 @@ void MakeLocal(int n)
             drevPlayer_aPlayers[i].thing->flags |= kRemote;
 }
 
-void ResetPaletteEffects()
+} // namespace
+
+void drevPlayer_ResetPaletteEffects()
 {
     stdPalEffects_FlushAllEffects();
     int feedback = stdPalEffects_NewRequest(1);
@@ -262,6 +272,8 @@ void ResetPaletteEffects()
         drevPlayer_pLocal->tintEffect = tint;
     }
 }
+
+namespace {
 
 // The death animation a kill started stops when the thing comes back.
 void StopDeathTrack(drevThingRec* thing)
@@ -305,7 +317,9 @@ void Respawn(drevThingRec* thing)
         MoveToStart(thing);
 }
 
-void Tick(drevPlayerRec* player, float dt)
+} // namespace
+
+void drevPlayer_Tick(drevPlayerRec* player, float dt)
 {
     if (!player || player != drevPlayer_pLocal)
         return;
@@ -333,7 +347,7 @@ void Tick(drevPlayerRec* player, float dt)
     }
 }
 
-void AddDynamicTint(float red, float green, float blue)
+void drevPlayer_AddDynamicTint(float red, float green, float blue)
 {
     stdPalEffect* e = Feedback();
     if (!e)
@@ -342,6 +356,8 @@ void AddDynamicTint(float red, float green, float blue)
     e->tintGreen = Clamp(e->tintGreen + green, 0.0f, 1.0f);
     e->tintBlue = Clamp(e->tintBlue + blue, 0.0f, 0.5f);
 }
+
+namespace {
 
 void AddDynamicAdd(int red, int green, int blue)
 {
@@ -358,14 +374,9 @@ const char16_t* NoProfileName() { return u""; }
 
 } // namespace
 
-void drevPlayer_InitFromWorld(drevWorldRec* world) { InitFromWorld(world); }
 void drevPlayer_Close() { drevPlayer_calls.close(); }
-void drevPlayer_FreeSlot(int playerNum) { FreeSlot(playerNum); }
 void drevPlayer_MakeLocal(int playerNum) { drevPlayer_calls.makeLocal(playerNum); }
-void drevPlayer_ResetPaletteEffects() { ResetPaletteEffects(); }
 void drevPlayer_Respawn(drevThingRec* playerThing) { drevPlayer_calls.respawn(playerThing); }
-void drevPlayer_Tick(drevPlayerRec* player, float frameSecs) { Tick(player, frameSecs); }
-void drevPlayer_AddDynamicTint(float red, float green, float blue) { AddDynamicTint(red, green, blue); }
 void drevPlayer_AddDynamicAdd(int red, int green, int blue) { drevPlayer_calls.addDynamicAdd(red, green, blue); }
 const char16_t* drevPlayer_GetProfileName() { return drevPlayer_calls.getProfileName(); }
 
@@ -537,15 +548,11 @@ int drevPlayer_GetPlayerNum(const drevThingRec* thing)
     return -1;
 }
 
-namespace {
-
-int GetNetId(const drevThingRec* thing)
+int drevPlayer_GetNetId(const drevThingRec* thing)
 {
     int playerNum = drevPlayer_GetPlayerNum(thing);
     return playerNum < 0 ? -1 : drevPlayer_aPlayers[playerNum].netId;
 }
-
-} // namespace
 
 void drevPlayer_Killed(drevThingRec* playerThing, drevThingRec* killer)
 {
@@ -565,8 +572,6 @@ constexpr drevPlayerCalls drevPlayer_defaultCalls = {
     .findByName = OwnFindByName,
 };
 drevPlayerCalls drevPlayer_calls = drevPlayer_defaultCalls;
-
-int drevPlayer_GetNetId(const drevThingRec* playerThing) { return GetNetId(playerThing); }
 
 int drevPlayer_FindByThingIndex(int thingIndex)
 {

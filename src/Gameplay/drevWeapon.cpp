@@ -243,7 +243,9 @@ int WeaponHex(const stdTextFileArg* t, uint32_t* out)
     return 1;
 }
 
-int OwnParseParam(const stdTextFileArg* t, drevThingRec* thing, int id)
+} // namespace
+
+int drevWeapon_ParseParam(const stdTextFileArg* t, drevThingRec* thing, int id)
 {
     drevThingWeapon* w = &thing->weapon;
     switch (id) {
@@ -278,16 +280,12 @@ int OwnParseParam(const stdTextFileArg* t, drevThingRec* thing, int id)
     }
 }
 
-} // namespace
-
 // ---- Tick, rays, expiry and damage -----------------------------------------------------
 
 void drevWeapon_FireRay(drevThingRec* weapon) { WalkRay(weapon, false); }
 void drevWeapon_FireWanderingRay(drevThingRec* weapon) { WalkRay(weapon, true); }
 
-namespace {
-
-void Tick(drevThingRec* weapon, float frameSecs)
+void drevWeapon_Tick(drevThingRec* weapon, float frameSecs)
 {
     drevThingWeapon& w = weapon->weapon;
     if (w.typeFlags & DREVWEAPON_WANDERING_RAY) {
@@ -307,8 +305,6 @@ void Tick(drevThingRec* weapon, float frameSecs)
         drevAIAwareness_PostEvent(weapon->sector, &weapon->position, AWARE_FLIGHT, 2.0f, weapon);
 }
 
-} // namespace
-
 void drevWeapon_ExpireImpl(drevThingRec* weapon)
 {
     const drevThingWeapon& w = weapon->weapon;
@@ -323,7 +319,6 @@ void drevWeapon_DamagedImpl(drevThingRec* weapon, drevThingRec*, float damage)
         weapon->lifetimeMs = DAMAGED_FUSE_MS;
 }
 
-void drevWeapon_Tick(drevThingRec* weapon, float frameSecs) { Tick(weapon, frameSecs); }
 void drevWeapon_Expire(drevThingRec* weapon) { drevWeapon_calls.expire(weapon); }
 void drevWeapon_Damaged(drevThingRec* weapon, drevThingRec* source, float damage)
 {
@@ -477,9 +472,4 @@ int drevWeapon_HitSurface(drevThingRec* weapon, drevSurfaceRec* surface, drevCol
         return 1;
     }
     return drevCollide_DefaultSurfaceResponse(weapon, surface, hit);
-}
-
-int drevWeapon_ParseParam(const stdTextFileArg* token, drevThingRec* thing, int paramId)
-{
-    return OwnParseParam(token, thing, paramId);
 }

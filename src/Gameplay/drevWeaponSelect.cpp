@@ -226,7 +226,9 @@ namespace {
 
 bool ModeInRange(int mode) { return mode == 0 || mode == 1; }
 
-void OwnActivate(drevThingRec* thing, drevCogRec* cog, float fireWait, int mode)
+} // namespace
+
+void drevWeapon_Activate(drevThingRec* thing, drevCogRec* cog, float fireWait, int mode)
 {
     if (!ModeInRange(mode))
         return;
@@ -244,7 +246,7 @@ void OwnActivate(drevThingRec* thing, drevCogRec* cog, float fireWait, int mode)
     }
 }
 
-float OwnDeactivate(drevThingRec*, drevCogRec*, int mode)
+float drevWeapon_Deactivate(drevThingRec*, drevCogRec*, int mode)
 {
     if (!ModeInRange(mode))
         return 0.0f;
@@ -261,6 +263,8 @@ float OwnDeactivate(drevThingRec*, drevCogRec*, int mode)
     return result;
 }
 
+namespace {
+
 void OwnSetFireWait(drevThingRec*, float seconds)
 {
     if (seconds != -1.0f) {
@@ -274,9 +278,10 @@ void OwnSetFireWait(drevThingRec*, float seconds)
 
 void OwnSetMountWait(drevThingRec*, float seconds) { St().mountWaitEnd = Now() + seconds; }
 void OwnSetFireRate(drevThingRec*, float seconds) { St().fireWait = seconds; }
-int OwnGetCurMode() { return St().curMode; }
 
 } // namespace
+
+int drevWeapon_GetCurMode() { return St().curMode; }
 
 void drevWeapon_DeactivateCurMode(drevThingRec* thing)
 {
@@ -456,13 +461,6 @@ int drevWeapon_InputHandler(drevThingRec* thing, float)
     return 0;
 }
 
-void drevWeapon_Activate(drevThingRec* thing, drevCogRec* cog, float fireWait, int mode)
-{
-    OwnActivate(thing, cog, fireWait, mode);
-}
-
-float drevWeapon_Deactivate(drevThingRec* thing, drevCogRec* cog, int mode) { return OwnDeactivate(thing, cog, mode); }
-
 void drevWeapon_SetMountWait(drevThingRec* thing, float seconds) { drevWeapon_calls.setMountWait(thing, seconds); }
 
 void drevWeapon_SetFireWait(drevThingRec* thing, float seconds) { drevWeapon_calls.setFireWait(thing, seconds); }
@@ -499,5 +497,3 @@ constexpr drevWeaponCalls drevWeapon_defaultCalls = {
     .getPriority = OwnGetPriority,
 };
 drevWeaponCalls drevWeapon_calls = drevWeapon_defaultCalls;
-
-int drevWeapon_GetCurMode() { return OwnGetCurMode(); }

@@ -53,7 +53,9 @@ uint32_t stdMenu_PaletteChecksum(const uint8_t* palette)
     return sum;
 }
 
-void stdMenu_DrawAll(stdMenuRec* menu)
+} // namespace
+
+void stdMenu_Redraw(stdMenuRec* menu)
 {
     if (!stdMenu_CanDraw())
         return;
@@ -66,6 +68,8 @@ void stdMenu_DrawAll(stdMenuRec* menu)
     stdMenu_Present(menu, nullptr);
     stdMenu_ApplyCursorVisibility();
 }
+
+namespace {
 
 void stdMenu_Install()
 {
@@ -196,8 +200,6 @@ int stdMenu_DrawAllowed()
 
 int stdMenu_CanDraw() { return stdMenu_DrawAllowed() && stdMenu_state.drawSurface; }
 
-void stdMenu_Redraw(stdMenuRec* menu) { stdMenu_DrawAll(menu); }
-
 void stdMenu_Present(stdMenuRec*, const stdRect* rect)
 {
     if (!stdMenu_CanDraw())
@@ -286,7 +288,7 @@ void stdMenu_Prepare(stdMenuRec* menu)
             break;
         }
     }
-    stdMenu_DrawAll(menu);
+    stdMenu_Redraw(menu);
     if (!paletteChanged)
         stdUtil_Delay(kPaletteWaitMs);
     stdMenu_UpdateHoverFromCursor(menu);
@@ -300,7 +302,7 @@ int stdMenu_Run(stdMenuRec* menu)
     stdMenu_Prepare(menu);
     stdMenu_state.modalDepth++;
     stdMenu_Install();
-    stdMenu_DrawAll(menu);
+    stdMenu_Redraw(menu);
     stdMenu_state.cursorVisible = 1;
     stdMenu_ApplyCursorVisibility();
     while (menu->result == 0) {
@@ -335,7 +337,7 @@ void stdMenu_Open(stdMenuRec* menu)
     stdMenu_state.current = menu;
     stdMenu_Prepare(menu);
     stdMenu_Install();
-    stdMenu_DrawAll(menu);
+    stdMenu_Redraw(menu);
 }
 
 void stdMenu_Close()

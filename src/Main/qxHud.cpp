@@ -219,7 +219,9 @@ void ShowTalkLine()
     qxConsole_SetLine(QXCONSOLE_TALK_LINE, line);
 }
 
-void CloseTalk()
+} // namespace
+
+void qxHud_EndTalk()
 {
     S().talk[0] = 0;
     S().talkLength = 0;
@@ -228,6 +230,8 @@ void CloseTalk()
     qxConsole_RemoveLine(QXCONSOLE_TALK_LINE);
     stdInput_Flush();
 }
+
+namespace {
 
 bool InSession() { return (drevGameState[DREVGAME_SESSION] & DREVGAME_MULTIPLAYER) != 0; }
 
@@ -250,7 +254,7 @@ void SubmitTalk()
         else if (!qxConsole_TryCheat(line))
             drevConsole_Execute(line);
     }
-    CloseTalk();
+    qxHud_EndTalk();
 }
 
 void Lower(char* text)
@@ -746,7 +750,6 @@ void qxHud_TalkChar(int character)
     ShowTalkLine();
 }
 
-void qxHud_EndTalk() { CloseTalk(); }
 int qxHud_IsTalkOpen() { return S().talking; }
 
 void qxHud_SetTarget(drevThingRec* thing)

@@ -69,7 +69,9 @@ void ShowFormatted(const char* key, std::initializer_list<stdWFormatArg> args)
 
 // ---------------------------------------------------------------- transport
 
-int Startup()
+} // namespace
+
+int drevMulti_Startup()
 {
     if (S.bTransportStarted)
         return 0;
@@ -78,12 +80,14 @@ int Startup()
     return 1;
 }
 
-void Shutdown()
+void drevMulti_Shutdown()
 {
     if (S.bTransportStarted)
         stdNet_Shutdown();
     S.bTransportStarted = 0;
 }
+
+namespace {
 
 int InitConnection(int connection)
 {
@@ -95,7 +99,9 @@ int InitConnection(int connection)
     return result;
 }
 
-void CloseSession()
+} // namespace
+
+void drevMulti_CloseSession()
 {
     if (S.ownId)
         stdNet_DestroyPlayer((uint32_t)S.ownId);
@@ -104,6 +110,8 @@ void CloseSession()
     S.bTransportHost = 0;
     S.ownId = 0;
 }
+
+namespace {
 
 void CloseConnection()
 {
@@ -130,7 +138,7 @@ int JoinSession(int session, const char16_t* password)
     if (session >= 0 && session < stdNet_numSessions)
         S.seed = stdNet_aSessions[session].user1;
     if (!CreateOwnPlayer()) {
-        CloseSession();
+        drevMulti_CloseSession();
         return STDNET_ERR_CANTCREATEPLAYER;
     }
     return 0;
@@ -151,7 +159,9 @@ stdNetSession* Stamp(void* desc)
     return session;
 }
 
-int CreateSession(void* desc)
+} // namespace
+
+int drevMulti_CreateSession(void* desc)
 {
     const int result = stdNet_HostSession(Stamp(desc));
     if (result != 0)
@@ -165,13 +175,15 @@ int CreateSession(void* desc)
     return 0;
 }
 
-int UpdateSession(void* desc)
+int drevMulti_UpdateSession(void* desc)
 {
     const int result = stdNet_SetSessionDesc(Stamp(desc));
     if (result != 0)
         drevMulti_CloseSession();
     return result;
 }
+
+namespace {
 
 void Copy16(char16_t* out, const char16_t* in, int size)
 {
@@ -181,8 +193,11 @@ void Copy16(char16_t* out, const char16_t* in, int size)
     out[i] = 0;
 }
 
-int HostGame(const char16_t* gameName, const char16_t* password, const char* episodeName, const char* levelName,
-             int maxPlayers, uint32_t sessionFlags, uint32_t gameFlags, uint32_t tickRate, int maxRank)
+} // namespace
+
+int drevMulti_HostGame(const char16_t* gameName, const char16_t* password, const char* episodeName,
+                       const char* levelName, int maxPlayers, uint32_t sessionFlags, uint32_t gameFlags,
+                       uint32_t tickRate, int maxRank)
 {
     stdNetSession desc{};
     Copy16(desc.name, gameName, STDNET_NAME_CHARS);
@@ -211,6 +226,8 @@ int HostGame(const char16_t* gameName, const char16_t* password, const char* epi
     return 0;
 }
 
+namespace {
+
 void StartClient(uint32_t tickRate)
 {
     S.bActive = 1;
@@ -221,7 +238,9 @@ void StartClient(uint32_t tickRate)
     drevMulti_tickRateMs = tickRate < 100 ? 100 : tickRate > 300 ? 300 : tickRate;
 }
 
-int LobbyConnect()
+} // namespace
+
+int drevMulti_LobbyConnect()
 {
     char16_t session[STDNET_SESSION_NAME_CHARS] = {};
     char16_t player[STDNET_NAME_CHARS] = {};
@@ -235,7 +254,7 @@ int LobbyConnect()
     return S.lobbyRole;
 }
 
-void DrainMessages()
+void drevMulti_DrainMessages()
 {
     static uint8_t buffer[DREVNETMSG_MAX_WIRE];
     for (;;) {
@@ -246,6 +265,8 @@ void DrainMessages()
             return;
     }
 }
+
+namespace {
 
 // ---------------------------------------------------------------- level start and end
 
@@ -302,7 +323,9 @@ void StartGame()
     drevMulti_DrainMessages();
 }
 
-void LeaveGame()
+} // namespace
+
+void drevMulti_LeaveGame()
 {
     drevNetMsg_outputMask &= ~DREVNETMSG_OUT_NETWORK;
     drevNetMsg_bSessionOpen = 0;
@@ -316,7 +339,7 @@ void LeaveGame()
         drevMulti_CloseConnection();
 }
 
-void ReportResults()
+void drevMulti_ReportResults()
 {
     if (!drevMulti_bHost)
         return;
@@ -347,6 +370,8 @@ void ReportResults()
     drevMulti_DrainMessages();
 }
 
+namespace {
+
 void ScheduleEnd(uint32_t gameMs, int kind)
 {
     if (S.endKind == kind && (int32_t)(S.endTimeMs - gameMs) <= 0)
@@ -373,13 +398,17 @@ void LeftHandling(int n)
         drevCog_SendToAll(DREVCOG_MSG_LEAVE, DREVCOG_SENDER_THING, thing->index, DREVCOG_SENDER_NONE, n);
 }
 
-int FindPlayerByNetId(int netId)
+} // namespace
+
+int drevMulti_FindPlayerByNetId(int netId)
 {
     for (int n = 0; n < drevPlayer_numPlayers && n < DREVPLAYER_MAX; n++)
         if (drevPlayer_aPlayers[n].netId == netId)
             return n;
     return -1;
 }
+
+namespace {
 
 void PlayerLeft(int netId)
 {
@@ -449,7 +478,9 @@ bool MaySpeakAs(const drevNetMsgRec* msg, int32_t sender)
     return sender == drevMulti_FindPlayerByNetId(msg->sender);
 }
 
-int HandleChat(drevNetMsgRec* msg)
+} // namespace
+
+int drevMulti_HandleChat(drevNetMsgRec* msg)
 {
     stdByteReader r = drevNet_Reader(msg);
     const int16_t count = r.S16();
@@ -485,6 +516,8 @@ int HandleChat(drevNetMsgRec* msg)
     return 1;
 }
 
+namespace {
+
 void SendPing(int netId)
 {
     S.pingSentMs = Now();
@@ -493,7 +526,9 @@ void SendPing(int netId)
     drevNetMsg_Send(w.msg, netId, DREVNETMSG_OUT_NETWORK, 0);
 }
 
-int HandlePing(drevNetMsgRec* msg)
+} // namespace
+
+int drevMulti_HandlePing(drevNetMsgRec* msg)
 {
     if (msg->length != 4)
         return drevNet_Refuse(msg, "ping of the wrong size");
@@ -504,7 +539,7 @@ int HandlePing(drevNetMsgRec* msg)
     return 1;
 }
 
-int HandlePong(drevNetMsgRec* msg)
+int drevMulti_HandlePong(drevNetMsgRec* msg)
 {
     stdByteReader r = drevNet_Reader(msg);
     const uint32_t sent = r.U32();
@@ -523,6 +558,8 @@ int HandlePong(drevNetMsgRec* msg)
     return 1;
 }
 
+namespace {
+
 void SendKick(int netId)
 {
     if (!drevMulti_bHost)
@@ -532,7 +569,9 @@ void SendKick(int netId)
     drevNetMsg_Send(w.msg, netId, DREVNETMSG_OUT_NETWORK, 1);
 }
 
-int HandleKick(drevNetMsgRec* msg)
+} // namespace
+
+int drevMulti_HandleKick(drevNetMsgRec* msg)
 {
     if (msg->sender != drevNetMsg_HostNetId())
         return drevNet_Refuse(msg, "kick not from the host");
@@ -552,6 +591,8 @@ int HandleKick(drevNetMsgRec* msg)
     }
     return 1;
 }
+
+namespace {
 
 // ---------------------------------------------------------------- player list
 
@@ -590,7 +631,9 @@ struct ListEntry {
     int16_t kills, killed, suicides, score;
 };
 
-int HandlePlayerList(drevNetMsgRec* msg)
+} // namespace
+
+int drevMulti_HandlePlayerList(drevNetMsgRec* msg)
 {
     if (drevMulti_bHost)
         return 1;
@@ -663,7 +706,7 @@ int HandlePlayerList(drevNetMsgRec* msg)
 
 // ---------------------------------------------------------------- scoring
 
-void UpdateScores()
+void drevMulti_UpdateScores()
 {
     if (!(drevMulti_modeFlags & DREVMULTI_FIXED_SCORES)) {
         memset(drevMulti_aTeamScores, 0, sizeof drevMulti_aTeamScores);
@@ -693,6 +736,8 @@ void UpdateScores()
     drevMulti_modeFlags &= ~DREVMULTI_TIME_LIMIT;
     drevMulti_bSessionOver = 1;
 }
+
+namespace {
 
 void CountDeath(drevPlayerRec* victim, drevThingRec* victimThing, drevThingRec* killer)
 {
@@ -758,7 +803,9 @@ void Tick(uint32_t frameMs)
     drevMultiJoin_Step(frameMs);
 }
 
-int KeepAlive(uint32_t, uint32_t*)
+} // namespace
+
+int drevMulti_KeepAlive(uint32_t, uint32_t*)
 {
     if (drevMain_bLevelOpen && drevPlayer_pLocalThing && !Joining())
         drevNetThing_SendPos(drevPlayer_pLocalThing, DREVNETMSG_TO_ALL, 0);
@@ -784,8 +831,6 @@ int KeepAlive(uint32_t, uint32_t*)
     return 1;
 }
 
-} // namespace
-
 void drevMulti_AnnounceJoin(int n)
 {
     drevPlayerRec& p = drevPlayer_aPlayers[n];
@@ -798,12 +843,6 @@ void drevMulti_AnnounceJoin(int n)
     if (drevPlayer_pLocalThing)
         drevNetThing_SendState(drevPlayer_pLocalThing, DREVNETMSG_TO_ALL, DREVNETMSG_OUT_NETWORK);
 }
-
-int drevMulti_HandleChat(drevNetMsgRec* msg) { return HandleChat(msg); }
-int drevMulti_HandlePlayerList(drevNetMsgRec* msg) { return HandlePlayerList(msg); }
-int drevMulti_HandlePing(drevNetMsgRec* msg) { return HandlePing(msg); }
-int drevMulti_HandlePong(drevNetMsgRec* msg) { return HandlePong(msg); }
-int drevMulti_HandleKick(drevNetMsgRec* msg) { return HandleKick(msg); }
 
 const uint32_t* drevMulti_RemovedThings(int* count)
 {
@@ -819,26 +858,9 @@ char16_t drevMulti_localName[32];
 int32_t drevMulti_scoreLimit = 0;
 int32_t drevMulti_aTeamScores[5] = {};
 uint32_t drevMulti_timeLimitMs = 0;
-int drevMulti_Startup() { return Startup(); }
-void drevMulti_Shutdown() { Shutdown(); }
-void drevMulti_CloseSession() { CloseSession(); }
 void drevMulti_StopEnumSessions() { stdNet_StopEnumSessions(); }
-int drevMulti_CreateSession(void* sessionDesc) { return CreateSession(sessionDesc); }
-int drevMulti_UpdateSession(void* sessionDesc) { return UpdateSession(sessionDesc); }
-int drevMulti_HostGame(const char16_t* gameName, const char16_t* password, const char* episodeName,
-                       const char* levelName, int maxPlayers, uint32_t sessionFlags, uint32_t gameFlags,
-                       uint32_t tickRate, int maxRank)
-{
-    return HostGame(gameName, password, episodeName, levelName, maxPlayers, sessionFlags, gameFlags, tickRate, maxRank);
-}
-int drevMulti_LobbyConnect() { return LobbyConnect(); }
 void drevMulti_StartGame() { StartGame(); }
-void drevMulti_LeaveGame() { LeaveGame(); }
-void drevMulti_ReportResults() { ReportResults(); }
-void drevMulti_DrainMessages() { DrainMessages(); }
 void drevMulti_SetJoinHook(drevMultiJoinHook hook) { S.joinHook = hook; }
-void drevMulti_UpdateScores() { UpdateScores(); }
-int drevMulti_FindPlayerByNetId(int netId) { return FindPlayerByNetId(netId); }
 constexpr drevMultiCalls drevMulti_defaultCalls = {
     .setupLevel = StartGame,
     .tick = Tick,
@@ -904,4 +926,3 @@ int drevMulti_SendRaw(drevNetMsgRec* msg, int target) { return drevMulti_calls.s
 int drevMulti_ReceiveRaw(drevNetMsgRec* msg) { return drevMulti_calls.receiveRaw(msg); }
 int drevMulti_SendJoinRequest(int hostId) { return drevMulti_calls.sendJoinRequest(hostId); }
 uint32_t drevMulti_tickRateMs = 0;
-int drevMulti_KeepAlive(uint32_t elapsedMs, uint32_t* params) { return KeepAlive(elapsedMs, params); }

@@ -68,9 +68,7 @@ int drevMulti_DoSendJoinRequest(int hostId)
     return drevNetMsg_Send(w.msg, hostId, DREVNETMSG_OUT_NETWORK, 0);
 }
 
-namespace {
-
-void SendPlayerIds(int target)
+void drevMulti_SendPlayerIds(int target)
 {
     stdNet_EnumPlayers(0);
     static drevNetMsgRec msg; // a record of its own: the shared one may be in use
@@ -81,8 +79,6 @@ void SendPlayerIds(int target)
         w.U32(stdNet_aPlayers[i].id);
     drevNetMsg_Send(&msg, target, DREVNETMSG_OUT_NETWORK, 1);
 }
-
-} // namespace
 
 void drevMulti_DoSendPlayerInfo(int playerNum, int netId, int target)
 {
@@ -121,7 +117,9 @@ int FirstFreeStart()
     return -1;
 }
 
-int HandleJoinRequest(drevNetMsgRec* msg)
+} // namespace
+
+int drevMulti_HandleJoinRequest(drevNetMsgRec* msg)
 {
     if (!S.bTransportHost || msg->sender == 0)
         return 1;
@@ -175,7 +173,7 @@ int HandleJoinRequest(drevNetMsgRec* msg)
     return 1;
 }
 
-int HandlePlayerIds(drevNetMsgRec* msg)
+int drevMulti_HandlePlayerIds(drevNetMsgRec* msg)
 {
     if (drevMulti_bHost || !Joining() || S.bIdsVerified)
         return 1;
@@ -200,6 +198,8 @@ int HandlePlayerIds(drevNetMsgRec* msg)
     return 1;
 }
 
+namespace {
+
 void CompleteOwnJoin(int slot)
 {
     for (int n = 0; n < drevPlayer_numPlayers && n < DREVPLAYER_MAX; n++)
@@ -213,7 +213,9 @@ void CompleteOwnJoin(int slot)
     drevNetMsg_StopProcessing();
 }
 
-int HandlePlayerInfo(drevNetMsgRec* msg)
+} // namespace
+
+int drevMulti_HandlePlayerInfo(drevNetMsgRec* msg)
 {
     stdByteReader r = drevNet_Reader(msg);
     const uint32_t slot = r.U32();
@@ -241,6 +243,8 @@ int HandlePlayerInfo(drevNetMsgRec* msg)
         CompleteOwnJoin((int)slot);
     return 1;
 }
+
+namespace {
 
 // ---------------------------------------------------------------- the paced steps
 
@@ -382,10 +386,6 @@ void drevMultiJoin_Step(uint32_t frameMs)
         Step();
 }
 
-int drevMulti_HandleJoinRequest(drevNetMsgRec* msg) { return HandleJoinRequest(msg); }
-int drevMulti_HandlePlayerIds(drevNetMsgRec* msg) { return HandlePlayerIds(msg); }
-int drevMulti_HandlePlayerInfo(drevNetMsgRec* msg) { return HandlePlayerInfo(msg); }
-
 constexpr drevMultiJoinCalls drevMultiJoin_defaultCalls = {
     .transportLists = TransportLists,
     .rejoin = [](uint32_t* own) { return stdNet_Rejoin(own, drevMulti_localName); },
@@ -394,4 +394,3 @@ drevMultiJoinCalls drevMultiJoin_calls = drevMultiJoin_defaultCalls;
 
 int drevMultiJoin_TransportLists(int netId) { return drevMultiJoin_calls.transportLists(netId); }
 int drevMultiJoin_Rejoin(uint32_t* ownIdOut) { return drevMultiJoin_calls.rejoin(ownIdOut); }
-void drevMulti_SendPlayerIds(int target) { SendPlayerIds(target); }

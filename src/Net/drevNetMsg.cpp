@@ -203,13 +203,17 @@ template <class Entry> void ResendEntry(Entry* entry, int* count)
     }
 }
 
-void Resend(void* entry, int bSmall)
+} // namespace
+
+void drevNetMsg_Resend(void* entry, int bSmall)
 {
     if (bSmall)
         ResendEntry(static_cast<drevNetMsgSmallEntry*>(entry), &gNumSmall);
     else
         ResendEntry(static_cast<drevNetMsgRec*>(entry), &gNumLarge);
 }
+
+namespace {
 
 int FindPlayer(int netId)
 {
@@ -234,7 +238,9 @@ template <class Entry> bool AckIn(Entry* queue, int n, int* count, uint16_t sequ
     return false;
 }
 
-int HandleAck(drevNetMsgRec* msg)
+} // namespace
+
+int drevNetMsg_HandleAck(drevNetMsgRec* msg)
 {
     if (msg->length < 2)
         return 1;
@@ -247,12 +253,14 @@ int HandleAck(drevNetMsgRec* msg)
     return 1;
 }
 
-int Dispatch(drevNetMsgRec* msg)
+int drevNetMsg_Dispatch(drevNetMsgRec* msg)
 {
     if (msg->id < DREVNETMSG_NUM_IDS && drevNetMsgTable[msg->id])
         return drevNetMsgTable[msg->id](msg);
     return 1;
 }
+
+namespace {
 
 void SendAck(int to, uint16_t sequence)
 {
@@ -289,7 +297,7 @@ template <class Entry> void ResendDue(Entry* queue, int n, const int* count, int
         return;
     for (int i = 0; i < n; i++)
         if (queue[i].sequence != 0 && (int32_t)(Now() - (queue[i].lastSendMs + DREVNETMSG_RESEND_MS)) >= 0)
-            Resend(&queue[i], bSmall);
+            drevNetMsg_Resend(&queue[i], bSmall);
 }
 
 int ProcessIncoming()
@@ -319,7 +327,7 @@ int ProcessIncoming()
             if (SeenBefore(msg->sender, msg->sequence))
                 continue;
         }
-        Dispatch(msg);
+        drevNetMsg_Dispatch(msg);
         if (gStop)
             break;
     }
@@ -328,7 +336,9 @@ int ProcessIncoming()
     return received;
 }
 
-void ClearQueues()
+} // namespace
+
+void drevNetMsg_ClearQueues()
 {
     memset(gSmall, 0, sizeof gSmall);
     memset(gLarge, 0, sizeof gLarge);
@@ -336,7 +346,7 @@ void ClearQueues()
     gNumLarge = 0;
 }
 
-void SetHandler(int id, drevNetMsgHandler handler)
+void drevNetMsg_SetHandler(int id, drevNetMsgHandler handler)
 {
     if (id < 0 || id >= DREVNETMSG_NUM_IDS) {
         STD_WARNING("no handler slot for message %d", id);
@@ -344,6 +354,8 @@ void SetHandler(int id, drevNetMsgHandler handler)
     }
     drevNetMsgTable[id] = handler;
 }
+
+namespace {
 
 // The engine's handlers, in id order; 36 and 48-60 are the game layer's to fill.
 struct EngineHandler {
@@ -418,8 +430,6 @@ const drevNetMsgSmallEntry* drevNetMsg_SmallEntry(int i) { return &gSmall[i]; }
 const drevNetMsgRec* drevNetMsg_LargeEntry(int i) { return &gLarge[i]; }
 
 void drevNetMsg_Shutdown() { gStarted = false; }
-void drevNetMsg_SetHandler(int id, drevNetMsgHandler handler) { SetHandler(id, handler); }
-int drevNetMsg_Dispatch(drevNetMsgRec* msg) { return Dispatch(msg); }
 constexpr drevNetMsgCalls drevNetMsg_defaultCalls = {
     .playerNetId = [](int n) { return IsPlayerNum(n) ? (int)drevPlayer_aPlayers[n].netId : 0; },
     .playerInUse = [](int n) {
@@ -443,6 +453,3 @@ int drevNetMsg_Send(drevNetMsgRec* msg, int target, uint32_t outputs, int bRelia
     return drevNetMsg_calls.send(msg, target, outputs, bReliable);
 }
 void drevNetMsg_StopProcessing() { drevNetMsg_calls.stopProcessing(); }
-void drevNetMsg_ClearQueues() { ClearQueues(); }
-void drevNetMsg_Resend(void* entry, int bSmall) { Resend(entry, bSmall); }
-int drevNetMsg_HandleAck(drevNetMsgRec* msg) { return HandleAck(msg); }

@@ -94,7 +94,9 @@ void SendSurface(drevSurfaceRec* surface, int target, uint32_t outputs)
     drevNetMsg_Send(w.msg, target, outputs, 1);
 }
 
-void SendTimer(void* p, int target, uint32_t outputs)
+} // namespace
+
+void drevNetWorld_SendTimer(void* p, int target, uint32_t outputs)
 {
     const drevTimerRec* timer = static_cast<const drevTimerRec*>(p);
     if (!timer)
@@ -109,7 +111,7 @@ void SendTimer(void* p, int target, uint32_t outputs)
     drevNetMsg_Send(w.msg, target, outputs, 1);
 }
 
-void SendPalEffects(int target, uint32_t outputs)
+void drevNetWorld_SendPalEffects(int target, uint32_t outputs)
 {
     const stdPalEffectsState& s = stdPalEffects_state;
     drevNetWriter w(DREVNETMSG_PALEFFECTS);
@@ -136,7 +138,7 @@ void SendPalEffects(int target, uint32_t outputs)
     drevNetMsg_Send(w.msg, target, outputs, 1);
 }
 
-void SendPuppetState(drevThingRec* thing, int target, uint32_t outputs)
+void drevNetWorld_SendPuppetState(drevThingRec* thing, int target, uint32_t outputs)
 {
     if (!thing || !thing->renderObj.puppet)
         return;
@@ -164,6 +166,8 @@ void SendPuppetState(drevThingRec* thing, int target, uint32_t outputs)
     drevNetMsg_Send(w.msg, target, outputs, 1);
 }
 
+namespace {
+
 // The six cameras of the record are the slots other than the empty one.
 constexpr int kNumCameras = 6;
 int CameraSlot(int number) { return number < DREVCAMERA_EMPTY_SLOT ? number : number + 1; }
@@ -171,7 +175,9 @@ constexpr float kDefaultFov = 90.0f;
 
 uint32_t FocusIndex(const drevThingRec* thing) { return thing ? (uint32_t)thing->index : 0xFFFFFFFFu; }
 
-void SendCameraState(int target, uint32_t outputs)
+} // namespace
+
+void drevNetWorld_SendCameraState(int target, uint32_t outputs)
 {
     int current = 0;
     for (int i = 0; i < kNumCameras; i++)
@@ -196,6 +202,8 @@ void SendCameraState(int target, uint32_t outputs)
     w.S16(-1);
     drevNetMsg_Send(w.msg, target, outputs, 1);
 }
+
+namespace {
 
 constexpr uint32_t kAnimThing = DREVANIM_THING | DREVANIM_THING_LIGHT;
 
@@ -597,10 +605,3 @@ void drevNetWorld_SendAnim(drevAnimSlot* slot, int target, uint32_t outputs)
 {
     drevNetWorld_calls.sendAnim(slot, target, outputs);
 }
-void drevNetWorld_SendPuppetState(drevThingRec* thing, int target, uint32_t outputs)
-{
-    SendPuppetState(thing, target, outputs);
-}
-void drevNetWorld_SendTimer(void* timer, int target, uint32_t outputs) { SendTimer(timer, target, outputs); }
-void drevNetWorld_SendCameraState(int target, uint32_t outputs) { SendCameraState(target, outputs); }
-void drevNetWorld_SendPalEffects(int target, uint32_t outputs) { SendPalEffects(target, outputs); }

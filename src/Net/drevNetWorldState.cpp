@@ -44,7 +44,9 @@ uint32_t InstinctCount(const drevAIClassRec* aiClass)
                                                                     : (uint32_t)DREVAI_ACTOR_INSTINCTS;
 }
 
-void SendAIState(drevAIActor* actor, int target, uint32_t outputs)
+} // namespace
+
+void drevNetWorld_SendAIState(drevAIActor* actor, int target, uint32_t outputs)
 {
     if (!actor || !actor->thing || !actor->aiClass)
         return;
@@ -86,8 +88,6 @@ void SendAIState(drevAIActor* actor, int target, uint32_t outputs)
         return; // more frame points than a record holds: nothing half-written goes out
     drevNetMsg_Send(w.msg, target, outputs, 1);
 }
-
-} // namespace
 
 int drevNetWorld_HandleAIState(drevNetMsgRec* msg)
 {
@@ -169,9 +169,7 @@ int drevNetWorld_HandleAIState(drevNetMsgRec* msg)
 
 // ---- 16: one inventory bin -----------------------------------------------------------
 
-namespace {
-
-void SendBin(drevThingRec* thing, int bin, int target, uint32_t outputs)
+void drevNetWorld_SendBin(drevThingRec* thing, int bin, int target, uint32_t outputs)
 {
     if (!thing || (thing->type != DREVTHING_ACTOR && thing->type != DREVTHING_PLAYER))
         return;
@@ -189,8 +187,6 @@ void SendBin(drevThingRec* thing, int bin, int target, uint32_t outputs)
     w.F32(s->nextRepeatTime);
     drevNetMsg_Send(w.msg, target, outputs, 1);
 }
-
-} // namespace
 
 int drevNetWorld_HandleBin(drevNetMsgRec* msg)
 {
@@ -243,7 +239,9 @@ struct EngineState {
     drevAIAlignmentPriority aPriorities[DREVAI_NUM_PRIORITIES];
 };
 
-void SendMusicState(int target, uint32_t outputs)
+} // namespace
+
+void drevNetWorld_SendMusicState(int target, uint32_t outputs)
 {
     drevNetWriter w(DREVNETMSG_MUSICSTATE);
     w.S32(CogIndex32(drevCog_masterCog));
@@ -294,6 +292,8 @@ void SendMusicState(int target, uint32_t outputs)
     }
     drevNetMsg_Send(w.msg, target, outputs, 1);
 }
+
+namespace {
 
 bool ReadEngineState(stdByteReader& r, EngineState& s)
 {
@@ -411,10 +411,3 @@ int drevNetWorld_HandleMusicState(drevNetMsgRec* msg)
     StoreEngineState(s);
     return 1;
 }
-
-void drevNetWorld_SendAIState(drevAIActor* actor, int target, uint32_t outputs) { SendAIState(actor, target, outputs); }
-void drevNetWorld_SendBin(drevThingRec* thing, int bin, int target, uint32_t outputs)
-{
-    SendBin(thing, bin, target, outputs);
-}
-void drevNetWorld_SendMusicState(int target, uint32_t outputs) { SendMusicState(target, outputs); }

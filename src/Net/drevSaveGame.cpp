@@ -175,8 +175,10 @@ int RequestLoad(const char* fileName, int bRespawn, int bAnnounce)
     return 1;
 }
 
-void SetHooks(drevSaveGameHook saveExtra, drevSaveGameHook loadBegin, drevSaveGameHook loadEnd,
-              drevSaveGameHook saveHeader, drevSaveGameHeaderHook loadHeader)
+} // namespace
+
+void drevSaveGame_SetHooks(drevSaveGameHook saveExtra, drevSaveGameHook loadBegin, drevSaveGameHook loadEnd,
+                           drevSaveGameHook saveHeader, drevSaveGameHeaderHook loadHeader)
 {
     gSaveExtra = saveExtra;
     gLoadBegin = loadBegin;
@@ -184,6 +186,8 @@ void SetHooks(drevSaveGameHook saveExtra, drevSaveGameHook loadBegin, drevSaveGa
     gSaveHeader = saveHeader;
     gLoadHeader = loadHeader;
 }
+
+namespace {
 
 // ---------------------------------------------------------------- writing
 
@@ -208,7 +212,9 @@ bool WriteBytes(stdFile_t f, const stdByteWriter& w)
     return stdPlatform_pHS->fileWrite(f, w.bytes.data(), w.bytes.size()) == w.bytes.size();
 }
 
-int WriteState(uint32_t outputs)
+} // namespace
+
+int drevSaveGame_WriteState(uint32_t outputs)
 {
     if (!(outputs & drevNetMsg_outputMask))
         return 0;
@@ -283,6 +289,8 @@ int WriteState(uint32_t outputs)
     drevNetWorld_SendMusicState(0, outputs);
     return 1;
 }
+
+namespace {
 
 bool WriteFile(stdFile_t f)
 {
@@ -514,7 +522,9 @@ bool LoadBody(stdFile_t f, drevSaveHeader& header, uint32_t* clockMs)
     return LoadRecords(f);
 }
 
-int Load(const char* path)
+} // namespace
+
+int drevSaveGame_Load(const char* path)
 {
     stdFile_t f = path ? stdPlatform_pHS->fileOpen(path, "rb") : 0;
     if (!f) {
@@ -551,6 +561,8 @@ int Load(const char* path)
     return 1;
 }
 
+namespace {
+
 int ProcessPending()
 {
     const int op = gPending;
@@ -581,13 +593,6 @@ void CloseLevel()
 
 } // namespace
 
-void drevSaveGame_SetHooks(drevSaveGameHook saveExtra, drevSaveGameHook loadBegin, drevSaveGameHook loadEnd,
-                           drevSaveGameHook saveHeader, drevSaveGameHeaderHook loadHeader)
-{
-    SetHooks(saveExtra, loadBegin, loadEnd, saveHeader, loadHeader);
-}
-int drevSaveGame_WriteState(uint32_t outputs) { return WriteState(outputs); }
-int drevSaveGame_Load(const char* path) { return Load(path); }
 constexpr drevSaveGameCalls drevSaveGame_defaultCalls = {
     .processPending = ProcessPending,
     .requestSave = RequestSave,

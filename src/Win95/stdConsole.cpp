@@ -32,7 +32,9 @@ const uint8_t kTopRight[2][2] = {{191, 183}, {184, 187}};
 const uint8_t kBottomLeft[2][2] = {{192, 211}, {212, 200}};
 const uint8_t kBottomRight[2][2] = {{217, 189}, {190, 188}};
 
-void UseAttribute(uint16_t attribute)
+} // namespace
+
+void stdConsole_SetAttribute(uint16_t attribute)
 {
     if (attribute != gState.current) {
         platConsole_SetAttribute(attribute);
@@ -40,10 +42,12 @@ void UseAttribute(uint16_t attribute)
     }
 }
 
+namespace {
+
 void WriteAt(int column, int row, const char* text, size_t length, uint16_t attribute)
 {
     platConsole_SetCursorPos(column, row);
-    UseAttribute(attribute);
+    stdConsole_SetAttribute(attribute);
     platConsole_Write(text, length);
 }
 
@@ -79,9 +83,9 @@ int stdConsole_Startup(const char* title, uint16_t attribute, int minimise)
     gState.current = platConsole_GetAttribute();
     platConsole_SetCursorInfo(8, true);
     // Blanks in the background alone; the colours of the cells stay.
-    UseAttribute(attribute & 0xF0);
+    stdConsole_SetAttribute(attribute & 0xF0);
     platConsole_FillCharacters(' ', 0, 0, STDCONSOLE_COLUMNS * STDCONSOLE_ROWS);
-    UseAttribute(attribute);
+    stdConsole_SetAttribute(attribute);
     if (minimise)
         platConsole_Minimize();
     return 1;
@@ -95,21 +99,21 @@ void stdConsole_Shutdown()
 
 void stdConsole_Print(const char* text, uint16_t attribute)
 {
-    UseAttribute(attribute);
+    stdConsole_SetAttribute(attribute);
     platConsole_Write(text, strlen(text));
 }
 
 void stdConsole_PutChar(char c, uint16_t attribute)
 {
-    UseAttribute(attribute);
+    stdConsole_SetAttribute(attribute);
     platConsole_Write(&c, 1);
 }
 
 void stdConsole_Clear()
 {
-    UseAttribute(gState.defaultAttribute & 0xF0);
+    stdConsole_SetAttribute(gState.defaultAttribute & 0xF0);
     platConsole_FillCharacters(' ', 0, 0, STDCONSOLE_COLUMNS * STDCONSOLE_ROWS);
-    UseAttribute(gState.defaultAttribute);
+    stdConsole_SetAttribute(gState.defaultAttribute);
 }
 
 void stdConsole_ClearLine(int row)
@@ -141,8 +145,6 @@ int stdConsole_SetDefaultAttribute(uint16_t attribute)
     gState.defaultAttribute = attribute;
     return 1;
 }
-
-void stdConsole_SetAttribute(uint16_t attribute) { UseAttribute(attribute); }
 
 void stdConsole_FlushInput() { platConsole_FlushInput(); }
 

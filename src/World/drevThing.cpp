@@ -178,18 +178,12 @@ void drevThing_RebuildFreeList()
 
 int drevThing_NumFree() { return drevThing_numFree; }
 
-namespace {
-
-uint32_t drevThing_NextSerial()
+uint32_t drevThing_TakeSerial()
 {
     uint32_t serial = drevThing_serialCounter;
     drevThing_serialCounter = serial == 0xFFFFFFFFu ? 1 : serial + 1;
     return serial;
 }
-
-} // namespace
-
-uint32_t drevThing_TakeSerial() { return drevThing_NextSerial(); }
 
 namespace {
 
@@ -229,7 +223,7 @@ drevThingRec* drevThing_AllocIndex(int type)
     thing->index = index;
     thing->type = type;
     thing->netId = drevThing_NextNetId();
-    thing->serial = drevThing_NextSerial();
+    thing->serial = drevThing_TakeSerial();
     return thing;
 }
 

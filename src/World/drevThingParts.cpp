@@ -16,9 +16,7 @@
 
 using Token = const stdTextFileArg*;
 
-namespace {
-
-int drevThingParts_Particle(Token t, drevThingRec* thing, int id)
+int drevParticle_ParseParam(Token t, drevThingRec* thing, int id)
 {
     drevThingParticle* p = &thing->particle;
     switch (id) {
@@ -53,11 +51,4 @@ int drevThingParts_Particle(Token t, drevThingRec* thing, int id)
     default:
         return 0;
     }
-}
-
-} // namespace
-
-int drevParticle_ParseParam(const stdTextFileArg* token, drevThingRec* thing, int paramId)
-{
-    return drevThingParts_Particle(token, thing, paramId);
 }
