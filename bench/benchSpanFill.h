@@ -5,6 +5,7 @@
 #pragma once
 #include "Render/rendCamera.h"
 #include "Render/rendCanvas.h"
+#include "Raster/rendSpanFace.h"
 #include "Render/rendRasterTables.h"
 #include "benchSupport.h"
 
@@ -90,6 +91,28 @@ void benchSpanFill_PerspSteps(FaceState& fs, float dInvZ, float dUOverZ, float d
     fs.dInvZdX16 = 16.0f * fs.dInvZdX;
     fs.dUOverZdX16 = 16.0f * fs.dUOverZdX;
     fs.dVOverZdX16 = 16.0f * fs.dVOverZdX;
+}
+
+// The same level and gradients in the span-buffer path's face state.
+inline void benchSpanFill_TextureLevel(rendSpanBufFaceState& fs, const uint8_t* texels)
+{
+    fs.texels = texels;
+    fs.mipRowLength = 64;
+    fs.mipWidthShift = 6;
+    fs.uMask = 63u << 16;
+    fs.vMask = 63u << 6;
+    fs.mipLevel = 0;
+    fs.uBias = 0x8000;
+    fs.vBias = 0x8000;
+}
+inline void benchSpanFill_PerspSteps(rendSpanBufFaceState& fs, float dInvZ, float dUOverZ, float dVOverZ)
+{
+    fs.dInvZdx = dInvZ;
+    fs.dUZdx = dUOverZ;
+    fs.dVZdx = dVOverZ;
+    fs.invZdx16 = 16.0f * fs.dInvZdx;
+    fs.uZdx16 = 16.0f * fs.dUZdx;
+    fs.vZdx16 = 16.0f * fs.dVZdx;
 }
 
 // The affine walk of row y: u and v start at y * 0x1234 and y * 0x8765 and

@@ -25,21 +25,9 @@ struct BenchWorld : benchSpanTargets {
     {
         AttachDepth();
         rendSpanBufFaceState& fs = rendRasterSpanBuf_faceState;
-        fs.texels = texels.data();
-        fs.mipRowLength = 64;
-        fs.mipWidthShift = 6;
-        fs.uMask = 63u << 16;
-        fs.vMask = 63u << 6;
-        fs.mipLevel = 0;
-        fs.uBias = 0x8000;
-        fs.vBias = 0x8000;
+        benchSpanFill_TextureLevel(fs, texels.data());
+        benchSpanFill_PerspSteps(fs, 0.0001f, 0.03f, -0.01f);
         fs.depthStep = -7;
-        fs.dInvZdx = 0.0001f;
-        fs.dUZdx = 0.03f;
-        fs.dVZdx = -0.01f;
-        fs.invZdx16 = 16.0f * fs.dInvZdx;
-        fs.uZdx16 = 16.0f * fs.dUZdx;
-        fs.vZdx16 = 16.0f * fs.dVZdx;
     }
 };
 

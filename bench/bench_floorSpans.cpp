@@ -148,35 +148,12 @@ const char* const kPathNames[] = {"direct 8-bit", "span-buffer 8-bit", "span-buf
 void Publish(const FloorFace& f)
 {
     const FloorWorld& w = World();
-    rendNoZFaceState& nz = rendRasterNoZ_faceState;
-    nz.pTexels = w.texels.data();
-    nz.texPitch = 64;
-    nz.texShift = 6;
-    nz.uMask = 63u << 16;
-    nz.vMask = 63u << 6;
-    nz.mipLevel = 0;
-    nz.uBias = nz.vBias = 0x8000;
-    nz.dInvZdX = f.dInvZdx;
-    nz.dUOverZdX = f.dUZdx;
-    nz.dVOverZdX = f.dVZdx;
-    nz.dInvZdX16 = 16.0f * f.dInvZdx;
-    nz.dUOverZdX16 = 16.0f * f.dUZdx;
-    nz.dVOverZdX16 = 16.0f * f.dVZdx;
+    benchSpanFill_TextureLevel(rendRasterNoZ_faceState, w.texels.data());
+    benchSpanFill_PerspSteps(rendRasterNoZ_faceState, f.dInvZdx, f.dUZdx, f.dVZdx);
     rendSpanBufFaceState& sb = rendRasterSpanBuf_faceState;
-    sb.texels = w.texels.data();
-    sb.mipRowLength = 64;
-    sb.mipWidthShift = 6;
-    sb.uMask = 63u << 16;
-    sb.vMask = 63u << 6;
-    sb.mipLevel = 0;
-    sb.uBias = sb.vBias = 0x8000;
+    benchSpanFill_TextureLevel(sb, w.texels.data());
+    benchSpanFill_PerspSteps(sb, f.dInvZdx, f.dUZdx, f.dVZdx);
     sb.lightRow16 = w.light16.data() + 63 * 256;
-    sb.dInvZdx = f.dInvZdx;
-    sb.dUZdx = f.dUZdx;
-    sb.dVZdx = f.dVZdx;
-    sb.invZdx16 = 16.0f * f.dInvZdx;
-    sb.uZdx16 = 16.0f * f.dUZdx;
-    sb.vZdx16 = 16.0f * f.dVZdx;
 }
 
 void DrawFloor(const Floor& floor, Path path)
