@@ -257,7 +257,9 @@ int qxMainState_Advance(int start, int branch)
     qxEpisodeEntry* previous = qxMainState_Entry(s->previousEntry);
     qxEpisodeEntry* next = qxMainState_Entry(s->nextEntry);
     if (!next) {
-        if (previous && previous->gotoA == -1) {
+        // A session's game ends on the main menu, where the level's leave
+        // leaves the session; the credits end a single-player episode.
+        if (previous && previous->gotoA == -1 && !qxMainState_calls.isMultiplayer()) {
             qxMainState_Request(QXSTATE_CREDITS);
             return 1;
         }

@@ -350,11 +350,13 @@ void drevMulti_ReportResults()
         w.U32(drevMulti_modeFlags);
         for (int32_t score : drevMulti_aTeamScores)
             w.U32((uint32_t)score);
+        // Reported after the level's close, which leaves the player count 0:
+        // the slots still hold who played and their scores.
         int used = 0;
-        for (int n = 0; n < drevPlayer_numPlayers && n < DREVPLAYER_MAX; n++)
+        for (int n = 0; n < DREVPLAYER_MAX; n++)
             used += InUse(n);
         w.U16((uint16_t)used);
-        for (int n = 0; n < drevPlayer_numPlayers && n < DREVPLAYER_MAX; n++) {
+        for (int n = 0; n < DREVPLAYER_MAX; n++) {
             const drevPlayerRec& p = drevPlayer_aPlayers[n];
             if (!InUse(n))
                 continue;
@@ -482,6 +484,9 @@ bool MaySpeakAs(const drevNetMsgRec* msg, int32_t sender)
 
 int drevMulti_HandleChat(drevNetMsgRec* msg)
 {
+    // A joining machine keeps what strangers send; their lines are not shown.
+    if (msg->sender != drevNetMsg_HostNetId() && drevMulti_FindPlayerByNetId(msg->sender) < 0)
+        return drevNet_Refuse(msg, "chat from a machine that has not joined");
     stdByteReader r = drevNet_Reader(msg);
     const int16_t count = r.S16();
     if (!r.Ok() || count < 0 || count > DREVPLAYER_MAX)
@@ -658,6 +663,10 @@ int drevMulti_HandlePlayerList(drevNetMsgRec* msg)
         if (!name || !memchr(name, 0, 16))
             return drevNet_Refuse(msg, "player name not terminated");
         memcpy(e.name, name, 16);
+        char16_t wide[16];
+        stdUtil_CharToWide(wide, e.name, 16);
+        if (!drevMulti_IsPrintableName(wide, 16))
+            return drevNet_Refuse(msg, "player name with control characters");
         e.team = r.U8();
         e.kills = r.S16();
         e.killed = r.S16();
@@ -860,6 +869,7 @@ int32_t drevMulti_aTeamScores[5] = {};
 uint32_t drevMulti_timeLimitMs = 0;
 void drevMulti_StopEnumSessions() { stdNet_StopEnumSessions(); }
 void drevMulti_StartGame() { StartGame(); }
+int drevMulti_InSession() { return S.bActive && S.bSessionOpen; }
 void drevMulti_SetJoinHook(drevMultiJoinHook hook) { S.joinHook = hook; }
 constexpr drevMultiCalls drevMulti_defaultCalls = {
     .setupLevel = StartGame,
