@@ -634,6 +634,7 @@ std::vector<std::string> genDemo_WordKeys()
             "GUINET_PASSWORD", "GUI_RANKLABEL", "GUI_TEAMMODE", "GUI_TEXTURE", "GUISOUND_WARNING",
             "HUD_TEAMNAME", "HUD_TEAMPLAYERS", "HUD_TEAMSCORE", "JUMP", "TURN", "TALK", "GUI_EDIT",
             "GUI_SENSITIVITY_TEXT", "GUI_MULTIPLAYER_SCORE", "GUI_8", "GUI_16", "GUI_24", "GUI_STARS_EARNED",
+            "GUI_LOAD_CHARACTER",
             // Keyboard keys, joystick and mouse inputs are named by their keys.
             "DIK_", "KEY_", "AXIS_"};
 }
