@@ -82,6 +82,10 @@ int drevMulti_Startup()
 
 void drevMulti_Shutdown()
 {
+    // A program that ends in a session leaves it as a game's leave does: the
+    // others hear that its player is gone, not only that the session is.
+    if (S.bSessionOpen)
+        drevMulti_CloseSession();
     if (S.bTransportStarted)
         stdNet_Shutdown();
     S.bTransportStarted = 0;
