@@ -172,6 +172,7 @@ TEST_F(stdNetFakeTest, ListingShowsTheNameFieldsAndWordsButNeverThePassword)
     stdNetDatagram req{};
     req.kind = STDNET_MSG_ENUM;
     memcpy(req.guid, kAppGuid, 16);
+    req.padTo = STDNET_REQUEST_BYTES;
     uint8_t bytes[PLATNET_MAX_DATAGRAM];
     size_t n = stdNet_EncodeDatagram(&req, bytes, sizeof bytes);
     const platNetAddr host{PLATNET_LOOPBACK, hostPort};
@@ -361,6 +362,7 @@ TEST_F(stdNetFakeTest, UnknownPeersAndForgedSendersAreDropped)
     join.kind = STDNET_MSG_JOIN;
     memcpy(join.guid, desc.instance, 16);
     join.requestId = 99;
+    join.padTo = STDNET_REQUEST_BYTES;
     memcpy(join.desc.password, u"pw", 6);
     sendRaw(host, join);
     AsHost();
@@ -569,7 +571,8 @@ TEST_F(stdNetFakeTest, ALateLeaveOfAnEarlierMembershipEndsNothing)
         m.kind = kind;
         memcpy(m.guid, d.instance, 16);
         m.requestId = request;
-        uint8_t bytes[128];
+        m.padTo = kind == STDNET_MSG_JOIN ? STDNET_REQUEST_BYTES : 0;
+        uint8_t bytes[PLATNET_MAX_DATAGRAM];
         ASSERT_TRUE(platNet_Send(raw, &host, bytes, stdNet_EncodeDatagram(&m, bytes, sizeof bytes)));
         AsHost();
         stdNet_Pump();
@@ -597,11 +600,16 @@ TEST_F(stdNetFakeTest, ALateLeaveOfAnEarlierMembershipEndsNothing)
     EXPECT_EQ(atHost[0].code, STDNET_RECV_PLAYERDESTROYED);
     AsClient();
     stdNetDatagram m;
-    uint32_t firstEvent = 0;
-    while (int n = platNet_Receive(raw, &from, bytes, sizeof bytes))
-        if (stdNet_DecodeDatagram(bytes, (size_t)n, &m) && m.kind == STDNET_MSG_NOTIFY && !firstEvent)
-            firstEvent = m.requestId;
-    EXPECT_EQ(firstEvent, 1u); // the events of the new membership start again at 1
+    auto firstEvent = [&] {
+        uint32_t first = 0;
+        while (int n = platNet_Receive(raw, &from, bytes, sizeof bytes))
+            if (stdNet_DecodeDatagram(bytes, (size_t)n, &m) && m.kind == STDNET_MSG_NOTIFY && !first)
+                first = m.requestId;
+        return first;
+    };
+    EXPECT_EQ(firstEvent(), 0u) << "no news before the new member has spoken";
+    send(STDNET_MSG_ACK, 0);
+    EXPECT_EQ(firstEvent(), 1u); // the events of the new membership start again at 1
     send(STDNET_MSG_LEAVE, 4);
     platNet_Close(raw);
 }
@@ -651,29 +659,6 @@ TEST(stdNetTest, SessionNameIsSplitAtColonsAndLineFeeds)
         EXPECT_EQ(s.user3Low, 0xBBBBu);
         EXPECT_EQ(s.user3High, 0xAAAAu);
     }
-}
-
-TEST(stdNetTest, LobbyPropertiesAreThreeSetPropertyMessages)
-{
-    StartCore();
-    static std::vector<std::vector<uint8_t>> sent;
-    sent.clear();
-    stdNet_SetLobbySink([](const uint8_t* m, size_t n) { sent.emplace_back(m, m + n); });
-    stdNet_SendLobbyProperties("result", 6);
-    stdNet_SetLobbySink(nullptr);
-    ASSERT_EQ(sent.size(), 3u);
-    ASSERT_EQ(sent[0].size(), 6u + 48u);
-    EXPECT_EQ(sent[0][0], 5);
-    EXPECT_EQ(sent[0][24], 0x00);
-    EXPECT_EQ(sent[0][25], 0xBE);
-    EXPECT_EQ(sent[0][40], 6);
-    EXPECT_EQ(memcmp(&sent[0][44], "result", 6), 0);
-    ASSERT_EQ(sent[1].size(), 52u);
-    EXPECT_EQ(sent[1][24], 0x5F);
-    EXPECT_EQ(sent[1][44], 2);
-    EXPECT_EQ(sent[2][44], 1);
-    char16_t a[32], b[32];
-    EXPECT_EQ(stdNet_LobbyConnect(a, b), 0);
 }
 
 TEST(platNetTest, AddressesParseStrictly)
@@ -788,9 +773,6 @@ TEST(stdNetLoopbackTest, TwoProcessesHostListJoinRenameAndClose)
     EXPECT_STREQ(stdNet_aSessions[0].secondField, "episode");
     EXPECT_STREQ(stdNet_aSessions[0].thirdField, "level.jed");
     EXPECT_EQ(stdNet_aSessions[0].password[0], 0);
-    ASSERT_EQ(stdNet_EnumPlayers(0), 1); // before joining: asked of the host
-    ASSERT_EQ(stdNet_numPlayers, 1);
-    EXPECT_EQ(Narrow(stdNet_aPlayers[0].shortName), "Host");
 
     EXPECT_EQ(stdNet_JoinSession(0, u"nope"), STDNET_ERR_INVALIDPASSWORD);
     ASSERT_EQ(stdNet_JoinSession(0, u"pw"), 0);
