@@ -771,13 +771,13 @@ TEST_F(stdNetFakeTest, PlayerlessJoinsFromManyPortsLockNoPlayerOut)
         ASSERT_TRUE(flood.back()->Answer(STDNET_MSG_JOINREPLY, &reply));
         ASSERT_EQ(reply.result, 0);
     }
-    HostTurn(2000); // events would be sent again by now
-    EXPECT_TRUE(flood[5]->Replies().empty()) << "nothing to an address that has not spoken";
     ASSERT_EQ(stdNet_EnumSessions(0, nullptr), 0);
     ASSERT_EQ(stdNet_numSessions, 1);
     EXPECT_EQ(stdNet_aSessions[0].numPlayers, 1);
 
     Join(u"");
+    HostTurn(2000); // news of the new player would be sent again by now
+    EXPECT_TRUE(flood[5]->Replies().empty()) << "nothing to an address that has not spoken";
     Stranger late;
     late.Send(hostPort, STDNET_MSG_JOIN, instance, 1, STDNET_REQUEST_BYTES);
     HostTurn();
