@@ -8,12 +8,16 @@
 #include "Net/drevNetWorld.h"
 #include "World/drevSector.h"
 #include "World/drevSurface.h"
+#include "Platform/platNet.h"
 #include "Win95/stdNet.h"
 #include "World/drevThing.h"
+#include "genCore.h"
 #include "netTestUtil.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <tuple>
@@ -359,15 +363,48 @@ TEST_F(MultiTest, TheResultsReportedAfterTheLevelsCloseNameEveryoneWhoPlayed)
     drevPlayer_aPlayers[1].score = 3;
     drevPlayer_aPlayers[0].killed = 3;
     drevPlayer_aPlayers[0].score = 0;
-    drevMain_CloseLevel();
-    ASSERT_EQ(drevPlayer_numPlayers, 0);
-    static std::vector<std::vector<uint8_t>> reported;
-    reported.clear();
-    stdNet_SetLobbySink([](const uint8_t* m, size_t n) { reported.emplace_back(m, m + n); });
-    drevMulti_ReportResults();
-    stdNet_SetLobbySink(nullptr);
-    ASSERT_EQ(reported.size(), 3u);
-    stdByteReader r(reported[0].data(), reported[0].size());
+    // A lobby's host whose results go to a file, on the fake network, in a
+    // transport of its own.
+    const std::string results = genCore_TempDir("results") + "/results.bin";
+    struct OwnTransport {
+        stdNetState* state = stdNet_NewState();
+        OwnTransport()
+        {
+            platNet_FakeEnable(true);
+            stdNet_SwapState(state);
+            stdNet_Startup();
+        }
+        ~OwnTransport()
+        {
+            stdNet_Shutdown();
+            stdNet_SwapState(state);
+            stdNet_FreeState(state);
+            platNet_FakeEnable(false);
+        }
+    };
+    std::string bytes;
+    {
+        OwnTransport lobbyTransport;
+        const std::vector<std::pair<const char*, std::string>> lobby = {
+            {"VARKHOLLOW_LOBBY", "host"},       {"VARKHOLLOW_LOBBY_PLAYER", "Ash"},
+            {"VARKHOLLOW_LOBBY_SESSION", "Duel"}, {"VARKHOLLOW_LOBBY_PORT", "24001"},
+            {"VARKHOLLOW_LOBBY_RESULTS", results}};
+        for (const auto& [name, value] : lobby)
+            setenv(name, value.c_str(), 1);
+        char16_t session[STDNET_SESSION_NAME_CHARS], player[STDNET_NAME_CHARS];
+        const int role = stdNet_LobbyConnect(session, player);
+        for (const auto& entry : lobby)
+            unsetenv(entry.first);
+        ASSERT_EQ(role, 1) << stdNet_LobbyError();
+
+        drevMain_CloseLevel();
+        ASSERT_EQ(drevPlayer_numPlayers, 0);
+        drevMulti_ReportResults();
+    }
+    std::ifstream file(results, std::ios::binary);
+    bytes.assign((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::filesystem::remove_all(std::filesystem::path(results).parent_path());
+    stdByteReader r((const uint8_t*)bytes.data(), bytes.size());
     r.Skip(4 + 4 + 16 + 16);
     const uint32_t size = r.U32();
     EXPECT_EQ(size, 4u + 20 + 2 + 2 * (64 + 12));
