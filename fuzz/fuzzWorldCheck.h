@@ -61,3 +61,25 @@ inline void fuzzWorld_Check(const drevWorldRec* world)
     if (drevPlayer_pLocalThing && !fuzzWorld_HoldsThing(world, drevPlayer_pLocalThing))
         __builtin_trap();
 }
+
+// The thing pool of a world that runs: every slot knows its index, a live
+// thing's sector (when it has one) belongs to the world, a path thing has
+// its frames, and the free slots are what the pool counts.
+inline void fuzzWorld_CheckThingPool(const drevWorldRec* world)
+{
+    int live = 0;
+    for (int i = 0; i < world->numThings; i++) {
+        const drevThingRec& t = world->aThings[i];
+        if (t.index != i)
+            __builtin_trap();
+        if (t.type == DREVTHING_FREE)
+            continue;
+        live++;
+        if (t.sector && (t.sector < world->aSectors || t.sector >= world->aSectors + world->numSectors))
+            __builtin_trap();
+        if (t.moveType == DREVTHING_MOVE_PATH && t.path.numFrames && !t.path.aFrames)
+            __builtin_trap();
+    }
+    if (live + drevThing_NumFree() != world->numThings)
+        __builtin_trap();
+}
