@@ -262,14 +262,18 @@ TEST_F(MultiTest, ChatRecordsOutsideTheirLimitsAreRefused)
     }
 }
 
-// A line carries the name of the player whose machine sent it, or none; the host alone may speak for another player.
+// A line carries the name of the player whose machine sent it, or none; the
+// host alone may speak for another player, and a machine that never joined
+// (whose messages a joining machine still takes in) not at all.
 TEST_F(MultiTest, AChatUnderAnotherPlayersNumberIsTakenFromTheHostAlone)
 {
     const struct {
         const char* what;
         int hostNetId;   // this machine is 100 (player 0), the other one 101 (player 1)
-        int32_t sender;  // the number in the record, which 101 sends
+        int32_t sender;  // the number in the record
         const char* shown; // null: refused
+        int from = 101;
+        const char* why = "another player";
     } cases[] = {
         {"a client as itself", 100, 1, "Birch_SAYS_hi"},
         {"a client as nobody", 100, -1, "hi"},
@@ -277,22 +281,25 @@ TEST_F(MultiTest, AChatUnderAnotherPlayersNumberIsTakenFromTheHostAlone)
         {"a client as a number no one has", 100, 7, nullptr},
         {"the host as itself", 101, 1, "Birch_SAYS_hi"},
         {"the host for this machine's player", 101, 0, "Ash_SAYS_hi"},
+        {"a stranger as nobody", 101, -1, nullptr, 999, "has not joined"},
     };
+    drevGameState[DREVGAME_SESSION] |= DREVGAME_JOINING;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         gNet.hostNetId = c.hostNetId;
         gShown.clear();
         gLog.clear();
-        Deliver(101, DREVNETMSG_CHAT, 0, Chat("hi", c.sender));
+        Deliver(c.from, DREVNETMSG_CHAT, 0, Chat("hi", c.sender));
         drevNetMsg_ProcessIncoming();
         if (c.shown) {
             EXPECT_EQ(gShown, std::vector<std::string>{c.shown});
         } else {
             EXPECT_TRUE(gShown.empty()) << ::testing::PrintToString(gShown);
             ASSERT_EQ(gLog.size(), 1u);
-            EXPECT_NE(gLog[0].find("another player"), std::string::npos) << gLog[0];
+            EXPECT_NE(gLog[0].find(c.why), std::string::npos) << gLog[0];
         }
     }
+    drevGameState[DREVGAME_SESSION] &= ~DREVGAME_JOINING;
 }
 
 TEST_F(MultiTest, AChatOf200CharactersArrivesCutTo127)
