@@ -192,21 +192,10 @@ struct StrangerTest : EngineFixture, netTwoMachines {
         memset(drevPlayer_aPlayers[n].name, 0, sizeof drevPlayer_aPlayers[n].name);
         memcpy(drevPlayer_aPlayers[n].name, name, std::char_traits<char16_t>::length(name) * 2);
     }
-    // Both machines run a while; Birch's machine acknowledges what it hears.
-    void Settle(int rounds = 10)
-    {
-        for (int i = 0; i < rounds; i++) {
-            gNow += 50;
-            AsHost();
-            stdNet_Pump();
-            AsClient();
-            stdNet_Pump();
-        }
-    }
     // The host's game takes in what came (each transport event ends one receive loop).
     void HostTurn(uint32_t ms = 50)
     {
-        Settle();
+        Settle(10);
         gNow += ms;
         AsHost();
         for (int i = 0; i < 8; i++)
