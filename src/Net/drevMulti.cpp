@@ -121,6 +121,9 @@ void CloseConnection()
 {
     if (S.bSessionOpen)
         drevMulti_CloseSession();
+    // Sessions a search found over this connection are gone with it: the next
+    // game list starts from a new search, not from a game that has ended.
+    stdNet_StopEnumSessions();
     stdNet_Disconnect();
     S.bConnectionOpen = 0;
 }

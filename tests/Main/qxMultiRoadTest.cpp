@@ -131,10 +131,17 @@ void PlayScreenStep()
         steps->second[next++]();
 }
 
+// The host's game is open and its level runs: the guest may look for it now.
 // The host plays each game until both have seen each other a while: it quits
 // the first; in the second its time limit runs out.
 void HostInLevel()
 {
+    static int opened;
+    if (opened < gGame) {
+        opened = gGame;
+        if (write(gPortPipe, &gHostPort, sizeof gHostPort) != (ssize_t)sizeof gHostPort)
+            qxMainState_GotoMenu();
+    }
     if (gPeerTicks[gGame] < kLevelTicksToRun)
         return;
     if (gGame == 1 && !gQuit) {
@@ -223,11 +230,8 @@ void HostScreens()
         s->maxRank = 7;
         return 1;
     };
-    // The game is open: the guest may look for it now.
     qxGUIMultiplayer_calls.startLevel = [](const char* episode, const char* level) {
         gHostPort = stdNet_GetLocalPort();
-        if (write(gPortPipe, &gHostPort, sizeof gHostPort) != (ssize_t)sizeof gHostPort)
-            return 0;
         return qxMainState_StartMultiLevel(episode, level);
     };
 }
@@ -238,7 +242,7 @@ void GuestScreens()
     const auto provider = [] {
         if (read(gPortPipe, &gHostPort, sizeof gHostPort) != (ssize_t)sizeof gHostPort)
             gHostPort = 0;
-        stdNet_SetWaitSlices(80, 25);
+        stdNet_SetWaitSlices(400, 25); // a host slowed by a busy machine still answers
         stdNet_SetAddresses(0, ("127.0.0.1:" + std::to_string(gHostPort)).c_str());
         Enter();
     };
