@@ -192,7 +192,9 @@ protected:
         oldOpen = drevMain_bLevelOpen;
         oldLocal = drevPlayer_pLocal;
         drevPlayer_pLocal = &drevPlayer_aPlayers[drevPlayer_localNum];
+        // The profile in use; a level's start gives the local player its name.
         std::u16string name = u"tester";
+        std::copy(name.begin(), name.end() + 1, qxGUI_aPlayerName);
         std::copy(name.begin(), name.end() + 1, drevPlayer_aPlayers[drevPlayer_localNum].name);
         g_save = SaveSpy {};
         g_runs.clear();
@@ -399,6 +401,26 @@ TEST_F(SaveLoadTest, NoSavesShowNeitherOkNorDeleteAndCancelReturnsMinusOne)
     }};
     EXPECT_EQ(qxGUISaveLoad_Show(0), -1);
     EXPECT_TRUE(g_runs.empty());
+}
+
+// Before the first level of a run the local player's record names no one,
+// and after another player was chosen it names the one before: either way
+// the list shows the saves of the profile in use.
+TEST_F(SaveLoadTest, TheListReadsTheFolderOfTheProfileInUse)
+{
+    genSaveListHeader h;
+    h.description = u"Level one~Mine";
+    ASSERT_TRUE(genCore_WriteFile(Folder() + "msav0000.qxs", genSaveList_Header(h)));
+    h.description = u"Level one~Theirs";
+    ASSERT_TRUE(genCore_WriteFile(root + "/resource/player/other/msav0000.qxs", genSaveList_Header(h)));
+    for (const std::u16string recorded : {u"", u"other"}) {
+        std::copy(recorded.begin(), recorded.end() + 1, drevPlayer_aPlayers[drevPlayer_localNum].name);
+        static std::vector<std::u16string> shown;
+        shown.clear();
+        g_runs = {[this](stdMenuRec*) { return shown = Rows(), -1; }};
+        EXPECT_EQ(qxGUISaveLoad_Show(0), -1);
+        EXPECT_EQ(shown, (std::vector<std::u16string> {u"Mine"})) << "recorded name of length " << recorded.size();
+    }
 }
 
 TEST_F(SaveLoadTest, DeleteSparesTheQuickSaveRebuildsAndHidesItselfWhenNoneRemain)
