@@ -682,6 +682,15 @@ protected:
         GuiFixture::TearDown();
     }
     static stdMenuElement* Button(int id) { return stdMenu_FindElement(&qxGUIMap_menu, id); }
+    static uint32_t Front(int x, int y)
+    {
+        tVBuffer* front = &stdDisplay_frontBuffer;
+        if (!stdDisplay_VBufferLock(front))
+            return 0xFFFFFFFF;
+        const uint32_t v = Pixel(front, x, y);
+        stdDisplay_VBufferUnlock(front);
+        return v;
+    }
     static void Hold(int id, int ticks, uint32_t stepMs)
     {
         qxGUIMap_menu.pressed = Button(id);
@@ -723,6 +732,41 @@ TEST_F(MapTest, TiltStopsAtNinetyDegreesAndSpinTurnsUntilReset)
     EXPECT_EQ(qxGUIMap_state.spinAngles.y, 0.0f);
     EXPECT_EQ(qxGUIMap_state.viewAngles.x, 0.0f);
     EXPECT_EQ(qxGUIMap_state.eye.pos.y, -2.0f);
+}
+
+// A held button's step, a spin step and the reset each draw the view anew
+// and show it at once, not only on the hidden page until something else
+// reaches the screen.
+TEST_F(MapTest, EveryRedrawOfTheViewReachesTheScreen)
+{
+    ASSERT_EQ(qxGUI_EnterMenuMode(qxGUI_aBitmaps[QXGUI_BM_MAIN]->palette), 1);
+    qxGUIMap_menu.elements = qxGUIMap_aElements;
+    static std::vector<std::pair<std::string, uint32_t>> shown;
+    shown.clear();
+    qxGUIMap_calls.runMenu = [](stdMenuRec* menu) {
+        const stdRect view {QXGUIMAP_X, QXGUIMAP_Y, QXGUIMAP_WIDTH, QXGUIMAP_HEIGHT};
+        const std::vector<std::pair<std::string, std::function<void()>>> steps = {
+            {"zoom held", [] { Hold(QXGUIMAP_ID_ZOOM_IN, 1, 50); }},
+            {"turn held", [] { Hold(QXGUIMAP_ID_LEFT, 1, 50); }},
+            {"spin", [menu] {
+                 qxGUIMap_SpinClick(nullptr, menu, 0, 0, 0);
+                 g_now += 50;
+                 qxGUIMap_Idle(menu);
+             }},
+            {"reset", [menu] { qxGUIMap_ResetClick(nullptr, menu, 0, 0, 0); }},
+        };
+        for (const auto& [what, step] : steps) {
+            // The screen shows an old picture of the view.
+            stdDisplay_VBufferFill(&stdDisplay_frontBuffer, 77, &view);
+            step();
+            shown.emplace_back(what, Front(view.x + view.width / 2, view.y + view.height / 2));
+        }
+        return 1;
+    };
+    EXPECT_EQ(qxGUIMap_Show(), 1);
+    ASSERT_EQ(shown.size(), 4u);
+    for (const auto& [what, pixel] : shown)
+        EXPECT_EQ(pixel, 0u) << what << ": the view drawn anew (empty, no level) is on the screen";
 }
 
 TEST_F(MapTest, AFailedRendererOpenStillRunsTheScreen)
