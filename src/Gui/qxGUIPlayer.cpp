@@ -291,12 +291,11 @@ void qxGUIPlayer_Remove(const char16_t* name)
 // A player whose file does not read is named in the box. The failed read
 // left the default settings in place: the player current before is read
 // again, so that no later write puts them into its file or into the file
-// that could not be read.
-void qxGUIPlayer_RefuseChoice(const char16_t* chosen)
+// that could not be read. Whether a player is current again.
+bool qxGUIPlayer_RefuseChoice(const char16_t* chosen)
 {
     qxGUIPlayer_CannotSet(chosen);
-    if (qxGUI_aPlayerName[0])
-        qxPlayer_ReadPlayerFile(qxGUI_aPlayerName);
+    return qxGUI_aPlayerName[0] && qxPlayer_ReadPlayerFile(qxGUI_aPlayerName);
 }
 
 void qxGUIPlayer_CancelChoice(const char16_t* selected)
@@ -328,8 +327,9 @@ void qxGUIPlayer_ShowChoosePlayer(int mustChoose)
         char16_t name[QXGUI_NAME_CHARS];
         qxGUIPlayer_RowName(qxGUIPlayer_aChoose[QXGUIPLAYER_CH_LIST].value, name, QXGUI_NAME_CHARS);
         if (result == STDMENU_RESULT_OK || result == STDMENU_RESULT_LIST_CHOICE) {
-            if (!qxGUIPlayer_MakeCurrent(name))
-                qxGUIPlayer_RefuseChoice(name);
+            // Where a player must be chosen, the game never goes on without one.
+            if (!qxGUIPlayer_MakeCurrent(name) && !qxGUIPlayer_RefuseChoice(name) && mustChoose)
+                continue;
             break;
         }
         if (result == QXGUIPLAYER_ID_NEW) {

@@ -202,6 +202,32 @@ TEST_F(QxGuiScreensTest, ChoosingAPlayerWhoseFileDoesNotReadSaysSoAndKeepsTheOne
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old), {}), "version 3\ndiff 0\n");
 }
 
+// Where a player must be chosen and none was current before, a choice that
+// does not read shows the list again.
+TEST_F(QxGuiScreensTest, AForcedChoiceThatDoesNotReadShowsTheListAgain)
+{
+    WritePlayer("Amy", "version 2\ndiff 2\n");
+    WritePlayer("Old", "version 3\ndiff 0\n");
+    static int boxes, shows;
+    boxes = shows = 0;
+    platSystem_SetMessageBoxHook([](const char*, const char*, unsigned) { boxes++; });
+    auto choose = [](const char16_t* wanted) {
+        shows++;
+        stdMenuElement& box = qxGUIPlayer_chooseMenu.elements[2];
+        for (int i = 0; box.items && box.items[i].text; i++)
+            if (std::u16string(box.items[i].text).starts_with(wanted))
+                box.value = i;
+        Press(SC_RETURN);
+    };
+    Script({[choose] { choose(u"Old\t"); }, [choose] { choose(u"Amy\t"); }});
+    qxGUIPlayer_ShowChoosePlayer(1);
+    platSystem_SetMessageBoxHook(PrintBox);
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(shows, 2);
+    EXPECT_EQ(std::u16string(qxGUI_aPlayerName), u"Amy");
+    EXPECT_EQ(g_exhausted, 0);
+}
+
 TEST_F(QxGuiScreensTest, FirstRunForcesANewPlayerAndItsErrorsShow)
 {
     // No player: the form opens at once without Cancel. An empty name, a bad
