@@ -127,21 +127,11 @@ TEST_F(QxGuiDialogTest, TheFrameLiesAtItsStoredPlaceOverTheFrozenScreen)
 // -1 when it drew nothing.
 double InkMiddle(const stdMenuRec* menu, const stdMenuElement& e)
 {
-    tVBuffer* back = &stdDisplay_backBuffer;
-    tVBuffer* background = menu->background;
-    if (!background || !stdDisplay_VBufferLock(back))
-        return -1;
-    if (!stdDisplay_VBufferLock(background)) {
-        stdDisplay_VBufferUnlock(back);
-        return -1;
-    }
     int left = e.x + e.width, right = e.x - 1;
-    for (int y = e.y; y < e.y + e.height; y++)
-        for (int x = e.x; x < e.x + e.width; x++)
-            if (Pixel(back, x, y) != Pixel(background, x, y))
-                left = std::min(left, x), right = std::max(right, x);
-    stdDisplay_VBufferUnlock(background);
-    stdDisplay_VBufferUnlock(back);
+    ForEachDrawn(&stdDisplay_backBuffer, menu, stdMenu_ElementRect(&e), [&](int x, int) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+    });
     return right < left ? -1 : (left + right + 1) / 2.0;
 }
 

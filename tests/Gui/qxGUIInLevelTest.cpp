@@ -682,15 +682,6 @@ protected:
         GuiFixture::TearDown();
     }
     static stdMenuElement* Button(int id) { return stdMenu_FindElement(&qxGUIMap_menu, id); }
-    static uint32_t Front(int x, int y)
-    {
-        tVBuffer* front = &stdDisplay_frontBuffer;
-        if (!stdDisplay_VBufferLock(front))
-            return 0xFFFFFFFF;
-        const uint32_t v = Pixel(front, x, y);
-        stdDisplay_VBufferUnlock(front);
-        return v;
-    }
     static void Hold(int id, int ticks, uint32_t stepMs)
     {
         qxGUIMap_menu.pressed = Button(id);
@@ -759,7 +750,7 @@ TEST_F(MapTest, EveryRedrawOfTheViewReachesTheScreen)
             // The screen shows an old picture of the view.
             stdDisplay_VBufferFill(&stdDisplay_frontBuffer, 77, &view);
             step();
-            shown.emplace_back(what, Front(view.x + view.width / 2, view.y + view.height / 2));
+            shown.emplace_back(what, FrontPixel(view.x + view.width / 2, view.y + view.height / 2));
         }
         return 1;
     };

@@ -356,27 +356,6 @@ bool KeyBound(int function, int key)
     return false;
 }
 
-// Pixels of an element's rectangle on the visible page that differ from the
-// menu's background there: what was drawn over it and shown.
-int ShownOverBackground(const stdMenuRec* menu, const stdMenuElement* e)
-{
-    tVBuffer* front = &stdDisplay_frontBuffer;
-    tVBuffer* background = menu->background;
-    if (!background || !stdDisplay_VBufferLock(front))
-        return -1;
-    if (!stdDisplay_VBufferLock(background)) {
-        stdDisplay_VBufferUnlock(front);
-        return -1;
-    }
-    int drawn = 0;
-    for (int y = e->y; y < e->y + e->height; y++)
-        for (int x = e->x; x < e->x + e->width; x++)
-            drawn += Pixel(front, x, y) != Pixel(background, x, y);
-    stdDisplay_VBufferUnlock(background);
-    stdDisplay_VBufferUnlock(front);
-    return drawn;
-}
-
 int g_prompt, g_list, g_cursor, g_promptShown;
 TEST_F(QxGuiSetupTest, CaptureBindsTheFirstKeyboardKeyAndIgnoresOtherDevices)
 {
@@ -389,7 +368,10 @@ TEST_F(QxGuiSetupTest, CaptureBindsTheFirstKeyboardKeyAndIgnoresOtherDevices)
             },
             [] {
                 g_prompt = qxGUIKeyboard_menu.elements[11].visible;
-                g_promptShown = ShownOverBackground(&qxGUIKeyboard_menu, &qxGUIKeyboard_menu.elements[11]);
+                // What of the prompt reached the screen.
+                g_promptShown = 0;
+                ForEachDrawn(&stdDisplay_frontBuffer, &qxGUIKeyboard_menu,
+                             stdMenu_ElementRect(&qxGUIKeyboard_menu.elements[11]), [](int, int) { g_promptShown++; });
                 g_list = qxGUIKeyboard_menu.elements[12].visible;
                 g_cursor = stdMenu_state.cursorVisible;
                 platInput_FakeMouseButton(0, true, g_now); // a mouse button is not a key here

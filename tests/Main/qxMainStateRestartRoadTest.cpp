@@ -20,35 +20,13 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
 namespace {
 
 enum : int { kScD = 7, kScE = 8, kScR = 21, kScU = 24, kScReturn = 40, kScEscape = 41 };
-
-uint32_t gMs;
-uint32_t Clock() { return gMs += 3; }
-
-std::vector<int> gStates;
-qxMainStateSlot gTable[QXSTATE_COUNT];
-void Entered(int state, int previous)
-{
-    gStates.push_back(state);
-    gTable[state].enter(state, previous);
-}
-
-std::map<stdMenuRec*, std::vector<void (*)()>> gPlan;
-std::map<stdMenuRec*, size_t> gDone;
-void Play(stdMenuRec* menu)
-{
-    size_t& next = gDone[menu];
-    if (next < gPlan[menu].size())
-        gPlan[menu][next++]();
-}
 
 void ClickElement(const stdMenuElement* e) { mainTest_Click(e->x + e->width / 2, e->y + e->height / 2); }
 void ClickSinglePlayer() { mainTest_Click(320, 220); }
@@ -63,27 +41,22 @@ int RunProgram(const char* tag)
     platSystem_SetHeadless(true);
     platWindow_Reset();
     setenv("VARKHOLLOW_TICKS", "2000", 1);
-    platClock_SetSource(Clock);
-    memcpy(gTable, qxMainStateTable, sizeof gTable);
-    for (int s = 1; s < QXSTATE_COUNT; s++)
-        if (qxMainStateTable[s].enter)
-            qxMainStateTable[s].enter = Entered;
-    gStates.clear();
+    platClock_SetSource(mainTest_Clock);
+    mainTestStateRecorder states;
     gLevelFrames = 0;
     qxMainState_calls.gameDrawFrame = [] {
         if (qxMainState_GetState() == QXSTATE_LEVEL && gOnLevelFrame)
             gOnLevelFrame(++gLevelFrames);
     };
     qxGUIMain_Reset();
-    gDone.clear();
-    for (auto& entry : gPlan)
-        entry.first->idle = Play;
+    gMainTestDone.clear();
+    for (auto& entry : gMainTestPlan)
+        entry.first->idle = mainTest_PlayStep;
     const std::string title = std::string(tag) + "-" + std::to_string(getpid());
     const int exitCode = stdWinApp_Main(0, 0, "", SW_SHOWNORMAL, title.c_str());
     stdDisplay_ReleaseAll();
-    for (auto& entry : gPlan)
+    for (auto& entry : gMainTestPlan)
         entry.first->idle = nullptr;
-    memcpy(qxMainStateTable, gTable, sizeof gTable);
     qxMainState_calls = qxMainState_defaultCalls;
     qxMainState_state = qxMainStateRec {}; // a later run in this process starts afresh
     platClock_SetSource(nullptr);
@@ -96,7 +69,7 @@ int RunProgram(const char* tag)
 // window is closed. 0 when the save was written.
 int FirstRun()
 {
-    gPlan = {
+    gMainTestPlan = {
         {&qxGUIPlayer_newMenu, {[] { mainTest_Key(kScR, "R"); }, [] { mainTest_Key(kScU, "u"); },
                                 [] { mainTest_Key(kScE, "e"); }, [] { mainTest_Key(kScReturn, nullptr); }}},
         {&qxGUIMain_menu, {ClickSinglePlayer}},
@@ -138,7 +111,7 @@ TEST(WholeProgramRestartRoadTest, ASaveFromAnEarlierRunIsListedAndLoadsFromSingl
     // The second run: the player chosen at start (the one the settings name),
     // Single player, the Load tab; the list is read and its row loaded.
     gListed.clear();
-    gPlan = {
+    gMainTestPlan = {
         {&qxGUIPlayer_chooseMenu, {[] { mainTest_Key(kScReturn, nullptr); }}},
         {&qxGUIMain_menu, {ClickSinglePlayer}},
         {&qxGUISingleplayer_choiceMenu, {[] { mainTest_Click(530, 110); }}},
@@ -160,7 +133,7 @@ TEST(WholeProgramRestartRoadTest, ASaveFromAnEarlierRunIsListedAndLoadsFromSingl
 
     EXPECT_EQ(gListed, std::vector<std::u16string> {u"Rd"}) << "the load list holds the save of the first run";
     const std::vector<int> expected = {QXSTATE_TITLE, QXSTATE_MAIN_MENU, QXSTATE_LOAD_GAME, QXSTATE_LEVEL};
-    EXPECT_EQ(gStates, expected);
+    EXPECT_EQ(gMainTestStates, expected);
     EXPECT_EQ(gLevelFrames, 4) << "the loaded level ran";
     EXPECT_TRUE(gBoxes.empty());
 }
