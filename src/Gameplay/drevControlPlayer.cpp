@@ -339,8 +339,10 @@ void drevControl_PlayerLook(drevThingRec* thing, float dt)
                 SetPitch(thing, pitch);
                 flags &= ~kCentering;
             }
+            return;
         }
-        return;
+        // Free look is on by default: with the look inputs at rest, CENTER
+        // still brings the view level.
     }
     if (!Down(DREVCONTROL_CENTER) && !(flags & kCentering))
         return;
