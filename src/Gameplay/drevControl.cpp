@@ -59,10 +59,6 @@ struct DefaultKey {
 
 constexpr uint32_t R = DREVCONTROL_BIND_REVERSED;
 
-// A positive PITCH raises the head (and the view) as MLOOK with the forward
-// keys does, so every "up" gesture is bound plain and every "down" one
-// reversed: Page Up, the hat pushed up and the mouse pushed away look up.
-
 const DefaultKey kKeyboardDefaults[] = {
     {DREVCONTROL_FORWARD, 200, 0}, {DREVCONTROL_FORWARD, 208, R}, {DREVCONTROL_FORWARD, 17, 0},
     {DREVCONTROL_FORWARD, 31, R},  {DREVCONTROL_FORWARD, 72, 0},  {DREVCONTROL_FORWARD, 80, R},
@@ -71,7 +67,7 @@ const DefaultKey kKeyboardDefaults[] = {
     {DREVCONTROL_SLIDE, 79, 0},    {DREVCONTROL_SLIDE, 81, R},    {DREVCONTROL_SLIDETOGGLE, 184, 0},
     {DREVCONTROL_SLIDETOGGLE, 56, 0}, {DREVCONTROL_JUMP, 78, 0},  {DREVCONTROL_JUMP, 45, 0},
     {DREVCONTROL_DUCK, 46, 0},     {DREVCONTROL_FAST, 42, 0},     {DREVCONTROL_FAST, 54, 0},
-    {DREVCONTROL_SLOW, 58, 0},     {DREVCONTROL_PITCH, 201, 0},   {DREVCONTROL_PITCH, 209, R},
+    {DREVCONTROL_SLOW, 58, 0},     {DREVCONTROL_PITCH, 201, R},   {DREVCONTROL_PITCH, 209, 0},
     {DREVCONTROL_CENTER, 199, 0},  {DREVCONTROL_CENTER, 76, 0},   {DREVCONTROL_FIRE1, 157, 0},
     {DREVCONTROL_FIRE1, 29, 0},    {DREVCONTROL_FIRE2, 44, 0},    {DREVCONTROL_FIRE2, 82, 0},
     {DREVCONTROL_ACTIVATE, 57, 0}, {DREVCONTROL_SELECT1, 2, 0},   {DREVCONTROL_SELECT1 + 1, 3, 0},
@@ -98,11 +94,11 @@ const DefaultAxis kJoystickAxes[] = {{DREVCONTROL_FORWARD, 1, R, 0.0f}, {DREVCON
 const DefaultKey kJoystickKeys[] = {
     {DREVCONTROL_FIRE1, 256, 0},   {DREVCONTROL_FIRE2, 257, 0},   {DREVCONTROL_ACTIVATE, 258, 0},
     {DREVCONTROL_JUMP, 259, 0},    {DREVCONTROL_NEXTINV, 260, 0}, {DREVCONTROL_USEINV, 262, 0},
-    {DREVCONTROL_PITCH, 273, 0},   {DREVCONTROL_PITCH, 275, R},   {DREVCONTROL_SLIDE, 272, 0},
+    {DREVCONTROL_PITCH, 273, R},   {DREVCONTROL_PITCH, 275, 0},   {DREVCONTROL_SLIDE, 272, 0},
     {DREVCONTROL_SLIDE, 274, R},
 };
 const DefaultAxis kMouseAxes[] = {{DREVCONTROL_TURN, 12, DREVCONTROL_BIND_RELATIVE | R, 0.4f},
-                                  {DREVCONTROL_PITCH, 13, DREVCONTROL_BIND_RELATIVE | R, 0.3f}};
+                                  {DREVCONTROL_PITCH, 13, DREVCONTROL_BIND_RELATIVE, 0.3f}};
 const DefaultKey kMouseKeys[] = {{DREVCONTROL_FIRE1, 296, 0}, {DREVCONTROL_JUMP, 297, 0}, {DREVCONTROL_FIRE2, 298, 0}};
 
 bool IsFunction(int function) { return function >= 0 && function < DREVCONTROL_MAXFUNCTIONS; }
