@@ -4,6 +4,7 @@
 // writes the quick save and says so; F12 held takes one screenshot; and a
 // dead player who asks to go on finds no prompt over the restarted level.
 #include "Engine/drevCamera.h"
+#include "Gameplay/drevControl.h"
 #include "Gameplay/drevOverlayMap.h"
 #include "Gameplay/drevPlayer.h"
 #include "Gui/qxGUIMain.h"
@@ -157,6 +158,10 @@ TEST(WholeProgramGameKeysTest, LookMapQuickSaveScreenshotAndRestartAsAPlayerMeet
 {
     gSeen = Seen{};
     gMainTestRealWindow = false;
+    // A whole-program run earlier in this process leaves the control module
+    // started with its handlers; a second start-up would add them again and
+    // every key would act twice a frame.
+    drevControl_Shutdown();
     mainTestFolder folder;
     folder.Enter("gamekeys");
     platSystem_SetHeadless(true);
