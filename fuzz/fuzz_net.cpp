@@ -43,10 +43,12 @@ void StartHost()
     m.kind = STDNET_MSG_JOIN;
     memcpy(m.guid, d.instance, 16);
     m.requestId = 1;
+    m.padTo = STDNET_REQUEST_BYTES;
     platNet_Send(gMember, &gHost, bytes, stdNet_EncodeDatagram(&m, bytes, sizeof bytes));
     stdNet_Pump();
     m.kind = STDNET_MSG_CREATE;
     m.requestId = 2;
+    m.padTo = 0;
     platNet_Send(gMember, &gHost, bytes, stdNet_EncodeDatagram(&m, bytes, sizeof bytes));
     stdNet_Pump();
 }
