@@ -33,6 +33,9 @@
 namespace {
 
 const uint8_t kApp[16] = {'s', 'e', 's', 's', 'i', 'o', 'n'};
+fuzzAim gReceived("a peer's body the host's message layer took in");
+fuzzAim gRenamed("the member naming its own slot");
+fuzzAim gAnswered("the host's game answering a peer");
 uint32_t gNow = 1000;
 uint32_t Now() { return gNow; }
 
@@ -53,8 +56,8 @@ void Send(const Peer& peer, stdNetDatagram m)
         platNet_Send(peer.socket, &gHost, bytes, n);
 }
 
-// What reached a peer: the answer of the kind, when one came.
-bool Drain(const Peer& peer, uint8_t kind, stdNetDatagram* answer)
+// What reached a peer: the last answer of the kind, when one came.
+bool Drain(const Peer& peer, uint8_t kind, stdNetDatagram* answer = nullptr)
 {
     bool got = false;
     uint8_t bytes[PLATNET_MAX_DATAGRAM];
@@ -62,7 +65,8 @@ bool Drain(const Peer& peer, uint8_t kind, stdNetDatagram* answer)
     while (int n = platNet_Receive(peer.socket, &from, bytes, sizeof bytes)) {
         stdNetDatagram m;
         if (stdNet_DecodeDatagram(bytes, (size_t)n, &m) && m.kind == kind) {
-            *answer = m;
+            if (answer)
+                *answer = m;
             got = true;
         }
     }
@@ -181,7 +185,7 @@ void Check()
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+FUZZ_TARGET(data, size)
 {
     static const std::string level = (Start(), Level());
     // The member and the stranger stay members of the transport.
@@ -210,13 +214,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         gNow += 60;
         Acknowledge();
         for (int i = 0; i < 4; i++)
-            drevNetMsg_ProcessIncoming();
+            gReceived.Reached(drevNetMsg_ProcessIncoming() > 0);
         drevMulti_Tick(60);
         Check();
-    }
-    for (Peer& p : gPeers) {
-        stdNetDatagram ignored;
-        Drain(p, 0, &ignored);
+        gRenamed.Reached(std::u16string(drevPlayer_aPlayers[1].name) != u"Birch");
+        for (const Peer& p : gPeers)
+            gAnswered.Reached(Drain(p, STDNET_MSG_DATA));
     }
     drevMain_CloseLevel();
     return 0;

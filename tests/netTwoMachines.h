@@ -37,12 +37,12 @@ struct netTwoMachines {
         if (hostRunning)
             Swap();
     }
-    // Both machines take rounds turns, 50 ms apart (events are acknowledged
-    // and sent again).
-    void Settle(int rounds = 20)
+    // Both machines handle what has come, rounds times, the clock moving on
+    // between rounds (events are acknowledged or sent again).
+    void Settle(int rounds = 20, uint32_t stepMs = 50)
     {
         for (int i = 0; i < rounds; i++) {
-            *pNow += 50;
+            *pNow += stepMs;
             AsHost();
             stdNet_Pump();
             AsClient();

@@ -317,15 +317,15 @@ void platNet_FakeScript(const platNetFate* fates, int n)
 // ---------------------------------------------------------------------------
 // The results channel.
 
-int platNet_OpenResults(const char* spec, bool* owned, const char** why)
+int platNet_OpenResults(const char* channel, bool* owned, const char** why)
 {
     *owned = false;
-    if (!spec || !*spec) {
+    if (!channel || !*channel) {
         *why = "it names no file or descriptor";
         return -1;
     }
-    if (strncmp(spec, "fd:", 3) == 0) {
-        const char* p = spec + 3;
+    if (strncmp(channel, "fd:", 3) == 0) {
+        const char* p = channel + 3;
         unsigned fd = 0;
         if (!ParseNumber(p, 0xFFFFFF, &fd) || *p) {
             *why = "fd: must be followed by a descriptor number";
@@ -343,7 +343,7 @@ int platNet_OpenResults(const char* spec, bool* owned, const char** why)
         return (int)fd;
     }
     // Not blocking on a pipe that has no reader yet: that fails at once.
-    const int fd = open(spec, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+    const int fd = open(channel, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
     if (fd < 0) {
         *why = strerror(errno);
         return -1;

@@ -49,7 +49,7 @@ bool platNet_Wait(platNetSocket* socket, int ms);
 // opened for this program, or a file path (each write appended, the file
 // created when missing). Its descriptor, or -1 with the reason in *why; a
 // file this layer opened is *owned and closed by platNet_CloseResults.
-int platNet_OpenResults(const char* spec, bool* owned, const char** why);
+int platNet_OpenResults(const char* channel, bool* owned, const char** why);
 // Writes all the bytes; false when the channel took them not all (a reader
 // that went away never ends the program).
 bool platNet_WriteResults(int fd, const void* data, size_t size);

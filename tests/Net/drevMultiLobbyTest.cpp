@@ -57,16 +57,6 @@ struct MultiLobbyTest : ::testing::Test, netTwoMachines {
         StopBoth();
         platClock_SetSource(nullptr);
     }
-    void Settle()
-    {
-        for (int i = 0; i < 20; i++) {
-            gNow += 50;
-            AsHost();
-            stdNet_Pump();
-            AsClient();
-            stdNet_Pump();
-        }
-    }
 };
 
 TEST_F(MultiLobbyTest, TheLobbysHostPublishesItsGameIntoTheSessionItHas)

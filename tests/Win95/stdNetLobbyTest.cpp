@@ -233,12 +233,12 @@ TEST_F(stdNetLobbyTest, AHostWhosePortIsTakenSaysWhichPort)
                  "Varkhollow: lobby start: the game cannot be hosted on port 24000: Address already in use.");
     EXPECT_EQ(stdNet_GetLocalPort(), 0);
     EXPECT_FALSE(stdNet_bSessionOpen);
+    AsClient();
 
-    // The menus' road: the default port, taken.
+    // The menus' road, on a transport never told where to host: the game's
+    // port, taken.
     platNetSocket* gamePort = platNet_Open(STDNET_DEFAULT_PORT);
     ASSERT_NE(gamePort, nullptr);
-    stdNet_SetAddresses(STDNET_DEFAULT_PORT, "");
-    ASSERT_EQ(stdNet_InitConnection(0), 0);
     ClearLog();
     stdNetSession settings{};
     settings.name[0] = u'G';
@@ -248,7 +248,6 @@ TEST_F(stdNetLobbyTest, AHostWhosePortIsTakenSaysWhichPort)
     platNet_Close(gamePort);
     EXPECT_EQ(stdNet_HostSession(&settings), 0) << "once the port is free";
     EXPECT_EQ(stdNet_GetLocalPort(), STDNET_DEFAULT_PORT);
-    AsClient();
     platNet_Close(squatter);
 }
 

@@ -128,17 +128,6 @@ protected:
         clientId = stdNet_CreatePlayer(u"Guest", u"The Guest");
         ASSERT_NE(clientId, 0u);
     }
-    // Lets both sides run a few rounds (events acknowledged, resent).
-    void Settle(int rounds = 20)
-    {
-        for (int i = 0; i < rounds; i++) {
-            gNow += 50;
-            AsHost();
-            stdNet_Pump();
-            AsClient();
-            stdNet_Pump();
-        }
-    }
     // The host handles what has come (and the clock moves on by ms first).
     void HostTurn(uint32_t ms = 0)
     {
