@@ -12,25 +12,27 @@ namespace {
 const char kLevelScript[] = "arena.cog";
 const char kPlayerScript[] = "arenaplayer.cog";
 
-// The bins the scripts use (the items file's numbers) and the blade's weapon number.
-constexpr int kBinUnarmed = 1, kBinBlade = 2, kBinCrossbow = 3, kBinBolts = 11, kBinShields = 60;
-constexpr int kWeaponBlade = 1;
+// What the scripts hand out. The inventory verbs read a number up to 10 as a
+// weapon number (weapon 1 is bin 2, weapon 2 bin 3) and a larger one as a
+// bin; the bin flag verbs always take a bin.
+constexpr int kWeaponBlade = 1, kWeaponCrossbow = 2;
+constexpr int kBinBlade = 2, kBinCrossbow = 3, kBinBolts = 11, kBinShields = 60;
 
-std::string Bin(int bin) { return std::to_string(bin); }
+std::string Num(int n) { return std::to_string(n); }
 
 // The level's script: the local player takes the blade in hand at the start
-// of the level and each time it comes back into the fight.
+// of the level and each time it comes back into the fight. It runs on every
+// machine (flag 0x40), each arming its own player.
 std::string LevelScript()
 {
     return genCog_File(
-        "", {"thing player local", "message startup", "message newplayer"},
+        "0x40", {"thing player local", "message startup", "message newplayer"},
         // The local player is made once the level has started: wait a moment.
         "startup:\n  sleep(0.05);\n  call arm;\n  return;\n"
         "newplayer:\n  if (getsenderref() != getlocalplayerthing()) return;\n  call arm;\n  return;\n"
         "arm:\n  player = getlocalplayerthing();\n  if (player < 0) return;\n"
-        "  setinv(player, " + Bin(kBinUnarmed) + ", 1);\n  setinv(player, " + Bin(kBinBlade) + ", 1);\n"
-        "  setinvavailable(player, " + Bin(kBinBlade) + ", 1);\n  selectweapon(player, " +
-            std::to_string(kWeaponBlade) + ");\n  return;\n");
+        "  setinv(player, " + Num(kWeaponBlade) + ", 1);\n  setinvavailable(player, " + Num(kBinBlade) + ", 1);\n"
+        "  selectweapon(player, " + Num(kWeaponBlade) + ");\n  return;\n");
 }
 
 // The players' class script. Damage reaches it on the machine that owns the
@@ -41,13 +43,14 @@ std::string PlayerScript()
     return genCog_File(
         "", {"thing victim local", "flex damage local", "flex shields local", "flex taken local",
              "message damaged", "message killed"},
-        "damaged:\n  victim = getsenderref();\n  shields = getinv(victim, " + Bin(kBinShields) + ");\n"
+        "damaged:\n  victim = getsenderref();\n  shields = getinv(victim, " + Num(kBinShields) + ");\n"
         "  if (shields <= 0) return;\n  damage = getparam(0);\n  taken = damage / 2;\n"
-        "  if (taken > shields) taken = shields;\n  changeinv(victim, " + Bin(kBinShields) + ", -taken);\n"
+        "  if (taken > shields) taken = shields;\n  changeinv(victim, " + Num(kBinShields) + ", -taken);\n"
         "  returnex(damage - taken);\n  return;\n"
         "killed:\n  victim = getsenderref();\n  if (victim != getlocalplayerthing()) return;\n"
-        "  setinv(victim, " + Bin(kBinCrossbow) + ", 0);\n  setinvavailable(victim, " + Bin(kBinCrossbow) + ", 0);\n"
-        "  setinv(victim, " + Bin(kBinBolts) + ", 0);\n  setinv(victim, " + Bin(kBinShields) + ", 0);\n  return;\n");
+        "  setinv(victim, " + Num(kWeaponCrossbow) + ", 0);\n  setinvavailable(victim, " + Num(kBinCrossbow) +
+            ", 0);\n  setinv(victim, " + Num(kBinBolts) + ", 0);\n  setinv(victim, " + Num(kBinShields) +
+            ", 0);\n  return;\n");
 }
 
 // The arena's own templates: its players carry the class script, and in a
