@@ -18,10 +18,13 @@ const char kPlayerScript[] = "arenaplayer.cog";
 constexpr int kWeaponBlade = 1, kWeaponCrossbow = 2;
 constexpr int kBinBlade = 2, kBinCrossbow = 3, kBinBolts = 11, kBinShields = 60;
 
+// The game layer's flags of a player thing: its blade lit and growing to its full length.
+const char kLitBlade[] = "0x5";
+
 std::string Num(int n) { return std::to_string(n); }
 
-// The level's script: the local player takes the blade in hand at the start
-// of the level and each time it comes back into the fight. It runs on every
+// The level's script: the local player takes the blade in hand, lit, at the
+// start of the level and each time it comes back into the fight. It runs on every
 // machine (flag 0x40), each arming its own player.
 std::string LevelScript()
 {
@@ -32,7 +35,8 @@ std::string LevelScript()
         "newplayer:\n  if (getsenderref() != getlocalplayerthing()) return;\n  call arm;\n  return;\n"
         "arm:\n  player = getlocalplayerthing();\n  if (player < 0) return;\n"
         "  setinv(player, " + Num(kWeaponBlade) + ", 1);\n  setinvavailable(player, " + Num(kBinBlade) + ", 1);\n"
-        "  selectweapon(player, " + Num(kWeaponBlade) + ");\n  return;\n");
+        "  selectweapon(player, " + Num(kWeaponBlade) + ");\n  qxsetflags(player, " + kLitBlade + ");\n"
+        "  return;\n");
 }
 
 // The players' class script. Damage reaches it on the machine that owns the
