@@ -9,8 +9,10 @@
 #include "Main/qxRes.h"
 #include "Main/qxWin.h"
 #include "Platform/platClock.h"
+#include "Win95/stdNet.h"
 #include "World/drevWorld.h"
 
+#include <cstdio>
 #include <cstring>
 #include <strings.h>
 
@@ -95,7 +97,14 @@ int qxMainState_FindVideoTarget(const char* name)
 
 int qxMainState_PlayIntro(const char* videoName)
 {
-    if (!qxMainState_calls.lobbyConnect() && !qxMain_playerOptions.disablecutscenes &&
+    const int lobby = qxMainState_calls.lobbyConnect();
+    if (lobby < 0) {
+        // The launching program reads the line; no box waits for a person.
+        char line[600];
+        snprintf(line, sizeof line, "%s\n", stdNet_LobbyError());
+        qxMain_EndStartup(line, false);
+    }
+    if (!lobby && !qxMain_playerOptions.disablecutscenes &&
         qxMainState_FindVideoTarget(videoName)) {
         qxMainState_Request(QXSTATE_INTRO_VIDEO);
         return 1;
@@ -257,7 +266,9 @@ int qxMainState_Advance(int start, int branch)
     qxEpisodeEntry* previous = qxMainState_Entry(s->previousEntry);
     qxEpisodeEntry* next = qxMainState_Entry(s->nextEntry);
     if (!next) {
-        if (previous && previous->gotoA == -1) {
+        // A session's game ends on the main menu, where the level's leave
+        // leaves the session; the credits end a single-player episode.
+        if (previous && previous->gotoA == -1 && !qxMainState_calls.isMultiplayer()) {
             qxMainState_Request(QXSTATE_CREDITS);
             return 1;
         }

@@ -74,7 +74,12 @@ void UpdateSessionName(const char* level)
     stdNet_UpdateSessionName(text, maxPlayers);
 }
 
-int IsMultiplayer() { return (drevGameState[DREVGAME_SESSION] & DREVGAME_MULTIPLAYER) != 0; }
+// The game's bit says so while a session's level is open; the session's own
+// state says so before the level opens and after its close clears the bit.
+int IsMultiplayer()
+{
+    return (drevGameState[DREVGAME_SESSION] & DREVGAME_MULTIPLAYER) != 0 || drevMulti_InSession();
+}
 int IsHost() { return drevMulti_bHost; }
 int MultiGameFlags() { return (int)drevMulti_modeFlags; }
 
@@ -277,7 +282,8 @@ const qxMainStateCalls qxMainState_defaultCalls = {
     .forceShow = ShowPowers,
     .mainShowCutscenes = qxGUIMain_ShowCutscenes,
     .showSynchronizing = qxGUIMultiplayer_ShowSynchronizing,
-    .multiScoreShow = [] { return qxGUIMultiplayerScore_Show(IsMultiplayer()); },
+    // The pages count down while the session goes on (to the next level), not after it was left.
+    .multiScoreShow = [] { return qxGUIMultiplayerScore_Show(drevMulti_InSession()); },
     .enterMenuMode = EnterMenuMode,
     .leaveMenuMode = qxGUI_LeaveMenuMode,
     .dialogMessage = DialogMessage,

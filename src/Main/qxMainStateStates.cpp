@@ -210,22 +210,31 @@ void qxMainState_LeaveLevelWorld(int requested)
     qxMainState_CloseGameDisplay();
     if (requested == QXSTATE_ESCAPE_MENU)
         return;
+    // Closing the level clears the game's multiplayer bit: whether this was a
+    // session game, and this machine its host, is read before.
+    const int multi = C().isMultiplayer();
+    const int host = multi && C().isHost();
     if (s->levelSetUp) {
         qxMainState_FreePlayerInfo();
         C().closeLevel();
         s->levelSetUp = 0;
         s->levelOpen = 0;
     }
-    if (!C().isMultiplayer())
+    if (!multi)
         return;
     s->levelOpen = 0;
     C().multiReportResults();
+    // Closed to joiners while the score pages show, and before a leave ends the session.
+    if (host)
+        C().netSetJoinable(0);
     if (requested == QXSTATE_MAIN_MENU)
         C().multiLeaveGame();
-    if (C().isHost())
-        C().netSetJoinable(0);
-    if (s->busy && C().multiScoreShow() == -1) {
-        C().multiLeaveGame();
+    s->busy = 1;
+    const int score = C().multiScoreShow();
+    s->busy = 0;
+    if (score == -1) {
+        if (requested != QXSTATE_MAIN_MENU)
+            C().multiLeaveGame();
         qxMainState_Request(QXSTATE_MAIN_MENU);
     }
 }

@@ -82,6 +82,10 @@ int drevMulti_Startup()
 
 void drevMulti_Shutdown()
 {
+    // A program that ends in a session leaves it as a game's leave does: the
+    // others hear that its player is gone, not only that the session is.
+    if (S.bSessionOpen)
+        drevMulti_CloseSession();
     if (S.bTransportStarted)
         stdNet_Shutdown();
     S.bTransportStarted = 0;
@@ -177,10 +181,11 @@ int drevMulti_CreateSession(void* desc)
 
 int drevMulti_UpdateSession(void* desc)
 {
-    const int result = stdNet_SetSessionDesc(Stamp(desc));
-    if (result != 0)
-        drevMulti_CloseSession();
-    return result;
+    // The transport answers 1 when the description was written.
+    if (stdNet_SetSessionDesc(Stamp(desc)))
+        return 0;
+    drevMulti_CloseSession();
+    return STDNET_ERR_NOSESSION;
 }
 
 namespace {
@@ -230,6 +235,11 @@ namespace {
 
 void StartClient(uint32_t tickRate)
 {
+    // The seed of the description the host published last (a lobby's joiner
+    // joined before the host had chosen its game).
+    stdNetSession desc{};
+    if (stdNet_GetSessionDesc(&desc))
+        S.seed = desc.user1;
     S.bActive = 1;
     drevMulti_bHost = 0;
     drevMulti_hostId = 0;
@@ -244,14 +254,20 @@ int drevMulti_LobbyConnect()
 {
     char16_t session[STDNET_SESSION_NAME_CHARS] = {};
     char16_t player[STDNET_NAME_CHARS] = {};
-    S.lobbyRole = stdNet_LobbyConnect(session, player);
-    if (S.lobbyRole) {
-        S.bConnectionOpen = 1;
-        S.bSessionOpen = 1;
-        CreateOwnPlayer();
-        S.bTransportHost = S.lobbyRole == 1;
+    const int role = stdNet_LobbyConnect(session, player);
+    S.lobbyRole = role > 0 ? role : 0;
+    if (role <= 0)
+        return role;
+    S.bConnectionOpen = 1;
+    S.bSessionOpen = 1;
+    S.bTransportHost = role == 1;
+    Copy16(drevMulti_localName, player, STDNET_NAME_CHARS);
+    if (!CreateOwnPlayer()) {
+        stdNet_SetLobbyError("Varkhollow: lobby start: the session's host made no player for this program.");
+        S.lobbyRole = S.bConnectionOpen = S.bSessionOpen = S.bTransportHost = 0;
+        return -1;
     }
-    return S.lobbyRole;
+    return role;
 }
 
 void drevMulti_DrainMessages()
@@ -350,11 +366,13 @@ void drevMulti_ReportResults()
         w.U32(drevMulti_modeFlags);
         for (int32_t score : drevMulti_aTeamScores)
             w.U32((uint32_t)score);
+        // Reported after the level's close, which leaves the player count 0:
+        // the slots still hold who played and their scores.
         int used = 0;
-        for (int n = 0; n < drevPlayer_numPlayers && n < DREVPLAYER_MAX; n++)
+        for (int n = 0; n < DREVPLAYER_MAX; n++)
             used += InUse(n);
         w.U16((uint16_t)used);
-        for (int n = 0; n < drevPlayer_numPlayers && n < DREVPLAYER_MAX; n++) {
+        for (int n = 0; n < DREVPLAYER_MAX; n++) {
             const drevPlayerRec& p = drevPlayer_aPlayers[n];
             if (!InUse(n))
                 continue;
@@ -482,6 +500,9 @@ bool MaySpeakAs(const drevNetMsgRec* msg, int32_t sender)
 
 int drevMulti_HandleChat(drevNetMsgRec* msg)
 {
+    // A joining machine keeps what strangers send; their lines are not shown.
+    if (msg->sender != drevNetMsg_HostNetId() && drevMulti_FindPlayerByNetId(msg->sender) < 0)
+        return drevNet_Refuse(msg, "chat from a machine that has not joined");
     stdByteReader r = drevNet_Reader(msg);
     const int16_t count = r.S16();
     if (!r.Ok() || count < 0 || count > DREVPLAYER_MAX)
@@ -658,6 +679,10 @@ int drevMulti_HandlePlayerList(drevNetMsgRec* msg)
         if (!name || !memchr(name, 0, 16))
             return drevNet_Refuse(msg, "player name not terminated");
         memcpy(e.name, name, 16);
+        char16_t wide[16];
+        stdUtil_CharToWide(wide, e.name, 16);
+        if (!drevMulti_IsPrintableName(wide, 16))
+            return drevNet_Refuse(msg, "player name with control characters");
         e.team = r.U8();
         e.kills = r.S16();
         e.killed = r.S16();
@@ -860,6 +885,7 @@ int32_t drevMulti_aTeamScores[5] = {};
 uint32_t drevMulti_timeLimitMs = 0;
 void drevMulti_StopEnumSessions() { stdNet_StopEnumSessions(); }
 void drevMulti_StartGame() { StartGame(); }
+int drevMulti_InSession() { return S.bActive && S.bSessionOpen; }
 void drevMulti_SetJoinHook(drevMultiJoinHook hook) { S.joinHook = hook; }
 constexpr drevMultiCalls drevMulti_defaultCalls = {
     .setupLevel = StartGame,

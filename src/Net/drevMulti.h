@@ -99,6 +99,9 @@ void drevMulti_StartClient(uint32_t tickRate);
 int drevMulti_LobbyConnect();
 void drevMulti_StartGame();
 void drevMulti_LeaveGame();
+// A game of this machine's session is on: from hosting or the client's start
+// until the game is left (or the session closed).
+int drevMulti_InSession();
 void drevMulti_ReportResults();
 void drevMulti_DrainMessages();
 void drevMulti_SendChat(const char16_t* text, int recipient, int sender);

@@ -59,6 +59,16 @@ template <class Writer> void drevMulti_PutName16(Writer& w, const char16_t* name
     }
 }
 
+// A name a peer sends holds printable characters only, up to its terminator
+// within its field: no control character reaches a line that shows it.
+inline bool drevMulti_IsPrintableName(const char16_t* name, int chars)
+{
+    for (int i = 0; i < chars && name[i]; i++)
+        if (name[i] < 0x20 || (name[i] >= 0x7F && name[i] < 0xA0))
+            return false;
+    return true;
+}
+
 // Whether the transport lists a player of the session, and the rejoin of a
 // joiner whose view of the session lacks one, in a table so that the join
 // tests can stand in for the transport. Each entry starts as the real one;

@@ -130,6 +130,8 @@ int drevMulti_HandleJoinRequest(drevNetMsgRec* msg)
     const uint32_t checksum = r.U32();
     if (!r.Ok() || !level || !memchr(level, 0, kLevelField) || !namesOk)
         return drevNet_Refuse(msg, "join request malformed");
+    if (!drevMulti_IsPrintableName(name, kNameChars) || !drevMulti_IsPrintableName(sessionName, kSessionNameChars))
+        return drevNet_Refuse(msg, "join request names with control characters");
     const int sender = msg->sender;
     const drevWorldRec* world = drevMain_pCurrentWorld;
     if (!world || strcasecmp((const char*)level, world->fileName) != 0) {
@@ -160,13 +162,14 @@ int drevMulti_HandleJoinRequest(drevNetMsgRec* msg)
     }
     if (!drevMultiJoin_TransportLists(sender))
         return 1;
-    drevPlayer_ClearSlot(slot);
-    memcpy(drevPlayer_aPlayers[slot].name, name, sizeof name);
-    memcpy(drevPlayer_aPlayers[slot].sessionName, sessionName, sizeof sessionName);
+    // A refused request leaves the free slot as it was.
     if (checksum != drevMulti_LevelChecksum()) {
         drevMultiJoin_SendReply(sender, 4, 0.0f);
         return 1;
     }
+    drevPlayer_ClearSlot(slot);
+    memcpy(drevPlayer_aPlayers[slot].name, name, sizeof name);
+    memcpy(drevPlayer_aPlayers[slot].sessionName, sessionName, sizeof sessionName);
     drevMultiJoin_SendReply(sender, 0, 0.25f);
     drevMulti_SendPlayerList(sender, 0);
     StartSync(sender, slot);
@@ -223,11 +226,19 @@ int drevMulti_HandlePlayerInfo(drevNetMsgRec* msg)
     char16_t name[kNameChars];
     if (!ReadName16(r, kNameChars, name))
         return drevNet_Refuse(msg, "player info malformed");
+    if (!drevMulti_IsPrintableName(name, kNameChars))
+        return drevNet_Refuse(msg, "player name with control characters");
     if (slot >= (uint32_t)drevPlayer_numPlayers || slot >= (uint32_t)DREVPLAYER_MAX)
         return drevNet_Refuse(msg, "player number out of range");
-    // Only the host assigns slots; any other machine may only speak for itself.
-    if (msg->sender != drevNetMsg_HostNetId() && netId != msg->sender)
-        return drevNet_Refuse(msg, "player info about another machine");
+    // Only the host assigns slots; any other machine may only name its own
+    // slot, and only once it has joined (the host gave it that slot).
+    if (msg->sender != drevNetMsg_HostNetId()) {
+        const int own = drevMulti_FindPlayerByNetId(msg->sender);
+        if (own < 0)
+            return drevNet_Refuse(msg, "player info from a machine that has not joined");
+        if (own != (int)slot || netId != msg->sender)
+            return drevNet_Refuse(msg, "player info about another machine");
+    }
     drevPlayerRec& p = drevPlayer_aPlayers[slot];
     memcpy(p.name, name, sizeof name);
     if (netId != drevMulti_OwnId()) {

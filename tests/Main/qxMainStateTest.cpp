@@ -48,6 +48,8 @@ struct Fake {
     int force = 1;
     float bins[18] = {};
     int videoFound = 1;
+    int score = 1;
+    int busyAtScore = -1;
     std::vector<std::string> seen;
     std::vector<std::string> errors;
     std::vector<std::string> dialogs;
@@ -72,7 +74,16 @@ qxMainStateCalls FakeCalls()
     c.multiGameFlags = [] { return 0; };
     c.takeLevelOver = [] { return 0; };
     c.multiReportResults = FAKE_V("report");
-    c.multiLeaveGame = FAKE_V("leaveGame");
+    // Leaving the game ends the session and this machine's hosting, as the real one does.
+    c.multiLeaveGame = [] {
+        Log("leaveGame");
+        f->multi = f->host = 0;
+    };
+    c.multiScoreShow = [] {
+        Log("score");
+        f->busyAtScore = qxMainState_state.busy;
+        return f->score;
+    };
     c.netSetJoinable = FAKE_VI("joinable");
     c.netUpdateSessionName = [](const char*) { Log("sessionName"); };
     c.lobbyConnect = [] { return 0; };
@@ -103,7 +114,11 @@ qxMainStateCalls FakeCalls()
         return f->openLevelOk;
     };
     c.startLevel = FAKE_V("startLevel");
-    c.closeLevel = FAKE_V("closeLevel");
+    // The engine's close clears its multiplayer bit.
+    c.closeLevel = [] {
+        Log("closeLevel");
+        f->multi = 0;
+    };
     c.pauseClock = FAKE_V("pauseClock");
     c.resumeClock = FAKE_V("resumeClock");
     c.soundPauseAll = FAKE_V("soundPause");
@@ -653,6 +668,75 @@ TEST_F(StateFixture, LeavingALevelForTheMenuClosesIt)
     EXPECT_TRUE(Has("freeInfo") && Has("closeLevel") && Has("leaveWindow"));
     EXPECT_EQ(qxMainState_state.levelOpen, 0);
     EXPECT_EQ(qxMainState_state.levelSetUp, 0);
+}
+
+// Leaving a level of a session reports the results, closes the game to
+// joiners on the host, leaves the session when the menu follows, and shows
+// the scores with the busy flag set; quitting from the scores leaves too.
+TEST_F(StateFixture, LeavingASessionsLevelReportsShowsTheScoresAndLeavesTheSessionForTheMenu)
+{
+    const struct {
+        const char* what;
+        int multi, host, from, requested, score;
+        std::vector<std::string> calls;
+        int requestedAfter;
+    } cases[] = {
+        {"the host quits", 1, 1, QXSTATE_LEVEL, QXSTATE_MAIN_MENU, 1,
+         {"closeLevel", "report", "joinable(0)", "leaveGame", "score"}, QXSTATE_MAIN_MENU},
+        {"a client quits from the escape menu", 1, 0, QXSTATE_ESCAPE_MENU, QXSTATE_MAIN_MENU, 1,
+         {"closeLevel", "report", "leaveGame", "score"}, QXSTATE_MAIN_MENU},
+        {"the host goes on to the next level", 1, 1, QXSTATE_LEVEL, QXSTATE_END_LEVEL, 1,
+         {"closeLevel", "report", "joinable(0)", "score"}, QXSTATE_END_LEVEL},
+        {"a client quits from the scores", 1, 0, QXSTATE_LEVEL, QXSTATE_END_LEVEL, -1,
+         {"closeLevel", "report", "score", "leaveGame"}, QXSTATE_MAIN_MENU},
+        {"a single-player level", 0, 0, QXSTATE_LEVEL, QXSTATE_MAIN_MENU, 1, {"closeLevel"}, QXSTATE_MAIN_MENU},
+    };
+    const std::vector<std::string> watched = {"closeLevel", "report", "joinable(0)", "leaveGame", "score"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake = Fake{};
+        fake.multi = c.multi;
+        fake.host = c.host;
+        fake.score = c.score;
+        qxMainState_state = qxMainStateRec{};
+        qxMainState_state.levelSetUp = qxMainState_state.levelOpen = 1;
+        Be(c.from);
+        qxMainState_Request(c.requested);
+        qxMainStateTable[c.from].leave(c.from, c.requested);
+        std::vector<std::string> calls;
+        for (const std::string& call : fake.log)
+            if (std::find(watched.begin(), watched.end(), call) != watched.end())
+                calls.push_back(call);
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(qxMainState_state.requested, c.requestedAfter);
+        EXPECT_EQ(qxMainState_state.levelOpen, 0);
+        EXPECT_EQ(qxMainState_state.busy, 0);
+        if (c.multi) {
+            EXPECT_EQ(fake.busyAtScore, 1) << "the world stays out while the scores show";
+        }
+    }
+}
+
+// A session's game that ends (its time limit, the host's end of level) on
+// the episode's last level shows the scores and comes back to the main menu,
+// having left the session, where a single-player episode rolls the credits.
+TEST_F(StateFixture, TheEndOfASessionsLastLevelGoesThroughTheScoresToTheMenuNotTheCredits)
+{
+    LoadEpisode({{1, 1, 1, "Level", "arena.qxl", -1, -1}}, 2);
+    fake.multi = fake.host = 1;
+    ASSERT_EQ(qxMainState_Advance(1, 1), 1);
+    ASSERT_EQ(qxMainState_state.loadMode, QXSTATE_LOAD_MULTI);
+    qxMainState_Tick();
+    ASSERT_EQ(qxMainState_GetState(), QXSTATE_LEVEL);
+    ASSERT_TRUE(Has("openMulti:arena.qxl"));
+    fake.engineAdvance = 1; // the scheduled end after the time limit
+    fake.now += 100;
+    qxMainState_Tick();
+    EXPECT_EQ(qxMainState_state.requested, QXSTATE_MAIN_MENU);
+    qxMainState_Tick();
+    EXPECT_EQ(qxMainState_GetState(), QXSTATE_MAIN_MENU);
+    EXPECT_TRUE(Has("score") && Has("leaveGame") && Has("mainMenu"));
+    EXPECT_LT(Index("score"), Index("mainMenu"));
 }
 
 // ---- End of level, videos, title -------------------------------------------------

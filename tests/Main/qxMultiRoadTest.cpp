@@ -1,20 +1,27 @@
-// Two whole programs on the UDP transport over loopback, without a display.
-// The child hosts a password game of the multiplayer-only episode "arena"
-// through the multiplayer screens; the parent lists it, types the password,
-// joins, chooses its character and reaches the level through the state
-// machine: it opens the multiplayer level, waits for the host's world and
-// ticks the level. The host ticks its own level until it has seen the guest
-// join it and the guest has left again.
+// Two whole programs on the UDP transport over loopback, without a display,
+// play two games in one run. The child hosts a password game of the
+// multiplayer-only episode "arena" through the multiplayer screens; the
+// parent lists it, types the password, joins, chooses its character, waits
+// for the host's world and plays. In the first game the host quits: the
+// guest hears that the host has left and its level ends a few seconds later.
+// Both show the scores and come back to the main menu, where the host hosts
+// again and the guest joins again. The second game ends at its time limit:
+// both show the scores and reach the main menu (a session's game never rolls
+// the single-player credits), then close their windows. Nothing either
+// program draws is a string key.
 // Each program's input comes from the screen it is on, one step a tick; the
 // only waits are bounded socket waits, one a tick, so that the two programs
 // meet on the wire.
 #include "Engine/drevMain.h"
 #include "General/stdCore.h"
+#include "General/stdUtil.h"
+#include "Gameplay/drevConsole.h"
 #include "Gameplay/drevPlayer.h"
 #include "Gui/qxGUICharacters.h"
 #include "Gui/qxGUIDialog.h"
 #include "Gui/qxGUIMain.h"
 #include "Gui/qxGUIMultiplayer.h"
+#include "Gui/qxGUIMultiplayerScore.h"
 #include "Gui/qxGUIPlayer.h"
 #include "Gui/qxGUIStartGame.h"
 #include "Gui/stdMenu.h"
@@ -29,12 +36,14 @@
 #include "Win95/stdWinUtil.h"
 #include "genCharacter.h"
 #include "mainTestSupport.h"
+#include "mainTestTexts.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -45,7 +54,7 @@
 namespace {
 
 enum : int { kScA = 4, kScB = 5, kScN = 17, kScO = 18, kScReturn = 40 };
-enum : int { kLevelTicksToRun = 60 };
+enum : int { kLevelTicksToRun = 60, kGames = 2 };
 
 uint32_t gFakeMs;
 uint32_t FakeClock() { return gFakeMs += 3; }
@@ -59,20 +68,51 @@ std::map<stdMenuRec*, std::vector<void (*)()>> gSteps;
 std::map<stdMenuRec*, size_t> gNext;
 
 // What each program saw.
-int gSyncResult = -99;
-int gLevelTicks;
-bool gSawPeer;
-uint32_t gFramesAtClose;
-int gCloseRequested;
-bool gLevelStayedOpen;
-int gDonePipe = -1; // the guest tells the host it has left the level
+int gGame;                   // 1 and 2: the game being played
+int gScorePages;             // score screens shown and closed
+int gSyncResults[kGames + 1] = {-99, -99, -99}; // the join synchronisation's result per game (guest)
+int gPeerTicks[kGames + 1]; // level ticks in which the other's player took part
+bool gSawPeer[kGames + 1];
+bool gQuit;          // the host has quit the first game
+bool gTimeLimitSet;  // the host has set the second game's time limit
+uint32_t gFramesAtEnd[kGames + 1];
+std::vector<std::string> gLines; // the message lines shown
+std::vector<int> gStates;        // the level, menu and credits states entered
+qxMainStateSlot gTable[QXSTATE_COUNT];
+
+void Entered(int state, int previous)
+{
+    if (state == QXSTATE_LEVEL || state == QXSTATE_MAIN_MENU || state == QXSTATE_CREDITS ||
+        state == QXSTATE_END_LEVEL)
+        gStates.push_back(state);
+    if (state == QXSTATE_LEVEL && previous != QXSTATE_ESCAPE_MENU)
+        gGame++;
+    gTable[state].enter(state, previous);
+}
+
+void ShowLine(const char16_t* text)
+{
+    char narrow[256];
+    stdUtil_WideToChar(narrow, text, sizeof narrow);
+    gLines.push_back(narrow);
+    drevConsole_defaultCalls.printWide(text);
+}
+
+bool Saw(const std::string& line) { return std::count(gLines.begin(), gLines.end(), line) > 0; }
 
 bool SeesPlayer(const char16_t* name)
 {
     for (const drevPlayerRec& p : drevPlayer_aPlayers)
-        if (std::u16string(p.name) == name)
+        if ((p.flags & DREVPLAYER_IN_USE) && std::u16string(p.name) == name)
             return true;
     return false;
+}
+
+// The first step of each visit to the game list waits until the game is listed.
+bool GameListed()
+{
+    const stdMenuElement& box = qxGUIMultiplayer_gameListMenu.elements[QXGUIMULTI_LIST_EL_LIST];
+    return !box.disabled && box.items && box.items[0].text && box.items[0].id >= 0;
 }
 
 void PlayScreenStep()
@@ -81,16 +121,30 @@ void PlayScreenStep()
     auto steps = gSteps.find(menu);
     if (steps == gSteps.end())
         return;
-    // The game list takes its first click only once the game is listed.
-    if (menu == &qxGUIMultiplayer_gameListMenu && gNext[menu] == 0 &&
-        (stdNet_numSessions == 0 || qxGUIMultiplayer_gameListMenu.elements[QXGUIMULTI_LIST_EL_LIST].disabled))
-        return;
     size_t& next = gNext[menu];
-    // The main menu's last step waits for the way back from the level.
-    if (menu == &qxGUIMain_menu && next == 1 && !gCloseRequested)
+    if (menu == &qxGUIMultiplayer_gameListMenu && next % 4 == 0 && !GameListed())
+        return;
+    // The main menu's later steps wait for the way back from each game.
+    if (menu == &qxGUIMain_menu && (int)next > gScorePages)
         return;
     if (next < steps->second.size())
         steps->second[next++]();
+}
+
+// The host plays each game until both have seen each other a while: it quits
+// the first; in the second its time limit runs out.
+void HostInLevel()
+{
+    if (gPeerTicks[gGame] < kLevelTicksToRun)
+        return;
+    if (gGame == 1 && !gQuit) {
+        gQuit = true;
+        qxMainState_GotoMenu();
+    } else if (gGame == 2 && !gTimeLimitSet) {
+        gTimeLimitSet = true;
+        drevMulti_timeLimitMs = drevClock.totalMs + 1000;
+        drevMulti_modeFlags |= DREVMULTI_TIME_LIMIT;
+    }
 }
 
 // Runs once every idle tick of the program, in menus and in the level.
@@ -101,23 +155,13 @@ int EveryTick()
         stdNet_Wait(2);
     PlayScreenStep();
     if (qxMainState_state.current == QXSTATE_LEVEL && qxMainState_state.levelOpen && !qxMainState_state.busy &&
-        !gCloseRequested) {
-        const char16_t* peer = gHost ? u"Bob" : u"Ann";
-        gSawPeer = gSawPeer || SeesPlayer(peer);
-        ++gLevelTicks;
-        // The guest leaves once its level has run a while; the host keeps its
-        // level until the guest says it has left.
-        char done = 0;
-        const bool leave = gHost ? gSawPeer && gLevelTicks >= kLevelTicksToRun && read(gDonePipe, &done, 1) == 1
-                                 : gLevelTicks == kLevelTicksToRun;
-        if (leave) {
-            gFramesAtClose = drevMain_frameCount;
-            gLevelStayedOpen = qxMainState_state.levelOpen && drevMain_bLevelOpen;
-            gCloseRequested = 1;
-            if (!gHost && write(gDonePipe, "x", 1) != 1)
-                gCloseRequested = 2;
-            qxMainState_GotoMenu();
-        }
+        gGame >= 1 && gGame <= kGames) {
+        const bool peer = SeesPlayer(gHost ? u"Bob" : u"Ann");
+        gSawPeer[gGame] = gSawPeer[gGame] || peer;
+        gPeerTicks[gGame] += peer ? 1 : 0;
+        gFramesAtEnd[gGame] = std::max(gFramesAtEnd[gGame], drevMain_frameCount);
+        if (gHost)
+            HostInLevel();
     }
     return qxMainState_defaultCalls.isForeground();
 }
@@ -128,13 +172,23 @@ void WriteCharacterAndStart()
 {
     genCharacterSpec spec;
     spec.levels[1] = 7.0f;
+    spec.model = "ky.3do"; // one of the demo's looks
     const std::string name = gHost ? "Ann" : "Bob";
     EXPECT_TRUE(genCore_WriteFile("player/" + name + "/hero.mpc",
                                   genCharacter_Scramble("hero.mpc", genCharacter_MpcText(spec))));
     mainTest_Click(320, 220);
 }
 
-// Back on the main menu after the level: the window's close box ends the run.
+void StartAgain() { mainTest_Click(320, 220); }
+void Enter() { mainTest_Key(kScReturn, nullptr); }
+
+void CloseScores()
+{
+    gScorePages++;
+    Enter();
+}
+
+// Back on the main menu after the last game: the window's close box ends the run.
 void CloseWhenDone() { platWindow_PostMessage(stdWinUtil_GetWindow(), WM_CLOSE, 0, 0); }
 
 void TypeName(int sc1, const char* t1, int sc2, const char* t2, int sc3, const char* t3)
@@ -146,16 +200,18 @@ void TypeName(int sc1, const char* t1, int sc2, const char* t2, int sc3, const c
 
 void HostScreens()
 {
+    const auto start = [] { mainTest_Click(400, 100); };
+    const auto provider = [] {
+        stdNet_SetAddresses(0, "");
+        Enter();
+    };
     gSteps = {
-        {&qxGUIPlayer_newMenu, {[] { TypeName(kScA, "A", kScN, "n", kScN, "n"); },
-                                [] { mainTest_Key(kScReturn, nullptr); }}},
-        {&qxGUIMain_menu, {WriteCharacterAndStart, CloseWhenDone}},
-        {&qxGUIMultiplayer_choiceMenu, {[] { mainTest_Click(400, 100); }}}, // Start
-        {&qxGUIMultiplayer_providerMenu, {[] {
-             stdNet_SetAddresses(0, "");
-             mainTest_Key(kScReturn, nullptr);
-         }}},
-        {&qxGUICharacters_chooseMenu, {[] { mainTest_Key(kScReturn, nullptr); }}},
+        {&qxGUIPlayer_newMenu, {[] { TypeName(kScA, "A", kScN, "n", kScN, "n"); }, Enter}},
+        {&qxGUIMain_menu, {WriteCharacterAndStart, StartAgain, CloseWhenDone}},
+        {&qxGUIMultiplayer_choiceMenu, {start, start}},
+        {&qxGUIMultiplayer_providerMenu, {provider, provider}},
+        {&qxGUICharacters_chooseMenu, {Enter, Enter}},
+        {&qxGUIMultiplayerScore_playerMenu, {CloseScores, CloseScores}},
     };
     qxGUIMultiplayer_calls.hostSettings = [](qxHostSettings* s) {
         memcpy(s->gameName, u"Arena", 12);
@@ -178,26 +234,31 @@ void HostScreens()
 
 void GuestScreens()
 {
+    // Each game is looked for where the host says it opened it.
+    const auto provider = [] {
+        if (read(gPortPipe, &gHostPort, sizeof gHostPort) != (ssize_t)sizeof gHostPort)
+            gHostPort = 0;
+        stdNet_SetWaitSlices(80, 25);
+        stdNet_SetAddresses(0, ("127.0.0.1:" + std::to_string(gHostPort)).c_str());
+        Enter();
+    };
+    const auto game = [] { mainTest_Click(200, 160); };
+    const auto passwordBox = [] { mainTest_Click(300, 285); };
+    const auto password = [] { platWindow_ScriptText("pw"); };
     gSteps = {
-        {&qxGUIPlayer_newMenu, {[] { TypeName(kScB, "B", kScO, "o", kScB, "b"); },
-                                [] { mainTest_Key(kScReturn, nullptr); }}},
-        {&qxGUIMain_menu, {WriteCharacterAndStart, CloseWhenDone}},
-        {&qxGUIMultiplayer_choiceMenu, {[] { mainTest_Click(150, 100); }}}, // Join
-        {&qxGUIMultiplayer_providerMenu, {[] {
-             stdNet_SetWaitSlices(80, 25);
-             stdNet_SetAddresses(0, ("127.0.0.1:" + std::to_string(gHostPort)).c_str());
-             mainTest_Key(kScReturn, nullptr);
-         }}},
-        {&qxGUIMultiplayer_gameListMenu, {[] { mainTest_Click(200, 160); }, // the game
-                                          [] { mainTest_Click(300, 285); }, // the password box
-                                          [] { platWindow_ScriptText("pw"); },
-                                          [] { mainTest_Key(kScReturn, nullptr); }}},
-        {&qxGUICharacters_chooseMenu, {[] { mainTest_Key(kScReturn, nullptr); }}},
+        {&qxGUIPlayer_newMenu, {[] { TypeName(kScB, "B", kScO, "o", kScB, "b"); }, Enter}},
+        {&qxGUIMain_menu, {WriteCharacterAndStart, StartAgain, CloseWhenDone}},
+        {&qxGUIMultiplayer_choiceMenu, {[] { mainTest_Click(150, 100); }, [] { mainTest_Click(150, 100); }}},
+        {&qxGUIMultiplayer_providerMenu, {provider, provider}},
+        {&qxGUIMultiplayer_gameListMenu, {game, passwordBox, password, Enter, game, passwordBox, password, Enter}},
+        {&qxGUICharacters_chooseMenu, {Enter, Enter}},
+        {&qxGUIMultiplayerScore_playerMenu, {CloseScores, CloseScores}},
     };
 }
 
-// One program on its own folder; returns its exit code.
-int RunProgram(const char* tag)
+// One program on its own folder; returns its exit code. keyTexts takes the
+// texts it drew that are string keys.
+int RunProgram(const char* tag, std::vector<std::string>* keyTexts)
 {
     mainTestFolder folder;
     folder.Enter(tag);
@@ -208,7 +269,7 @@ int RunProgram(const char* tag)
         return 90;
     if (!genCharacter_WritePersonalities("."))
         return 91;
-    setenv("VARKHOLLOW_TICKS", "6000", 1);
+    setenv("VARKHOLLOW_TICKS", "20000", 1);
     platClock_SetSource(FakeClock);
     gNext.clear();
     qxGUIMain_Reset();
@@ -216,11 +277,28 @@ int RunProgram(const char* tag)
     qxGUIMain_calls.singleShow = qxGUIMultiplayer_Show;
     qxMainState_calls.isForeground = EveryTick;
     qxMainState_calls.gameDrawFrame = [] {};
-    qxMainState_calls.showSynchronizing = [] { return gSyncResult = qxMainState_defaultCalls.showSynchronizing(); };
+    qxMainState_calls.showSynchronizing = [] {
+        const int result = qxMainState_defaultCalls.showSynchronizing();
+        if (gGame >= 1 && gGame <= kGames)
+            gSyncResults[gGame] = result;
+        return result;
+    };
+    memcpy(gTable, qxMainStateTable, sizeof gTable);
+    for (int s = 1; s < QXSTATE_COUNT; s++)
+        if (qxMainStateTable[s].enter)
+            qxMainStateTable[s].enter = Entered;
+    drevConsole_calls.printWide = ShowLine;
     mainTestNoSoundDevice noSound(false);
-    const std::string title = std::string(tag) + "-" + std::to_string(getpid());
-    const int exitCode = stdWinApp_Main(0, 0, "", SW_SHOWNORMAL, title.c_str());
+    int exitCode = 0;
+    {
+        mainTestTextRecorder recorder;
+        const std::string title = std::string(tag) + "-" + std::to_string(getpid());
+        exitCode = stdWinApp_Main(0, 0, "", SW_SHOWNORMAL, title.c_str());
+        *keyTexts = mainTest_DemoKeyTexts();
+    }
     stdDisplay_ReleaseAll();
+    memcpy(qxMainStateTable, gTable, sizeof gTable);
+    drevConsole_calls = drevConsole_defaultCalls;
     qxMainState_calls = qxMainState_defaultCalls;
     qxGUIMain_calls = qxGUIMain_defaultCalls;
     qxGUIMultiplayer_calls = qxGUIMultiplayer_defaultCalls;
@@ -232,60 +310,69 @@ int RunProgram(const char* tag)
     return exitCode;
 }
 
+// Both games went through the scores back to the main menu, never to the credits.
+const std::vector<int> kStates = {QXSTATE_MAIN_MENU, QXSTATE_LEVEL, QXSTATE_MAIN_MENU, QXSTATE_LEVEL,
+                                  QXSTATE_MAIN_MENU};
+
+// The host's findings as its exit code: 0 when all is well.
 int HostRoad(int portPipe)
 {
     gHost = true;
     gPortPipe = portPipe;
     HostScreens();
-    const int exitCode = RunProgram("mphost");
-    if (exitCode != 0)
-        return 20;
-    if (!gCloseRequested)
-        return 21; // the guest never showed up in the level
-    if (!gSawPeer)
-        return 22;
+    std::vector<std::string> keyTexts;
+    const int exitCode = RunProgram("mphost", &keyTexts);
+    for (const std::string& k : keyTexts)
+        fprintf(stderr, "host drew a key: %s\n", k.c_str());
+    const int checks[] = {exitCode == 0,   gSawPeer[1] && gSawPeer[2],  gQuit && gTimeLimitSet,
+                          gScorePages == 2, gStates == kStates,          Saw("Bob has joined the game."),
+                          Saw("Time is up."), keyTexts.empty()};
+    for (int i = 0; i < (int)std::size(checks); i++)
+        if (!checks[i])
+            return 20 + i;
     return 0;
 }
 
-TEST(WholeProgramMultiplayerRoadTest, OneProgramHostsTheOtherJoinsWithThePasswordAndBothTickTheLevel)
+TEST(WholeProgramMultiplayerRoadTest, TwoGamesInOneRunTheHostQuitsTheFirstAndTheSecondEndsAtItsTimeLimit)
 {
-    int fds[2], done[2];
+    int fds[2];
     ASSERT_EQ(pipe(fds), 0);
-    ASSERT_EQ(pipe(done), 0);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         close(fds[0]);
-        close(done[1]);
-        fcntl(done[0], F_SETFL, O_NONBLOCK);
-        gDonePipe = done[0];
         _exit(HostRoad(fds[1]));
     }
     close(fds[1]);
-    close(done[0]);
-    gDonePipe = done[1];
-    ASSERT_EQ(read(fds[0], &gHostPort, sizeof gHostPort), (ssize_t)sizeof gHostPort) << "the host opened its game";
-    close(fds[0]);
+    gPortPipe = fds[0];
 
     gHost = false;
     GuestScreens();
-    EXPECT_EQ(RunProgram("mpguest"), 0);
+    std::vector<std::string> keyTexts;
+    EXPECT_EQ(RunProgram("mpguest", &keyTexts), 0);
+    close(gPortPipe);
     for (auto& entry : gSteps)
         EXPECT_EQ(gNext[entry.first], entry.second.size()) << "every screen ran its script";
-    EXPECT_EQ(gSyncResult, 1) << "the join synchronisation completed";
-    EXPECT_EQ(gCloseRequested, 1) << "the guest's level ran";
-    EXPECT_TRUE(gLevelStayedOpen);
+    EXPECT_EQ(gSyncResults[1], 1) << "the first join synchronisation completed";
+    EXPECT_EQ(gSyncResults[2], 1) << "the second join synchronisation completed";
+    EXPECT_TRUE(gSawPeer[1] && gSawPeer[2]) << "the guest saw the host's player in both games";
+    EXPECT_GT(gFramesAtEnd[1], 5u) << "the guest's world advanced";
+    EXPECT_TRUE(Saw("The host has left the game.")) << ::testing::PrintToString(gLines);
+    EXPECT_GT(gPeerTicks[1], kLevelTicksToRun / 3) << "the guest played alongside the host";
+    EXPECT_TRUE(Saw("Time is up.")) << ::testing::PrintToString(gLines);
+    EXPECT_EQ(gScorePages, 2);
+    EXPECT_EQ(gStates, kStates);
+    EXPECT_TRUE(keyTexts.empty()) << ::testing::PrintToString(keyTexts);
     EXPECT_STREQ(qxMainState_state.target, "arena.qxl");
-    EXPECT_EQ(qxMainState_state.loadMode, QXSTATE_LOAD_MULTI);
-    EXPECT_GT(gFramesAtClose, 5u) << "the guest's world advanced";
-    EXPECT_TRUE(gSawPeer) << "the guest sees the host's player";
     EXPECT_EQ(std::u16string(qxPlayer_sessionCharacter.name), u"hero");
     EXPECT_EQ(drevMulti_tickRateMs, 150u);
+    EXPECT_FALSE(drevMulti_InSession()) << "the second game was left too";
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "20 host run failed, 21 the guest never reached the host's level, 22 unseen";
-    close(gDonePipe);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "20 the host's run failed, 21 it did not see the guest in both games, "
+                                         "22 it did not quit or set the limit, 23 its score pages, 24 its states, "
+                                         "25 no join line, 26 no time-limit line, 27 it drew a key";
 }
 
 // A host that starts its level renames the session after the level; the name

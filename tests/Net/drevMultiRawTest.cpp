@@ -4,6 +4,7 @@
 #include "Engine/drevMain.h"
 #include "General/stdCore.h"
 #include "Net/drevMulti.h"
+#include "Net/drevMultiInternal.h"
 #include "Net/drevNetMsg.h"
 #include "Platform/platClock.h"
 #include "Platform/platNet.h"
@@ -251,6 +252,43 @@ TEST_F(MultiRawTest, NewPlayersGetTheListFromTheHostAndLeaversAreHandledUnlessJo
     }
     drevMulti_bHost = 0;
     drevGameState[DREVGAME_SESSION] = 0;
+}
+
+// A host that leaves its game, or whose program ends in one, destroys its own
+// transport player: the joiner hears its host left at once (the player-left
+// handling) rather than from its silence timer.
+bool JoinerHearsTheHostGoneAfter(MultiRawTest* t, void (*hostGoes)())
+{
+    drevMulti_state = drevMultiState{};
+    drevMulti_state.bTransportStarted = drevMulti_state.bConnectionOpen = 1;
+    drevMulti_state.bSessionOpen = drevMulti_state.bTransportHost = 1;
+    drevMulti_SetOwnId((int)gHostId);
+    hostGoes();
+    drevMulti_state = drevMultiState{};
+    t->Settle();
+    t->AsClient();
+    bool heard = false;
+    for (;;) {
+        uint32_t from = 0;
+        uint8_t buf[2100];
+        int size = sizeof buf;
+        const int code = stdNet_Receive(&from, buf, &size);
+        if (code == STDNET_RECV_NONE)
+            break;
+        heard = heard || (code == STDNET_RECV_PLAYERDESTROYED && from == gHostId);
+    }
+    t->AsHost();
+    return heard;
+}
+
+TEST_F(MultiRawTest, AHostThatLeavesItsGameTellsTheJoinerItsPlayerIsGone)
+{
+    EXPECT_TRUE(JoinerHearsTheHostGoneAfter(this, drevMulti_LeaveGame));
+}
+
+TEST_F(MultiRawTest, AHostWhoseProgramEndsInAGameTellsTheJoinerItsPlayerIsGone)
+{
+    EXPECT_TRUE(JoinerHearsTheHostGoneAfter(this, drevMulti_Shutdown));
 }
 
 } // namespace

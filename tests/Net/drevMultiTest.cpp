@@ -8,6 +8,7 @@
 #include "Net/drevNetWorld.h"
 #include "World/drevSector.h"
 #include "World/drevSurface.h"
+#include "Win95/stdNet.h"
 #include "World/drevThing.h"
 #include "netTestUtil.h"
 
@@ -15,6 +16,7 @@
 
 #include <set>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -344,6 +346,48 @@ TEST_F(MultiTest, KillsAndSuicidesScore)
     birch->thing = saved[1];
 }
 
+// The level leave reports after the level's close, which empties the player
+// count: the lobby still hears of everyone who played, with their scores.
+TEST_F(MultiTest, TheResultsReportedAfterTheLevelsCloseNameEveryoneWhoPlayed)
+{
+    Host();
+    drevMulti_state.lobbyRole = 1;
+    drevMulti_modeFlags = DREVMULTI_TIME_LIMIT;
+    for (int n = 0; n < 2; n++)
+        memcpy(drevPlayer_aPlayers[n].sessionName, n ? u"Birch's" : u"Ash's", n ? 16 : 12);
+    drevPlayer_aPlayers[1].kills = 3;
+    drevPlayer_aPlayers[1].score = 3;
+    drevPlayer_aPlayers[0].killed = 3;
+    drevPlayer_aPlayers[0].score = 0;
+    drevMain_CloseLevel();
+    ASSERT_EQ(drevPlayer_numPlayers, 0);
+    static std::vector<std::vector<uint8_t>> reported;
+    reported.clear();
+    stdNet_SetLobbySink([](const uint8_t* m, size_t n) { reported.emplace_back(m, m + n); });
+    drevMulti_ReportResults();
+    stdNet_SetLobbySink(nullptr);
+    ASSERT_EQ(reported.size(), 3u);
+    stdByteReader r(reported[0].data(), reported[0].size());
+    r.Skip(4 + 4 + 16 + 16);
+    const uint32_t size = r.U32();
+    EXPECT_EQ(size, 4u + 20 + 2 + 2 * (64 + 12));
+    EXPECT_EQ(r.U32(), (uint32_t)DREVMULTI_TIME_LIMIT);
+    r.Skip(20);
+    ASSERT_EQ(r.U16(), 2);
+    for (const auto& [name, kills, killed, score] :
+         {std::tuple{u"Ash's", 0, 3, 0}, std::tuple{u"Birch's", 3, 0, 3}}) {
+        char16_t got[32];
+        for (char16_t& c : got)
+            c = r.U16();
+        EXPECT_EQ(std::u16string(got), name);
+        EXPECT_EQ(r.S16(), kills);
+        EXPECT_EQ(r.S16(), killed);
+        r.Skip(4); // suicides, team
+        EXPECT_EQ((int)r.U32(), score);
+    }
+    EXPECT_TRUE(r.Ok());
+}
+
 TEST_F(MultiTest, TheClientsTickRateIsClampedAndTheRemovedListKeepsTheFirst256)
 {
     for (auto c : {std::pair<uint32_t, uint32_t>{50, 100}, {500, 300}, {200, 200}}) {
@@ -382,6 +426,7 @@ struct JoinTest : MultiTest {
         for (int n = 2; n < 4; n++) {
             drevPlayer_aPlayers[n].flags = DREVPLAYER_HAS_START;
             drevPlayer_aPlayers[n].netId = 0;
+            drevPlayer_aPlayers[n].name[0] = 0;
         }
     }
     // The answers sent to id: (code, value) pairs.
@@ -410,6 +455,7 @@ TEST_F(JoinTest, EveryAnswerCode)
     EXPECT_EQ(Replies(200), (std::vector<Reply>{{6, 0.0f}}));
     Ask(201, "test.qxl", 78);
     EXPECT_EQ(Replies(201), (std::vector<Reply>{{4, 0.0f}}));
+    EXPECT_EQ(drevPlayer_aPlayers[2].name[0], 0) << "a refused request leaves the free slot unnamed";
     gListed.erase(202);
     Ask(202);
     EXPECT_TRUE(Replies(202).empty()) << "a requester the transport does not list gets no answer";
@@ -532,17 +578,19 @@ TEST_F(JoinTest, ForgedHostRecordsAreDropped)
     drevGameState[DREVGAME_SESSION] &= ~DREVGAME_JOINING;
 }
 
-std::vector<uint8_t> Info(uint32_t slot, int32_t netId, bool bTerminated = true)
+std::vector<uint8_t> Info(uint32_t slot, int32_t netId, bool bTerminated = true, const char16_t* name = u"ddd")
 {
     stdByteWriter w;
     w.U32(slot);
     w.S32(netId);
-    for (int i = 0; i < 16; i++)
-        w.U16(i < 3 || !bTerminated ? (uint16_t)'d' : 0);
+    const std::u16string n(name);
+    for (size_t i = 0; i < 16; i++)
+        w.U16(!bTerminated ? (uint16_t)'d' : i < n.size() ? (uint16_t)n[i] : 0);
     return w.bytes;
 }
 
-std::vector<uint8_t> List(int32_t hostId, int16_t count, uint8_t team, bool bTerminated = true)
+std::vector<uint8_t> List(int32_t hostId, int16_t count, uint8_t team, bool bTerminated = true,
+                          const char* name = "p")
 {
     stdByteWriter w;
     w.U32(0);
@@ -552,7 +600,7 @@ std::vector<uint8_t> List(int32_t hostId, int16_t count, uint8_t team, bool bTer
         w.U32(DREVPLAYER_CONNECTED | DREVPLAYER_IN_USE);
         w.S32(n == 0 ? hostId : 200 + n);
         if (bTerminated)
-            w.FixedString("p", 16);
+            w.FixedString(name, 16);
         else
             w.Bytes(std::string(16, 'x').data(), 16);
         w.U8(team);
@@ -562,12 +610,15 @@ std::vector<uint8_t> List(int32_t hostId, int16_t count, uint8_t team, bool bTer
     return w.bytes;
 }
 
-// Session records are checked whole: counts, teams, numbers and names.
+// Session records are checked whole: counts, teams, numbers and names. A
+// name is printable within its field; a slot is named by the host, or by the
+// joined machine whose slot it is.
 TEST_F(JoinTest, PlayerRecordsOutsideTheirLimitsAreRefused)
 {
     drevMulti_bHost = 0;
     drevMulti_state.bTransportHost = 0;
     gNet.hostNetId = 101;
+    drevPlayer_aPlayers[2].netId = 103; // joined: the host gave it slot 2
     const int players = drevPlayer_numPlayers;
     const struct {
         const char* name;
@@ -581,16 +632,28 @@ TEST_F(JoinTest, PlayerRecordsOutsideTheirLimitsAreRefused)
         {"list from another machine", DREVNETMSG_PLAYERLIST, List(102, 2, 1), 102},
         {"info beyond the player count", DREVNETMSG_PLAYERINFO, Info(4, 101), 101},
         {"info name without its zero", DREVNETMSG_PLAYERINFO, Info(1, 101, false), 101},
-        {"info about another machine", DREVNETMSG_PLAYERINFO, Info(3, 104), 102},
+        {"info about another machine", DREVNETMSG_PLAYERINFO, Info(3, 104), 103},
+        {"info from a machine that never joined", DREVNETMSG_PLAYERINFO, Info(3, 102), 102},
+        {"info naming another's slot", DREVNETMSG_PLAYERINFO, Info(0, 103), 103},
+        {"info name with control characters", DREVNETMSG_PLAYERINFO, Info(1, 101, true, u"\aHACKED\n"), 101},
+        {"info name with a C1 control", DREVNETMSG_PLAYERINFO, Info(1, 101, true, u"a\u0085b"), 101},
+        {"list name with control characters", DREVNETMSG_PLAYERLIST, List(101, 2, 1, true, "p\x1b[2J"), 101},
     };
     for (const auto& c : bad) {
         SCOPED_TRACE(c.name);
+        gLog.clear();
         EXPECT_EQ(Handle(c.id, c.record, c.sender), 0);
         EXPECT_EQ(drevPlayer_numPlayers, players);
+        EXPECT_EQ(gLog.size(), 1u) << "a refusal says why";
+        EXPECT_EQ(Narrow(drevPlayer_aPlayers[0].name), "Ash");
+        EXPECT_EQ(Narrow(drevPlayer_aPlayers[1].name), "Birch");
+        EXPECT_EQ(drevPlayer_aPlayers[3].name[0], 0);
     }
-    // A machine may speak for itself, and the host for anyone.
-    EXPECT_EQ(Handle(DREVNETMSG_PLAYERINFO, Info(3, 102), 102), 1);
-    EXPECT_EQ(Handle(DREVNETMSG_PLAYERINFO, Info(2, 104), 101), 1);
+    // A joined machine may name its own slot, and the host any; names may be
+    // any printable text.
+    EXPECT_EQ(Handle(DREVNETMSG_PLAYERINFO, Info(2, 103, true, u"Ced\u00e9"), 103), 1);
+    EXPECT_EQ(std::u16string(drevPlayer_aPlayers[2].name), u"Ced\u00e9");
+    EXPECT_EQ(Handle(DREVNETMSG_PLAYERINFO, Info(3, 104), 101), 1);
     EXPECT_EQ(Handle(DREVNETMSG_PLAYERLIST, List(101, 2, 4), 101), 1);
     EXPECT_EQ(drevPlayer_numPlayers, 2);
 
@@ -598,7 +661,21 @@ TEST_F(JoinTest, PlayerRecordsOutsideTheirLimitsAreRefused)
     drevMulti_state.bTransportHost = 1;
     std::vector<uint8_t> request = JoinRequest("test.qxl", 77);
     std::fill(request.begin() + 32, request.begin() + 64, 'x'); // a player name without its zero
-    EXPECT_EQ(Handle(DREVNETMSG_JOINREQUEST, request, 103), 0);
+    EXPECT_EQ(Handle(DREVNETMSG_JOINREQUEST, request, 104), 0);
+    drevPlayer_ClearSlot(3);
+    drevPlayer_aPlayers[3].flags = DREVPLAYER_HAS_START;
+    gListed.insert(104);
+    for (int field : {32, 64}) { // the player name, then the session name
+        SCOPED_TRACE(field);
+        request = JoinRequest("test.qxl", 77);
+        request[field] = 7;
+        request[field + 2] = '\n';
+        gNet.sent.clear();
+        EXPECT_EQ(Handle(DREVNETMSG_JOINREQUEST, request, 104), 0);
+        EXPECT_TRUE(gNet.sent.empty()) << "no answer, no slot";
+        EXPECT_FALSE(drevMulti_state.sync.bRunning);
+        EXPECT_EQ(drevPlayer_aPlayers[3].name[0], 0);
+    }
 }
 
 TEST_F(JoinTest, TheJoinerVerifiesTheTransportListAndRejoinsWhenItLacksAPlayer)

@@ -344,6 +344,14 @@ const KeyText kGame[] = {
     {"GUI_GOLD", "Gold"},
     {"GUI_BLUE", "Blue"},
     {"GUI_GREEN", "Green"},
+    // The character editor's looks (misc\models.dat); the HUD's score list
+    // shows them too.
+    {"KY", "Wanderer"},
+    {"KZ", "Sentinel"},
+    {"KW", "Pilgrim"},
+    {"KV", "Watcher"},
+    {"KU", "Drifter"},
+    {"KT", "Herald"},
     {"GUINET_NUMPLAYERS", "%d of %d players"},
     {"GUINET_MAXRANK", "highest rank %s (%d)"},
     {"GUINET_PASSWORD", "Password"},
@@ -570,6 +578,16 @@ std::vector<genTextStrEntry> genDemo_EngineStrings()
         {"ON", 17, "on"},
         {"OFF", 18, "off"},
         {"GAME_NOTSAVED", 19, "The game was not saved: %s could not be written."},
+        // The multiplayer session's lines: the players' names are the arguments.
+        {"%s_HAS_JOINED_THE_GAME", 20, "%s has joined the game."},
+        {"%s_HAS_LEFT_THE_GAME", 21, "%s has left the game."},
+        {"%s_SAYS_%s", 22, "%s: %s"},
+        {"%s_WAS_KILLED_BY_%s", 23, "%s was defeated by %s."},
+        {"%s_COMMITTED_SUICIDE0", 24, "%s fell by their own hand."},
+        {"%s_COMMITTED_SUICIDE1", 25, "%s made one mistake too many."},
+        {"%s_COMMITTED_SUICIDE2", 26, "%s forgot which end of the blade is sharp."},
+        {"%s_COMMITTED_SUICIDE3", 27, "%s gave a point away."},
+        {"%s_DIED", 28, "%s died."},
     };
 }
 
@@ -616,6 +634,7 @@ std::vector<std::string> genDemo_WordKeys()
             "GUINET_PASSWORD", "GUI_RANKLABEL", "GUI_TEAMMODE", "GUI_TEXTURE", "GUISOUND_WARNING",
             "HUD_TEAMNAME", "HUD_TEAMPLAYERS", "HUD_TEAMSCORE", "JUMP", "TURN", "TALK", "GUI_EDIT",
             "GUI_SENSITIVITY_TEXT", "GUI_MULTIPLAYER_SCORE", "GUI_8", "GUI_16", "GUI_24", "GUI_STARS_EARNED",
+            "GUI_LOAD_CHARACTER",
             // Keyboard keys, joystick and mouse inputs are named by their keys.
             "DIK_", "KEY_", "AXIS_"};
 }
