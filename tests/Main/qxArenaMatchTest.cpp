@@ -525,16 +525,28 @@ void LobbyJoin()
     LevelWithPeer("the lobby game's level with the other player in it");
 }
 
-// The multiplayer screens from the main menu: its first button leads there.
-void ScreensHost()
+// The multiplayer screens from the main menu (its first button leads there),
+// their choice to host or join, and the provider with the addresses the
+// transport takes: a host binds the second game's port, a joiner asks the
+// other side's address.
+void MultiplayerScreens(bool host)
 {
-    gSteps.push_back(When("the main menu before hosting", kLevelBound, OnMainMenu, [] { Click(320, 220); }));
-    gSteps.push_back(When("the multiplayer choice (start)", kMenuBound,
-                          [] { return MenuIs(&qxGUIMultiplayer_choiceMenu); }, [] { Click(400, 100); }));
-    gSteps.push_back(When("the provider", kMenuBound, [] { return MenuIs(&qxGUIMultiplayer_providerMenu); }, [] {
-        stdNet_SetAddresses(kSecondGamePort, "");
+    gSteps.push_back(When(host ? "the main menu before hosting" : "the main menu before joining", kLevelBound,
+                          OnMainMenu, [] { Click(320, 220); }));
+    gSteps.push_back(When("the multiplayer choice", kMenuBound, [] { return MenuIs(&qxGUIMultiplayer_choiceMenu); },
+                          [host] { Click(host ? 400 : 150, 100); }));
+    gSteps.push_back(When("the provider", kMenuBound, [] { return MenuIs(&qxGUIMultiplayer_providerMenu); }, [host] {
+        if (host)
+            stdNet_SetAddresses(kSecondGamePort, "");
+        else
+            stdNet_SetAddresses(0, (std::string(gSide->peerAddress) + ":" + std::to_string(kSecondGamePort)).c_str());
         Press(SDL_SCANCODE_RETURN);
     }));
+}
+
+void ScreensHost()
+{
+    MultiplayerScreens(true);
     gSteps.push_back(When("the host-settings screen again", kMenuBound,
                           [] { return MenuIs(&qxGUIStartGame_menu); }, [] { Press(SDL_SCANCODE_RETURN); }));
     ChooseCharacter();
@@ -543,13 +555,7 @@ void ScreensHost()
 
 void ScreensJoin()
 {
-    gSteps.push_back(When("the main menu before joining", kLevelBound, OnMainMenu, [] { Click(320, 220); }));
-    gSteps.push_back(When("the multiplayer choice (join)", kMenuBound,
-                          [] { return MenuIs(&qxGUIMultiplayer_choiceMenu); }, [] { Click(150, 100); }));
-    gSteps.push_back(When("the provider", kMenuBound, [] { return MenuIs(&qxGUIMultiplayer_providerMenu); }, [] {
-        stdNet_SetAddresses(0, (std::string(gSide->peerAddress) + ":" + std::to_string(kSecondGamePort)).c_str());
-        Press(SDL_SCANCODE_RETURN);
-    }));
+    MultiplayerScreens(false);
     gSteps.push_back(When(
         "the other player's game in the list", kLevelBound,
         [] {
