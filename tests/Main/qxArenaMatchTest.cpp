@@ -624,15 +624,22 @@ void VictimFight()
     gSteps.push_back(Wait("the talk line sent", kMenuBound, [] { return !qxHud_IsTalkOpen(); }));
 }
 
-// The score screen at a level's end: what its rows show, then OK.
+// The score screen at a level's end: what its rows show and which of them
+// stands out as this player's own (its own font), then OK.
 void ScoreScreen(const std::string& when, long bound)
 {
     gSteps.push_back(When(when, bound, [] { return MenuIs(&qxGUIMultiplayerScore_playerMenu); }, [when] {
         const stdMenuElement* e = qxGUIMultiplayerScore_playerMenu.elements;
-        for (int row = 0; row < 2; row++)
-            Note(when + " row " + std::to_string(row) + ": " + Narrow(e[QXSCORE_EL_NAMES + row].text) + " score " +
+        std::string own = "none";
+        for (int row = 0; row < 2; row++) {
+            const std::string name = Narrow(e[QXSCORE_EL_NAMES + row].text);
+            Note(when + " row " + std::to_string(row) + ": " + name + " score " +
                  Narrow(e[QXSCORE_EL_SCORES + row].text) + " kills " + Narrow(e[QXSCORE_EL_KILLS + row].text) +
                  " deaths " + Narrow(e[QXSCORE_EL_DEATHS + row].text));
+            if (e[QXSCORE_EL_NAMES + row].font == 1)
+                own = name;
+        }
+        Note(when + ": own row " + own);
         Press(SDL_SCANCODE_RETURN);
     }));
 }
@@ -895,14 +902,8 @@ void PlayTheMatch(bool realWindow)
         EXPECT_TRUE(Has(ann, line)) << "Ann: " << line;
         EXPECT_TRUE(Has(bob, line)) << "Bob: " << line;
     };
-    const auto joined = [](const std::vector<std::string>& lines) {
-        std::string out;
-        for (const std::string& line : lines)
-            out += "  " + line + "\n";
-        return out;
-    };
-    EXPECT_EQ(Failures(ann), "") << "Ann's report:\n" << joined(ann);
-    EXPECT_EQ(Failures(bob), "") << "Bob's report:\n" << joined(bob);
+    EXPECT_EQ(Failures(ann), "");
+    EXPECT_EQ(Failures(bob), "");
     EXPECT_TRUE(WIFEXITED(run.hostStatus) && WEXITSTATUS(run.hostStatus) == 0) << "Ann's program ended normally";
     EXPECT_TRUE(WIFEXITED(run.joinStatus) && WEXITSTATUS(run.joinStatus) == 0) << "Bob's program ended normally";
     both("all steps done");
@@ -915,6 +916,10 @@ void PlayTheMatch(bool realWindow)
     }
     both("the scores of the lobby game row 0: Bob score 1 kills 1 deaths 0");
     both("the scores of the lobby game row 1: Ann score 0 kills 0 deaths 1");
+    for (const char* game : {"the scores of the lobby game", "the scores of the second game"}) {
+        EXPECT_TRUE(Has(ann, std::string(game) + ": own row Ann")) << game << ": Ann's own row stands out on her screen";
+        EXPECT_TRUE(Has(bob, std::string(game) + ": own row Bob")) << game << ": Bob's own row stands out on his screen";
+    }
 
     std::vector<std::string> records;
     std::vector<ResultRow> rows;
@@ -937,6 +942,12 @@ void PlayTheMatch(bool realWindow)
         }
     }
     EXPECT_TRUE(annSeen && bobSeen) << "both players are in the results";
+    if (::testing::Test::HasFailure())
+        for (const auto& [name, lines] : {std::pair{"Ann", ann}, std::pair{"Bob", bob}}) {
+            fprintf(stderr, "%s's report:\n", name);
+            for (const std::string& line : lines)
+                fprintf(stderr, "  %s\n", line.c_str());
+        }
 }
 
 TEST(WholeProgramArenaMatchTest, TwoPlayersStartedByTheLobbyFightTalkSeeTheScoresAndPlayAgain)
