@@ -1,5 +1,6 @@
-// What the level fuzz targets check of a world that loaded: the indices and
-// chains the loader promised, and that no player slot points outside it.
+// What the fuzz targets check of a world: its thing pool while it runs, and
+// of a world that loaded the indices and chains the loader promised, and that
+// no player slot points outside it.
 #pragma once
 #include "Gameplay/drevPlayer.h"
 #include "World/drevSector.h"
@@ -10,6 +11,28 @@
 inline bool fuzzWorld_HoldsThing(const drevWorldRec* world, const drevThingRec* thing)
 {
     return thing >= world->aThings && thing < world->aThings + world->numThings;
+}
+
+// The thing pool of a world that runs: every slot knows its index, a live
+// thing's sector (when it has one) belongs to the world, a path thing has
+// its frames, and the free slots are what the pool counts.
+inline void fuzzWorld_CheckThingPool(const drevWorldRec* world)
+{
+    int live = 0;
+    for (int i = 0; i < world->numThings; i++) {
+        const drevThingRec& t = world->aThings[i];
+        if (t.index != i)
+            __builtin_trap();
+        if (t.type == DREVTHING_FREE)
+            continue;
+        live++;
+        if (t.sector && (t.sector < world->aSectors || t.sector >= world->aSectors + world->numSectors))
+            __builtin_trap();
+        if (t.moveType == DREVTHING_MOVE_PATH && t.path.numFrames && !t.path.aFrames)
+            __builtin_trap();
+    }
+    if (live + drevThing_NumFree() != world->numThings)
+        __builtin_trap();
 }
 
 inline void fuzzWorld_Check(const drevWorldRec* world)
@@ -31,17 +54,13 @@ inline void fuzzWorld_Check(const drevWorldRec* world)
             if (++steps > world->numAdjoins)
                 __builtin_trap(); // the chain loops
     }
-    // Every live thing is in its sector's list, once, and the free slots are
-    // what the pool counts.
-    int live = 0;
+    // Every live thing is in its sector's list, once.
+    fuzzWorld_CheckThingPool(world);
     for (int i = 0; i < world->numThings; i++) {
         const drevThingRec& t = world->aThings[i];
-        if (t.index != i)
-            __builtin_trap();
         if (t.type == DREVTHING_FREE)
             continue;
-        live++;
-        if (!t.sector || t.sector < world->aSectors || t.sector >= world->aSectors + world->numSectors)
+        if (!t.sector)
             __builtin_trap();
         int found = 0, steps = 0;
         for (const drevThingRec* o = t.sector->firstThing; o; o = o->nextInSector) {
@@ -52,8 +71,6 @@ inline void fuzzWorld_Check(const drevWorldRec* world)
         if (found != 1 || i > world->lastThing)
             __builtin_trap();
     }
-    if (live + drevThing_NumFree() != world->numThings)
-        __builtin_trap();
     // Every player slot holds one of this world's things or none.
     for (const drevPlayerRec& p : drevPlayer_aPlayers)
         if (p.thing && !fuzzWorld_HoldsThing(world, p.thing))

@@ -11,6 +11,7 @@
 #include "World/drevThing.h"
 #include "World/drevWorld.h"
 #include "fuzzSupport.h"
+#include "fuzzWorldCheck.h"
 #include "genAI.h"
 #include "genLevel.h"
 #include "genSound.h"
@@ -21,25 +22,6 @@
 #include <string>
 
 namespace {
-
-void CheckThings(const drevWorldRec* world)
-{
-    int live = 0;
-    for (int i = 0; i < world->numThings; i++) {
-        const drevThingRec& t = world->aThings[i];
-        if (t.index != i)
-            __builtin_trap();
-        if (t.type == DREVTHING_FREE)
-            continue;
-        live++;
-        if (t.sector && (t.sector < world->aSectors || t.sector >= world->aSectors + world->numSectors))
-            __builtin_trap();
-        if (t.moveType == DREVTHING_MOVE_PATH && t.path.numFrames && !t.path.aFrames)
-            __builtin_trap();
-    }
-    if (live + drevThing_NumFree() != world->numThings)
-        __builtin_trap();
-}
 
 constexpr int kGuard = 3;
 
@@ -101,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     msg.length = (uint32_t)(size - 1);
     memcpy(msg.payload, data + 1, size - 1);
     drevNetMsg_Dispatch(&msg);
-    CheckThings(drevMain_pCurrentWorld);
+    fuzzWorld_CheckThingPool(drevMain_pCurrentWorld);
     drevMain_CloseLevel();
     return 0;
 }

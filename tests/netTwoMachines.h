@@ -37,6 +37,18 @@ struct netTwoMachines {
         if (hostRunning)
             Swap();
     }
+    // Both machines take rounds turns, 50 ms apart (events are acknowledged
+    // and sent again).
+    void Settle(int rounds = 20)
+    {
+        for (int i = 0; i < rounds; i++) {
+            *pNow += 50;
+            AsHost();
+            stdNet_Pump();
+            AsClient();
+            stdNet_Pump();
+        }
+    }
     // Starts the transport on both machines over the fake network, the idle
     // turns moving the clock now; false when a step fails.
     bool StartBoth(uint32_t* now)

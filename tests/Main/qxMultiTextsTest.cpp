@@ -66,16 +66,27 @@ std::vector<uint8_t> ChatRecord(const char* text, int32_t sender)
     return w.bytes;
 }
 
+// A module word the test changes, put back when the test ends.
+template <class T> struct Kept {
+    T& word;
+    T value;
+    explicit Kept(T& w) : word(w), value(w) {}
+    ~Kept() { word = value; }
+};
+
 struct MultiTextsTest : ::testing::Test {
     stdPlatformHooks hooks{};
-    drevMultiState savedState{};
     drevPlayerRec savedPlayers[DREVPLAYER_MAX]{};
-    int savedNumPlayers = 0, savedLocal = 0, savedHost = 0;
-    uint32_t savedFlags = 0, savedClock = 0, savedMask = 0;
-    drevThingRec* savedLocalThing = nullptr;
-    drevPlayerRec* savedLocalPlayer = nullptr;
-    drevConsoleCalls savedConsole{};
-    drevNetMsgCalls savedMsgCalls{};
+    Kept<drevMultiState> state{drevMulti_state};
+    Kept<int> numPlayers{drevPlayer_numPlayers}, localNum{drevPlayer_localNum}, host{drevMulti_bHost},
+        hostId{drevMulti_hostId}, sessionOver{drevMulti_bSessionOver};
+    Kept<int32_t> scoreLimit{drevMulti_scoreLimit};
+    Kept<uint32_t> flags{drevMulti_modeFlags}, clock{drevClock.totalMs}, mask{drevNetMsg_outputMask},
+        timeLimit{drevMulti_timeLimitMs};
+    Kept<drevThingRec*> localThing{drevPlayer_pLocalThing};
+    Kept<drevPlayerRec*> localPlayer{drevPlayer_pLocal};
+    Kept<drevConsoleCalls> console{drevConsole_calls};
+    Kept<drevNetMsgCalls> msgCalls{drevNetMsg_calls};
 
     void SetUp() override
     {
@@ -93,22 +104,11 @@ struct MultiTextsTest : ::testing::Test {
         gShownTexts.clear();
         gLines.clear();
 
-        savedState = drevMulti_state;
         memcpy(static_cast<void*>(savedPlayers), drevPlayer_aPlayers, sizeof savedPlayers);
-        savedNumPlayers = drevPlayer_numPlayers;
-        savedLocal = drevPlayer_localNum;
-        savedHost = drevMulti_bHost;
-        savedFlags = drevMulti_modeFlags;
-        savedClock = drevClock.totalMs;
-        savedMask = drevNetMsg_outputMask;
-        savedLocalThing = drevPlayer_pLocalThing;
-        savedLocalPlayer = drevPlayer_pLocal;
         // Nothing goes out, and no world is open.
         drevNetMsg_outputMask = 0;
         drevPlayer_pLocalThing = nullptr;
         drevPlayer_pLocal = nullptr;
-        savedConsole = drevConsole_calls;
-        savedMsgCalls = drevNetMsg_calls;
         drevConsole_calls.printWide = Record;
         drevConsole_calls.print = RecordNarrow;
         drevNetMsg_calls.hostNetId = [] { return 101; };
@@ -131,18 +131,7 @@ struct MultiTextsTest : ::testing::Test {
     }
     void TearDown() override
     {
-        drevConsole_calls = savedConsole;
-        drevNetMsg_calls = savedMsgCalls;
-        drevMulti_state = savedState;
         memcpy(static_cast<void*>(drevPlayer_aPlayers), savedPlayers, sizeof savedPlayers);
-        drevPlayer_numPlayers = savedNumPlayers;
-        drevPlayer_localNum = savedLocal;
-        drevMulti_bHost = savedHost;
-        drevMulti_modeFlags = savedFlags;
-        drevClock.totalMs = savedClock;
-        drevNetMsg_outputMask = savedMask;
-        drevPlayer_pLocalThing = savedLocalThing;
-        drevPlayer_pLocal = savedLocalPlayer;
         drevGameState[DREVGAME_STATE] = 0;
         drevStrings_Shutdown();
         qxStrings_Shutdown();

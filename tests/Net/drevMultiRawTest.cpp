@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -29,16 +30,6 @@ std::vector<uint16_t> gSequences;
 struct MultiRawTest : ::testing::Test, SlotSpies, netTwoMachines {
     static inline stdPlatformHooks hooks{}; // outlives the test: later tests may still print through it
 
-    void Settle()
-    {
-        for (int i = 0; i < 20; i++) {
-            gNow += 50;
-            AsHost();
-            stdNet_Pump();
-            AsClient();
-            stdNet_Pump();
-        }
-    }
     void SetUp() override
     {
         const uint8_t app[16] = {4, 3, 2, 1};
@@ -117,8 +108,8 @@ struct MultiRawTest : ::testing::Test, SlotSpies, netTwoMachines {
         ASSERT_EQ(stdNet_Send(gClientId, gHostId, body.data(), (int)body.size()), 1);
         AsHost();
     }
-    // Data bodies the client has received.
-    std::vector<std::vector<uint8_t>> ClientReceives()
+    // Data bodies the client has received; its system messages (code, player) go to events.
+    std::vector<std::vector<uint8_t>> ClientReceives(std::vector<std::pair<int, uint32_t>>* events = nullptr)
     {
         AsClient();
         std::vector<std::vector<uint8_t>> out;
@@ -131,6 +122,8 @@ struct MultiRawTest : ::testing::Test, SlotSpies, netTwoMachines {
                 break;
             if (code == STDNET_RECV_MESSAGE)
                 out.emplace_back(buf, buf + size);
+            else if (events)
+                events->push_back({code, from});
         }
         AsHost();
         return out;
@@ -266,19 +259,9 @@ bool JoinerHearsTheHostGoneAfter(MultiRawTest* t, void (*hostGoes)())
     hostGoes();
     drevMulti_state = drevMultiState{};
     t->Settle();
-    t->AsClient();
-    bool heard = false;
-    for (;;) {
-        uint32_t from = 0;
-        uint8_t buf[2100];
-        int size = sizeof buf;
-        const int code = stdNet_Receive(&from, buf, &size);
-        if (code == STDNET_RECV_NONE)
-            break;
-        heard = heard || (code == STDNET_RECV_PLAYERDESTROYED && from == gHostId);
-    }
-    t->AsHost();
-    return heard;
+    std::vector<std::pair<int, uint32_t>> events;
+    t->ClientReceives(&events);
+    return std::count(events.begin(), events.end(), std::pair<int, uint32_t>{STDNET_RECV_PLAYERDESTROYED, gHostId}) > 0;
 }
 
 TEST_F(MultiRawTest, AHostThatLeavesItsGameTellsTheJoinerItsPlayerIsGone)

@@ -8,12 +8,16 @@
 #include "Net/drevNetWorld.h"
 #include "World/drevSector.h"
 #include "World/drevSurface.h"
+#include "Platform/platNet.h"
 #include "Win95/stdNet.h"
 #include "World/drevThing.h"
+#include "genCore.h"
 #include "netTestUtil.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <tuple>
@@ -258,14 +262,18 @@ TEST_F(MultiTest, ChatRecordsOutsideTheirLimitsAreRefused)
     }
 }
 
-// A line carries the name of the player whose machine sent it, or none; the host alone may speak for another player.
+// A line carries the name of the player whose machine sent it, or none; the
+// host alone may speak for another player, and a machine that never joined
+// (whose messages a joining machine still takes in) not at all.
 TEST_F(MultiTest, AChatUnderAnotherPlayersNumberIsTakenFromTheHostAlone)
 {
     const struct {
         const char* what;
         int hostNetId;   // this machine is 100 (player 0), the other one 101 (player 1)
-        int32_t sender;  // the number in the record, which 101 sends
+        int32_t sender;  // the number in the record
         const char* shown; // null: refused
+        int from = 101;
+        const char* why = "another player";
     } cases[] = {
         {"a client as itself", 100, 1, "Birch_SAYS_hi"},
         {"a client as nobody", 100, -1, "hi"},
@@ -273,22 +281,25 @@ TEST_F(MultiTest, AChatUnderAnotherPlayersNumberIsTakenFromTheHostAlone)
         {"a client as a number no one has", 100, 7, nullptr},
         {"the host as itself", 101, 1, "Birch_SAYS_hi"},
         {"the host for this machine's player", 101, 0, "Ash_SAYS_hi"},
+        {"a stranger as nobody", 101, -1, nullptr, 999, "has not joined"},
     };
+    drevGameState[DREVGAME_SESSION] |= DREVGAME_JOINING;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         gNet.hostNetId = c.hostNetId;
         gShown.clear();
         gLog.clear();
-        Deliver(101, DREVNETMSG_CHAT, 0, Chat("hi", c.sender));
+        Deliver(c.from, DREVNETMSG_CHAT, 0, Chat("hi", c.sender));
         drevNetMsg_ProcessIncoming();
         if (c.shown) {
             EXPECT_EQ(gShown, std::vector<std::string>{c.shown});
         } else {
             EXPECT_TRUE(gShown.empty()) << ::testing::PrintToString(gShown);
             ASSERT_EQ(gLog.size(), 1u);
-            EXPECT_NE(gLog[0].find("another player"), std::string::npos) << gLog[0];
+            EXPECT_NE(gLog[0].find(c.why), std::string::npos) << gLog[0];
         }
     }
+    drevGameState[DREVGAME_SESSION] &= ~DREVGAME_JOINING;
 }
 
 TEST_F(MultiTest, AChatOf200CharactersArrivesCutTo127)
@@ -359,15 +370,48 @@ TEST_F(MultiTest, TheResultsReportedAfterTheLevelsCloseNameEveryoneWhoPlayed)
     drevPlayer_aPlayers[1].score = 3;
     drevPlayer_aPlayers[0].killed = 3;
     drevPlayer_aPlayers[0].score = 0;
-    drevMain_CloseLevel();
-    ASSERT_EQ(drevPlayer_numPlayers, 0);
-    static std::vector<std::vector<uint8_t>> reported;
-    reported.clear();
-    stdNet_SetLobbySink([](const uint8_t* m, size_t n) { reported.emplace_back(m, m + n); });
-    drevMulti_ReportResults();
-    stdNet_SetLobbySink(nullptr);
-    ASSERT_EQ(reported.size(), 3u);
-    stdByteReader r(reported[0].data(), reported[0].size());
+    // A lobby's host whose results go to a file, on the fake network, in a
+    // transport of its own.
+    const std::string results = genCore_TempDir("results") + "/results.bin";
+    struct OwnTransport {
+        stdNetState* state = stdNet_NewState();
+        OwnTransport()
+        {
+            platNet_FakeEnable(true);
+            stdNet_SwapState(state);
+            stdNet_Startup();
+        }
+        ~OwnTransport()
+        {
+            stdNet_Shutdown();
+            stdNet_SwapState(state);
+            stdNet_FreeState(state);
+            platNet_FakeEnable(false);
+        }
+    };
+    std::string bytes;
+    {
+        OwnTransport lobbyTransport;
+        const std::vector<std::pair<const char*, std::string>> lobby = {
+            {"VARKHOLLOW_LOBBY", "host"},       {"VARKHOLLOW_LOBBY_PLAYER", "Ash"},
+            {"VARKHOLLOW_LOBBY_SESSION", "Duel"}, {"VARKHOLLOW_LOBBY_PORT", "24001"},
+            {"VARKHOLLOW_LOBBY_RESULTS", results}};
+        for (const auto& [name, value] : lobby)
+            setenv(name, value.c_str(), 1);
+        char16_t session[STDNET_SESSION_NAME_CHARS], player[STDNET_NAME_CHARS];
+        const int role = stdNet_LobbyConnect(session, player);
+        for (const auto& entry : lobby)
+            unsetenv(entry.first);
+        ASSERT_EQ(role, 1) << stdNet_LobbyError();
+
+        drevMain_CloseLevel();
+        ASSERT_EQ(drevPlayer_numPlayers, 0);
+        drevMulti_ReportResults();
+    }
+    std::ifstream file(results, std::ios::binary);
+    bytes.assign((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::filesystem::remove_all(std::filesystem::path(results).parent_path());
+    stdByteReader r((const uint8_t*)bytes.data(), bytes.size());
     r.Skip(4 + 4 + 16 + 16);
     const uint32_t size = r.U32();
     EXPECT_EQ(size, 4u + 20 + 2 + 2 * (64 + 12));

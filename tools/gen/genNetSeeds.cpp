@@ -346,3 +346,66 @@ bool WriteRawSeeds(const std::string& folder)
 GEN_SEEDS("fuzz_netmsgraw", WriteRawSeeds);
 
 } // namespace
+
+namespace {
+
+// Runs of the session target: a peer byte (0 the member, 1 the stranger, 2
+// a peer that never joined; 0x80 to every player), a 16-bit length and the
+// body. The host's transport gives its own player id 1, the member 2 and the
+// stranger 3.
+void PeerBody(stdByteWriter& w, uint8_t peer, const stdByteWriter& record)
+{
+    const std::vector<uint8_t>& r = record.bytes;
+    w.U8(peer);
+    w.U16((uint16_t)(4 + r.size() - 1));
+    w.U16(r[0]);
+    w.U16(0);
+    w.Bytes(r.data() + 1, r.size() - 1);
+}
+
+stdByteWriter PlayerInfoRecord(uint32_t slot, uint32_t netId, const std::u16string& name)
+{
+    stdByteWriter w = Record(33);
+    w.U32(slot);
+    w.U32(netId);
+    for (size_t i = 0; i < 16; i++)
+        w.U16(i < name.size() ? (uint16_t)name[i] : 0);
+    return w;
+}
+
+bool WriteSessionSeeds(const std::string& folder)
+{
+    bool ok = true;
+    int n = 0;
+    for (const stdByteWriter& r : SessionRecords())
+        for (uint8_t peer : {0, 1, 0x82}) {
+            stdByteWriter run;
+            PeerBody(run, peer, r);
+            ok &= genCore_WriteFile(folder + "/record" + std::to_string(n++) + ".bin", run.bytes);
+        }
+    // The stranger names the host's player, claims the free slot, speaks as
+    // nobody; the member names its own slot.
+    stdByteWriter attacks;
+    PeerBody(attacks, 1, PlayerInfoRecord(0, 3, u"\aHACKED\n"));
+    PeerBody(attacks, 1, PlayerInfoRecord(2, 3, u"Ghost"));
+    stdByteWriter chat = Record(2);
+    chat.S16(1);
+    chat.S32(-1);
+    chat.S32(-1);
+    chat.U32(6);
+    chat.Bytes("Ghost", 6);
+    PeerBody(attacks, 0x81, chat);
+    PeerBody(attacks, 0, PlayerInfoRecord(1, 2, u"Birch"));
+    stdByteWriter join = Record(34);
+    join.FixedString("fuzz.qxl", 32);
+    join.U16(7);
+    join.U16('G');
+    join.Zeros(92);
+    join.U32(0);
+    PeerBody(attacks, 1, join);
+    return genCore_WriteFile(folder + "/attacks.bin", attacks.bytes) && ok;
+}
+
+} // namespace
+
+GEN_SEEDS("fuzz_session", WriteSessionSeeds);

@@ -1,0 +1,223 @@
+// A hosted session fed by peers on the fake network. The host runs the
+// multiplayer layer on a level with three player starts: its own player in
+// slot 0, a joined member in slot 1, slot 2 free. Three peers send: the
+// member, a stranger that joined the transport and made a player but never
+// joined the game, and a peer that never joined at all. The input is a run of
+// records: a byte that picks the peer (bit 0x80: to every player rather than
+// the host), a 16-bit length and a message body (id, sequence, payload),
+// which the peer sends as the transport's data from its own player. After
+// each record the host receives and ticks (its join synchronisation goes on).
+// The host's player must keep its slot and name, every name in use must be
+// printable, no slot may be held by a peer that never joined, and the world
+// and the resend queues must hold together.
+#include "Engine/drevMain.h"
+#include "Gameplay/drevPlayer.h"
+#include "General/stdCore.h"
+#include "Net/drevMulti.h"
+#include "Net/drevMultiInternal.h"
+#include "Net/drevNetMsg.h"
+#include "Platform/platClock.h"
+#include "Platform/platNet.h"
+#include "Win95/stdNet.h"
+#include "Win95/stdWinUtil.h"
+#include "fuzzSupport.h"
+#include "fuzzWorldCheck.h"
+#include "genLevel.h"
+#include "genSound.h"
+#include "genText.h"
+
+#include <cstring>
+#include <map>
+#include <string>
+
+namespace {
+
+const uint8_t kApp[16] = {'s', 'e', 's', 's', 'i', 'o', 'n'};
+uint32_t gNow = 1000;
+uint32_t Now() { return gNow; }
+
+struct Peer {
+    platNetSocket* socket = nullptr;
+    uint32_t playerId = 0; // 0: never joined
+};
+Peer gPeers[3]; // the member, the stranger, the outsider
+platNetAddr gHost;
+uint8_t gInstance[16];
+uint32_t gHostId;
+
+void Send(const Peer& peer, stdNetDatagram m)
+{
+    memcpy(m.guid, gInstance, 16);
+    uint8_t bytes[PLATNET_MAX_DATAGRAM];
+    if (const size_t n = stdNet_EncodeDatagram(&m, bytes, sizeof bytes))
+        platNet_Send(peer.socket, &gHost, bytes, n);
+}
+
+// What reached a peer: the answer of the kind, when one came.
+bool Drain(const Peer& peer, uint8_t kind, stdNetDatagram* answer)
+{
+    bool got = false;
+    uint8_t bytes[PLATNET_MAX_DATAGRAM];
+    platNetAddr from{};
+    while (int n = platNet_Receive(peer.socket, &from, bytes, sizeof bytes)) {
+        stdNetDatagram m;
+        if (stdNet_DecodeDatagram(bytes, (size_t)n, &m) && m.kind == kind) {
+            *answer = m;
+            got = true;
+        }
+    }
+    return got;
+}
+
+// A peer joins the transport and makes a player of its own.
+uint32_t JoinTransport(Peer& peer)
+{
+    stdNetDatagram m{};
+    m.kind = STDNET_MSG_JOIN;
+    m.requestId = 1;
+    m.padTo = STDNET_REQUEST_BYTES;
+    Send(peer, m);
+    stdNet_Pump();
+    stdNetDatagram answer;
+    if (!Drain(peer, STDNET_MSG_JOINREPLY, &answer) || answer.result != 0)
+        return 0;
+    m = stdNetDatagram{};
+    m.kind = STDNET_MSG_CREATE;
+    m.requestId = 2;
+    memcpy(m.player.shortName, u"Peer", 10);
+    Send(peer, m);
+    stdNet_Pump();
+    return Drain(peer, STDNET_MSG_CREATEREPLY, &answer) ? answer.player.id : 0;
+}
+
+// The peers say they are alive and have heard every event so far.
+void Acknowledge()
+{
+    for (int i = 0; i < 2; i++) {
+        stdNetDatagram ack{};
+        ack.kind = STDNET_MSG_ACK;
+        ack.requestId = 0x40000000;
+        Send(gPeers[i], ack);
+    }
+    stdNet_Pump();
+}
+
+bool Listed(uint32_t id)
+{
+    stdNet_EnumPlayers(0);
+    for (int i = 0; i < stdNet_numPlayers; i++)
+        if (stdNet_aPlayers[i].id == id)
+            return true;
+    return false;
+}
+
+void Start()
+{
+    fuzzSupport_Start();
+    stdWinUtil_SetAppGuid(kApp);
+    platClock_SetSource(Now);
+    platNet_FakeEnable(true);
+    drevMain_RegisterGameHooks();
+    if (drevMain_Startup(stdPlatform_pHS) != 1)
+        __builtin_trap();
+    stdNet_SetAddresses(0, "");
+    memcpy(drevMulti_localName, u"Ash", 8);
+    if (drevMulti_InitConnection(0) != 0 ||
+        drevMulti_HostGame(u"Fuzz", u"", "fuzz", "fuzz.qxl", 4, 0, 0, 150, 7) != 0)
+        __builtin_trap();
+    gHostId = (uint32_t)drevMulti_OwnId();
+    gHost = {PLATNET_LOOPBACK, stdNet_GetLocalPort()};
+    stdNetSession desc{};
+    stdNet_GetSessionDesc(&desc);
+    memcpy(gInstance, desc.instance, 16);
+    for (Peer& p : gPeers)
+        p.socket = platNet_Open(0);
+}
+
+std::string Level()
+{
+    genLevel level = genLevel_Demo();
+    level.things = {{0, "walkplayer", "start1", {0.5f, 0.5f, 0.5f}, {}, 0, -1, ""},
+                    {1, "walkplayer", "start2", {1.5f, 1.5f, 0.5f}, {}, 0, -1, ""},
+                    {2, "walkplayer", "start3", {2.5f, 0.5f, 0.5f}, {}, 1, -1, ""}};
+    return genLevel_Text(level);
+}
+
+void OpenLevel(const std::string& level)
+{
+    static const std::map<std::string, std::string> sounds = genSound_Resources();
+    genText_MemClear();
+    genLevel_MemPut("fuzz.qxl", level);
+    for (const auto& [path, bytes] : sounds)
+        genText_MemPut(path, bytes);
+    if (!drevMain_OpenMultiplayerLevel("fuzz.qxl"))
+        __builtin_trap();
+    memcpy(drevPlayer_aPlayers[0].name, u"Ash", 8);
+    // The member's join of the game gave it slot 1.
+    drevPlayer_JoinSlot(1, (int)gPeers[0].playerId);
+    memcpy(drevPlayer_aPlayers[1].name, u"Birch", 12);
+}
+
+void Check()
+{
+    const drevPlayerRec& host = drevPlayer_aPlayers[0];
+    if (host.netId != (int)gHostId || !(host.flags & DREVPLAYER_IN_USE) ||
+        std::u16string(host.name) != u"Ash")
+        __builtin_trap();
+    for (int n = 0; n < DREVPLAYER_MAX; n++) {
+        const drevPlayerRec& p = drevPlayer_aPlayers[n];
+        if (!(p.flags & DREVPLAYER_IN_USE))
+            continue;
+        if (!drevMulti_IsPrintableName(p.name, DREVPLAYER_NAME_SIZE))
+            __builtin_trap();
+        if (p.netId != 0 && p.netId == (int)gPeers[2].playerId)
+            __builtin_trap();
+    }
+    if (drevNetMsg_NumQueued(1) < 0 || drevNetMsg_NumQueued(1) > DREVNETMSG_SMALL_QUEUE ||
+        drevNetMsg_NumQueued(0) < 0 || drevNetMsg_NumQueued(0) > DREVNETMSG_LARGE_QUEUE)
+        __builtin_trap();
+    fuzzWorld_CheckThingPool(drevMain_pCurrentWorld);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const std::string level = (Start(), Level());
+    // The member and the stranger stay members of the transport.
+    for (int i = 0; i < 2; i++)
+        if (!gPeers[i].playerId || !Listed(gPeers[i].playerId))
+            gPeers[i].playerId = JoinTransport(gPeers[i]);
+    if (!gPeers[0].playerId || !gPeers[1].playerId)
+        __builtin_trap();
+    gPeers[2].playerId = gPeers[1].playerId + 1000; // a player id nobody was given
+    OpenLevel(level);
+    size_t pos = 0;
+    while (pos + 3 <= size) {
+        const uint8_t pick = data[pos];
+        const size_t n = data[pos + 1] | (data[pos + 2] << 8);
+        pos += 3;
+        const size_t take = n < size - pos ? n : size - pos;
+        stdNetDatagram m{};
+        m.kind = STDNET_MSG_DATA;
+        const Peer& peer = gPeers[(pick & 0x7F) % 3];
+        m.from = peer.playerId;
+        m.to = (pick & 0x80) ? 0 : gHostId;
+        m.payload = data + pos;
+        m.payloadSize = (int)(take < STDNET_MAX_MESSAGE ? take : STDNET_MAX_MESSAGE);
+        pos += take;
+        Send(peer, m);
+        gNow += 60;
+        Acknowledge();
+        for (int i = 0; i < 4; i++)
+            drevNetMsg_ProcessIncoming();
+        drevMulti_Tick(60);
+        Check();
+    }
+    for (Peer& p : gPeers) {
+        stdNetDatagram ignored;
+        Drain(p, 0, &ignored);
+    }
+    drevMain_CloseLevel();
+    return 0;
+}
