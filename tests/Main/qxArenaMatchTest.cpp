@@ -419,8 +419,11 @@ bool StrikeDown()
     return false;
 }
 
-// The courtyard's middle, seen from every start through its wing.
+// The courtyard's middle, seen from every start through its wing, and two
+// of its corners: the crossbow's and the shield cell's.
 const rendVector3 kYardMiddle = {1.5f, 1.5f, 0.3f};
+const rendVector3 kCrossbowCorner = {0.5f, 2.5f, 0.3f};
+const rendVector3 kShieldCorner = {2.5f, 0.5f, 0.3f};
 // The starts (x, y).
 const float kStarts[4][2] = {{1.5f, -1.5f}, {1.5f, 4.5f}, {-1.5f, 1.5f}, {4.5f, 1.5f}};
 
@@ -432,14 +435,21 @@ bool AtAStart(const drevThingRec* thing)
     return false;
 }
 
-// The blade in the local player's hand: its bin, the current weapon and the
+// The bins of the demo's items the match looks at.
+enum : int { kBinBlade = 2, kBinCrossbow = 3, kBinShields = 60 };
+
+float LocalBin(int bin) { return drevPlayer_pLocal ? drevPlayer_pLocal->aBins[bin].amount : -1.0f; }
+
+// A weapon in the local player's hand: its bin, the current weapon and the
 // first-person model it shows.
-bool BladeInHand()
+bool InHand(int bin, const char* model)
 {
     const qxPlayerInfo* info = qxPlayer_GetLocalInfo();
-    return drevPlayer_pLocal && drevPlayer_pLocal->aBins[2].amount >= 1.0f && drevPlayer_pLocal->curWeapon == 2 &&
-           info && info->povModel.model && strcmp(info->povModel.model->name, "bladepov.3do") == 0;
+    return LocalBin(bin) >= 1.0f && drevPlayer_pLocal->curWeapon == bin && info && info->povModel.model &&
+           strcmp(info->povModel.model->name, model) == 0;
 }
+
+bool BladeInHand() { return InHand(kBinBlade, "bladepov.3do"); }
 
 // ---- The roads into a game ---------------------------------------------------------------
 
@@ -574,6 +584,13 @@ void ScreensJoin()
 
 void AttackerFight()
 {
+    gSteps.push_back(Wait("the other player armed in the shield cell's corner", kFightBound, [] {
+        drevPlayerRec* peer = Peer();
+        if (!InLevel() || !peer)
+            return false;
+        const float dx = peer->thing->position.x - kShieldCorner.x, dy = peer->thing->position.y - kShieldCorner.y;
+        return dx * dx + dy * dy < 0.35f * 0.35f;
+    }));
     gSteps.push_back(Wait("the walk to the courtyard's middle", kFightBound, [] { return WalkTo(kYardMiddle, 0.3f); }));
     gSteps.push_back(Wait("the fight", kFightBound, StrikeDown));
     gSteps.push_back(Wait("the kill counted", kMenuBound, [] { return Me() && Me()->kills == 1; }));
@@ -594,15 +611,40 @@ void AttackerFight()
     }));
 }
 
+std::string Amount(float v) { return std::to_string((int)std::lround(v)); }
+
+// The victim arms itself first: over the crossbow's corner, which puts the
+// crossbow in hand, and the shield cell's, where it waits for the fight.
+void VictimArms()
+{
+    gSteps.push_back(Wait("the walk to the courtyard's middle", kFightBound, [] { return WalkTo(kYardMiddle, 0.3f); }));
+    gSteps.push_back(Wait("the walk over the crossbow", kFightBound, [] { return WalkTo(kCrossbowCorner, 0.2f); }));
+    gSteps.push_back(Wait("the crossbow in hand", kArmBound, [] { return InHand(kBinCrossbow, "bowpov.3do"); }));
+    gSteps.push_back(Wait("the walk back to the middle", kFightBound, [] { return WalkTo(kYardMiddle, 0.3f); }));
+    gSteps.push_back(Wait("the walk over the shield cell", kFightBound, [] { return WalkTo(kShieldCorner, 0.2f); }));
+    gSteps.push_back(Wait("the shields on", kArmBound, [] { return LocalBin(kBinShields) > 0.0f; }));
+}
+
 void VictimFight()
 {
-    gSteps.push_back(Wait("struck down", kFightBound, [] {
+    VictimArms();
+    gSteps.push_back(Wait("struck down", kFightBound, [first = std::make_shared<bool>(true)] {
         drevThingRec* me = drevPlayer_pLocalThing;
-        if (!InLevel() || !Dead(me))
+        if (!InLevel())
+            return false;
+        if (*first && me->actor.health < me->actor.maxHealth) {
+            *first = false;
+            Note("first blow: health lost " + Amount(me->actor.maxHealth - me->actor.health) + ", shields lost " +
+                 Amount(50.0f - LocalBin(kBinShields)));
+        }
+        if (!Dead(me))
             return false;
         drevPlayerRec* peer = Peer();
         Note("killed " + std::to_string(drevPlayer_pLocal->killed) + ", peer kills " +
              std::to_string(peer ? peer->kills : -1));
+        Note("fallen with crossbow " + Amount(LocalBin(kBinCrossbow)) +
+             ((drevPlayer_pLocal->aBins[kBinCrossbow].flags & DREVBINSTATE_AVAILABLE) ? " (available)" : "") +
+             ", shields " + Amount(LocalBin(kBinShields)));
         return true;
     }));
     gSteps.push_back(When("the prompt to go back into the fight", kFightBound,
@@ -908,6 +950,8 @@ void PlayTheMatch(bool realWindow)
     EXPECT_TRUE(WIFEXITED(run.joinStatus) && WEXITSTATUS(run.joinStatus) == 0) << "Bob's program ended normally";
     both("all steps done");
     EXPECT_TRUE(Has(ann, "killed 1, peer kills 1")) << "the host counted the kill";
+    EXPECT_TRUE(Has(ann, "first blow: health lost 6, shields lost 6")) << "the shields took half the blade's blow";
+    EXPECT_TRUE(Has(ann, "fallen with crossbow 0, shields 0")) << "a fallen player loses the crossbow and shields";
     const auto chat = std::find_if(bob.begin(), bob.end(), [](const std::string& l) { return l.rfind("chat: ", 0) == 0; });
     EXPECT_NE(chat, bob.end()) << "Ann's line reached Bob";
     if (chat != bob.end()) {
