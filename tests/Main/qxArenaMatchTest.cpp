@@ -2,8 +2,10 @@
 // players on one local network would: each runs in a network namespace of
 // its own, the two joined by a virtual cable. Both are started through the
 // lobby road (the launching program's environment): Ann hosts, Bob joins.
-// Bob walks up to Ann and strikes her with the blade until she dies; she
-// comes back into the fight and says a line that Bob reads; the time limit
+// Ann picks up the crossbow and a shield cell; Bob walks up to her and
+// strikes her with the blade until she dies (her shields take half of each
+// blow, and the fall strips them and the crossbow); she comes back into the
+// fight with the blade in hand and says a line that Bob reads; the time limit
 // ends the level; both see the score screen and reach the main menu. Then
 // the two play again the other way round through the multiplayer screens
 // (the main menu keeps its multiplayer button hidden, so its first button
