@@ -24,8 +24,8 @@ const char kLitBlade[] = "0x5";
 std::string Num(int n) { return std::to_string(n); }
 
 // The level's script: the local player takes the blade in hand, lit, at the
-// start of the level and each time it comes back into the fight. It runs on every
-// machine (flag 0x40), each arming its own player.
+// start of the level and each time it comes back into the fight. It runs on
+// every machine (flag 0x40), each arming its own player.
 std::string LevelScript()
 {
     return genCog_File(
