@@ -46,6 +46,9 @@ if command -v xvfb-run >/dev/null 2>&1; then
   # The demo episode played to the credits.
   xvfb-run -a env -u VARKHOLLOW_HEADLESS ASAN_OPTIONS=detect_leaks=0 \
     build/test/tests/testMain --gtest_filter='WholeProgramDemoEpisodeXvfbTest.*' --gtest_brief=1
+  # Two players started by the lobby play a deathmatch in the arena, each program on a screen of its own.
+  xvfb-run -a env -u VARKHOLLOW_HEADLESS ASAN_OPTIONS=detect_leaks=0 \
+    build/test/tests/testMain --gtest_filter='WholeProgramArenaMatchXvfbTest.*' --gtest_brief=1
 fi
 
 # A bounded recorded run of the program on the demo data writes its first

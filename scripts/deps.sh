@@ -3,7 +3,7 @@
 set -euo pipefail
 pkgs=(build-essential cmake ninja-build pkg-config libsdl2-dev libgl-dev libgtest-dev libgmock-dev
       libbenchmark-dev libfreetype-dev fonts-dejavu-core bison ccache clang libclang-rt-14-dev xvfb xauth
-      libgl1-mesa-dri liblua5.4-dev)
+      libgl1-mesa-dri liblua5.4-dev iproute2)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -2,6 +2,7 @@
 // session that goes on underneath cannot reorder rows while they show.
 #include "Gui/qxGUIMultiplayerScore.h"
 
+#include "Engine/drevState.h"
 #include "Gameplay/drevPlayer.h"
 #include "Gui/qxGUI.h"
 #include "Gui/qxGUIDialog.h"
@@ -150,9 +151,19 @@ const uint8_t* TallyPalette()
     return bitmap ? bitmap->palette : nullptr;
 }
 
+// Whether a copied record is the local player's. At a level's end the
+// scores come after the level's close, which forgets the local player's
+// record (and a player who left has id 0, as the forgotten record would):
+// then the local slot, whose number stays, is the local player's row.
+bool IsLocalRow(int slot)
+{
+    if (drevPlayer_pLocal)
+        return gCopy[slot].netId == drevPlayer_pLocal->netId;
+    return slot == drevPlayer_localNum;
+}
+
 void FillRows(const int* order, int first, int count)
 {
-    const int localId = drevPlayer_pLocal ? drevPlayer_pLocal->netId : 0;
     for (int row = 0; row < QXSCORE_ROWS; row++) {
         const int n = first + row;
         int font = 0;
@@ -166,7 +177,7 @@ void FillRows(const int* order, int first, int count)
             SetNumber(gCells[2][row], p.kills);
             SetNumber(gCells[3][row], p.killed);
             SetNumber(gCells[4][row], p.suicides);
-            if (p.netId == localId)
+            if (IsLocalRow(order[n]))
                 font = 1;
         } else {
             for (int c = 0; c < 5; c++)

@@ -2,7 +2,6 @@
 #include "Main/qxHudInv.h"
 
 #include "Cog/drevCog.h"
-#include "Engine/drevState.h"
 #include "Gameplay/drevControl.h"
 #include "Gameplay/drevInventory.h"
 #include "General/stdBitmap.h"
@@ -51,7 +50,12 @@ drevCogRec* BinScript(int bin)
             continue;
         }
         cog = drevCog_CreateFromScript(word.value);
-        if (cog && (drevGameState[DREVGAME_SESSION] & DREVGAME_MULTIPLAYER))
+        // A bin's script acts for the player who holds the bin, on that
+        // player's own machine. The items are read once, before any session
+        // starts, so the script is marked local whatever the game: outside a
+        // session the mark changes nothing, and a session's client would
+        // otherwise hand its own weapon's selection and firing to the host.
+        if (cog)
             cog->flags |= DREVCOG_FLAG_LOCAL;
     }
     return cog;

@@ -6,6 +6,7 @@
 #include "Gameplay/drevPlayer.h"
 #include "Gui/qxGUIDialog.h"
 #include "Gui/qxGUIMultiplayer.h"
+#include "Engine/drevState.h"
 #include "Gui/qxGUIMultiplayerScore.h"
 #include "Gui/qxGUIStartGame.h"
 #include "Main/qxEpisode.h"
@@ -605,6 +606,26 @@ TEST_F(QxGuiScoreTest, SixteenShowOnOnePageAndTwentyOnTwo)
     EXPECT_EQ(qxGUIMultiplayerScore_Show(0), 1);
     EXPECT_EQ(g_next, 2u);
     drevPlayer_pLocal = nullptr;
+}
+
+// At a level's end the scores come after the level's close, which forgets
+// the local player's record; a player who left has id 0 by then.
+TEST_F(QxGuiScoreTest, AfterTheLevelsCloseTheLocalSlotsRowStandsOutAndNotOneThatLeft)
+{
+    Participants(3);
+    drevPlayer_aPlayers[1].netId = 0;
+    drevPlayer_pLocal = nullptr;
+    const int savedLocal = drevPlayer_localNum;
+    drevPlayer_localNum = 2;
+    Script({[] {
+        EXPECT_EQ(El(QXSCORE_EL_NAMES + 1).font, 0) << "the player who left";
+        EXPECT_EQ(El(QXSCORE_EL_NAMES + 2).font, 1) << "the local slot";
+        EXPECT_EQ(El(QXSCORE_EL_NAMES + 0).font, 0);
+        Press(SC_RETURN);
+    }});
+    EXPECT_EQ(qxGUIMultiplayerScore_Show(0), 1);
+    EXPECT_EQ(g_next, 1u);
+    drevPlayer_localNum = savedLocal;
 }
 
 TEST_F(QxGuiScoreTest, QuitAsksFirstAndOnlyYesEndsWithMinusOne)

@@ -84,6 +84,8 @@ TEST_F(ItemsFixture, ScriptWordsTheLastWinsAndOnlyPlainNamesAreUsed)
     EXPECT_EQ(Read("twocogs.dat"), 1);
     EXPECT_EQ(gScripts, (std::vector<std::string>{"first.cog", "second.cog"}));
     EXPECT_EQ(drevInventory_aBinDefs[40].cog, &cogs[0]);
+    EXPECT_TRUE(cogs[0].flags & DREVCOG_FLAG_LOCAL)
+        << "read before any session starts, a bin's script still runs on its player's own machine in one";
 
     gScripts.clear();
     EXPECT_EQ(Read("cogpath.dat"), 1);

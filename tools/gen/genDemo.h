@@ -62,6 +62,8 @@ std::vector<std::string> genDemo_Templates();
 // The level files.
 genLevel genDemo_Level1();
 genLevel genDemo_Level2();
+// The multiplayer episode's deathmatch arena.
+genLevel genDemo_ArenaLevel();
 // The sections that size a level's enemy classes, keyframes and puppets
 // (written before the templates that name them).
 std::string genDemo_ClassSections();

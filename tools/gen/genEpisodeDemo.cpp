@@ -5,7 +5,6 @@
 // beside it. Profiles ".plr" for the profile tests are here too.
 #include "genCog.h"
 #include "genDemo.h"
-#include "genDemoArt.h"
 #include "genEpisode.h"
 #include "genGob.h"
 #include "genLevel.h"
@@ -41,21 +40,7 @@ std::map<std::string, std::string> genEpisode_DemoLevels()
             {"static.qxl", genLevel_Text(staticWorld)}};
 }
 
-// The arena's level: the demo's two rooms with four player starts, one for
-// each player of a small game.
-std::string genEpisode_ArenaLevel()
-{
-    genLevel arena = genLevel_Demo();
-    arena.things = {
-        {0, "walkplayer", "start1", {0.5f, 0.5f, 0.5f}, {0.0f, 45.0f, 0.0f}, 0, -1, ""},
-        {1, "walkplayer", "start2", {1.5f, 1.5f, 0.5f}, {0.0f, 225.0f, 0.0f}, 0, -1, ""},
-        {2, "walkplayer", "start3", {2.5f, 0.5f, 0.5f}, {0.0f, 45.0f, 0.0f}, 1, -1, ""},
-        {3, "walkplayer", "start4", {3.5f, 1.5f, 0.5f}, {0.0f, 225.0f, 0.0f}, 1, -1, ""},
-        {4, "healthpack", "health1", {1.0f, 1.0f, 0.1f}, {}, 0, -1, ""},
-    };
-    genDemo_Restyle(&arena);
-    return genLevel_Text(arena);
-}
+std::string genEpisode_ArenaLevel() { return genLevel_Text(genDemo_ArenaLevel()); }
 
 static std::string genEpisode_ReadAll(const std::string& path)
 {
