@@ -3,10 +3,16 @@
 // script (play.txt): keys held and released and the mouse moved in the
 // levels. What it checks is the game's state, not exact pixels: where the
 // player went, the bins the pick-ups changed, the enemies' deaths and the
-// damage they dealt, the goals, the secret, the levels and the screens;
-// that each held weapon's first-person model covers part of the view; and
+// damage they dealt, the archer's shots, the goals (each done only once its
+// enemies are dead), the secret, the levels and the screens; a death in
+// level 2 and the restart after it; a fight won holding the attack key;
+// that each held weapon's first-person model covers part of the view; that
+// the renderer never drew the stand-in of a missing model or material; and
 // that no text the episode showed is a string key or made from one.
+#include "Engine/drevCamera.h"
+#include "Gameplay/drevInventory.h"
 #include "Gameplay/drevPlayer.h"
+#include "Gameplay/drevWeapon.h"
 #include "Gui/qxGUIMain.h"
 #include "Main/qxEpisode.h"
 #include "Main/qxMain.h"
@@ -20,6 +26,8 @@
 #include "Win95/stdWinApp.h"
 #include "World/drevThing.h"
 #include "Render/rendCanvas.h"
+#include "Render/rendDrawList.h"
+#include "Render/rendMaterial.h"
 #include "Render/rendModel.h"
 #include "Render/rendKeyframe.h"
 #include "Render/rendPuppet.h"
@@ -30,18 +38,119 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
 uint32_t gFakeMs;
 uint32_t FakeClock() { return gFakeMs += 4; }
+
+// Faces the renderer draws with the engine's stand-ins: "dflt.mat", which a
+// material that does not load becomes and of which the model a missing
+// model becomes ("dflt.3do") is made. The demo data names neither, so such
+// a face on the screen is a missing model or material the player sees.
+// Both face-by-face head sets and the span buffer are watched.
+namespace standIn {
+
+long gFaces, gStandIns;
+constexpr int kPlain = 2 * 22, kLit = 2 * 10; // the slots of the two head sets
+rendDrawList_HeadFn gPlain[kPlain];
+rendDrawList_LitHeadFn gLit[kLit];
+void (*gSpanDraw)();
+
+void Note(const rendDrawFace* face)
+{
+    gFaces++;
+    gStandIns += face->material && strcmp(face->material->name, "dflt.mat") == 0;
+}
+template <int N>
+void Plain(rendDrawFace* face, rendCel* cel)
+{
+    Note(face);
+    gPlain[N](face, cel);
+}
+template <int N>
+void Lit(rendDrawFace* face, rendCel* cel, float light)
+{
+    Note(face);
+    gLit[N](face, cel, light);
+}
+void Span()
+{
+    for (int i = 0; i < rendDrawList_numFaces; i++)
+        Note(&rendDrawList_aFaces[i]);
+    gSpanDraw();
+}
+template <size_t... I>
+std::array<rendDrawList_HeadFn, sizeof...(I)> PlainWatchers(std::index_sequence<I...>)
+{
+    return {Plain<(int)I>...};
+}
+template <size_t... I>
+std::array<rendDrawList_LitHeadFn, sizeof...(I)> LitWatchers(std::index_sequence<I...>)
+{
+    return {Lit<(int)I>...};
+}
+
+void Slots(rendDrawList_HeadSet& set, std::vector<rendDrawList_HeadFn*>* plain,
+           std::vector<rendDrawList_LitHeadFn*>* lit)
+{
+    plain->insert(plain->end(), {&set.points, &set.wireframe});
+    for (auto* heads : {&set.solidUnlit, &set.solidGouraud})
+        for (auto& head : *heads)
+            plain->push_back(&head);
+    for (auto* heads : {&set.texUnlit, &set.texGouraud})
+        for (auto& row : *heads)
+            for (auto& head : row)
+                plain->push_back(&head);
+    for (auto& head : set.solidFlat)
+        lit->push_back(&head);
+    for (auto& row : set.texFlat)
+        for (auto& head : row)
+            lit->push_back(&head);
+}
+
+// Puts the watchers in front of every head and the span buffer while it lives.
+struct Watch {
+    rendDrawList_HeadSet noZ = rendDrawList_noZHeads, zBuf = rendDrawList_zBufHeads;
+    rendDrawList_SpanBufEntries span = rendDrawList_spanBuf;
+    Watch()
+    {
+        gFaces = gStandIns = 0;
+        std::vector<rendDrawList_HeadFn*> plain;
+        std::vector<rendDrawList_LitHeadFn*> lit;
+        Slots(rendDrawList_noZHeads, &plain, &lit);
+        Slots(rendDrawList_zBufHeads, &plain, &lit);
+        EXPECT_EQ(plain.size(), (size_t)kPlain);
+        EXPECT_EQ(lit.size(), (size_t)kLit);
+        static const auto plainWatchers = PlainWatchers(std::make_index_sequence<kPlain>());
+        static const auto litWatchers = LitWatchers(std::make_index_sequence<kLit>());
+        for (size_t i = 0; i < plain.size() && i < (size_t)kPlain; i++)
+            if (*plain[i])
+                gPlain[i] = *plain[i], *plain[i] = plainWatchers[i];
+        for (size_t i = 0; i < lit.size() && i < (size_t)kLit; i++)
+            if (*lit[i])
+                gLit[i] = *lit[i], *lit[i] = litWatchers[i];
+        gSpanDraw = rendDrawList_spanBuf.drawFaces;
+        rendDrawList_spanBuf.drawFaces = Span;
+    }
+    ~Watch()
+    {
+        rendDrawList_noZHeads = noZ;
+        rendDrawList_zBufHeads = zBuf;
+        rendDrawList_spanBuf = span;
+    }
+};
+
+} // namespace standIn
 
 // What one level of the episode showed while it ran.
 struct LevelSeen {
@@ -52,6 +161,21 @@ struct LevelSeen {
     std::set<int> deadEnemies;
     std::map<int, float> firstBins, lastBins;
     bool doorRose = false;
+    // The archer's bolts flew.
+    bool archerShot = false;
+    // The guards' goal showed done while one of them still lived.
+    bool goalBeforeTheGuardsDied = false;
+    int deaths = 0;
+    bool dead = false;
+    // After a death the level started again and the idle camera came round
+    // to the player, who is then in the picture.
+    bool cameraOnThePlayerAfterTheRestart = false;
+    // The fighter died while the attack key was held with the blade, held
+    // since before its first wound.
+    bool fighterCutDownHoldingTheKey = false;
+    int holdStartFrame = -1;
+    std::map<int, int> firstWoundFrame;
+    std::set<int> alive;
 };
 
 struct EpisodeSeen {
@@ -111,22 +235,65 @@ void WatchLevel(int number)
     if (gSeen.lastHealth >= 0.0f && health > gSeen.lastHealth)
         level.healed = true;
     gSeen.lastHealth = health;
+    const bool dead = (player->flags & DREVTHING_DEAD) || health <= 0.0f;
+    level.deaths += dead && !level.dead;
+    level.dead = dead;
+    if (!dead && level.deaths > 0 && drevCamera_pCurrent && drevCamera_pCurrent->type == DREVCAMERA_ORBIT)
+        level.cameraOnThePlayerAfterTheRestart = true;
+    const bool holding = drevWeapon_state.aModeHeld[0] != 0;
+    if (!holding)
+        level.holdStartFrame = -1;
+    else if (level.holdStartFrame < 0)
+        level.holdStartFrame = (int)drevMain_frameCount;
     for (int bin : kBins) {
         level.firstBins.emplace(bin, drevPlayer_GetLocalBin(bin));
         level.lastBins[bin] = drevPlayer_GetLocalBin(bin);
     }
+    // The goal of defeating the guards: the second of level 1, the first of level 2.
+    // Counted from the level's own start: its script sets the first goal's text (bin 99).
+    const bool ownGoals = (int)drevPlayer_GetLocalBin(99) == number;
+    const bool guardsGoalDone = ownGoals && ((int)drevPlayer_GetLocalBin(number == 1 ? 101 : 100) & 2);
     for (int i = 0; i <= world->lastThing; i++) {
         const drevThingRec& thing = world->aThings[i];
-        if (IsEnemy(thing) && IsDead(thing))
+        if (thing.type != DREVTHING_FREE && thing.templateThing && strcmp(thing.templateThing->name, "+bolt") == 0)
+            level.archerShot = true;
+        if (!IsEnemy(thing))
+            continue;
+        if (IsDead(thing)) {
             level.deadEnemies.insert(i);
+            const bool fighter = strcmp(thing.templateThing->name, "fighter") == 0;
+            const auto wound = level.firstWoundFrame.find(i);
+            if (level.alive.erase(i) && fighter && level.deaths > 0 && level.holdStartFrame >= 0 &&
+                wound != level.firstWoundFrame.end() && level.holdStartFrame <= wound->second &&
+                drevInventory_GetCurWeapon(player) == 2)
+                level.fighterCutDownHoldingTheKey = true;
+            continue;
+        }
+        level.alive.insert(i);
+        level.goalBeforeTheGuardsDied |= guardsGoalDone;
+        if (thing.actor.health >= thing.actor.maxHealth)
+            level.firstWoundFrame.erase(i);
+        else
+            level.firstWoundFrame.emplace(i, (int)drevMain_frameCount);
+    }
+    for (int i = 0; i <= world->lastThing; i++) {
+        const drevThingRec& thing = world->aThings[i];
         if (thing.type == DREVTHING_COG && thing.templateThing && strcmp(thing.templateThing->name, "door") == 0 &&
             thing.position.z > 1.0f)
             level.doorRose = true;
     }
     // Where the player is, for tuning the demo's script: VK_EPISODE_TRACE=1.
-    if (std::getenv("VK_EPISODE_TRACE") && drevMain_frameCount % 25 == 0)
-        fprintf(stderr, "level %d frame %u at %.2f %.2f %.2f look %.2f %.2f health %.0f\n", number,
-                drevMain_frameCount, p.x, p.y, p.z, player->orient.look.x, player->orient.look.y, health);
+    if (std::getenv("VK_EPISODE_TRACE") && drevMain_frameCount % 25 == 0) {
+        fprintf(stderr, "level %d frame %u at %.2f %.2f %.2f look %.2f %.2f health %.0f camera %d weapon %d held %d",
+                number, drevMain_frameCount, p.x, p.y, p.z, player->orient.look.x, player->orient.look.y, health,
+                drevCamera_pCurrent ? drevCamera_pCurrent->type : 0, drevInventory_GetCurWeapon(player),
+                drevWeapon_state.aModeHeld[0]);
+        for (int i = 0; i <= world->lastThing; i++)
+            if (IsEnemy(world->aThings[i]))
+                fprintf(stderr, " %s %.2f %.2f %.0f", world->aThings[i].templateThing->name,
+                        world->aThings[i].position.x, world->aThings[i].position.y, world->aThings[i].actor.health);
+        fprintf(stderr, "\n");
+    }
 }
 
 // The lower half of the 3D view: where a held weapon is drawn.
@@ -209,6 +376,7 @@ void PlayTheEpisode(bool real)
     stdWinApp_SetGameCalls(&calls);
     mainTestNoSoundDevice noSound(real);
     qxGame_frame.drawPov = WatchingDrawPov;
+    const standIn::Watch watchStandIns;
 
     const std::string title = "episode-test-" + std::to_string(getpid());
     EXPECT_EQ(stdWinApp_Main(0, 0, real ? "-windowGUI" : "", SW_SHOWNORMAL, title.c_str()), 0);
@@ -230,6 +398,9 @@ bool Saw(int state) { return std::find(gSeen.states.begin(), gSeen.states.end(),
 
 void ExpectThePlayedEpisode()
 {
+    EXPECT_GT(standIn::gFaces, 0) << "the renderer's faces were watched";
+    EXPECT_EQ(standIn::gStandIns, 0) << "faces drawn with the stand-in of a missing model or material";
+
     ASSERT_TRUE(gSeen.levels.count(1)) << "level 1 ran";
     const LevelSeen& one = gSeen.levels[1];
     EXPECT_TRUE(one.doorRose) << "the door was opened";
@@ -247,6 +418,9 @@ void ExpectThePlayedEpisode()
     EXPECT_TRUE(one.hurt) << "the enemies hurt the player";
     EXPECT_GT(one.lowestHealth, 0.0f) << "and the player lived";
     EXPECT_EQ(one.deadEnemies.size(), 2u) << "both enemies were killed";
+    EXPECT_TRUE(one.archerShot) << "the archer noticed the player and shot";
+    EXPECT_FALSE(one.goalBeforeTheGuardsDied) << "the guards' goal was done only once both had died";
+    EXPECT_EQ(one.deaths, 0);
     EXPECT_EQ(one.lastBins.at(70), 1.0f) << "the secret was found";
     EXPECT_EQ(one.lastBins.at(71), 1.0f);
     for (int goal : {100, 101, 102})
@@ -256,7 +430,11 @@ void ExpectThePlayedEpisode()
     const LevelSeen& two = gSeen.levels[2];
     EXPECT_EQ(two.deadEnemies.size(), 2u) << "level 2's encounter was won";
     EXPECT_TRUE(two.hurt);
-    EXPECT_GT(two.lowestHealth, 0.0f);
+    EXPECT_EQ(two.deaths, 1) << "the player was cut down once, and lived after the restart";
+    EXPECT_TRUE(two.cameraOnThePlayerAfterTheRestart) << "the idle camera showed the player after the restart";
+    EXPECT_TRUE(two.fighterCutDownHoldingTheKey) << "the fighter fell to the blade with the attack key held";
+    EXPECT_TRUE(two.archerShot);
+    EXPECT_FALSE(two.goalBeforeTheGuardsDied);
     EXPECT_GT(two.maxY, 7.0f) << "to the ending";
     for (int goal : {100, 101})
         EXPECT_EQ((int)two.lastBins.at(goal) & 3, 3) << "goal bin " << goal << " shown and done";
