@@ -321,12 +321,15 @@ void drevControl_PlayerLook(drevThingRec* thing, float dt)
         float before = thing->actor.headAngles.x;
         float pitch = before;
         bool changed = false;
-        float rel = drevControl_ReadRelative(DREVCONTROL_PITCH);
+        // PITCH counts downward, as its default bindings show (Page Up, the
+        // hat pushed up and the mouse pushed away read negative), while the
+        // head pitch counts upward, as the forward keys under MLOOK do.
+        float rel = -drevControl_ReadRelative(DREVCONTROL_PITCH);
         if (rel != 0.0f) {
             pitch += rel * gState.turnScale;
             changed = true;
         }
-        float abs = drevControl_ReadAbsolute(DREVCONTROL_PITCH);
+        float abs = -drevControl_ReadAbsolute(DREVCONTROL_PITCH);
         if (mlook && !FreeLook())
             abs += drevControl_ReadAxis(DREVCONTROL_FORWARD);
         if (abs != 0.0f) {
@@ -339,8 +342,10 @@ void drevControl_PlayerLook(drevThingRec* thing, float dt)
                 SetPitch(thing, pitch);
                 flags &= ~kCentering;
             }
+            return;
         }
-        return;
+        // Free look is on by default: with the look inputs at rest, CENTER
+        // still brings the view level.
     }
     if (!Down(DREVCONTROL_CENTER) && !(flags & kCentering))
         return;

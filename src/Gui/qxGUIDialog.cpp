@@ -9,15 +9,15 @@
 static stdMenuElement qxGUIDialog_aMessageElements[] = {
     {STDMENU_LABEL, 0, QXGUI_FONT_MED0, {nullptr}, 3, 130, 140, 390, 40, 1, 0, nullptr, nullptr, nullptr, nullptr, {}, 0},
     {STDMENU_LABEL, 0, QXGUI_FONT_SMALL0, {nullptr}, 3, 130, 190, 390, 90, 1, 0, nullptr, nullptr, nullptr, nullptr, {}, 0},
-    {STDMENU_TEXT_BUTTON, 1, QXGUI_FONT_MED0, {u"GUI_OK"}, 0, 280, 290, 190, 40, 1, 0, nullptr, nullptr, nullptr, nullptr, {}, 0},
+    {STDMENU_TEXT_BUTTON, 1, QXGUI_FONT_MED0, {u"GUI_OK"}, 3, 280, 290, 190, 40, 1, 0, nullptr, nullptr, nullptr, nullptr, {}, 0},
     {STDMENU_END, 0, 0, {nullptr}, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, {}, 0},
 };
 
 static stdMenuElement qxGUIDialog_aYesNoElements[] = {
     {STDMENU_LABEL, 0, QXGUI_FONT_MED0, {nullptr}, 3, 130, 140, 390, 40, 1, 0, nullptr, nullptr, nullptr, nullptr, {}, 0},
     {STDMENU_LABEL, 0, QXGUI_FONT_SMALL0, {nullptr}, 3, 130, 190, 390, 90, 1, 0, nullptr, nullptr, nullptr, nullptr, {}, 0},
-    {STDMENU_TEXT_BUTTON, 1, QXGUI_FONT_MED0, {u"GUI_YES"}, 0, 330, 290, 190, 40, 1, 0, nullptr, nullptr, nullptr, nullptr, {}, 0},
-    {STDMENU_TEXT_BUTTON, -1, QXGUI_FONT_MED0, {u"GUI_NO"}, 0, 130, 290, 190, 40, 1, 0, nullptr, nullptr, nullptr, nullptr, {}, 0},
+    {STDMENU_TEXT_BUTTON, 1, QXGUI_FONT_MED0, {u"GUI_YES"}, 3, 330, 290, 190, 40, 1, 0, nullptr, nullptr, nullptr, nullptr, {}, 0},
+    {STDMENU_TEXT_BUTTON, -1, QXGUI_FONT_MED0, {u"GUI_NO"}, 3, 130, 290, 190, 40, 1, 0, nullptr, nullptr, nullptr, nullptr, {}, 0},
     {STDMENU_END, 0, 0, {nullptr}, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, {}, 0},
 };
 

@@ -185,12 +185,16 @@ void qxGUIKeyboard_BuildRows()
 
 namespace {
 
+// The prompt lies inside the list's frame: whichever of the two is hidden is
+// erased first, so that erasing it does not wipe the one just shown.
 void qxGUIKeyboard_ShowCapture(int capturing)
 {
     stdMenuRec* menu = &qxGUIKeyboard_menu;
     qxGUIKeyboard_state.capturing = capturing;
-    stdMenu_SetVisible(qxGUIKeyboard_El(QXGUIKEYBOARD_EL_PROMPT), menu, capturing);
-    stdMenu_SetVisible(qxGUIKeyboard_El(QXGUIKEYBOARD_EL_LIST), menu, !capturing);
+    stdMenuElement* prompt = qxGUIKeyboard_El(QXGUIKEYBOARD_EL_PROMPT);
+    stdMenuElement* list = qxGUIKeyboard_El(QXGUIKEYBOARD_EL_LIST);
+    stdMenu_SetVisible(capturing ? list : prompt, menu, 0);
+    stdMenu_SetVisible(capturing ? prompt : list, menu, 1);
     stdMenu_SetCursorVisible(!capturing);
 }
 

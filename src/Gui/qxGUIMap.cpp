@@ -105,7 +105,15 @@ void qxGUIMap_UseEye()
     rendCamera_SetEyeMatrix(&qxGUIMap_state.eye);
 }
 
-void qxGUIMap_Redraw() { stdMenu_DrawElement(&qxGUIMap_aElements[QXGUIMAP_EL_VIEW], &qxGUIMap_menu, 0); }
+// The view covers its whole rectangle, so it is drawn without erasing; an
+// element drawn so is not shown by itself, and the new picture must be.
+void qxGUIMap_Redraw()
+{
+    stdMenuElement* view = &qxGUIMap_aElements[QXGUIMAP_EL_VIEW];
+    stdMenu_DrawElement(view, &qxGUIMap_menu, 0);
+    const stdRect rect = stdMenu_ElementRect(view);
+    stdMenu_Present(&qxGUIMap_menu, &rect);
+}
 
 void qxGUIMap_Open()
 {

@@ -103,35 +103,21 @@ int qxGUIPlayer_RadioClick(stdMenuElement* element, stdMenuRec* menu, int, int, 
     return 0;
 }
 
-namespace {
-
-// Whether the file begins as a player file of this version, with a line
-// after it, as reading one requires; its difficulty (1 when not given).
-bool qxGUIPlayer_ReadHead(const char* path, int* difficulty)
+// The difficulty a player file gives, 1 for a file that does not open or
+// does not begin as a player file of this version with a line after it.
+int qxGUIPlayer_ReadDifficulty(const char* path)
 {
-    *difficulty = 1;
     stdFile_t file = stdPlatform_pHS->fileOpen(path, "rt");
     if (!file)
-        return false;
+        return 1;
     char line[128];
-    int version = 0, diff = 1;
+    int version = 0, difficulty = 1;
     const bool profile = stdPlatform_pHS->fileGets(file, line, sizeof line) &&
                          stdScan_Format(line, "version %d", &version) == 1 && version == QXPLAYER_PROFILE_VERSION &&
                          stdPlatform_pHS->fileGets(file, line, sizeof line);
-    if (profile && stdScan_Format(line, "diff %d", &diff) == 1)
-        *difficulty = diff < 0 ? 0 : diff > 2 ? 2 : diff;
-    if (!profile)
-        STD_WARNING("Profile '%s' is no version %d player file; not listed.\n", path, QXPLAYER_PROFILE_VERSION);
+    if (profile && stdScan_Format(line, "diff %d", &difficulty) == 1)
+        difficulty = difficulty < 0 ? 0 : difficulty > 2 ? 2 : difficulty;
     stdPlatform_pHS->fileClose(file);
-    return profile;
-}
-
-} // namespace
-
-int qxGUIPlayer_ReadDifficulty(const char* path)
-{
-    int difficulty;
-    qxGUIPlayer_ReadHead(path, &difficulty);
     return difficulty;
 }
 
@@ -150,9 +136,10 @@ void qxGUIPlayer_ListReset()
     stdMenu_ListInit(&qxGUIPlayer_list, 8, 1);
 }
 
-// The row for a folder found under "player", or nothing for a folder that is
-// no profile or whose name could not be a player's. A file that does not
-// read as a player file is not offered: choosing it would leave no player.
+// The row for a folder found under "player" that holds its player file, or
+// nothing for a folder that is no profile or whose name could not be a
+// player's. A file of another version is listed (as Medium): choosing it
+// says that it cannot be read.
 int qxGUIPlayer_AddFolder(const char* folder)
 {
     char16_t name[QXGUIPLAYER_ROW_CHARS];
@@ -164,11 +151,7 @@ int qxGUIPlayer_AddFolder(const char* folder)
     }
     if (!stdUtil_FileExists(path))
         return 0;
-    int difficulty;
-    if (!qxGUIPlayer_ReadHead(path, &difficulty)) {
-        qxMain_LogPrint("The player file %s does not read as one; it is not listed\n", path);
-        return 0;
-    }
+    const int difficulty = qxGUIPlayer_ReadDifficulty(path);
     char16_t row[QXGUIPLAYER_ROW_CHARS];
     stdWFormat_Format(row, QXGUIPLAYER_ROW_CHARS, u"%s\t%s", {name, qxGUIPlayer_DifficultyText(difficulty)});
     stdMenu_ListAdd(&qxGUIPlayer_list, row, 0);
@@ -305,6 +288,16 @@ void qxGUIPlayer_Remove(const char16_t* name)
     stdDirectory_DeleteTree(folder);
 }
 
+// A player whose file does not read is named in the box. The failed read
+// left the default settings in place: the player current before is read
+// again, so that no later write puts them into its file or into the file
+// that could not be read. Whether a player is current again.
+bool qxGUIPlayer_RefuseChoice(const char16_t* chosen)
+{
+    qxGUIPlayer_CannotSet(chosen);
+    return qxGUI_aPlayerName[0] && qxPlayer_ReadPlayerFile(qxGUI_aPlayerName);
+}
+
 void qxGUIPlayer_CancelChoice(const char16_t* selected)
 {
     if (qxGUIPlayer_MakeCurrent(selected))
@@ -334,8 +327,9 @@ void qxGUIPlayer_ShowChoosePlayer(int mustChoose)
         char16_t name[QXGUI_NAME_CHARS];
         qxGUIPlayer_RowName(qxGUIPlayer_aChoose[QXGUIPLAYER_CH_LIST].value, name, QXGUI_NAME_CHARS);
         if (result == STDMENU_RESULT_OK || result == STDMENU_RESULT_LIST_CHOICE) {
-            if (!qxGUIPlayer_MakeCurrent(name))
-                qxGUIPlayer_CannotSet(qxGUI_aPlayerName);
+            // Where a player must be chosen, the game never goes on without one.
+            if (!qxGUIPlayer_MakeCurrent(name) && !qxGUIPlayer_RefuseChoice(name) && mustChoose)
+                continue;
             break;
         }
         if (result == QXGUIPLAYER_ID_NEW) {

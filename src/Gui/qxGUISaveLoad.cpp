@@ -409,9 +409,24 @@ int qxGUISaveLoad_DeleteClick(stdMenuElement*, stdMenuRec* menu, int, int, int)
 
 namespace {
 
+// Saved games are found through the local player's record, which takes the
+// profile's name only when a level starts: before the first level of a run,
+// or after another player was chosen, it would name no folder or the wrong one.
+void qxGUISaveLoad_FollowProfile()
+{
+    if (drevPlayer_localNum < 0 || drevPlayer_localNum >= DREVPLAYER_MAX)
+        return;
+    char16_t* name = drevPlayer_aPlayers[drevPlayer_localNum].name;
+    int i = 0;
+    for (; qxGUI_aPlayerName[i] && i < DREVPLAYER_NAME_SIZE - 1; i++)
+        name[i] = qxGUI_aPlayerName[i];
+    name[i] = 0;
+}
+
 void qxGUISaveLoad_Prepare(int save)
 {
     qxGUISaveLoad_save = save;
+    qxGUISaveLoad_FollowProfile();
     qxGUISaveLoad_BuildList();
     El(QXGUISL_EL_SELECT_LABEL)->visible = !save;
     El(QXGUISL_EL_NAME_LABEL)->visible = save;

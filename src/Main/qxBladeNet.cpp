@@ -993,6 +993,7 @@ void qxBlade_SaveExtra()
 
 void qxBlade_LoadBegin()
 {
+    qxConsole_ExpireLines();
     const int state = qxBlade_pTopLevelState();
     if (state == QXSTATE_LEVEL || state == QXSTATE_ESCAPE_MENU)
         qxBlade_pFreePlayerInfo();

@@ -235,6 +235,13 @@ void qxConsole_RemoveLine(int id)
         S().aLines[at].expiry = 0;
 }
 
+void qxConsole_ExpireLines()
+{
+    for (int i = 0; i < S().numLines; i++)
+        if (S().aLines[i].expiry != QXCONSOLE_PERMANENT)
+            S().aLines[i].expiry = 0;
+}
+
 int qxConsole_OpenLinesWith(const stdFontRec* font, int screenWidth)
 {
     qxConsoleState& s = S();

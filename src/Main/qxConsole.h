@@ -76,6 +76,9 @@ int qxConsole_PrintMessage(const char16_t* text);
 void qxConsole_SetLine(int id, const char16_t* text);
 void qxConsole_SetLineNarrow(int id, const char* text);
 void qxConsole_RemoveLine(int id);
+// Every line but the permanent ones expires at once: what they said belongs
+// to the game a loaded saved game replaces (a dead player's prompt among them).
+void qxConsole_ExpireLines();
 // With a font: the text buffer is made for it (the game mode's message font).
 int qxConsole_OpenLines();
 int qxConsole_OpenLinesWith(const stdFontRec* font, int screenWidth);

@@ -727,16 +727,20 @@ bool qxGame_Allowed(int intArg, float value)
     return drevCog_SendPlayerAction(QXGAME_KEY_EVENT, intArg, value) != 0;
 }
 
-int qxGame_Pressed(int function, bool oncePerPress)
+// A game key acts once for each press, however long it is held.
+bool qxGame_Pressed(int function)
 {
     int presses = 0;
-    const int held = drevControl_ReadKey(function, &presses);
-    return oncePerPress ? presses > 0 : (held || presses > 0);
+    drevControl_ReadKey(function, &presses);
+    return presses > 0;
 }
 
 void qxGame_QuickSave(drevThingRec* thing)
 {
-    if ((drevGameState[DREVGAME_STATE] & 1) || (thing->typeFlags & kTypeNoSave) || (thing->flags & kThingDead))
+    // Bit 0 of the game flags is the multiplayer session's; the running state's
+    // word has it set in every level.
+    if ((drevGameState[DREVGAME_SESSION] & DREVGAME_MULTIPLAYER) || (thing->typeFlags & kTypeNoSave) ||
+        (thing->flags & kThingDead))
         return;
     if (!qxGame_Allowed(0, 2.0f))
         return;
@@ -761,34 +765,34 @@ int qxGame_KeyHandler(drevThingRec* thing, float)
 {
     if (!thing)
         return 0;
-    if (qxGame_Pressed(DREVCONTROL_TALK, true) && !qxHud_IsTalkOpen() && qxGame_Allowed(0, 1.0f))
+    if (qxGame_Pressed(DREVCONTROL_TALK) && !qxHud_IsTalkOpen() && qxGame_Allowed(0, 1.0f))
         qxHud_BeginTalk();
-    if (qxGame_Pressed(DREVCONTROL_GAMESAVE, true))
+    if (qxGame_Pressed(DREVCONTROL_GAMESAVE))
         qxGame_QuickSave(thing);
-    if (qxGame_Pressed(DREVCONTROL_CAMERAMODE, true) && !(thing->flags & kThingNoCamera) && qxGame_Allowed(0, 0.0f)) {
+    if (qxGame_Pressed(DREVCONTROL_CAMERAMODE) && !(thing->flags & kThingNoCamera) && qxGame_Allowed(0, 0.0f)) {
         drevCamera_CycleCamera();
         stdInput_bNoInput = 2;
         const bool inside = drevCamera_pCurrent && drevCamera_pCurrent->type < 4;
         qxGame_ShowKey(inside ? "GAME_INTERNALCAM" : "GAME_EXTERNALCAM", 0, false);
     }
     const bool mapShown = drevOverlayMap_bVisible != 0;
-    if (!mapShown && qxGame_Pressed(DREVCONTROL_INCREASE, true) && qxGame_Allowed(1, 3.0f)) {
+    if (!mapShown && qxGame_Pressed(DREVCONTROL_INCREASE) && qxGame_Allowed(1, 3.0f)) {
         qxGame_ViewBigger();
         qxGame_ShowKey("GAME_SCREENSIZE", Settings().viewSize, true);
     }
-    if (!mapShown && qxGame_Pressed(DREVCONTROL_DECREASE, true) && qxGame_Allowed(-1, 3.0f)) {
+    if (!mapShown && qxGame_Pressed(DREVCONTROL_DECREASE) && qxGame_Allowed(-1, 3.0f)) {
         qxGame_ViewSmaller();
         qxGame_ShowKey("GAME_SCREENSIZE", Settings().viewSize, true);
     }
-    if (qxGame_Pressed(DREVCONTROL_GAMMA, true) && qxGame_Allowed(0, 4.0f)) {
+    if (qxGame_Pressed(DREVCONTROL_GAMMA) && qxGame_Allowed(0, 4.0f)) {
         qxGame_NextGamma();
         qxGame_ShowKey("GAME_GAMMA", Settings().gammaLevel, true);
     }
-    if (qxGame_Pressed(DREVCONTROL_SCREENSHOT, false) && qxGame_Allowed(0, 6.0f)) {
+    if (qxGame_Pressed(DREVCONTROL_SCREENSHOT) && qxGame_Allowed(0, 6.0f)) {
         qxGame_Screenshot();
         qxGame_ShowKey("GAME_SCREENSHOT", 0, false);
     }
-    if (qxGame_Pressed(DREVCONTROL_TALLY, false) && qxGame_Allowed(0, 5.0f))
+    if (qxGame_Pressed(DREVCONTROL_TALLY) && qxGame_Allowed(0, 5.0f))
         qxHud_ToggleScores();
     return 0;
 }

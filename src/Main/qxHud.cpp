@@ -707,10 +707,16 @@ void qxHud_Draw()
     ShowStatsLine(p);
     if (qxMain_devOptions.noHUD)
         return;
+    // The lines go straight into the back buffer, whose pixels are there
+    // only while it is locked, with or without a 3D device.
+    tVBuffer* back = qxGame_state.backBuffer;
+    const bool locked = back && stdDisplay_VBufferLock(back);
     if (drevOverlayMap_bVisible && qxGame_state.canvas)
         drevOverlayMap_Draw(qxGame_state.canvas);
     DrawCrosshair(p);
     DrawTarget();
+    if (locked)
+        stdDisplay_VBufferUnlock(back);
     if (p && p->type == DREVTHING_PLAYER)
         DrawPanels(p);
     DrawScores();

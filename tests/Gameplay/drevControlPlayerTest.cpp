@@ -55,9 +55,11 @@ TEST_F(drevControlPlayerTest, InputFramesBecomeThrustTurnAndPitch)
         {"mouse turn, fov 45", {}, 0x20, kFloorPlain, 45, 10, 0, 0, 0, -100.0f, 0},
         {"mouse turn swimming, fov 45", {}, 0x20, -1, 45, 10, 0, 0, 0, -200.0f, 0},
         {"mlook tilts instead of moving", {kUp, kMlook}, 0x20, kFloorPlain, 90, 0, 0, 0, 0, 0, 1.8f},
-        {"free look page down", {kPageDown}, 0x24, kFloorPlain, 90, 0, 0, 0, 0, 0, 1.8f},
-        {"free look page up", {kPageUp}, 0x24, kFloorPlain, 90, 0, 0, 0, 0, 0, -1.8f},
-        {"free look mouse", {}, 0x24, kFloorPlain, 90, 0, 10, 0, 0, 0, 3.0f},
+        // A positive pitch raises the view: Page Up and a mouse pushed away look up.
+        {"free look page up", {kPageUp}, 0x24, kFloorPlain, 90, 0, 0, 0, 0, 0, 1.8f},
+        {"free look page down", {kPageDown}, 0x24, kFloorPlain, 90, 0, 0, 0, 0, 0, -1.8f},
+        {"free look mouse pushed away", {}, 0x24, kFloorPlain, 90, 0, -10, 0, 0, 0, 3.0f},
+        {"free look mouse pulled back", {}, 0x24, kFloorPlain, 90, 0, 10, 0, 0, 0, -3.0f},
         {"no free look, mouse", {}, 0x20, kFloorPlain, 90, 0, 10, 0, 0, 0, 0},
     };
     for (const auto& c : cases) {
@@ -167,28 +169,43 @@ TEST_F(drevControlPlayerTest, CrouchJumpAndActivateAskTheScript)
 TEST_F(drevControlPlayerTest, HeadPitchStaysWithinLimitsAndCentresAtMostHalfATurnASecond)
 {
     drevControl_settings = 0x24;
-    Hold(kPageDown);
+    Hold(kPageUp);
     for (int i = 0; i < 100; i++)
         Frame();
     EXPECT_FLOAT_EQ(t->actor.headAngles.x, 80.0f);
 
-    drevControl_settings = 0x20;
+    // CENTER levels the view with free look on (the default) as with it off.
+    for (uint32_t settings : {0x20u, 0x24u}) {
+        SCOPED_TRACE(settings);
+        drevControl_settings = settings;
+        ClearInput();
+        t->actor.typeFlags &= ~0x12u;
+        t->actor.headAngles.x = 45.0f;
+        Hold(kHome);
+        Frame();
+        EXPECT_FLOAT_EQ(t->actor.headAngles.x, 45.0f - 3.6f);
+        ClearInput();
+        int frames = 1;
+        float last = t->actor.headAngles.x;
+        while (!(t->actor.typeFlags & 0x10) && frames < 100) {
+            Frame();
+            EXPECT_LE(last - t->actor.headAngles.x, 3.6f + 1e-4f);
+            last = t->actor.headAngles.x;
+            frames++;
+        }
+        EXPECT_EQ(t->actor.headAngles.x, 0.0f);
+        EXPECT_EQ(frames, 14) << "13 steps, then the frame that finds nothing left";
+        EXPECT_EQ(t->actor.typeFlags & 0x2, 0u);
+    }
+
+    // A look that moves the pitch wins over centring in its frame and ends it.
+    drevControl_settings = 0x24;
     ClearInput();
     t->actor.headAngles.x = 45.0f;
     Hold(kHome);
+    Hold(kPageUp);
     Frame();
-    EXPECT_FLOAT_EQ(t->actor.headAngles.x, 45.0f - 3.6f);
-    ClearInput();
-    int frames = 1;
-    float last = t->actor.headAngles.x;
-    while (!(t->actor.typeFlags & 0x10) && frames < 100) {
-        Frame();
-        EXPECT_LE(last - t->actor.headAngles.x, 3.6f + 1e-4f);
-        last = t->actor.headAngles.x;
-        frames++;
-    }
-    EXPECT_EQ(t->actor.headAngles.x, 0.0f);
-    EXPECT_EQ(frames, 14) << "13 steps, then the frame that finds nothing left";
+    EXPECT_FLOAT_EQ(t->actor.headAngles.x, 45.0f + 1.8f);
     EXPECT_EQ(t->actor.typeFlags & 0x2, 0u);
 }
 

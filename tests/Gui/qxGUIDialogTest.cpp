@@ -123,6 +123,49 @@ TEST_F(QxGuiDialogTest, TheFrameLiesAtItsStoredPlaceOverTheFrozenScreen)
     qxGUI_LeaveMenuMode();
 }
 
+// The middle of what an element drew over the box's background, across:
+// -1 when it drew nothing.
+double InkMiddle(const stdMenuRec* menu, const stdMenuElement& e)
+{
+    int left = e.x + e.width, right = e.x - 1;
+    ForEachDrawn(&stdDisplay_backBuffer, menu, stdMenu_ElementRect(&e), [&](int x, int) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+    });
+    return right < left ? -1 : (left + right + 1) / 2.0;
+}
+
+// Every text of a box is centred in its rectangle, and the frame is centred
+// on the box's texts: Yes and No sit as far from the frame's middle on
+// either side.
+TEST_F(QxGuiDialogTest, TextsAreCentredInTheirRectanglesAndTheFrameOnTheTexts)
+{
+    ASSERT_EQ(qxGUI_EnterMenuMode(qxGUI_aBitmaps[QXGUI_BM_MAIN]->palette), 1);
+    static std::vector<double> yesNo, message;
+    yesNo.clear();
+    message.clear();
+    auto measure = [](std::vector<double>* out, stdMenuRec* menu) {
+        for (int i = 0; menu->elements[i].type != STDMENU_END; i++)
+            out->push_back(InkMiddle(menu, menu->elements[i]));
+        Press(SC_RETURN);
+    };
+    Script({[measure] { measure(&yesNo, &qxGUIDialog_yesNoMenu); }});
+    EXPECT_TRUE(qxGUIDialog_YesNo(u"Title", u"Question?"));
+    Script({[measure] { measure(&message, &qxGUIDialog_messageMenu); }});
+    qxGUIDialog_Message(u"Title", u"Message");
+    const double frameMiddle = (int)GENUI_DIALOG_X + (int)GENUI_DIALOG_W / 2.0;
+    for (auto [menu, middles] : {std::pair {&qxGUIDialog_yesNoMenu, yesNo}, std::pair {&qxGUIDialog_messageMenu, message}}) {
+        ASSERT_EQ(middles.size(), menu == &qxGUIDialog_yesNoMenu ? 4u : 3u);
+        for (size_t i = 0; i < middles.size(); i++) {
+            const stdMenuElement& e = menu->elements[i];
+            EXPECT_NEAR(middles[i], e.x + e.width / 2.0, 2.0) << "element " << i << " of " << middles.size();
+        }
+        EXPECT_NEAR(middles[QXGUIDIALOG_TITLE], frameMiddle, 2.0) << "the title in the frame's middle";
+    }
+    EXPECT_NEAR((yesNo[QXGUIDIALOG_FIRST_BUTTON] + yesNo[QXGUIDIALOG_SECOND_BUTTON]) / 2, frameMiddle, 2.0);
+    qxGUI_LeaveMenuMode();
+}
+
 TEST_F(QxGuiDialogTest, ABoxOverAScreenReturnsToItAndItsNextRunRestoresItsBackground)
 {
     ASSERT_EQ(qxGUI_EnterMenuMode(qxGUI_aBitmaps[QXGUI_BM_MAIN]->palette), 1);

@@ -192,7 +192,9 @@ protected:
         oldOpen = drevMain_bLevelOpen;
         oldLocal = drevPlayer_pLocal;
         drevPlayer_pLocal = &drevPlayer_aPlayers[drevPlayer_localNum];
+        // The profile in use; a level's start gives the local player its name.
         std::u16string name = u"tester";
+        std::copy(name.begin(), name.end() + 1, qxGUI_aPlayerName);
         std::copy(name.begin(), name.end() + 1, drevPlayer_aPlayers[drevPlayer_localNum].name);
         g_save = SaveSpy {};
         g_runs.clear();
@@ -399,6 +401,26 @@ TEST_F(SaveLoadTest, NoSavesShowNeitherOkNorDeleteAndCancelReturnsMinusOne)
     }};
     EXPECT_EQ(qxGUISaveLoad_Show(0), -1);
     EXPECT_TRUE(g_runs.empty());
+}
+
+// Before the first level of a run the local player's record names no one,
+// and after another player was chosen it names the one before: either way
+// the list shows the saves of the profile in use.
+TEST_F(SaveLoadTest, TheListReadsTheFolderOfTheProfileInUse)
+{
+    genSaveListHeader h;
+    h.description = u"Level one~Mine";
+    ASSERT_TRUE(genCore_WriteFile(Folder() + "msav0000.qxs", genSaveList_Header(h)));
+    h.description = u"Level one~Theirs";
+    ASSERT_TRUE(genCore_WriteFile(root + "/resource/player/other/msav0000.qxs", genSaveList_Header(h)));
+    for (const std::u16string recorded : {u"", u"other"}) {
+        std::copy(recorded.begin(), recorded.end() + 1, drevPlayer_aPlayers[drevPlayer_localNum].name);
+        static std::vector<std::u16string> shown;
+        shown.clear();
+        g_runs = {[this](stdMenuRec*) { return shown = Rows(), -1; }};
+        EXPECT_EQ(qxGUISaveLoad_Show(0), -1);
+        EXPECT_EQ(shown, (std::vector<std::u16string> {u"Mine"})) << "recorded name of length " << recorded.size();
+    }
 }
 
 TEST_F(SaveLoadTest, DeleteSparesTheQuickSaveRebuildsAndHidesItselfWhenNoneRemain)
@@ -701,6 +723,41 @@ TEST_F(MapTest, TiltStopsAtNinetyDegreesAndSpinTurnsUntilReset)
     EXPECT_EQ(qxGUIMap_state.spinAngles.y, 0.0f);
     EXPECT_EQ(qxGUIMap_state.viewAngles.x, 0.0f);
     EXPECT_EQ(qxGUIMap_state.eye.pos.y, -2.0f);
+}
+
+// A held button's step, a spin step and the reset each draw the view anew
+// and show it at once, not only on the hidden page until something else
+// reaches the screen.
+TEST_F(MapTest, EveryRedrawOfTheViewReachesTheScreen)
+{
+    ASSERT_EQ(qxGUI_EnterMenuMode(qxGUI_aBitmaps[QXGUI_BM_MAIN]->palette), 1);
+    qxGUIMap_menu.elements = qxGUIMap_aElements;
+    static std::vector<std::pair<std::string, uint32_t>> shown;
+    shown.clear();
+    qxGUIMap_calls.runMenu = [](stdMenuRec* menu) {
+        const stdRect view {QXGUIMAP_X, QXGUIMAP_Y, QXGUIMAP_WIDTH, QXGUIMAP_HEIGHT};
+        const std::vector<std::pair<std::string, std::function<void()>>> steps = {
+            {"zoom held", [] { Hold(QXGUIMAP_ID_ZOOM_IN, 1, 50); }},
+            {"turn held", [] { Hold(QXGUIMAP_ID_LEFT, 1, 50); }},
+            {"spin", [menu] {
+                 qxGUIMap_SpinClick(nullptr, menu, 0, 0, 0);
+                 g_now += 50;
+                 qxGUIMap_Idle(menu);
+             }},
+            {"reset", [menu] { qxGUIMap_ResetClick(nullptr, menu, 0, 0, 0); }},
+        };
+        for (const auto& [what, step] : steps) {
+            // The screen shows an old picture of the view.
+            stdDisplay_VBufferFill(&stdDisplay_frontBuffer, 77, &view);
+            step();
+            shown.emplace_back(what, FrontPixel(view.x + view.width / 2, view.y + view.height / 2));
+        }
+        return 1;
+    };
+    EXPECT_EQ(qxGUIMap_Show(), 1);
+    ASSERT_EQ(shown.size(), 4u);
+    for (const auto& [what, pixel] : shown)
+        EXPECT_EQ(pixel, 0u) << what << ": the view drawn anew (empty, no level) is on the screen";
 }
 
 TEST_F(MapTest, AFailedRendererOpenStillRunsTheScreen)

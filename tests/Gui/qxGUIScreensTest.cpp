@@ -3,6 +3,7 @@
 // the player list built from folders on disk (and what it refuses to list),
 // the new-player form's checks, and the level list's fallback to the
 // episode's own order.
+#include "Engine/drevState.h"
 #include "Gui/qxGUIDialog.h"
 #include "Gui/qxGUILoading.h"
 #include "Gui/qxGUIMain.h"
@@ -152,9 +153,11 @@ TEST_F(QxGuiScreensTest, TheQuitQuestionAndTheButtonsShown)
     }
 }
 
-// Only files that read as player files are offered: a damaged one (random
-// bytes, another version, a first line alone) would leave no player chosen.
-TEST_F(QxGuiScreensTest, PlayerListShowsOnlyProfilesWithValidNames)
+// Every folder that holds its player file is offered, with the difficulty
+// the file gives, Medium when it gives none (another version, a damaged
+// file, a first line alone); a folder name that could not be a player's
+// never becomes a path.
+TEST_F(QxGuiScreensTest, PlayerListShowsEveryProfileFolderWithAValidName)
 {
     WritePlayer("Bob", "version 2\ndiff 7\n");
     WritePlayer("Cid", "version 3\ndiff 0\n");
@@ -166,13 +169,63 @@ TEST_F(QxGuiScreensTest, PlayerListShowsOnlyProfilesWithValidNames)
     std::filesystem::create_directories("player/NoFile");
     std::filesystem::create_directories("player/.hidden");
     ClearLog();
-    EXPECT_EQ(qxGUIPlayer_BuildList(), 3);
+    EXPECT_EQ(qxGUIPlayer_BuildList(), 6);
     auto row = [](const char16_t* name, const char* key) { return std::u16string(name) + u"\t" + qxStrings_Get(key); };
-    EXPECT_EQ(PlayerRows(), (std::vector<std::u16string>{row(u"Bob", "GUI_HARD"), row(u"Dee", "GUI_EASY"),
-                                                          row(u"Gus", "GUI_MED")}));
-    EXPECT_TRUE(Logged("Profile 'player\\Cid\\Cid.plr' is no version 2 player file; not listed."));
+    EXPECT_EQ(PlayerRows(), (std::vector<std::u16string>{row(u"Bob", "GUI_HARD"), row(u"Cid", "GUI_MED"),
+                                                          row(u"Dee", "GUI_EASY"), row(u"Eve", "GUI_MED"),
+                                                          row(u"Fay", "GUI_MED"), row(u"Gus", "GUI_MED")}));
     EXPECT_TRUE(Logged("Player folder 'Tab\tName' is no valid player name; not listed."));
     qxGUIPlayer_Shutdown();
+}
+
+// Choosing a listed player whose file does not read says so, naming that
+// player; the player chosen before stays current with its own settings.
+TEST_F(QxGuiScreensTest, ChoosingAPlayerWhoseFileDoesNotReadSaysSoAndKeepsTheOneBefore)
+{
+    WritePlayer("Amy", "version 2\ndiff 2\n");
+    WritePlayer("Old", "version 3\ndiff 0\n");
+    ASSERT_EQ(qxPlayer_ReadPlayerFile(u"Amy"), 1);
+    std::u16string amy = u"Amy";
+    std::copy(amy.begin(), amy.end() + 1, qxGUI_aPlayerName);
+    static std::vector<std::string> boxes;
+    boxes.clear();
+    platSystem_SetMessageBoxHook([](const char*, const char* text, unsigned) { boxes.emplace_back(text); });
+    // Amy is selected; Down selects Old, then OK.
+    Script({[] { Press(SC_DOWN); }, [] { Press(SC_RETURN); }});
+    qxGUIPlayer_ShowChoosePlayer(0);
+    platSystem_SetMessageBoxHook(PrintBox);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Cannot make Old the current player."});
+    EXPECT_EQ(std::u16string(qxGUI_aPlayerName), u"Amy");
+    EXPECT_EQ(std::u16string(qxPlayer_profile.name), u"Amy");
+    EXPECT_EQ(drevGameState[DREVGAME_DIFFICULTY], 2u) << "Amy's own settings, not the defaults of the failed read";
+    std::ifstream old("player/Old/Old.plr");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old), {}), "version 3\ndiff 0\n");
+}
+
+// Where a player must be chosen and none was current before, a choice that
+// does not read shows the list again.
+TEST_F(QxGuiScreensTest, AForcedChoiceThatDoesNotReadShowsTheListAgain)
+{
+    WritePlayer("Amy", "version 2\ndiff 2\n");
+    WritePlayer("Old", "version 3\ndiff 0\n");
+    static int boxes, shows;
+    boxes = shows = 0;
+    platSystem_SetMessageBoxHook([](const char*, const char*, unsigned) { boxes++; });
+    auto choose = [](const char16_t* wanted) {
+        shows++;
+        stdMenuElement& box = qxGUIPlayer_chooseMenu.elements[2];
+        for (int i = 0; box.items && box.items[i].text; i++)
+            if (std::u16string(box.items[i].text).starts_with(wanted))
+                box.value = i;
+        Press(SC_RETURN);
+    };
+    Script({[choose] { choose(u"Old\t"); }, [choose] { choose(u"Amy\t"); }});
+    qxGUIPlayer_ShowChoosePlayer(1);
+    platSystem_SetMessageBoxHook(PrintBox);
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(shows, 2);
+    EXPECT_EQ(std::u16string(qxGUI_aPlayerName), u"Amy");
+    EXPECT_EQ(g_exhausted, 0);
 }
 
 TEST_F(QxGuiScreensTest, FirstRunForcesANewPlayerAndItsErrorsShow)

@@ -2,7 +2,9 @@
 // tabs, sound values, keyboard rows and capture, mouse and joystick rows and
 // sensitivity, and control-set files. Screens run on the scripted queue with
 // the fake clock; keys reach the game's input through the fake devices.
+#include "General/stdFont.h"
 #include "General/stdTextFile.h"
+#include "General/stdUtil.h"
 #include "Gameplay/drevControl.h"
 #include "Gameplay/drevWeapon.h"
 #include "Gui/qxGUIControlSets.h"
@@ -354,7 +356,7 @@ bool KeyBound(int function, int key)
     return false;
 }
 
-int g_prompt, g_list, g_cursor;
+int g_prompt, g_list, g_cursor, g_promptShown;
 TEST_F(QxGuiSetupTest, CaptureBindsTheFirstKeyboardKeyAndIgnoresOtherDevices)
 {
     for (int f = 0; f < DREVCONTROL_MAXFUNCTIONS; f++)
@@ -366,6 +368,10 @@ TEST_F(QxGuiSetupTest, CaptureBindsTheFirstKeyboardKeyAndIgnoresOtherDevices)
             },
             [] {
                 g_prompt = qxGUIKeyboard_menu.elements[11].visible;
+                // What of the prompt reached the screen.
+                g_promptShown = 0;
+                ForEachDrawn(&stdDisplay_frontBuffer, &qxGUIKeyboard_menu,
+                             stdMenu_ElementRect(&qxGUIKeyboard_menu.elements[11]), [](int, int) { g_promptShown++; });
                 g_list = qxGUIKeyboard_menu.elements[12].visible;
                 g_cursor = stdMenu_state.cursorVisible;
                 platInput_FakeMouseButton(0, true, g_now); // a mouse button is not a key here
@@ -381,6 +387,7 @@ TEST_F(QxGuiSetupTest, CaptureBindsTheFirstKeyboardKeyAndIgnoresOtherDevices)
             }});
     EXPECT_EQ(qxGUIKeyboard_Show(), 1);
     EXPECT_EQ(g_prompt, 1);
+    EXPECT_GT(g_promptShown, 0) << "the prompt's text is on the screen while the screen waits";
     EXPECT_EQ(g_list, 0);
     EXPECT_EQ(g_cursor, 0);
     EXPECT_TRUE(KeyBound(DREVCONTROL_JUMP, DIK_Q));
@@ -454,6 +461,57 @@ TEST_F(QxGuiSetupTest, RestoreDefaultsPutsBackTheDefaultKeys)
     EXPECT_EQ(qxGUIKeyboard_Show(), 1);
     qxGUIKeyboard_BuildRows();
     EXPECT_EQ(qxGUIKeyboard_NumRows(), before);
+}
+
+// The demo's own texts in the demo's own list font: on the Keyboard tab each
+// function's text ends before the inputs' column (the tab stop at 220), and
+// every function the Mouse tab offers fits its lists (the function list and
+// the bound function after the input's column, both 194 pixels of text).
+class QxGuiSetupDemoTextTest : public QxGuiSetupTest {
+protected:
+    void SetUp() override
+    {
+        QxGuiSetupTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        qxGUI_LeaveMenuMode();
+        qxGUI_Shutdown();
+        ASSERT_TRUE(genCore_RunWriters("demo", root));
+        qxStrings_Shutdown();
+        qxStrings_Startup();
+        ASSERT_EQ(qxGUI_Startup(), 1);
+        ASSERT_EQ(qxGUIKeyboard_Startup(), 1);
+        ASSERT_EQ(qxGUIMouse_Startup(), 1);
+        drevControl_SetDefaults();
+    }
+    static std::string Narrow(const std::u16string& text)
+    {
+        char out[256];
+        stdUtil_WideToChar(out, text.c_str(), sizeof out);
+        return out;
+    }
+};
+
+TEST_F(QxGuiSetupDemoTextTest, EveryFunctionTextFitsItsColumn)
+{
+    stdFontRec* font = qxGUI_aFonts[QXGUI_FONT_SMALL0];
+    ASSERT_NE(font, nullptr);
+    const int space = stdFont_TextWidth(font, u" ");
+    qxGUIKeyboard_BuildRows();
+    ASSERT_GT(qxGUIKeyboard_NumRows(), 40);
+    for (int i = 0; i < qxGUIKeyboard_NumRows(); i++) {
+        const std::u16string text = qxGUIKeyboard_RowText(i);
+        const size_t tab = text.find(u'\t');
+        ASSERT_NE(tab, std::u16string::npos);
+        EXPECT_LE(stdFont_TextWidthN(font, text.c_str(), (int)tab) + space, 220) << Narrow(text);
+    }
+    qxGUIMouse_Rebuild(&qxGUIMouse_screen);
+    for (int list : {0, 1}) {
+        ASSERT_GT(qxGUIMouse_NumFunctions(list), 0);
+        for (int row = 0; row < qxGUIMouse_NumFunctions(list); row++)
+            EXPECT_LE(stdFont_TextWidth(font, qxGUIMouse_FunctionText(list, row)), 194)
+                << Narrow(qxGUIMouse_FunctionText(list, row));
+    }
 }
 
 TEST(QxGuiInputNames, KeysAndAxesHaveTheirNames)

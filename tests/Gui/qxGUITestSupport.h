@@ -39,6 +39,28 @@ inline void GameShutdown()
         g_onShutdown();
 }
 
+// Calls `drawn` with each point of the rectangle where the page differs
+// from the menu's background: what was drawn there. False when the
+// menu has no background or a buffer could not be read.
+inline bool ForEachDrawn(tVBuffer* page, const stdMenuRec* menu, const stdRect& rect,
+                         const std::function<void(int x, int y)>& drawn)
+{
+    tVBuffer* background = menu->background;
+    if (!background || !stdDisplay_VBufferLock(page))
+        return false;
+    if (!stdDisplay_VBufferLock(background)) {
+        stdDisplay_VBufferUnlock(page);
+        return false;
+    }
+    for (int y = rect.y; y < rect.y + rect.height; y++)
+        for (int x = rect.x; x < rect.x + rect.width; x++)
+            if (Pixel(page, x, y) != Pixel(background, x, y))
+                drawn(x, y);
+    stdDisplay_VBufferUnlock(background);
+    stdDisplay_VBufferUnlock(page);
+    return true;
+}
+
 class GuiFixture : public ::testing::Test {
 protected:
     stdPlatformHooks hooks {};
@@ -142,15 +164,18 @@ protected:
         platWindow_ScriptMouseButton(1, false);
     }
 
-    static uint32_t BackPixel(int x, int y)
+    static uint32_t PagePixel(tVBuffer* page, int x, int y)
     {
-        tVBuffer* back = &stdDisplay_backBuffer;
-        if (!stdDisplay_VBufferLock(back))
+        if (!stdDisplay_VBufferLock(page))
             return 0xFFFFFFFF;
-        const uint32_t v = Pixel(back, x, y);
-        stdDisplay_VBufferUnlock(back);
+        const uint32_t v = Pixel(page, x, y);
+        stdDisplay_VBufferUnlock(page);
         return v;
     }
+    // The page menus draw into, and the page on the screen.
+    static uint32_t BackPixel(int x, int y) { return PagePixel(&stdDisplay_backBuffer, x, y); }
+    static uint32_t FrontPixel(int x, int y) { return PagePixel(&stdDisplay_frontBuffer, x, y); }
+
     static void SetBackPixel(int x, int y, uint8_t value)
     {
         tVBuffer* back = &stdDisplay_backBuffer;

@@ -2,6 +2,8 @@
 // path looks for "resource" and "episode" beside the program), a settings
 // file of their own, and a record of the message boxes shown.
 #pragma once
+#include "Gui/stdMenu.h"
+#include "Main/qxMainState.h"
 #include "Platform/platSettings.h"
 #include "Platform/platSystem.h"
 #include "Platform/platWindow.h"
@@ -13,6 +15,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -132,3 +136,39 @@ struct mainTestNoSoundDevice {
     }
     bool active;
 };
+
+// A whole-program run's clock: every reading moves it on by 3 ms.
+inline uint32_t gMainTestMs;
+inline uint32_t mainTest_Clock() { return gMainTestMs += 3; }
+
+// The top-level states a whole-program run enters, in order: while the
+// recorder lives, each state's enter routine records its state first.
+inline std::vector<int> gMainTestStates;
+inline qxMainStateSlot gMainTestStateSlots[QXSTATE_COUNT];
+inline void mainTest_EnterRecorded(int state, int previous)
+{
+    gMainTestStates.push_back(state);
+    gMainTestStateSlots[state].enter(state, previous);
+}
+struct mainTestStateRecorder {
+    mainTestStateRecorder()
+    {
+        memcpy(gMainTestStateSlots, qxMainStateTable, sizeof gMainTestStateSlots);
+        for (int s = 1; s < QXSTATE_COUNT; s++)
+            if (qxMainStateTable[s].enter)
+                qxMainStateTable[s].enter = mainTest_EnterRecorded;
+        gMainTestStates.clear();
+    }
+    ~mainTestStateRecorder() { memcpy(qxMainStateTable, gMainTestStateSlots, sizeof gMainTestStateSlots); }
+};
+
+// The input of a whole-program run: each screen's steps, played one a tick
+// from the idle routine of the screen they are meant for.
+inline std::map<stdMenuRec*, std::vector<void (*)()>> gMainTestPlan;
+inline std::map<stdMenuRec*, size_t> gMainTestDone;
+inline void mainTest_PlayStep(stdMenuRec* menu)
+{
+    size_t& next = gMainTestDone[menu];
+    if (next < gMainTestPlan[menu].size())
+        gMainTestPlan[menu][next++]();
+}

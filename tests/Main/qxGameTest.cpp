@@ -169,42 +169,72 @@ TEST(GameKeyTest, GammaWrapsAfterNineAndIncreaseAtTenStillShowsItsLine)
 }
 
 // The quick save's line says what happened: done only when the file was
-// written, else which file was not.
+// written, else which file was not. A running level saves; a multiplayer
+// session neither saves nor says anything.
 TEST(GameKeyTest, TheQuickSaveLineSaysWhetherTheFileWasWritten)
 {
     KeyRig rig;
     const auto request = drevSaveGame_calls.requestSave;
     const auto process = drevSaveGame_calls.processPending;
     const auto print = drevConsole_calls.printWide;
-    static int requested, processed;
+    const uint32_t state = drevGameState[DREVGAME_STATE], session = drevGameState[DREVGAME_SESSION];
+    static int requested, processed, requests;
     static std::vector<std::u16string> lines;
     drevConsole_calls.printWide = [](const char16_t* text) { lines.push_back(text); };
     const struct {
         const char* name;
+        uint32_t session;
         int requested, processed;
+        int lines;
         bool saved;
     } cases[] = {
-        {"written", 1, 1, true},
-        {"refused", 0, 1, false},
-        {"not written", 1, 0, false},
+        {"written", 0, 1, 1, 1, true},
+        {"refused", 0, 0, 1, 1, false},
+        {"not written", 0, 1, 0, 1, false},
+        {"in a multiplayer session", DREVGAME_MULTIPLAYER, 1, 1, 0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        drevGameState[DREVGAME_STATE] = DREVGAME_RUNNING;
+        drevGameState[DREVGAME_SESSION] = c.session;
         requested = c.requested;
         processed = c.processed;
-        drevSaveGame_calls.requestSave = [](const char*, int, int, const char16_t*) { return requested; };
+        requests = 0;
+        drevSaveGame_calls.requestSave = [](const char*, int, int, const char16_t*) { return requests++, requested; };
         drevSaveGame_calls.processPending = [] { return processed; };
         lines.clear();
         gPresses[DREVCONTROL_GAMESAVE] = 1;
         qxGame_KeyHandler(&rig.thing, 0.02f);
-        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(requests, c.lines);
+        ASSERT_EQ(lines.size(), (size_t)c.lines);
+        if (lines.empty())
+            continue;
         const std::u16string& line = lines[0];
         EXPECT_EQ(line == qxStrings_Get("GUI_SLGAMEQUICKSAVED"), c.saved);
         EXPECT_EQ(line.find(u"quicksave.qxs") != std::u16string::npos, !c.saved);
     }
+    drevGameState[DREVGAME_STATE] = state;
+    drevGameState[DREVGAME_SESSION] = session;
     drevSaveGame_calls.requestSave = request;
     drevSaveGame_calls.processPending = process;
     drevConsole_calls.printWide = print;
+}
+
+// A game key acts on each press, not on every frame it is held: F12 and the
+// score key held through three frames each ask once.
+TEST(GameKeyTest, AHeldKeyActsOnceForItsPress)
+{
+    KeyRig rig;
+    static int frame;
+    drevControl_calls.readKey = [](int function, int* count) {
+        const bool held = function == DREVCONTROL_SCREENSHOT || function == DREVCONTROL_TALLY;
+        *count = held && frame == 0 ? 1 : 0;
+        return held ? 1 : 0;
+    };
+    gRefused = 6.0f; // the script's answer keeps the shot from being written
+    for (frame = 0; frame < 3; frame++)
+        qxGame_KeyHandler(&rig.thing, 0.02f);
+    EXPECT_EQ(gAsked, (std::vector<float>{6.0f, 5.0f})) << "one screenshot event and one score-list event";
 }
 
 TEST(GameKeyTest, ARefusedScreenshotEventTakesNoShot)
@@ -299,6 +329,22 @@ TEST(MessageLinesTest, ThreeLinesShownInOneFrameExpireAfterFiveSixAndSevenSecond
         qxConsole_EraseLines();
         EXPECT_EQ(qxConsole_state.numLines, s.left) << "at " << s.at;
     }
+}
+
+// A loaded game drops the lines of the game it replaces, shown or not yet
+// shown; the permanent statistics line stays.
+TEST(MessageLinesTest, ExpiringTheLinesKeepsOnlyThePermanentOne)
+{
+    LinesRig rig;
+    qxConsole_PrintMessage(u"shown");
+    qxConsole_SetLine(QXCONSOLE_STATS_LINE, u"stats");
+    qxConsole_EraseLines();
+    qxConsole_DrawLines();
+    qxConsole_PrintMessage(u"not yet shown");
+    qxConsole_ExpireLines();
+    qxConsole_EraseLines();
+    ASSERT_EQ(qxConsole_state.numLines, 1);
+    EXPECT_EQ(TextOf(0), u"stats");
 }
 
 // ---- HUD numbers and bars ---------------------------------------------------------

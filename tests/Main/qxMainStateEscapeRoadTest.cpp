@@ -33,35 +33,16 @@
 
 namespace {
 
-uint32_t gMs;
-uint32_t Clock() { return gMs += 3; }
-std::vector<int> gStates;
-qxMainStateSlot gTable[QXSTATE_COUNT];
-void Entered(int state, int previous)
-{
-    gStates.push_back(state);
-    gTable[state].enter(state, previous);
-}
-
 enum : int { kScA = 4, kScD = 7, kScN = 17, kScR = 21, kScReturn = 40, kScEscape = 41 };
 
-std::map<stdMenuRec*, std::vector<void (*)()>> gPlan;
-std::map<stdMenuRec*, size_t> gDone;
 int gLevelFrames;
 int gEscapes;
 int gLoadedInPlace;
 
-void Play(stdMenuRec* menu)
-{
-    size_t& next = gDone[menu];
-    if (next < gPlan[menu].size())
-        gPlan[menu][next++]();
-}
-
 void PlayMap(stdMenuRec* menu)
 {
     qxGUIMap_Idle(menu);
-    Play(menu);
+    mainTest_PlayStep(menu);
 }
 
 void ClickElement(const stdMenuElement* e) { mainTest_Click(e->x + e->width / 2, e->y + e->height / 2); }
@@ -82,12 +63,8 @@ void RunEscapeRoad(bool real)
     // A real window reads the clock less often per tick, so its intro takes
     // more ticks to play out.
     setenv("VARKHOLLOW_TICKS", real ? "4000" : "1500", 1);
-    platClock_SetSource(Clock);
-    memcpy(gTable, qxMainStateTable, sizeof gTable);
-    for (int s = 1; s < QXSTATE_COUNT; s++)
-        if (qxMainStateTable[s].enter)
-            qxMainStateTable[s].enter = Entered;
-    gStates.clear();
+    platClock_SetSource(mainTest_Clock);
+    mainTestStateRecorder states;
     gLevelFrames = gEscapes = gLoadedInPlace = 0;
     qxMainState_calls.gameDrawFrame = [] {
         // Three visits to the escape menu, each after the level ran a few
@@ -102,7 +79,7 @@ void RunEscapeRoad(bool real)
         return qxMainState_defaultCalls.requestLoadSave(name, remember);
     };
     qxGUIMain_Reset();
-    gPlan = {
+    gMainTestPlan = {
         {&qxGUIPlayer_newMenu, {[] { mainTest_Key(kScA, "A"); }, [] { mainTest_Key(kScN, "n"); },
                                 [] { mainTest_Key(kScN, "n"); }, [] { mainTest_Key(kScReturn, nullptr); }}},
         {&qxGUIMain_menu, {[] { mainTest_Click(320, 220); }}},
@@ -121,9 +98,9 @@ void RunEscapeRoad(bool real)
         {&qxGUIMap_menu, {[] {}, [] {}, [] { ClickCorner(stdMenu_FindElement(&qxGUIMap_menu, 1)); }}},
         {&qxGUIForce_menu, {[] { mainTest_Key(kScReturn, nullptr); }}},
     };
-    gDone.clear();
-    for (auto& entry : gPlan)
-        entry.first->idle = Play;
+    gMainTestDone.clear();
+    for (auto& entry : gMainTestPlan)
+        entry.first->idle = mainTest_PlayStep;
 
     const std::string title = "escape-road-" + std::to_string(getpid());
     {
@@ -134,10 +111,9 @@ void RunEscapeRoad(bool real)
     // The intro opened the display; the later tests start with none open.
     stdDisplay_ReleaseAll();
 
-    for (auto& entry : gPlan)
+    for (auto& entry : gMainTestPlan)
         entry.first->idle = nullptr;
     qxGUIMap_menu.idle = qxGUIMap_Idle;
-    memcpy(qxMainStateTable, gTable, sizeof gTable);
     qxMainState_calls = qxMainState_defaultCalls;
     qxMainState_state = qxMainStateRec {}; // a later run in this process starts afresh
     platClock_SetSource(nullptr);
@@ -147,15 +123,15 @@ void RunEscapeRoad(bool real)
     std::error_code ignored;
     std::filesystem::remove_all(folder.root, ignored);
 
-    for (auto& entry : gPlan)
-        EXPECT_EQ(gDone[entry.first], entry.second.size()) << "a screen did not run its whole script";
+    for (auto& entry : gMainTestPlan)
+        EXPECT_EQ(gMainTestDone[entry.first], entry.second.size()) << "a screen did not run its whole script";
     EXPECT_TRUE(saved) << "the save under a new name was written";
     EXPECT_EQ(gLoadedInPlace, 1) << "the save of the open level was loaded in place";
     const std::vector<int> expected = {QXSTATE_INTRO_VIDEO, QXSTATE_TITLE,        QXSTATE_MAIN_MENU,
                                        QXSTATE_LEVEL,       QXSTATE_ESCAPE_MENU,  QXSTATE_LEVEL,
                                        QXSTATE_ESCAPE_MENU, QXSTATE_LEVEL,        QXSTATE_ESCAPE_MENU,
                                        QXSTATE_LEVEL};
-    EXPECT_EQ(gStates, expected);
+    EXPECT_EQ(gMainTestStates, expected);
     EXPECT_TRUE(gBoxes.empty());
 }
 

@@ -44,20 +44,8 @@
 
 namespace {
 
-uint32_t gMs;
-uint32_t Clock() { return gMs += 3; }
-std::vector<int> gStates;
-qxMainStateSlot gTable[QXSTATE_COUNT];
-void Entered(int state, int previous)
-{
-    gStates.push_back(state);
-    gTable[state].enter(state, previous);
-}
-
 enum : int { kScA = 4, kScD = 7, kScN = 17, kScR = 21, kScReturn = 40, kScEscape = 41 };
 
-std::map<stdMenuRec*, std::vector<void (*)()>> gPlan;
-std::map<stdMenuRec*, size_t> gDone;
 int gShot;
 int gLevelFrames;
 int gEscapes;
@@ -88,11 +76,9 @@ std::map<stdMenuRec*, const char*> gNames;
 
 void Play(stdMenuRec* menu)
 {
-    size_t& next = gDone[menu];
-    if (next == 0)
+    if (gMainTestDone[menu] == 0)
         Shoot(gNames[menu]);
-    if (next < gPlan[menu].size())
-        gPlan[menu][next++]();
+    mainTest_PlayStep(menu);
 }
 
 void PlayMap(stdMenuRec* menu)
@@ -144,12 +130,8 @@ LookRun RunTheRoad()
         return out;
     }
     setenv("VARKHOLLOW_TICKS", "3500", 1);
-    platClock_SetSource(Clock);
-    memcpy(gTable, qxMainStateTable, sizeof gTable);
-    for (int s = 1; s < QXSTATE_COUNT; s++)
-        if (qxMainStateTable[s].enter)
-            qxMainStateTable[s].enter = Entered;
-    gStates.clear();
+    platClock_SetSource(mainTest_Clock);
+    mainTestStateRecorder states;
     gShot = gLevelFrames = gEscapes = gCreditTicks = 0;
     qxMainState_calls.gameDrawFrame = [] {
         qxMainState_defaultCalls.gameDrawFrame();
@@ -173,13 +155,13 @@ LookRun RunTheRoad()
         return qxMainState_defaultCalls.loadStaticWorld(name);
     };
     qxGUIMain_Reset();
-    gPlan = {
+    gMainTestPlan = {
         {&qxGUIPlayer_newMenu, {[] { mainTest_Key(kScA, "A"); }, [] { mainTest_Key(kScN, "n"); },
                                 [] { mainTest_Key(kScN, "n"); }, [] { mainTest_Key(kScReturn, nullptr); }}},
         // The setup tabs' menus are made afresh at start-up: they take their
         // steps only now.
         {&qxGUIMain_menu, {[] {
-                               for (auto& entry : gPlan)
+                               for (auto& entry : gMainTestPlan)
                                    entry.first->idle = Play;
                                mainTest_Click(545, 410);
                            },
@@ -223,18 +205,17 @@ LookRun RunTheRoad()
               {&qxGUIEsc_menu, "escape"},            {&qxGUISaveLoad_menu, "saveload"},
               {&qxGUIObjectives_menu, "objectives"}, {&qxGUIMap_menu, "map"},
               {&qxGUIForce_menu, "powers"}};
-    gDone.clear();
-    for (auto& entry : gPlan)
+    gMainTestDone.clear();
+    for (auto& entry : gMainTestPlan)
         entry.first->idle = Play;
 
     const std::string title = "look-road-" + std::to_string(getpid());
     out.exitCode = stdWinApp_Main(0, 0, "", SW_SHOWNORMAL, title.c_str());
     stdDisplay_ReleaseAll();
 
-    for (auto& entry : gPlan)
+    for (auto& entry : gMainTestPlan)
         entry.first->idle = nullptr;
     qxGUIMap_menu.idle = qxGUIMap_Idle;
-    memcpy(qxMainStateTable, gTable, sizeof gTable);
     qxMainState_calls = qxMainState_defaultCalls;
     qxMainState_state = qxMainStateRec {};
     platClock_SetSource(nullptr);
@@ -243,9 +224,9 @@ LookRun RunTheRoad()
     std::error_code ignored;
     std::filesystem::remove_all(folder.root, ignored);
 
-    out.states = gStates;
-    for (auto& entry : gPlan)
-        if (gDone[entry.first] != entry.second.size()) {
+    out.states = gMainTestStates;
+    for (auto& entry : gMainTestPlan)
+        if (gMainTestDone[entry.first] != entry.second.size()) {
             out.everyScreenPlayed = false;
             out.unplayed.push_back(gNames[entry.first]);
         }

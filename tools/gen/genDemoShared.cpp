@@ -101,10 +101,13 @@ std::vector<std::string> genDemo_Templates()
     const std::vector<std::string> level = {
         // The player: walks at about 0.75 units a second and runs at twice
         // that, turns at 180 degrees a second on the keys and as fast as a
-        // mouse is moved, steps over a quarter unit.
+        // mouse is moved, steps over a quarter unit. Type flag 0x1 gives it
+        // a head that looks up and down (the look keys and the mouse),
+        // within 70 degrees either way.
         "_walkplayer none type=player collide=1 move=physics size=0.1 movesize=0.1 mass=80 physflags=0x5a4f "
         "maxvel=1.5 maxrotvel=1000 surfdrag=3 airdrag=0.8 staticdrag=0.3 height=0.3 health=100 maxhealth=100 "
-        "maxthrust=2.2 maxrotthrust=180 jumpspeed=1.4 eyeoffset=(0/0/0.07) minheadpitch=-70 maxheadpitch=70",
+        "maxthrust=2.2 maxrotthrust=180 jumpspeed=1.4 eyeoffset=(0/0/0.07) typeflags=0x1 minheadpitch=-70 "
+        "maxheadpitch=70",
         "walkplayer _walkplayer",
         // What the enemies strike and shoot with; a bolt is gone once it hits.
         "+slash none type=weapon typeflags=0x2001 damage=6 mindamage=4 range=0.5",

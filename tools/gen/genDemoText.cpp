@@ -394,15 +394,15 @@ const KeyText kGame[] = {
     {"TAUNT_DEFINED", "Taunt %d is now: %s"},
     {"TAUNT_UNDEFINED", "Taunt %d has no words yet."},
     // The controls' names.
-    {"FORWARD", "Move forward"},
+    {"FORWARD", "Move"},
     {"TURN", "Turn"},
-    {"SLIDE", "Step sideways"},
+    {"SLIDE", "Step"},
     {"SLIDETOGGLE", "Sidestep mode"},
     {"JUMP", "Jump"},
     {"DUCK", "Crouch"},
     {"FAST", "Run"},
     {"SLOW", "Walk slowly"},
-    {"PITCH", "Look up and down"},
+    {"PITCH", "Look"},
     {"CENTER", "Centre the view"},
     {"FIRE1", "Attack"},
     {"FIRE2", "Second attack"},
@@ -495,10 +495,18 @@ std::vector<genTextStrEntry> Systematic()
         out.push_back({"KEY_MOUSE_B" + std::to_string(b), 0,
                        b == 1 ? "Left mouse button" : b == 2 ? "Right mouse button" : b == 3 ? "Middle mouse button"
                                                                                               : "Mouse button 4"});
-    for (const char* axis : {"FORWARD", "TURN", "SLIDE", "PITCH"}) {
-        out.push_back({std::string(axis) + "_A", 0, " (axis)"});
-        out.push_back({std::string(axis) + "_R", 0, " (axis, reversed)"});
-        out.push_back({std::string(axis) + "_K", 0, " (key)"});
+    // An axis function's name is followed by its axis binding's text, its
+    // key's direction or its reversed key's direction (the default keys:
+    // Up, Left, A and Page Down; Down, Right, D and Page Up reversed). A
+    // function's text must end before the key list's column.
+    const char* const axisTexts[4][4] = {{"FORWARD", " forward (axis)", " forward", " back"},
+                                         {"TURN", " (axis)", " left", " right"},
+                                         {"SLIDE", " sideways (axis)", " left", " right"},
+                                         {"PITCH", " up and down (axis)", " down", " up"}};
+    for (const auto& axis : axisTexts) {
+        out.push_back({std::string(axis[0]) + "_A", 0, axis[1]});
+        out.push_back({std::string(axis[0]) + "_K", 0, axis[2]});
+        out.push_back({std::string(axis[0]) + "_R", 0, axis[3]});
     }
     for (int rank = 0; rank <= 8; rank++) {
         out.push_back({"RANK_" + std::to_string(rank) + "_L", 0, std::string(kRankNames[rank]) + " of the Light"});

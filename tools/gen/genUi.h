@@ -16,7 +16,9 @@ enum : uint8_t {
 };
 
 enum : int {
-    GENUI_DIALOG_X = 115, // where bkDialog.bm is stored to be drawn
+    // Where bkDialog.bm is stored to be drawn: centred on the boxes' texts
+    // and buttons, which span x 130 to 520 and y 140 to 330.
+    GENUI_DIALOG_X = 120,
     GENUI_DIALOG_Y = 120,
     GENUI_DIALOG_W = 410,
     GENUI_DIALOG_H = 230,

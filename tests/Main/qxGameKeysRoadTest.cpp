@@ -1,0 +1,212 @@
+// The whole program on the demo data, its first level played from a script
+// of keys and mouse moves: the look keys and the mouse tilt the view up and
+// down and Home levels it again; Tab shows the overlay map over the view; F9
+// writes the quick save and says so; F12 held takes one screenshot; and a
+// dead player who asks to go on finds no prompt over the restarted level.
+#include "Engine/drevCamera.h"
+#include "Gameplay/drevControl.h"
+#include "Gameplay/drevOverlayMap.h"
+#include "Gameplay/drevPlayer.h"
+#include "Gui/qxGUIMain.h"
+#include "Main/qxConsole.h"
+#include "Main/qxGame.h"
+#include "Main/qxMain.h"
+#include "Main/qxMainState.h"
+#include "Main/qxStrings.h"
+#include "Platform/platClock.h"
+#include "Platform/platWindow.h"
+#include "Render/rendCanvas.h"
+#include "Win95/stdDisplay.h"
+#include "Win95/stdWinApp.h"
+#include "World/drevStrings.h"
+#include "World/drevThing.h"
+#include "mainTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+uint32_t gFakeMs;
+uint32_t FakeClock() { return gFakeMs += 4; }
+
+// Keys by SDL scan code: 75 Page Up, 78 Page Down, 74 Home, 66 F9, 69 F12,
+// 23 T, 224 left Ctrl. Ticks in a level are the game's 20 ms steps.
+const char kScript[] = "5 key A\n2 key n\n2 key n\n2 key Return\n30 click 320 220\n30 key Return\n"
+                       "3000 level 1\n"
+                       "# Page Up for half a second, then Home; Page Down, then Home.\n"
+                       "30 hold 75\n25 release 75\n10 hold 74\n40 release 74\n"
+                       "10 hold 78\n25 release 78\n10 hold 74\n40 release 74\n"
+                       "# The mouse pushed away, then pulled back further; then Home.\n"
+                       "10 mouse 0 -60\n1 mouse 0 -60\n1 mouse 0 -60\n"
+                       "20 mouse 0 70\n1 mouse 0 70\n1 mouse 0 70\n1 mouse 0 70\n1 mouse 0 70\n"
+                       "20 hold 74\n40 release 74\n"
+                       "# The map on and off, a quick save, F12 held a fifth of a second.\n"
+                       "20 key Tab\n20 key Tab\n"
+                       "20 key 66\n"
+                       "20 hold 69\n10 release 69\n"
+                       "# The console's kill, then Ctrl once the prompt shows.\n"
+                       "20 key 23\n2 text kill\n2 key Return\n"
+                       "200 key 224\n";
+
+struct Seen {
+    std::string pitches; // the view's pitch while the player lived: Up, Down, Level, each change once
+    int mapFrames = 0;
+    int mostMapPixels = 0;    // the most pixels of the view the HUD changed while the map showed
+    int mostOtherPixels = 0;  // and while it did not
+    bool mapShownAtTheEnd = false;
+    bool quickSavedLine = false;
+    bool died = false;
+    bool restarted = false;
+    int promptFramesAfterRestart = 0;
+};
+Seen gSeen;
+
+bool Alive(const drevThingRec* t) { return t && !(t->flags & DREVTHING_DEAD); }
+
+void NotePitch()
+{
+    const drevCameraRec* camera = drevCamera_pCurrent;
+    if (gSeen.died || !camera || !Alive(drevPlayer_pLocalThing))
+        return;
+    const float z = camera->eyeMatrix.look.z;
+    char now;
+    if (z > 0.5f)
+        now = 'U';
+    else if (z < -0.5f)
+        now = 'D';
+    else if (z > -0.02f && z < 0.02f)
+        now = 'L';
+    else
+        return;
+    if (gSeen.pitches.empty() || gSeen.pitches.back() != now)
+        gSeen.pitches.push_back(now);
+}
+
+std::vector<uint8_t> ViewPixels(const rendCanvas* canvas)
+{
+    std::vector<uint8_t> out;
+    const tVBuffer* b = canvas ? canvas->colorBuffer : nullptr;
+    if (!b || !b->pixels || b->format.colorFormat.bpp != 8)
+        return out;
+    for (int y = canvas->clipY0; y <= canvas->clipY1; y++)
+        out.insert(out.end(), b->pixels + (size_t)y * b->format.pitch + canvas->clipX0,
+                   b->pixels + (size_t)y * b->format.pitch + canvas->clipX1 + 1);
+    return out;
+}
+
+// The HUD draws over the finished view; what it changed inside the view is the map's.
+void WatchingDrawHud()
+{
+    NotePitch();
+    tVBuffer* back = qxGame_state.backBuffer;
+    const bool locked = back && stdDisplay_VBufferLock(back);
+    const std::vector<uint8_t> before = ViewPixels(qxGame_state.canvas);
+    if (locked)
+        stdDisplay_VBufferUnlock(back);
+    qxGame_defaultFrame.drawHud();
+    const bool lockedAgain = back && stdDisplay_VBufferLock(back);
+    const std::vector<uint8_t> after = ViewPixels(qxGame_state.canvas);
+    if (lockedAgain)
+        stdDisplay_VBufferUnlock(back);
+    int changed = 0;
+    for (size_t i = 0; i < before.size() && i < after.size(); i++)
+        changed += before[i] != after[i];
+    const bool shown = drevOverlayMap_bVisible != 0;
+    gSeen.mapFrames += shown;
+    int& most = shown ? gSeen.mostMapPixels : gSeen.mostOtherPixels;
+    most = std::max(most, changed);
+    gSeen.mapShownAtTheEnd = shown;
+}
+
+bool LineShown(const char16_t* text)
+{
+    for (int i = 0; i < qxConsole_state.numLines; i++)
+        if (std::u16string(qxConsole_state.aLines[i].text) == text)
+            return true;
+    return false;
+}
+
+void WatchingDrawLines()
+{
+    gSeen.quickSavedLine |= LineShown(qxStrings_Get("GUI_SLGAMEQUICKSAVED"));
+    const drevThingRec* player = drevPlayer_pLocalThing;
+    if (player && !Alive(player))
+        gSeen.died = true;
+    else if (gSeen.died && Alive(player))
+        gSeen.restarted = true;
+    if (gSeen.restarted && LineShown(drevStrings_Get("PRESS_ACTIVATE_TO_RESTART")))
+        gSeen.promptFramesAfterRestart++;
+    qxGame_defaultFrame.drawLines();
+}
+
+int ScreenshotsIn(const std::string& folder)
+{
+    int n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        n += entry.path().filename().string().rfind("SHOT", 0) == 0;
+    return n;
+}
+
+TEST(WholeProgramGameKeysTest, LookMapQuickSaveScreenshotAndRestartAsAPlayerMeetsThem)
+{
+    gSeen = Seen{};
+    gMainTestRealWindow = false;
+    // A whole-program run earlier in this process leaves the control module
+    // started with its handlers; a second start-up would add them again and
+    // every key would act twice a frame.
+    drevControl_Shutdown();
+    mainTestFolder folder;
+    folder.Enter("gamekeys");
+    platSystem_SetHeadless(true);
+    platWindow_Reset();
+    ASSERT_TRUE(genCore_RunWriters("demo", folder.root));
+    std::filesystem::remove(folder.root + "/video/qxmintro.san");
+    std::ofstream(folder.root + "/keys.txt") << kScript;
+    setenv("VARKHOLLOW_INPUT", (folder.root + "/keys.txt").c_str(), 1);
+    setenv("VARKHOLLOW_TICKS", "100", 1);
+    platClock_SetSource(FakeClock);
+    qxGUIMain_Reset();
+    qxGame_frame.drawHud = WatchingDrawHud;
+    qxGame_frame.drawLines = WatchingDrawLines;
+
+    const std::string title = "gamekeys-test-" + std::to_string(getpid());
+    EXPECT_EQ(stdWinApp_Main(0, 0, "", SW_SHOWNORMAL, title.c_str()), 0);
+
+    qxGame_frame = qxGame_defaultFrame;
+    stdDisplay_ReleaseAll();
+    platClock_SetSource(nullptr);
+    unsetenv("VARKHOLLOW_TICKS");
+    unsetenv("VARKHOLLOW_INPUT");
+    qxMain_devOptions = qxDevOptions{};
+    qxMainState_state = qxMainStateRec{};
+    const int shots = ScreenshotsIn(folder.root);
+    std::ifstream save(folder.root + "/player/Ann/quicksave.qxs", std::ios::binary);
+    unsigned char version[4] = {};
+    save.read(reinterpret_cast<char*>(version), 4);
+    save.close();
+    folder.Leave();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder.root, ignored);
+
+    EXPECT_EQ(gSeen.pitches, "LULDLUDL") << "Page Up and the mouse pushed away look up, Page Down and the mouse "
+                                         "pulled back look down, Home levels the view";
+    EXPECT_GT(gSeen.mapFrames, 0) << "Tab showed the map";
+    EXPECT_GT(gSeen.mostMapPixels, 200) << "the map's lines cover part of the view";
+    EXPECT_EQ(gSeen.mostOtherPixels, 0) << "without the map the HUD leaves the view alone";
+    EXPECT_FALSE(gSeen.mapShownAtTheEnd) << "the second Tab hid it";
+    EXPECT_EQ(version[0] | version[1] << 8 | version[2] << 16 | version[3] << 24, 2006) << "F9 wrote the quick save";
+    EXPECT_TRUE(gSeen.quickSavedLine) << "and said so";
+    EXPECT_EQ(shots, 1) << "F12 held takes one screenshot";
+    EXPECT_TRUE(gSeen.restarted) << "the dead player's Ctrl restarted the level";
+    EXPECT_EQ(gSeen.promptFramesAfterRestart, 0) << "the prompt left with the old game";
+    EXPECT_TRUE(gBoxes.empty());
+}
+
+} // namespace
