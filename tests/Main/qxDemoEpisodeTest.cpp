@@ -1,24 +1,35 @@
 // The whole program plays the demo episode as a player would, from the main
 // menu of a first run to the credits, driven by the demo data's own input
 // script (play.txt): keys held and released and the mouse moved in the
-// levels. What it checks is the game's state, not exact pixels: where the
+// levels; then the program started again loads the quick save taken in
+// level 1 from Single player. What it checks is the game's state, not exact
+// pixels: where the
 // player went, the bins the pick-ups changed, the enemies' deaths and the
 // damage they dealt, the archer's shots, the goals (each done only once its
 // enemies are dead), the secret, the levels and the screens; a death in
 // level 2 and the restart after it; a fight won holding the attack key;
+// the view tilted up and down by the look keys and the mouse; the map that
+// Tab shows over the view; the quick save F9 writes and says it wrote;
 // that each held weapon's first-person model covers part of the view; that
 // the renderer never drew the stand-in of a missing model or material; and
 // that no text the episode showed is a string key or made from one.
 #include "Engine/drevCamera.h"
+#include "Gameplay/drevControl.h"
 #include "Gameplay/drevInventory.h"
+#include "Gameplay/drevOverlayMap.h"
 #include "Gameplay/drevPlayer.h"
 #include "Gameplay/drevWeapon.h"
 #include "Gui/qxGUIMain.h"
+#include "Gui/qxGUIPlayer.h"
+#include "Gui/qxGUISaveLoad.h"
+#include "Gui/qxGUISingleplayer.h"
+#include "Main/qxConsole.h"
 #include "Main/qxEpisode.h"
 #include "Main/qxMain.h"
 #include "Main/qxGame.h"
 #include "Main/qxMainState.h"
 #include "Main/qxPlayer.h"
+#include "Main/qxStrings.h"
 #include "Engine/drevMain.h"
 #include "Platform/platClock.h"
 #include "Platform/platWindow.h"
@@ -42,6 +53,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -188,6 +200,20 @@ struct EpisodeSeen {
     std::map<std::string, double> heldCover;
     // Per first-person model, the keyframes seen playing on it.
     std::map<std::string, std::set<std::string>> heldKeys;
+    // Until the quick save: the view's pitch, each change once (Up, Down, Level).
+    std::string pitches;
+    // The most pixels of the view the HUD changed while the map showed, and while it did not.
+    int mapFrames = 0, mostMapPixels = 0, mostOtherPixels = 0;
+    bool quickSavedLine = false;
+    rendVector3 quickSavedAt{};
+    // The quick save's version, read once the first run has ended.
+    uint32_t quickSaveVersion = 0;
+    // The program started again: what its load list offered, the states it
+    // went through, and the level and place the save brought back.
+    bool quickSaveListed = false;
+    std::vector<int> restartStates;
+    int reloadedLevel = 0;
+    rendVector3 reloadedAt{};
 };
 EpisodeSeen gSeen;
 
@@ -296,6 +322,134 @@ void WatchLevel(int number)
     }
 }
 
+void NotePitch()
+{
+    const drevCameraRec* camera = drevCamera_pCurrent;
+    const drevThingRec* player = drevPlayer_pLocalThing;
+    if (gSeen.quickSavedLine || !camera || !player || (player->flags & DREVTHING_DEAD))
+        return;
+    const float z = camera->eyeMatrix.look.z;
+    const char now = z > 0.5f ? 'U' : z < -0.5f ? 'D' : (z > -0.02f && z < 0.02f) ? 'L' : 0;
+    if (now && (gSeen.pitches.empty() || gSeen.pitches.back() != now))
+        gSeen.pitches.push_back(now);
+}
+
+std::vector<uint8_t> ViewPixels()
+{
+    const rendCanvas* canvas = qxGame_state.canvas;
+    std::vector<uint8_t> out;
+    tVBuffer* back = qxGame_state.backBuffer;
+    const tVBuffer* b = canvas ? canvas->colorBuffer : nullptr;
+    const bool locked = back && stdDisplay_VBufferLock(back);
+    if (b && b->pixels && b->format.colorFormat.bpp == 8)
+        for (int y = canvas->clipY0; y <= canvas->clipY1; y++)
+            out.insert(out.end(), b->pixels + (size_t)y * b->format.pitch + canvas->clipX0,
+                       b->pixels + (size_t)y * b->format.pitch + canvas->clipX1 + 1);
+    if (locked)
+        stdDisplay_VBufferUnlock(back);
+    return out;
+}
+
+// The HUD draws over the finished view; what it changes inside the view is the map's.
+void WatchingDrawHud()
+{
+    NotePitch();
+    const std::vector<uint8_t> before = ViewPixels();
+    qxGame_defaultFrame.drawHud();
+    const std::vector<uint8_t> after = ViewPixels();
+    int changed = 0;
+    for (size_t i = 0; i < before.size() && i < after.size(); i++)
+        changed += before[i] != after[i];
+    const bool shown = drevOverlayMap_bVisible != 0;
+    gSeen.mapFrames += shown;
+    int& most = shown ? gSeen.mostMapPixels : gSeen.mostOtherPixels;
+    most = std::max(most, changed);
+}
+
+bool LineShown(const char16_t* text)
+{
+    for (int i = 0; i < qxConsole_state.numLines; i++)
+        if (text && std::u16string(qxConsole_state.aLines[i].text) == text)
+            return true;
+    return false;
+}
+
+void WatchingDrawLines()
+{
+    if (!gSeen.quickSavedLine && LineShown(qxStrings_Get("GUI_SLGAMEQUICKSAVED"))) {
+        gSeen.quickSavedLine = true;
+        if (drevPlayer_pLocalThing)
+            gSeen.quickSavedAt = drevPlayer_pLocalThing->position;
+    }
+    qxGame_defaultFrame.drawLines();
+}
+
+// The program started again: the player the settings name, Single player,
+// the Load tab, the quick save's row (Down to it, then Return); four frames
+// of the level it loads, then the window's close box.
+enum : int { kScDown = 81, kScReturn = 40 };
+int gQuickRow, gDownsLeft, gReloadFrames;
+
+void ChooseTheQuickSave()
+{
+    const stdMenuElement& list = qxGUISaveLoad_aElements[QXGUISL_EL_LIST];
+    gQuickRow = -1;
+    for (int i = 0; list.items && list.items[i].text; i++) {
+        const int row = list.items[i].id;
+        if (row >= 0 && row < qxGUISaveLoad_numRows &&
+            strcmp(qxGUISaveLoad_aRows[row].fileName, "quicksave.qxs") == 0)
+            gQuickRow = i;
+    }
+    gSeen.quickSaveListed = gQuickRow >= 0;
+    gDownsLeft = std::max(gQuickRow, 0);
+}
+void DownToTheQuickSaveThenLoad()
+{
+    if (gDownsLeft-- > 0)
+        mainTest_Key(kScDown, nullptr);
+    else
+        mainTest_Key(kScReturn, nullptr);
+}
+
+void StartAgainAndLoadTheQuickSave(bool real)
+{
+    drevControl_Shutdown(); // the first run's handlers are not added a second time
+    platWindow_Reset();
+    unsetenv("VARKHOLLOW_INPUT");
+    setenv("VARKHOLLOW_TICKS", "3000", 1);
+    gReloadFrames = 0;
+    mainTestStateRecorder states;
+    qxMainState_calls.gameDrawFrame = [] {
+        if (qxMainState_GetState() != QXSTATE_LEVEL || ++gReloadFrames != 4)
+            return;
+        gSeen.reloadedLevel = RunningLevel();
+        if (drevPlayer_pLocalThing)
+            gSeen.reloadedAt = drevPlayer_pLocalThing->position;
+        mainTest_CloseWindow();
+    };
+    gMainTestPlan = {
+        {&qxGUIPlayer_chooseMenu, {[] { mainTest_Key(kScReturn, nullptr); }}},
+        {&qxGUIMain_menu, {[] { mainTest_Click(320, 220); }}},
+        {&qxGUISingleplayer_choiceMenu, {[] { mainTest_Click(530, 110); }}},
+        {&qxGUISaveLoad_menu, std::vector<void (*)()>(8, DownToTheQuickSaveThenLoad)},
+    };
+    gMainTestPlan[&qxGUISaveLoad_menu].insert(gMainTestPlan[&qxGUISaveLoad_menu].begin(), ChooseTheQuickSave);
+    gMainTestDone.clear();
+    for (auto& entry : gMainTestPlan)
+        entry.first->idle = mainTest_PlayStep;
+    qxGUIMain_Reset();
+    const std::string title = "episode-again-" + std::to_string(getpid());
+    EXPECT_EQ(stdWinApp_Main(0, 0, real ? "-windowGUI" : "", SW_SHOWNORMAL, title.c_str()), 0);
+    for (auto& entry : gMainTestPlan)
+        entry.first->idle = nullptr;
+    gSeen.restartStates = gMainTestStates;
+    qxMainState_calls = qxMainState_defaultCalls;
+    stdDisplay_ReleaseAll();
+    unsetenv("VARKHOLLOW_TICKS");
+    qxMain_devOptions = qxDevOptions {};
+    qxMainState_state = qxMainStateRec {};
+}
+
 // The lower half of the 3D view: where a held weapon is drawn.
 struct ViewHalf {
     const tVBuffer* buffer = nullptr;
@@ -361,6 +515,7 @@ void PlayTheEpisode(bool real)
 {
     gMainTestRealWindow = real;
     gSeen = EpisodeSeen {};
+    drevControl_Shutdown(); // the handlers of a whole-program run before are not added a second time
     mainTestFolder folder;
     folder.Enter("episode");
     platSystem_SetHeadless(!real);
@@ -376,19 +531,29 @@ void PlayTheEpisode(bool real)
     stdWinApp_SetGameCalls(&calls);
     mainTestNoSoundDevice noSound(real);
     qxGame_frame.drawPov = WatchingDrawPov;
-    const standIn::Watch watchStandIns;
-
-    const std::string title = "episode-test-" + std::to_string(getpid());
-    EXPECT_EQ(stdWinApp_Main(0, 0, real ? "-windowGUI" : "", SW_SHOWNORMAL, title.c_str()), 0);
+    qxGame_frame.drawHud = WatchingDrawHud;
+    qxGame_frame.drawLines = WatchingDrawLines;
+    {
+        const standIn::Watch watchStandIns;
+        const std::string title = "episode-test-" + std::to_string(getpid());
+        EXPECT_EQ(stdWinApp_Main(0, 0, real ? "-windowGUI" : "", SW_SHOWNORMAL, title.c_str()), 0);
+    }
     qxGame_frame = qxGame_defaultFrame;
 
     stdDisplay_ReleaseAll();
     stdWinApp_SetGameCalls(nullptr);
+    qxMain_devOptions = qxDevOptions {};
+    qxMainState_state = qxMainStateRec {};
+    std::ifstream save(folder.root + "/player/Ann/quicksave.qxs", std::ios::binary);
+    unsigned char version[4] = {};
+    save.read(reinterpret_cast<char*>(version), 4);
+    gSeen.quickSaveVersion = (uint32_t)(version[0] | version[1] << 8 | version[2] << 16 | version[3] << 24);
+    save.close();
+
+    StartAgainAndLoadTheQuickSave(real);
     platClock_SetSource(nullptr);
     unsetenv("VARKHOLLOW_TICKS");
     unsetenv("VARKHOLLOW_INPUT");
-    qxMain_devOptions = qxDevOptions {};
-    qxMainState_state = qxMainStateRec {};
     folder.Leave();
     std::error_code ignored;
     std::filesystem::remove_all(folder.root, ignored);
@@ -400,6 +565,20 @@ void ExpectThePlayedEpisode()
 {
     EXPECT_GT(standIn::gFaces, 0) << "the renderer's faces were watched";
     EXPECT_EQ(standIn::gStandIns, 0) << "faces drawn with the stand-in of a missing model or material";
+
+    EXPECT_EQ(gSeen.pitches, "LULDLUDL") << "Page Up and the mouse pushed away look up, Page Down and the mouse "
+                                         "pulled back look down, Home levels the view";
+    EXPECT_GT(gSeen.mapFrames, 0) << "Tab showed the map";
+    EXPECT_GT(gSeen.mostMapPixels, 200) << "the map's lines cover part of the view";
+    EXPECT_EQ(gSeen.mostOtherPixels, 0) << "without the map the HUD leaves the view alone";
+    EXPECT_EQ(gSeen.quickSaveVersion, 2006u) << "F9 wrote the quick save";
+    EXPECT_TRUE(gSeen.quickSavedLine) << "and said so";
+    EXPECT_TRUE(gSeen.quickSaveListed) << "the program started again lists the quick save";
+    const std::vector<int> again = {QXSTATE_TITLE, QXSTATE_MAIN_MENU, QXSTATE_LOAD_GAME, QXSTATE_LEVEL};
+    EXPECT_EQ(gSeen.restartStates, again);
+    EXPECT_EQ(gSeen.reloadedLevel, 1) << "the quick save brought level 1 back";
+    EXPECT_NEAR(gSeen.reloadedAt.x, gSeen.quickSavedAt.x, 0.05f) << "with the player where it was saved";
+    EXPECT_NEAR(gSeen.reloadedAt.y, gSeen.quickSavedAt.y, 0.05f);
 
     ASSERT_TRUE(gSeen.levels.count(1)) << "level 1 ran";
     const LevelSeen& one = gSeen.levels[1];

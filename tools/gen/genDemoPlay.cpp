@@ -18,6 +18,10 @@ constexpr int kMaxCountsPerTick = 60;
 // SDL scan codes the player's keys have.
 const char kFire[] = "224";  // left Ctrl
 const char kActivate[] = "Space";
+const char kLookUp[] = "75";   // Page Up
+const char kLookDown[] = "78"; // Page Down
+const char kCentre[] = "74";   // Home
+const char kQuickSave[] = "66"; // F9
 
 struct Script {
     std::string text;
@@ -59,6 +63,22 @@ struct Script {
         Step(std::string("key ") + key);
         Wait(2);
     }
+    void Hold(const char* key, float seconds)
+    {
+        Step(std::string("hold ") + key);
+        WaitSeconds(seconds);
+        Step(std::string("release ") + key);
+        Wait(10);
+    }
+    // Moves the mouse toward the player (positive) or away, a step a tick.
+    void Nod(int counts, int steps)
+    {
+        for (int i = 0; i < steps; i++) {
+            Step("mouse 0 " + std::to_string(counts));
+            Wait(1);
+        }
+        Wait(20);
+    }
     void Fire(float seconds)
     {
         Step(std::string("hold ") + kFire);
@@ -76,9 +96,23 @@ void Menus(Script* s)
 
 void Level1(Script* s)
 {
-    s->Note("Level 1: the health vial beside the start, then the door.");
+    s->Note("Level 1: a look up and down with the keys and the mouse, the map, a quick save.");
     s->Step("level 1");
     s->Wait(60);
+    s->Hold(kLookUp, 0.5f);
+    s->Hold(kCentre, 0.8f);
+    s->Hold(kLookDown, 0.5f);
+    s->Hold(kCentre, 0.8f);
+    s->Nod(-60, 3);
+    s->Nod(70, 5);
+    s->Hold(kCentre, 0.8f);
+    s->Press("Tab");
+    s->Wait(30);
+    s->Press("Tab");
+    s->Wait(10);
+    s->Press(kQuickSave);
+    s->Wait(30);
+    s->Note("The health vial beside the start, then the door.");
     s->Turn(90.0f);
     s->Walk(1.0f);
     s->Turn(-90.0f);
