@@ -8,6 +8,9 @@
 
 #include <string>
 
+inline fuzzAim fuzzPicture_read("a picture read");
+inline fuzzAim fuzzPicture_written("a picture written and read back");
+
 inline int fuzzPicture_Run(const uint8_t* data, size_t size, const char* ext)
 {
     fuzzSupport_Start();
@@ -17,7 +20,9 @@ inline int fuzzPicture_Run(const uint8_t* data, size_t size, const char* ext)
     stdBitmap* bm = stdCore_LoadImage(name.c_str(), 0, 0);
     if (!bm)
         return 0;
+    fuzzPicture_read.Reached();
     if (stdCore_SaveImage(copy.c_str(), bm)) {
+        fuzzPicture_written.Reached();
         stdBitmap* again = stdCore_LoadImage(copy.c_str(), 0, 0);
         if (!again)
             __builtin_trap(); // what the writer wrote must read back

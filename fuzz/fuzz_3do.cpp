@@ -21,7 +21,9 @@ static int Walk(const rendHierarchyNode* node, int depth)
     return visited;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+static fuzzAim gModel("a model read, walked and validated");
+
+FUZZ_TARGET(data, size)
 {
     fuzzSupport_Start();
     fuzzSupport_PutInput("in.3do", data, size);
@@ -32,6 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     rendModel* model = rendModel_Load("in.3do");
     if (!model)
         return 0;
+    gModel.Reached();
     if (model->numNodes > 0)
         Walk(&model->aNodes[0], 0);
     rendModel_CalcNormalsAndRadii(model);

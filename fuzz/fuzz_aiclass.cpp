@@ -1,6 +1,6 @@
 // The AI class reader and the "aiclass" section over one input: read as a
 // class file by name, and read as a level file whose section loads classes
-// (among them the input itself and a missing one).
+// (among them the input itself, a sample class and a missing one).
 #include "Ai/drevAI.h"
 #include "Ai/drevAIClass.h"
 #include "General/stdTextFile.h"
@@ -29,7 +29,10 @@ void Check(const drevWorldRec& world)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+static fuzzAim gClass("a class file read");
+static fuzzAim gSection("a level's class section that read a class");
+
+FUZZ_TARGET(data, size)
 {
     fuzzSupport_Start();
     static bool bStarted = false;
@@ -41,13 +44,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         bStarted = true;
     }
     fuzzSupport_PutInput("misc\\ai\\fuzz.ai", data, size);
+    static const std::string soldier = genAI_ClassText(genAI_Soldier());
+    genAI_MemPutClass("soldier.ai", soldier);
     genText_MemPut("level.qxl", std::string(reinterpret_cast<const char*>(data), size));
 
     drevWorldRec world{};
     drevWorld_pLoading = &world;
     world.aAIClasses = (drevAIClassRec*)drevWorld_AllocArray(4, sizeof(drevAIClassRec));
     world.sizeAIClasses = 4;
-    drevAIClass_Load("fuzz.ai");
+    gClass.Reached(drevAIClass_Load("fuzz.ai") != nullptr);
     drevAIClass_Load("missing.ai");
     Check(world);
     drevAIClass_FreeAll(&world);
@@ -55,6 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (stdTextFile_Open("level.qxl")) {
         if (stdTextFile_ReadLine())
             drevAIClass_ParseSection(&world, 0);
+        gSection.Reached(world.numAIClasses > 0);
         while (stdTextFile_reader.bOpen)
             stdTextFile_Close();
     }

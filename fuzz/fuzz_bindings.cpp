@@ -37,7 +37,9 @@ int ReadFile(const char* name)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+static fuzzAim gRead("bindings read, written and read back");
+
+FUZZ_TARGET(data, size)
 {
     fuzzSupport_Start();
     static bool started = false;
@@ -50,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzzSupport_PutInput("in.ctm", data, size);
     if (!ReadFile("in.ctm"))
         return 0;
+    gRead.Reached();
     for (const drevControlFunction& fn : drevControl_aFunctions) {
         if (fn.count > DREVCONTROL_MAX_BINDINGS)
             abort();

@@ -112,7 +112,10 @@ void Teardown()
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+static fuzzAim gTaken("a record its handler took");
+static fuzzAim gHeader("a saved game's episode header applied");
+
+FUZZ_TARGET(data, size)
 {
     if (size < 2 || size - 2 > (size_t)DREVNETMSG_MAX_PAYLOAD)
         return 0;
@@ -126,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         strcpy(qxRes_state.episode, "demo");
         qxMainState_state.episode.entries = entries;
         qxMainState_state.episode.count = 3;
-        qxBlade_ApplyLoadHeader(data + 2, (int)(size - 2));
+        gHeader.Reached(qxBlade_ApplyLoadHeader(data + 2, (int)(size - 2)) == 1);
     } else if (data[0] < DREVNETMSG_NUM_IDS && drevNetMsgTable[data[0]]) {
         static drevNetMsgRec msg;
         msg = drevNetMsgRec{};
@@ -134,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         msg.sender = senders[data[1] & 3];
         msg.length = (uint32_t)(size - 2);
         memcpy(msg.payload, data + 2, size - 2);
-        drevNetMsgTable[data[0]](&msg);
+        gTaken.Reached(drevNetMsgTable[data[0]](&msg) == 1);
     }
     Teardown();
     return 0;

@@ -7,12 +7,17 @@
 
 namespace {
 
+fuzzAim gRead("a bitmap read");
+fuzzAim gWritten("a bitmap written and read back");
+
 void LoadAndRewrite(int xScale, int yScale)
 {
     stdBitmap* bm = stdBitmap_LoadScaled("fuzz.bm", 0, 0, xScale, yScale);
     if (!bm)
         return;
+    gRead.Reached();
     if (stdBitmap_Write("copy.bm", bm)) {
+        gWritten.Reached();
         stdBitmap* again = stdBitmap_Load("copy.bm", 0, 0);
         if (!again)
             __builtin_trap(); // what the writer wrote must read back
@@ -24,7 +29,7 @@ void LoadAndRewrite(int xScale, int yScale)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+FUZZ_TARGET(data, size)
 {
     fuzzSupport_Start();
     fuzzSupport_PutInput("fuzz.bm", data, size);

@@ -8,7 +8,10 @@
 #include <cstddef>
 #include <cstdint>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+static fuzzAim gCharacter("a character file read");
+static fuzzAim gPersonality("a personality file read");
+
+FUZZ_TARGET(data, size)
 {
     if (size < 1)
         return 0;
@@ -17,12 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     drevPlayer_aPlayers[0] = drevPlayerRec{};
     if (data[0] & 1) {
         fuzzSupport_PutInput("misc\\per\\bounty.per", data + 1, size - 1);
-        qxPlayer_LoadPersonality(2);
+        gPersonality.Reached(qxPlayer_LoadPersonality(2) == 1);
         qxPlayer_ChecksumHook(0);
     } else {
         fuzzSupport_PutInput("player\\fz\\hero.mpc", data + 1, size - 1);
         qxCharacterRec record{};
-        qxPlayer_ReadMpcFile(&record, u"fz", u"hero", 1);
+        gCharacter.Reached(qxPlayer_ReadMpcFile(&record, u"fz", u"hero", 1) == 1);
     }
     qxPlayer_SyncForcePowers(qxPlayer_GetRank(), data[0] & 2);
     qxPlayer_UpdateRank();

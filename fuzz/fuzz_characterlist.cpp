@@ -16,24 +16,19 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
 constexpr size_t kMaxName = 40;
 constexpr int kMaxFiles = 34;
 
-char gFolder[] = "/tmp/fuzz_characterlist.XXXXXX";
-char gHome[4096];
+fuzzAim gListed("a character listed");
 
-// A folder of its own with the personalities, on the real file system since
-// the listing searches a folder. Each run works inside it and goes back, for
-// the fuzzer's own paths are relative.
+// The personalities in the run's working folder, on the real file system
+// since the listing searches a folder.
 bool Start()
 {
     static bool ready = false;
-    if (!getcwd(gHome, sizeof gHome) || (ready && chdir(gFolder) != 0))
-        abort();
     if (ready)
         return true;
     static stdPlatformHooks hooks;
@@ -41,12 +36,8 @@ bool Start()
     hooks.printError = hooks.printWarning = hooks.printStatus = hooks.printVerbose = hooks.printMessage =
         fuzzSupport_Quiet;
     stdCore_Startup(&hooks);
-    if (!mkdtemp(gFolder) || chdir(gFolder) != 0 || !genCharacter_WritePersonalities("."))
+    if (!genCharacter_WritePersonalities("."))
         abort();
-    atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove_all(gFolder, ignored);
-    });
     ready = true;
     return true;
 }
@@ -89,7 +80,7 @@ void WriteFiles(const uint8_t* data, size_t size)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+FUZZ_TARGET(data, size)
 {
     if (size < 1 || size > 1 << 16 || !Start())
         return 0;
@@ -105,6 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int rows = qxGUICharacters_List(&list, &box, data[0] % 40, &filters[data[0] % 4]);
     if (rows < 0 || rows > QXGUICHAR_MAX_SLOTS)
         __builtin_trap();
+    gListed.Reached(rows > 0);
     for (int i = 0; i < rows; i++) {
         const qxCharacterRec* slot = qxGUICharacters_Slot(i);
         if (!slot || !qxPlayer_IsValidName(slot->name))
@@ -117,7 +109,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     stdMenu_ListFree(&list);
     drevPlayer_pLocal = nullptr;
-    if (chdir(gHome) != 0)
-        abort();
     return 0;
 }

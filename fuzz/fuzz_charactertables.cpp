@@ -6,7 +6,10 @@
 
 #include <cstring>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+static fuzzAim gBlades("a blade table with entries");
+static fuzzAim gModels("a model table with entries");
+
+FUZZ_TARGET(data, size)
 {
     if (size < 1 || size > 1 << 16)
         return 0;
@@ -15,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (data[0] == 'b') {
         qxEditBladeTable table{};
         qxGUIEditCharacter_ParseBlades(text, size - 1, &table);
+        gBlades.Reached(table.count > 0);
         for (int i = 0; i < table.count; i++)
             if (table.entries[i].present && (strstr(table.entries[i].picture, "..") || !table.entries[i].tip[0]))
                 __builtin_trap();
@@ -24,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } else {
         qxEditModelTable table{};
         qxGUIEditCharacter_ParseModels(text, size - 1, &table);
+        gModels.Reached(table.count > 0);
         for (int i = 0; i < table.count; i++)
             if (table.entries[i].present && strchr(table.entries[i].file, '\\'))
                 __builtin_trap();

@@ -20,7 +20,9 @@ static void StartCheats()
     qxMainState_calls.playerUpdateRank = [] {};
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+static fuzzAim gCheat("a cheat that ran");
+
+FUZZ_TARGET(data, size)
 {
     fuzzSupport_OpenPlayerLevel(StartCheats);
     if (size < 2)
@@ -34,6 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     drevGameState[DREVGAME_SESSION] = data[1] & 0x1 ? DREVGAME_MULTIPLAYER : 0;
     line.append(reinterpret_cast<const char*>(data + 2), size - 2);
-    qxConsole_TryCheat(line.c_str());
+    gCheat.Reached(qxConsole_TryCheat(line.c_str()) == 1);
     return 0;
 }

@@ -6,12 +6,15 @@
 #include <cstddef>
 #include <cstdint>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+static fuzzAim gColormap("a colormap read");
+
+FUZZ_TARGET(data, size)
 {
     fuzzSupport_Start();
     fuzzSupport_PutInput("in.cmp", data, size);
     rendColormap* cmap = rendColormap_Load("in.cmp");
     if (cmap) {
+        gColormap.Reached();
         // Every drawer may index the light rows and 16-bit tables.
         volatile uint8_t sink = cmap->aLightLevels[63 * 256 + 255];
         if (cmap->aLightLevels16)

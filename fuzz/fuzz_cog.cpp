@@ -5,13 +5,13 @@
 #include "Cog/drevCogDisasm.h"
 #include "Cog/drevCogParse.h"
 #include "General/stdCore.h"
+#define FUZZ_OWN_INITIALIZE
 #include "fuzzSupport.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 
 // A global table like a started script system's: message names and a verb.
 static void SetGlobalSymbols()
@@ -34,17 +34,12 @@ static void SetGlobalSymbols()
 // Put before the given flags: a -max_len given on the command line still wins.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    static char maxLen[] = "-max_len=65536";
-    static std::vector<char*> args;
-    args.assign(*argv, *argv + *argc);
-    args.insert(args.begin() + (*argc > 0 ? 1 : 0), maxLen);
-    args.push_back(nullptr);
-    *argc = (int)args.size() - 1;
-    *argv = args.data();
-    return 0;
+    return fuzzSupport_Initialize(argc, argv, {"-max_len=65536"});
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+static fuzzAim gScript("a script compiled");
+
+FUZZ_TARGET(data, size)
 {
     static bool bReady = (fuzzSupport_Start(), SetGlobalSymbols(), true);
     (void)bReady;
@@ -60,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (pos != -1 && (pos < 0 || (uint32_t)pos >= script.codeLength))
                 abort();
         }
+        gScript.Reached();
         drevCogParse_FreeScript(&script);
     }
     return 0;

@@ -15,7 +15,9 @@
 #include <cstddef>
 #include <cstdint>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+static fuzzAim gCogs("a script instance made from the sections");
+
+FUZZ_TARGET(data, size)
 {
     static bool bReady = (fuzzSupport_Start(), drevCog_Startup(), true);
     (void)bReady;
@@ -56,6 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 drevCog_ReadCogsSection(&world, 0);
         stdTextFile_Close();
     }
+    gCogs.Reached(world.numCogs > 0);
     drevCog_StartLevel();
     drevCog_EndLevel();
     drevCog_FreeWorld(&world);

@@ -12,7 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+static fuzzAim gSet("a control set loaded");
+
+FUZZ_TARGET(data, size)
 {
     fuzzSupport_Start();
     static bool started = false;
@@ -37,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             abort();
         return 0;
     }
+    gSet.Reached();
     for (const drevControlFunction& fn : drevControl_aFunctions)
         if (fn.count > DREVCONTROL_MAX_BINDINGS)
             abort();

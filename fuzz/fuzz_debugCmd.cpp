@@ -12,7 +12,9 @@
 #include <cstring>
 #include <string>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+static fuzzAim gCommand("a command that did its work");
+
+FUZZ_TARGET(data, size)
 {
     fuzzSupport_OpenPlayerLevel();
     if (size < 2)
@@ -27,6 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     strncpy(cmd.name, e.name, sizeof cmd.name - 1);
     cmd.handler = e.handler;
     cmd.argument = e.argument;
-    e.handler(&cmd, (data[1] & 0x4) ? nullptr : line.data());
+    gCommand.Reached(e.handler(&cmd, (data[1] & 0x4) ? nullptr : line.data()) != 0);
     return 0;
 }

@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+static fuzzAim gEpisode("an episode with entries");
+
+FUZZ_TARGET(data, size)
 {
     fuzzSupport_Start();
     fuzzSupport_PutInput("episode.qx", data, size);
@@ -16,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     qxEpisode_Read(&episode, file);
     stdPlatform_pHS->fileClose(file);
     if (episode.count > 0) {
+        gEpisode.Reached();
         qxEpisode_SelectByLevel(&episode, 1);
         qxEpisode_SelectByFile(&episode, "one.qxl");
         qxEpisode_Current(&episode);

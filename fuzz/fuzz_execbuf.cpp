@@ -36,7 +36,9 @@ plat3DDevice* Device()
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+static fuzzAim gExecuted("an instruction stream executed");
+
+FUZZ_TARGET(data, size)
 {
     fuzzSupport_Start();
     plat3DDevice* device = Device();
@@ -53,8 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::memset(bytes, 0, offset);
     std::memcpy(bytes + offset, data + 2, length);
     plat3D_UnlockExecuteBuffer(buffer);
-    if (plat3D_SetExecuteData(buffer, vertices, offset, length))
+    if (plat3D_SetExecuteData(buffer, vertices, offset, length)) {
+        gExecuted.Reached();
         plat3D_Execute(device, buffer, PLAT3D_EXECUTE_UNCLIPPED);
+    }
     plat3DRecord_ClearEvents();
     return 0;
 }

@@ -3,6 +3,7 @@
 // the hook table the archive module copies at start-up.
 #include "General/stdCore.h"
 #include "Win95/stdGob.h"
+#include "fuzzSupport.h"
 
 #include <cstring>
 #include <vector>
@@ -151,7 +152,9 @@ void Exercise(stdGobArchive* archive, const char* name, stdGobFile* other)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+static fuzzAim gArchive("an archive with entries");
+
+FUZZ_TARGET(data, size)
 {
     static bool started = (Start(), true);
     (void)started;
@@ -160,6 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     stdGobArchive* archive = stdGob_Load("fuzz.gob", 4, 0);
     if (!archive)
         return 0;
+    gArchive.Reached(archive->numEntries > 0);
     stdGobFile* other = archive->numEntries ? stdGob_FileOpen(archive, archive->entries[0].fileName) : nullptr;
     for (uint32_t i = 0; i < archive->numEntries && i < 64; i++) {
         char name[128];

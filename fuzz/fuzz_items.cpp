@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <cstring>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+static fuzzAim gItems("an items file read");
+
+FUZZ_TARGET(data, size)
 {
     fuzzSupport_Start();
     fuzzSupport_PutInput("misc\\items.dat", data, size);
-    qxHudInv_ReadItemsFile("misc\\items.dat");
+    gItems.Reached(qxHudInv_ReadItemsFile("misc\\items.dat") == 1);
     qxHudInv_RestoreBinMaxima();
     memset(drevInventory_aBinDefs, 0, sizeof drevInventory_aBinDefs);
     return 0;

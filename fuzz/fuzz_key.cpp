@@ -6,13 +6,16 @@
 #include <cstddef>
 #include <cstdint>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+static fuzzAim gKey("a keyframe read");
+
+FUZZ_TARGET(data, size)
 {
     fuzzSupport_Start();
     fuzzSupport_PutInput("in.key", data, size);
     rendKeyframe* key = rendKeyframe_Load("in.key");
     if (!key)
         return 0;
+    gKey.Reached();
     volatile float sink = 0.0f;
     for (int n = 0; n < key->numNodes; n++)
         for (int e = 0; e < key->aNodes[n].numEntries; e++)

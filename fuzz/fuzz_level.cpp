@@ -11,7 +11,9 @@
 #include <cstddef>
 #include <cstdint>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+static fuzzAim gLevel("a level opened");
+
+FUZZ_TARGET(data, size)
 {
     static const std::map<std::string, std::string> resources = (fuzzSupport_Start(), genLevel_Resources());
     static bool bStarted = drevMain_Startup(stdPlatform_pHS) == 1;
@@ -21,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const auto& f : resources)
         genText_MemPut(f.first, f.second);
     if (drevMain_OpenLevel("fuzz.qxl")) {
+        gLevel.Reached();
         fuzzWorld_Check(drevMain_pCurrentWorld);
         drevMain_CloseLevel();
     }

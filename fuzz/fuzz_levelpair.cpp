@@ -12,7 +12,10 @@
 #include <cstdint>
 #include <cstring>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+static fuzzAim gFirst("a first level opened");
+static fuzzAim gSecond("a second level opened after the first");
+
+FUZZ_TARGET(data, size)
 {
     static const std::map<std::string, std::string> resources = (fuzzSupport_Start(), genLevel_Resources());
     static bool bStarted = drevMain_Startup(stdPlatform_pHS) == 1;
@@ -28,6 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const char* name : {"first.qxl", "second.qxl"}) {
         if (!drevMain_OpenLevel(name))
             continue;
+        (name[0] == 'f' ? gFirst : gSecond).Reached();
         fuzzWorld_Check(drevMain_pCurrentWorld);
         drevMain_CloseLevel();
     }

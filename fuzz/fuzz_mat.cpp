@@ -7,13 +7,16 @@
 #include <cstddef>
 #include <cstdint>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+static fuzzAim gMaterial("a material read");
+
+FUZZ_TARGET(data, size)
 {
     fuzzSupport_Start();
     fuzzSupport_PutInput("in.mat", data, size);
     rendMaterial* mat = rendMaterial_Load("in.mat", 0, 0);
     if (!mat)
         return 0;
+    gMaterial.Reached();
     volatile uint8_t sink = 0;
     for (int c = 0; c < mat->numCels; c++) {
         const rendTexture* tex = mat->apCels[c]->texture;

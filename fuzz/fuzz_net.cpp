@@ -43,10 +43,12 @@ void StartHost()
     m.kind = STDNET_MSG_JOIN;
     memcpy(m.guid, d.instance, 16);
     m.requestId = 1;
+    m.padTo = STDNET_REQUEST_BYTES;
     platNet_Send(gMember, &gHost, bytes, stdNet_EncodeDatagram(&m, bytes, sizeof bytes));
     stdNet_Pump();
     m.kind = STDNET_MSG_CREATE;
     m.requestId = 2;
+    m.padTo = 0;
     platNet_Send(gMember, &gHost, bytes, stdNet_EncodeDatagram(&m, bytes, sizeof bytes));
     stdNet_Pump();
 }
@@ -61,11 +63,15 @@ void Drain(platNetSocket* s)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+static fuzzAim gDecoded("a datagram decoded");
+static fuzzAim gPassedOn("a datagram the host passed on");
+
+FUZZ_TARGET(data, size)
 {
     StartHost();
     stdNetDatagram m;
     if (stdNet_DecodeDatagram(data, size, &m)) {
+        gDecoded.Reached();
         uint8_t again[PLATNET_MAX_DATAGRAM];
         const size_t n = stdNet_EncodeDatagram(&m, again, sizeof again);
         stdNetDatagram m2;
@@ -77,8 +83,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     uint32_t from;
     uint8_t buf[2052];
     int got = sizeof buf;
-    for (int i = 0; i < 64 && stdNet_Receive(&from, buf, &got) != STDNET_RECV_NONE; i++)
+    for (int i = 0; i < 64 && stdNet_Receive(&from, buf, &got) != STDNET_RECV_NONE; i++) {
+        gPassedOn.Reached();
         got = sizeof buf;
+    }
     Drain(gStranger);
     Drain(gMember);
     return 0;

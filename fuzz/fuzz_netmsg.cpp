@@ -7,6 +7,7 @@
 #include "Engine/drevMain.h"
 #include "General/stdCore.h"
 #include "Net/drevNetMsg.h"
+#include "Win95/stdCdAudio.h"
 #include "World/drevSector.h"
 #include "World/drevThing.h"
 #include "World/drevWorld.h"
@@ -81,7 +82,10 @@ void MakeGuardAnActor(drevWorldRec* world)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+static fuzzAim gTaken("a record its handler took");
+static fuzzAim gMusic("the engine-state record (31) setting the CD volume");
+
+FUZZ_TARGET(data, size)
 {
     static const std::string level = (fuzzSupport_Start(), genLevel_Text(FuzzLevel()));
     static bool bStarted = drevMain_Startup(stdPlatform_pHS) == 1 &&
@@ -100,7 +104,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     msg.sender = 101;
     msg.length = (uint32_t)(size - 1);
     memcpy(msg.payload, data + 1, size - 1);
-    drevNetMsg_Dispatch(&msg);
+    const bool bTaken = drevNetMsg_Dispatch(&msg) == 1;
+    gTaken.Reached(bTaken);
+    gMusic.Reached(bTaken && msg.id == DREVNETMSG_MUSICSTATE && stdCdAudio_bOpen && stdCdAudio_auxDevice != -1);
     CheckThings(drevMain_pCurrentWorld);
     drevMain_CloseLevel();
     return 0;

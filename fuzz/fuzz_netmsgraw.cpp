@@ -13,6 +13,8 @@
 
 namespace {
 
+fuzzAim gAccepted("a body the raw checks passed");
+
 const uint8_t* gData;
 size_t gSize;
 size_t gPos;
@@ -28,15 +30,17 @@ int NextBody(drevNetMsgRec* msg)
         gPos += take;
         // A body as the transport hands it over: at most its own buffer.
         if (take <= (size_t)DREVNETMSG_MAX_WIRE + 8 &&
-            drevMulti_AcceptRaw(msg, (uint32_t)sender, body, (int)take))
+            drevMulti_AcceptRaw(msg, (uint32_t)sender, body, (int)take)) {
+            gAccepted.Reached();
             return 1;
+        }
     }
     return 0;
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+FUZZ_TARGET(data, size)
 {
     static bool bStarted = (fuzzSupport_Start(), drevNetMsg_Startup() == 1);
     if (!bStarted)

@@ -20,13 +20,16 @@ rendMaterial* FuzzMaterial(const char*, int, int)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+static fuzzAim gCloud("a particle cloud read");
+
+FUZZ_TARGET(data, size)
 {
     static bool bReady = (fuzzSupport_Start(), rendMaterial_SetLoadHook(FuzzMaterial), true);
     (void)bReady;
     fuzzSupport_PutInput("fuzz.par", data, size);
     rendParticle* cloud = rendParticle_Load("fuzz.par");
     if (cloud) {
+        gCloud.Reached();
         if (cloud->count < 0 || cloud->count > RENDPARTICLE_MAX_FILE_PARTICLES)
             __builtin_trap();
         for (int i = 0; i < cloud->count; i++) {

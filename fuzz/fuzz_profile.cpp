@@ -5,11 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+static fuzzAim gProfile("a profile read");
+
+FUZZ_TARGET(data, size)
 {
     fuzzSupport_Start();
     fuzzSupport_PutInput("player\\fz\\fz.plr", data, size);
-    qxPlayer_ReadPlayerFile(u"fz");
+    gProfile.Reached(qxPlayer_ReadPlayerFile(u"fz") == 1);
     qxPlayer_ClearProfile();
     return 0;
 }

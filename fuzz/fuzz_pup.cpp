@@ -25,7 +25,9 @@ void CheckClass(const drevWorldRec* world, const drevPuppetClass* c)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+static fuzzAim gPuppet("a level whose puppet class read");
+
+FUZZ_TARGET(data, size)
 {
     static const std::map<std::string, std::string> resources = (fuzzSupport_Start(), genLevel_Resources());
     static bool bStarted = drevMain_Startup(stdPlatform_pHS) == 1;
@@ -39,6 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     genText_MemPut("qxl\\fuzz.qxl", genLevel_Text(level));
     if (drevMain_OpenLevel("fuzz.qxl")) {
         const drevWorldRec* world = drevMain_pCurrentWorld;
+        gPuppet.Reached(world->numPuppets > 0);
         for (int i = 0; i < world->numPuppets; i++)
             CheckClass(world, &world->aPuppets[i]);
         drevMain_CloseLevel();

@@ -7,11 +7,11 @@
 #include "Video/VrellLog.h"
 #include "Video/VrellReader.h"
 #include "Video/VrellStreamer.h"
+#include "fuzzSupport.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -42,15 +42,14 @@ void Start()
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+static fuzzAim gFrame("a frame decoded");
+
+FUZZ_TARGET(data, size)
 {
-    static bool ready = false;
-    static std::string path = "/tmp/vk_fuzz_san_" + std::to_string(getpid()) + ".san";
-    if (!ready) {
-        Start();
-        atexit([] { unlink(path.c_str()); });
-        ready = true;
-    }
+    static bool ready = (Start(), true);
+    (void)ready;
+    // The streamer reads a real file: one in the run's own working folder.
+    static const std::string path = "in.san";
     FILE* f = fopen(path.c_str(), "wb");
     if (!f)
         return 0;
@@ -63,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int idle = 0;
     for (int reads = 0; reads < 400 && idle < 3; reads++) {
         int status = VrellReader_ReadNext(reads % 3 == 2 ? VRELLDECODE_LATE : 0);
+        gFrame.Reached(status == VRELLREAD_FRAME || status == VRELLREAD_EARLY_FRAME);
         if (status == VRELLREAD_END || (status & VRELLREAD_ERROR_BIT))
             break;
         if (status == VRELLREAD_NOT_YET) {

@@ -4,6 +4,7 @@
 #include "Video/VrellCodec47.h"
 #include "Video/VrellCodec48.h"
 #include "Video/VrellLog.h"
+#include "fuzzSupport.h"
 
 #include <cstring>
 #include <vector>
@@ -27,7 +28,10 @@ struct Bitmap {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+static fuzzAim g47("an object codec 47 decoded");
+static fuzzAim g48("an object codec 48 decoded");
+
+FUZZ_TARGET(data, size)
 {
     static bool ready = false;
     static Bitmap bitmap;
@@ -59,9 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         call.size = (uint32_t)object.size();
         call.flags = codec & 0x80 ? VRELLDECODE_LATE : 0;
         if ((codec & 0x7F) == 48)
-            VrellCodec48(VRELLCODEC_DECODE, &call);
+            g48.Reached(VrellCodec48(VRELLCODEC_DECODE, &call) >= 0);
         else
-            VrellCodec47(VRELLCODEC_DECODE, &call);
+            g47.Reached(VrellCodec47(VRELLCODEC_DECODE, &call) >= 0);
     }
     return 0;
 }

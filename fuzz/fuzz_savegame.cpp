@@ -6,6 +6,7 @@
 #include "General/stdCore.h"
 #include "Net/drevNetMsg.h"
 #include "Net/drevSaveGame.h"
+#include "Win95/stdCdAudio.h"
 #include "World/drevThing.h"
 #include "World/drevWorld.h"
 #include "fuzzSupport.h"
@@ -13,10 +14,34 @@
 
 #include <string>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+namespace {
+
+fuzzAim gLoaded("a saved game loaded");
+fuzzAim gMusic("a saved game's engine-state record setting the CD volume");
+
+drevNetMsgHandler gMusicState;
+
+// The engine-state handler, counted where it took a record with the disc open.
+int CountedMusicState(drevNetMsgRec* msg)
+{
+    const int taken = gMusicState(msg);
+    gMusic.Reached(taken == 1 && stdCdAudio_bOpen && stdCdAudio_auxDevice != -1);
+    return taken;
+}
+
+bool CountMusicState()
+{
+    gMusicState = drevNetMsgTable[DREVNETMSG_MUSICSTATE];
+    drevNetMsgTable[DREVNETMSG_MUSICSTATE] = CountedMusicState;
+    return gMusicState != nullptr;
+}
+
+} // namespace
+
+FUZZ_TARGET(data, size)
 {
     static const std::string level = (fuzzSupport_Start(), genLevel_Text(genLevel_Demo()));
-    static bool bStarted = drevMain_Startup(stdPlatform_pHS) == 1 && drevNetMsg_Startup() >= 0;
+    static bool bStarted = drevMain_Startup(stdPlatform_pHS) == 1 && drevNetMsg_Startup() >= 0 && CountMusicState();
     if (!bStarted)
         __builtin_trap();
     if (size > 1 << 20)
@@ -30,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int ok = drevSaveGame_Load("save.qxs");
     if (ok != drevMain_bLevelOpen)
         __builtin_trap();
+    gLoaded.Reached(ok == 1);
     if (ok) {
         const drevWorldRec* world = drevMain_pCurrentWorld;
         int live = 0;

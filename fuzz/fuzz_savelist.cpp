@@ -5,12 +5,15 @@
 
 #include <cstring>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+static fuzzAim gHeader("a header listed");
+
+FUZZ_TARGET(data, size)
 {
     static bool started = (fuzzSupport_Start(), true);
     (void)started;
     drevSaveHeader header;
     if (qxGUISaveLoad_ReadHeader(data, size, &header)) {
+        gHeader.Reached();
         if (!memchr(header.episodeName, 0, sizeof header.episodeName) ||
             !memchr(header.levelName, 0, sizeof header.levelName) ||
             header.description[DREVSAVEGAME_DESC_CHARS - 1] != 0)

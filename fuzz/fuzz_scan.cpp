@@ -3,6 +3,7 @@
 // read as strtof reads it, to the bit and with the same end; a line whose
 // numbers all fit must scan as sscanf scans it. Any difference traps.
 #include "General/stdScan.h"
+#include "fuzzSupport.h"
 
 #include <cctype>
 #include <cstddef>
@@ -65,7 +66,10 @@ bool FitsEverywhere(const std::string& text, const char* pattern)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+static fuzzAim gPattern("a line a loader pattern scanned");
+static fuzzAim gNumber("a number read");
+
+FUZZ_TARGET(data, size)
 {
     if (size < 1)
         return 0;
@@ -74,8 +78,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     if (FitsEverywhere(text, pattern)) {
         Targets checked, library;
-        Same(Scan(true, text.c_str(), pattern, &checked) == Scan(false, text.c_str(), pattern, &library));
+        const int scanned = Scan(true, text.c_str(), pattern, &checked);
+        Same(scanned == Scan(false, text.c_str(), pattern, &library));
         Same(memcmp(&checked, &library, sizeof checked) == 0);
+        gPattern.Reached(scanned > 0);
     }
 
     char* fastEnd = nullptr;
@@ -83,5 +89,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const float f = stdScan_StrToF(text.c_str(), &fastEnd);
     const float g = strtof(text.c_str(), &libraryEnd);
     Same(memcmp(&f, &g, sizeof f) == 0 && fastEnd == libraryEnd);
+    gNumber.Reached(fastEnd != text.c_str());
     return 0;
 }

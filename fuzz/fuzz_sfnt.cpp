@@ -39,7 +39,9 @@ void Exercise(const stdFontRec* font, tVBuffer* buffer)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+static fuzzAim gFont("a font read and drawn");
+
+FUZZ_TARGET(data, size)
 {
     fuzzSupport_Start();
     fuzzSupport_PutInput("fuzz.sft", data, size);
@@ -47,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         stdFontRec* font = stdFont_LoadScaled("fuzz.sft", 0, 0, scale, scale);
         if (!font)
             continue;
+        gFont.Reached();
         tVBuffer* b8 = NewBuffer(stdColor_cfIndexed8);
         tVBuffer* b16 = NewBuffer(stdColor_cfRGB565);
         Exercise(font, b8);

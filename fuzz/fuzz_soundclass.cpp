@@ -30,7 +30,9 @@ std::string Wav()
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+static fuzzAim gClass("a sound class read");
+
+FUZZ_TARGET(data, size)
 {
     static bool bReady = (Start(), true);
     static const std::string wav = Wav();
@@ -44,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     world.sizeSoundClasses = 2;
     drevWorld_pLoading = &world;
     if (drevSoundClassRec* c = drevSoundClass_Load("fuzz.snd")) {
+        gClass.Reached();
         if (c->aModes[0])
             __builtin_trap();
         for (const drevSoundClassEntry* first : c->aModes) {

@@ -10,12 +10,14 @@ static void FuzzAssert(const char*, const char*, int) {}
 
 static void QuietAsserts(stdPlatformHooks* hooks) { hooks->assert = FuzzAssert; }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+static fuzzAim gTable("a table with entries");
+
+FUZZ_TARGET(data, size)
 {
     fuzzSupport_Start(QuietAsserts);
     fuzzSupport_PutInput("fuzz.uni", data, size);
     stdStrTableRec table;
-    stdStrTable_Load(&table, "fuzz.uni");
+    gTable.Reached(stdStrTable_Load(&table, "fuzz.uni") == 1 && table.numEntries > 0);
     const char* keys[] = {"GREETING", "ACCENT", "", "END", "a"};
     for (const char* key : keys) {
         stdStrTable_Find(&table, key);

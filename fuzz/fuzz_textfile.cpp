@@ -9,7 +9,10 @@
 #include <cstdint>
 #include <cstring>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+static fuzzAim gLine("a line with words read");
+static fuzzAim gInclude("an included file opened");
+
+FUZZ_TARGET(data, size)
 {
     fuzzSupport_Start();
     genText_MemClear();
@@ -31,9 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         if (!bLower)
             stdTextFile_TokenizeString(stdTextFile_reader.lineBuffer);
+        gLine.Reached(stdTextFile_args.numTokens > 0);
         for (int i = 0; i < stdTextFile_args.numTokens; i++) {
             if (strcmp(stdTextFile_args.tokens[i].key, "include") == 0)
-                stdTextFile_Open(stdTextFile_args.tokens[i].value);
+                gInclude.Reached(stdTextFile_Open(stdTextFile_args.tokens[i].value) != 0);
         }
     }
     while (stdTextFile_reader.bOpen)

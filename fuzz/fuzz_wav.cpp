@@ -2,6 +2,7 @@
 #include "General/stdCore.h"
 #include "Platform/platAudio.h"
 #include "Win95/stdSound.h"
+#include "fuzzSupport.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -37,7 +38,9 @@ int Quiet(const char*, ...) { return 0; }
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+static fuzzAim gHeader("a header parsed");
+
+FUZZ_TARGET(data, size)
 {
     static stdPlatformHooks hs;
     static bool ready = false;
@@ -58,6 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     uint32_t n = stdSound_ParseWav((stdFile_t)1, &rate, &bits, &stereo, &offset);
     if (n && ((size_t)offset + n > size || (bits != 8 && bits != 16) || rate < 1000))
         __builtin_trap();
+    gHeader.Reached(n != 0);
     platWavInfo info;
     if (platAudio_ParseWavMemory(data, size, &info, nullptr) && (size_t)info.dataOffset + info.dataSize > size)
         __builtin_trap();

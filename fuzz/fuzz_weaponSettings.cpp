@@ -17,7 +17,10 @@ static int ParamId(const char* key)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+static fuzzAim gSettings("the settings read");
+static fuzzAim gParam("a weapon parameter taken");
+
+FUZZ_TARGET(data, size)
 {
     static bool bReady = (fuzzSupport_Start(), true);
     (void)bReady;
@@ -25,13 +28,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     drevWeapon_SetDefaults();
     if (!stdTextFile_Open("weapon.txt"))
         return 0;
-    drevWeapon_ReadSettings();
+    gSettings.Reached(drevWeapon_ReadSettings() == 1);
     drevThingRec weapon;
     memset((void*)&weapon, 0, sizeof weapon);
     weapon.type = DREVTHING_WEAPON;
     for (int lines = 0; lines < 64 && stdTextFile_ReadArgs(); lines++) {
         for (int i = 0; i < stdTextFile_args.numTokens; i++)
-            drevWeapon_ParseParam(&stdTextFile_args.tokens[i], &weapon, ParamId(stdTextFile_args.tokens[i].key));
+            gParam.Reached(drevWeapon_ParseParam(&stdTextFile_args.tokens[i], &weapon,
+                                                 ParamId(stdTextFile_args.tokens[i].key)) == 1);
     }
     while (stdTextFile_reader.bOpen)
         stdTextFile_Close();

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+static fuzzAim gFormatted("a format with arguments formatted");
+
+FUZZ_TARGET(data, size)
 {
     fuzzSupport_Start();
     if (size < 1)
@@ -31,6 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         format.push_back((char16_t)(data[at] | data[at + 1] << 8));
     format.push_back(0);
     char16_t out[300];
-    stdWFormat_Format(out, sizeof out / sizeof out[0], format.data(), args.data(), (int)args.size());
+    const int formatted =
+        stdWFormat_Format(out, sizeof out / sizeof out[0], format.data(), args.data(), (int)args.size());
+    gFormatted.Reached(formatted == 1 && !args.empty());
     return 0;
 }

@@ -37,6 +37,18 @@ struct netTwoMachines {
         if (hostRunning)
             Swap();
     }
+    // Both machines handle what has come, rounds times, the clock moving on
+    // between rounds (events are acknowledged or sent again).
+    void Settle(int rounds = 20, uint32_t stepMs = 50)
+    {
+        for (int i = 0; i < rounds; i++) {
+            *pNow += stepMs;
+            AsHost();
+            stdNet_Pump();
+            AsClient();
+            stdNet_Pump();
+        }
+    }
     // Starts the transport on both machines over the fake network, the idle
     // turns moving the clock now; false when a step fails.
     bool StartBoth(uint32_t* now)

@@ -8,6 +8,7 @@
 #include "General/stdHashTable.h"
 #include "General/stdMath.h"
 #include "General/stdTextFile.h"
+#include "Platform/platFpu.h"
 #include "World/drevWorld.h"
 
 #include <climits>
@@ -52,15 +53,7 @@ int drevAIClass_ReadNumber(const char* text, float* out)
 }
 
 // The floor of an argument as an int, held at the int range.
-int32_t drevAIClass_FloorToInt(float value)
-{
-    double f = std::floor((double)value);
-    if (f >= (double)INT32_MAX)
-        return INT32_MAX;
-    if (f <= (double)INT32_MIN)
-        return INT32_MIN;
-    return (int32_t)f;
-}
+int32_t drevAIClass_FloorToInt(float value) { return platFpu_FloorHeld(value); }
 
 // ---- The class file ----------------------------------------------------------------
 

@@ -182,8 +182,8 @@ void drevAIInstinct_TurnHead(drevAIActor* actor, const drevAIClassInstinct* inst
     rendMatrix_InverseRotateVector(&local, &aim, &thing->orient);
     rendVector_ExtractAngles(&local, &angles);
     const float maxYaw = Arg(inst, 3), maxPitch = Arg(inst, 4);
-    float wantYaw = std::clamp(angles.y, -maxYaw, maxYaw);
-    const float wantPitch = std::clamp(angles.x, -maxPitch, maxPitch);
+    float wantYaw = platFpu_Clamp(angles.y, -maxYaw, maxYaw);
+    const float wantPitch = platFpu_Clamp(angles.x, -maxPitch, maxPitch);
     rendVector3& head = thing->actor.headAngles;
     if (head.y == wantYaw && head.x == wantPitch)
         return;

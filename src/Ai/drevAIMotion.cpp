@@ -13,6 +13,7 @@
 #include "Engine/drevState.h"
 #include "Gameplay/drevPlayerAction.h"
 #include "General/stdMath.h"
+#include "Platform/platFpu.h"
 #include "Platform/platRandom.h"
 #include "Render/rendFace.h"
 #include "Render/rendMaterial.h"
@@ -117,8 +118,8 @@ void drevAI_SetLookPosImpl(drevAIActor* actor, const rendVector3* position)
         return;
     if (thing->type == DREVTHING_ACTOR && (thing->actor.typeFlags & kTypeHeadPitches)) {
         float pitch = stdMath_ArcSin3(dir.z);
-        pitch = std::clamp(pitch, thing->actor.minHeadPitch, std::max(thing->actor.minHeadPitch,
-                                                                       thing->actor.maxHeadPitch));
+        pitch = platFpu_Clamp(pitch, thing->actor.minHeadPitch,
+                              std::max(thing->actor.minHeadPitch, thing->actor.maxHeadPitch));
         if (pitch != thing->actor.headAngles.x) {
             rendVector3 angles{pitch, thing->actor.headAngles.y, thing->actor.headAngles.z};
             drevAI_SetHeadPitchSlot(thing, &angles);

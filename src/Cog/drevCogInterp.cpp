@@ -12,6 +12,7 @@
 #include "Engine/drevGameHooks.h"
 #include "Engine/drevSound.h"
 #include "Engine/drevState.h"
+#include "Platform/platFpu.h"
 #include "Render/rendKeyframe.h"
 #include "Render/rendMaterial.h"
 #include "Render/rendModel.h"
@@ -207,17 +208,7 @@ const char* drevCogInterp_MessageName(int messageId)
     return "***MISSING***";
 }
 
-int32_t drevCogInterp_FloorToInt(float value)
-{
-    if (value != value)
-        return 0;
-    float f = floorf(value);
-    if (f >= 2147483648.0f)
-        return INT32_MAX;
-    if (f < -2147483648.0f)
-        return INT32_MIN;
-    return (int32_t)f;
-}
+int32_t drevCogInterp_FloorToInt(float value) { return platFpu_FloorHeld(value); }
 
 drevCogSymbol* drevCogInterp_GetSymbol(const drevCogRec* cog, uint32_t id)
 {

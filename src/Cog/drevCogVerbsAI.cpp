@@ -8,6 +8,7 @@
 #include "Engine/drevPuppet.h"
 #include "Engine/drevState.h"
 #include "Gameplay/drevPlayer.h"
+#include "Platform/platFpu.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ void SetMoveSpeed(drevCogRec* cog)
 {
     float speed = drevCogInterp_PopFlex(cog);
     if (drevAIActor* actor = PopActor(cog))
-        actor->moveSpeed = speed < 0.0f ? 0.0f : (speed > kMaxMoveSpeed ? kMaxMoveSpeed : speed);
+        actor->moveSpeed = platFpu_Clamp(speed, 0.0f, kMaxMoveSpeed);
 }
 
 void SetDistractor(drevCogRec* cog) { drevAI_SetDistractor(drevCogInterp_PopThing(cog)); }

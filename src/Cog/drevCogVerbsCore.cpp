@@ -12,6 +12,7 @@
 #include "Gameplay/drevConsole.h"
 #include "General/stdUtil.h"
 #include "Net/drevNetCog.h"
+#include "Platform/platFpu.h"
 #include "World/drevWorld.h"
 
 namespace {
@@ -27,13 +28,7 @@ uint32_t GameMs() { return drevClock.totalMs; }
 
 // Seconds from a script as whole ms, truncated as the game clock counts
 // them; out-of-range and NaN values saturate instead of converting wildly.
-uint32_t SecondsToMs(float seconds)
-{
-    float ms = seconds * 1000.0f;
-    if (!(ms > 0.0f))
-        return 0;
-    return ms >= 4294967295.0f ? 0xffffffffu : (uint32_t)ms;
-}
+uint32_t SecondsToMs(float seconds) { return platFpu_TruncateHeldUnsigned(seconds * 1000.0f); }
 
 bool ValidMessage(int message) { return message >= 0 && message <= DREVCOG_MSG_LAST_ENGINE; }
 

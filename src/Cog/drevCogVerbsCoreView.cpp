@@ -10,6 +10,7 @@
 #include "General/stdPalEffects.h"
 #include "Net/drevNetMsg.h"
 #include "Net/drevNetWorld.h"
+#include "Platform/platFpu.h"
 #include "Render/rendMaterial.h"
 
 namespace {
@@ -21,8 +22,6 @@ constexpr int kNumCameras = 7;
 constexpr uint32_t kOutputsAll = 255;
 
 bool ValidCamera(int32_t n) { return n >= 0 && n < kNumCameras; }
-
-float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
 // ---- animations
 
@@ -177,7 +176,7 @@ void EnableIRMode(drevCogRec* cog)
 {
     float thingLevel = drevCogInterp_PopFlex(cog);
     float sectorLevel = drevCogInterp_PopFlex(cog);
-    drevRender_EnableIRMode(Clamp01(sectorLevel), Clamp01(thingLevel));
+    drevRender_EnableIRMode(platFpu_Clamp(sectorLevel, 0.0f, 1.0f), platFpu_Clamp(thingLevel, 0.0f, 1.0f));
 }
 
 void DisableIRMode(drevCogRec*) { drevRender_DisableIRMode(); }

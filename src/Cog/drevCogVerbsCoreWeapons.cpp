@@ -6,6 +6,7 @@
 #include "Gameplay/drevWeapon.h"
 #include "Net/drevMulti.h"
 #include "Net/drevNetMsg.h"
+#include "Platform/platFpu.h"
 
 namespace {
 
@@ -179,8 +180,7 @@ void SetTimeLimit(drevCogRec* cog)
     float minutes = drevCogInterp_PopFlex(cog);
     if (!(minutes >= 0.0f))
         return;
-    float ms = minutes * kMsPerMinute;
-    drevMulti_timeLimitMs = ms >= 4294967295.0f ? 0xffffffffu : (uint32_t)ms;
+    drevMulti_timeLimitMs = platFpu_TruncateHeldUnsigned(minutes * kMsPerMinute);
 }
 
 void GetScoreLimit(drevCogRec* cog) { drevCogInterp_PushInt(cog, drevMulti_scoreLimit); }

@@ -5,6 +5,7 @@
 #include "Engine/drevAnim.h"
 #include "Engine/drevIntersect.h"
 #include "Engine/drevState.h"
+#include "Platform/platFpu.h"
 #include "Render/rendColormap.h"
 #include "World/drevSector.h"
 #include "World/drevWorld.h"
@@ -12,8 +13,6 @@
 namespace {
 
 const rendVector3 kZero{0.0f, 0.0f, 0.0f};
-
-float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
 void SyncFull(drevCogRec* cog, drevSectorRec* sector)
 {
@@ -40,7 +39,8 @@ void SetSectorTint(drevCogRec* cog)
     drevSectorRec* sector = drevCogInterp_PopSector(cog);
     if (!sector)
         return;
-    sector->tint = rendVector3{Clamp01(tint.x), Clamp01(tint.y), Clamp01(tint.z)};
+    sector->tint = rendVector3{platFpu_Clamp(tint.x, 0.0f, 1.0f), platFpu_Clamp(tint.y, 0.0f, 1.0f),
+                               platFpu_Clamp(tint.z, 0.0f, 1.0f)};
     SyncFull(cog, sector);
 }
 

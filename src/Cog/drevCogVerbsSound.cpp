@@ -8,6 +8,7 @@
 #include "Engine/drevSoundClass.h"
 #include "Engine/drevSoundMixer.h"
 #include "Net/drevNetThing.h"
+#include "Platform/platFpu.h"
 
 namespace {
 
@@ -18,8 +19,6 @@ constexpr float kMaxVolume = 1.5f;
 constexpr uint32_t kFlagPos = 0x40;
 constexpr uint32_t kFlagThing = 0x80;
 constexpr uint32_t kOutputsAll = 255;
-
-float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 struct Distances {
     float min;
@@ -63,7 +62,7 @@ void PlayOnThing(drevCogRec* cog, bool echo)
         return;
     }
     Distances d = ConvertDistances(minDist, maxDist);
-    volume = Clamp(volume, 0.0f, kMaxVolume);
+    volume = platFpu_Clamp(volume, 0.0f, kMaxVolume);
     drevSoundChannel* channel;
     if (thing) {
         rendVector3 pos;
@@ -106,7 +105,7 @@ void PlayAtPos(drevCogRec* cog, bool echo)
         return;
     }
     Distances d = ConvertDistances(minDist, maxDist);
-    volume = Clamp(volume, 0.0f, kMaxVolume);
+    volume = platFpu_Clamp(volume, 0.0f, kMaxVolume);
     flags |= kFlagPos;
     int id = IdOf(drevSoundMixer_PlaySoundPos(sound, &pos, nullptr, volume, d.min, d.max, flags));
     if (echo && drevCogVerbs_MaySync(cog))
@@ -127,8 +126,8 @@ void PlayFlat(drevCogRec* cog, bool echo)
         drevCogInterp_PushInt(cog, -1);
         return;
     }
-    pan = Clamp(pan, -1.0f, 1.0f);
-    volume = Clamp(volume, 0.0f, kMaxVolume);
+    pan = platFpu_Clamp(pan, -1.0f, 1.0f);
+    volume = platFpu_Clamp(volume, 0.0f, kMaxVolume);
     flags &= ~(kFlagPos | kFlagThing);
     int id = IdOf(drevSoundMixer_PlaySound(sound, volume, pan, flags));
     if (echo && id != -1 && drevCogVerbs_MaySync(cog))
@@ -180,7 +179,7 @@ void ChangeSoundVol(drevCogRec* cog)
     float volume = drevCogInterp_PopFlex(cog);
     drevSoundChannel* channel = drevSoundMixer_GetChannelById((uint32_t)drevCogInterp_PopInt(cog));
     if (channel && seconds > 0.0f)
-        drevSoundMixer_ChangeVolume(channel, Clamp(volume, 0.0f, kMaxVolume), seconds);
+        drevSoundMixer_ChangeVolume(channel, platFpu_Clamp(volume, 0.0f, kMaxVolume), seconds);
 }
 
 void ChangeSoundPitch(drevCogRec* cog)
@@ -201,7 +200,7 @@ void SectorSound(drevCogRec* cog)
         drevSoundMixer_SetSectorAmbient(sector, sound, volume);
 }
 
-void SetMusicVol(drevCogRec* cog) { drevMusic_SetScriptVolume(Clamp(drevCogInterp_PopFlex(cog), 0.0f, 1.0f)); }
+void SetMusicVol(drevCogRec* cog) { drevMusic_SetScriptVolume(platFpu_Clamp(drevCogInterp_PopFlex(cog), 0.0f, 1.0f)); }
 
 void GetSoundLen(drevCogRec* cog)
 {

@@ -7,6 +7,7 @@
 
 #include "Engine/drevGameHooks.h"
 #include "Engine/drevState.h"
+#include "Platform/platFpu.h"
 #include "Render/rendMaterial.h"
 #include "Render/rendMatrix.h"
 #include "World/drevSector.h"
@@ -59,8 +60,7 @@ uint32_t drevAnim_Period(float fps)
 {
     if (!(fps > 0.0f))
         return 0;
-    const double ms = 1000.0 / (double)fps;
-    return ms >= 4294967295.0 ? 0xffffffffu : (uint32_t)ms;
+    return platFpu_TruncateHeldUnsigned(1000.0 / (double)fps);
 }
 
 int drevAnim_FirstFrame(uint32_t playFlags)

@@ -5,6 +5,7 @@
 
 #include "Engine/drevState.h"
 #include "General/stdMath.h"
+#include "Platform/platFpu.h"
 #include "Render/rendCanvas.h"
 #include "World/drevThing.h"
 #include "World/drevWorld.h"
@@ -83,8 +84,7 @@ void drevCamera_PlaceEye(drevCameraRec* camera, const drevCameraFocus& t)
         rendVector3 angles = drevCamera_Add(t.bActor ? t.headAngles : rendVector3{}, drevCamera_povShake.angleOffset);
         if (t.moveType == DREVTHING_MOVE_PHYSICS) {
             float roll = 5.0f * rendVector_Dot3(&t.orient.right, &t.velocity);
-            roll = roll < -8.0f ? -8.0f : (roll > 8.0f ? 8.0f : roll);
-            angles.z = roll + drevCamera_povShake.angleOffset.z;
+            angles.z = platFpu_Clamp(roll, -8.0f, 8.0f) + drevCamera_povShake.angleOffset.z;
         }
         rendMatrix_PostRotate(&eye, &angles);
         rendMatrix_PreTranslate(&eye, &t.position);

@@ -9,6 +9,7 @@
 #include "Engine/drevPhysics.h"
 #include "General/stdScan.h"
 #include "General/stdTextFile.h"
+#include "Platform/platFpu.h"
 #include "Platform/platRandom.h"
 #include "Render/rendMaterial.h"
 #include "Render/rendMatrix.h"
@@ -86,7 +87,7 @@ float drevExplosion_Falloff(float h, float range)
 {
     float q = h / range;
     float f = 1.0f - q * q;
-    return f < FALLOFF_FLOOR ? FALLOFF_FLOOR : (f > 1.0f ? 1.0f : f);
+    return platFpu_Clamp(f, FALLOFF_FLOOR, 1.0f);
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include "Engine/drevGameHooks.h"
 #include "Engine/drevState.h"
 #include "General/stdTextFile.h"
+#include "Platform/platFpu.h"
 #include "Platform/platRandom.h"
 #include "World/drevThing.h"
 
@@ -94,11 +95,7 @@ void drevItem_Take(drevThingRec* item, drevThingRec* taker, int bHost)
     double ms = (0.75 + u * 0.5) * (double)drevItem_RespawnSecs(item) * 1000.0;
     // A negative or huge respawn time from data gives the nearest lifetime
     // that fits, never an undefined conversion.
-    if (!(ms > 0.0))
-        ms = 0.0;
-    if (ms > 4294967295.0)
-        ms = 4294967295.0;
-    item->lifetimeMs = (uint32_t)ms;
+    item->lifetimeMs = platFpu_TruncateHeldUnsigned(ms);
 }
 
 void drevItem_Respawn(drevThingRec* item)

@@ -1,13 +1,12 @@
 #include "Engine/drevMusic.h"
 
 #include "Engine/drevState.h"
+#include "Platform/platFpu.h"
 #include "Win95/stdCdAudio.h"
 
 drevMusicState drevMusic_state = {0, 0, 0, 0, 0, 0, 0.0f, 1.0f, 1.0f};
 
 namespace {
-
-float drevMusic_Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
 void drevMusic_ApplyVolume()
 {
@@ -82,7 +81,7 @@ void drevMusic_Stop()
 
 void drevMusic_SetUserVolume(float volume)
 {
-    volume = drevMusic_Clamp01(volume);
+    volume = platFpu_Clamp(volume, 0.0f, 1.0f);
     drevMusic_state.userVolume = volume;
     if (volume == 0.0f) {
         // The range stays asked for, so raising the volume resumes a loop.
@@ -100,7 +99,7 @@ void drevMusic_SetUserVolume(float volume)
         }
     }
     if (drevMusic_state.bOpen) {
-        drevMusic_state.scriptFactor = drevMusic_Clamp01(drevMusic_state.scriptFactor);
+        drevMusic_state.scriptFactor = platFpu_Clamp(drevMusic_state.scriptFactor, 0.0f, 1.0f);
         drevMusic_ApplyVolume();
     }
 }
@@ -109,7 +108,7 @@ void drevMusic_SetScriptVolume(float factor)
 {
     if (!drevMusic_state.bOpen)
         return;
-    drevMusic_state.scriptFactor = drevMusic_Clamp01(factor);
+    drevMusic_state.scriptFactor = platFpu_Clamp(factor, 0.0f, 1.0f);
     drevMusic_ApplyVolume();
 }
 

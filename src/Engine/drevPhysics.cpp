@@ -8,6 +8,7 @@
 #include "Engine/drevIntersectMath.h"
 #include "Engine/drevState.h"
 #include "General/stdTextFile.h"
+#include "Platform/platFpu.h"
 #include "Render/rendMatrix.h"
 #include "Render/rendModel.h"
 #include "World/drevSector.h"
@@ -52,8 +53,6 @@ void SnapEach(rendVector3* v)
     v->z = drevIntersect_Snap(v->z);
 }
 
-float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
-
 bool SectorThrustApplies(const drevThingRec* thing)
 {
     return thing->physics.mass != 0.0f && (thing->sector->flags & DREVSECTOR_THRUST) &&
@@ -83,9 +82,9 @@ void IntegrateAngular(drevThingRec* thing, float dt, bool bAttached)
     } else {
         ph.angvel = AddScaled(ph.angvel, ph.rotThrust, dt);
     }
-    ph.angvel.x = drevIntersect_Snap(Clamp(ph.angvel.x, -ph.maxrotvel, ph.maxrotvel));
-    ph.angvel.y = drevIntersect_Snap(Clamp(ph.angvel.y, -ph.maxrotvel, ph.maxrotvel));
-    ph.angvel.z = drevIntersect_Snap(Clamp(ph.angvel.z, -ph.maxrotvel, ph.maxrotvel));
+    ph.angvel.x = drevIntersect_Snap(platFpu_Clamp(ph.angvel.x, -ph.maxrotvel, ph.maxrotvel));
+    ph.angvel.y = drevIntersect_Snap(platFpu_Clamp(ph.angvel.y, -ph.maxrotvel, ph.maxrotvel));
+    ph.angvel.z = drevIntersect_Snap(platFpu_Clamp(ph.angvel.z, -ph.maxrotvel, ph.maxrotvel));
 }
 
 void RenormalizeOnItsTick(drevThingRec* thing)
@@ -112,7 +111,7 @@ bool HomingTurn(drevThingRec* thing, float dt, rendVector3* angles)
     else if (yaw < -180.0f)
         yaw += 360.0f;
     float limit = thing->weapon.turnRate * dt;
-    yaw = Clamp(yaw, -limit, limit);
+    yaw = platFpu_Clamp(yaw, -limit, limit);
     *angles = {-own.x, yaw, -own.z};
     return true;
 }
@@ -408,7 +407,7 @@ void drevPhysics_TickAttached(drevThingRec* thing, float dt)
             RenormalizeOnItsTick(thing);
         }
     }
-    f = Clamp(f, 0.25f, 1.0f);
+    f = platFpu_Clamp(f, 0.25f, 1.0f);
     if (!IsZero(ph.vel) && ph.surfdrag != 0.0f) {
         if (ph.physflags & DREVPHYS_IMPULSE)
             ph.physflags &= ~DREVPHYS_IMPULSE;
@@ -442,7 +441,7 @@ void drevPhysics_TickAttached(drevThingRec* thing, float dt)
     ph.vel = Add(ph.vel, dv);
     if (thing->type == DREVTHING_PLAYER && (ph.physflags & DREVPHYS_GRAVITY) && c < 1.0f &&
         (f < 0.8f || !IsZero(ph.vel))) {
-        float s = Clamp(1.0f - f, 0.2f, 0.8f);
+        float s = platFpu_Clamp(1.0f - f, 0.2f, 0.8f);
         ph.vel.z -= Gravity(thing) * dt * s;
     }
     if (!IsZero(ph.vel)) {
@@ -456,7 +455,7 @@ void drevPhysics_TickAttached(drevThingRec* thing, float dt)
     float e = (ph.physflags & DREVPHYS_CROUCHED) ? c * d - (thing->moveSize + 0.01f) : d - drevPhysics_GetHeight(thing);
     e = drevIntersect_Snap(e);
     if (e != 0.0f) {
-        e = Clamp(e, -0.5f * dt, 0.5f * dt);
+        e = platFpu_Clamp(e, -0.5f * dt, 0.5f * dt);
         ph.pendingMove = AddScaled(ph.pendingMove, (ph.physflags & DREVPHYS_UPRIGHT) ? kWorldUp : n, -e);
     }
 }

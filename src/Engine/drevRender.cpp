@@ -12,6 +12,7 @@
 #include "Engine/drevSky.h"
 #include "Engine/drevState.h"
 #include "General/stdMath.h"
+#include "Platform/platFpu.h"
 #include "Render/rendClip.h"
 #include "Render/rendColormap.h"
 #include "Render/rendCore.h"
@@ -72,8 +73,6 @@ constexpr uint8_t kPaletteAlpha = 90;
 
 rendModel* drevRender_LoadModel(const char* fileName, int) { return drevModel_Load(fileName, 1); }
 
-float drevRender_Limit01(float x) { return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x); }
-
 float drevRender_Dist(const rendVector3& a, const rendVector3& b)
 {
     const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
@@ -124,8 +123,9 @@ void drevRender_OpeningFrustum(const rendVector3* projected, int n, rendFrustum*
         minY = fminf(minY, projected[i].y);
         maxY = fmaxf(maxY, projected[i].y);
     }
-    const int x0 = (int)(ceilf(minX) + 0.5f), y0 = (int)(ceilf(minY) + 0.5f);
-    rendCamera_BuildRectFrustum(rendCamera_pCurrent, out, x0, y0, (int)ceilf(maxX), (int)ceilf(maxY));
+    const int x0 = platFpu_TruncateHeld(ceilf(minX) + 0.5f), y0 = platFpu_TruncateHeld(ceilf(minY) + 0.5f);
+    rendCamera_BuildRectFrustum(rendCamera_pCurrent, out, x0, y0, platFpu_TruncateHeld(ceilf(maxX)),
+                                platFpu_TruncateHeld(ceilf(maxY)));
 }
 
 void drevRender_LookThrough(drevSectorRec* sector, drevAdjoinRec* adjoin, const rendFrustum* frustum, float distance)
@@ -287,8 +287,8 @@ void drevRender_SetTextureMode(int mode) { drevRender_textureMode = mode; }
 void drevRender_EnableIRMode(float sectorLight, float thingLight)
 {
     drevRender_irMode.bOn = 1;
-    drevRender_irMode.sectorLight = drevRender_Limit01(sectorLight);
-    drevRender_irMode.thingLight = drevRender_Limit01(thingLight);
+    drevRender_irMode.sectorLight = platFpu_Clamp(sectorLight, 0.0f, 1.0f);
+    drevRender_irMode.thingLight = platFpu_Clamp(thingLight, 0.0f, 1.0f);
 }
 
 void drevRender_DisableIRMode() { drevRender_irMode.bOn = 0; }
@@ -357,12 +357,12 @@ float drevRender_SectorLight(const drevSectorRec* sector, float irLevel)
 {
     if (drevRender_irMode.bOn)
         return irLevel;
-    return drevRender_Limit01(sector->ambientLight + sector->extraLight + drevRender_flash.level);
+    return platFpu_Clamp(sector->ambientLight + sector->extraLight + drevRender_flash.level, 0.0f, 1.0f);
 }
 
 float drevRender_SectorExtraLight(const drevSectorRec* sector)
 {
-    return drevRender_Limit01(sector->extraLight + drevRender_flash.level);
+    return platFpu_Clamp(sector->extraLight + drevRender_flash.level, 0.0f, 1.0f);
 }
 
 void drevMain_RenderFrame()

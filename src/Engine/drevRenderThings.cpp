@@ -32,8 +32,6 @@ constexpr uint32_t kActorHeadLight = 0x4;
 // Explosion flag: a flash of the screen not yet given.
 constexpr uint32_t kExplosionFlash = 0x100;
 
-float drevRender_Limit01(float x) { return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x); }
-
 void drevRender_AddLight(float intensity, const rendVector3& at)
 {
     if (drevRender_numLights >= DREVRENDER_MAX_LIGHTS)
@@ -155,7 +153,7 @@ bool drevRender_PrepareThing(drevThingRec* thing, drevSectorRec* sector, float s
     r.curTextureMode = drevRender_Cap(r.wantedTextureMode, z < world->perspectiveDistance ? 1 : 0);
     float ambient = sectorLight;
     if ((thing->flags & DREVTHING_LIGHT) && thing->lightIntensity > 0.0f) {
-        const float own = drevRender_Limit01(thing->lightIntensity);
+        const float own = platFpu_Clamp(thing->lightIntensity, 0.0f, 1.0f);
         if (own >= sectorLight)
             ambient = own;
     }

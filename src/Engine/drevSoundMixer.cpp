@@ -7,6 +7,7 @@
 #include "Engine/drevGameHooks.h"
 #include "Engine/drevSound.h"
 #include "Engine/drevState.h"
+#include "Platform/platFpu.h"
 #include "World/drevSector.h"
 #include "World/drevThing.h"
 #include "World/drevWorld.h"
@@ -34,8 +35,6 @@ constexpr float LOOPING_START_DISTANCE = 50.0f;
 constexpr float AMBIENT_FADE_SECS = 0.5f;
 
 namespace {
-
-float drevSoundMixer_Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 bool drevSoundMixer_IsPositional(const drevSoundChannel* c)
 {
@@ -265,7 +264,7 @@ drevSoundChannel* drevSoundMixer_PlaySound(drevSoundRec* sound, float volume, fl
         return nullptr;
     }
     drevSoundMixer_Disable3D(c);
-    c->volume = drevSoundMixer_Clamp(volume, 0.0f, VOLUME_MAX);
+    c->volume = platFpu_Clamp(volume, 0.0f, VOLUME_MAX);
     drevSoundMixer_ApplyVolume(c, c->volume);
     c->pan = pan;
     stdSound_BufferSetPan(c->buffer, pan);
@@ -300,7 +299,7 @@ drevSoundChannel* drevSoundMixer_PlaySoundPos(drevSoundRec* sound, const rendVec
     if (!drevSoundMixer_bOpen || !sound || !position)
         return nullptr;
     flags &= ~DREVSOUND_PLAYING;
-    volume = drevSoundMixer_Clamp(volume, 0.0f, VOLUME_MAX);
+    volume = platFpu_Clamp(volume, 0.0f, VOLUME_MAX);
     flags |= DREVSOUND_POS;
     if (drevSoundMixer_SectorUnderwater(sector))
         flags |= DREVSOUND_UNDERWATER;
@@ -363,7 +362,7 @@ drevSoundChannel* drevSoundMixer_PlaySoundThing(drevSoundRec* sound, drevThingRe
     if (!drevSoundMixer_bOpen || !sound || !thing)
         return nullptr;
     flags &= ~DREVSOUND_PLAYING;
-    volume = drevSoundMixer_Clamp(volume, 0.0f, VOLUME_MAX);
+    volume = platFpu_Clamp(volume, 0.0f, VOLUME_MAX);
     flags |= DREVSOUND_THING;
     rendVector3 direction = {0.0f, 0.0f, 0.0f};
     float distance = LOOPING_START_DISTANCE;
@@ -401,7 +400,7 @@ bool drevSoundMixer_AppliesAtOnce(const drevSoundChannel* c) { return !drevSound
 
 void drevSoundMixer_StoreVolume(drevSoundChannel* c, float v)
 {
-    c->volume = drevSoundMixer_Clamp(v, 0.0f, VOLUME_MAX);
+    c->volume = platFpu_Clamp(v, 0.0f, VOLUME_MAX);
     if (drevSoundMixer_AppliesAtOnce(c))
         drevSoundMixer_ApplyVolume(c, c->volume);
 }
@@ -418,7 +417,7 @@ void drevSoundMixer_ChangeVolume(drevSoundChannel* channel, float target, float 
 {
     if (!channel)
         return;
-    target = drevSoundMixer_Clamp(target, 0.0f, VOLUME_MAX);
+    target = platFpu_Clamp(target, 0.0f, VOLUME_MAX);
     if (target == channel->volume)
         return;
     channel->flags &= ~(DREVSOUND_STOP_AT_FADE | DREVSOUND_FADE_UP | DREVSOUND_FADE_DOWN);
@@ -439,7 +438,7 @@ void drevSoundMixer_SetPitchNow(drevSoundChannel* c, float pitch)
         return;
     c->pitch = pitch;
     if (c->sound && c->buffer)
-        stdSound_BufferSetFrequency(c->buffer, (int)std::trunc((double)c->sound->sampleRate * pitch));
+        stdSound_BufferSetFrequency(c->buffer, platFpu_TruncateHeld((double)c->sound->sampleRate * pitch));
 }
 
 } // namespace
@@ -517,7 +516,7 @@ void drevSoundMixer_UpdateAmbient(const drevSectorRec* sector)
         return;
     }
     if (c->sound == sound) {
-        float target = drevSoundMixer_Clamp(volume, 0.0f, VOLUME_MAX);
+        float target = platFpu_Clamp(volume, 0.0f, VOLUME_MAX);
         if (target != c->volume)
             drevSoundMixer_FadeTo(c, target, 2.0f * std::fabs(target - c->volume));
         return;
@@ -626,8 +625,8 @@ void drevSoundMixer_Place(drevSoundChannel* c, const drevCameraRec* camera)
             v = c->volume * (1.0f - BEHIND_FACTOR * std::fabs(front));
     }
     if (c->distance > c->minDist)
-        v *= 1.0f - drevSoundMixer_Clamp((c->distance - c->minDist) * c->distScale, 0.0f, 1.0f);
-    v = drevSoundMixer_Clamp(v, 0.0f, VOLUME_MAX);
+        v *= 1.0f - platFpu_Clamp((c->distance - c->minDist) * c->distScale, 0.0f, 1.0f);
+    v = platFpu_Clamp(v, 0.0f, VOLUME_MAX);
     stdSound_BufferSetVolume(c->buffer, v * BUFFER_VOLUME);
     if (c->buffer3D) {
         rendVector3 p;

@@ -11,6 +11,7 @@
 #include "Engine/drevPhysics.h"
 #include "General/stdScan.h"
 #include "General/stdTextFile.h"
+#include "Platform/platFpu.h"
 #include "Win95/stdInput.h"
 #include "World/drevThing.h"
 #include "World/drevWorld.h"
@@ -114,8 +115,6 @@ bool Filtered(const drevControlBinding& b)
         return false;
     return IsKeyBinding(b) ? IsJoystickKey(b.inputId) : IsJoystickAxis(b.inputId);
 }
-
-float Clamp1(float v) { return v < -1.0f ? -1.0f : (v > 1.0f ? 1.0f : v); }
 
 void SetFunctionFlags()
 {
@@ -464,7 +463,7 @@ float SumBindings(int function, Take take, Value value, bool bClampEach)
         if (v == 0.0f)
             continue;
         v = Shaped(b, v);
-        sum += bClampEach ? Clamp1(v) : v;
+        sum += bClampEach ? platFpu_Clamp(v, -1.0f, 1.0f) : v;
     }
     return sum;
 }
@@ -475,7 +474,8 @@ bool IsRelative(const drevControlBinding& b) { return (b.flags & DREVCONTROL_BIN
 
 float drevControl_ReadAxis(int function)
 {
-    return Clamp1(SumBindings(function, [](const drevControlBinding&) { return true; }, BindingValue, true));
+    const float sum = SumBindings(function, [](const drevControlBinding&) { return true; }, BindingValue, true);
+    return platFpu_Clamp(sum, -1.0f, 1.0f);
 }
 
 float drevControl_ReadAbsolute(int function)

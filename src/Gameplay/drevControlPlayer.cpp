@@ -15,6 +15,7 @@
 #include "Engine/drevCollide.h"
 #include "Engine/drevPhysics.h"
 #include "Net/drevSaveGame.h"
+#include "Platform/platFpu.h"
 #include "Render/rendMatrix.h"
 #include "World/drevSector.h"
 #include "World/drevStrings.h"
@@ -69,7 +70,6 @@ bool Allowed(int event, int intArg, float value) { return drevCog_SendPlayerActi
 bool FreeLook() { return (drevControl_settings & DREVCONTROL_FREE_LOOK) != 0; }
 bool MlookOnly() { return !FreeLook() && Down(DREVCONTROL_MLOOK); }
 bool IsActorOrPlayer(const drevThingRec* t) { return t->type == DREVTHING_ACTOR || t->type == DREVTHING_PLAYER; }
-float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 // A player's extra speed is kept as a float in the actor part's gameplay word.
 float ExtraSpeed(const drevThingRec* t) { return std::bit_cast<float>(t->actor.gameplayWord); }
 float MaxThrust(const drevThingRec* t) { return t->actor.maxThrust + ExtraSpeed(t); }
@@ -130,8 +130,8 @@ int FreeCamera(drevThingRec* thing, float dt)
     rendMatrix_BuildRotate(&turn, &angles);
     gCamDirection = Normalized(Rotate(turn, gCamDirection));
     if (!MlookOnly())
-        gCamDistance = Clamp(gCamDistance - drevControl_ReadAxis(DREVCONTROL_FORWARD) * 0.1f * dt, thing->moveSize,
-                             3.0f);
+        gCamDistance =
+            platFpu_Clamp(gCamDistance - drevControl_ReadAxis(DREVCONTROL_FORWARD) * 0.1f * dt, thing->moveSize, 3.0f);
     rendMatrix34 frame;
     frame.look = rendVector3{-gCamDirection.x, -gCamDirection.y, -gCamDirection.z};
     frame.right = Normalized(Cross(frame.look, rendVector3{0.0f, 0.0f, 1.0f}));
@@ -337,8 +337,8 @@ void drevControl_PlayerLook(drevThingRec* thing, float dt)
             changed = true;
         }
         if (changed) {
-            pitch = Clamp(pitch, thing->actor.minHeadPitch, thing->actor.maxHeadPitch);
-            if (Allowed(DREVCONTROL_EVENT_PITCH, (int)((pitch - before) * 100.0f), pitch)) {
+            pitch = platFpu_Clamp(pitch, thing->actor.minHeadPitch, thing->actor.maxHeadPitch);
+            if (Allowed(DREVCONTROL_EVENT_PITCH, platFpu_TruncateHeld((pitch - before) * 100.0f), pitch)) {
                 SetPitch(thing, pitch);
                 flags &= ~kCentering;
             }
@@ -351,7 +351,7 @@ void drevControl_PlayerLook(drevThingRec* thing, float dt)
         return;
     flags |= kCentering;
     float limit = 180.0f * dt;
-    float step = Clamp(-thing->actor.headAngles.x, -limit, limit);
+    float step = platFpu_Clamp(-thing->actor.headAngles.x, -limit, limit);
     if (std::fabs(step) <= 0.00001f)
         step = 0.0f;
     if (step != 0.0f) {
@@ -371,8 +371,8 @@ void drevControl_PlayerWalk(drevThingRec* thing)
         return;
     float m = MaxThrust(thing);
     if (Down(DREVCONTROL_SLIDETOGGLE)) {
-        float side = Clamp(-drevControl_ReadAxis(DREVCONTROL_TURN) - drevControl_ReadAxis(DREVCONTROL_SLIDE), -1.0f,
-                           1.0f) *
+        float side = platFpu_Clamp(-drevControl_ReadAxis(DREVCONTROL_TURN) - drevControl_ReadAxis(DREVCONTROL_SLIDE),
+                                   -1.0f, 1.0f) *
                      m * 0.7f;
         if (side != 0.0f)
             thing->physics.angvel.y = 0.0f;
@@ -409,8 +409,8 @@ void drevControl_PlayerFly(drevThingRec* thing, float dt)
     }
     if (Down(DREVCONTROL_SLIDETOGGLE)) {
         ph.angvel.y = 0.0f;
-        ph.thrust.x = Clamp(-drevControl_ReadAxis(DREVCONTROL_TURN) - drevControl_ReadAxis(DREVCONTROL_SLIDE), -1.0f,
-                            1.0f) *
+        ph.thrust.x = platFpu_Clamp(-drevControl_ReadAxis(DREVCONTROL_TURN) - drevControl_ReadAxis(DREVCONTROL_SLIDE),
+                                    -1.0f, 1.0f) *
                       m * 0.7f;
     } else {
         ph.thrust.x = m * -drevControl_ReadAxis(DREVCONTROL_SLIDE) * 0.7f;

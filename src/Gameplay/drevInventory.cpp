@@ -10,6 +10,7 @@
 #include "Gameplay/drevControl.h"
 #include "Gameplay/drevPlayer.h"
 #include "Net/drevNetThing.h"
+#include "Platform/platFpu.h"
 #include "World/drevTemplate.h"
 #include "World/drevThing.h"
 
@@ -108,10 +109,7 @@ float StoreAmount(drevThingRec* thing, int bin, float amount)
     if (!s || !IsDefined(bin))
         return 0.0f;
     const drevBinDef* def = &drevInventory_aBinDefs[bin];
-    if (amount < def->min)
-        amount = def->min;
-    if (amount > def->max)
-        amount = def->max;
+    amount = platFpu_Clamp(amount, def->min, def->max);
     if (s->amount != amount) {
         s->amount = amount;
         s->flags |= DREVBINSTATE_CHANGED;

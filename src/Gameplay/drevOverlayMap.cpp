@@ -7,6 +7,7 @@
 #include "Engine/drevState.h"
 #include "Gameplay/drevPlayer.h"
 #include "Net/drevMulti.h"
+#include "Platform/platFpu.h"
 #include "Render/rendCanvas.h"
 #include "Render/rendCore.h"
 #include "Render/rendMatrix.h"
@@ -54,16 +55,12 @@ drevWorldRec* gWorld;
 drevThingRec* gFocus;
 rendMatrix34 gRotate;
 
-// Map points far off the canvas stay far off without overflowing an int.
-int ToPixel(float v)
-{
-    const float limit = 1.0e9f;
-    if (!(v > -limit))
-        return -(int)limit;
-    if (v > limit)
-        return (int)limit;
-    return (int)std::floor(v);
-}
+// Map points far off the canvas stay far off without overflowing an int,
+// also once the canvas centre is added.
+constexpr float kPixelLimit = 1.0e9f;
+int ToPixel(float v) { return platFpu_FloorHeld(platFpu_Clamp(v, -kPixelLimit, kPixelLimit)); }
+// An offset from the centre truncated, as the focus marker is drawn.
+int TruncToPixel(float v) { return platFpu_TruncateHeld(platFpu_Clamp(v, -kPixelLimit, kPixelLimit)); }
 
 void MapPoint(const rendVector3* p, int* x, int* y)
 {
@@ -234,13 +231,13 @@ void DrawFocusMarker()
     const float r = gFocus->moveSize * drevOverlayMap_scale;
     drevMap_draw.drawCircle(gCanvas, gCx, gCy, r, kCircleStep, circle, RENDPRIM2D_SOLID);
     if (gConfig.bRotate) {
-        drevMap_draw.drawLine(gCanvas, gCx, gCy, gCx, gCy - (int)std::trunc(2.0f * r), heading, RENDPRIM2D_SOLID);
+        drevMap_draw.drawLine(gCanvas, gCx, gCy, gCx, gCy - TruncToPixel(2.0f * r), heading, RENDPRIM2D_SOLID);
         return;
     }
     rendVector3 v = {0.0f, -2.0f * r, 0.0f};
     rendMatrix_RotateVectorInPlace(&v, &gRotate);
-    drevMap_draw.drawLine(gCanvas, gCx, gCy, gCx + (int)std::trunc(v.x + 0.5f), gCy + (int)std::trunc(v.y + 0.5f),
-                          heading, RENDPRIM2D_SOLID);
+    drevMap_draw.drawLine(gCanvas, gCx, gCy, gCx + TruncToPixel(v.x + 0.5f), gCy + TruncToPixel(v.y + 0.5f), heading,
+                          RENDPRIM2D_SOLID);
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "Net/drevNetMsg.h"
 #include "Net/drevNetThing.h"
 #include "Net/drevSaveGame.h"
+#include "Platform/platFpu.h"
 #include "World/drevSector.h"
 #include "World/drevThing.h"
 #include "World/drevWorld.h"
@@ -52,7 +53,6 @@ bool IsDevMode() { return (drevGameState[DREVGAME_DEBUG] & kDebugDevMode) != 0; 
 bool IsSlot(int n) { return n >= 0 && n < DREVPLAYER_MAX; }
 bool IsThingSlot(int n) { return n >= 0 && n < drevPlayer_numPlayers && n < DREVPLAYER_MAX; }
 
-float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 int ClampInt(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 void CopyName(char16_t* out, const char16_t* in)
@@ -103,7 +103,7 @@ void DecayFeedback(float dt)
     float* tints[3] = {&e->tintRed, &e->tintGreen, &e->tintBlue};
     for (float* t : tints)
         if (*t != 0.0f)
-            *t = Clamp(*t - 0.4f * dt, 0.0f, 1.0f);
+            *t = platFpu_Clamp(*t - 0.4f * dt, 0.0f, 1.0f);
     int step = (int)std::lround(dt * 256.0f);
     int32_t* adds[3] = {&e->addRed, &e->addGreen, &e->addBlue};
     for (int32_t* a : adds)
@@ -352,9 +352,9 @@ void drevPlayer_AddDynamicTint(float red, float green, float blue)
     stdPalEffect* e = Feedback();
     if (!e)
         return;
-    e->tintRed = Clamp(e->tintRed + red, 0.0f, 1.0f);
-    e->tintGreen = Clamp(e->tintGreen + green, 0.0f, 1.0f);
-    e->tintBlue = Clamp(e->tintBlue + blue, 0.0f, 0.5f);
+    e->tintRed = platFpu_Clamp(e->tintRed + red, 0.0f, 1.0f);
+    e->tintGreen = platFpu_Clamp(e->tintGreen + green, 0.0f, 1.0f);
+    e->tintBlue = platFpu_Clamp(e->tintBlue + blue, 0.0f, 0.5f);
 }
 
 namespace {
@@ -412,8 +412,8 @@ void drevPlayer_SetSectorTint(float red, float green, float blue)
     drevWorldRec* world = drevMain_pCurrentWorld;
     if (!drevPlayer_pLocal || !world || !world->viewThing || world->viewThing->type != DREVTHING_PLAYER)
         return;
-    stdPalEffects_SetTint(drevPlayer_pLocal->tintEffect, Clamp(red, 0.0f, 1.0f), Clamp(green, 0.0f, 1.0f),
-                          Clamp(blue, 0.0f, 1.0f));
+    stdPalEffects_SetTint(drevPlayer_pLocal->tintEffect, platFpu_Clamp(red, 0.0f, 1.0f),
+                          platFpu_Clamp(green, 0.0f, 1.0f), platFpu_Clamp(blue, 0.0f, 1.0f));
 }
 
 namespace {

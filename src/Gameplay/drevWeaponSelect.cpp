@@ -11,6 +11,7 @@
 #include "Gameplay/drevWeapon.h"
 #include "General/stdScan.h"
 #include "General/stdTextFile.h"
+#include "Platform/platFpu.h"
 #include "World/drevThing.h"
 
 drevWeaponFiringState drevWeapon_state;
@@ -299,7 +300,7 @@ int OwnAutoSelect(drevThingRec* thing, float value)
         drevCogRec* cog = WeaponCog(thing, bin);
         if (!cog)
             continue;
-        float answer = Ask(thing, cog, SENDER_BIN, (int)value);
+        float answer = Ask(thing, cog, SENDER_BIN, platFpu_TruncateHeld(value));
         if (answer > -1.0f && answer > bestAnswer) {
             best = bin;
             bestAnswer = answer;
@@ -311,7 +312,7 @@ int OwnAutoSelect(drevThingRec* thing, float value)
 float OwnGetPriority(drevThingRec* thing, int bin, float value)
 {
     drevCogRec* cog = WeaponCog(thing, bin);
-    return cog ? Ask(thing, cog, SENDER_BIN, (int)value) : -1.0f;
+    return cog ? Ask(thing, cog, SENDER_BIN, platFpu_TruncateHeld(value)) : -1.0f;
 }
 
 // ---- Cycling ---------------------------------------------------------------------------

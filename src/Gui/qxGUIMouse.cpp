@@ -10,6 +10,7 @@
 #include "Gui/qxGUISetup.h"
 #include "Main/qxMain.h"
 #include "Main/qxStrings.h"
+#include "Platform/platFpu.h"
 #include "Platform/platWindow.h"
 #include "Win95/stdInput.h"
 
@@ -221,7 +222,7 @@ int qxGUIMouse_ScaleToSlider(float scale)
 {
     const float s = scale == 0.0f ? 1.0f : scale;
     const float p = s > 1.0f ? (s - 1.0f) * 16.666666f + 50.0f : (s - 0.25f) * 66.666664f;
-    return (int)std::trunc(p + 0.5f);
+    return platFpu_TruncateHeld(p + 0.5f);
 }
 
 float qxGUIMouse_SliderToScale(int position)

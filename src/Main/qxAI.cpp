@@ -5,6 +5,7 @@
 #include "Gameplay/drevPlayer.h"
 #include "Main/qxBlade.h"
 #include "Main/qxPlayer.h"
+#include "Platform/platFpu.h"
 
 #include <cmath>
 
@@ -81,7 +82,7 @@ void EndLunge(drevAIActor* actor, drevAIInstinctState* state, uint32_t next)
 {
     drevThingRec* thing = actor->thing;
     if (thing->puppetState)
-        drevPuppet_StopKey(thing->renderObj.puppet, (int)state->params[0], kLungeFadeSecs);
+        drevPuppet_StopKey(thing->renderObj.puppet, platFpu_TruncateHeld(state->params[0]), kLungeFadeSecs);
     qxBlade_DisableCollision(thing);
     state->params[0] = 0.0f;
     state->params[1] = 0.0f;

@@ -21,6 +21,7 @@
 #include "Main/qxMainState.h"
 #include "Main/qxPlayer.h"
 #include "Net/drevNetMsg.h"
+#include "Platform/platFpu.h"
 #include "Render/rendMaterial.h"
 #include "Render/rendModel.h"
 #include "Render/rendThing.h"
@@ -432,7 +433,10 @@ void StringOutput(drevCogRec* cog)
 void GetBladeCam(drevCogRec* cog) { drevCogInterp_PushInt(cog, qxMain_playerOptions.bladecam); }
 
 constexpr int kChoiceBin = 18;
-void GetChoice(drevCogRec* cog) { drevCogInterp_PushInt(cog, (int32_t)drevPlayer_GetLocalBin(kChoiceBin)); }
+void GetChoice(drevCogRec* cog)
+{
+    drevCogInterp_PushInt(cog, platFpu_TruncateHeld(drevPlayer_GetLocalBin(kChoiceBin)));
+}
 
 void SetCutsceneFlag(bool on)
 {

@@ -18,6 +18,7 @@
 #include "Main/qxStrings.h"
 #include "Main/qxWin.h"
 #include "Net/drevMulti.h"
+#include "Platform/platFpu.h"
 #include "Render/rendPrim3D.h"
 #include "Win95/stdDisplay.h"
 #include "Win95/stdInput.h"
@@ -149,25 +150,25 @@ void DrawPanels(drevThingRec* p)
         for (int i = 0; i < QXHUD_SHOWN_SUPER; i++)
             S().aShown[i] = SHOWN_UNSET;
 
-    const int battery = Clamp((int)Amount(p, BIN_BATTERY), 0, 200);
+    const int battery = Clamp(platFpu_TruncateHeld(Amount(p, BIN_BATTERY)), 0, 200);
     if (Changed(QXHUD_SHOWN_BATTERY, battery))
         PutFrame(QXHUD_RIGHT_PANEL, QXHUD_BATTERY_BAR, (Frames(QXHUD_BATTERY_BAR) - 1) * battery / 200);
     const int field = drevInventory_GetBinState(p, BIN_FIELD_LIGHT) && drevInventory_IsActivated(p, BIN_FIELD_LIGHT);
     if (Changed(QXHUD_SHOWN_FIELD, field))
         PutFrame(QXHUD_RIGHT_PANEL, QXHUD_FIELD_LIGHT, field);
-    const int power = Clamp((int)Amount(p, BIN_POWER), 0, 400);
+    const int power = Clamp(platFpu_TruncateHeld(Amount(p, BIN_POWER)), 0, 400);
     if (Changed(QXHUD_SHOWN_POWER, power)) {
         if (super4)
             PutFrame(QXHUD_RIGHT_PANEL, QXHUD_SUPER_POWER, 0);
         else
             PutFrame(QXHUD_RIGHT_PANEL, QXHUD_POWER_BAR, (Frames(QXHUD_POWER_BAR) - 1) * (400 - power) / 400);
     }
-    const int shield = (int)Amount(p, BIN_SHIELD);
+    const int shield = platFpu_TruncateHeld(Amount(p, BIN_SHIELD));
     if (Changed(QXHUD_SHOWN_SHIELD, shield)) {
         PutNumber(QXHUD_LEFT_PANEL, super2 ? QXHUD_SUPER_DIGITS : QXHUD_SHIELD_DIGITS, 23, 43, shield);
         PutFrame(QXHUD_LEFT_PANEL, QXHUD_SHIELD_BAR, qxHud_BarFrame(Frames(QXHUD_SHIELD_BAR), (float)shield, 200.0f));
     }
-    const int health = (int)p->actor.health;
+    const int health = platFpu_TruncateHeld(p->actor.health);
     if (Changed(QXHUD_SHOWN_HEALTH, health)) {
         PutNumber(QXHUD_LEFT_PANEL, super2 ? QXHUD_SUPER_DIGITS : QXHUD_HEALTH_DIGITS, 13, 35, health);
         PutFrame(QXHUD_LEFT_PANEL, QXHUD_HEALTH_BAR,
@@ -573,15 +574,15 @@ int qxHud_BarFrame(int frames, float value, float maximum)
         return 0;
     if (!(maximum > 0.0f))
         return frames - 1;
-    const float v = value < 0.0f ? 0.0f : value > maximum ? maximum : value;
-    return (int)((float)(frames - 1) * (maximum - v) / maximum);
+    const float v = platFpu_Clamp(value, 0.0f, maximum);
+    return platFpu_TruncateHeld((float)(frames - 1) * (maximum - v) / maximum);
 }
 
 int qxHud_AmmoOf(int weapon, const float* amount)
 {
     if (weapon < 0 || weapon >= QXHUD_NUM_WEAPONS || qxHud_aAmmoBins[weapon] < 0 || !amount)
         return QXHUD_NO_AMMO;
-    const int value = (int)*amount;
+    const int value = platFpu_TruncateHeld(*amount);
     return value < 0 ? 0 : value;
 }
 

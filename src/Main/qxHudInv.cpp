@@ -15,6 +15,7 @@
 #include "Main/qxPlayer.h"
 #include "Main/qxWin.h"
 #include "Platform/platClock.h"
+#include "Platform/platFpu.h"
 #include "Win95/stdDisplay.h"
 #include "World/drevThing.h"
 
@@ -135,7 +136,7 @@ bool DrawSlot(drevThingRec* p, int bin, int x)
     stdBitmap* icon = drevInventory_aBinDefs[bin].icon ? drevInventory_aBinDefs[bin].icon : s.defaultIcon;
     if (!icon)
         return true;
-    const int amount = (int)drevInventory_GetBinAmount(p, bin);
+    const int amount = platFpu_TruncateHeld(drevInventory_GetBinAmount(p, bin));
     if (amount <= 0) {
         StopShowing();
         return false;

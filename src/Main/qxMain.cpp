@@ -404,8 +404,13 @@ int qxMain_CheckGameData()
              "Varkhollow: no game data found: %s is not in %s%s%s nor in its resource folder. "
              "Start the program in its data folder (./run.sh writes one to data/).\n",
              probe, folder, qxMain_aExtraPath[0] ? ", in " : "", qxMain_aExtraPath);
+    qxMain_EndStartup(line, true);
+}
+
+void qxMain_EndStartup(const char* line, bool bBox)
+{
     platSystem_DebugOutput(line);
-    if (!platSystem_IsHeadless())
+    if (bBox && !platSystem_IsHeadless())
         platSystem_MessageBoxType("Varkhollow", line, MB_ICONERROR);
     platSystem_Exit(QXWIN_EXIT_FATAL);
 }

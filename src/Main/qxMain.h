@@ -104,6 +104,10 @@ constexpr const char* QXMAIN_DATA_PROBE = "ui\\qxstrings.uni";
 // else one line (and a box on a display) names what is missing and where
 // the program looked, and the program ends with exit code 1.
 int qxMain_CheckGameData();
+// Ends start-up as a fatal error does: the line (with its newline) for
+// whoever started the program, in a box too when asked and a display can
+// show one, and exit code 1.
+[[noreturn]] void qxMain_EndStartup(const char* line, bool bBox);
 
 int qxMain_Startup(const char* commandLine);
 void qxMain_Shutdown();

@@ -9,8 +9,10 @@
 #include "Main/qxRes.h"
 #include "Main/qxWin.h"
 #include "Platform/platClock.h"
+#include "Win95/stdNet.h"
 #include "World/drevWorld.h"
 
+#include <cstdio>
 #include <cstring>
 #include <strings.h>
 
@@ -95,7 +97,14 @@ int qxMainState_FindVideoTarget(const char* name)
 
 int qxMainState_PlayIntro(const char* videoName)
 {
-    if (!qxMainState_calls.lobbyConnect() && !qxMain_playerOptions.disablecutscenes &&
+    const int lobby = qxMainState_calls.lobbyConnect();
+    if (lobby < 0) {
+        // The launching program reads the line; no box waits for a person.
+        char line[600];
+        snprintf(line, sizeof line, "%s\n", stdNet_LobbyError());
+        qxMain_EndStartup(line, false);
+    }
+    if (!lobby && !qxMain_playerOptions.disablecutscenes &&
         qxMainState_FindVideoTarget(videoName)) {
         qxMainState_Request(QXSTATE_INTRO_VIDEO);
         return 1;

@@ -14,6 +14,7 @@
 #include "Main/qxPlayer.h"
 #include "Main/qxWin.h"
 #include "Platform/platFile.h"
+#include "Platform/platFpu.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -374,9 +375,7 @@ uint32_t qxPlayer_ChecksumHook(uint32_t checksum)
         ReadParamLines(
             [](int number, float value, void* p) {
                 Ctx* c = static_cast<Ctx*>(p);
-                const double milli = (double)value * 1000.0;
-                const int32_t thousandths =
-                    milli >= 2147483647.0 ? INT32_MAX : (milli <= -2147483648.0 ? INT32_MIN : (int32_t)milli);
+                const int32_t thousandths = platFpu_TruncateHeld((double)value * 1000.0);
                 const uint32_t term = ((uint32_t)number * 0x01000193u) ^ (c->file * 0x85EBCA77u) ^ (uint32_t)thousandths;
                 c->sum += term * 0x9E3779B1u + 0x7F4A7C15u;
             },

@@ -11,6 +11,7 @@
 #include "General/stdMath.h"
 #include "Main/qxBlade.h"
 #include "Main/qxPlayer.h"
+#include "Platform/platFpu.h"
 #include "Render/rendCamera.h"
 #include "Render/rendColormap.h"
 #include "Render/rendCore.h"
@@ -35,8 +36,6 @@ constexpr int kFirstPersonCameraLimit = 4;
 constexpr int kSeeHiddenBin = 23;
 constexpr uint32_t kBurstMs = 2000;
 constexpr uint32_t kTwinkleStepMs = 40;
-
-float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
 // A draw in [0, 1] times a count, truncated, kept inside the count: a draw
 // of exactly 1.0 would otherwise pick one past the end.
@@ -124,7 +123,8 @@ void qxPlayer_DrawPov()
     rendCore_SetSpanBufferMode(0);
 
     if (drevSectorRec* sector = camera->sector) {
-        rendCamera_SetAmbientLight(&camera->camera3D, Clamp01(sector->ambientLight + sector->extraLight));
+        rendCamera_SetAmbientLight(&camera->camera3D,
+                                   platFpu_Clamp(sector->ambientLight + sector->extraLight, 0.0f, 1.0f));
         if (sector->colormap)
             rendColormap_SetCurrent(sector->colormap);
     }

@@ -177,10 +177,11 @@ int drevMulti_CreateSession(void* desc)
 
 int drevMulti_UpdateSession(void* desc)
 {
-    const int result = stdNet_SetSessionDesc(Stamp(desc));
-    if (result != 0)
-        drevMulti_CloseSession();
-    return result;
+    // The transport answers 1 when the description was written.
+    if (stdNet_SetSessionDesc(Stamp(desc)))
+        return 0;
+    drevMulti_CloseSession();
+    return STDNET_ERR_NOSESSION;
 }
 
 namespace {
@@ -230,6 +231,11 @@ namespace {
 
 void StartClient(uint32_t tickRate)
 {
+    // The seed of the description the host published last (a lobby's joiner
+    // joined before the host had chosen its game).
+    stdNetSession desc{};
+    if (stdNet_GetSessionDesc(&desc))
+        S.seed = desc.user1;
     S.bActive = 1;
     drevMulti_bHost = 0;
     drevMulti_hostId = 0;
@@ -244,14 +250,20 @@ int drevMulti_LobbyConnect()
 {
     char16_t session[STDNET_SESSION_NAME_CHARS] = {};
     char16_t player[STDNET_NAME_CHARS] = {};
-    S.lobbyRole = stdNet_LobbyConnect(session, player);
-    if (S.lobbyRole) {
-        S.bConnectionOpen = 1;
-        S.bSessionOpen = 1;
-        CreateOwnPlayer();
-        S.bTransportHost = S.lobbyRole == 1;
+    const int role = stdNet_LobbyConnect(session, player);
+    S.lobbyRole = role > 0 ? role : 0;
+    if (role <= 0)
+        return role;
+    S.bConnectionOpen = 1;
+    S.bSessionOpen = 1;
+    S.bTransportHost = role == 1;
+    Copy16(drevMulti_localName, player, STDNET_NAME_CHARS);
+    if (!CreateOwnPlayer()) {
+        stdNet_SetLobbyError("Varkhollow: lobby start: the session's host made no player for this program.");
+        S.lobbyRole = S.bConnectionOpen = S.bSessionOpen = S.bTransportHost = 0;
+        return -1;
     }
-    return S.lobbyRole;
+    return role;
 }
 
 void drevMulti_DrainMessages()

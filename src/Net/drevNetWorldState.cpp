@@ -16,6 +16,7 @@
 #include "Net/drevNetCodec.h"
 #include "Net/drevNetMsg.h"
 #include "Net/drevNetWorld.h"
+#include "Platform/platFpu.h"
 #include "World/drevThing.h"
 #include "World/drevWorld.h"
 
@@ -385,8 +386,9 @@ void StoreEngineState(const EngineState& s)
     in.bItemTouched = s.input[4];
     in.bSkillTouched = s.input[5];
     drevRender_irMode.bOn = s.bIrOn;
-    drevRender_irMode.sectorLight = s.irSector;
-    drevRender_irMode.thingLight = s.irThing;
+    // Levels outside 0..1 (or no number) are held as the verb that sets them holds them.
+    drevRender_irMode.sectorLight = platFpu_Clamp(s.irSector, 0.0f, 1.0f);
+    drevRender_irMode.thingLight = platFpu_Clamp(s.irThing, 0.0f, 1.0f);
     memcpy(drevAI_aAlignmentPriorities, s.aPriorities, sizeof(s.aPriorities));
     drevMusic_SetScriptVolume(s.musicFactor);
     if (s.bMusicPlaying) {

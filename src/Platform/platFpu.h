@@ -53,6 +53,16 @@ inline uint32_t platFpu_TruncateHeldUnsigned(double v)
         return 0;
     return v >= 4294967295.0 ? UINT32_MAX : (uint32_t)v;
 }
+inline int32_t platFpu_FloorHeld(double v) { return platFpu_TruncateHeld(std::floor(v)); }
+// A float that data, a peer or a script chose, held to lo..hi (the high end
+// wins should data give lo above hi). NaN compares false with everything, so
+// it is taken as out of range: it gives the low end and never travels on to
+// a stored value or a conversion.
+inline float platFpu_Clamp(float v, float lo, float hi)
+{
+    const float held = v >= lo ? v : lo;
+    return held > hi ? hi : held;
+}
 // Conversion under the rounding of the word in force (like fistp).
 inline int32_t platFpu_ToIntCurrent(double v) { return (int32_t)std::lrint(v); }
 inline int32_t platFpu_ToIntCurrentF(float v) { return (int32_t)std::lrintf(v); }

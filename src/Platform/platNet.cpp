@@ -6,10 +6,14 @@
 #include "Platform/platRandom.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <deque>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
@@ -41,6 +45,7 @@ struct Fake {
 };
 
 Fake gFake;
+const char* gLastError = "";
 
 bool Chance(int percent) { return percent > 0 && platRandom_Rand() % 100 < percent; }
 
@@ -61,6 +66,7 @@ platNetSocket* OpenFake(uint16_t port)
             port = gFake.nextPort++;
         while (PortInUse(port) || port == 0);
     } else if (PortInUse(port)) {
+        gLastError = strerror(EADDRINUSE);
         return nullptr;
     }
     platNetSocket* s = new platNetSocket{-1, port, {}};
@@ -134,8 +140,10 @@ sockaddr_in ToSockaddr(const platNetAddr& a)
 platNetSocket* OpenUdp(uint16_t port)
 {
     const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0)
+    if (fd < 0) {
+        gLastError = strerror(errno);
         return nullptr;
+    }
     const int one = 1;
     setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &one, sizeof one);
     sockaddr_in sa{};
@@ -144,6 +152,7 @@ platNetSocket* OpenUdp(uint16_t port)
     sa.sin_port = htons(port);
     socklen_t len = sizeof sa;
     if (bind(fd, (sockaddr*)&sa, sizeof sa) != 0 || getsockname(fd, (sockaddr*)&sa, &len) != 0) {
+        gLastError = strerror(errno);
         close(fd);
         return nullptr;
     }
@@ -214,6 +223,8 @@ bool platNet_ParseAddr(const char* text, uint16_t defaultPort, platNetAddr* out)
 }
 
 platNetSocket* platNet_Open(uint16_t port) { return gFake.on ? OpenFake(port) : OpenUdp(port); }
+
+const char* platNet_LastError() { return gLastError; }
 
 void platNet_Close(platNetSocket* socket)
 {
@@ -301,4 +312,79 @@ void platNet_FakeScript(const platNetFate* fates, int n)
 {
     for (int i = 0; i < n; i++)
         gFake.script.push_back(fates[i]);
+}
+
+// ---------------------------------------------------------------------------
+// The results channel.
+
+int platNet_OpenResults(const char* channel, bool* owned, const char** why)
+{
+    *owned = false;
+    if (!channel || !*channel) {
+        *why = "it names no file or descriptor";
+        return -1;
+    }
+    if (strncmp(channel, "fd:", 3) == 0) {
+        const char* p = channel + 3;
+        unsigned fd = 0;
+        if (!ParseNumber(p, 0xFFFFFF, &fd) || *p) {
+            *why = "fd: must be followed by a descriptor number";
+            return -1;
+        }
+        const int flags = fcntl((int)fd, F_GETFL);
+        if (flags < 0) {
+            *why = "that descriptor is not open";
+            return -1;
+        }
+        if ((flags & O_ACCMODE) == O_RDONLY) {
+            *why = "that descriptor is open for reading only";
+            return -1;
+        }
+        return (int)fd;
+    }
+    // Not blocking on a pipe that has no reader yet: that fails at once.
+    const int fd = open(channel, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+    if (fd < 0) {
+        *why = strerror(errno);
+        return -1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    *owned = true;
+    return fd;
+}
+
+bool platNet_WriteResults(int fd, const void* data, size_t size)
+{
+    // A pipe whose reader has gone raises SIGPIPE, which would end the
+    // program: it is held back for the write and taken if it came.
+    sigset_t pipeSignal, old;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, &old);
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    size_t left = size;
+    int error = 0;
+    while (left > 0) {
+        const ssize_t n = write(fd, p, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : EIO;
+            break;
+        }
+        p += n;
+        left -= (size_t)n;
+    }
+    if (error == EPIPE) {
+        const timespec now{};
+        sigtimedwait(&pipeSignal, nullptr, &now);
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    return left == 0;
+}
+
+void platNet_CloseResults(int fd, bool owned)
+{
+    if (fd >= 0 && owned)
+        close(fd);
 }

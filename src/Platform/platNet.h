@@ -26,8 +26,11 @@ enum : uint32_t {
 bool platNet_ParseAddr(const char* text, uint16_t defaultPort, platNetAddr* out);
 
 struct platNetSocket;
-// Bound to port (0: any free port) on every local address; null on failure.
+// Bound to port (0: any free port) on every local address; null on failure,
+// with the reason in platNet_LastError.
 platNetSocket* platNet_Open(uint16_t port);
+// Why the last platNet_Open failed ("Address already in use" ...).
+const char* platNet_LastError();
 void platNet_Close(platNetSocket* socket);
 // The address peers on this machine reach the socket at (127.0.0.1:port).
 bool platNet_LocalAddr(platNetSocket* socket, platNetAddr* out);
@@ -40,6 +43,17 @@ int platNet_Receive(platNetSocket* socket, platNetAddr* from, void* buffer, size
 // Waits up to ms milliseconds for a datagram; true when one is waiting. On
 // the fake network it never blocks: it runs the idle hook once instead.
 bool platNet_Wait(platNetSocket* socket, int ms);
+
+// ---------------------------------------------------------------------------
+// The results channel a launching program names: "fd:N", a descriptor it
+// opened for this program, or a file path (each write appended, the file
+// created when missing). Its descriptor, or -1 with the reason in *why; a
+// file this layer opened is *owned and closed by platNet_CloseResults.
+int platNet_OpenResults(const char* channel, bool* owned, const char** why);
+// Writes all the bytes; false when the channel took them not all (a reader
+// that went away never ends the program).
+bool platNet_WriteResults(int fd, const void* data, size_t size);
+void platNet_CloseResults(int fd, bool owned);
 
 // ---------------------------------------------------------------------------
 // The fake network. While on, platNet_Open makes in-process endpoints.

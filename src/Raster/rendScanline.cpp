@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "General/stdCore.h"
+#include "Platform/platFpu.h"
 #include "Raster/rendRasterCommon.h"
 #include "Render/rendCore.h"
 #include "Render/rendDrawList.h"
@@ -72,7 +73,7 @@ int64_t rendScanline_Recip16(int64_t n)
 
 float rendScanline_LimitLight(float x, float extra)
 {
-    const float c = x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x);
+    const float c = platFpu_Clamp(x, 0.0f, 1.0f);
     const float l = c > extra ? c : extra;
     // An extra light above 1 would leave the colormap's 64 rows.
     return l > 1.0f ? 1.0f : l;

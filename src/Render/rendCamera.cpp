@@ -20,14 +20,7 @@ static const float RENDCAMERA_MAX_FOV = 179.0f;
 
 namespace {
 
-float rendCamera_ClampFov(float fov)
-{
-    if (fov < RENDCAMERA_MIN_FOV)
-        return RENDCAMERA_MIN_FOV;
-    if (fov > RENDCAMERA_MAX_FOV)
-        return RENDCAMERA_MAX_FOV;
-    return fov;
-}
+float rendCamera_ClampFov(float fov) { return platFpu_Clamp(fov, RENDCAMERA_MIN_FOV, RENDCAMERA_MAX_FOV); }
 
 // The z-buffer path stores (1/depth in 16.16) >> 6; nearer than 1/64 that no
 // longer fits its 16 bits, so a nearer plane is a caller's error.
@@ -356,4 +349,4 @@ void rendCamera_ClearCanvas()
 
 float rendCamera_GetMipScale() { return (float)rendCamera_mipScale; }
 
-void rendCamera_SetMipScale(float scale) { rendCamera_mipScale = platFpu_Truncate(scale); }
+void rendCamera_SetMipScale(float scale) { rendCamera_mipScale = platFpu_TruncateHeld(scale); }

@@ -62,7 +62,7 @@ bool rendDrawList_CelIsKeyed(const rendCel* cel)
 // A light value limited to 0..1, then raised to at least the extra light.
 float rendDrawList_LimitLight(float x, float extra)
 {
-    const float c = x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x);
+    const float c = platFpu_Clamp(x, 0.0f, 1.0f);
     return c > extra ? c : extra;
 }
 

@@ -18,11 +18,6 @@ enum rendPrim3D_ColorForm {
     RENDPRIM3D_RGB_PER_CORNER, // red, green, blue given per corner (world surfaces)
 };
 
-float rendPrim3D_Limit01(float x)
-{
-    return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x);
-}
-
 // The modes the pipeline handles; anything else leaves the out polygon alone.
 bool rendPrim3D_ModesHandled(int g, int l)
 {
@@ -62,18 +57,18 @@ void rendPrim3D_Gather(int g, int l, rendPrim3D_ColorForm form, const rendPolygo
         switch (form) {
         case RENDPRIM3D_INTENSITY: {
             const float extra = in->aCornerIntensities ? in->aCornerIntensities[i] : 0.0f;
-            out->aIntensities[i] = rendPrim3D_Limit01(in->aIntensities[idx] + extra);
+            out->aIntensities[i] = platFpu_Clamp(in->aIntensities[idx] + extra, 0.0f, 1.0f);
             break;
         }
         case RENDPRIM3D_RGB_PER_VERTEX:
-            out->aRed[i] = rendPrim3D_Limit01(in->aRed[idx] + in->aIntensities[idx]);
-            out->aGreen[i] = rendPrim3D_Limit01(in->aGreen[idx] + in->aIntensities[idx]);
-            out->aBlue[i] = rendPrim3D_Limit01(in->aBlue[idx] + in->aIntensities[idx]);
+            out->aRed[i] = platFpu_Clamp(in->aRed[idx] + in->aIntensities[idx], 0.0f, 1.0f);
+            out->aGreen[i] = platFpu_Clamp(in->aGreen[idx] + in->aIntensities[idx], 0.0f, 1.0f);
+            out->aBlue[i] = platFpu_Clamp(in->aBlue[idx] + in->aIntensities[idx], 0.0f, 1.0f);
             break;
         case RENDPRIM3D_RGB_PER_CORNER:
-            out->aRed[i] = rendPrim3D_Limit01(in->aRed[i] + in->aIntensities[idx]);
-            out->aGreen[i] = rendPrim3D_Limit01(in->aGreen[i] + in->aIntensities[idx]);
-            out->aBlue[i] = rendPrim3D_Limit01(in->aBlue[i] + in->aIntensities[idx]);
+            out->aRed[i] = platFpu_Clamp(in->aRed[i] + in->aIntensities[idx], 0.0f, 1.0f);
+            out->aGreen[i] = platFpu_Clamp(in->aGreen[i] + in->aIntensities[idx], 0.0f, 1.0f);
+            out->aBlue[i] = platFpu_Clamp(in->aBlue[i] + in->aIntensities[idx], 0.0f, 1.0f);
             break;
         }
     }

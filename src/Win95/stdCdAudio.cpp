@@ -4,8 +4,7 @@
 #include "Win95/stdCdAudio.h"
 
 #include "Platform/platCd.h"
-
-#include <cmath>
+#include "Platform/platFpu.h"
 
 int stdCdAudio_bOpen;
 uintptr_t stdCdAudio_deviceId;
@@ -51,11 +50,7 @@ void stdCdAudio_SetVolume(float v)
     if (!stdCdAudio_bOpen || stdCdAudio_auxDevice == -1)
         return;
     // Out-of-range values would spill into the other channel's half.
-    if (v < 0.0f)
-        v = 0.0f;
-    if (v > 1.0f)
-        v = 1.0f;
-    uint32_t channel = (uint32_t)std::trunc((double)v * 65535.0);
+    uint32_t channel = platFpu_TruncateHeldUnsigned((double)platFpu_Clamp(v, 0.0f, 1.0f) * 65535.0);
     platCd_SetAuxVolume(channel | channel << 16);
 }
 

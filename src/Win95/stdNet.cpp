@@ -13,6 +13,7 @@
 #include "Win95/stdWinUtil.h"
 #include "General/stdByteIO.h"
 #include "General/stdCore.h"
+#include "General/stdUtil.h"
 
 #include <cstring>
 #include <deque>
@@ -34,12 +35,14 @@ int stdNet_lobbyMode;
 
 namespace {
 
-const uint16_t kDefaultPort = 23925;
 const uint32_t kResendMs = 100;
 const int kMaxPumpDatagrams = 256;
 const size_t kMaxUnacked = 256; // events kept for one member before it is dropped
 const size_t kMaxEarly = 64;    // events held that arrived ahead of their turn
 const size_t kMaxInbox = 1024;
+// A lobby start waits this many times a request's usual wait for a host that
+// may still be starting.
+const int kLobbyRounds = 5;
 const uint8_t kConnectionGuid[16] = {0x56, 0x4B, 0x55, 0x44, 0x50, 0x00, 0x00, 0x01,
                                      0x8A, 0x3C, 0x5E, 0x71, 0x0F, 0x22, 0x9D, 0x41};
 const char16_t kConnectionName[] = u"UDP/IP (local network or address)";
@@ -62,6 +65,12 @@ struct Member {
     uint32_t createRequest = 0;
     uint32_t createdId = 0;
     uint32_t joinRequest = 0; // a leave names the join it ends
+    uint32_t joinedAt = 0;    // clock of the join
+    uint32_t lastHeard = 0;   // clock of its last datagram
+    // Spoke since its join, so the address is really its own: until then it
+    // is sent nothing but the join's answer.
+    bool heard = false;
+    bool hadPlayer = false;
 };
 
 struct PlayerRec {
@@ -107,7 +116,7 @@ struct Exported {
 
 struct Inner {
     bool started = false;
-    uint16_t hostPort = 0;
+    uint16_t hostPort = STDNET_DEFAULT_PORT;
     std::string enumAddress;
     int waitSlices = 60; // three seconds in all by default
     int sliceMs = 50;
@@ -126,14 +135,26 @@ struct Inner {
     std::map<uint32_t, std::vector<uint8_t>> early;
     std::u16string joinPassword;
     uint32_t joinRequest = 0;
+    uint32_t lastKeepAlive = 0;
     bool lost = false; // the host said the session is over
-    // Enumeration: where each listed session answered from.
+    // Enumeration: where each listed session answered from, and the answers
+    // gathered since the last request (the transport may be served between
+    // two calls of an asynchronous search).
     bool enumerating = false;
     platNetAddr sessionAddr[STDNET_MAX_SESSIONS]{};
+    int numFound = 0;
+    stdNetSessionDesc found[STDNET_MAX_SESSIONS]{};
+    platNetAddr foundAddr[STDNET_MAX_SESSIONS]{};
     uint32_t nextRequest = 0;
     Wait wait;
     std::deque<Queued> inbox;
-    stdNetLobbySink lobby = nullptr;
+    // The lobby start: why it failed, where the results go, and the longer
+    // waits of a joiner whose host may still be starting.
+    std::string lobbyError;
+    int resultsFd = -1;
+    bool resultsOwned = false;
+    std::string resultsName;
+    bool lobbyWaits = false;
 };
 
 Inner g;
@@ -306,22 +327,34 @@ void SendEvent(int memberIndex, stdNetDatagram& m)
     platNet_Send(g.socket, &member.addr, bytes, n);
 }
 
+void NotifyMember(int memberIndex, uint8_t event, const stdNetPlayer* player)
+{
+    stdNetDatagram m = Message(STDNET_MSG_NOTIFY, g.desc.instance);
+    m.event = event;
+    if (player) {
+        m.player = *player;
+        const PlayerRec* rec = FindPlayer(player->id);
+        m.to = rec && rec->owner < 0 ? 1 : 0; // one of the host's own players
+    }
+    if (event == STDNET_EVENT_DESC)
+        m.desc = PublicDesc();
+    SendEvent(memberIndex, m);
+}
+
 void BroadcastEvent(int exceptMember, uint8_t event, const stdNetPlayer* player)
 {
-    for (int i = 0; i < STDNET_MAX_PLAYERS; i++) {
-        if (!g.members[i].active || i == exceptMember)
-            continue;
-        stdNetDatagram m = Message(STDNET_MSG_NOTIFY, g.desc.instance);
-        m.event = event;
-        if (player) {
-            m.player = *player;
-            const PlayerRec* rec = FindPlayer(player->id);
-            m.to = rec && rec->owner < 0 ? 1 : 0; // one of the host's own players
-        }
-        if (event == STDNET_EVENT_DESC)
-            m.desc = PublicDesc();
-        SendEvent(i, m);
-    }
+    for (int i = 0; i < STDNET_MAX_PLAYERS; i++)
+        if (g.members[i].active && g.members[i].heard && i != exceptMember)
+            NotifyMember(i, event, player);
+}
+
+// A member heard from for the first time since its join learns who plays
+// and the description as they are now.
+void Welcome(int memberIndex)
+{
+    for (const PlayerRec& p : g.players)
+        NotifyMember(memberIndex, STDNET_EVENT_PLAYEREXISTS, &p.player);
+    NotifyMember(memberIndex, STDNET_EVENT_DESC, nullptr);
 }
 
 void ResendEvents()
@@ -362,9 +395,15 @@ void HostDropMember(int index)
         HostRemovePlayer(id, -1);
 }
 
+// The game's player limit (the session's, within the transport's).
+bool SessionFull()
+{
+    return CountPlayers() >= STDNET_MAX_PLAYERS || (g.desc.maxPlayers > 0 && CountPlayers() >= g.desc.maxPlayers);
+}
+
 uint32_t HostAddPlayer(const stdNetPlayer& names, int owner)
 {
-    if (CountPlayers() >= STDNET_MAX_PLAYERS || (g.desc.maxPlayers > 0 && CountPlayers() >= g.desc.maxPlayers))
+    if (SessionFull())
         return 0;
     PlayerRec rec{names, owner};
     rec.player.id = ++g.nextId;
@@ -372,6 +411,50 @@ uint32_t HostAddPlayer(const stdNetPlayer& names, int owner)
     if (!g.hostPlayerId && owner < 0)
         g.hostPlayerId = rec.player.id;
     return rec.player.id;
+}
+
+bool OwnsPlayer(int memberIndex)
+{
+    for (const PlayerRec& p : g.players)
+        if (p.owner == memberIndex)
+            return true;
+    return false;
+}
+
+// A slot for a new member: a free one, else the one that has waited longest
+// without a player (never heard from first), so that datagrams naming
+// addresses that never answer cannot keep real players out; -1 when every
+// member owns a player.
+int MemberSlot()
+{
+    int best = -1;
+    for (int i = 0; i < STDNET_MAX_PLAYERS; i++) {
+        const Member& m = g.members[i];
+        if (!m.active)
+            return i;
+        if (OwnsPlayer(i))
+            continue;
+        const Member* b = best >= 0 ? &g.members[best] : nullptr;
+        if (!b || (b->heard && !m.heard) ||
+            (b->heard == m.heard && (int32_t)(m.joinedAt - b->joinedAt) < 0))
+            best = i;
+    }
+    if (best >= 0) {
+        STD_VERBOSE("Network member %d, still without a player, makes room for a new join.\n", best);
+        HostDropMember(best);
+    }
+    return best;
+}
+
+int32_t JoinRefusal(const stdNetDatagram& req)
+{
+    if (g.desc.password[0] && !Equal16(g.desc.password, req.desc.password, STDNET_NAME_CHARS))
+        return STDNET_ERR_INVALIDPASSWORD;
+    if (g.desc.flags & STDNET_SESSION_JOINDISABLED)
+        return STDNET_ERR_ACCESSDENIED;
+    if (SessionFull())
+        return STDNET_ERR_NONEWPLAYERS;
+    return 0;
 }
 
 void HostJoin(const platNetAddr& from, const stdNetDatagram& req)
@@ -386,20 +469,16 @@ void HostJoin(const platNetAddr& from, const stdNetDatagram& req)
         index = -1;
     }
     if (index < 0) {
-        if (g.desc.password[0] && !Equal16(g.desc.password, req.desc.password, STDNET_NAME_CHARS))
-            reply.result = STDNET_ERR_INVALIDPASSWORD;
-        else if (g.desc.flags & STDNET_SESSION_JOINDISABLED)
-            reply.result = STDNET_ERR_ACCESSDENIED;
-        for (int i = 0; reply.result == 0 && i < STDNET_MAX_PLAYERS && index < 0; i++)
-            if (!g.members[i].active)
-                index = i;
-        if (reply.result == 0 && index < 0)
+        reply.result = JoinRefusal(req);
+        if (reply.result == 0 && (index = MemberSlot()) < 0)
             reply.result = STDNET_ERR_NONEWPLAYERS;
         if (reply.result == 0) {
-            g.members[index] = Member{};
-            g.members[index].active = true;
-            g.members[index].addr = from;
-            g.members[index].joinRequest = req.requestId;
+            Member& m = g.members[index];
+            m = Member{};
+            m.active = true;
+            m.addr = from;
+            m.joinRequest = req.requestId;
+            m.joinedAt = m.lastHeard = platClock_GetTicks();
         }
     }
     if (reply.result == 0) {
@@ -407,14 +486,25 @@ void HostJoin(const platNetAddr& from, const stdNetDatagram& req)
         reply.player.id = g.hostPlayerId;
     }
     Send(from, reply);
-    if (reply.result != 0 || g.members[index].nextSeq != 1)
-        return; // a repeated join: the member already has its events
-    for (const PlayerRec& p : g.players) {
-        stdNetDatagram m = Message(STDNET_MSG_NOTIFY, g.desc.instance);
-        m.event = STDNET_EVENT_PLAYEREXISTS;
-        m.player = p.player;
-        m.to = p.owner < 0 ? 1 : 0;
-        SendEvent(index, m);
+}
+
+// Members that made no player soon after their join, or went silent, are
+// let go with their players.
+void ExpireMembers()
+{
+    const uint32_t now = platClock_GetTicks();
+    for (int i = 0; i < STDNET_MAX_PLAYERS; i++) {
+        const Member& m = g.members[i];
+        if (!m.active)
+            continue;
+        if (platClock_Elapsed(m.lastHeard, now) > STDNET_SILENCE_MS) {
+            STD_VERBOSE("Network member %d has been silent for %u ms; dropped.\n", i,
+                        platClock_Elapsed(m.lastHeard, now));
+            HostDropMember(i);
+        } else if (!m.hadPlayer && platClock_Elapsed(m.joinedAt, now) > STDNET_PLAYERLESS_MS) {
+            STD_VERBOSE("Network member %d made no player after its join; dropped.\n", i);
+            HostDropMember(i);
+        }
     }
 }
 
@@ -425,6 +515,7 @@ void HostCreate(int index, const platNetAddr& from, const stdNetDatagram& req)
         member.hasCreate = true;
         member.createRequest = req.requestId;
         member.createdId = HostAddPlayer(req.player, index);
+        member.hadPlayer |= member.createdId != 0;
         if (member.createdId) {
             stdNetPlayer p = req.player;
             p.id = member.createdId;
@@ -482,6 +573,7 @@ void Route(int fromMember, uint32_t from, uint32_t to, const uint8_t* data, int 
             Send(g.members[i].addr, m);
 }
 
+// Only members learn who plays: a listing never names players to strangers.
 void HostAnswerPlayers(const platNetAddr& from, const stdNetDatagram& req)
 {
     stdNetDatagram reply = Message(STDNET_MSG_PLAYERSREPLY, g.desc.instance);
@@ -492,10 +584,21 @@ void HostAnswerPlayers(const platNetAddr& from, const stdNetDatagram& req)
     Send(from, reply);
 }
 
+// Searches and joins come from anyone: one that is smaller than its answer
+// could be would make this host an amplifier for a forged sender.
+bool PaddedRequest(const stdNetDatagram& m)
+{
+    if (m.wireSize >= STDNET_REQUEST_BYTES)
+        return true;
+    STD_VERBOSE("Network request %d of %u bytes not answered: it is smaller than its answer.\n", m.kind,
+                m.wireSize);
+    return false;
+}
+
 void HandleAsHost(const platNetAddr& from, const stdNetDatagram& m)
 {
     if (m.kind == STDNET_MSG_ENUM) {
-        if (memcmp(m.guid, AppGuid(), 16) == 0) {
+        if (memcmp(m.guid, AppGuid(), 16) == 0 && PaddedRequest(m)) {
             stdNetDatagram reply = Message(STDNET_MSG_ENUMREPLY, g.desc.instance);
             reply.desc = PublicDesc();
             Send(from, reply);
@@ -504,16 +607,25 @@ void HandleAsHost(const platNetAddr& from, const stdNetDatagram& m)
     }
     if (memcmp(m.guid, g.desc.instance, 16) != 0)
         return;
-    if (m.kind == STDNET_MSG_JOIN)
-        return HostJoin(from, m);
-    if (m.kind == STDNET_MSG_PLAYERS)
-        return HostAnswerPlayers(from, m);
+    if (m.kind == STDNET_MSG_JOIN) {
+        if (PaddedRequest(m))
+            HostJoin(from, m);
+        return;
+    }
     const int index = FindMember(from);
     if (index < 0) {
         STD_VERBOSE("Network message %d from an unknown peer dropped.\n", m.kind);
         return;
     }
+    Member& member = g.members[index];
+    member.lastHeard = platClock_GetTicks();
+    if (!member.heard && m.kind != STDNET_MSG_LEAVE) {
+        member.heard = true;
+        Welcome(index);
+    }
     switch (m.kind) {
+    case STDNET_MSG_PLAYERS:
+        return HostAnswerPlayers(from, m);
     case STDNET_MSG_CREATE:
         return HostCreate(index, from, m);
     case STDNET_MSG_DESTROY:
@@ -568,6 +680,16 @@ void ApplyEvent(const stdNetDatagram& m)
     }
 }
 
+// A member's acknowledgement of what it has, which also tells the host it
+// is alive.
+void SayAlive()
+{
+    stdNetDatagram ack = Message(STDNET_MSG_ACK, g.desc.instance);
+    ack.requestId = g.delivered;
+    Send(g.hostAddr, ack);
+    g.lastKeepAlive = platClock_GetTicks();
+}
+
 void MemberEvent(const stdNetDatagram& m)
 {
     if (m.event == STDNET_EVENT_SESSIONLOST) {
@@ -592,9 +714,7 @@ void MemberEvent(const stdNetDatagram& m)
         if (ok)
             ApplyEvent(e);
     }
-    stdNetDatagram ack = Message(STDNET_MSG_ACK, g.desc.instance);
-    ack.requestId = g.delivered;
-    Send(g.hostAddr, ack);
+    SayAlive();
 }
 
 bool IsLocalPlayer(uint32_t id)
@@ -615,23 +735,29 @@ void HandleAsMember(const platNetAddr& from, const stdNetDatagram& m)
         QueueData(m.from, m.to, m.payload, m.payloadSize);
 }
 
-void ListSession(const platNetAddr& from, const stdNetDatagram& m)
+void GatherSession(const platNetAddr& from, const stdNetDatagram& m)
 {
     if (!g.enumerating || memcmp(m.desc.application, AppGuid(), 16) != 0)
         return;
-    int slot = stdNet_numSessions;
-    for (int i = 0; i < stdNet_numSessions; i++)
-        if (memcmp(stdNet_aSessions[i].instance, m.guid, 16) == 0)
+    int slot = g.numFound;
+    for (int i = 0; i < g.numFound; i++)
+        if (memcmp(g.found[i].instance, m.guid, 16) == 0)
             slot = i;
+    if (slot >= STDNET_MAX_SESSIONS)
+        return; // the list is full
+    g.found[slot] = m.desc;
+    g.foundAddr[slot] = from;
+    g.numFound += slot == g.numFound;
+}
+
+// The answers gathered become the session list.
+void ListGathered()
+{
+    stdNet_numSessions = 0;
     uint32_t timeout = 0;
-    if (slot == stdNet_numSessions) {
-        if (slot >= STDNET_MAX_SESSIONS)
-            return; // the list is full
-        stdNet_EnumSessionsCallback(&m.desc, &timeout, 0, nullptr);
-        g.sessionAddr[slot] = from;
-    } else {
-        stdNet_ParseSessionDesc(&m.desc, &stdNet_aSessions[slot]);
-        g.sessionAddr[slot] = from;
+    for (int i = 0; i < g.numFound; i++) {
+        g.sessionAddr[stdNet_numSessions] = g.foundAddr[i];
+        stdNet_EnumSessionsCallback(&g.found[i], &timeout, 0, nullptr);
     }
 }
 
@@ -644,7 +770,7 @@ void Handle(const platNetAddr& from, const stdNetDatagram& m)
         return;
     }
     if (m.kind == STDNET_MSG_ENUMREPLY) {
-        ListSession(from, m);
+        GatherSession(from, m);
         return;
     }
     if (!stdNet_bSessionOpen)
@@ -661,7 +787,8 @@ bool Request(const platNetAddr& to, stdNetDatagram& req, uint8_t replyKind, stdN
 {
     req.requestId = ++g.nextRequest;
     g.wait = Wait{true, replyKind, req.requestId, to, false, reply};
-    for (int slice = 0; slice < g.waitSlices && !g.wait.got; slice++) {
+    const int slices = g.waitSlices * (g.lobbyWaits ? kLobbyRounds : 1);
+    for (int slice = 0; slice < slices && !g.wait.got; slice++) {
         if (!Send(to, req))
             break;
         platNet_Wait(g.socket, g.sliceMs);
@@ -703,7 +830,7 @@ void DescFromSettings(stdNetSessionDesc* d, const stdNetSession* s)
     d->user[3] = s->user4;
 }
 
-bool EnumTarget(platNetAddr* out) { return platNet_ParseAddr(g.enumAddress.c_str(), kDefaultPort, out); }
+bool EnumTarget(platNetAddr* out) { return platNet_ParseAddr(g.enumAddress.c_str(), STDNET_DEFAULT_PORT, out); }
 
 void FreeConnections()
 {
@@ -747,9 +874,8 @@ void Restore(const Exported& e)
     stdNet_lobbyMode = e.lobbyMode;
 }
 
-void PutLobbyMessage(const uint8_t* property, const void* data, uint32_t size)
+void PutLobbyMessage(stdByteWriter& w, const uint8_t* property, const void* data, uint32_t size)
 {
-    stdByteWriter w;
     w.U32(5); // set property
     w.U32(0); // request id
     w.Zeros(16);
@@ -757,8 +883,13 @@ void PutLobbyMessage(const uint8_t* property, const void* data, uint32_t size)
     w.U32(size);
     w.Bytes(data, size);
     w.Zeros(4);
-    if (g.lobby)
-        g.lobby(w.bytes.data(), w.Size());
+}
+
+void CloseResults()
+{
+    platNet_CloseResults(g.resultsFd, g.resultsOwned);
+    g.resultsFd = -1;
+    g.resultsOwned = false;
 }
 
 } // namespace
@@ -783,8 +914,6 @@ void stdNet_SetWaitSlices(int slices, int sliceMs)
     g.waitSlices = slices > 0 ? slices : 1;
     g.sliceMs = sliceMs >= 0 ? sliceMs : 0;
 }
-
-void stdNet_SetLobbySink(stdNetLobbySink sink) { g.lobby = sink; }
 
 int stdNet_EnumConnectionsCallback(const uint8_t* guid, const void* data, uint32_t size, const char16_t* name,
                                    uint32_t flags, void* context)
@@ -820,6 +949,7 @@ void stdNet_Shutdown()
 {
     stdNet_Disconnect();
     CloseSocket();
+    CloseResults();
     FreeConnections();
     g.connected = false;
     g.started = false;
@@ -834,14 +964,140 @@ int stdNet_InitConnection(int index)
     return g.connected ? 0 : STDNET_ERR_NOCONNECTION;
 }
 
+namespace {
+
+// A lobby start that cannot go on leaves nothing connected behind it.
+int LobbyFailed(const char* line)
+{
+    stdNet_Disconnect();
+    CloseSocket();
+    CloseResults();
+    g.connected = false;
+    g.lobbyWaits = false;
+    stdNet_lobbyMode = 0;
+    g.lobbyError = line;
+    return -1;
+}
+
+bool LobbyHost(const stdNetLobbySettings& s, char* line, size_t size)
+{
+    stdNet_Disconnect();
+    g.hostPort = s.port;
+    g.connected = true; // the lobby's connection: the session's socket is the only one
+    stdNetSession settings{};
+    Copy16(settings.name, s.session, STDNET_NAME_CHARS);
+    settings.maxPlayers = STDNET_MAX_PLAYERS; // until the host's settings say otherwise
+    if (stdNet_HostSession(&settings) == 0)
+        return true;
+    snprintf(line, size, "Varkhollow: lobby start: the game cannot be hosted on port %u: %s.", (unsigned)s.port,
+             platNet_LastError());
+    return false;
+}
+
+const char* JoinRefusedWhy(int code)
+{
+    switch (code) {
+    case STDNET_ERR_NONEWPLAYERS:
+        return "the session is full";
+    case STDNET_ERR_INVALIDPASSWORD:
+        return "the session asks for a password, which a lobby start does not give";
+    case STDNET_ERR_ACCESSDENIED:
+        return "the session takes no new players now";
+    case STDNET_ERR_TIMEOUT:
+        return "the host did not answer the join";
+    default:
+        return "the join failed";
+    }
+}
+
+// The session that answered from the host's address, with the name asked
+// for; -1 when none did, -2 when the one there bears another name.
+int FindLobbySession(const platNetAddr& host, const char16_t* name)
+{
+    int found = -1;
+    for (int i = 0; i < stdNet_numSessions; i++) {
+        if (!platNet_SameAddr(g.sessionAddr[i], host))
+            continue;
+        if (!name[0] || Equal16(stdNet_aSessions[i].name, name, STDNET_NAME_CHARS))
+            return i;
+        found = -2;
+    }
+    return found;
+}
+
+bool LobbyJoin(const stdNetLobbySettings& s, char* line, size_t size)
+{
+    stdNet_Disconnect();
+    g.connected = OpenSocket(0);
+    if (!g.connected) {
+        snprintf(line, size, "Varkhollow: lobby start: no network socket can be opened: %s.", platNet_LastError());
+        return false;
+    }
+    const platNetAddr host{s.hostAddress, s.hostPort};
+    char where[32];
+    snprintf(where, sizeof where, "%u.%u.%u.%u:%u", host.host >> 24, (host.host >> 16) & 0xFF,
+             (host.host >> 8) & 0xFF, host.host & 0xFF, (unsigned)host.port);
+    const std::string searched = g.enumAddress;
+    g.enumAddress = where;
+    // The host may still be starting: the search is asked again for a while.
+    g.lobbyWaits = true;
+    int index = -1;
+    for (int round = 0; round < kLobbyRounds && index == -1; round++) {
+        stdNet_EnumSessions(0, nullptr);
+        index = FindLobbySession(host, s.session);
+    }
+    g.enumerating = false;
+    g.enumAddress = searched;
+    if (index == -2) {
+        char name[STDNET_NAME_CHARS];
+        stdUtil_WideToChar(name, s.session, sizeof name);
+        snprintf(line, size, "Varkhollow: lobby start: the session at %s is not named \"%s\" "
+                 "(VARKHOLLOW_LOBBY_SESSION).", where, name);
+        return false;
+    }
+    if (index < 0) {
+        const int seconds = kLobbyRounds * g.waitSlices * g.sliceMs / 1000;
+        snprintf(line, size, "Varkhollow: lobby start: no game session answered at %s within %d seconds.", where,
+                 seconds);
+        return false;
+    }
+    const int code = stdNet_JoinSession(index, nullptr);
+    if (code == 0)
+        return true;
+    snprintf(line, size, "Varkhollow: lobby start: the session at %s cannot be joined: %s.", where,
+             JoinRefusedWhy(code));
+    return false;
+}
+
+} // namespace
+
 int stdNet_LobbyConnect(char16_t* sessionNameOut, char16_t* playerNameOut)
 {
-    // No lobby starts programs on this platform: there are never settings.
-    (void)sessionNameOut;
-    (void)playerNameOut;
     stdNet_lobbyMode = 0;
-    return 0;
+    g.lobbyError.clear();
+    stdNetLobbySettings s;
+    char line[512];
+    if (!stdNet_ReadLobbySettings(&s, line, sizeof line))
+        return LobbyFailed(line);
+    if (s.role == 0)
+        return 0;
+    CloseResults();
+    g.resultsFd = s.resultsFd;
+    g.resultsOwned = s.resultsOwned;
+    g.resultsName = s.results;
+    if (!(s.role == 1 ? LobbyHost(s, line, sizeof line) : LobbyJoin(s, line, sizeof line)))
+        return LobbyFailed(line);
+    stdNetSession joined{};
+    stdNet_GetSessionDesc(&joined);
+    Copy16(sessionNameOut, joined.name, STDNET_NAME_CHARS);
+    Copy16(playerNameOut, s.player, STDNET_NAME_CHARS);
+    stdNet_lobbyMode = s.role;
+    return s.role;
 }
+
+const char* stdNet_LobbyError() { return g.lobbyError.c_str(); }
+
+void stdNet_SetLobbyError(const char* line) { LobbyFailed(line); }
 
 void stdNet_SendLobbyProperties(const void* data, uint32_t size)
 {
@@ -849,11 +1105,16 @@ void stdNet_SendLobbyProperties(const void* data, uint32_t size)
                                               0x99, 0xC9, 0x00, 0xA0, 0x24, 0x76, 0xAD, 0x4B};
     static const uint8_t kSecondProperty[16] = {0x5F, 0xB9, 0xD4, 0xBD, 0x5C, 0xD3, 0xD0, 0x11,
                                                 0xB6, 0x25, 0x00, 0xC0, 0x4F, 0xC3, 0x3E, 0xA1};
-    PutLobbyMessage(kDataProperty, data, size);
     const uint8_t two[4] = {2, 0, 0, 0};
     const uint8_t one[4] = {1, 0, 0, 0};
-    PutLobbyMessage(kSecondProperty, two, 4);
-    PutLobbyMessage(kSecondProperty, one, 4);
+    stdByteWriter w;
+    PutLobbyMessage(w, kDataProperty, data, size);
+    PutLobbyMessage(w, kSecondProperty, two, 4);
+    PutLobbyMessage(w, kSecondProperty, one, 4);
+    if (g.resultsFd < 0)
+        return; // the launching program asked for no results
+    if (!platNet_WriteResults(g.resultsFd, w.bytes.data(), w.Size()))
+        STD_ERROR("The game's results could not be written to %s.\n", g.resultsName.c_str());
 }
 
 // ---------------------------------------------------------------------------
@@ -908,29 +1169,36 @@ int stdNet_EnumSessions(int async, const char16_t* password)
     platNetAddr target;
     if (!EnumTarget(&target))
         return STDNET_ERR_INVALIDPARAMS;
-    stdNet_numSessions = 0;
     g.enumerating = true;
-    // Answers to the last asynchronous request arrive here.
     stdNet_Pump();
+    if (async)
+        ListGathered(); // the answers to the last request
+    g.numFound = 0;
     stdNetDatagram req = Message(STDNET_MSG_ENUM, AppGuid());
+    req.padTo = STDNET_REQUEST_BYTES;
     if (!Send(target, req))
         return STDNET_ERR_GENERIC;
     if (async)
         return 0;
     for (int slice = 0; slice < g.waitSlices; slice++) {
         if (!platNet_Wait(g.socket, g.sliceMs)) {
-            if (stdNet_numSessions > 0)
+            if (g.numFound > 0)
                 break; // the answers have come; the line is quiet
             Send(target, req); // the request or its answers may be lost
         }
         stdNet_Pump();
     }
+    ListGathered();
+    g.numFound = 0;
     return 0;
 }
+
+int stdNet_NumSessionsFound() { return g.numFound; }
 
 void stdNet_StopEnumSessions()
 {
     stdNet_numSessions = 0;
+    g.numFound = 0;
     g.enumerating = false;
 }
 
@@ -940,6 +1208,7 @@ int stdNet_HostSession(const stdNetSession* settings)
         return STDNET_ERR_NOCONNECTION;
     stdNet_Disconnect();
     if (!OpenSocket(g.hostPort)) {
+        STD_ERROR("The game cannot be hosted on port %u: %s.\n", (unsigned)g.hostPort, platNet_LastError());
         OpenSocket(0);
         return STDNET_ERR_GENERIC;
     }
@@ -964,6 +1233,7 @@ int stdNet_JoinSession(int index, const char16_t* password)
     const stdNetSession& s = stdNet_aSessions[index];
     stdNet_Disconnect();
     stdNetDatagram req = Message(STDNET_MSG_JOIN, s.instance);
+    req.padTo = STDNET_REQUEST_BYTES;
     if (password && password[0])
         Copy16(req.desc.password, password, STDNET_NAME_CHARS);
     stdNetDatagram reply;
@@ -978,6 +1248,7 @@ int stdNet_JoinSession(int index, const char16_t* password)
     g.joinRequest = req.requestId;
     stdNet_bIsHost = 0;
     stdNet_bSessionOpen = 1;
+    SayAlive(); // the host sends a member nothing more until it has heard from it
     return 0;
 }
 
@@ -1102,7 +1373,9 @@ uint32_t stdNet_CreatePlayer(const char16_t* shortName, const char16_t* longName
     stdNetDatagram req = Message(STDNET_MSG_CREATE, g.desc.instance);
     req.player = names;
     stdNetDatagram reply;
-    if (!Request(g.hostAddr, req, STDNET_MSG_CREATEREPLY, &reply) || !reply.player.id)
+    const bool answered = Request(g.hostAddr, req, STDNET_MSG_CREATEREPLY, &reply);
+    g.lobbyWaits = false; // the lobby's player is made (or not): waits are the usual ones again
+    if (!answered || !reply.player.id)
         return 0;
     names.id = reply.player.id;
     RemovePlayer(names.id);
@@ -1224,8 +1497,13 @@ void stdNet_Pump()
         if (g.wait.active && g.wait.got)
             break;
     }
-    if (stdNet_bSessionOpen && stdNet_bIsHost)
+    if (stdNet_bSessionOpen && stdNet_bIsHost) {
+        ExpireMembers();
         ResendEvents();
+    } else if (stdNet_bSessionOpen && !g.lost &&
+               platClock_Elapsed(g.lastKeepAlive, platClock_GetTicks()) >= STDNET_KEEPALIVE_MS) {
+        SayAlive();
+    }
 }
 
 int stdNet_Wait(int ms)

@@ -18,6 +18,21 @@ enum : int {
     STDNET_MAX_MESSAGE = 2052, // largest payload of stdNet_Send: a 2048-byte message body and its 4-byte header
     STDNET_NAME_CHARS = 32,    // name fields, terminator included
     STDNET_SESSION_NAME_CHARS = 128,
+    STDNET_DEFAULT_PORT = 23925, // the game's port: hosts bind it, searches ask it
+    // Searches and joins come padded with zeros to this size, the largest
+    // answer either can get (a join answer with the longest session name),
+    // so that no answer to a stranger is larger than its question.
+    STDNET_REQUEST_BYTES = 333,
+};
+
+// How long the host keeps a member (ms): one that has made no player this
+// long after its join, or that has been silent this long, is dropped. A
+// member says it is alive at least every STDNET_KEEPALIVE_MS while its
+// transport is served.
+enum : uint32_t {
+    STDNET_PLAYERLESS_MS = 5000,
+    STDNET_SILENCE_MS = 45000,
+    STDNET_KEEPALIVE_MS = 5000,
 };
 
 // Session flags (the values peers and the game layer agree on).
@@ -103,6 +118,9 @@ struct stdNetSessionDesc {
 int stdNet_Startup();
 void stdNet_Shutdown();
 int stdNet_InitConnection(int index);
+// 0 when not started by a lobby, 1 hosting, 2 joined; -1 when the lobby's
+// settings are invalid or its session cannot be hosted or joined (nothing is
+// left connected; stdNet_LobbyError says why in one line).
 int stdNet_LobbyConnect(char16_t* sessionNameOut, char16_t* playerNameOut);
 int stdNet_EnumSessions(int async, const char16_t* password);
 void stdNet_StopEnumSessions();
@@ -155,6 +173,9 @@ uint32_t stdNet_GetHostPlayerId();
 // port) and the address enumeration asks ("" broadcasts on the local
 // network, "a.b.c.d[:port]" asks one machine). Read by stdNet_InitConnection.
 void stdNet_SetAddresses(uint16_t hostPort, const char* enumAddress);
+// Sessions that have answered the last asynchronous search so far (the next
+// asynchronous call lists them).
+int stdNet_NumSessionsFound();
 // The port the open connection is bound to (0 without one).
 uint16_t stdNet_GetLocalPort();
 // How long a synchronous call waits for an answer, in slices of sliceMs
@@ -171,9 +192,36 @@ int stdNet_Wait(int ms);
 // one is (for a caller whose next step reads it).
 int stdNet_WaitForDatagram(int ms);
 
-// The lobby of this platform: none unless a sink is installed (tests).
-typedef void (*stdNetLobbySink)(const uint8_t* message, size_t size);
-void stdNet_SetLobbySink(stdNetLobbySink sink);
+// The lobby start of this platform. The launching program hands the
+// settings over in the environment:
+//   VARKHOLLOW_LOBBY          "host" or "join" (unset or empty: no lobby)
+//   VARKHOLLOW_LOBBY_PLAYER   the player's name, 1 to 31 printable characters
+//   VARKHOLLOW_LOBBY_SESSION  the session's name (host: required; join: the
+//                             session at the address must bear it), 1 to 31
+//                             printable characters without ':'
+//   VARKHOLLOW_LOBBY_ADDRESS  join: the host, "a.b.c.d" or "a.b.c.d:port"
+//   VARKHOLLOW_LOBBY_PORT     the game's port (default STDNET_DEFAULT_PORT)
+//   VARKHOLLOW_LOBBY_RESULTS  where stdNet_SendLobbyProperties writes: a
+//                             file (appended) or "fd:N"
+struct stdNetLobbySettings {
+    int role; // 0 not started by a lobby, 1 host, 2 join
+    char16_t player[STDNET_NAME_CHARS];
+    char16_t session[STDNET_NAME_CHARS]; // join: empty for whichever answers
+    uint32_t hostAddress;                // join: the host (IPv4, host byte order)
+    uint16_t hostPort;                   // join: its port
+    uint16_t port;                       // the game's port
+    int resultsFd;                       // -1: no results channel
+    bool resultsOwned;                   // a file opened here (closed with the channel)
+    char results[64];                    // what the channel was named, for log lines
+};
+// Reads the settings from the environment: 1 when they are valid (role 0
+// when the program was not started by a lobby), else 0 with the one line
+// that names the variable and what is wrong in error (nothing left open).
+int stdNet_ReadLobbySettings(stdNetLobbySettings* out, char* error, size_t errorSize);
+// The line that says why the last lobby start failed ("" when none).
+const char* stdNet_LobbyError();
+// A later step of the lobby start failed (the caller's own line).
+void stdNet_SetLobbyError(const char* line);
 
 // The whole module state, swapped in and out so one process can run a host
 // and a client over the fake network (tests).
@@ -186,9 +234,9 @@ void stdNet_SwapState(stdNetState* other);
 // Datagrams. Every one starts with the magic "VKNT", a type byte and a
 // session or application GUID; the rest depends on the type:
 enum stdNetKind : uint8_t {
-    STDNET_MSG_ENUM = 1,          // app GUID; who hosts a session of this game?
+    STDNET_MSG_ENUM = 1,          // app GUID; who hosts a session of this game? (padded)
     STDNET_MSG_ENUMREPLY = 2,     // instance GUID; session description (never the password)
-    STDNET_MSG_JOIN = 3,          // instance; request id, password
+    STDNET_MSG_JOIN = 3,          // instance; request id, password (padded)
     STDNET_MSG_JOINREPLY = 4,     // instance; request id, result, when 0 description and host's player
     STDNET_MSG_CREATE = 5,        // instance; request id, short name, long name
     STDNET_MSG_CREATEREPLY = 6,   // instance; request id, player id (0: refused)
@@ -196,9 +244,9 @@ enum stdNetKind : uint8_t {
     STDNET_MSG_DESTROYREPLY = 8,  // instance; request id, result
     STDNET_MSG_LEAVE = 9,         // instance; request id of the join it ends: the member leaves
     STDNET_MSG_NOTIFY = 10,       // instance; sequence number, event (host to members, in order)
-    STDNET_MSG_ACK = 11,          // instance; last sequence number received in order
+    STDNET_MSG_ACK = 11,          // instance; last sequence number received in order (also "alive")
     STDNET_MSG_DATA = 12,         // instance; from id, to id (0: all), payload
-    STDNET_MSG_PLAYERS = 13,      // instance; request id: who plays in it?
+    STDNET_MSG_PLAYERS = 13,      // instance; request id: who plays in it? (members only)
     STDNET_MSG_PLAYERSREPLY = 14, // instance; request id, players
 };
 
@@ -226,10 +274,13 @@ struct stdNetDatagram {
     stdNetPlayer players[STDNET_MAX_PLAYERS];
     const uint8_t* payload; // DATA: points into the decoded bytes
     int payloadSize;
+    uint32_t padTo;    // encoding: zeros added up to this size (searches and joins)
+    uint32_t wireSize; // decoding: the datagram's size, padding included
 };
 
 // 0 when the bytes are not a well-formed datagram: every count, length and
-// text is checked against the bytes there are.
+// text is checked against the bytes there are; only searches and joins may
+// carry padding, and it is all zeros.
 int stdNet_DecodeDatagram(const uint8_t* data, size_t size, stdNetDatagram* out);
 // The datagram's bytes in out (capacity bytes); 0 when it would not fit.
 size_t stdNet_EncodeDatagram(const stdNetDatagram* msg, uint8_t* out, size_t capacity);

@@ -257,8 +257,15 @@ int stdNet_DecodeDatagram(const uint8_t* data, size_t size, stdNetDatagram* out)
     in.Bytes(out->guid, 16);
     if (!in.Ok() || memcmp(magic, kMagic, 4) != 0)
         return 0;
-    if (!GetBody(in, out) || !in.Ok() || in.Remaining() != 0)
+    if (!GetBody(in, out) || !in.Ok())
         return 0;
+    const bool padded = out->kind == STDNET_MSG_ENUM || out->kind == STDNET_MSG_JOIN;
+    while (padded && in.Remaining() > 0)
+        if (in.U8() != 0)
+            return 0;
+    if (!in.Ok() || in.Remaining() != 0)
+        return 0;
+    out->wireSize = (uint32_t)size;
     return 1;
 }
 
@@ -273,6 +280,8 @@ size_t stdNet_EncodeDatagram(const stdNetDatagram* msg, uint8_t* out, size_t cap
     w.U8(msg->kind);
     w.Bytes(msg->guid, 16);
     PutBody(w, *msg);
+    if (msg->padTo > w.Size())
+        w.Zeros(msg->padTo - w.Size());
     if (w.Size() > capacity || w.Size() > PLATNET_MAX_DATAGRAM)
         return 0;
     memcpy(out, w.bytes.data(), w.Size());

@@ -4,6 +4,7 @@
 #include "Win95/stdSound.h"
 
 #include "Platform/platAudio.h"
+#include "Platform/platFpu.h"
 
 #include <cmath>
 #include <cstring>
@@ -17,8 +18,6 @@ int gDeviceToken;
 int gPrimaryToken;
 
 bool IsOpen() { return stdSound_state.pDevice != nullptr; }
-
-int32_t Truncate(double v) { return (int32_t)std::trunc(v); }
 
 // Reads at an absolute offset through the hook table's file slots.
 struct HookFile {
@@ -38,21 +37,17 @@ size_t ReadHookFile(void* ctx, uint64_t offset, void* buffer, size_t n)
 int32_t stdSound_MasterVolumeToDevice(float v)
 {
     float quiet = 1.0f - v;
-    return Truncate((double)(quiet * quiet) * -5000.0);
+    return platFpu_TruncateHeld((double)(quiet * quiet) * -5000.0);
 }
 
 int32_t stdSound_BufferVolumeToDevice(float v, int b3D)
 {
-    if (v < 0.0f)
-        v = 0.0f;
-    if (v > 1.0f)
-        v = 1.0f;
-    float quiet = 1.0f - v;
-    int32_t volume = Truncate((double)(quiet * quiet) * -2500.0);
+    float quiet = 1.0f - platFpu_Clamp(v, 0.0f, 1.0f);
+    int32_t volume = platFpu_TruncateHeld((double)(quiet * quiet) * -2500.0);
     return b3D ? volume : volume - 200;
 }
 
-int32_t stdSound_PanToDevice(float pan) { return Truncate((double)pan * 2000.0); }
+int32_t stdSound_PanToDevice(float pan) { return platFpu_TruncateHeld((double)pan * 2000.0); }
 
 void stdSound_VectorToDevice(const float* engine, float* device)
 {

@@ -7,6 +7,7 @@
 #include "Platform/platInputScript.h"
 #include "Platform/platSystem.h"
 #include "Platform/platTermDialog.h"
+#include "Win95/stdNet.h"
 #include "Win95/stdWinUtil.h"
 
 #include <cstdio>
@@ -136,6 +137,10 @@ void stdWinApp_IdleTick()
             return;
         }
     }
+    // A session's transport is served whatever screen holds the loop: a host
+    // in a menu still answers searches and joins, a member still says it is
+    // alive and acknowledges the host's news.
+    stdNet_Pump();
     stdWinApp_game.tick();
     if (stdWinApp_waitWhenIdle)
         platWindow_WaitMessage(platClock_TakeIdleWait(STDWINAPP_IDLE_WAIT_MS));

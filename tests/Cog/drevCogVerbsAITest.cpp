@@ -6,6 +6,8 @@
 #include "Gameplay/drevPlayerAction.h"
 #include "cogVerbTestUtil.h"
 
+#include <cmath>
+
 using namespace verbtest;
 
 namespace {
@@ -88,7 +90,8 @@ TEST_F(AIVerbTest, MoveSpeedIsClampedTo0To2)
     struct Row {
         float in, out;
     };
-    for (Row r : {Row{5.0f, 2.0f}, Row{-1.0f, 0.0f}, Row{1.25f, 1.25f}, Row{2.0f, 2.0f}}) {
+    for (Row r : {Row{5.0f, 2.0f}, Row{-1.0f, 0.0f}, Row{1.25f, 1.25f}, Row{2.0f, 2.0f}, Row{NAN, 0.0f},
+                   Row{INFINITY, 2.0f}}) {
         Call("aisetmovespeed", {1, r.in});
         EXPECT_EQ(gActors[1].moveSpeed, r.out) << r.in;
     }

@@ -18,6 +18,7 @@
 #include "genWav.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 using namespace verbtest;
@@ -371,6 +372,50 @@ TEST_F(SoundVerbTest, PlaySongPlaysTheIntroTracksBeforeTheLoop)
     drevMusic_Stop();
     drevMusic_Shutdown();
     platCd_SetMusicFolder(nullptr);
+}
+
+// What a script gives as no number, or beyond any range, is held at the
+// range's ends (no number at the low end): the music volume, a sound's
+// volume and pan, and a pitch; none reaches the CD volume's integer halves
+// or the device's integer frequency unheld.
+TEST_F(SoundVerbTest, NoNumberAndHugeVolumesPansAndPitchesAreHeld)
+{
+    const std::string folder = genCore_TempDir("held") + "/music";
+    ASSERT_TRUE(genWav_WriteMusicFolder(folder, 1));
+    platCd_SetMusicFolder(folder.c_str());
+    drevMusic_state = drevMusicState{0, 0, 0, 0, 0, 0, 0.0f, 1.0f, 1.0f};
+    ASSERT_EQ(drevMusic_Startup(), 1);
+    const struct {
+        float v, want;
+        uint32_t aux;
+    } music[] = {{NAN, 0.0f, 0u}, {INFINITY, 1.0f, 0xFFFFFFFFu}, {-INFINITY, 0.0f, 0u}, {3e38f, 1.0f, 0xFFFFFFFFu}};
+    for (const auto& m : music) {
+        Call("setmusicvol", {m.v});
+        EXPECT_EQ(drevMusic_state.scriptFactor, m.want) << m.v;
+        EXPECT_EQ(platCd_GetAuxVolume(), m.aux) << m.v;
+    }
+    drevMusic_Shutdown();
+    platCd_SetMusicFolder(nullptr);
+
+    const int quiet = CallInt("playsoundlocal", {0, NAN, NAN, 0});
+    const drevSoundChannel* c = drevSoundMixer_GetChannelById((uint32_t)quiet);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->volume, 0.0f);
+    EXPECT_EQ(c->pan, -1.0f);
+    Call("changesoundvol", {quiet, NAN, 1.0f});
+    EXPECT_EQ(c->fadeTarget, 0.0f);
+    drevSoundMixer_StopAll();
+
+    for (float pitch : {INFINITY, 3e38f}) {
+        const int id = CallInt("playsoundlocal", {0, 1.0f, 0.0f, 0});
+        c = drevSoundMixer_GetChannelById((uint32_t)id);
+        ASSERT_NE(c, nullptr);
+        Call("changesoundpitch", {id, pitch, 1e-30f});
+        drevSoundMixer_Tick(0.1f);
+        EXPECT_EQ(c->pitch, pitch);
+        EXPECT_EQ(platAudio_BufferGetFrequency(c->buffer), 200000u) << pitch << ": the device's highest rate";
+        drevSoundMixer_StopAll();
+    }
 }
 
 TEST_F(SoundVerbTest, SoundLengthLoadAndSectorAmbience)

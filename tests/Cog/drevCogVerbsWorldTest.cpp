@@ -10,6 +10,8 @@
 #include "World/drevSurface.h"
 #include "cogVerbTestUtil.h"
 
+#include <cmath>
+
 using namespace verbtest;
 
 namespace {
@@ -146,6 +148,8 @@ TEST_F(WorldVerbTest, EverySectorAndSurfaceVerbOnAnEmptyStackPushesWhatItsRowSay
 
 TEST_F(WorldVerbTest, SectorTintLightAndAmbient)
 {
+    Call("setsectortint", {0, Vec(NAN, INFINITY, -INFINITY)});
+    EXPECT_TRUE(VecEq(sectors[0].tint, 0, 1, 0)) << "no number is out of range, at the low end";
     Call("setsectortint", {0, Vec(2, -1, 0.5f)});
     EXPECT_TRUE(VecEq(sectors[0].tint, 1, 0, 0.5f));
     EXPECT_TRUE(VecEq(CallVec("getsectortint", {0}), 1, 0, 0.5f));

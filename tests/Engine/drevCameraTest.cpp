@@ -91,6 +91,24 @@ TEST_F(EngineCameraTest, ZoomAtOnceOrStepwiseTowardTheTargetFieldOfView)
     drevCamera_FreeContents(&loose);
 }
 
+// A script's zoom factor just above 0 has an infinite inverse: the mip scale
+// taken from it is held at the int range instead of converting out of it.
+TEST_F(EngineCameraTest, AZoomWhoseScaleIsBeyondAnyRangeHoldsTheMipScale)
+{
+    ASSERT_NE(Load(genLevel_Demo()), nullptr);
+    drevMain_pCurrentWorld->viewThing = &drevMain_pCurrentWorld->aThings[0];
+    drevCamera_ResetForLevel();
+    drevCameraRec* eye = Slot(DREVCAMERA_SLOT_EYE);
+    ASSERT_EQ(drevCamera_pCurrent, eye);
+    drevCamera_SetZoom(eye, 1e-40f, 0.0f);
+    ASSERT_EQ(eye->zoomScale, INFINITY);
+    drevCamera_Update(eye);
+    EXPECT_EQ(rendCamera_GetMipScale(), (float)INT32_MAX);
+    drevCamera_SetZoom(eye, 1.0f, 0.0f);
+    drevCamera_Update(eye);
+    EXPECT_EQ(rendCamera_GetMipScale(), 1.0f);
+}
+
 TEST_F(EngineCameraTest, ShakeDecaysInEveryUpdateWithoutCrossingZero)
 {
     const rendVector3 pos = {0.0f, -0.1f, 0.0f}, angles = {10.0f, 0.0f, -4.0f};

@@ -72,6 +72,8 @@ TEST(ExplosionFalloff, ShareOfTheBlastByDistance)
     } cases[] = {{0.0f, 1.0f}, {1.0f, 0.99f}, {5.0f, 0.75f}, {8.0f, 0.36f}, {9.0f, 0.25f}, {10.0f, 0.25f}, {12.0f, 0.25f}};
     for (const auto& c : cases)
         EXPECT_NEAR(drevExplosion_Falloff(c.h, 10.0f), c.want, 1e-6f) << c.h;
+    // A template's range that is no number gives the floor share, as one too short does.
+    EXPECT_EQ(drevExplosion_Falloff(1.0f, NAN), 0.25f);
 }
 
 TEST_F(ExplosionTest, TheBlastHurtsAndPushesWhatItSees)

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -143,6 +144,36 @@ TEST_F(MusicTest, VolumesAreClampedAndMultiplied)
     EXPECT_FLOAT_EQ(drevMusic_state.scriptFactor, 0.25f); // survives the mute
     ASSERT_EQ(drevMusic_Play(1, 1, 1, 0), 1);
     EXPECT_FLOAT_EQ(drevMusic_state.scriptFactor, 1.0f); // a play resets it
+}
+
+// A volume from the settings, a script, a saved game or a peer that is no
+// number is out of range like one below 0; none reaches the CD volume's
+// integer halves.
+TEST_F(MusicTest, VolumesThatAreNoNumberOrHugeAreHeldInRange)
+{
+    const struct {
+        float user, factor;
+        float wantUser, wantFactor;
+        uint32_t wantAux;
+    } cases[] = {
+        {1.0f, NAN, 1.0f, 0.0f, 0u},
+        {1.0f, INFINITY, 1.0f, 1.0f, 0xFFFFFFFFu},
+        {1.0f, -INFINITY, 1.0f, 0.0f, 0u},
+        {1.0f, 3e38f, 1.0f, 1.0f, 0xFFFFFFFFu},
+        {NAN, 0.5f, 0.0f, 0.5f, 0u},
+        {INFINITY, 0.5f, 1.0f, 0.5f, 0x7FFF7FFFu},
+        {-3e38f, 0.5f, 0.0f, 0.5f, 0u},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.user << " x " << c.factor);
+        drevMusic_SetScriptVolume(1.0f);
+        drevMusic_SetUserVolume(c.user);
+        drevMusic_SetScriptVolume(c.factor);
+        EXPECT_EQ(drevMusic_state.userVolume, c.wantUser);
+        EXPECT_EQ(drevMusic_state.scriptFactor, c.wantFactor);
+        EXPECT_EQ(drevMusic_state.bMuted, c.wantUser == 0.0f ? 1 : 0);
+        EXPECT_EQ(platCd_GetAuxVolume(), c.wantAux);
+    }
 }
 
 } // namespace

@@ -146,6 +146,26 @@ TEST_F(WorldRenderTest, WalkListsTheSectorsInTheOrderReachedEachInsideItsOpening
     EXPECT_EQ(VisibleIndices(), (std::vector<int>{2}));
 }
 
+// A level file's vertex may be no number or beyond any range: the opening it
+// bounds projects to a box held at the int range, and the walk goes on.
+TEST_F(WorldRenderTest, OpeningsWithVerticesBeyondAnyRangeAreWalkedWithoutFault)
+{
+    const size_t numVertices = genLevel_Chain(2).vertices.size();
+    for (float bad : {NAN, 3e38f, -INFINITY}) {
+        for (size_t v = 0; v < numVertices; v++) {
+            genLevel level = genLevel_Chain(2);
+            level.vertices[v][1] = bad;
+            ASSERT_NE(Load(level), nullptr);
+            for (float x : {0.5f, 1.5f}) {
+                Look(0, {x, 1.0f, 1.0f}, kLookAlongX);
+                ASSERT_FALSE(VisibleIndices().empty());
+                EXPECT_EQ(VisibleIndices()[0], 0) << bad << " at vertex " << v;
+            }
+            drevMain_CloseLevel();
+        }
+    }
+}
+
 TEST_F(WorldRenderTest, VisibleListHoldsAtMost128SectorsAndStopsTheWalkThere)
 {
     ASSERT_NE(Load(genLevel_Slices(200, 0.25f)), nullptr);
@@ -341,6 +361,28 @@ TEST_F(WorldRenderTest, InfraRedViewAndFlashSetTheSurfacesExtraLight)
         EXPECT_EQ(f.lightingMode, 0); // full light on the default colormap
     }
     drevRender_flash = {};
+}
+
+// A level's or a script's light level that is no number is dark: it is not
+// carried on into the faces the rasteriser lights.
+TEST_F(WorldRenderTest, LightLevelsThatAreNoNumberAreDark)
+{
+    genLevel level;
+    genLevel_AddBox(&level, {0, 0, 0}, {4, 2, 2});
+    level.sectors[0].extraLight = NAN;
+    ASSERT_NE(Load(level), nullptr);
+    ASSERT_TRUE(std::isnan(drevMain_pCurrentWorld->aSectors[0].extraLight)) << "the level file's own value";
+    Look(0, {0.2f, 1.0f, 1.0f}, kLookAlongX);
+    ASSERT_FALSE(gSpanFaces.empty());
+    for (const rendDrawFace& f : gSpanFaces)
+        EXPECT_EQ(f.extraLight, 0.0f);
+    drevRender_EnableIRMode(NAN, INFINITY);
+    EXPECT_EQ(drevRender_irMode.sectorLight, 0.0f);
+    EXPECT_EQ(drevRender_irMode.thingLight, 1.0f);
+    Look(0, {0.2f, 1.0f, 1.0f}, kLookAlongX);
+    for (const rendDrawFace& f : gSpanFaces)
+        EXPECT_EQ(f.extraLight, 0.0f);
+    drevRender_DisableIRMode();
 }
 
 TEST_F(WorldRenderTest, EvenlyLitSurfacesDropPerVertexLight)

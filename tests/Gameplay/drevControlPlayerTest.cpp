@@ -209,6 +209,25 @@ TEST_F(drevControlPlayerTest, HeadPitchStaysWithinLimitsAndCentresAtMostHalfATur
     EXPECT_EQ(t->actor.typeFlags & 0x2, 0u);
 }
 
+// Head-pitch limits come from templates: limits far beyond any angle hold the
+// pitch there, and the step handed to the action script stays an int.
+TEST_F(drevControlPlayerTest, HeadPitchLimitsBeyondAnyAngleHoldThePitch)
+{
+    drevControl_settings = 0x24;
+    const struct {
+        float min, max, want;
+    } cases[] = {{1e30f, 1e30f, 1e30f}, {-3e38f, -3e38f, -3e38f}, {1e30f, 80.0f, 80.0f}};
+    for (const auto& c : cases) {
+        t->actor.headAngles.x = 0.0f;
+        t->actor.minHeadPitch = c.min;
+        t->actor.maxHeadPitch = c.max;
+        Hold(kPageDown);
+        Frame();
+        EXPECT_EQ(t->actor.headAngles.x, c.want) << c.min << " .. " << c.max;
+        ClearInput();
+    }
+}
+
 TEST_F(drevControlPlayerTest, TheDeadWaitThreeSecondsThenGetOnePrompt)
 {
     drevClock.totalMs = 10000;

@@ -21,6 +21,20 @@ TEST_F(InventoryTest, AmountsClampAndSendChangedOnlyWhenTheyChange)
     EXPECT_EQ(Calls(DREVCOG_MSG_CHANGED).size(), 2u);
 }
 
+// An amount that is no number is out of the bin's range like one below it
+// (it would be kept, saved and sent, and shown through integer casts).
+TEST_F(InventoryTest, AmountsThatAreNoNumberTakeTheMinimum)
+{
+    Define(3, 0, 5.0f, 200.0f);
+    const struct {
+        float amount, want;
+    } cases[] = {{NAN, 5.0f}, {100.0f, 100.0f}, {-NAN, 5.0f}, {INFINITY, 200.0f}, {-INFINITY, 5.0f}};
+    for (const auto& c : cases)
+        EXPECT_EQ(drevInventory_SetBinAmount(&thing, 3, c.amount), c.want) << c.amount;
+    EXPECT_EQ(drevInventory_SetBinAmount(&thing, 3, 100.0f), 100.0f);
+    EXPECT_EQ(drevInventory_ChangeBinAmount(&thing, 3, NAN), 5.0f);
+}
+
 // Bin numbers from scripts, messages and files are checked; only the engine's
 // own definition lookup takes any number.
 TEST_F(InventoryTest, BinsOutsideTheTableAreUndefined)

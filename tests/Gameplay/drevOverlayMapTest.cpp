@@ -226,6 +226,32 @@ TEST_F(OverlayMapTest, RotationKeepsTheHeadingUp)
     EXPECT_NEAR(std::abs(heading.x1 - 320), 40, 1);
 }
 
+// The focus marker's size comes from the thing's template: one far beyond the
+// canvas, or no number (the low end), gives a heading line held far off the
+// canvas, never converted out of the int range or past it with the centre.
+TEST_F(OverlayMapTest, AFocusSizeBeyondAnyCanvasHoldsTheHeading)
+{
+    Open(genLevel_Chain(2));
+    Focus(MV3(1, 1, 0), 0);
+    const struct {
+        float size;
+        int turning, still; // the heading's length upward
+    } cases[] = {{1e30f, 1000000000, 1000000000}, {NAN, -1000000000, 1000000000}, {-3e38f, -1000000000, -1000000000}};
+    for (uint32_t bRotate : {1u, 0u}) {
+        OpenMap(bRotate);
+        viewCamera.angles = MV3(0, 0, 0);
+        for (const auto& c : cases) {
+            focus->moveSize = c.size;
+            Draw();
+            ASSERT_FALSE(gMapLines.empty());
+            const MapLine& heading = gMapLines.back();
+            EXPECT_EQ(heading.y0, 240);
+            EXPECT_EQ(240 - heading.y1, bRotate ? c.turning : c.still) << c.size << (bRotate ? " turning" : " still");
+        }
+        drevOverlayMap_Close();
+    }
+}
+
 TEST_F(OverlayMapTest, WalkSkipsUnseenSectorsAndPassesHiddenOnes)
 {
     Open(genLevel_Chain(3));

@@ -6,6 +6,8 @@
 #include "Platform/platRandom.h"
 #include "gameplayTestUtil.h"
 
+#include <cmath>
+
 using namespace gptest;
 
 namespace {
@@ -169,6 +171,32 @@ TEST_F(drevPlayerTest, FeedbackFadesAndTheBlueTintStaysAtHalf)
     scene->world.viewThing = &scene->Lever();
     drevPlayer_SetSectorTint(0.25f, 0.25f, 0.25f);
     EXPECT_EQ(tint->tintRed, 1.0f);
+}
+
+// Tints come from sectors, scripts and the palette-effect record of saved
+// games and peers: one that is no number is out of 0..1 at the low end, so it
+// is neither kept nor written to the next saved game.
+TEST_F(drevPlayerTest, TintsThatAreNoNumberAreHeldAtNone)
+{
+    Enter(2);
+    stdPalEffect* e = stdPalEffects_GetEffect(drevPlayer_pLocal->feedbackEffect);
+    ASSERT_NE(e, nullptr);
+    e->tintRed = NAN;
+    e->tintGreen = INFINITY;
+    e->tintBlue = -NAN;
+    drevPlayer_Tick(drevPlayer_pLocal, 0.02f);
+    EXPECT_EQ(e->tintRed, 0.0f);
+    EXPECT_EQ(e->tintGreen, 1.0f);
+    EXPECT_EQ(e->tintBlue, 0.0f);
+    drevPlayer_AddDynamicTint(NAN, -INFINITY, INFINITY);
+    EXPECT_EQ(e->tintRed, 0.0f);
+    EXPECT_EQ(e->tintGreen, 0.0f);
+    EXPECT_EQ(e->tintBlue, 0.5f);
+    drevPlayer_SetSectorTint(NAN, INFINITY, -INFINITY);
+    const stdPalEffect* tint = stdPalEffects_GetEffect(drevPlayer_pLocal->tintEffect);
+    EXPECT_EQ(tint->tintRed, 0.0f);
+    EXPECT_EQ(tint->tintGreen, 1.0f);
+    EXPECT_EQ(tint->tintBlue, 0.0f);
 }
 
 TEST_F(drevPlayerTest, FallingIntoAPitKillsAfterTheFade)

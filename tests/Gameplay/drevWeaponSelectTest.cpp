@@ -6,6 +6,8 @@
 #include "genText.h"
 #include "testSupport.h"
 
+#include <cmath>
+
 namespace {
 
 // The seven settings in the order of their lines.
@@ -228,6 +230,18 @@ TEST_F(WeaponSelectTest, AutoSelectTakesTheHighestAnswerAboveMinusOne)
     for (int bin = 0; bin <= 20; bin++)
         gAnswers[bin] = -1.0f;
     EXPECT_EQ(drevWeapon_AutoSelect(&thing, 1), -1);
+}
+
+// The mode reaches these as a float (a script's int widened): one beyond the
+// int range, or no number, is held when the weapon scripts are asked.
+TEST_F(WeaponSelectTest, AModeBeyondTheIntRangeStillAsksTheWeapons)
+{
+    Hold({2, 3});
+    gAnswers[3] = 7.0f;
+    for (float mode : {2147483648.0f, -3e38f, NAN}) {
+        EXPECT_EQ(drevWeapon_AutoSelect(&thing, mode), 3) << mode;
+        EXPECT_EQ(drevWeapon_GetPriority(&thing, 3, mode), 7.0f) << mode;
+    }
 }
 
 struct SettingsCase {

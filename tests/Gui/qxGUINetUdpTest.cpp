@@ -139,9 +139,12 @@ TEST_F(QxGuiNetUdpTest, OneProcessHostsThroughTheScreensTheOtherListsJoinsWithTh
         [] { Press(SC_RETURN); },       // the provider
         [] {},                          // the first refresh asks
         [] {
-            // The host's answer waits on the socket (not pumped here, the
-            // next refresh takes it) five seconds of menu time later.
-            EXPECT_EQ(stdNet_WaitForDatagram(10000), 1) << "the host answered the listing";
+            // The host's answer comes while the menu runs (the transport is
+            // served in the background); the next refresh, five seconds of
+            // menu time later, lists it.
+            for (int i = 0; i < 400 && stdNet_NumSessionsFound() == 0; i++)
+                stdNet_Wait(25);
+            EXPECT_EQ(stdNet_NumSessionsFound(), 1) << "the host answered the listing";
             g_now += 5000;
         },
         [] {

@@ -533,7 +533,9 @@ TEST(QxGuiMouseSensitivity, SliderAndScaleMapBothWays)
     const struct {
         float scale;
         int slider;
-    } toSlider[] = {{1.0f, 50}, {0.0f, 50}, {2.0f, 67}, {0.25f, 0}, {4.0f, 100}, {0.3f, 3}, {0.4f, 10}};
+    } toSlider[] = {{1.0f, 50}, {0.0f, 50}, {2.0f, 67}, {0.25f, 0}, {4.0f, 100}, {0.3f, 3}, {0.4f, 10},
+                    // a control set's scale beyond the int range is held, never converted out of it
+                    {3e38f, INT32_MAX}, {-3e38f, INT32_MIN}};
     for (const auto& c : toSlider)
         EXPECT_EQ(qxGUIMouse_ScaleToSlider(c.scale), c.slider) << c.scale;
     EXPECT_FLOAT_EQ(qxGUIMouse_SliderToScale(50), 1.0f);

@@ -3,12 +3,14 @@
 #include "Ai/drevAI.h"
 #include "Ai/drevAIClass.h"
 #include "Ai/drevAIInstinct.h"
+#include "Engine/drevPuppet.h"
 #include "Main/qxAI.h"
 #include "World/worldTestUtil.h"
 #include "qxGameTestUtil.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -392,6 +394,27 @@ TEST_F(QxAILungeTest, ThePeriodicRunEndsALungeAlsoOnTrackZero)
         EXPECT_EQ(state.nextUpdate, 12200u);
         Run(DREVAI_EVENT_TOUCHED, target.get());
         EXPECT_TRUE(DamageSent().empty());
+    }
+}
+
+// The track of a lunge lives in the instinct's floats, which saved games and
+// peers bring back: one that is no number or beyond the int range ends the
+// lunge like any other.
+TEST_F(QxAILungeTest, ALungeWhoseTrackCameBackAsNoNumberStillEnds)
+{
+    drevPuppetState puppet{};
+    for (float track : {NAN, 3e38f, -INFINITY}) {
+        SetUp();
+        Lunge();
+        ASSERT_TRUE(info->collision.active);
+        self->puppetState = &puppet;
+        state.params[0] = track;
+        actor.target = nullptr;
+        drevMain_SetGameTime(10700);
+        Run();
+        EXPECT_FALSE(info->collision.active) << track;
+        EXPECT_EQ(state.params[0], 0.0f);
+        self->puppetState = nullptr;
     }
 }
 

@@ -3,6 +3,7 @@
 // its sync rule, bubbles and the multiplayer character's parameters.
 #include "../Cog/cogVerbTestUtil.h"
 
+#include <cmath>
 #include <string>
 
 #include "Main/qxBubble.h"
@@ -179,6 +180,20 @@ TEST_F(QxCogTest, EachVerbPopsItsArgumentsAndPushesAtMostOneValue)
             EXPECT_EQ(cog->stack[1].type, DREVCOG_VALUE_INT);
             EXPECT_EQ(cog->stack[1].intValue, row.none);
         }
+    }
+}
+
+// The choice bin holds a float that scripts, saved games and peers set: one
+// that is no number or beyond the int range still answers a whole number.
+TEST_F(QxCogTest, TheChoiceIsAWholeNumberWhateverItsBinHolds)
+{
+    const struct {
+        float bin;
+        int32_t want;
+    } cases[] = {{2.7f, 2}, {-2.7f, -2}, {NAN, 0}, {3e38f, INT32_MAX}, {-INFINITY, INT32_MIN}};
+    for (const auto& c : cases) {
+        drevPlayer_SetLocalBin(18, c.bin);
+        EXPECT_EQ(CallInt("qxgetchoice"), c.want) << c.bin;
     }
 }
 

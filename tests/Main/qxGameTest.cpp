@@ -377,6 +377,23 @@ TEST(HudNumbersTest, BarFramesAndTheAmmoTable)
     EXPECT_EQ(qxHud_AmmoOf(4, nullptr), QXHUD_NO_AMMO);
 }
 
+// Bin amounts are floats that scripts, saved games and peers set: no number,
+// or beyond the int range, still gives a frame and an amount to show.
+TEST(HudNumbersTest, AmountsThatAreNoNumberOrHugeStillShow)
+{
+    const struct {
+        float value, maximum;
+        int frame, ammo;
+    } cases[] = {
+        {NAN, 200.0f, 7, 0}, {INFINITY, 200.0f, 0, INT32_MAX}, {-INFINITY, 200.0f, 7, 0}, {3e38f, 3e38f, 0, INT32_MAX},
+        {50.0f, NAN, 7, 50},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(qxHud_BarFrame(8, c.value, c.maximum), c.frame) << c.value << " of " << c.maximum;
+        EXPECT_EQ(qxHud_AmmoOf(2, &c.value), c.ammo) << c.value;
+    }
+}
+
 TEST(HudTargetTest, ColoursOutsideThePaletteAreRefused)
 {
     qxHud_Startup();

@@ -10,6 +10,8 @@
 #include "genFont.h"
 #include "genText.h"
 
+#include <cmath>
+
 namespace {
 
 uint32_t gMs;
@@ -152,6 +154,26 @@ TEST_F(CarouselTest, NeighboursAndTheCountAtTheTwoDigitPlace)
         }
     EXPECT_GE(first, x + 14);
     EXPECT_LT(first, x + 18);
+}
+
+// Amounts are floats that scripts, saved games and peers set: one beyond the
+// int range still shows its icon and a number; one that is no number is none.
+TEST_F(CarouselTest, AmountsBeyondTheIntRangeOrNoNumberStillDraw)
+{
+    const struct {
+        float amount;
+        bool shown;
+    } cases[] = {{3e38f, true}, {NAN, false}, {-INFINITY, false}};
+    for (const auto& c : cases) {
+        Have(40, c.amount);
+        player.curItem = 40;
+        drevInventory_input.bItemTouched = 1;
+        Frame();
+        int icon = 0, other = 0;
+        Cell(qxHudInv_state.layout.bracketX, &icon, &other);
+        EXPECT_EQ(icon > 0, c.shown) << c.amount;
+        EXPECT_EQ(other > 0, c.shown) << c.amount;
+    }
 }
 
 TEST_F(CarouselTest, ShowsForFiveSecondsWithBracketFramesEvery100MsAndSkillsThenRestartTheBracket)

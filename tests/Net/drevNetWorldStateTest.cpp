@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -287,6 +288,7 @@ TEST_F(NetStateTest, MalformedBinsLeaveEveryBinAlone)
 struct EngineRecord {
     int32_t master = -1, mode = 1, pending = 12, bin = 4;
     bool bPlaying = true;
+    float irSector = 0.25f, irThing = 0.75f, musicFactor = 0.5f;
 };
 
 std::vector<uint8_t> EngineBytes(const EngineRecord& e)
@@ -315,11 +317,11 @@ std::vector<uint8_t> EngineBytes(const EngineRecord& e)
     for (int32_t v : {1, 0, 1, 0, 1, 1})
         w.S32(v);
     w.S32(1);
-    w.F32(0.25f);
-    w.F32(0.75f);
+    w.F32(e.irSector);
+    w.F32(e.irThing);
     w.U32(0);
     w.U8(e.bPlaying ? 1 : 0);
-    w.F32(0.5f);
+    w.F32(e.musicFactor);
     if (e.bPlaying) {
         w.U8(1);
         w.U8(2);
@@ -427,6 +429,39 @@ TEST_F(NetStateTest, EngineStateMatchesItsLayoutAndIsStoredBack)
     }
     ClearEngineState();
     drevMusic_state.bOpen = savedOpen;
+}
+
+// Light levels and the music volume outside 0..1, or no number at all, are
+// held at the range's ends as the verbs that set them hold them: the record
+// is taken, no such value reaches the CD volume's integer halves, and what is
+// sent or saved afterwards carries the held values.
+TEST_F(NetStateTest, EngineStateHoldsItsLevelsAndMusicVolumeInRange)
+{
+    ASSERT_NE(drevPlayer_pLocal, nullptr);
+    netTest_MusicDisc disc;
+    const struct Case {
+        float v, want;
+        uint32_t aux;
+    } cases[] = {{NAN, 0.0f, 0u},          {-NAN, 0.0f, 0u},   {INFINITY, 1.0f, 0xFFFFFFFFu},
+                 {-INFINITY, 0.0f, 0u},    {3e38f, 1.0f, 0xFFFFFFFFu}, {-3e38f, 0.0f, 0u},
+                 {0.5f, 0.5f, 0x7FFF7FFFu}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.v);
+        ClearEngineState();
+        EngineRecord e;
+        e.bPlaying = false;
+        e.irSector = e.irThing = e.musicFactor = c.v;
+        EXPECT_EQ(Handle(DREVNETMSG_MUSICSTATE, EngineBytes(e)), 1);
+        EXPECT_EQ(drevMusic_state.scriptFactor, c.want);
+        EXPECT_EQ(platCd_GetAuxVolume(), c.aux);
+        EXPECT_EQ(drevRender_irMode.sectorLight, c.want);
+        EXPECT_EQ(drevRender_irMode.thingLight, c.want);
+        drevNetWorld_SendMusicState(-1, DREVNETMSG_OUT_NETWORK);
+        EngineRecord held = e;
+        held.irSector = held.irThing = held.musicFactor = c.want;
+        EXPECT_EQ(LastPayload(), EngineBytes(held));
+    }
+    ClearEngineState();
 }
 
 TEST_F(NetStateTest, MalformedEngineStatesAreRefusedWithNothingStored)

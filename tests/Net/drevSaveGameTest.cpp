@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -346,6 +348,59 @@ TEST_F(SaveGameTest, ARecordItsHandlerCannotApplyFailsTheLoad)
     bytes.append(w.bytes.begin(), w.bytes.end());
     EXPECT_EQ(LoadBytes(bytes), 0);
     EXPECT_EQ(gCloses, 1);
+}
+
+// Where the engine-state record (31) keeps its infrared levels and its music
+// volume, from the start of its payload.
+constexpr size_t kRecordHeader = 12;
+constexpr size_t kIrLevelsAt = 228;
+constexpr size_t kMusicVolumeAt = 241;
+
+float FloatAt(const std::string& bytes, size_t at)
+{
+    float v;
+    memcpy(&v, bytes.data() + at, sizeof v);
+    return v;
+}
+
+void PutFloatAt(std::string& bytes, size_t at, float v) { memcpy(&bytes[at], &v, sizeof v); }
+
+size_t EngineStateAt(const std::string& save)
+{
+    for (const SaveGameRecord& r : SaveGameLayout_Parse(save).records)
+        if (r.id == DREVNETMSG_MUSICSTATE)
+            return r.at + kRecordHeader;
+    return 0;
+}
+
+// A saved game whose music volume or light levels are no number or out of
+// range loads with them held at their range's ends (none reaches the CD
+// volume's integer halves), and the next save writes the held values.
+TEST_F(SaveGameTest, EngineStateValuesOutOfRangeLoadHeldAndAreNeverWrittenAgain)
+{
+    netTest_MusicDisc disc;
+    const std::string good = Save("a.qxs");
+    const size_t state = EngineStateAt(good);
+    ASSERT_NE(state, 0u);
+    const struct {
+        float v, want;
+        uint32_t aux;
+    } cases[] = {{NAN, 0.0f, 0u}, {INFINITY, 1.0f, 0xFFFFFFFFu}, {-INFINITY, 0.0f, 0u}, {1e30f, 1.0f, 0xFFFFFFFFu}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.v);
+        std::string bytes = good;
+        for (size_t at : {kIrLevelsAt, kIrLevelsAt + 4, kMusicVolumeAt})
+            PutFloatAt(bytes, state + at, c.v);
+        ASSERT_EQ(LoadBytes(bytes), 1) << ::testing::PrintToString(gLog);
+        EXPECT_EQ(drevMusic_state.scriptFactor, c.want);
+        EXPECT_EQ(platCd_GetAuxVolume(), c.aux);
+        SetName(u"tester"); // the local slot takes the profile's name again
+        const std::string again = Save("b.qxs");
+        const size_t written = EngineStateAt(again);
+        ASSERT_NE(written, 0u);
+        for (size_t at : {kIrLevelsAt, kIrLevelsAt + 4, kMusicVolumeAt})
+            EXPECT_EQ(FloatAt(again, written + at), c.want) << at;
+    }
 }
 
 TEST_F(SaveGameTest, ALoadRequestWithoutAFileFailsAndAPendingLoadThatFailsEndsTheLevel)

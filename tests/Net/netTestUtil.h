@@ -118,8 +118,11 @@ struct NetFixture : SlotSpies {
     }
 };
 
+#include "Engine/drevMusic.h"
 #include "General/stdByteIO.h"
+#include "Platform/platCd.h"
 #include "Render/rendVector.h"
+#include "genWav.h"
 
 // The saved-game writer's last step over memory files: a whole temporary
 // file takes the saved game's name, any other is dropped.
@@ -175,6 +178,26 @@ struct NetWorldFixture : EngineFixture, NetFixture {
         msg.length = (uint32_t)payload.size();
         memcpy(msg.payload, payload.data(), payload.size());
         return drevNetMsg_Dispatch(&msg);
+    }
+};
+
+// The music module started on a disc of two short tracks in a folder of the
+// test's own, so that script volumes reach the CD volume; closed at the end.
+struct netTest_MusicDisc {
+    netTest_MusicDisc()
+    {
+        const std::string folder = genCore_TempDir("disc") + "/music";
+        EXPECT_TRUE(genWav_WriteMusicFolder(folder, 2));
+        drevMusic_Shutdown();
+        platCd_SetMusicFolder(folder.c_str());
+        drevMusic_Startup();
+        EXPECT_EQ(drevMusic_state.bOpen, 1);
+    }
+    ~netTest_MusicDisc()
+    {
+        drevMusic_Shutdown();
+        platCd_SetMusicFolder(nullptr);
+        platCd_SetAuxVolume(0xFFFFFFFF);
     }
 };
 

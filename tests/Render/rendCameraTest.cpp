@@ -49,7 +49,9 @@ TEST_F(CameraFixture, FieldOfViewIsClamped)
 {
     struct Case {
         float in, out;
-    } cases[] = {{2, 5}, {5, 5}, {90, 90}, {179, 179}, {200, 179}, {-30, 5}};
+    } cases[] = {{2, 5}, {5, 5}, {90, 90}, {179, 179}, {200, 179}, {-30, 5},
+                 // no number is out of range, at the low end
+                 {NAN, 5}, {-NAN, 5}, {INFINITY, 179}, {-INFINITY, 5}};
     for (const Case& c : cases) {
         rendCamera* cam = rendCamera_New(c.in, 0, 1.0f, 100.0f, 1.0f);
         ASSERT_NE(cam, nullptr);

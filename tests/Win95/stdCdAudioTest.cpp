@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -140,6 +141,23 @@ TEST_F(stdCdAudioTest, VolumeHalvesAndRestoreAtClose)
     EXPECT_EQ(Run(1)[0], 0); // the CD volume reaches the music
     stdCdAudio_Close();
     EXPECT_EQ(platCd_GetAuxVolume(), 0x12345678u);
+}
+
+// A volume outside 0..1 would spill into the other channel's half; one that
+// is no number is out of range too and gives silence.
+TEST_F(stdCdAudioTest, VolumesOutsideZeroToOneAreHeldAtTheirEnds)
+{
+    ASSERT_EQ(stdCdAudio_Open(), 1);
+    const struct {
+        float v;
+        uint32_t want;
+    } cases[] = {{NAN, 0u}, {-NAN, 0u}, {INFINITY, 0xFFFFFFFFu}, {-INFINITY, 0u}, {3e38f, 0xFFFFFFFFu},
+                 {-3e38f, 0u}, {1.5f, 0xFFFFFFFFu}};
+    for (const auto& c : cases) {
+        platCd_SetAuxVolume(0x12345678);
+        stdCdAudio_SetVolume(c.v);
+        EXPECT_EQ(platCd_GetAuxVolume(), c.want) << c.v;
+    }
 }
 
 TEST_F(stdCdAudioTest, TrackLengthInWholeSeconds)

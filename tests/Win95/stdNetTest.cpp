@@ -5,6 +5,9 @@
 #include "Platform/platClock.h"
 #include "Platform/platNet.h"
 #include "Platform/platRandom.h"
+#include "Platform/platSystem.h"
+#include "Platform/platWindow.h"
+#include "Win95/stdWinApp.h"
 #include "Win95/stdWinUtil.h"
 
 #include "netTwoMachines.h"
@@ -14,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -104,10 +108,10 @@ protected:
         platClock_SetSource(nullptr);
     }
     // Hosts A:B:C (password "pw" unless given) and points the client at it.
-    void Host(const char16_t* password = u"pw", uint32_t flags = 0)
+    void Host(const char16_t* password = u"pw", uint32_t flags = 0, int maxPlayers = 8)
     {
         AsHost();
-        stdNetSession s = Settings(u"A", "B", "C", password, 8);
+        stdNetSession s = Settings(u"A", "B", "C", password, maxPlayers);
         s.flags = flags | STDNET_SESSION_MIGRATEHOST;
         ASSERT_EQ(stdNet_HostSession(&s), 0);
         hostPort = stdNet_GetLocalPort();
@@ -124,19 +128,72 @@ protected:
         clientId = stdNet_CreatePlayer(u"Guest", u"The Guest");
         ASSERT_NE(clientId, 0u);
     }
-    // Lets both sides run a few rounds (events acknowledged, resent).
-    void Settle(int rounds = 20)
+    // The host handles what has come (and the clock moves on by ms first).
+    void HostTurn(uint32_t ms = 0)
     {
-        for (int i = 0; i < rounds; i++) {
-            gNow += 50;
-            AsHost();
-            stdNet_Pump();
-            AsClient();
-            stdNet_Pump();
-        }
+        gNow += ms;
+        AsHost();
+        stdNet_Pump();
+        AsClient();
+    }
+    // The session's instance GUID, as a stranger who listed it knows it.
+    std::vector<uint8_t> Instance()
+    {
+        AsHost();
+        stdNetSession d{};
+        stdNet_GetSessionDesc(&d);
+        AsClient();
+        return std::vector<uint8_t>(d.instance, d.instance + 16);
     }
     uint32_t hostId = 0;
     uint32_t clientId = 0;
+};
+
+// A machine outside the session: it sends whatever it likes from its own
+// port and sees every datagram that comes back.
+struct Stranger {
+    platNetSocket* socket = platNet_Open(0);
+    Stranger() = default;
+    Stranger(const Stranger&) = delete;
+    Stranger& operator=(const Stranger&) = delete;
+    ~Stranger() { platNet_Close(socket); }
+
+    // A request of the kind to the port; searches name the game, the rest the session.
+    void Send(uint16_t port, uint8_t kind, const std::vector<uint8_t>& instance, uint32_t request = 1,
+              uint32_t padTo = 0, const char16_t* password = u"")
+    {
+        stdNetDatagram m{};
+        m.kind = kind;
+        memcpy(m.guid, kind == STDNET_MSG_ENUM ? kAppGuid : instance.data(), 16);
+        m.requestId = request;
+        m.padTo = padTo;
+        std::u16string pw(password);
+        memcpy(m.desc.password, pw.c_str(), (pw.size() + 1) * 2);
+        uint8_t bytes[PLATNET_MAX_DATAGRAM];
+        const size_t n = stdNet_EncodeDatagram(&m, bytes, sizeof bytes);
+        const platNetAddr to{PLATNET_LOOPBACK, port};
+        ASSERT_TRUE(n > 0 && platNet_Send(socket, &to, bytes, n));
+        sent = n;
+    }
+    std::vector<std::vector<uint8_t>> Replies()
+    {
+        std::vector<std::vector<uint8_t>> out;
+        uint8_t bytes[PLATNET_MAX_DATAGRAM];
+        platNetAddr from{};
+        while (int n = platNet_Receive(socket, &from, bytes, sizeof bytes))
+            out.emplace_back(bytes, bytes + n);
+        return out;
+    }
+    // The one answer of the kind that came, decoded; false when none did.
+    bool Answer(uint8_t kind, stdNetDatagram* out)
+    {
+        bool got = false;
+        for (const std::vector<uint8_t>& r : Replies())
+            if (stdNet_DecodeDatagram(r.data(), r.size(), out) && out->kind == kind)
+                got = true;
+        return got;
+    }
+    size_t sent = 0; // the size of the last request
 };
 
 TEST_F(stdNetFakeTest, ListingShowsTheNameFieldsAndWordsButNeverThePassword)
@@ -172,6 +229,7 @@ TEST_F(stdNetFakeTest, ListingShowsTheNameFieldsAndWordsButNeverThePassword)
     stdNetDatagram req{};
     req.kind = STDNET_MSG_ENUM;
     memcpy(req.guid, kAppGuid, 16);
+    req.padTo = STDNET_REQUEST_BYTES;
     uint8_t bytes[PLATNET_MAX_DATAGRAM];
     size_t n = stdNet_EncodeDatagram(&req, bytes, sizeof bytes);
     const platNetAddr host{PLATNET_LOOPBACK, hostPort};
@@ -361,6 +419,7 @@ TEST_F(stdNetFakeTest, UnknownPeersAndForgedSendersAreDropped)
     join.kind = STDNET_MSG_JOIN;
     memcpy(join.guid, desc.instance, 16);
     join.requestId = 99;
+    join.padTo = STDNET_REQUEST_BYTES;
     memcpy(join.desc.password, u"pw", 6);
     sendRaw(host, join);
     AsHost();
@@ -569,7 +628,8 @@ TEST_F(stdNetFakeTest, ALateLeaveOfAnEarlierMembershipEndsNothing)
         m.kind = kind;
         memcpy(m.guid, d.instance, 16);
         m.requestId = request;
-        uint8_t bytes[128];
+        m.padTo = kind == STDNET_MSG_JOIN ? STDNET_REQUEST_BYTES : 0;
+        uint8_t bytes[PLATNET_MAX_DATAGRAM];
         ASSERT_TRUE(platNet_Send(raw, &host, bytes, stdNet_EncodeDatagram(&m, bytes, sizeof bytes)));
         AsHost();
         stdNet_Pump();
@@ -597,13 +657,183 @@ TEST_F(stdNetFakeTest, ALateLeaveOfAnEarlierMembershipEndsNothing)
     EXPECT_EQ(atHost[0].code, STDNET_RECV_PLAYERDESTROYED);
     AsClient();
     stdNetDatagram m;
-    uint32_t firstEvent = 0;
-    while (int n = platNet_Receive(raw, &from, bytes, sizeof bytes))
-        if (stdNet_DecodeDatagram(bytes, (size_t)n, &m) && m.kind == STDNET_MSG_NOTIFY && !firstEvent)
-            firstEvent = m.requestId;
-    EXPECT_EQ(firstEvent, 1u); // the events of the new membership start again at 1
+    auto firstEvent = [&] {
+        uint32_t first = 0;
+        while (int n = platNet_Receive(raw, &from, bytes, sizeof bytes))
+            if (stdNet_DecodeDatagram(bytes, (size_t)n, &m) && m.kind == STDNET_MSG_NOTIFY && !first)
+                first = m.requestId;
+        return first;
+    };
+    EXPECT_EQ(firstEvent(), 0u) << "no news before the new member has spoken";
+    send(STDNET_MSG_ACK, 0);
+    EXPECT_EQ(firstEvent(), 1u); // the events of the new membership start again at 1
     send(STDNET_MSG_LEAVE, 4);
     platNet_Close(raw);
+}
+
+// A search or a join may come from anyone, under a forged sender too: the
+// answer is never larger than the question, whatever its size, and the
+// padded requests the program sends are answered.
+TEST_F(stdNetFakeTest, NoAnswerToAStrangerIsLargerThanItsQuestion)
+{
+    Host(u"pw");
+    const std::vector<uint8_t> instance = Instance();
+    Stranger stranger;
+    struct Case {
+        uint8_t kind;
+        const char16_t* password;
+    } cases[] = {{STDNET_MSG_ENUM, u""}, {STDNET_MSG_JOIN, u"pw"}, {STDNET_MSG_JOIN, u"wrong"}};
+    for (const Case& c : cases) {
+        int answered = 0;
+        for (uint32_t size = 0; size <= STDNET_REQUEST_BYTES + 8; size++) {
+            stranger.Send(hostPort, c.kind, instance, size + 1, size, c.password);
+            HostTurn();
+            for (const std::vector<uint8_t>& reply : stranger.Replies()) {
+                EXPECT_LE(reply.size(), stranger.sent) << "kind " << (int)c.kind << ", " << stranger.sent << " bytes";
+                answered++;
+            }
+        }
+        EXPECT_GT(answered, 0) << "kind " << (int)c.kind << ": the padded request is answered";
+    }
+}
+
+// The largest answers a search or a join can get fit the size the requests
+// are padded to (the join answer exactly).
+TEST(stdNetWireTest, TheLargestAnswersFitTheRequestSize)
+{
+    stdNetDatagram m{};
+    for (int i = 0; i < STDNET_SESSION_NAME_CHARS - 1; i++)
+        m.desc.name[i] = u'n';
+    uint8_t bytes[PLATNET_MAX_DATAGRAM];
+    m.kind = STDNET_MSG_ENUMREPLY;
+    EXPECT_LE(stdNet_EncodeDatagram(&m, bytes, sizeof bytes), (size_t)STDNET_REQUEST_BYTES);
+    m.kind = STDNET_MSG_JOINREPLY;
+    EXPECT_EQ(stdNet_EncodeDatagram(&m, bytes, sizeof bytes), (size_t)STDNET_REQUEST_BYTES);
+    // Padding is zeros; anything else after a search is not a search.
+    m.kind = STDNET_MSG_ENUM;
+    m.padTo = 40;
+    const size_t n = stdNet_EncodeDatagram(&m, bytes, sizeof bytes);
+    ASSERT_EQ(n, 40u);
+    stdNetDatagram out;
+    ASSERT_EQ(stdNet_DecodeDatagram(bytes, n, &out), 1);
+    EXPECT_EQ(out.wireSize, 40u);
+    bytes[n - 1] = 1;
+    EXPECT_EQ(stdNet_DecodeDatagram(bytes, n, &out), 0);
+}
+
+TEST_F(stdNetFakeTest, OnlyMembersLearnWhoPlays)
+{
+    Host(u"");
+    const std::vector<uint8_t> instance = Instance();
+    Stranger stranger;
+    stranger.Send(hostPort, STDNET_MSG_PLAYERS, instance);
+    HostTurn();
+    EXPECT_TRUE(stranger.Replies().empty()) << "a stranger is told nothing";
+
+    stranger.Send(hostPort, STDNET_MSG_JOIN, instance, 7, STDNET_REQUEST_BYTES);
+    HostTurn();
+    stdNetDatagram reply;
+    ASSERT_TRUE(stranger.Answer(STDNET_MSG_JOINREPLY, &reply));
+    ASSERT_EQ(reply.result, 0);
+    stranger.Send(hostPort, STDNET_MSG_PLAYERS, instance, 8);
+    HostTurn();
+    ASSERT_TRUE(stranger.Answer(STDNET_MSG_PLAYERSREPLY, &reply)) << "a member is told";
+    ASSERT_EQ(reply.numPlayers, 1);
+    EXPECT_EQ(Narrow(reply.players[0].shortName), "Host");
+}
+
+// Joins from many ports that make no player take no seat: the listing
+// counts the real players, a real player joins at once, the game's player
+// limit refuses the next join, and the playerless members are let go after
+// their time. One that joined under a forged sender is sent nothing but the
+// join's answer.
+TEST_F(stdNetFakeTest, PlayerlessJoinsFromManyPortsLockNoPlayerOut)
+{
+    Host(u"", 0, 2);
+    const std::vector<uint8_t> instance = Instance();
+    std::vector<std::unique_ptr<Stranger>> flood;
+    for (int i = 0; i < STDNET_MAX_PLAYERS; i++) {
+        flood.push_back(std::make_unique<Stranger>());
+        flood.back()->Send(hostPort, STDNET_MSG_JOIN, instance, 1, STDNET_REQUEST_BYTES);
+        HostTurn();
+        stdNetDatagram reply;
+        ASSERT_TRUE(flood.back()->Answer(STDNET_MSG_JOINREPLY, &reply));
+        ASSERT_EQ(reply.result, 0);
+    }
+    ASSERT_EQ(stdNet_EnumSessions(0, nullptr), 0);
+    ASSERT_EQ(stdNet_numSessions, 1);
+    EXPECT_EQ(stdNet_aSessions[0].numPlayers, 1);
+
+    Join(u"");
+    HostTurn(2000); // news of the new player would be sent again by now
+    EXPECT_TRUE(flood[5]->Replies().empty()) << "nothing to an address that has not spoken";
+    Stranger late;
+    late.Send(hostPort, STDNET_MSG_JOIN, instance, 1, STDNET_REQUEST_BYTES);
+    HostTurn();
+    stdNetDatagram reply;
+    ASSERT_TRUE(late.Answer(STDNET_MSG_JOINREPLY, &reply));
+    EXPECT_EQ(reply.result, STDNET_ERR_NONEWPLAYERS) << "two of two players";
+
+    flood[9]->Send(hostPort, STDNET_MSG_PLAYERS, instance, 2);
+    HostTurn();
+    EXPECT_TRUE(flood[9]->Answer(STDNET_MSG_PLAYERSREPLY, &reply)) << "still a member";
+    HostTurn(STDNET_PLAYERLESS_MS);
+    flood[9]->Send(hostPort, STDNET_MSG_PLAYERS, instance, 3);
+    HostTurn();
+    EXPECT_FALSE(flood[9]->Answer(STDNET_MSG_PLAYERSREPLY, &reply)) << "let go";
+    AsHost();
+    ASSERT_EQ(stdNet_EnumPlayers(0), 1);
+    EXPECT_EQ(stdNet_numPlayers, 2) << "the real player stays";
+    AsClient();
+}
+
+// The window loop's pump serves the transport: a member whose program sits
+// in a menu says it is alive and stays for more than a minute; a host in a
+// menu answers a search. A member that falls silent is let go, with its
+// player, after the silence timeout.
+TEST_F(stdNetFakeTest, AMemberInAMenuStaysAndASilentOneIsLetGo)
+{
+    platSystem_SetHeadless(true);
+    platWindow_Reset();
+    static const stdWinAppGameCalls menu = {[](const char*) { return 1; }, [] {}, [] {}};
+    stdWinApp_SetGameCalls(&menu);
+    Host(u"");
+    Join(u"");
+    Settle();
+    AsHost();
+    Drain();
+    AsClient();
+    for (int second = 0; second < 70; second++) {
+        gNow += 1000;
+        stdWinApp_PumpMessages(); // the member's menu
+        AsHost();
+        stdNet_Pump();
+        AsClient();
+    }
+    AsHost();
+    for (const Received& r : Drain())
+        EXPECT_NE(r.code, STDNET_RECV_PLAYERDESTROYED);
+    ASSERT_EQ(stdNet_EnumPlayers(0), 1);
+    EXPECT_EQ(stdNet_numPlayers, 2);
+
+    Stranger searcher;
+    searcher.Send(hostPort, STDNET_MSG_ENUM, {}, 1, STDNET_REQUEST_BYTES);
+    stdWinApp_PumpMessages(); // the host's menu
+    stdNetDatagram reply;
+    EXPECT_TRUE(searcher.Answer(STDNET_MSG_ENUMREPLY, &reply));
+
+    // The member's program stops serving its transport.
+    for (uint32_t ms = 0; ms <= STDNET_SILENCE_MS; ms += 1000) {
+        gNow += 1000;
+        stdNet_Pump();
+    }
+    std::vector<Received> left = Drain();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].code, STDNET_RECV_PLAYERDESTROYED);
+    EXPECT_EQ(left[0].from, clientId);
+    AsClient();
+    stdWinApp_SetGameCalls(nullptr);
+    platWindow_Reset();
 }
 
 TEST(stdNetTest, ConnectionListStopsAtSixteen)
@@ -651,29 +881,6 @@ TEST(stdNetTest, SessionNameIsSplitAtColonsAndLineFeeds)
         EXPECT_EQ(s.user3Low, 0xBBBBu);
         EXPECT_EQ(s.user3High, 0xAAAAu);
     }
-}
-
-TEST(stdNetTest, LobbyPropertiesAreThreeSetPropertyMessages)
-{
-    StartCore();
-    static std::vector<std::vector<uint8_t>> sent;
-    sent.clear();
-    stdNet_SetLobbySink([](const uint8_t* m, size_t n) { sent.emplace_back(m, m + n); });
-    stdNet_SendLobbyProperties("result", 6);
-    stdNet_SetLobbySink(nullptr);
-    ASSERT_EQ(sent.size(), 3u);
-    ASSERT_EQ(sent[0].size(), 6u + 48u);
-    EXPECT_EQ(sent[0][0], 5);
-    EXPECT_EQ(sent[0][24], 0x00);
-    EXPECT_EQ(sent[0][25], 0xBE);
-    EXPECT_EQ(sent[0][40], 6);
-    EXPECT_EQ(memcmp(&sent[0][44], "result", 6), 0);
-    ASSERT_EQ(sent[1].size(), 52u);
-    EXPECT_EQ(sent[1][24], 0x5F);
-    EXPECT_EQ(sent[1][44], 2);
-    EXPECT_EQ(sent[2][44], 1);
-    char16_t a[32], b[32];
-    EXPECT_EQ(stdNet_LobbyConnect(a, b), 0);
 }
 
 TEST(platNetTest, AddressesParseStrictly)
@@ -788,9 +995,6 @@ TEST(stdNetLoopbackTest, TwoProcessesHostListJoinRenameAndClose)
     EXPECT_STREQ(stdNet_aSessions[0].secondField, "episode");
     EXPECT_STREQ(stdNet_aSessions[0].thirdField, "level.jed");
     EXPECT_EQ(stdNet_aSessions[0].password[0], 0);
-    ASSERT_EQ(stdNet_EnumPlayers(0), 1); // before joining: asked of the host
-    ASSERT_EQ(stdNet_numPlayers, 1);
-    EXPECT_EQ(Narrow(stdNet_aPlayers[0].shortName), "Host");
 
     EXPECT_EQ(stdNet_JoinSession(0, u"nope"), STDNET_ERR_INVALIDPASSWORD);
     ASSERT_EQ(stdNet_JoinSession(0, u"pw"), 0);

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -58,14 +60,18 @@ TEST(stdSound, VolumeAndPanUnits)
         int b3D;
         int32_t want;
     } buffer[] = {{1.0f, 1, 0}, {1.0f, 0, -200}, {0.5f, 1, -625}, {0.5f, 0, -825},
-                  {0.0f, 1, -2500}, {-3.0f, 1, -2500}, {4.0f, 0, -200}};
+                  {0.0f, 1, -2500}, {-3.0f, 1, -2500}, {4.0f, 0, -200},
+                  // no number is out of range: silent, as below 0
+                  {NAN, 1, -2500}, {-NAN, 0, -2700}, {INFINITY, 0, -200}, {-INFINITY, 1, -2500}};
     for (auto c : buffer) {
         EXPECT_EQ(stdSound_BufferVolumeToDevice(c.v, c.b3D), c.want) << c.v << " " << c.b3D;
     }
     const struct {
         float pan;
         int32_t want;
-    } pans[] = {{-0.25f, -500}, {1.0f, 2000}, {-1.0f, -2000}, {0.0f, 0}, {0.3333f, 666}};
+    } pans[] = {{-0.25f, -500}, {1.0f, 2000}, {-1.0f, -2000}, {0.0f, 0}, {0.3333f, 666},
+                // beyond the int range, or no number: held, never converted out of range
+                {3e38f, INT32_MAX}, {-INFINITY, INT32_MIN}, {NAN, 0}};
     for (auto c : pans) {
         EXPECT_EQ(stdSound_PanToDevice(c.pan), c.want) << c.pan;
     }

@@ -87,7 +87,7 @@ bool WriteSeeds(const std::string& folder)
     spec.levels[0] = 1.0f;
     spec.levels[2] = 3.0f;
     spec.stars = 4.0f;
-    const std::string mpc = std::string(1, '\0') + genCharacter_Scramble("seed.mpc", genCharacter_MpcText(spec));
+    const std::string mpc = std::string(1, '\0') + genCharacter_Scramble("hero.mpc", genCharacter_MpcText(spec));
     bool ok = genCore_WriteFile(folder + "/mpc", mpc);
     for (int i = 0; i < 5; i++)
         ok = ok && genCore_WriteFile(folder + "/per" + std::to_string(i), "\x01" + genCharacter_DemoPersonality(i));

@@ -3,7 +3,9 @@
 // bodies for the receive loop.
 #include "General/stdByteIO.h"
 #include "genCore.h"
+#include "genSaveGame.h"
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -110,24 +112,13 @@ std::vector<stdByteWriter> StateRecords()
     for (float v : {-3.0f, 1.5f, 0.25f, 9.0f})
         bin.F32(v);
     out.push_back(bin);
-    stdByteWriter engine = Record(31);
-    engine.U32(0xFFFFFFFF);
-    engine.U32(0xFFFFFFFF);
-    engine.U32(0x30);
-    engine.Zeros(16 + 4 * 6);
-    engine.S32(1);
-    engine.S32(12);
-    engine.S32(4);
-    engine.S32(11);
-    engine.S32(-1);
-    engine.Zeros(128 + 24 + 16);
-    engine.U8(1);
-    engine.F32(0.5f);
-    engine.U8(1);
-    engine.U8(2);
-    engine.U8(5);
-    engine.Zeros(120);
-    out.push_back(engine);
+    // The engine state, its music volume in range and no number.
+    for (float factor : {0.5f, NAN}) {
+        stdByteWriter engine = Record(31);
+        const std::string state = genSaveGame_EngineState(factor);
+        engine.Bytes(state.data(), state.size());
+        out.push_back(engine);
+    }
     return out;
 }
 

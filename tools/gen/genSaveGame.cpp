@@ -1,8 +1,10 @@
 // Saved-game fixtures and the fuzz seeds of the saved-game loader.
 #include "genSaveGame.h"
 
+#include "General/stdByteIO.h"
 #include "genCore.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -157,12 +159,45 @@ std::string genSaveGame_Synthetic(const char* level)
     return b;
 }
 
+std::string genSaveGame_EngineState(float musicFactor)
+{
+    stdByteWriter w;
+    w.S32(-1); // master cog
+    w.S32(-1); // action cog
+    w.U32(0x30);
+    w.Zeros(16 + 4 * 6); // the firing state
+    w.S32(1);            // current mode
+    w.S32(12);           // pending weapon
+    w.S32(4);            // current item, weapon and skill bins
+    w.S32(11);
+    w.S32(-1);
+    w.Zeros(128 + 24 + 16); // hotkeys, inventory input, infrared view
+    w.U8(1);                // music playing: loop, first and last track
+    w.F32(musicFactor);
+    w.U8(1);
+    w.U8(1);
+    w.U8(2);
+    w.Zeros(120); // the alignment priorities
+    return std::string(w.bytes.begin(), w.bytes.end());
+}
+
 namespace {
+
+// The synthetic save's header with one engine-state record.
+std::string EngineStateSave(float musicFactor)
+{
+    std::string b = genSaveGame_Synthetic("level1.qxl").substr(0, kRecordsAt);
+    return b + Record(0xFA000000u | 0x0F0000, 31, genSaveGame_EngineState(musicFactor));
+}
 
 bool WriteSeeds(const std::string& folder)
 {
     const std::string good = genSaveGame_Synthetic("level1.qxl");
     bool ok = genCore_WriteFile(folder + "/good.qxs", good);
+    // Saves that load, the music volume in range and out of it.
+    const float factors[] = {0.5f, NAN, INFINITY, -3e38f};
+    for (size_t k = 0; k < sizeof factors / sizeof factors[0]; k++)
+        ok &= genCore_WriteFile(folder + "/engine" + std::to_string(k) + ".qxs", EngineStateSave(factors[k]));
     int i = 0;
     for (const SaveGameMutant& m : SaveGameMutator_All(good))
         ok &= genCore_WriteFile(folder + "/mutant" + std::to_string(i++) + ".qxs", m.bytes);

@@ -33,6 +33,11 @@ struct SaveGameMutant {
 // length 2049, id 65, unterminated names and bad level names, and a cog state for no cog.
 std::vector<SaveGameMutant> SaveGameMutator_All(const std::string& good);
 
+// The payload of an engine-state record (31) that any level takes: no cogs,
+// the firing state at rest, the music looping tracks 1 and 2 at the given
+// volume factor, and an empty alignment table.
+std::string genSaveGame_EngineState(float musicFactor);
+
 // A well-formed save of the named level without a world behind it: header, level name, clock, game state and a
 // few records.
 std::string genSaveGame_Synthetic(const char* level);

@@ -356,6 +356,10 @@ static bool genText_WriteTextSeeds(const std::string& folder)
         {"line one \\\ncontinued\nwin \\\r\nline\r\nno newline at end"},
         {"include=inc1.txt\nafter include\n", "inner=1\ninclude=inc2.txt\n", "deep=2\ninclude=missing.txt\nstill=2\n"},
         {"include=none\nx=1\n", ""},
+        // The first byte picks the reading (bit 0 scrambled, bit 1 lower case): the include
+        // chain read plain, by lines and by words.
+        {" include=inc1.txt\n", "inner=1\ninclude=inc2.txt\n", "deep=2\n"},
+        {"\ninclude=inc1.txt\n", "inner=1\n"},
         {genText_DataFile(4000, 7)},
         {std::string(3000, 'x') + "\n" + std::string(300, ',') + "\n"},
     };

@@ -73,6 +73,21 @@ genBytes genWav_Build(const genWavSpec& spec)
 
 bool genWav_Write(const std::string& path, const genWavSpec& spec) { return genCore_WriteFile(path, genWav_Build(spec)); }
 
+bool genWav_WriteMusicFolder(const std::string& folder, int tracks, uint32_t frames)
+{
+    genWavSpec spec;
+    spec.channels = 2;
+    spec.bits = 16;
+    spec.data = genBytes(frames * 4, 0);
+    bool ok = true;
+    for (int track = 1; track <= tracks; track++) {
+        char name[32];
+        snprintf(name, sizeof name, "/track%02d.wav", track);
+        ok &= genWav_Write(folder + name, spec);
+    }
+    return ok;
+}
+
 genBytes genWav_Tone(int channels, int bits, uint32_t rate, uint32_t frames, double hz, double amplitude)
 {
     stdByteWriter w;

@@ -25,6 +25,10 @@ struct genWavSpec {
 genBytes genWav_Build(const genWavSpec& spec);
 bool genWav_Write(const std::string& path, const genWavSpec& spec);
 
+// A disc for the CD-audio stand-in: folder/track01.wav ... trackNN.wav, each
+// `frames` frames of silent 16-bit stereo at 22050 Hz.
+bool genWav_WriteMusicFolder(const std::string& folder, int tracks, uint32_t frames = 2205);
+
 // Sample bytes: a sine tone of `frames` frames of `channels` x `bits` at `rate`, at
 // `hz` and amplitude 0 ... 1, the same on every channel.
 genBytes genWav_Tone(int channels, int bits, uint32_t rate, uint32_t frames, double hz, double amplitude);
