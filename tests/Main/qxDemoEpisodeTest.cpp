@@ -334,32 +334,10 @@ void NotePitch()
         gSeen.pitches.push_back(now);
 }
 
-std::vector<uint8_t> ViewPixels()
-{
-    const rendCanvas* canvas = qxGame_state.canvas;
-    std::vector<uint8_t> out;
-    tVBuffer* back = qxGame_state.backBuffer;
-    const tVBuffer* b = canvas ? canvas->colorBuffer : nullptr;
-    const bool locked = back && stdDisplay_VBufferLock(back);
-    if (b && b->pixels && b->format.colorFormat.bpp == 8)
-        for (int y = canvas->clipY0; y <= canvas->clipY1; y++)
-            out.insert(out.end(), b->pixels + (size_t)y * b->format.pitch + canvas->clipX0,
-                       b->pixels + (size_t)y * b->format.pitch + canvas->clipX1 + 1);
-    if (locked)
-        stdDisplay_VBufferUnlock(back);
-    return out;
-}
-
-// The HUD draws over the finished view; what it changes inside the view is the map's.
 void WatchingDrawHud()
 {
     NotePitch();
-    const std::vector<uint8_t> before = ViewPixels();
-    qxGame_defaultFrame.drawHud();
-    const std::vector<uint8_t> after = ViewPixels();
-    int changed = 0;
-    for (size_t i = 0; i < before.size() && i < after.size(); i++)
-        changed += before[i] != after[i];
+    const int changed = mainTest_DrawHudCountingViewChanges();
     const bool shown = drevOverlayMap_bVisible != 0;
     gSeen.mapFrames += shown;
     int& most = shown ? gSeen.mostMapPixels : gSeen.mostOtherPixels;
