@@ -31,6 +31,9 @@ TSAN_OPTIONS=halt_on_error=1 build/tsan/testVideoStreamer --gtest_brief=1
 if command -v xvfb-run >/dev/null 2>&1; then
   xvfb-run -a env -u VARKHOLLOW_HEADLESS ASAN_OPTIONS=detect_leaks=0 \
     build/test/tests/testWin95 --gtest_filter='stdDisplayXvfbTest.*' --gtest_brief=1
+  # The message box's own window on a screen smaller than its text is long.
+  xvfb-run -a -s "-screen 0 1024x768x24" env -u VARKHOLLOW_HEADLESS ASAN_OPTIONS=detect_leaks=0 \
+    build/test/tests/testPlatform --gtest_filter='platMessageBoxXvfbTest.*' --gtest_brief=1
   # The Direct3D path through OpenGL (Mesa) against the software frame.
   xvfb-run -a env -u VARKHOLLOW_HEADLESS ASAN_OPTIONS=detect_leaks=0 \
     build/test/tests/testRaster --gtest_filter='rendD3DXvfbTest.*' --gtest_brief=1

@@ -187,16 +187,20 @@ void SendCharacterMsg(const CharacterMsg& c)
 }
 
 // Loads a model, falling back to the default character; the names used come back in c.
+// An empty model name describes a thing drawn without a model (a saved game's
+// player in a level whose player template has none): it keeps having none.
 void ApplyCharacter(drevThingRec* thing, CharacterMsg* c)
 {
-    rendModel* model = qxBlade_pLoadModel(c->model);
-    if (!model) {
-        CopyName(c->model, kDefaultModel);
-        CopyName(c->soundClass, kDefaultSound);
-        model = qxBlade_pLoadModel(c->model);
+    if (c->model[0]) {
+        rendModel* model = qxBlade_pLoadModel(c->model);
+        if (!model) {
+            CopyName(c->model, kDefaultModel);
+            CopyName(c->soundClass, kDefaultSound);
+            model = qxBlade_pLoadModel(c->model);
+        }
+        if (model)
+            drevThing_SetModel(thing, model);
     }
-    if (model)
-        drevThing_SetModel(thing, model);
     if (drevSoundClassRec* sound = qxBlade_pLoadSoundClass(c->soundClass))
         thing->soundClass = sound;
     qxBlade_SetupBlade(thing, c->edge, c->tip, 0.0032f, 0.0018f, 0.12f, drevTemplate_LoadByName("+ssparks_wall"),
@@ -329,7 +333,9 @@ void qxBlade_pFreePlayerInfo() { qxBlade_calls.freePlayerInfo(); }
 
 namespace {
 
-rendModel* LoadModel(const char* name) { return drevModel_Load(name, 0); }
+// A model that is not there fails the load rather than giving the engine's
+// stand-in, so the default character takes its place.
+rendModel* LoadModel(const char* name) { return drevModel_Load(name, 1); }
 
 } // namespace
 

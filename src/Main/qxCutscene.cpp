@@ -73,6 +73,13 @@ void qxCutscene_FlipWindowed()
         stdDisplay_Flip();
 }
 
+// A subtitle or the banner drawn onto the front page shows at once.
+void qxCutscene_ShowDrawn()
+{
+    if (!qxMain_devOptions.windowGUI)
+        qxVideo_ShowFront();
+}
+
 void qxCutscene_ShowSubtitle(int32_t id)
 {
     stdDisplay_VBufferFillSync(&stdDisplay_frontBuffer, 0, &S.subtitleRect);
@@ -106,6 +113,7 @@ int qxCutscene_Tick()
     if (id != S.shownId) {
         qxCutscene_ShowSubtitle(id);
         S.shownId = id;
+        qxCutscene_ShowDrawn();
     }
     qxCutscene_FlipWindowed();
     return 0;
@@ -140,6 +148,7 @@ void qxCutscene_DrawBanner()
 void qxCutscene_Refresh()
 {
     qxCutscene_DrawBanner();
+    qxCutscene_ShowDrawn();
     qxCutscene_FlipWindowed();
 }
 

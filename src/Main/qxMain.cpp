@@ -48,6 +48,7 @@
 #include "Win95/stdRegistry.h"
 #include "Win95/stdWinApp.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -394,11 +395,15 @@ int qxMain_CheckGameData()
     char folder[1024];
     if (!getcwd(folder, sizeof folder))
         snprintf(folder, sizeof folder, ".");
+    // The file as the person looks for it on this system: with slashes.
+    char probe[64];
+    snprintf(probe, sizeof probe, "%s", QXMAIN_DATA_PROBE);
+    std::replace(probe, probe + strlen(probe), '\\', '/');
     char line[1400];
     snprintf(line, sizeof line,
              "Varkhollow: no game data found: %s is not in %s%s%s nor in its resource folder. "
              "Start the program in its data folder (./run.sh writes one to data/).\n",
-             QXMAIN_DATA_PROBE, folder, qxMain_aExtraPath[0] ? ", in " : "", qxMain_aExtraPath);
+             probe, folder, qxMain_aExtraPath[0] ? ", in " : "", qxMain_aExtraPath);
     qxMain_EndStartup(line, true);
 }
 

@@ -1,6 +1,7 @@
 // Full-screen video glue (see qxVideo.h).
 #include "Main/qxVideo.h"
 #include "Main/qxMain.h"
+#include "Platform/platDisplay.h"
 #include "Platform/platWindow.h"
 #include "Video/KVTVrell.h"
 #include "Video/VrellDS.h"
@@ -159,6 +160,13 @@ void qxVideo_BlitToFront()
 
 } // namespace
 
+void qxVideo_ShowFront()
+{
+    const tVBuffer& front = stdDisplay_frontBuffer;
+    if (front.kind == STDVBUFFER_SURFACE)
+        platDisplay_PresentSurface(front.surface);
+}
+
 int qxVideo_Step()
 {
     if (!V.bOpen || V.bPaused)
@@ -182,6 +190,7 @@ int qxVideo_Step()
         stdDisplay_SetPalette(V.palette);
         stdDisplay_WaitVBlank();
     }
+    qxVideo_ShowFront();
     return 0;
 }
 

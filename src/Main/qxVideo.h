@@ -27,6 +27,10 @@ int qxVideo_Open(const char* path, int kind, const stdDisplayDeviceCaps* device,
                  const stdRect* dest);
 int qxVideo_Close();
 int qxVideo_Step();
+// Shows what was drawn onto the front page of a full-screen mode: the
+// stand-in's visible page shows only when presented, where the hardware's
+// showed every write. Nothing for a windowed screen, which shows by a flip.
+void qxVideo_ShowFront();
 void qxVideo_Pause(int on);
 
 // Selects and opens the display device and a page-flipped mode close to the

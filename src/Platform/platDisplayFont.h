@@ -5,3 +5,7 @@
 
 // Rows of a glyph; an unknown character gives the box glyph.
 const uint8_t* platDisplayFont_Glyph(char c);
+// The same with glyphs of their own for lower case, whose tails take two
+// rows below the line: nine rows in all.
+constexpr int PLATDISPLAYFONT_CASED_ROWS = 9;
+void platDisplayFont_CasedGlyph(char c, uint8_t rows[PLATDISPLAYFONT_CASED_ROWS]);

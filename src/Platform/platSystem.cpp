@@ -1,5 +1,7 @@
 #include "Platform/platSystem.h"
 
+#include "Platform/platMessageBox.h"
+
 #include <SDL.h>
 #include <csignal>
 #include <cstdio>
@@ -38,27 +40,13 @@ static int platSystem_desktopBits;
 
 void platSystem_SetMessageBoxHook(platSystemBoxFn fn) { platSystem_boxHook = fn; }
 
-namespace {
-
-Uint32 platSystem_SdlBoxFlags(unsigned type)
-{
-    switch (type & 0xF0) {
-    case MB_ICONERROR: return SDL_MESSAGEBOX_ERROR;
-    case MB_ICONWARNING: return SDL_MESSAGEBOX_WARNING;
-    default: return SDL_MESSAGEBOX_INFORMATION;
-    }
-}
-
-} // namespace
-
 void platSystem_MessageBoxType(const char* caption, const char* text, unsigned type)
 {
     if (platSystem_boxHook) {
         platSystem_boxHook(caption, text, type);
         return;
     }
-    if (!platSystem_IsHeadless() &&
-        SDL_ShowSimpleMessageBox(platSystem_SdlBoxFlags(type), caption, text, nullptr) == 0)
+    if (platMessageBox_Show(caption, text, type))
         return;
     fprintf(stderr, "%s: %s\n", caption, text);
     fflush(stderr);
@@ -95,6 +83,8 @@ void platSystem_CatchQuitSignals(bool on)
     sigaction(SIGTERM, &action, &platSystem_oldTerm);
     sigaction(SIGINT, &action, &platSystem_oldInt);
 }
+
+bool platSystem_QuitSignalWaits() { return platSystem_quitSignal != 0; }
 
 bool platSystem_TakeQuitSignal()
 {

@@ -34,6 +34,8 @@ void platSystem_SetMessageBoxHook(platSystemBoxFn fn);
 void platSystem_CatchQuitSignals(bool on);
 // True once for each caught signal.
 bool platSystem_TakeQuitSignal();
+// Whether a caught signal waits to be taken (it stays waiting).
+bool platSystem_QuitSignalWaits();
 
 // Ends the process with the code after flushing the C streams (0 normal end,
 // 1 fatal error, 3 bad command line). Nothing else runs on the way out.

@@ -9,6 +9,7 @@
 #include "Net/drevNetMsg.h"
 #include "Net/drevNetThing.h"
 #include "World/drevTemplate.h"
+#include "genDemo.h"
 #include "genWeapons.h"
 
 #include <cmath>
@@ -433,6 +434,45 @@ TEST_F(WeaponThingTest, BackpackCarriesTheFirst16InItsOrder)
     EXPECT_EQ(player.aBins[11].amount, 11.0f);
     EXPECT_EQ(player.aBins[141].amount, 0.0f);
     memset(drevInventory_aBinDefs, 0, sizeof drevInventory_aBinDefs);
+}
+
+} // namespace
+
+namespace {
+
+// The demo's blade fired as its script fires it, at an enemy in reach just
+// off the line of sight while a farther one lies nearer that line: the cut
+// strikes the one in reach. Aimed at the farther one (auto-aim) it would
+// pass the near one by and fall short of the far one.
+TEST_F(WeaponThingTest, TheDemoBladeStrikesTheEnemyInReachNotOneNearerTheLineOfSight)
+{
+    genLevel level = genWeapons_Range(3);
+    level.templates.push_back(genDemo_PlayerShots()[1]);
+    Open(level, 30);
+    drevThingRec* cut = Templ("+cut");
+    ASSERT_NE(cut, nullptr);
+    auto at = [](float distance, float degrees) {
+        const float r = degrees * 3.14159265f / 180.0f;
+        return V3(1.0f + distance * std::cos(r), 1.0f + distance * std::sin(r), 1.0f);
+    };
+    drevThingRec* player = Spawn(DREVTHING_PLAYER, DREVTHING_MOVE_NONE, V3(1, 1, 1), 0, 0.1f);
+    drevThingRec* near = Spawn(DREVTHING_ACTOR, DREVTHING_MOVE_NONE, at(0.45f, 20.0f), 0, 0.1f);
+    drevThingRec* far = Spawn(DREVTHING_ACTOR, DREVTHING_MOVE_NONE, at(3.0f, -10.0f), 1, 0.1f);
+    for (drevThingRec* t : {player, near, far}) {
+        ASSERT_NE(t, nullptr);
+        t->actor.health = t->actor.maxHealth = 50.0f;
+    }
+    rendVector3 look = V3(1, 0, 0);
+    rendMatrix_BuildFromLook(&player->orient, &look);
+    player->orient.pos = V3(0, 0, 0);
+
+    const genDemoFire fire = genDemo_BladeFire();
+    drevThingRec* ray = drevWeapon_FireProjectile(player, cut, nullptr, 8, nullptr, nullptr, 1.0f, fire.flags,
+                                                  fire.aimH, fire.aimV, nullptr);
+    ASSERT_NE(ray, nullptr);
+    drevWeapon_Tick(ray, 0.02f);
+    EXPECT_LT(near->actor.health, 50.0f) << "the enemy in reach was struck";
+    EXPECT_EQ(far->actor.health, 50.0f);
 }
 
 } // namespace

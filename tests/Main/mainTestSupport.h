@@ -3,10 +3,13 @@
 // file of their own, and a record of the message boxes shown.
 #pragma once
 #include "Gui/stdMenu.h"
+#include "Main/qxGame.h"
 #include "Main/qxMainState.h"
 #include "Platform/platSettings.h"
 #include "Platform/platSystem.h"
 #include "Platform/platWindow.h"
+#include "Render/rendCanvas.h"
+#include "Win95/stdDisplay.h"
 #include "genCore.h"
 #include "sdlTestEvents.h"
 
@@ -171,4 +174,35 @@ inline void mainTest_PlayStep(stdMenuRec* menu)
     size_t& next = gMainTestDone[menu];
     if (next < gMainTestPlan[menu].size())
         gMainTestPlan[menu][next++]();
+}
+
+// The pixels of the level's 3D view on the game's back page (8-bit), row by
+// row; empty when there is no such view.
+inline std::vector<uint8_t> mainTest_ViewPixels()
+{
+    const rendCanvas* canvas = qxGame_state.canvas;
+    tVBuffer* back = qxGame_state.backBuffer;
+    const tVBuffer* b = canvas ? canvas->colorBuffer : nullptr;
+    std::vector<uint8_t> out;
+    const bool locked = back && stdDisplay_VBufferLock(back);
+    if (b && b->pixels && b->format.colorFormat.bpp == 8)
+        for (int y = canvas->clipY0; y <= canvas->clipY1; y++)
+            out.insert(out.end(), b->pixels + (size_t)y * b->format.pitch + canvas->clipX0,
+                       b->pixels + (size_t)y * b->format.pitch + canvas->clipX1 + 1);
+    if (locked)
+        stdDisplay_VBufferUnlock(back);
+    return out;
+}
+
+// Draws the HUD as the game does and counts the pixels of the view it
+// changed: the HUD draws over the finished view, so they are the map's.
+inline int mainTest_DrawHudCountingViewChanges()
+{
+    const std::vector<uint8_t> before = mainTest_ViewPixels();
+    qxGame_defaultFrame.drawHud();
+    const std::vector<uint8_t> after = mainTest_ViewPixels();
+    int changed = 0;
+    for (size_t i = 0; i < before.size() && i < after.size(); i++)
+        changed += before[i] != after[i];
+    return changed;
 }

@@ -742,3 +742,60 @@ TEST_F(BladeNetTest, LoadBeginFreesPlayerInformationOnlyInTheLevel)
 }
 
 } // namespace
+
+// ---- Character models through the engine's own loader ------------------------------------------
+
+// A saved game's player without a model, and a character naming a model the
+// data lacks: neither may put the engine's stand-in for a missing model
+// (dflt.3do) on the player, who would then be seen as that cube.
+struct CharacterModelTest : EngineFixture {
+    drevThingRec* player = nullptr;
+    void SetUp() override
+    {
+        EngineFixture::SetUp();
+        genLevel level = genLevel_BoxRoom();
+        level.models = {"crate.3do"};
+        level.templates = {"walker none type=player move=physics size=0.1"};
+        level.things = {{0, "walker", "player", {1.0f, 1.0f, 0.5f}, {}, 0, -1, ""}};
+        ASSERT_NE(Load(level), nullptr) << (gLog.empty() ? "" : gLog.front());
+        player = &drevMain_pCurrentWorld->aThings[0];
+        ASSERT_EQ(player->renderObj.model, nullptr);
+        qxPlayer_aPlayers[0].thing = player;
+        player->playerInfo = &qxPlayer_aPlayers[0];
+        ASSERT_EQ(qxBlade_Startup(), 1);
+    }
+    void TearDown() override
+    {
+        for (int id = 36; id <= 60; id++)
+            drevNetMsg_SetHandler(id, nullptr);
+        drevSaveGame_SetHooks(nullptr, nullptr, nullptr, nullptr, nullptr);
+        drevMulti_SetJoinHook(nullptr);
+        drevWorld_SetChecksumHook(nullptr);
+        qxPlayer_FreeAllInfos();
+        EngineFixture::TearDown();
+    }
+    int Replay(const char* model)
+    {
+        static drevNetMsgRec msg;
+        msg = drevNetMsgRec{};
+        msg.id = 58;
+        const genBytes payload = genBladeNet_Character(player->netId, model, "", "", "", 0);
+        msg.length = (uint32_t)payload.size();
+        memcpy(msg.payload, payload.data(), payload.size());
+        return drevNetMsgTable[58](&msg);
+    }
+};
+
+TEST_F(CharacterModelTest, NoModelOrAMissingOneLeavesThePlayerWithoutTheStandIn)
+{
+    for (const char* model : {"", "gone.3do"}) {
+        EXPECT_EQ(Replay(model), 1) << model;
+        EXPECT_EQ(player->renderObj.model, nullptr) << "'" << model << "' gave a model";
+    }
+    EXPECT_EQ(Replay("crate.3do"), 1);
+    ASSERT_NE(player->renderObj.model, nullptr);
+    EXPECT_STREQ(player->renderObj.model->name, "crate.3do");
+    // A character without a model afterwards keeps the one the thing has.
+    EXPECT_EQ(Replay(""), 1);
+    EXPECT_STREQ(player->renderObj.model->name, "crate.3do");
+}

@@ -152,6 +152,42 @@ TEST_F(QxCutsceneTest, OpenSetsThePageFlippedModeAndThePictureLandsBelowTheTopBa
     EXPECT_TRUE(AnyInk({0, 25, 640, 350}));
 }
 
+// The full-screen page the player looks at is the presented one: each new
+// frame of the video shows as it comes, between black bands (the demo
+// intro's colour 0), from the first frame on.
+TEST_F(QxCutsceneTest, EachFrameShowsOnTheFullScreenPageBetweenBlackBands)
+{
+    ASSERT_EQ(qxCutscene_Open(video.c_str()), 1);
+    int checked = 0, lastShown = 0;
+    for (int i = 0; i < 3000 && KVTVrell_state.shownFrame < 12; i++) {
+        gNow += 10;
+        ASSERT_EQ(qxCutscene_Tick(), 0);
+        if (KVTVrell_state.shownFrame == lastShown)
+            continue;
+        lastShown = KVTVrell_state.shownFrame;
+        int width = 0, height = 0;
+        const uint32_t* seen = platDisplay_GetLastFrame(&width, &height);
+        ASSERT_NE(seen, nullptr);
+        ASSERT_EQ(width, 640);
+        ASSERT_EQ(height, 480);
+        tVBuffer* front = &stdDisplay_frontBuffer;
+        stdDisplay_VBufferLock(front);
+        int mismatches = 0;
+        for (int y = 25; y < 375; y += 9)
+            for (int x = 0; x < 640; x += 7) {
+                const uint8_t* rgb = &qxVideo_state.palette[3 * front->pixels[(size_t)y * front->format.pitch + x]];
+                const uint32_t want = 0xFF000000u | (uint32_t)rgb[0] << 16 | (uint32_t)rgb[1] << 8 | rgb[2];
+                mismatches += seen[(size_t)y * width + x] != want;
+            }
+        stdDisplay_VBufferUnlock(front);
+        EXPECT_EQ(mismatches, 0) << "frame " << lastShown << " is not what the screen shows";
+        for (int y : {0, 24, 479})
+            EXPECT_EQ(seen[(size_t)y * width + 320], 0xFF000000u) << "band row " << y << " of frame " << lastShown;
+        checked++;
+    }
+    EXPECT_GE(checked, 10);
+}
+
 TEST_F(QxCutsceneTest, TheIntroPlaysToItsEndWithOnlyItsMarkedSubtitles)
 {
     ASSERT_EQ(qxCutscene_Open(video.c_str()), 1);

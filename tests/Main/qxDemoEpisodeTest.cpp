@@ -1,18 +1,35 @@
 // The whole program plays the demo episode as a player would, from the main
 // menu of a first run to the credits, driven by the demo data's own input
 // script (play.txt): keys held and released and the mouse moved in the
-// levels. What it checks is the game's state, not exact pixels: where the
+// levels; then the program started again loads the quick save taken in
+// level 1 from Single player. What it checks is the game's state, not exact
+// pixels: where the
 // player went, the bins the pick-ups changed, the enemies' deaths and the
-// damage they dealt, the goals, the secret, the levels and the screens;
-// that each held weapon's first-person model covers part of the view; and
+// damage they dealt, the archer's shots, the goals (each done only once its
+// enemies are dead), the secret, the levels and the screens; a death in
+// level 2 and the restart after it; a fight won holding the attack key;
+// the view tilted up and down by the look keys and the mouse; the map that
+// Tab shows over the view; the quick save F9 writes and says it wrote;
+// that each held weapon's first-person model covers part of the view; that
+// the renderer never drew the stand-in of a missing model or material; and
 // that no text the episode showed is a string key or made from one.
+#include "Engine/drevCamera.h"
+#include "Gameplay/drevControl.h"
+#include "Gameplay/drevInventory.h"
+#include "Gameplay/drevOverlayMap.h"
 #include "Gameplay/drevPlayer.h"
+#include "Gameplay/drevWeapon.h"
 #include "Gui/qxGUIMain.h"
+#include "Gui/qxGUIPlayer.h"
+#include "Gui/qxGUISaveLoad.h"
+#include "Gui/qxGUISingleplayer.h"
+#include "Main/qxConsole.h"
 #include "Main/qxEpisode.h"
 #include "Main/qxMain.h"
 #include "Main/qxGame.h"
 #include "Main/qxMainState.h"
 #include "Main/qxPlayer.h"
+#include "Main/qxStrings.h"
 #include "Engine/drevMain.h"
 #include "Platform/platClock.h"
 #include "Platform/platWindow.h"
@@ -20,6 +37,8 @@
 #include "Win95/stdWinApp.h"
 #include "World/drevThing.h"
 #include "Render/rendCanvas.h"
+#include "Render/rendDrawList.h"
+#include "Render/rendMaterial.h"
 #include "Render/rendModel.h"
 #include "Render/rendKeyframe.h"
 #include "Render/rendPuppet.h"
@@ -30,18 +49,120 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
 uint32_t gFakeMs;
 uint32_t FakeClock() { return gFakeMs += 4; }
+
+// Faces the renderer draws with the engine's stand-ins: "dflt.mat", which a
+// material that does not load becomes and of which the model a missing
+// model becomes ("dflt.3do") is made. The demo data names neither, so such
+// a face on the screen is a missing model or material the player sees.
+// Both face-by-face head sets and the span buffer are watched.
+namespace standIn {
+
+long gFaces, gStandIns;
+constexpr int kPlain = 2 * 22, kLit = 2 * 10; // the slots of the two head sets
+rendDrawList_HeadFn gPlain[kPlain];
+rendDrawList_LitHeadFn gLit[kLit];
+void (*gSpanDraw)();
+
+void Note(const rendDrawFace* face)
+{
+    gFaces++;
+    gStandIns += face->material && strcmp(face->material->name, "dflt.mat") == 0;
+}
+template <int N>
+void Plain(rendDrawFace* face, rendCel* cel)
+{
+    Note(face);
+    gPlain[N](face, cel);
+}
+template <int N>
+void Lit(rendDrawFace* face, rendCel* cel, float light)
+{
+    Note(face);
+    gLit[N](face, cel, light);
+}
+void Span()
+{
+    for (int i = 0; i < rendDrawList_numFaces; i++)
+        Note(&rendDrawList_aFaces[i]);
+    gSpanDraw();
+}
+template <size_t... I>
+std::array<rendDrawList_HeadFn, sizeof...(I)> PlainWatchers(std::index_sequence<I...>)
+{
+    return {Plain<(int)I>...};
+}
+template <size_t... I>
+std::array<rendDrawList_LitHeadFn, sizeof...(I)> LitWatchers(std::index_sequence<I...>)
+{
+    return {Lit<(int)I>...};
+}
+
+void Slots(rendDrawList_HeadSet& set, std::vector<rendDrawList_HeadFn*>* plain,
+           std::vector<rendDrawList_LitHeadFn*>* lit)
+{
+    plain->insert(plain->end(), {&set.points, &set.wireframe});
+    for (auto* heads : {&set.solidUnlit, &set.solidGouraud})
+        for (auto& head : *heads)
+            plain->push_back(&head);
+    for (auto* heads : {&set.texUnlit, &set.texGouraud})
+        for (auto& row : *heads)
+            for (auto& head : row)
+                plain->push_back(&head);
+    for (auto& head : set.solidFlat)
+        lit->push_back(&head);
+    for (auto& row : set.texFlat)
+        for (auto& head : row)
+            lit->push_back(&head);
+}
+
+// Puts the watchers in front of every head and the span buffer while it lives.
+struct Watch {
+    rendDrawList_HeadSet noZ = rendDrawList_noZHeads, zBuf = rendDrawList_zBufHeads;
+    rendDrawList_SpanBufEntries span = rendDrawList_spanBuf;
+    Watch()
+    {
+        gFaces = gStandIns = 0;
+        std::vector<rendDrawList_HeadFn*> plain;
+        std::vector<rendDrawList_LitHeadFn*> lit;
+        Slots(rendDrawList_noZHeads, &plain, &lit);
+        Slots(rendDrawList_zBufHeads, &plain, &lit);
+        EXPECT_EQ(plain.size(), (size_t)kPlain);
+        EXPECT_EQ(lit.size(), (size_t)kLit);
+        static const auto plainWatchers = PlainWatchers(std::make_index_sequence<kPlain>());
+        static const auto litWatchers = LitWatchers(std::make_index_sequence<kLit>());
+        for (size_t i = 0; i < plain.size() && i < (size_t)kPlain; i++)
+            if (*plain[i])
+                gPlain[i] = *plain[i], *plain[i] = plainWatchers[i];
+        for (size_t i = 0; i < lit.size() && i < (size_t)kLit; i++)
+            if (*lit[i])
+                gLit[i] = *lit[i], *lit[i] = litWatchers[i];
+        gSpanDraw = rendDrawList_spanBuf.drawFaces;
+        rendDrawList_spanBuf.drawFaces = Span;
+    }
+    ~Watch()
+    {
+        rendDrawList_noZHeads = noZ;
+        rendDrawList_zBufHeads = zBuf;
+        rendDrawList_spanBuf = span;
+    }
+};
+
+} // namespace standIn
 
 // What one level of the episode showed while it ran.
 struct LevelSeen {
@@ -52,6 +173,21 @@ struct LevelSeen {
     std::set<int> deadEnemies;
     std::map<int, float> firstBins, lastBins;
     bool doorRose = false;
+    // The archer's bolts flew.
+    bool archerShot = false;
+    // The guards' goal showed done while one of them still lived.
+    bool goalBeforeTheGuardsDied = false;
+    int deaths = 0;
+    bool dead = false;
+    // After a death the level started again and the idle camera came round
+    // to the player, who is then in the picture.
+    bool cameraOnThePlayerAfterTheRestart = false;
+    // The fighter died while the attack key was held with the blade, held
+    // since before its first wound.
+    bool fighterCutDownHoldingTheKey = false;
+    int holdStartFrame = -1;
+    std::map<int, int> firstWoundFrame;
+    std::set<int> alive;
 };
 
 struct EpisodeSeen {
@@ -64,6 +200,20 @@ struct EpisodeSeen {
     std::map<std::string, double> heldCover;
     // Per first-person model, the keyframes seen playing on it.
     std::map<std::string, std::set<std::string>> heldKeys;
+    // Until the quick save: the view's pitch, each change once (Up, Down, Level).
+    std::string pitches;
+    // The most pixels of the view the HUD changed while the map showed, and while it did not.
+    int mapFrames = 0, mostMapPixels = 0, mostOtherPixels = 0;
+    bool quickSavedLine = false;
+    rendVector3 quickSavedAt{};
+    // The quick save's version, read once the first run has ended.
+    uint32_t quickSaveVersion = 0;
+    // The program started again: what its load list offered, the states it
+    // went through, and the level and place the save brought back.
+    bool quickSaveListed = false;
+    std::vector<int> restartStates;
+    int reloadedLevel = 0;
+    rendVector3 reloadedAt{};
 };
 EpisodeSeen gSeen;
 
@@ -111,22 +261,171 @@ void WatchLevel(int number)
     if (gSeen.lastHealth >= 0.0f && health > gSeen.lastHealth)
         level.healed = true;
     gSeen.lastHealth = health;
+    const bool dead = (player->flags & DREVTHING_DEAD) || health <= 0.0f;
+    level.deaths += dead && !level.dead;
+    level.dead = dead;
+    if (!dead && level.deaths > 0 && drevCamera_pCurrent && drevCamera_pCurrent->type == DREVCAMERA_ORBIT)
+        level.cameraOnThePlayerAfterTheRestart = true;
+    const bool holding = drevWeapon_state.aModeHeld[0] != 0;
+    if (!holding)
+        level.holdStartFrame = -1;
+    else if (level.holdStartFrame < 0)
+        level.holdStartFrame = (int)drevMain_frameCount;
     for (int bin : kBins) {
         level.firstBins.emplace(bin, drevPlayer_GetLocalBin(bin));
         level.lastBins[bin] = drevPlayer_GetLocalBin(bin);
     }
+    // The goal of defeating the guards: the second of level 1, the first of level 2.
+    // Counted from the level's own start: its script sets the first goal's text (bin 99).
+    const bool ownGoals = (int)drevPlayer_GetLocalBin(99) == number;
+    const bool guardsGoalDone = ownGoals && ((int)drevPlayer_GetLocalBin(number == 1 ? 101 : 100) & 2);
     for (int i = 0; i <= world->lastThing; i++) {
         const drevThingRec& thing = world->aThings[i];
-        if (IsEnemy(thing) && IsDead(thing))
+        if (thing.type != DREVTHING_FREE && thing.templateThing && strcmp(thing.templateThing->name, "+bolt") == 0)
+            level.archerShot = true;
+        if (!IsEnemy(thing))
+            continue;
+        if (IsDead(thing)) {
             level.deadEnemies.insert(i);
+            const bool fighter = strcmp(thing.templateThing->name, "fighter") == 0;
+            const auto wound = level.firstWoundFrame.find(i);
+            if (level.alive.erase(i) && fighter && level.deaths > 0 && level.holdStartFrame >= 0 &&
+                wound != level.firstWoundFrame.end() && level.holdStartFrame <= wound->second &&
+                drevInventory_GetCurWeapon(player) == 2)
+                level.fighterCutDownHoldingTheKey = true;
+            continue;
+        }
+        level.alive.insert(i);
+        level.goalBeforeTheGuardsDied |= guardsGoalDone;
+        if (thing.actor.health >= thing.actor.maxHealth)
+            level.firstWoundFrame.erase(i);
+        else
+            level.firstWoundFrame.emplace(i, (int)drevMain_frameCount);
+    }
+    for (int i = 0; i <= world->lastThing; i++) {
+        const drevThingRec& thing = world->aThings[i];
         if (thing.type == DREVTHING_COG && thing.templateThing && strcmp(thing.templateThing->name, "door") == 0 &&
             thing.position.z > 1.0f)
             level.doorRose = true;
     }
     // Where the player is, for tuning the demo's script: VK_EPISODE_TRACE=1.
-    if (std::getenv("VK_EPISODE_TRACE") && drevMain_frameCount % 25 == 0)
-        fprintf(stderr, "level %d frame %u at %.2f %.2f %.2f look %.2f %.2f health %.0f\n", number,
-                drevMain_frameCount, p.x, p.y, p.z, player->orient.look.x, player->orient.look.y, health);
+    if (std::getenv("VK_EPISODE_TRACE") && drevMain_frameCount % 25 == 0) {
+        fprintf(stderr, "level %d frame %u at %.2f %.2f %.2f look %.2f %.2f health %.0f camera %d weapon %d held %d",
+                number, drevMain_frameCount, p.x, p.y, p.z, player->orient.look.x, player->orient.look.y, health,
+                drevCamera_pCurrent ? drevCamera_pCurrent->type : 0, drevInventory_GetCurWeapon(player),
+                drevWeapon_state.aModeHeld[0]);
+        for (int i = 0; i <= world->lastThing; i++)
+            if (IsEnemy(world->aThings[i]))
+                fprintf(stderr, " %s %.2f %.2f %.0f", world->aThings[i].templateThing->name,
+                        world->aThings[i].position.x, world->aThings[i].position.y, world->aThings[i].actor.health);
+        fprintf(stderr, "\n");
+    }
+}
+
+void NotePitch()
+{
+    const drevCameraRec* camera = drevCamera_pCurrent;
+    const drevThingRec* player = drevPlayer_pLocalThing;
+    if (gSeen.quickSavedLine || !camera || !player || (player->flags & DREVTHING_DEAD))
+        return;
+    const float z = camera->eyeMatrix.look.z;
+    const char now = z > 0.5f ? 'U' : z < -0.5f ? 'D' : (z > -0.02f && z < 0.02f) ? 'L' : 0;
+    if (now && (gSeen.pitches.empty() || gSeen.pitches.back() != now))
+        gSeen.pitches.push_back(now);
+}
+
+void WatchingDrawHud()
+{
+    NotePitch();
+    const int changed = mainTest_DrawHudCountingViewChanges();
+    const bool shown = drevOverlayMap_bVisible != 0;
+    gSeen.mapFrames += shown;
+    int& most = shown ? gSeen.mostMapPixels : gSeen.mostOtherPixels;
+    most = std::max(most, changed);
+}
+
+bool LineShown(const char16_t* text)
+{
+    for (int i = 0; i < qxConsole_state.numLines; i++)
+        if (text && std::u16string(qxConsole_state.aLines[i].text) == text)
+            return true;
+    return false;
+}
+
+void WatchingDrawLines()
+{
+    if (!gSeen.quickSavedLine && LineShown(qxStrings_Get("GUI_SLGAMEQUICKSAVED"))) {
+        gSeen.quickSavedLine = true;
+        if (drevPlayer_pLocalThing)
+            gSeen.quickSavedAt = drevPlayer_pLocalThing->position;
+    }
+    qxGame_defaultFrame.drawLines();
+}
+
+// The program started again: the player the settings name, Single player,
+// the Load tab, the quick save's row (Down to it, then Return); four frames
+// of the level it loads, then the window's close box.
+enum : int { kScDown = 81, kScReturn = 40 };
+int gQuickRow, gDownsLeft, gReloadFrames;
+
+void ChooseTheQuickSave()
+{
+    const stdMenuElement& list = qxGUISaveLoad_aElements[QXGUISL_EL_LIST];
+    gQuickRow = -1;
+    for (int i = 0; list.items && list.items[i].text; i++) {
+        const int row = list.items[i].id;
+        if (row >= 0 && row < qxGUISaveLoad_numRows &&
+            strcmp(qxGUISaveLoad_aRows[row].fileName, "quicksave.qxs") == 0)
+            gQuickRow = i;
+    }
+    gSeen.quickSaveListed = gQuickRow >= 0;
+    gDownsLeft = std::max(gQuickRow, 0);
+}
+void DownToTheQuickSaveThenLoad()
+{
+    if (gDownsLeft-- > 0)
+        mainTest_Key(kScDown, nullptr);
+    else
+        mainTest_Key(kScReturn, nullptr);
+}
+
+void StartAgainAndLoadTheQuickSave(bool real)
+{
+    drevControl_Shutdown(); // the first run's handlers are not added a second time
+    platWindow_Reset();
+    unsetenv("VARKHOLLOW_INPUT");
+    setenv("VARKHOLLOW_TICKS", "3000", 1);
+    gReloadFrames = 0;
+    mainTestStateRecorder states;
+    qxMainState_calls.gameDrawFrame = [] {
+        if (qxMainState_GetState() != QXSTATE_LEVEL || ++gReloadFrames != 4)
+            return;
+        gSeen.reloadedLevel = RunningLevel();
+        if (drevPlayer_pLocalThing)
+            gSeen.reloadedAt = drevPlayer_pLocalThing->position;
+        mainTest_CloseWindow();
+    };
+    gMainTestPlan = {
+        {&qxGUIPlayer_chooseMenu, {[] { mainTest_Key(kScReturn, nullptr); }}},
+        {&qxGUIMain_menu, {[] { mainTest_Click(320, 220); }}},
+        {&qxGUISingleplayer_choiceMenu, {[] { mainTest_Click(530, 110); }}},
+        {&qxGUISaveLoad_menu, std::vector<void (*)()>(8, DownToTheQuickSaveThenLoad)},
+    };
+    gMainTestPlan[&qxGUISaveLoad_menu].insert(gMainTestPlan[&qxGUISaveLoad_menu].begin(), ChooseTheQuickSave);
+    gMainTestDone.clear();
+    for (auto& entry : gMainTestPlan)
+        entry.first->idle = mainTest_PlayStep;
+    qxGUIMain_Reset();
+    const std::string title = "episode-again-" + std::to_string(getpid());
+    EXPECT_EQ(stdWinApp_Main(0, 0, real ? "-windowGUI" : "", SW_SHOWNORMAL, title.c_str()), 0);
+    for (auto& entry : gMainTestPlan)
+        entry.first->idle = nullptr;
+    gSeen.restartStates = gMainTestStates;
+    qxMainState_calls = qxMainState_defaultCalls;
+    stdDisplay_ReleaseAll();
+    unsetenv("VARKHOLLOW_TICKS");
+    qxMain_devOptions = qxDevOptions {};
+    qxMainState_state = qxMainStateRec {};
 }
 
 // The lower half of the 3D view: where a held weapon is drawn.
@@ -194,6 +493,7 @@ void PlayTheEpisode(bool real)
 {
     gMainTestRealWindow = real;
     gSeen = EpisodeSeen {};
+    drevControl_Shutdown(); // the handlers of a whole-program run before are not added a second time
     mainTestFolder folder;
     folder.Enter("episode");
     platSystem_SetHeadless(!real);
@@ -209,18 +509,29 @@ void PlayTheEpisode(bool real)
     stdWinApp_SetGameCalls(&calls);
     mainTestNoSoundDevice noSound(real);
     qxGame_frame.drawPov = WatchingDrawPov;
-
-    const std::string title = "episode-test-" + std::to_string(getpid());
-    EXPECT_EQ(stdWinApp_Main(0, 0, real ? "-windowGUI" : "", SW_SHOWNORMAL, title.c_str()), 0);
+    qxGame_frame.drawHud = WatchingDrawHud;
+    qxGame_frame.drawLines = WatchingDrawLines;
+    {
+        const standIn::Watch watchStandIns;
+        const std::string title = "episode-test-" + std::to_string(getpid());
+        EXPECT_EQ(stdWinApp_Main(0, 0, real ? "-windowGUI" : "", SW_SHOWNORMAL, title.c_str()), 0);
+    }
     qxGame_frame = qxGame_defaultFrame;
 
     stdDisplay_ReleaseAll();
     stdWinApp_SetGameCalls(nullptr);
+    qxMain_devOptions = qxDevOptions {};
+    qxMainState_state = qxMainStateRec {};
+    std::ifstream save(folder.root + "/player/Ann/quicksave.qxs", std::ios::binary);
+    unsigned char version[4] = {};
+    save.read(reinterpret_cast<char*>(version), 4);
+    gSeen.quickSaveVersion = (uint32_t)(version[0] | version[1] << 8 | version[2] << 16 | version[3] << 24);
+    save.close();
+
+    StartAgainAndLoadTheQuickSave(real);
     platClock_SetSource(nullptr);
     unsetenv("VARKHOLLOW_TICKS");
     unsetenv("VARKHOLLOW_INPUT");
-    qxMain_devOptions = qxDevOptions {};
-    qxMainState_state = qxMainStateRec {};
     folder.Leave();
     std::error_code ignored;
     std::filesystem::remove_all(folder.root, ignored);
@@ -230,6 +541,23 @@ bool Saw(int state) { return std::find(gSeen.states.begin(), gSeen.states.end(),
 
 void ExpectThePlayedEpisode()
 {
+    EXPECT_GT(standIn::gFaces, 0) << "the renderer's faces were watched";
+    EXPECT_EQ(standIn::gStandIns, 0) << "faces drawn with the stand-in of a missing model or material";
+
+    EXPECT_EQ(gSeen.pitches, "LULDLUDL") << "Page Up and the mouse pushed away look up, Page Down and the mouse "
+                                         "pulled back look down, Home levels the view";
+    EXPECT_GT(gSeen.mapFrames, 0) << "Tab showed the map";
+    EXPECT_GT(gSeen.mostMapPixels, 200) << "the map's lines cover part of the view";
+    EXPECT_EQ(gSeen.mostOtherPixels, 0) << "without the map the HUD leaves the view alone";
+    EXPECT_EQ(gSeen.quickSaveVersion, 2006u) << "F9 wrote the quick save";
+    EXPECT_TRUE(gSeen.quickSavedLine) << "and said so";
+    EXPECT_TRUE(gSeen.quickSaveListed) << "the program started again lists the quick save";
+    const std::vector<int> again = {QXSTATE_TITLE, QXSTATE_MAIN_MENU, QXSTATE_LOAD_GAME, QXSTATE_LEVEL};
+    EXPECT_EQ(gSeen.restartStates, again);
+    EXPECT_EQ(gSeen.reloadedLevel, 1) << "the quick save brought level 1 back";
+    EXPECT_NEAR(gSeen.reloadedAt.x, gSeen.quickSavedAt.x, 0.05f) << "with the player where it was saved";
+    EXPECT_NEAR(gSeen.reloadedAt.y, gSeen.quickSavedAt.y, 0.05f);
+
     ASSERT_TRUE(gSeen.levels.count(1)) << "level 1 ran";
     const LevelSeen& one = gSeen.levels[1];
     EXPECT_TRUE(one.doorRose) << "the door was opened";
@@ -247,6 +575,9 @@ void ExpectThePlayedEpisode()
     EXPECT_TRUE(one.hurt) << "the enemies hurt the player";
     EXPECT_GT(one.lowestHealth, 0.0f) << "and the player lived";
     EXPECT_EQ(one.deadEnemies.size(), 2u) << "both enemies were killed";
+    EXPECT_TRUE(one.archerShot) << "the archer noticed the player and shot";
+    EXPECT_FALSE(one.goalBeforeTheGuardsDied) << "the guards' goal was done only once both had died";
+    EXPECT_EQ(one.deaths, 0);
     EXPECT_EQ(one.lastBins.at(70), 1.0f) << "the secret was found";
     EXPECT_EQ(one.lastBins.at(71), 1.0f);
     for (int goal : {100, 101, 102})
@@ -256,7 +587,11 @@ void ExpectThePlayedEpisode()
     const LevelSeen& two = gSeen.levels[2];
     EXPECT_EQ(two.deadEnemies.size(), 2u) << "level 2's encounter was won";
     EXPECT_TRUE(two.hurt);
-    EXPECT_GT(two.lowestHealth, 0.0f);
+    EXPECT_EQ(two.deaths, 1) << "the player was cut down once, and lived after the restart";
+    EXPECT_TRUE(two.cameraOnThePlayerAfterTheRestart) << "the idle camera showed the player after the restart";
+    EXPECT_TRUE(two.fighterCutDownHoldingTheKey) << "the fighter fell to the blade with the attack key held";
+    EXPECT_TRUE(two.archerShot);
+    EXPECT_FALSE(two.goalBeforeTheGuardsDied);
     EXPECT_GT(two.maxY, 7.0f) << "to the ending";
     for (int goal : {100, 101})
         EXPECT_EQ((int)two.lastBins.at(goal) & 3, 3) << "goal bin " << goal << " shown and done";

@@ -89,35 +89,11 @@ void NotePitch()
         gSeen.pitches.push_back(now);
 }
 
-std::vector<uint8_t> ViewPixels(const rendCanvas* canvas)
-{
-    std::vector<uint8_t> out;
-    const tVBuffer* b = canvas ? canvas->colorBuffer : nullptr;
-    if (!b || !b->pixels || b->format.colorFormat.bpp != 8)
-        return out;
-    for (int y = canvas->clipY0; y <= canvas->clipY1; y++)
-        out.insert(out.end(), b->pixels + (size_t)y * b->format.pitch + canvas->clipX0,
-                   b->pixels + (size_t)y * b->format.pitch + canvas->clipX1 + 1);
-    return out;
-}
-
 // The HUD draws over the finished view; what it changed inside the view is the map's.
 void WatchingDrawHud()
 {
     NotePitch();
-    tVBuffer* back = qxGame_state.backBuffer;
-    const bool locked = back && stdDisplay_VBufferLock(back);
-    const std::vector<uint8_t> before = ViewPixels(qxGame_state.canvas);
-    if (locked)
-        stdDisplay_VBufferUnlock(back);
-    qxGame_defaultFrame.drawHud();
-    const bool lockedAgain = back && stdDisplay_VBufferLock(back);
-    const std::vector<uint8_t> after = ViewPixels(qxGame_state.canvas);
-    if (lockedAgain)
-        stdDisplay_VBufferUnlock(back);
-    int changed = 0;
-    for (size_t i = 0; i < before.size() && i < after.size(); i++)
-        changed += before[i] != after[i];
+    const int changed = mainTest_DrawHudCountingViewChanges();
     const bool shown = drevOverlayMap_bVisible != 0;
     gSeen.mapFrames += shown;
     int& most = shown ? gSeen.mostMapPixels : gSeen.mostOtherPixels;

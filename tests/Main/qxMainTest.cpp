@@ -163,7 +163,7 @@ TEST_F(MainFixture, AFourBitDesktopEndsTheProgramWithABoxAndExitCodeOne)
 TEST_F(MainFixture, WithoutTheGameDataOneLineSaysWhatIsMissingAndWhere)
 {
     GTEST_FLAG_SET(death_test_style, "fast"); // the child shares this test's folder
-    const std::string line = "Varkhollow: no game data found: ui\\\\qxstrings.uni is not in " + folder.root +
+    const std::string line = "Varkhollow: no game data found: ui/qxstrings.uni is not in " + folder.root +
                              " nor in its resource folder. Start the program in its data folder";
     EXPECT_EXIT(
         {

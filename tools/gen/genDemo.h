@@ -5,6 +5,7 @@
 #pragma once
 #include "genLevel.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -50,6 +51,13 @@ void genDemo_LightSurfaces(genLevel* level, const std::vector<genDemoLight>& lig
 // What the player's weapons fire (the static world's templates, as the
 // weapons' scripts are made with it).
 std::vector<std::string> genDemo_PlayerShots();
+// How the blade's script fires its cut: the fire flags and the auto-aim
+// angles it passes to "fireprojectile".
+struct genDemoFire {
+    uint32_t flags;
+    float aimH, aimV;
+};
+genDemoFire genDemo_BladeFire();
 // A level of the demo's colormap and materials, and what makes it playable
 // once its rooms and things are placed: the models, the enemy classes and
 // puppet, the templates, room for the things it makes, the scripts (each a

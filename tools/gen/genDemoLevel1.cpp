@@ -15,10 +15,13 @@ std::string LevelScript()
         "",
         {"thing door1", "thing lift1", "thing guard1 mask=0xfff", "thing archer1 mask=0xfff",
          "sector liftlow mask=0x400", "sector secret mask=0x400", "sector exitsec mask=0x400", "thing player local",
-         "int kills=0 local", "int opened=0 local", "int liftstate=0 local", "int found=0 local", "int ending=0 local", "message startup",
-         "message activated", "message entered", "message killed", "message arrived", "message timer"},
+         "int guarddead=0 local", "int archerdead=0 local", "int opened=0 local", "int liftstate=0 local",
+         "int found=0 local", "int ending=0 local", "message startup", "message activated", "message entered",
+         "message killed", "message arrived", "message timer"},
         // The player is linked once the level has started: wait a moment.
         "startup:\n  sleep(0.05);\n  player = getlocalplayerthing();\n"
+        // The goals of the level before are not this level's.
+        "  setinv(player, 100, 0);\n  setinv(player, 101, 0);\n  setinv(player, 102, 0);\n  setinv(player, 103, 0);\n"
         "  setinv(player, 99, 1);\n  setgoalflags(player, 0, 1);\n  setgoalflags(player, 1, 1);\n"
         "  setgoalflags(player, 2, 1);\n  setinv(player, 71, 1);\n  setinv(player, 70, 0);\n"
         "  setinv(player, 1, 1);\n  setinvavailable(player, 2, 1);\n  selectweapon(player, 1);\n  return;\n"
@@ -33,7 +36,10 @@ std::string LevelScript()
         "      changeinv(player, 70, 1);\n    }\n    return;\n  }\n"
         "  if (getsenderref() != exitsec) return;\n  if (ending) return;\n  ending = 1;\n"
         "  setgoalflags(player, 2, 2);\n  qxendlevel(1);\n  return;\n"
-        "killed:\n  kills = kills + 1;\n  if (kills == 2) setgoalflags(player, 1, 2);\n  return;\n"
+        // The goal is done once each guard has died, however often a
+        // death is reported.
+        "killed:\n  if (getsenderref() == guard1) guarddead = 1;\n  if (getsenderref() == archer1) archerdead = 1;\n"
+        "  if (guarddead && archerdead) setgoalflags(player, 1, 2);\n  return;\n"
         "arrived:\n  if (getsenderref() != lift1) return;\n  if (getcurframe(lift1) == 1)\n  {\n"
         "    liftstate = 2;\n    settimer(8);\n    return;\n  }\n  liftstate = 0;\n  return;\n"
         "timer:\n  if (liftstate == 1)\n  {\n    liftstate = 3;\n    movetoframe(lift1, 1, 4);\n  }\n"

@@ -11,12 +11,16 @@ std::string LevelScript()
     return genCog_File(
         "",
         {"thing guard2 mask=0xfff", "thing archer2 mask=0xfff", "sector endsec mask=0x400", "thing player local",
-         "int kills=0 local", "int ending=0 local", "message startup", "message entered", "message killed"},
+         "int guarddead=0 local", "int archerdead=0 local", "int ending=0 local", "message startup",
+         "message entered", "message killed"},
         "startup:\n  sleep(0.05);\n  player = getlocalplayerthing();\n"
+        // The goals of the level before are not this level's.
+        "  setinv(player, 100, 0);\n  setinv(player, 101, 0);\n  setinv(player, 102, 0);\n  setinv(player, 103, 0);\n"
         "  setinv(player, 99, 2);\n  setgoalflags(player, 0, 1);\n  setgoalflags(player, 1, 1);\n"
         "  setinv(player, 71, 0);\n  setinv(player, 70, 0);\n"
         "  setinv(player, 1, 1);\n  setinvavailable(player, 2, 1);\n  selectweapon(player, 1);\n  return;\n"
-        "killed:\n  kills = kills + 1;\n  if (kills == 2) setgoalflags(player, 0, 2);\n  return;\n"
+        "killed:\n  if (getsenderref() == guard2) guarddead = 1;\n  if (getsenderref() == archer2) archerdead = 1;\n"
+        "  if (guarddead && archerdead) setgoalflags(player, 0, 2);\n  return;\n"
         "entered:\n  if (getsenderref() != endsec) return;\n  if (ending) return;\n  ending = 1;\n"
         "  setgoalflags(player, 1, 2);\n  qxendlevel(1);\n  return;\n");
 }

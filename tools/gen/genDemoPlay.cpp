@@ -1,6 +1,7 @@
 // The input script that plays the demo episode as a player would: a first
 // run's new player and New game, then keys held and released and the mouse
-// moved through both levels to the credits. Ticks in a level are the game's
+// moved through both levels to the credits, with a death in level 2 and the
+// level started again after it. Ticks in a level are the game's
 // 20 ms steps; the player walks about 0.73 units a second and a mouse count
 // turns the view by about 0.18 degrees.
 #include "genDemo.h"
@@ -17,6 +18,10 @@ constexpr int kMaxCountsPerTick = 60;
 // SDL scan codes the player's keys have.
 const char kFire[] = "224";  // left Ctrl
 const char kActivate[] = "Space";
+const char kLookUp[] = "75";   // Page Up
+const char kLookDown[] = "78"; // Page Down
+const char kCentre[] = "74";   // Home
+const char kQuickSave[] = "66"; // F9
 
 struct Script {
     std::string text;
@@ -58,6 +63,22 @@ struct Script {
         Step(std::string("key ") + key);
         Wait(2);
     }
+    void Hold(const char* key, float seconds)
+    {
+        Step(std::string("hold ") + key);
+        WaitSeconds(seconds);
+        Step(std::string("release ") + key);
+        Wait(10);
+    }
+    // Moves the mouse toward the player (positive) or away, a step a tick.
+    void Nod(int counts, int steps)
+    {
+        for (int i = 0; i < steps; i++) {
+            Step("mouse 0 " + std::to_string(counts));
+            Wait(1);
+        }
+        Wait(20);
+    }
     void Fire(float seconds)
     {
         Step(std::string("hold ") + kFire);
@@ -75,9 +96,23 @@ void Menus(Script* s)
 
 void Level1(Script* s)
 {
-    s->Note("Level 1: the health vial beside the start, then the door.");
+    s->Note("Level 1: a look up and down with the keys and the mouse, the map, a quick save.");
     s->Step("level 1");
     s->Wait(60);
+    s->Hold(kLookUp, 0.5f);
+    s->Hold(kCentre, 0.8f);
+    s->Hold(kLookDown, 0.5f);
+    s->Hold(kCentre, 0.8f);
+    s->Nod(-60, 3);
+    s->Nod(70, 5);
+    s->Hold(kCentre, 0.8f);
+    s->Press("Tab");
+    s->Wait(30);
+    s->Press("Tab");
+    s->Wait(10);
+    s->Press(kQuickSave);
+    s->Wait(30);
+    s->Note("The health vial beside the start, then the door.");
     s->Turn(90.0f);
     s->Walk(1.0f);
     s->Turn(-90.0f);
@@ -105,15 +140,16 @@ void Level1(Script* s)
     s->Turn(180.0f);
     s->Walk(1.4f);
     s->Wait(300);
-    s->Note("Across the hall into the side room: shoot the archer.");
+    s->Note("Across the hall toward the side room, where the archer has seen the player: shoot it from the hall.");
     s->Turn(90.0f);
     s->Walk(1.0f);
     s->Turn(-90.0f);
-    s->Walk(3.9f);
-    s->Turn(-45.0f);
+    s->Walk(1.6f);
+    s->Turn(-18.0f);
     s->Fire(4.0f);
-    s->Turn(45.0f);
-    s->Note("Past the second vial to the exit.");
+    s->Turn(18.0f);
+    s->Note("Into the side room, past the second vial to the exit.");
+    s->Walk(2.3f);
     s->Walk(1.5f);
     s->Turn(-90.0f);
     s->Walk(1.0f);
@@ -137,15 +173,28 @@ void Level2(Script* s)
     s->Turn(90.0f);
     s->Walk(1.0f);
     s->Turn(-90.0f);
-    s->Note("Over the bolts: the blade fighter comes down the corridor; let it close in, then shoot it.");
+    s->Note("Over the bolts: the blade fighter comes down the corridor; stand still and be cut down.");
     s->Walk(2.1f);
-    s->WaitSeconds(2.5f);
+    s->WaitSeconds(30.0f);
+    s->Note("Dead: the level starts again, from where it began.");
+    s->Press(kActivate);
+    s->Note("Idle after the restart: after half a minute the camera comes round to look at the player.");
+    s->WaitSeconds(33.0f);
+    s->Note("The crossbow again, then the blade in hand up the corridor along its right wall.");
+    s->Turn(90.0f);
+    s->Walk(1.4f);
+    s->Turn(-90.0f);
+    s->Press("1");
+    s->Walk(2.1f);
+    s->Note("The fighter closes in from the left, the archer in view ahead: hold the attack key and cut the fighter down.");
+    s->Fire(8.0f);
+    s->Note("The crossbow for the archer in the chamber, then on to the ending.");
+    s->WaitSeconds(0.6f); // the blade's last cut ends before another weapon is taken
+    s->Press("2");
+    s->Walk(1.5f);
+    s->Turn(15.0f);
     s->Fire(5.0f);
-    s->Note("Into the chamber, where the archer waits: shoot it, then on to the ending.");
-    s->Walk(1.8f);
-    s->Turn(25.0f);
-    s->Fire(4.0f);
-    s->Turn(-25.0f);
+    s->Turn(-15.0f);
     s->Walk(3.5f);
 }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 const char* const genDemo_aMaterials[GENDEMO_NUM_MATERIALS] = {
     "stone.mat", "stonefloor.mat", "metal.mat", "wood.mat",   "tile.mat",  "sky.mat",
@@ -81,11 +82,18 @@ std::vector<std::string> genDemo_PlayerShots()
     // index 0 reads as none): a placeholder comes first.
     return {
         "+nothing none type=ghost",
-        "+cut none type=weapon typeflags=0x2001 damage=12 mindamage=8 range=0.55",
+        // The blade's cut sweeps a little more than a line: what stands in
+        // front of the player within its reach is struck.
+        "+cut none type=weapon typeflags=0x2001 damage=12 mindamage=8 range=0.55 size=0.08",
         "+playerbolt none type=weapon move=physics collide=1 size=0.03 movesize=0.03 model3d=bolt.3do timer=3 "
         "physflags=0x200 vel=(0/4/0) typeflags=0xd damage=35",
     };
 }
+
+// The blade is not aimed for the player: auto-aim would turn the cut toward
+// whichever enemy in view lies nearest the line of sight, even one far
+// beyond the blade's reach, and the enemy at hand would never be struck.
+genDemoFire genDemo_BladeFire() { return {0x0, 0.0f, 0.0f}; }
 
 std::vector<std::string> genDemo_Templates()
 {
@@ -223,7 +231,14 @@ std::string Weapon(int weapon, float wait, const std::string& shot, const std::s
                            "autoselect:\n  returnex(" + std::to_string((weapon + 1) * 100) + ");\n  return;\n");
 }
 
-const char kFireBlade[] = "  fireprojectile(player, shot, -1, 8, '0 0 0', '0 0 0', 1.0, 0x20, 30, 20);\n";
+std::string FireBlade()
+{
+    const genDemoFire f = genDemo_BladeFire();
+    char line[160];
+    snprintf(line, sizeof line, "  fireprojectile(player, shot, -1, 8, '0 0 0', '0 0 0', 1.0, 0x%x, %g, %g);\n",
+             (unsigned)f.flags, (double)f.aimH, (double)f.aimV);
+    return line;
+}
 const char kFireBow[] = "  if (getinv(player, 11) < 1) return;\n  changeinv(player, 11, -1);\n"
                         "  fireprojectile(player, shot, -1, 8, '0 0 0', '0 0 0', 1.0, 0x20, 40, 30);\n";
 
@@ -238,7 +253,7 @@ std::map<std::string, std::string> genDemo_Files()
                                   "  changeinv(player, 11, 10);\n  selectweapon(player, 2);\n")},
         {"cog/pk_bolts.cog", Pickup("  changeinv(player, 11, 15);\n")},
         {"cog/pk_swift.cog", Pickup("  changeinv(player, 21, 1);\n")},
-        {"cog/wp_blade.cog", Weapon(1, 0.45f, "+cut", "bladepov.3do", kFireBlade, "bladeswing.key")},
+        {"cog/wp_blade.cog", Weapon(1, 0.45f, "+cut", "bladepov.3do", FireBlade(), "bladeswing.key")},
         {"cog/wp_bow.cog", Weapon(2, 0.7f, "+playerbolt", "bowpov.3do", kFireBow)},
         // The fighter closes in and cuts; the archer keeps its distance
         // and shoots.
@@ -246,11 +261,12 @@ std::map<std::string, std::string> genDemo_Files()
                                "wakeupdist=2 fov=140 accuracy=0.7\n"
                                "listen\nlookfortarget 400 6000\nfollow 0.3 0.4 0.35 0\n"
                                "primaryfire 1100 0.7 0.5 0 0 500 0 0 0 0\n"},
-        // The archer watches its own room only.
-        {"misc/ai/archer.ai", "# archer\nalignment=-2 rank=2 maxstep=0.3 sightdist=3 heardist=1 wakeupdist=1.5 "
-                              "fov=140 accuracy=0.5\n"
-                              "listen\nlookfortarget 400 6000\nfollow 1.2 2.4 1.6 0\n"
-                              "primaryfire 2000 0.8 3.5 0.05 0.3 800 0 0 0 0\n"},
+        // The archer sees across a room and hears a fight next door; it
+        // stands its ground and shoots what comes within range.
+        {"misc/ai/archer.ai", "# archer\nalignment=-2 rank=2 maxstep=0.3 sightdist=6 heardist=5 wakeupdist=3 "
+                              "fov=160 accuracy=0.5\n"
+                              "listen 0 0.3\nlookfortarget 400 6000\n"
+                              "primaryfire 1800 0.8 4 0.05 0.3 600 0 0 0 0\n"},
     };
     for (const auto& figure : genDemo_FigureFiles())
         files.insert(figure);

@@ -18,6 +18,9 @@ genBytes RampPalette(int variant)
         pal[3 * i + 1] = (uint8_t)(variant ? 80 * t : 200 * std::sin(t * 3.14159));
         pal[3 * i + 2] = (uint8_t)(variant ? 255 * t : 255 * (1 - t));
     }
+    // Colour 0 is the screen's own: the bands above and below the picture
+    // and the page before the first frame stay black.
+    pal[0] = pal[1] = pal[2] = 0;
     return pal;
 }
 
