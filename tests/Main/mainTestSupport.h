@@ -3,6 +3,9 @@
 // file of their own, and a record of the message boxes shown.
 #pragma once
 #include "Gui/stdMenu.h"
+#include "Engine/drevCamera.h"
+#include "Gameplay/drevOverlayMap.h"
+#include "Gameplay/drevPlayer.h"
 #include "Main/qxGame.h"
 #include "Main/qxMainState.h"
 #include "Platform/platSettings.h"
@@ -10,6 +13,7 @@
 #include "Platform/platWindow.h"
 #include "Render/rendCanvas.h"
 #include "Win95/stdDisplay.h"
+#include "World/drevThing.h"
 #include "genCore.h"
 #include "sdlTestEvents.h"
 
@@ -17,6 +21,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -205,4 +210,38 @@ inline int mainTest_DrawHudCountingViewChanges()
     for (size_t i = 0; i < before.size() && i < after.size(); i++)
         changed += before[i] != after[i];
     return changed;
+}
+
+// What a player saw of looking and of the overlay map, frame by frame.
+struct mainTestLookSeen {
+    std::string pitches;     // the view's pitch while the player lived: Up, Down, Level, each change once
+    int mapFrames = 0;
+    int mostMapPixels = 0;   // the most pixels of the view the HUD changed while the map showed
+    int mostOtherPixels = 0; // and while it did not
+    bool mapShownAtTheEnd = false;
+};
+
+// Notes the live local player's view pitch when it changed to another of
+// up, down or level.
+inline void mainTest_NotePitch(mainTestLookSeen* seen)
+{
+    const drevCameraRec* camera = drevCamera_pCurrent;
+    const drevThingRec* player = drevPlayer_pLocalThing;
+    if (!camera || !player || (player->flags & DREVTHING_DEAD))
+        return;
+    const float z = camera->eyeMatrix.look.z;
+    const char now = z > 0.5f ? 'U' : z < -0.5f ? 'D' : (z > -0.02f && z < 0.02f) ? 'L' : 0;
+    if (now && (seen->pitches.empty() || seen->pitches.back() != now))
+        seen->pitches.push_back(now);
+}
+
+// Draws the HUD as the game does and notes what it drew over the view.
+inline void mainTest_DrawHudNotingTheMap(mainTestLookSeen* seen)
+{
+    const int changed = mainTest_DrawHudCountingViewChanges();
+    const bool shown = drevOverlayMap_bVisible != 0;
+    seen->mapFrames += shown;
+    int& most = shown ? seen->mostMapPixels : seen->mostOtherPixels;
+    most = std::max(most, changed);
+    seen->mapShownAtTheEnd = shown;
 }

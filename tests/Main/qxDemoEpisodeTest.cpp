@@ -200,10 +200,8 @@ struct EpisodeSeen {
     std::map<std::string, double> heldCover;
     // Per first-person model, the keyframes seen playing on it.
     std::map<std::string, std::set<std::string>> heldKeys;
-    // Until the quick save: the view's pitch, each change once (Up, Down, Level).
-    std::string pitches;
-    // The most pixels of the view the HUD changed while the map showed, and while it did not.
-    int mapFrames = 0, mostMapPixels = 0, mostOtherPixels = 0;
+    // The look until the quick save, and the map.
+    mainTestLookSeen look;
     bool quickSavedLine = false;
     rendVector3 quickSavedAt{};
     // The quick save's version, read once the first run has ended.
@@ -322,26 +320,11 @@ void WatchLevel(int number)
     }
 }
 
-void NotePitch()
-{
-    const drevCameraRec* camera = drevCamera_pCurrent;
-    const drevThingRec* player = drevPlayer_pLocalThing;
-    if (gSeen.quickSavedLine || !camera || !player || (player->flags & DREVTHING_DEAD))
-        return;
-    const float z = camera->eyeMatrix.look.z;
-    const char now = z > 0.5f ? 'U' : z < -0.5f ? 'D' : (z > -0.02f && z < 0.02f) ? 'L' : 0;
-    if (now && (gSeen.pitches.empty() || gSeen.pitches.back() != now))
-        gSeen.pitches.push_back(now);
-}
-
 void WatchingDrawHud()
 {
-    NotePitch();
-    const int changed = mainTest_DrawHudCountingViewChanges();
-    const bool shown = drevOverlayMap_bVisible != 0;
-    gSeen.mapFrames += shown;
-    int& most = shown ? gSeen.mostMapPixels : gSeen.mostOtherPixels;
-    most = std::max(most, changed);
+    if (!gSeen.quickSavedLine)
+        mainTest_NotePitch(&gSeen.look);
+    mainTest_DrawHudNotingTheMap(&gSeen.look);
 }
 
 bool LineShown(const char16_t* text)
@@ -544,11 +527,11 @@ void ExpectThePlayedEpisode()
     EXPECT_GT(standIn::gFaces, 0) << "the renderer's faces were watched";
     EXPECT_EQ(standIn::gStandIns, 0) << "faces drawn with the stand-in of a missing model or material";
 
-    EXPECT_EQ(gSeen.pitches, "LULDLUDL") << "Page Up and the mouse pushed away look up, Page Down and the mouse "
+    EXPECT_EQ(gSeen.look.pitches, "LULDLUDL") << "Page Up and the mouse pushed away look up, Page Down and the mouse "
                                          "pulled back look down, Home levels the view";
-    EXPECT_GT(gSeen.mapFrames, 0) << "Tab showed the map";
-    EXPECT_GT(gSeen.mostMapPixels, 200) << "the map's lines cover part of the view";
-    EXPECT_EQ(gSeen.mostOtherPixels, 0) << "without the map the HUD leaves the view alone";
+    EXPECT_GT(gSeen.look.mapFrames, 0) << "Tab showed the map";
+    EXPECT_GT(gSeen.look.mostMapPixels, 200) << "the map's lines cover part of the view";
+    EXPECT_EQ(gSeen.look.mostOtherPixels, 0) << "without the map the HUD leaves the view alone";
     EXPECT_EQ(gSeen.quickSaveVersion, 2006u) << "F9 wrote the quick save";
     EXPECT_TRUE(gSeen.quickSavedLine) << "and said so";
     EXPECT_TRUE(gSeen.quickSaveListed) << "the program started again lists the quick save";

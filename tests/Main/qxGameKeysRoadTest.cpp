@@ -56,11 +56,7 @@ const char kScript[] = "5 key A\n2 key n\n2 key n\n2 key Return\n30 click 320 22
                        "200 key 224\n";
 
 struct Seen {
-    std::string pitches; // the view's pitch while the player lived: Up, Down, Level, each change once
-    int mapFrames = 0;
-    int mostMapPixels = 0;    // the most pixels of the view the HUD changed while the map showed
-    int mostOtherPixels = 0;  // and while it did not
-    bool mapShownAtTheEnd = false;
+    mainTestLookSeen look; // until the death
     bool quickSavedLine = false;
     bool died = false;
     bool restarted = false;
@@ -70,35 +66,12 @@ Seen gSeen;
 
 bool Alive(const drevThingRec* t) { return t && !(t->flags & DREVTHING_DEAD); }
 
-void NotePitch()
-{
-    const drevCameraRec* camera = drevCamera_pCurrent;
-    if (gSeen.died || !camera || !Alive(drevPlayer_pLocalThing))
-        return;
-    const float z = camera->eyeMatrix.look.z;
-    char now;
-    if (z > 0.5f)
-        now = 'U';
-    else if (z < -0.5f)
-        now = 'D';
-    else if (z > -0.02f && z < 0.02f)
-        now = 'L';
-    else
-        return;
-    if (gSeen.pitches.empty() || gSeen.pitches.back() != now)
-        gSeen.pitches.push_back(now);
-}
-
-// The HUD draws over the finished view; what it changed inside the view is the map's.
+// The look and the map until the death.
 void WatchingDrawHud()
 {
-    NotePitch();
-    const int changed = mainTest_DrawHudCountingViewChanges();
-    const bool shown = drevOverlayMap_bVisible != 0;
-    gSeen.mapFrames += shown;
-    int& most = shown ? gSeen.mostMapPixels : gSeen.mostOtherPixels;
-    most = std::max(most, changed);
-    gSeen.mapShownAtTheEnd = shown;
+    if (!gSeen.died)
+        mainTest_NotePitch(&gSeen.look);
+    mainTest_DrawHudNotingTheMap(&gSeen.look);
 }
 
 bool LineShown(const char16_t* text)
@@ -171,12 +144,12 @@ TEST(WholeProgramGameKeysTest, LookMapQuickSaveScreenshotAndRestartAsAPlayerMeet
     std::error_code ignored;
     std::filesystem::remove_all(folder.root, ignored);
 
-    EXPECT_EQ(gSeen.pitches, "LULDLUDL") << "Page Up and the mouse pushed away look up, Page Down and the mouse "
+    EXPECT_EQ(gSeen.look.pitches, "LULDLUDL") << "Page Up and the mouse pushed away look up, Page Down and the mouse "
                                          "pulled back look down, Home levels the view";
-    EXPECT_GT(gSeen.mapFrames, 0) << "Tab showed the map";
-    EXPECT_GT(gSeen.mostMapPixels, 200) << "the map's lines cover part of the view";
-    EXPECT_EQ(gSeen.mostOtherPixels, 0) << "without the map the HUD leaves the view alone";
-    EXPECT_FALSE(gSeen.mapShownAtTheEnd) << "the second Tab hid it";
+    EXPECT_GT(gSeen.look.mapFrames, 0) << "Tab showed the map";
+    EXPECT_GT(gSeen.look.mostMapPixels, 200) << "the map's lines cover part of the view";
+    EXPECT_EQ(gSeen.look.mostOtherPixels, 0) << "without the map the HUD leaves the view alone";
+    EXPECT_FALSE(gSeen.look.mapShownAtTheEnd) << "the second Tab hid it";
     EXPECT_EQ(version[0] | version[1] << 8 | version[2] << 16 | version[3] << 24, 2006) << "F9 wrote the quick save";
     EXPECT_TRUE(gSeen.quickSavedLine) << "and said so";
     EXPECT_EQ(shots, 1) << "F12 held takes one screenshot";
