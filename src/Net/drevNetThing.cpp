@@ -231,6 +231,16 @@ drevThingRec* ThingOrNone(uint32_t id) { return id == 0xFFFFFFFFu ? nullptr : dr
 
 float Length(const rendVector3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
+// A copy steered slower than its static drag is stopped by its own friction
+// before it moves. While the sender moves the gap grows and the next record
+// steers harder; a standing sender repeats the same small steer on every
+// keep-alive, so its copy would keep the offset for good: it is placed.
+bool SteeringHeldByFriction(const drevThingRec* thing, const rendVector3& sentVel, float distance)
+{
+    const bool bSenderStands = sentVel.x == 0.0f && sentVel.y == 0.0f && sentVel.z == 0.0f;
+    return bSenderStands && distance * 4.0f < thing->physics.staticdrag;
+}
+
 } // namespace
 
 // ---- Shared helpers -------------------------------------------------------------
@@ -307,7 +317,7 @@ int drevNetThing_HandlePos(drevNetMsgRec* msg)
         const rendVector3 d{pos.x + vel.x * 0.25f - thing->position.x, pos.y + vel.y * 0.25f - thing->position.y,
                             pos.z + vel.z * 0.25f - thing->position.z};
         const float distance = Length(d);
-        if (distance == 0.0f || distance >= 0.5f)
+        if (distance == 0.0f || distance >= 0.5f || SteeringHeldByFriction(thing, vel, distance))
             drevNetThing_Place(thing, pos, sector);
         else
             thing->physics.vel = rendVector3{d.x * 4.0f, d.y * 4.0f, d.z * 4.0f};

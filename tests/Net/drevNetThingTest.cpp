@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -73,19 +74,23 @@ TEST_F(NetThingTest, APhysicsThingNearTheExtrapolatedPointIsSteeredElsePlaced)
 {
     struct Case {
         float offset;
+        float vel;
         bool bPlaced;
-    } cases[] = {{0.3f, false}, {0.5f, true}, {0.0f, true}, {2.0f, true}};
+    } cases[] = {{0.3f, 0.4f, false}, {0.5f, 0.4f, true}, {0.0f, 0.4f, true}, {2.0f, 0.4f, true},
+                 // A standing sender: steering slower than the static drag would never move the copy.
+                 {0.05f, 0.0f, true}, {0.1f, 0.0f, false}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.offset);
+        SCOPED_TRACE(testing::Message() << c.offset << " at " << c.vel);
         drevThingRec* t = Slot(kHealth);
+        t->physics.staticdrag = 0.3f;
         const rendVector3 here = t->position;
-        const rendVector3 vel{0.4f, 0, 0};
+        const rendVector3 vel{c.vel, 0, 0};
         // Received position + velocity x 0.25 lands offset units away along y.
-        const rendVector3 sent{here.x - 0.1f, here.y + c.offset, here.z};
+        const rendVector3 sent{here.x - c.vel * 0.25f, here.y + c.offset, here.z};
         ASSERT_EQ(Handle(DREVNETMSG_THINGPOS, PosBytes(t->netId, (uint16_t)t->sector->index, sent, vel)), 1);
         if (c.bPlaced) {
             EXPECT_EQ(t->position.y, sent.y);
-            EXPECT_EQ(t->physics.vel.x, 0.4f);
+            EXPECT_EQ(t->physics.vel.x, c.vel);
         } else {
             EXPECT_EQ(t->position.y, here.y);
             EXPECT_FLOAT_EQ(t->physics.vel.y, c.offset * 4.0f);
@@ -102,6 +107,83 @@ TEST_F(NetThingTest, APlayerTakesTheHeadPitch)
     EXPECT_EQ(t->actor.headAngles.x, -20.0f);
     // Without its pitch the player's record is one field short.
     EXPECT_EQ(Handle(DREVNETMSG_THINGPOS, PosBytes(t->netId, 0, t->position, {0, 0, 0})), 0);
+}
+
+// The player as the game's walking template moves it, the level's other
+// things stilled so that only the player's own steps count.
+drevThingRec* WalkingPlayer(drevWorldRec* world)
+{
+    for (int i = 0; i <= world->lastThing; i++)
+        if (i != kPlayer)
+            world->aThings[i].flags |= DREVTHING_DISABLED;
+    drevThingRec* t = &world->aThings[kPlayer];
+    t->physics.maxvel = 1.5f;
+    t->physics.surfdrag = 3.0f;
+    t->physics.airdrag = 0.8f;
+    t->physics.staticdrag = 0.3f;
+    return t;
+}
+
+float Distance(const rendVector3& a, const rendVector3& b)
+{
+    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+}
+
+TEST_F(NetThingTest, AStandingPlayersCopyComesToItsPlaceWhateverMovingRecordsWereLost)
+{
+    constexpr int kBeatFrames = 9;    // the keep-alive's 180 ms in frames of 20 ms
+    constexpr int kSettleFrames = 50; // the level's start: down to the player's height
+    constexpr int kWalkFrames = 30, kFrames = 100, kStandFrames = 150;
+    const auto tick = [] { drevThing_Tick(0.02f, 20); };
+    // The sending machine: a few steps, then the player stands; what its
+    // keep-alive sends on each beat, and whether the player was moving then.
+    drevThingRec* t = WalkingPlayer(world);
+    for (int frame = 0; frame < kSettleFrames; frame++)
+        tick();
+    const rendVector3 start = t->position;
+    std::vector<std::vector<uint8_t>> beats;
+    std::vector<bool> moving;
+    for (int frame = 1; frame <= kFrames; frame++) {
+        t->physics.thrust = frame <= kWalkFrames ? rendVector3{0, 2.2f, 0} : rendVector3{0, 0, 0};
+        tick();
+        if (frame % kBeatFrames == 0) {
+            drevNetThing_SendPos(t, DREVNETMSG_TO_ALL, 0);
+            beats.push_back(LastPayload());
+            moving.push_back(rendVector_Len3(&t->physics.vel) != 0.0f);
+        }
+    }
+    const rendVector3 stood = t->position;
+    ASSERT_GT(Distance(start, stood), 0.2f);
+    ASSERT_FALSE(moving.back()) << "the player stands at the end";
+    const int lastMoving = (int)(std::find(moving.rbegin(), moving.rend(), true).base() - moving.begin()) - 1;
+    ASSERT_GE(lastMoving, 1);
+
+    // The other machine, its copy hearing every beat but the lost ones and
+    // then the standing record again on each beat for some seconds.
+    struct Case {
+        const char* name;
+        int lost; // the last moving beats that never arrive
+    } cases[] = {{"every beat arrives", 0}, {"the last moving beats are lost", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        drevThingRec* copy = WalkingPlayer(world);
+        copy->flags |= DREVTHING_REMOTE;
+        for (int frame = 0; frame < kSettleFrames; frame++)
+            tick();
+        for (int frame = 1; frame <= kFrames + kStandFrames; frame++) {
+            tick();
+            const int beat = std::min(frame / kBeatFrames - 1, (int)beats.size() - 1);
+            const bool lost = beat > lastMoving - c.lost && beat <= lastMoving;
+            if (frame % kBeatFrames == 0 && !lost) {
+                Deliver(101, DREVNETMSG_THINGPOS, 0, beats[beat]);
+                ASSERT_EQ(drevNetMsg_ProcessIncoming(), 1);
+            }
+        }
+        // The record carries the position whole, as 32-bit floats.
+        EXPECT_LT(Distance(copy->position, stood), 1e-5f)
+            << "copy at " << copy->position.x << " " << copy->position.y << " " << copy->position.z;
+    }
 }
 
 std::vector<uint8_t> StateBytes(const drevThingRec* t, uint32_t flags, uint16_t collide, uint32_t typeFlags,
