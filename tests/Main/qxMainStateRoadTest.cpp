@@ -9,18 +9,23 @@
 #include "Gui/qxGUIDialog.h"
 #include "Gui/qxGUIEsc.h"
 #include "Gui/qxGUILoading.h"
+#include "Gui/qxGUICharacters.h"
 #include "Gui/qxGUIMain.h"
+#include "Gui/qxGUIMultiplayer.h"
 #include "Gui/qxGUIPlayer.h"
 #include "Gui/qxGUISingleplayer.h"
+#include "Gui/qxGUIStartGame.h"
 #include "World/drevWorld.h"
 #include "Main/qxMain.h"
 #include "Main/qxMainState.h"
 #include "Platform/platClock.h"
 #include "Platform/platDisplay.h"
+#include "Platform/platNet.h"
 #include "Platform/platWindow.h"
 #include "Win95/stdDisplay.h"
 #include "Win95/stdWinApp.h"
 #include "Win95/stdWinUtil.h"
+#include "genCharacter.h"
 #include "mainTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -129,6 +134,7 @@ struct RoadHooks {
     void (*onLevelFrame)(int frame) = nullptr;
     bool intro = true; // without it the program goes straight to the title
     bool windowGUI = true; // a real window's menus stay in a window (-windowGUI)
+    bool lobbyHost = false; // started by a lobby as the host of "Duel", on the fake network
 };
 RoadHooks gHooks;
 int gLevelFrames;
@@ -220,6 +226,12 @@ RoadResult RunRoad(bool real, RoadHooks hooks)
         return gSavedCalls.loadStaticWorld(name);
     };
 
+    if (hooks.lobbyHost) {
+        setenv("VARKHOLLOW_LOBBY", "host", 1);
+        setenv("VARKHOLLOW_LOBBY_PLAYER", "Ann", 1);
+        setenv("VARKHOLLOW_LOBBY_SESSION", "Duel", 1);
+        platNet_FakeEnable(true);
+    }
     mainTestNoSoundDevice noSound(real);
     std::string title = "road-test-" + std::to_string(getpid());
     // A real window stays a window: Xvfb has no display modes to switch to.
@@ -231,6 +243,11 @@ RoadResult RunRoad(bool real, RoadHooks hooks)
     out.exitCode = stdWinApp_Main(0, 0, real && hooks.windowGUI ? "-windowGUI" : "", SW_SHOWNORMAL, title.c_str());
     qxMain_SetStepSpy(nullptr);
     stdWinApp_SetGameCalls(nullptr);
+    if (hooks.lobbyHost) {
+        for (const char* name : {"VARKHOLLOW_LOBBY", "VARKHOLLOW_LOBBY_PLAYER", "VARKHOLLOW_LOBBY_SESSION"})
+            unsetenv(name);
+        platNet_FakeEnable(false);
+    }
 
     // The intro opened the display; the later tests start with none open.
     stdDisplay_ReleaseAll();
@@ -370,6 +387,80 @@ TEST(WholeProgramEndTest, TheCloseBoxSigtermAndSigintEndEveryStateTheNormalWay)
             }
         }
     }
+}
+
+// A quit while a screen of the lobby host's road is up ends the road there:
+// no later screen of it runs on what the shut-down has freed (the main menu
+// once went on to the host's settings after the forced player form, the
+// character choice's "no character" box on to the new-character form), and
+// the program ends the normal way. The way the quit comes does not matter
+// here (the test above runs each way), so each case takes one.
+int gLobbyScreensAfterEnd;
+int CountedHostSettings(qxHostSettings* settings)
+{
+    gLobbyScreensAfterEnd += gEndTick >= 0;
+    return qxGUIMultiplayer_defaultCalls.hostSettings(settings);
+}
+int CountedChooseCharacter(qxCharacterRec* character, const char* episode, const char* level, int minRank,
+                           int maxRank, int rankLimited)
+{
+    gLobbyScreensAfterEnd += gEndTick >= 0;
+    return qxGUIMultiplayer_defaultCalls.chooseCharacter(character, episode, level, minRank, maxRank, rankLimited);
+}
+
+// Confirms the host's settings with a character of Ann's on the list first:
+// personality 2 at rank 7, what a game of personalities admits.
+void ConfirmWithACharacter()
+{
+    genCharacterSpec spec;
+    spec.levels[1] = 7.0f;
+    genCore_WriteFile("player/Ann/fighter.mpc", genCharacter_Scramble("fighter.mpc", genCharacter_MpcText(spec)));
+    mainTest_Key(kScReturn, nullptr);
+}
+
+TEST(WholeProgramEndTest, AQuitOnTheLobbyHostsRoadShowsNoFurtherScreen)
+{
+    const auto confirm = [] { mainTest_Key(kScReturn, nullptr); };
+    const auto clickNew = [] { mainTest_Click(192, 450); };
+    struct Case {
+        const char* where;
+        EndWay way;
+        bool player;
+        std::map<stdMenuRec*, std::vector<void (*)()>> steps;
+    } cases[] = {
+        {"forced player form", kSigTerm, false, {{&qxGUIPlayer_newMenu, {EndNow}}}},
+        {"host settings", kSigInt, true, {{&qxGUIStartGame_menu, {EndNow}}}},
+        {"no character box", kCloseBox, true,
+         {{&qxGUIStartGame_menu, {confirm}}, {&qxGUIDialog_messageMenu, {EndNow}}}},
+        {"new character form", kCloseBox, true,
+         {{&qxGUIStartGame_menu, {confirm}},
+          {&qxGUIDialog_messageMenu, {confirm}},
+          {&qxGUICharacters_newMenu, {EndNow}}}},
+        {"new character form over the list", kCloseBox, true,
+         {{&qxGUIStartGame_menu, {ConfirmWithACharacter}},
+          {&qxGUICharacters_chooseMenu, {clickNew}},
+          {&qxGUICharacters_newMenu, {EndNow}}}},
+    };
+    qxGUIMultiplayer_calls.hostSettings = CountedHostSettings;
+    qxGUIMultiplayer_calls.chooseCharacter = CountedChooseCharacter;
+    for (const Case& c : cases) {
+        RoadHooks hooks;
+        hooks.intro = false;
+        hooks.lobbyHost = true;
+        hooks.otherSteps = c.steps;
+        gEndWay = c.way;
+        gEndTick = -1;
+        gLobbyScreensAfterEnd = 0;
+        const RoadResult road = RunRoad(false, hooks);
+        EXPECT_EQ(road.exitCode, 0) << c.where;
+        ASSERT_GE(gEndTick, 0) << c.where << ": the program never got there";
+        EXPECT_EQ(gEntered.back(), QXSTATE_MAIN_MENU) << c.where;
+        EXPECT_EQ(gLobbyScreensAfterEnd, 0) << c.where;
+        EXPECT_LE(gShutdownTick - gEndTick, 1) << c.where << ": the shut-down began at once";
+        EXPECT_FALSE(road.settings.empty()) << c.where << ": the settings were written";
+        EXPECT_EQ(road.madePlayer, c.player) << c.where;
+    }
+    qxGUIMultiplayer_calls = qxGUIMultiplayer_defaultCalls;
 }
 
 // The same road in a real window, with SDL events (run under xvfb-run).
