@@ -7,7 +7,9 @@
 #include "General/stdCore.h"
 #include "Gui/qxGUI.h"
 #include "Gui/qxGUIDialog.h"
+#include "Gui/qxGUIEditCharacter.h"
 #include "Gui/qxGUIEsc.h"
+#include "Gui/qxGUIForce.h"
 #include "Gui/qxGUILoading.h"
 #include "Gui/qxGUICharacters.h"
 #include "Gui/qxGUIMain.h"
@@ -52,19 +54,24 @@ int gVideoEnded;
 qxMainStateSlot gSaved[QXSTATE_COUNT];
 const qxMainStateCalls& gSavedCalls = qxMainState_defaultCalls;
 std::map<stdMenuRec*, std::vector<void (*)()>> gSteps;
+std::map<stdMenuRec*, stdMenuIdleFn> gOwnIdle;
 void PlayStep(stdMenuRec* menu);
 
 void RecordEnter(int state, int previous)
 {
     gEntered.push_back(state);
-    // Some screens' start-up clears their menu record: the steps go back on.
-    for (auto& entry : gSteps)
+    // Some screens' start-up clears their menu record or sets an idle
+    // routine of its own: the steps go back on, before that routine.
+    for (auto& entry : gSteps) {
+        if (entry.first->idle != PlayStep)
+            gOwnIdle[entry.first] = entry.first->idle;
         entry.first->idle = PlayStep;
+    }
     gSaved[state].enter(state, previous);
 }
 
 
-enum : int { kScA = 4, kScN = 17, kScReturn = 40 };
+enum : int { kScA = 4, kScI = 12, kScK = 14, kScN = 17, kScReturn = 40 };
 
 // The steps each screen's idle tick plays, one per tick (gSteps), and what
 // the screen showed when its first step ran.
@@ -94,6 +101,8 @@ void PlayStep(stdMenuRec* menu)
         gDrawnPixels[menu] = CountShown();
     if (next < gSteps[menu].size())
         gSteps[menu][next++]();
+    if (stdMenuIdleFn own = gOwnIdle[menu])
+        own(menu);
 }
 
 // What the person sees: the window's own pixels for the real window, the
@@ -216,6 +225,7 @@ RoadResult RunRoad(bool real, RoadHooks hooks)
     for (auto& entry : hooks.otherSteps)
         gSteps[entry.first] = entry.second;
     gNext.clear();
+    gOwnIdle.clear();
     gDrawnPixels.clear();
     gTitleBars.clear();
     for (auto& entry : gSteps)
@@ -252,7 +262,7 @@ RoadResult RunRoad(bool real, RoadHooks hooks)
     // The intro opened the display; the later tests start with none open.
     stdDisplay_ReleaseAll();
     for (auto& entry : gSteps)
-        entry.first->idle = nullptr;
+        entry.first->idle = gOwnIdle[entry.first];
     memcpy(qxMainStateTable, gSaved, sizeof gSaved);
     qxMainState_calls = qxMainState_defaultCalls;
     platClock_SetSource(nullptr);
@@ -422,6 +432,8 @@ TEST(WholeProgramEndTest, AQuitOnTheLobbyHostsRoadShowsNoFurtherScreen)
 {
     const auto confirm = [] { mainTest_Key(kScReturn, nullptr); };
     const auto clickNew = [] { mainTest_Click(192, 450); };
+    const auto clickAdvanced = [] { mainTest_Click(320, 450); };
+    const auto clickPowers = [] { mainTest_Click(375, 450); };
     struct Case {
         const char* where;
         EndWay way;
@@ -430,12 +442,22 @@ TEST(WholeProgramEndTest, AQuitOnTheLobbyHostsRoadShowsNoFurtherScreen)
     } cases[] = {
         {"forced player form", kSigTerm, false, {{&qxGUIPlayer_newMenu, {EndNow}}}},
         {"host settings", kSigInt, true, {{&qxGUIStartGame_menu, {EndNow}}}},
+        {"host's advanced settings", kSigTerm, true,
+         {{&qxGUIStartGame_menu, {clickAdvanced}}, {&qxGUIStartGame_advancedMenu, {EndNow}}}},
         {"no character box", kCloseBox, true,
          {{&qxGUIStartGame_menu, {confirm}}, {&qxGUIDialog_messageMenu, {EndNow}}}},
         {"new character form", kCloseBox, true,
          {{&qxGUIStartGame_menu, {confirm}},
           {&qxGUIDialog_messageMenu, {confirm}},
           {&qxGUICharacters_newMenu, {EndNow}}}},
+        {"new character's powers", kSigInt, true,
+         {{&qxGUIStartGame_menu, {confirm}},
+          {&qxGUIDialog_messageMenu, {confirm}},
+          {&qxGUICharacters_newMenu,
+           {[] { mainTest_Click(420, 190); }, [] { mainTest_Key(kScK, "K"); }, [] { mainTest_Key(kScI, "i"); },
+            confirm}},
+          {&qxGUIEditCharacter_menu, {clickPowers}},
+          {&qxGUIForce_menu, {EndNow}}}},
         {"new character form over the list", kCloseBox, true,
          {{&qxGUIStartGame_menu, {ConfirmWithACharacter}},
           {&qxGUICharacters_chooseMenu, {clickNew}},
