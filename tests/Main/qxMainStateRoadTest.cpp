@@ -143,7 +143,10 @@ struct RoadHooks {
     void (*onLevelFrame)(int frame) = nullptr;
     bool intro = true; // without it the program goes straight to the title
     bool windowGUI = true; // a real window's menus stay in a window (-windowGUI)
-    bool lobbyHost = false; // started by a lobby as the host of "Duel", on the fake network
+    // Started by a lobby on the fake network: Ann hosting "Duel", or joining
+    // at 127.0.0.1, with a call on each wait of the transport.
+    const char* lobby = nullptr;
+    platNetIdleFn onNetWait = nullptr;
 };
 RoadHooks gHooks;
 int gLevelFrames;
@@ -236,11 +239,13 @@ RoadResult RunRoad(bool real, RoadHooks hooks)
         return gSavedCalls.loadStaticWorld(name);
     };
 
-    if (hooks.lobbyHost) {
-        setenv("VARKHOLLOW_LOBBY", "host", 1);
+    if (hooks.lobby) {
+        setenv("VARKHOLLOW_LOBBY", hooks.lobby, 1);
         setenv("VARKHOLLOW_LOBBY_PLAYER", "Ann", 1);
         setenv("VARKHOLLOW_LOBBY_SESSION", "Duel", 1);
+        setenv("VARKHOLLOW_LOBBY_ADDRESS", "127.0.0.1", 1);
         platNet_FakeEnable(true);
+        platNet_FakeSetIdleHook(hooks.onNetWait, nullptr);
     }
     mainTestNoSoundDevice noSound(real);
     std::string title = "road-test-" + std::to_string(getpid());
@@ -253,8 +258,9 @@ RoadResult RunRoad(bool real, RoadHooks hooks)
     out.exitCode = stdWinApp_Main(0, 0, real && hooks.windowGUI ? "-windowGUI" : "", SW_SHOWNORMAL, title.c_str());
     qxMain_SetStepSpy(nullptr);
     stdWinApp_SetGameCalls(nullptr);
-    if (hooks.lobbyHost) {
-        for (const char* name : {"VARKHOLLOW_LOBBY", "VARKHOLLOW_LOBBY_PLAYER", "VARKHOLLOW_LOBBY_SESSION"})
+    if (hooks.lobby) {
+        for (const char* name :
+             {"VARKHOLLOW_LOBBY", "VARKHOLLOW_LOBBY_PLAYER", "VARKHOLLOW_LOBBY_SESSION", "VARKHOLLOW_LOBBY_ADDRESS"})
             unsetenv(name);
         platNet_FakeEnable(false);
     }
@@ -468,7 +474,7 @@ TEST(WholeProgramEndTest, AQuitOnTheLobbyHostsRoadShowsNoFurtherScreen)
     for (const Case& c : cases) {
         RoadHooks hooks;
         hooks.intro = false;
-        hooks.lobbyHost = true;
+        hooks.lobby = "host";
         hooks.otherSteps = c.steps;
         gEndWay = c.way;
         gEndTick = -1;
@@ -483,6 +489,36 @@ TEST(WholeProgramEndTest, AQuitOnTheLobbyHostsRoadShowsNoFurtherScreen)
         EXPECT_EQ(road.madePlayer, c.player) << c.where;
     }
     qxGUIMultiplayer_calls = qxGUIMultiplayer_defaultCalls;
+}
+
+// A quit while the lobby's joiner searches for a host that does not answer
+// ends the search at once and the program the normal way, before any screen.
+int gNetWaits, gNetWaitsAfterEnd;
+void EndOnTheThirdNetWait(void*)
+{
+    gNetWaitsAfterEnd += gEndTick >= 0;
+    if (++gNetWaits == 3)
+        EndNow();
+}
+
+TEST(WholeProgramEndTest, AQuitWhileTheLobbysJoinSearchesEndsTheProgramAtOnce)
+{
+    for (EndWay way : {kCloseBox, kSigTerm, kSigInt}) {
+        RoadHooks hooks;
+        hooks.intro = false;
+        hooks.lobby = "join";
+        hooks.onNetWait = EndOnTheThirdNetWait;
+        gEndWay = way;
+        gEndTick = -1;
+        gNetWaits = gNetWaitsAfterEnd = 0;
+        const RoadResult road = RunRoad(false, hooks);
+        EXPECT_EQ(road.exitCode, 0) << way;
+        ASSERT_GE(gEndTick, 0) << way << ": the search never began";
+        EXPECT_EQ(gNetWaitsAfterEnd, 0) << way << ": the search ended at once";
+        EXPECT_TRUE(gEntered.empty()) << way << ": no screen came";
+        EXPECT_GE(gShutdownTick, 0) << way << ": the normal shut-down ran";
+        EXPECT_FALSE(road.settings.empty()) << way << ": the settings were written";
+    }
 }
 
 // The same road in a real window, with SDL events (run under xvfb-run).
