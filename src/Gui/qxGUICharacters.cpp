@@ -332,6 +332,10 @@ int RunListOrChoice(stdMenuRec* menu, stdMenuElement* elements, const qxGUICharF
     stdMenuElement* box = &elements[3];
     int result = 0;
     for (;;) {
+        // A quit in the screen or box just closed has shut the game down
+        // beneath this one: it must not run again.
+        if (qxGUI_IsQuitting())
+            return STDMENU_RESULT_CANCEL;
         const int rows = qxGUICharacters_List(&gList, box, box->value, filter);
         SetDetails(box->value);
         if (chooseMode)
@@ -497,8 +501,12 @@ int qxGUICharacters_ShowNew(int maxRank, int rankLimited, int noValidCharacter)
     gArrowMax = noValidCharacter && maxRank >= 0 ? maxRank : QXHOST_MAX_RANK;
     FillPersonalities(rankLimited);
     gNewName[0] = 0;
-    if (noValidCharacter)
+    if (noValidCharacter) {
         qxGUIDialog_Message(qxStrings_Get("GUI_NOVALIDCHARTITLE"), qxStrings_Get("GUI_NOVALIDCHARACTERS"));
+        // The quit that ended the box has shut the game down beneath it.
+        if (qxGUI_IsQuitting())
+            return STDMENU_RESULT_CANCEL;
+    }
     SetTitle();
     if (maxRank < 0)
         qxGUINet_Copy16(gRankHead, qxStrings_Get("GUI_RANKLABEL"), kText);

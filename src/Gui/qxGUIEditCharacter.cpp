@@ -478,6 +478,11 @@ int qxGUIEditCharacter_Show(int isNew)
         if (result != QXEDIT_ID_POWERS || qxGUI_IsQuitting())
             break;
         qxGUIEditCharacter_calls.showPowers(qxPlayer_character.personality == 1, E.name);
+        // A quit in the powers screen has shut the game down beneath this one.
+        if (qxGUI_IsQuitting()) {
+            result = STDMENU_RESULT_CANCEL;
+            break;
+        }
     }
     if (E.modelLoaded)
         qxGUIEditCharacter_calls.freePreviewModel();

@@ -125,6 +125,12 @@ void qxGUIMain_Show()
     if (qxGUIMain_firstShow) {
         qxGUIMain_firstShow = 0;
         qxGUIMain_calls.chooseShow(1);
+        // A quit in the player screens has shut the game down beneath them:
+        // the lobby's screens would run on what it freed.
+        if (qxGUI_IsQuitting()) {
+            qxGUI_LeaveMenuMode();
+            return;
+        }
         if (qxGUIMultiplayer_IsLobbyLaunched() && qxGUIMultiplayer_LobbyStart() == 1) {
             qxGUI_LeaveMenuMode();
             return;

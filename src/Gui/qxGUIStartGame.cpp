@@ -417,6 +417,11 @@ int qxGUIStartGame_Show(qxHostSettings* settings)
         result = stdMenu_Run(&qxGUIStartGame_menu);
         if (result == QXGUISTARTGAME_ID_ADVANCED) {
             RunAdvanced(settings);
+            // A quit there has shut the game down beneath this screen.
+            if (qxGUI_IsQuitting()) {
+                result = STDMENU_RESULT_CANCEL;
+                break;
+            }
             continue;
         }
         if (result != STDMENU_RESULT_OK)

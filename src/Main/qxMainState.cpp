@@ -97,8 +97,10 @@ int qxMainState_FindVideoTarget(const char* name)
 
 int qxMainState_PlayIntro(const char* videoName)
 {
+    // A quit while a join searched for its host: the close waits for the
+    // loop, whose first turn ends the program before the title shows.
     const int lobby = qxMainState_calls.lobbyConnect();
-    if (lobby < 0) {
+    if (lobby < 0 && lobby != STDNET_LOBBY_QUIT) {
         // The launching program reads the line; no box waits for a person.
         char line[600];
         snprintf(line, sizeof line, "%s\n", stdNet_LobbyError());

@@ -155,9 +155,22 @@ struct Inner {
     bool resultsOwned = false;
     std::string resultsName;
     bool lobbyWaits = false;
+    // A joiner's search for its host serves the window meanwhile, and a quit
+    // asked for then ends the search.
+    bool lobbySearching = false;
+    bool lobbyQuit = false;
 };
 
 Inner g;
+stdNetWaitHook gWaitHook;
+
+// A slice of the lobby search is over: false once the program is to end.
+bool LobbyGoesOn()
+{
+    if (g.lobbySearching && !g.lobbyQuit && gWaitHook && !gWaitHook())
+        g.lobbyQuit = true;
+    return !g.lobbyQuit;
+}
 
 } // namespace
 
@@ -793,6 +806,8 @@ bool Request(const platNetAddr& to, stdNetDatagram& req, uint8_t replyKind, stdN
             break;
         platNet_Wait(g.socket, g.sliceMs);
         stdNet_Pump();
+        if (!LobbyGoesOn())
+            break;
     }
     const bool got = g.wait.got;
     g.wait = Wait{};
@@ -1041,13 +1056,16 @@ bool LobbyJoin(const stdNetLobbySettings& s, char* line, size_t size)
     g.enumAddress = where;
     // The host may still be starting: the search is asked again for a while.
     g.lobbyWaits = true;
+    g.lobbySearching = true;
     int index = -1;
-    for (int round = 0; round < kLobbyRounds && index == -1; round++) {
+    for (int round = 0; round < kLobbyRounds && index == -1 && !g.lobbyQuit; round++) {
         stdNet_EnumSessions(0, nullptr);
         index = FindLobbySession(host, s.session);
     }
     g.enumerating = false;
     g.enumAddress = searched;
+    if (g.lobbyQuit)
+        return false;
     if (index == -2) {
         char name[STDNET_NAME_CHARS];
         stdUtil_WideToChar(name, s.session, sizeof name);
@@ -1062,8 +1080,8 @@ bool LobbyJoin(const stdNetLobbySettings& s, char* line, size_t size)
         return false;
     }
     const int code = stdNet_JoinSession(index, nullptr);
-    if (code == 0)
-        return true;
+    if (code == 0 || g.lobbyQuit)
+        return code == 0;
     snprintf(line, size, "Varkhollow: lobby start: the session at %s cannot be joined: %s.", where,
              JoinRefusedWhy(code));
     return false;
@@ -1085,7 +1103,14 @@ int stdNet_LobbyConnect(char16_t* sessionNameOut, char16_t* playerNameOut)
     g.resultsFd = s.resultsFd;
     g.resultsOwned = s.resultsOwned;
     g.resultsName = s.results;
-    if (!(s.role == 1 ? LobbyHost(s, line, sizeof line) : LobbyJoin(s, line, sizeof line)))
+    g.lobbyQuit = false;
+    const bool connected = s.role == 1 ? LobbyHost(s, line, sizeof line) : LobbyJoin(s, line, sizeof line);
+    g.lobbySearching = false;
+    if (g.lobbyQuit) {
+        LobbyFailed("");
+        return STDNET_LOBBY_QUIT;
+    }
+    if (!connected)
         return LobbyFailed(line);
     stdNetSession joined{};
     stdNet_GetSessionDesc(&joined);
@@ -1096,6 +1121,8 @@ int stdNet_LobbyConnect(char16_t* sessionNameOut, char16_t* playerNameOut)
 }
 
 const char* stdNet_LobbyError() { return g.lobbyError.c_str(); }
+
+void stdNet_SetWaitHook(stdNetWaitHook hook) { gWaitHook = hook; }
 
 void stdNet_SetLobbyError(const char* line) { LobbyFailed(line); }
 
@@ -1187,6 +1214,8 @@ int stdNet_EnumSessions(int async, const char16_t* password)
             Send(target, req); // the request or its answers may be lost
         }
         stdNet_Pump();
+        if (!LobbyGoesOn())
+            break;
     }
     ListGathered();
     g.numFound = 0;

@@ -120,8 +120,16 @@ void stdNet_Shutdown();
 int stdNet_InitConnection(int index);
 // 0 when not started by a lobby, 1 hosting, 2 joined; -1 when the lobby's
 // settings are invalid or its session cannot be hosted or joined (nothing is
-// left connected; stdNet_LobbyError says why in one line).
+// left connected; stdNet_LobbyError says why in one line); STDNET_LOBBY_QUIT
+// when the program was asked to end while a join searched for its host
+// (nothing is left connected, and no line).
+enum : int { STDNET_LOBBY_QUIT = -2 };
 int stdNet_LobbyConnect(char16_t* sessionNameOut, char16_t* playerNameOut);
+// While a lobby start's join searches for its host (up to 15 seconds) the
+// hook runs after each slice of the wait: it serves the program's window and
+// answers false when the program is to end, which ends the search at once.
+typedef bool (*stdNetWaitHook)();
+void stdNet_SetWaitHook(stdNetWaitHook hook);
 int stdNet_EnumSessions(int async, const char16_t* password);
 void stdNet_StopEnumSessions();
 int stdNet_HostSession(const stdNetSession* settings);

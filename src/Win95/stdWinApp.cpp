@@ -183,6 +183,15 @@ platHwnd stdWinApp_CreateMainWindow(const char* title)
     return window;
 }
 
+void stdWinApp_Dispatch(const platMsg& msg)
+{
+    for (int i = 0; i < stdWinApp_state.dialogCount; i++)
+        if (platWindow_IsDialogMessage(stdWinApp_state.dialogs[i], &msg))
+            return;
+    platWindow_TranslateMessage(&msg);
+    platWindow_DispatchMessage(&msg);
+}
+
 // Steps b and c of the loop for one message; true for the quit message.
 bool stdWinApp_HandleMessage(int* quitCode)
 {
@@ -193,11 +202,7 @@ bool stdWinApp_HandleMessage(int* quitCode)
         *quitCode = (int)msg.wParam;
         return true;
     }
-    for (int i = 0; i < stdWinApp_state.dialogCount; i++)
-        if (platWindow_IsDialogMessage(stdWinApp_state.dialogs[i], &msg))
-            return false;
-    platWindow_TranslateMessage(&msg);
-    platWindow_DispatchMessage(&msg);
+    stdWinApp_Dispatch(msg);
     return false;
 }
 
@@ -208,6 +213,26 @@ bool stdWinApp_MessageWaits()
 }
 
 } // namespace
+
+bool stdWinApp_ServeWhileStarting()
+{
+    platMsg msg;
+    while (platWindow_PeekMessage(&msg, true)) {
+        // Closing now would shut down a game still starting: the close goes
+        // back on the queue for the loop, which ends the program the normal
+        // way once start-up is over.
+        if (msg.message == WM_CLOSE) {
+            platWindow_PostMessage(msg.hwnd, WM_CLOSE, msg.wParam, msg.lParam);
+            return false;
+        }
+        if (msg.message == WM_QUIT) {
+            platWindow_PostQuitMessage((int)msg.wParam);
+            return false;
+        }
+        stdWinApp_Dispatch(msg);
+    }
+    return true;
+}
 
 int stdWinApp_Main(intptr_t instance, intptr_t, const char* commandLine, int showCommand, const char* title)
 {
@@ -234,7 +259,10 @@ int stdWinApp_Main(intptr_t instance, intptr_t, const char* commandLine, int sho
     stdWinApp_scriptTicksHeld = 0;
     if (platInputScript_LoadFromEnv() && platInputScript_Pending())
         stdWinApp_scriptNoMenuSince = platClock_GetTicks();
-    if (!stdWinApp_game.startup(commandLine)) {
+    stdNet_SetWaitHook(stdWinApp_ServeWhileStarting);
+    const int started = stdWinApp_game.startup(commandLine);
+    stdNet_SetWaitHook(nullptr);
+    if (!started) {
         stdWinApp_headlessTicksLeft = 0;
         platSystem_CatchQuitSignals(false);
         return 0;

@@ -53,6 +53,10 @@ extern stdWinAppState stdWinApp_state;
 int stdWinApp_Main(intptr_t instance, intptr_t prevInstance, const char* commandLine, int showCommand,
                    const char* title);
 int stdWinApp_PumpMessages();
+// While the program starts (a lobby start's search for its host), serves
+// every message the window has but a close or quit, which stays queued for
+// the loop; false when one waits.
+bool stdWinApp_ServeWhileStarting();
 // A recorded run takes one more picture: true once its input script has
 // played (the frames its tick bound counts) while the pictures taken in this
 // run of the loop are fewer than that bound, so a recorded run never writes

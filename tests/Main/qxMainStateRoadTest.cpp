@@ -7,20 +7,27 @@
 #include "General/stdCore.h"
 #include "Gui/qxGUI.h"
 #include "Gui/qxGUIDialog.h"
+#include "Gui/qxGUIEditCharacter.h"
 #include "Gui/qxGUIEsc.h"
+#include "Gui/qxGUIForce.h"
 #include "Gui/qxGUILoading.h"
+#include "Gui/qxGUICharacters.h"
 #include "Gui/qxGUIMain.h"
+#include "Gui/qxGUIMultiplayer.h"
 #include "Gui/qxGUIPlayer.h"
 #include "Gui/qxGUISingleplayer.h"
+#include "Gui/qxGUIStartGame.h"
 #include "World/drevWorld.h"
 #include "Main/qxMain.h"
 #include "Main/qxMainState.h"
 #include "Platform/platClock.h"
 #include "Platform/platDisplay.h"
+#include "Platform/platNet.h"
 #include "Platform/platWindow.h"
 #include "Win95/stdDisplay.h"
 #include "Win95/stdWinApp.h"
 #include "Win95/stdWinUtil.h"
+#include "genCharacter.h"
 #include "mainTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -47,19 +54,24 @@ int gVideoEnded;
 qxMainStateSlot gSaved[QXSTATE_COUNT];
 const qxMainStateCalls& gSavedCalls = qxMainState_defaultCalls;
 std::map<stdMenuRec*, std::vector<void (*)()>> gSteps;
+std::map<stdMenuRec*, stdMenuIdleFn> gOwnIdle;
 void PlayStep(stdMenuRec* menu);
 
 void RecordEnter(int state, int previous)
 {
     gEntered.push_back(state);
-    // Some screens' start-up clears their menu record: the steps go back on.
-    for (auto& entry : gSteps)
+    // Some screens' start-up clears their menu record or sets an idle
+    // routine of its own: the steps go back on, before that routine.
+    for (auto& entry : gSteps) {
+        if (entry.first->idle != PlayStep)
+            gOwnIdle[entry.first] = entry.first->idle;
         entry.first->idle = PlayStep;
+    }
     gSaved[state].enter(state, previous);
 }
 
 
-enum : int { kScA = 4, kScN = 17, kScReturn = 40 };
+enum : int { kScA = 4, kScI = 12, kScK = 14, kScN = 17, kScReturn = 40 };
 
 // The steps each screen's idle tick plays, one per tick (gSteps), and what
 // the screen showed when its first step ran.
@@ -89,6 +101,8 @@ void PlayStep(stdMenuRec* menu)
         gDrawnPixels[menu] = CountShown();
     if (next < gSteps[menu].size())
         gSteps[menu][next++]();
+    if (stdMenuIdleFn own = gOwnIdle[menu])
+        own(menu);
 }
 
 // What the person sees: the window's own pixels for the real window, the
@@ -129,6 +143,10 @@ struct RoadHooks {
     void (*onLevelFrame)(int frame) = nullptr;
     bool intro = true; // without it the program goes straight to the title
     bool windowGUI = true; // a real window's menus stay in a window (-windowGUI)
+    // Started by a lobby on the fake network: Ann hosting "Duel", or joining
+    // at 127.0.0.1, with a call on each wait of the transport.
+    const char* lobby = nullptr;
+    platNetIdleFn onNetWait = nullptr;
 };
 RoadHooks gHooks;
 int gLevelFrames;
@@ -210,6 +228,7 @@ RoadResult RunRoad(bool real, RoadHooks hooks)
     for (auto& entry : hooks.otherSteps)
         gSteps[entry.first] = entry.second;
     gNext.clear();
+    gOwnIdle.clear();
     gDrawnPixels.clear();
     gTitleBars.clear();
     for (auto& entry : gSteps)
@@ -220,6 +239,14 @@ RoadResult RunRoad(bool real, RoadHooks hooks)
         return gSavedCalls.loadStaticWorld(name);
     };
 
+    if (hooks.lobby) {
+        setenv("VARKHOLLOW_LOBBY", hooks.lobby, 1);
+        setenv("VARKHOLLOW_LOBBY_PLAYER", "Ann", 1);
+        setenv("VARKHOLLOW_LOBBY_SESSION", "Duel", 1);
+        setenv("VARKHOLLOW_LOBBY_ADDRESS", "127.0.0.1", 1);
+        platNet_FakeEnable(true);
+        platNet_FakeSetIdleHook(hooks.onNetWait, nullptr);
+    }
     mainTestNoSoundDevice noSound(real);
     std::string title = "road-test-" + std::to_string(getpid());
     // A real window stays a window: Xvfb has no display modes to switch to.
@@ -231,11 +258,17 @@ RoadResult RunRoad(bool real, RoadHooks hooks)
     out.exitCode = stdWinApp_Main(0, 0, real && hooks.windowGUI ? "-windowGUI" : "", SW_SHOWNORMAL, title.c_str());
     qxMain_SetStepSpy(nullptr);
     stdWinApp_SetGameCalls(nullptr);
+    if (hooks.lobby) {
+        for (const char* name :
+             {"VARKHOLLOW_LOBBY", "VARKHOLLOW_LOBBY_PLAYER", "VARKHOLLOW_LOBBY_SESSION", "VARKHOLLOW_LOBBY_ADDRESS"})
+            unsetenv(name);
+        platNet_FakeEnable(false);
+    }
 
     // The intro opened the display; the later tests start with none open.
     stdDisplay_ReleaseAll();
     for (auto& entry : gSteps)
-        entry.first->idle = nullptr;
+        entry.first->idle = gOwnIdle[entry.first];
     memcpy(qxMainStateTable, gSaved, sizeof gSaved);
     qxMainState_calls = qxMainState_defaultCalls;
     platClock_SetSource(nullptr);
@@ -369,6 +402,122 @@ TEST(WholeProgramEndTest, TheCloseBoxSigtermAndSigintEndEveryStateTheNormalWay)
                 EXPECT_NE(road.settings.find("Ann"), std::string::npos) << what << ": the player is kept";
             }
         }
+    }
+}
+
+// A quit while a screen of the lobby host's road is up ends the road there:
+// no later screen of it runs on what the shut-down has freed (the main menu
+// once went on to the host's settings after the forced player form, the
+// character choice's "no character" box on to the new-character form), and
+// the program ends the normal way. The way the quit comes does not matter
+// here (the test above runs each way), so each case takes one.
+int gLobbyScreensAfterEnd;
+int CountedHostSettings(qxHostSettings* settings)
+{
+    gLobbyScreensAfterEnd += gEndTick >= 0;
+    return qxGUIMultiplayer_defaultCalls.hostSettings(settings);
+}
+int CountedChooseCharacter(qxCharacterRec* character, const char* episode, const char* level, int minRank,
+                           int maxRank, int rankLimited)
+{
+    gLobbyScreensAfterEnd += gEndTick >= 0;
+    return qxGUIMultiplayer_defaultCalls.chooseCharacter(character, episode, level, minRank, maxRank, rankLimited);
+}
+
+// Confirms the host's settings with a character of Ann's on the list first:
+// personality 2 at rank 7, what a game of personalities admits.
+void ConfirmWithACharacter()
+{
+    genCharacterSpec spec;
+    spec.levels[1] = 7.0f;
+    genCore_WriteFile("player/Ann/fighter.mpc", genCharacter_Scramble("fighter.mpc", genCharacter_MpcText(spec)));
+    mainTest_Key(kScReturn, nullptr);
+}
+
+TEST(WholeProgramEndTest, AQuitOnTheLobbyHostsRoadShowsNoFurtherScreen)
+{
+    const auto confirm = [] { mainTest_Key(kScReturn, nullptr); };
+    const auto clickNew = [] { mainTest_Click(192, 450); };
+    const auto clickAdvanced = [] { mainTest_Click(320, 450); };
+    const auto clickPowers = [] { mainTest_Click(375, 450); };
+    struct Case {
+        const char* where;
+        EndWay way;
+        bool player;
+        std::map<stdMenuRec*, std::vector<void (*)()>> steps;
+    } cases[] = {
+        {"forced player form", kSigTerm, false, {{&qxGUIPlayer_newMenu, {EndNow}}}},
+        {"host settings", kSigInt, true, {{&qxGUIStartGame_menu, {EndNow}}}},
+        {"host's advanced settings", kSigTerm, true,
+         {{&qxGUIStartGame_menu, {clickAdvanced}}, {&qxGUIStartGame_advancedMenu, {EndNow}}}},
+        {"no character box", kCloseBox, true,
+         {{&qxGUIStartGame_menu, {confirm}}, {&qxGUIDialog_messageMenu, {EndNow}}}},
+        {"new character form", kCloseBox, true,
+         {{&qxGUIStartGame_menu, {confirm}},
+          {&qxGUIDialog_messageMenu, {confirm}},
+          {&qxGUICharacters_newMenu, {EndNow}}}},
+        {"new character's powers", kSigInt, true,
+         {{&qxGUIStartGame_menu, {confirm}},
+          {&qxGUIDialog_messageMenu, {confirm}},
+          {&qxGUICharacters_newMenu,
+           {[] { mainTest_Click(420, 190); }, [] { mainTest_Key(kScK, "K"); }, [] { mainTest_Key(kScI, "i"); },
+            confirm}},
+          {&qxGUIEditCharacter_menu, {clickPowers}},
+          {&qxGUIForce_menu, {EndNow}}}},
+        {"new character form over the list", kCloseBox, true,
+         {{&qxGUIStartGame_menu, {ConfirmWithACharacter}},
+          {&qxGUICharacters_chooseMenu, {clickNew}},
+          {&qxGUICharacters_newMenu, {EndNow}}}},
+    };
+    qxGUIMultiplayer_calls.hostSettings = CountedHostSettings;
+    qxGUIMultiplayer_calls.chooseCharacter = CountedChooseCharacter;
+    for (const Case& c : cases) {
+        RoadHooks hooks;
+        hooks.intro = false;
+        hooks.lobby = "host";
+        hooks.otherSteps = c.steps;
+        gEndWay = c.way;
+        gEndTick = -1;
+        gLobbyScreensAfterEnd = 0;
+        const RoadResult road = RunRoad(false, hooks);
+        EXPECT_EQ(road.exitCode, 0) << c.where;
+        ASSERT_GE(gEndTick, 0) << c.where << ": the program never got there";
+        EXPECT_EQ(gEntered.back(), QXSTATE_MAIN_MENU) << c.where;
+        EXPECT_EQ(gLobbyScreensAfterEnd, 0) << c.where;
+        EXPECT_LE(gShutdownTick - gEndTick, 1) << c.where << ": the shut-down began at once";
+        EXPECT_FALSE(road.settings.empty()) << c.where << ": the settings were written";
+        EXPECT_EQ(road.madePlayer, c.player) << c.where;
+    }
+    qxGUIMultiplayer_calls = qxGUIMultiplayer_defaultCalls;
+}
+
+// A quit while the lobby's joiner searches for a host that does not answer
+// ends the search at once and the program the normal way, before any screen.
+int gNetWaits, gNetWaitsAfterEnd;
+void EndOnTheThirdNetWait(void*)
+{
+    gNetWaitsAfterEnd += gEndTick >= 0;
+    if (++gNetWaits == 3)
+        EndNow();
+}
+
+TEST(WholeProgramEndTest, AQuitWhileTheLobbysJoinSearchesEndsTheProgramAtOnce)
+{
+    for (EndWay way : {kCloseBox, kSigTerm, kSigInt}) {
+        RoadHooks hooks;
+        hooks.intro = false;
+        hooks.lobby = "join";
+        hooks.onNetWait = EndOnTheThirdNetWait;
+        gEndWay = way;
+        gEndTick = -1;
+        gNetWaits = gNetWaitsAfterEnd = 0;
+        const RoadResult road = RunRoad(false, hooks);
+        EXPECT_EQ(road.exitCode, 0) << way;
+        ASSERT_GE(gEndTick, 0) << way << ": the search never began";
+        EXPECT_EQ(gNetWaitsAfterEnd, 0) << way << ": the search ended at once";
+        EXPECT_TRUE(gEntered.empty()) << way << ": no screen came";
+        EXPECT_GE(gShutdownTick, 0) << way << ": the normal shut-down ran";
+        EXPECT_FALSE(road.settings.empty()) << way << ": the settings were written";
     }
 }
 

@@ -8,6 +8,9 @@
 #include "Platform/platClock.h"
 #include "Platform/platNet.h"
 #include "Platform/platRandom.h"
+#include "Platform/platSystem.h"
+#include "Platform/platWindow.h"
+#include "Win95/stdWinApp.h"
 #include "Win95/stdWinUtil.h"
 
 #include "netTwoMachines.h"
@@ -15,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -249,6 +253,56 @@ TEST_F(stdNetLobbyTest, AHostWhosePortIsTakenSaysWhichPort)
     EXPECT_EQ(stdNet_HostSession(&settings), 0) << "once the port is free";
     EXPECT_EQ(stdNet_GetLocalPort(), STDNET_DEFAULT_PORT);
     platNet_Close(squatter);
+}
+
+// A join's search for a host that does not answer, in a headless window:
+// on the third wait of the search a key and the close box come.
+std::vector<uint32_t> gServed;
+int gSearchWaits;
+int gWaitsAfterClose;
+platLResult RecordServed(platHwnd, uint32_t message, uintptr_t, intptr_t)
+{
+    gServed.push_back(message);
+    return 0;
+}
+void CloseOnTheThirdWait(void* machines)
+{
+    netTwoMachines::Idle(machines);
+    gWaitsAfterClose += gSearchWaits > 3;
+    if (++gSearchWaits != 3)
+        return;
+    const platHwnd window = platWindow_FindWindow("lobbyWait", "lobby wait");
+    platWindow_PostMessage(window, WM_KEYDOWN, 0, 0);
+    platWindow_ScriptClose();
+}
+
+// The search serves the window meanwhile, and a quit ends it at once: the
+// close stays queued for the loop that ends the program, nothing is left
+// connected and no line says the start failed.
+TEST_F(stdNetLobbyTest, AQuitWhileAJoinSearchesForItsHostEndsTheSearchAtOnce)
+{
+    platSystem_SetHeadless(true);
+    platWindow_Reset();
+    ASSERT_TRUE(platWindow_RegisterClass("lobbyWait", 0, RecordServed));
+    ASSERT_NE(platWindow_CreateWindow(0, "lobbyWait", "lobby wait", WS_POPUP | WS_VISIBLE, 0, 0, 64, 64, 0), 0u);
+    gServed.clear();
+    gSearchWaits = gWaitsAfterClose = 0;
+    platNet_FakeSetIdleHook(CloseOnTheThirdWait, static_cast<netTwoMachines*>(this));
+    stdNet_SetWaitHook(stdWinApp_ServeWhileStarting);
+    SetLobby({{"VARKHOLLOW_LOBBY", "join"}, {"VARKHOLLOW_LOBBY_PLAYER", "Bob"}, {"VARKHOLLOW_LOBBY_ADDRESS", "127.0.0.1"}});
+    EXPECT_EQ(Connect(), STDNET_LOBBY_QUIT);
+    stdNet_SetWaitHook(nullptr);
+    EXPECT_EQ(gSearchWaits, 3) << "the search ended on the wait the close came in";
+    EXPECT_EQ(gWaitsAfterClose, 0);
+    EXPECT_STREQ(stdNet_LobbyError(), "");
+    ExpectNothingLeft(STDNET_DEFAULT_PORT);
+    EXPECT_NE(std::find(gServed.begin(), gServed.end(), (uint32_t)WM_KEYDOWN), gServed.end())
+        << "the window was served meanwhile";
+    EXPECT_EQ(std::find(gServed.begin(), gServed.end(), (uint32_t)WM_CLOSE), gServed.end());
+    platMsg waiting{};
+    ASSERT_TRUE(platWindow_PeekMessage(&waiting, false));
+    EXPECT_EQ(waiting.message, (uint32_t)WM_CLOSE) << "left for the loop";
+    platWindow_Reset();
 }
 
 TEST_F(stdNetLobbyTest, AJoinFindsTheLobbysSessionAtTheHostsAddress)
