@@ -580,6 +580,28 @@ TEST_F(JoinTest, EveryAnswerCode)
     EXPECT_EQ(info[0].payload[0], 1);
 }
 
+// A joiner asks while the level's start has left it no slot of its own: the
+// request still names its player and its session name, which the host's slot
+// takes and the lobby's results carry.
+TEST_F(JoinTest, TheRequestOfAJoinerWithoutASlotNamesItsPlayer)
+{
+    Spy(&drevPlayer_calls.getProfileName, +[] { return u"Cedr"; });
+    char16_t keptLocalName[32];
+    memcpy(keptLocalName, drevMulti_localName, sizeof keptLocalName);
+    memcpy(drevMulti_localName, u"Cedar's", 16);
+    drevPlayer_localNum = 3; // a cleared slot: the joiner's own is given later
+    drevPlayer_ClearSlot(3);
+    ASSERT_EQ(drevMulti_SendJoinRequest(100), 1);
+    drevPlayer_localNum = 0;
+    memcpy(drevMulti_localName, keptLocalName, sizeof keptLocalName);
+    const std::vector<SentDatagram> requests = SentWithId(DREVNETMSG_JOINREQUEST);
+    ASSERT_EQ(requests.size(), 1u);
+    Handle(DREVNETMSG_JOINREQUEST, requests[0].payload, 103);
+    ASSERT_EQ(Replies(103), (std::vector<std::pair<uint32_t, float>>{{0, 0.25f}}));
+    EXPECT_EQ(std::u16string(drevPlayer_aPlayers[2].name), u"Cedr");
+    EXPECT_EQ(std::u16string(drevPlayer_aPlayers[2].sessionName), u"Cedar's");
+}
+
 TEST_F(JoinTest, StepsGoInOrderOnePer60MsAndTheJoinerGetsItsSlotAndTeam)
 {
     drevMulti_modeFlags = DREVMULTI_TEAM_GAME | DREVMULTI_AUTO_TEAMS;
