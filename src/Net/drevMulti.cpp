@@ -306,6 +306,7 @@ void StartGame()
     S.endKind = 0;
     drevMulti_bSessionOver = 0;
     S.numRemoved = 0;
+    S.numDeparted = 0;
     drevWorldRec* world = drevMain_pCurrentWorld;
     for (int i = 0; world && i <= world->lastThing && i < world->numThings; i++) {
         drevThingRec* t = &world->aThings[i];
@@ -358,6 +359,48 @@ void drevMulti_LeaveGame()
         drevMulti_CloseConnection();
 }
 
+namespace {
+
+drevMultiResultRow ResultRowOf(const drevPlayerRec& p)
+{
+    drevMultiResultRow row{};
+    static_assert(sizeof row.sessionName == sizeof p.sessionName);
+    memcpy(row.sessionName, p.sessionName, sizeof row.sessionName);
+    row.sessionName[31] = 0;
+    row.kills = p.kills;
+    row.killed = p.killed;
+    row.suicides = p.suicides;
+    row.team = p.team;
+    row.score = p.score;
+    return row;
+}
+
+void PutResultRow(stdByteWriter& w, const drevMultiResultRow& row)
+{
+    drevMulti_PutName16(w, row.sessionName, 32);
+    w.S16((int16_t)row.kills);
+    w.S16((int16_t)row.killed);
+    w.S16((int16_t)row.suicides);
+    w.S16((int16_t)row.team);
+    w.U32((uint32_t)row.score);
+}
+
+// The host's lobby hears of everyone who played, so a leaving player's
+// scores outlive the slot.
+void KeepDeparted(int n)
+{
+    if (!drevMulti_bHost || !InUse(n))
+        return;
+    if (S.numDeparted == DREVMULTI_MAX_DEPARTED) {
+        STD_WARNING("the results of a game keep %d players who left; more are not reported\n",
+                    DREVMULTI_MAX_DEPARTED);
+        return;
+    }
+    S.departed[S.numDeparted++] = ResultRowOf(drevPlayer_aPlayers[n]);
+}
+
+} // namespace
+
 void drevMulti_ReportResults()
 {
     if (!drevMulti_bHost)
@@ -370,22 +413,17 @@ void drevMulti_ReportResults()
         for (int32_t score : drevMulti_aTeamScores)
             w.U32((uint32_t)score);
         // Reported after the level's close, which leaves the player count 0:
-        // the slots still hold who played and their scores.
+        // the slots still hold who is playing and their scores; those who
+        // left during the game (at its end too) are kept apart.
         int used = 0;
         for (int n = 0; n < DREVPLAYER_MAX; n++)
             used += InUse(n);
-        w.U16((uint16_t)used);
-        for (int n = 0; n < DREVPLAYER_MAX; n++) {
-            const drevPlayerRec& p = drevPlayer_aPlayers[n];
-            if (!InUse(n))
-                continue;
-            drevMulti_PutName16(w, p.sessionName, 32);
-            w.S16((int16_t)p.kills);
-            w.S16((int16_t)p.killed);
-            w.S16((int16_t)p.suicides);
-            w.S16((int16_t)p.team);
-            w.U32((uint32_t)p.score);
-        }
+        w.U16((uint16_t)(used + S.numDeparted));
+        for (int n = 0; n < DREVPLAYER_MAX; n++)
+            if (InUse(n))
+                PutResultRow(w, ResultRowOf(drevPlayer_aPlayers[n]));
+        for (int i = 0; i < S.numDeparted; i++)
+            PutResultRow(w, S.departed[i]);
         stdNet_SendLobbyProperties(w.bytes.data(), (uint32_t)w.bytes.size());
     }
     drevMulti_DrainMessages();
@@ -414,6 +452,7 @@ void LeftHandling(int n)
     drevThingRec* thing = p.thing;
     if (thing)
         drevSoundMixer_StopThing(thing);
+    KeepDeparted(n);
     drevPlayer_FreeSlot(n);
     if (drevMulti_bHost && thing)
         drevCog_SendToAll(DREVCOG_MSG_LEAVE, DREVCOG_SENDER_THING, thing->index, DREVCOG_SENDER_NONE, n);

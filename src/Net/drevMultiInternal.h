@@ -24,6 +24,15 @@ enum : int {
 
 constexpr int DREVMULTI_MAX_REMOVED = 256;
 
+// A player who left during the game, as the lobby's results name them: the
+// leave of a player at the level's end may come before the host reports, and
+// a left slot may be taken by a newcomer.
+struct drevMultiResultRow {
+    char16_t sessionName[32];
+    int32_t kills, killed, suicides, team, score;
+};
+constexpr int DREVMULTI_MAX_DEPARTED = 64;
+
 struct drevMultiState {
     int bTransportStarted, bConnectionOpen, bSessionOpen, bTransportHost, bIdsVerified;
     int ownId;
@@ -40,6 +49,8 @@ struct drevMultiState {
     uint32_t backupTimeLimit;
     uint32_t removed[DREVMULTI_MAX_REMOVED];
     int numRemoved;
+    drevMultiResultRow departed[DREVMULTI_MAX_DEPARTED];
+    int numDeparted;
     drevMultiSyncState sync;
     uint32_t pingSentMs;
     uint32_t lastListMarkMs;

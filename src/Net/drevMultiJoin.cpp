@@ -59,11 +59,14 @@ int TransportLists(int netId)
 int drevMulti_DoSendJoinRequest(int hostId)
 {
     const drevWorldRec* world = drevMain_pCurrentWorld;
-    const drevPlayerRec& me = drevPlayer_aPlayers[drevPlayer_localNum];
+    // The joiner has no slot of its own until the host completes its join
+    // (the level's start cleared them all): its names are those the slot
+    // will take then.
+    const char16_t* profileName = drevPlayer_GetProfileName();
     drevNetWriter w(DREVNETMSG_JOINREQUEST);
     w.Name(world ? world->fileName : "", kLevelField);
-    drevMulti_PutName16(w, me.name, kNameChars);
-    drevMulti_PutName16(w, me.sessionName, kSessionNameChars);
+    drevMulti_PutName16(w, profileName ? profileName : u"", kNameChars);
+    drevMulti_PutName16(w, drevMulti_localName, kSessionNameChars);
     w.U32(drevMulti_LevelChecksum());
     return drevNetMsg_Send(w.msg, hostId, DREVNETMSG_OUT_NETWORK, 0);
 }

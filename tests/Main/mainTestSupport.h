@@ -13,6 +13,7 @@
 #include "Platform/platWindow.h"
 #include "Render/rendCanvas.h"
 #include "Win95/stdDisplay.h"
+#include "Win95/stdNet.h"
 #include "World/drevThing.h"
 #include "genCore.h"
 #include "sdlTestEvents.h"
@@ -148,6 +149,20 @@ struct mainTestNoSoundDevice {
 // A whole-program run's clock: every reading moves it on by 3 ms.
 inline uint32_t gMainTestMs;
 inline uint32_t mainTest_Clock() { return gMainTestMs += 3; }
+
+// A loop tick of a whole program that plays with another over the network
+// waits for the other's next datagram about as long in real time as the
+// tick took on its fake clock (2 to 50 ms); a datagram ends the wait at
+// once. So while the other program is stalled (a busy machine, a level
+// loading) the fake clock keeps to about real time, and the session's
+// timeouts on it never take a slow peer for a silent one.
+inline void mainTest_WaitForPeer(uint32_t fakeNowMs)
+{
+    static uint32_t lastMs;
+    const uint32_t took = fakeNowMs - lastMs;
+    lastMs = fakeNowMs;
+    stdNet_Wait(took < 2 ? 2 : took > 50 ? 50 : (int)took);
+}
 
 // The top-level states a whole-program run enters, in order: while the
 // recorder lives, each state's enter routine records its state first.

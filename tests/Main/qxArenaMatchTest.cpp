@@ -727,17 +727,22 @@ void BuildSteps()
 
 // Neither program runs far ahead of the other: while the other player's
 // last word is more than two seconds of game time old, each loop tick waits
-// a little for the next datagram; in a session each tick gives the other
-// program's datagrams a moment to arrive, and outside one a tick gives the
-// processor back for a moment, so that the bounds of the steps that wait for
-// the other program are not used up by ticks that only spin.
+// a little for the next datagram; while it is recent, a tick gives the other
+// program's datagrams a moment to arrive; in a session without the other
+// player in the level (menus, a level loading, a join) each tick waits about
+// as long as it took on the fake clock, so that a peer stalled by a busy
+// machine never looks silent to the session; outside one a tick gives the
+// processor back for a moment. So the bounds of the steps that wait for the
+// other program are not used up by ticks that only spin.
 void PaceByPeer()
 {
     drevPlayerRec* peer = InLevel() ? Peer() : nullptr;
     if (peer && (int32_t)(drevClock.totalMs - peer->lastMessageMs) > 2000)
         stdNet_Wait(20);
-    else if (stdNet_bSessionOpen)
+    else if (peer)
         stdNet_Wait(2);
+    else if (stdNet_bSessionOpen)
+        mainTest_WaitForPeer(gFakeMs);
     else
         platClock_Sleep(1);
 }

@@ -10,8 +10,10 @@
 // the single-player credits), then close their windows. Nothing either
 // program draws is a string key.
 // Each program's input comes from the screen it is on, one step a tick; the
-// only waits are bounded socket waits, one a tick, so that the two programs
-// meet on the wire.
+// only waits are bounded socket waits, one a tick (mainTest_WaitForPeer), so
+// that the two programs meet on the wire, and the host ends a game only once
+// the guest says it has played it alongside the host: neither the fake
+// clocks nor the checks depend on how fast the machine runs either program.
 #include "Engine/drevMain.h"
 #include "General/stdCore.h"
 #include "General/stdUtil.h"
@@ -62,6 +64,11 @@ uint32_t FakeClock() { return gFakeMs += 3; }
 bool gHost;
 int gPortPipe = -1;
 uint16_t gHostPort;
+// The guest tells the host through it that it has played a game alongside
+// the host for kLevelTicksToRun ticks: the host ends no game before, however
+// the two programs' speeds differ.
+int gPlayedPipe = -1;
+int gGuestPlayed; // host: the last game the guest has played
 
 // The steps of each screen, one a tick while the screen is the current menu.
 std::map<stdMenuRec*, std::vector<void (*)()>> gSteps;
@@ -131,6 +138,14 @@ void PlayScreenStep()
         steps->second[next++]();
 }
 
+bool GuestHasPlayed(int game)
+{
+    uint8_t played = 0;
+    while (read(gPlayedPipe, &played, 1) == 1)
+        gGuestPlayed = played;
+    return gGuestPlayed >= game;
+}
+
 // The host's game is open and its level runs: the guest may look for it now.
 // The host plays each game until both have seen each other a while: it quits
 // the first; in the second its time limit runs out.
@@ -142,7 +157,7 @@ void HostInLevel()
         if (write(gPortPipe, &gHostPort, sizeof gHostPort) != (ssize_t)sizeof gHostPort)
             qxMainState_GotoMenu();
     }
-    if (gPeerTicks[gGame] < kLevelTicksToRun)
+    if (gPeerTicks[gGame] < kLevelTicksToRun || !GuestHasPlayed(gGame))
         return;
     if (gGame == 1 && !gQuit) {
         gQuit = true;
@@ -159,7 +174,7 @@ int EveryTick()
 {
     // Only in a session: the game list's own refresh reads the listings.
     if (stdNet_bSessionOpen)
-        stdNet_Wait(2);
+        mainTest_WaitForPeer(gFakeMs);
     PlayScreenStep();
     if (qxMainState_state.current == QXSTATE_LEVEL && qxMainState_state.levelOpen && !qxMainState_state.busy &&
         gGame >= 1 && gGame <= kGames) {
@@ -167,8 +182,11 @@ int EveryTick()
         gSawPeer[gGame] = gSawPeer[gGame] || peer;
         gPeerTicks[gGame] += peer ? 1 : 0;
         gFramesAtEnd[gGame] = std::max(gFramesAtEnd[gGame], drevMain_frameCount);
+        const uint8_t game = (uint8_t)gGame;
         if (gHost)
             HostInLevel();
+        else if (peer && gPeerTicks[gGame] == kLevelTicksToRun && write(gPlayedPipe, &game, 1) != 1)
+            qxMainState_GotoMenu();
     }
     return qxMainState_defaultCalls.isForeground();
 }
@@ -319,10 +337,12 @@ const std::vector<int> kStates = {QXSTATE_MAIN_MENU, QXSTATE_LEVEL, QXSTATE_MAIN
                                   QXSTATE_MAIN_MENU};
 
 // The host's findings as its exit code: 0 when all is well.
-int HostRoad(int portPipe)
+int HostRoad(int portPipe, int playedPipe)
 {
     gHost = true;
     gPortPipe = portPipe;
+    gPlayedPipe = playedPipe;
+    fcntl(gPlayedPipe, F_SETFL, O_NONBLOCK);
     HostScreens();
     std::vector<std::string> keyTexts;
     const int exitCode = RunProgram("mphost", &keyTexts);
@@ -339,22 +359,27 @@ int HostRoad(int portPipe)
 
 TEST(WholeProgramMultiplayerRoadTest, TwoGamesInOneRunTheHostQuitsTheFirstAndTheSecondEndsAtItsTimeLimit)
 {
-    int fds[2];
+    int fds[2], played[2];
     ASSERT_EQ(pipe(fds), 0);
+    ASSERT_EQ(pipe(played), 0);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         close(fds[0]);
-        _exit(HostRoad(fds[1]));
+        close(played[1]);
+        _exit(HostRoad(fds[1], played[0]));
     }
     close(fds[1]);
+    close(played[0]);
     gPortPipe = fds[0];
+    gPlayedPipe = played[1];
 
     gHost = false;
     GuestScreens();
     std::vector<std::string> keyTexts;
     EXPECT_EQ(RunProgram("mpguest", &keyTexts), 0);
     close(gPortPipe);
+    close(gPlayedPipe);
     for (auto& entry : gSteps)
         EXPECT_EQ(gNext[entry.first], entry.second.size()) << "every screen ran its script";
     EXPECT_EQ(gSyncResults[1], 1) << "the first join synchronisation completed";
@@ -362,7 +387,7 @@ TEST(WholeProgramMultiplayerRoadTest, TwoGamesInOneRunTheHostQuitsTheFirstAndThe
     EXPECT_TRUE(gSawPeer[1] && gSawPeer[2]) << "the guest saw the host's player in both games";
     EXPECT_GT(gFramesAtEnd[1], 5u) << "the guest's world advanced";
     EXPECT_TRUE(Saw("The host has left the game.")) << ::testing::PrintToString(gLines);
-    EXPECT_GT(gPeerTicks[1], kLevelTicksToRun / 3) << "the guest played alongside the host";
+    EXPECT_GE(gPeerTicks[1], kLevelTicksToRun) << "the guest played alongside the host";
     EXPECT_TRUE(Saw("Time is up.")) << ::testing::PrintToString(gLines);
     EXPECT_EQ(gScorePages, 2);
     EXPECT_EQ(gStates, kStates);

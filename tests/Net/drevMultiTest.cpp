@@ -357,21 +357,14 @@ TEST_F(MultiTest, KillsAndSuicidesScore)
     birch->thing = saved[1];
 }
 
-// The level leave reports after the level's close, which empties the player
-// count: the lobby still hears of everyone who played, with their scores.
-TEST_F(MultiTest, TheResultsReportedAfterTheLevelsCloseNameEveryoneWhoPlayed)
+// A lobby results row: session name, kills, killed, suicides, team, score.
+typedef std::tuple<std::u16string, int, int, int, int, int> ResultRow;
+
+// A lobby's host whose results go to a file, on the fake network, in a
+// transport of its own: the level is closed and the results reported; the
+// rows the lobby reads.
+std::vector<ResultRow> ReportAfterTheLevelsClose(uint32_t gameFlags)
 {
-    Host();
-    drevMulti_state.lobbyRole = 1;
-    drevMulti_modeFlags = DREVMULTI_TIME_LIMIT;
-    for (int n = 0; n < 2; n++)
-        memcpy(drevPlayer_aPlayers[n].sessionName, n ? u"Birch's" : u"Ash's", n ? 16 : 12);
-    drevPlayer_aPlayers[1].kills = 3;
-    drevPlayer_aPlayers[1].score = 3;
-    drevPlayer_aPlayers[0].killed = 3;
-    drevPlayer_aPlayers[0].score = 0;
-    // A lobby's host whose results go to a file, on the fake network, in a
-    // transport of its own.
     const std::string results = genCore_TempDir("results") + "/results.bin";
     struct OwnTransport {
         stdNetState* state = stdNet_NewState();
@@ -389,7 +382,6 @@ TEST_F(MultiTest, TheResultsReportedAfterTheLevelsCloseNameEveryoneWhoPlayed)
             platNet_FakeEnable(false);
         }
     };
-    std::string bytes;
     {
         OwnTransport lobbyTransport;
         const std::vector<std::pair<const char*, std::string>> lobby = {
@@ -402,34 +394,90 @@ TEST_F(MultiTest, TheResultsReportedAfterTheLevelsCloseNameEveryoneWhoPlayed)
         const int role = stdNet_LobbyConnect(session, player);
         for (const auto& entry : lobby)
             unsetenv(entry.first);
-        ASSERT_EQ(role, 1) << stdNet_LobbyError();
-
+        EXPECT_EQ(role, 1) << stdNet_LobbyError();
         drevMain_CloseLevel();
-        ASSERT_EQ(drevPlayer_numPlayers, 0);
+        EXPECT_EQ(drevPlayer_numPlayers, 0);
         drevMulti_ReportResults();
     }
     std::ifstream file(results, std::ios::binary);
-    bytes.assign((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     std::filesystem::remove_all(std::filesystem::path(results).parent_path());
     stdByteReader r((const uint8_t*)bytes.data(), bytes.size());
     r.Skip(4 + 4 + 16 + 16);
     const uint32_t size = r.U32();
-    EXPECT_EQ(size, 4u + 20 + 2 + 2 * (64 + 12));
-    EXPECT_EQ(r.U32(), (uint32_t)DREVMULTI_TIME_LIMIT);
+    EXPECT_EQ(r.U32(), gameFlags);
     r.Skip(20);
-    ASSERT_EQ(r.U16(), 2);
-    for (const auto& [name, kills, killed, score] :
-         {std::tuple{u"Ash's", 0, 3, 0}, std::tuple{u"Birch's", 3, 0, 3}}) {
-        char16_t got[32];
-        for (char16_t& c : got)
+    const int count = r.U16();
+    EXPECT_EQ(size, 4u + 20 + 2 + count * (64 + 12));
+    std::vector<ResultRow> rows;
+    for (int i = 0; i < count && r.Ok(); i++) {
+        char16_t name[32];
+        for (char16_t& c : name)
             c = r.U16();
-        EXPECT_EQ(std::u16string(got), name);
-        EXPECT_EQ(r.S16(), kills);
-        EXPECT_EQ(r.S16(), killed);
-        r.Skip(4); // suicides, team
-        EXPECT_EQ((int)r.U32(), score);
+        name[31] = 0;
+        const int kills = r.S16(), killed = r.S16(), suicides = r.S16(), team = r.S16();
+        rows.emplace_back(name, kills, killed, suicides, team, (int)r.U32());
     }
     EXPECT_TRUE(r.Ok());
+    return rows;
+}
+
+const ResultRow kAsh{u"Ash's", 0, 3, 1, 2, -1}, kBirch{u"Birch's", 3, 0, 0, 1, 3}, kCedar{u"Cedar's", 1, 0, 0, 2, 1};
+
+// Slot n joined by netId, with the row's name and scores.
+void Seat(int n, int netId, const ResultRow& row)
+{
+    drevPlayerRec& p = drevPlayer_aPlayers[n];
+    drevPlayer_ClearSlot(n);
+    p.flags |= DREVPLAYER_IN_USE | DREVPLAYER_CONNECTED;
+    p.netId = netId;
+    const std::u16string& name = std::get<0>(row);
+    std::copy(name.begin(), name.end(), p.sessionName);
+    p.sessionName[name.size()] = 0;
+    MultiTest::SetName(n, name.c_str());
+    std::tie(std::ignore, p.kills, p.killed, p.suicides, p.team, p.score) = row;
+    p.lastMessageMs = drevClock.totalMs;
+}
+
+// The level leave reports after the level's close, which empties the player
+// count: the lobby still hears of everyone who played, with their scores,
+// also of a player who left before the report (the leave of a player at the
+// level's end may come first) and of one whose slot a newcomer took.
+TEST_F(MultiTest, TheResultsReportedAfterTheLevelsCloseNameEveryoneWhoPlayed)
+{
+    struct Case {
+        const char* what;
+        void (*beforeTheClose)();
+        std::vector<ResultRow> rows;
+    } cases[] = {
+        {"everyone still in the game", [] {}, {kAsh, kBirch}},
+        {"Birch left before the report", [] { drevMulti_PlayerLeft(101); }, {kAsh, kBirch}},
+        {"Birch was dropped as silent",
+         [] {
+             drevMain_SetGameTime(drevClock.totalMs + 45001);
+             drevMulti_KeepAlive(0, nullptr);
+         },
+         {kAsh, kBirch}},
+        {"Birch left and Cedar took the slot",
+         [] {
+             drevMulti_PlayerLeft(101);
+             Seat(1, 102, kCedar);
+         },
+         {kAsh, kCedar, kBirch}},
+    };
+    Host();
+    drevMulti_state.lobbyRole = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fresh();
+        drevMulti_StartGame();
+        drevPlayer_numPlayers = 2;
+        drevMulti_modeFlags = DREVMULTI_TIME_LIMIT;
+        Seat(0, 100, kAsh);
+        Seat(1, 101, kBirch);
+        c.beforeTheClose();
+        EXPECT_EQ(ReportAfterTheLevelsClose(DREVMULTI_TIME_LIMIT), c.rows);
+    }
 }
 
 TEST_F(MultiTest, TheClientsTickRateIsClampedAndTheRemovedListKeepsTheFirst256)
@@ -530,6 +578,28 @@ TEST_F(JoinTest, EveryAnswerCode)
     ASSERT_EQ(info.size(), 1u);
     EXPECT_EQ(info[0].target, 101);
     EXPECT_EQ(info[0].payload[0], 1);
+}
+
+// A joiner asks while the level's start has left it no slot of its own: the
+// request still names its player and its session name, which the host's slot
+// takes and the lobby's results carry.
+TEST_F(JoinTest, TheRequestOfAJoinerWithoutASlotNamesItsPlayer)
+{
+    Spy(&drevPlayer_calls.getProfileName, +[] { return u"Cedr"; });
+    char16_t keptLocalName[32];
+    memcpy(keptLocalName, drevMulti_localName, sizeof keptLocalName);
+    memcpy(drevMulti_localName, u"Cedar's", 16);
+    drevPlayer_localNum = 3; // a cleared slot: the joiner's own is given later
+    drevPlayer_ClearSlot(3);
+    ASSERT_EQ(drevMulti_SendJoinRequest(100), 1);
+    drevPlayer_localNum = 0;
+    memcpy(drevMulti_localName, keptLocalName, sizeof keptLocalName);
+    const std::vector<SentDatagram> requests = SentWithId(DREVNETMSG_JOINREQUEST);
+    ASSERT_EQ(requests.size(), 1u);
+    Handle(DREVNETMSG_JOINREQUEST, requests[0].payload, 103);
+    ASSERT_EQ(Replies(103), (std::vector<std::pair<uint32_t, float>>{{0, 0.25f}}));
+    EXPECT_EQ(std::u16string(drevPlayer_aPlayers[2].name), u"Cedr");
+    EXPECT_EQ(std::u16string(drevPlayer_aPlayers[2].sessionName), u"Cedar's");
 }
 
 TEST_F(JoinTest, StepsGoInOrderOnePer60MsAndTheJoinerGetsItsSlotAndTeam)
