@@ -6,6 +6,7 @@
 #include "Engine/drevCamera.h"
 #include "Gameplay/drevOverlayMap.h"
 #include "Gameplay/drevPlayer.h"
+#include "Main/qxConsole.h"
 #include "Main/qxGame.h"
 #include "Main/qxMainState.h"
 #include "Platform/platSettings.h"
@@ -259,4 +260,13 @@ inline void mainTest_DrawHudNotingTheMap(mainTestLookSeen* seen)
     int& most = shown ? seen->mostMapPixels : seen->mostOtherPixels;
     most = std::max(most, changed);
     seen->mapShownAtTheEnd = shown;
+}
+
+// Whether one of the message lines over the view reads the text.
+inline bool mainTest_LineShown(const char16_t* text)
+{
+    for (int i = 0; i < qxConsole_state.numLines; i++)
+        if (text && std::u16string(qxConsole_state.aLines[i].text) == text)
+            return true;
+    return false;
 }

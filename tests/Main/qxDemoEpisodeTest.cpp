@@ -327,17 +327,9 @@ void WatchingDrawHud()
     mainTest_DrawHudNotingTheMap(&gSeen.look);
 }
 
-bool LineShown(const char16_t* text)
-{
-    for (int i = 0; i < qxConsole_state.numLines; i++)
-        if (text && std::u16string(qxConsole_state.aLines[i].text) == text)
-            return true;
-    return false;
-}
-
 void WatchingDrawLines()
 {
-    if (!gSeen.quickSavedLine && LineShown(qxStrings_Get("GUI_SLGAMEQUICKSAVED"))) {
+    if (!gSeen.quickSavedLine && mainTest_LineShown(qxStrings_Get("GUI_SLGAMEQUICKSAVED"))) {
         gSeen.quickSavedLine = true;
         if (drevPlayer_pLocalThing)
             gSeen.quickSavedAt = drevPlayer_pLocalThing->position;

@@ -74,23 +74,15 @@ void WatchingDrawHud()
     mainTest_DrawHudNotingTheMap(&gSeen.look);
 }
 
-bool LineShown(const char16_t* text)
-{
-    for (int i = 0; i < qxConsole_state.numLines; i++)
-        if (std::u16string(qxConsole_state.aLines[i].text) == text)
-            return true;
-    return false;
-}
-
 void WatchingDrawLines()
 {
-    gSeen.quickSavedLine |= LineShown(qxStrings_Get("GUI_SLGAMEQUICKSAVED"));
+    gSeen.quickSavedLine |= mainTest_LineShown(qxStrings_Get("GUI_SLGAMEQUICKSAVED"));
     const drevThingRec* player = drevPlayer_pLocalThing;
     if (player && !Alive(player))
         gSeen.died = true;
     else if (gSeen.died && Alive(player))
         gSeen.restarted = true;
-    if (gSeen.restarted && LineShown(drevStrings_Get("PRESS_ACTIVATE_TO_RESTART")))
+    if (gSeen.restarted && mainTest_LineShown(drevStrings_Get("PRESS_ACTIVATE_TO_RESTART")))
         gSeen.promptFramesAfterRestart++;
     qxGame_defaultFrame.drawLines();
 }
