@@ -362,8 +362,9 @@ bool WritePreviewDemo(const std::string& folder)
 }
 GEN_DEMO("demo preview", 65, WritePreviewDemo);
 
-// The blades glow in colours every light level keeps: the player's green
-// and the enemies' red, each with a pale core. They replace the blade
+// The blades glow in colours every light level keeps: the player's green,
+// the enemies' red and the character editor's third choice, blue, each with
+// a paler core. They replace the blade
 // writer's test colours.
 bool WriteBladesDemo(const std::string& folder)
 {
@@ -371,7 +372,8 @@ bool WriteBladesDemo(const std::string& folder)
         const char* name;
         uint8_t colour;
     } blades[] = {{"bladegreen0.mat", GENDEMO_CHECK_GREEN}, {"bladegreen1.mat", GENDEMO_CROSSHAIR},
-                  {"bladered0.mat", GENDEMO_MARK_RED}, {"bladered1.mat", GENDEMO_PALE_RED}};
+                  {"bladered0.mat", GENDEMO_MARK_RED}, {"bladered1.mat", GENDEMO_PALE_RED},
+                  {"saberblue0.mat", GENDEMO_MARK_BLUE}, {"saberblue1.mat", GENDEMO_MARK_CYAN}};
     bool ok = true;
     for (const auto& blade : blades)
         ok &= genCore_WriteFile(folder + "/mat/" + blade.name, genBlade_Material(blade.colour));

@@ -5,15 +5,30 @@
 #include "genBitmap.h"
 #include "genCharacter.h"
 #include "genCore.h"
+#include "genSound.h"
 
 #include <cmath>
 
+namespace {
+
+// What the demo offers: every entry names files the demo has.
+const char* const kDemoBlades = "numblades: 3\n"
+                                "0: blade0.bm bladegreen0.mat bladegreen1.mat\n"
+                                "1: blade1.bm bladered0.mat bladered1.mat\n"
+                                "2: blade2.bm saberblue0.mat saberblue1.mat\n";
+const char* const kDemoModels = "nummodels: 5\n"
+                                "0: ky.3do ky.snd 1\n"
+                                "1: kz.3do kz.snd 2\n"
+                                "2: kw.3do kw.snd 1\n"
+                                "3: kv.3do kv.snd 2\n"
+                                "4: ku.3do ku.snd 1\n";
+const char* const kDemoLooks[] = {"ky", "kz", "kw", "kv", "ku"};
+
+} // namespace
+
 std::string genMultiMenu_BladesText()
 {
-    return "numblades: 3\n"
-           "0: blade0.bm bladegreen0.mat bladegreen1.mat\n"
-           "1: blade1.bm bladered0.mat bladered1.mat\n"
-           "2: blade2.bm saberblue0.mat saberblue1.mat\n"
+    return std::string(kDemoBlades) +
            "3: blade3.bm past0.mat past1.mat\n"
            "1: short.bm only\n"
            "2: ..\\up.bm a.mat b.mat\n"
@@ -22,12 +37,7 @@ std::string genMultiMenu_BladesText()
 
 std::string genMultiMenu_ModelsText()
 {
-    return "nummodels: 5\n"
-           "0: ky.3do ky.snd 1\n"
-           "1: kz.3do kz.snd 2\n"
-           "2: kw.3do kw.snd 1\n"
-           "3: kv.3do kv.snd 2\n"
-           "4: ku.3do ku.snd 1\n"
+    return std::string(kDemoModels) +
            "5: kt.3do kt.snd 1\n"
            "-1: ks.3do ks.snd 1\n"
            "3: kr.3do\n"
@@ -36,8 +46,13 @@ std::string genMultiMenu_ModelsText()
 
 bool genMultiMenu_WriteTables(const std::string& folder)
 {
-    bool ok = genCore_WriteFile(folder + "/misc/blades.dat", genMultiMenu_BladesText());
-    ok = genCore_WriteFile(folder + "/misc/models.dat", genMultiMenu_ModelsText()) && ok;
+    bool ok = genCore_WriteFile(folder + "/misc/blades.dat", kDemoBlades);
+    ok = genCore_WriteFile(folder + "/misc/models.dat", kDemoModels) && ok;
+    // Each look sounds as the demo's player does, in a class of its own a
+    // modder may change.
+    const std::string playerSounds = genSound_Resources()["misc\\snd\\player.snd"];
+    for (const char* look : kDemoLooks)
+        ok = genCore_WriteFile(folder + "/misc/snd/" + look + ".snd", playerSounds) && ok;
     for (int i = 0; i < 3; i++)
         ok = genBitmap_Write(folder + "/ui/bm/blade" + std::to_string(i) + ".bm",
                              genBitmap_Sample(8, 0, 1, 50, 260, 40 + (uint32_t)i)) &&
