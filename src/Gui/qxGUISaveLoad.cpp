@@ -11,6 +11,7 @@
 #include "Gui/qxGUIKeys.h"
 #include "Gui/qxGUIDialog.h"
 #include "Gui/qxGUIObjectives.h"
+#include "Gui/qxGUIStartGame.h"
 #include "Main/qxEpisode.h"
 #include "Main/qxMainState.h"
 #include "Main/qxStrings.h"
@@ -416,11 +417,7 @@ void qxGUISaveLoad_FollowProfile()
 {
     if (drevPlayer_localNum < 0 || drevPlayer_localNum >= DREVPLAYER_MAX)
         return;
-    char16_t* name = drevPlayer_aPlayers[drevPlayer_localNum].name;
-    int i = 0;
-    for (; qxGUI_aPlayerName[i] && i < DREVPLAYER_NAME_SIZE - 1; i++)
-        name[i] = qxGUI_aPlayerName[i];
-    name[i] = 0;
+    qxGUINet_Copy16(drevPlayer_aPlayers[drevPlayer_localNum].name, qxGUI_aPlayerName, DREVPLAYER_NAME_SIZE);
 }
 
 void qxGUISaveLoad_Prepare(int save)
