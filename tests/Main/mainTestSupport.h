@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -75,6 +76,16 @@ struct mainTestFolder {
         }
     }
 };
+
+// The demo data in the folder, without the intro video: the run goes
+// straight on to the title.
+inline bool mainTest_WriteDemoWithoutIntro(const std::string& root)
+{
+    if (!genCore_RunWriters("demo", root))
+        return false;
+    std::filesystem::remove(root + "/video/qxmintro.san");
+    return true;
+}
 
 // A whole-program run with nobody at it plays the demo data's road script
 // (a first run's new player, Single player, New game) to the first level,

@@ -773,12 +773,10 @@ int RunSide(const Side& side)
     gReport = fopen(ReportPath(side).c_str(), "w");
     const std::string folder = gRunRoot + "/" + side.name;
     std::filesystem::create_directories(folder);
-    if (chdir(folder.c_str()) != 0 || !genCore_RunWriters("demo", folder)) {
+    if (chdir(folder.c_str()) != 0 || !mainTest_WriteDemoWithoutIntro(folder)) {
         Note("FAILED: the demo data could not be written");
         return 90;
     }
-    // Without the intro video the run goes straight on to the title.
-    std::filesystem::remove(folder + "/video/qxmintro.san");
     platSettings_SetPath((folder + "/settings.ini").c_str());
     platSystem_SetMessageBoxHook(mainTest_PrintBox);
     gMainTestRealWindow = gRealWindow;

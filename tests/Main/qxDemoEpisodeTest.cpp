@@ -473,9 +473,7 @@ void PlayTheEpisode(bool real)
     folder.Enter("episode");
     platSystem_SetHeadless(!real);
     platWindow_Reset();
-    ASSERT_TRUE(genCore_RunWriters("demo", folder.root));
-    // Without the intro video the run goes straight on to the title.
-    std::filesystem::remove(folder.root + "/video/qxmintro.san");
+    ASSERT_TRUE(mainTest_WriteDemoWithoutIntro(folder.root));
     setenv("VARKHOLLOW_INPUT", (folder.root + "/play.txt").c_str(), 1);
     setenv("VARKHOLLOW_TICKS", "20", 1);
     platClock_SetSource(FakeClock);

@@ -107,8 +107,7 @@ TEST(WholeProgramGameKeysTest, LookMapQuickSaveScreenshotAndRestartAsAPlayerMeet
     folder.Enter("gamekeys");
     platSystem_SetHeadless(true);
     platWindow_Reset();
-    ASSERT_TRUE(genCore_RunWriters("demo", folder.root));
-    std::filesystem::remove(folder.root + "/video/qxmintro.san");
+    ASSERT_TRUE(mainTest_WriteDemoWithoutIntro(folder.root));
     std::ofstream(folder.root + "/keys.txt") << kScript;
     setenv("VARKHOLLOW_INPUT", (folder.root + "/keys.txt").c_str(), 1);
     setenv("VARKHOLLOW_TICKS", "100", 1);

@@ -34,9 +34,7 @@ TEST(WholeProgramRecordTest, ARecordedRunWritesTheLevelAndBothStatusPanels)
     folder.Enter("record");
     platSystem_SetHeadless(true);
     platWindow_Reset();
-    ASSERT_TRUE(genCore_RunWriters("demo", folder.root));
-    // Without the intro video the run goes straight on to the title.
-    std::filesystem::remove(folder.root + "/video/qxmintro.san");
+    ASSERT_TRUE(mainTest_WriteDemoWithoutIntro(folder.root));
     const mainTestRoadScript road(folder.root);
     setenv("VARKHOLLOW_TICKS", "30", 1);
     platClock_SetSource(FakeClock);

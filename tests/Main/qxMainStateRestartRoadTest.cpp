@@ -94,8 +94,7 @@ TEST(WholeProgramRestartRoadTest, ASaveFromAnEarlierRunIsListedAndLoadsFromSingl
     gMainTestRealWindow = false;
     mainTestFolder folder;
     folder.Enter("restart");
-    ASSERT_TRUE(genCore_RunWriters("demo", folder.root));
-    std::filesystem::remove(folder.root + "/video/qxmintro.san");
+    ASSERT_TRUE(mainTest_WriteDemoWithoutIntro(folder.root));
 
     // The first run is a process of its own, so the second starts with none
     // of what the first left in memory.
