@@ -143,7 +143,7 @@ int drevNetCog_SendCogState(drevCogRec* cog, int target, uint32_t outputs)
 
 int drevNetCog_HandleMessage(drevNetMsgRec* msg)
 {
-    stdByteReader r = drevNet_Reader(msg);
+    drevNetReader r = drevNet_Reader(msg);
     const int32_t linkId = r.S32();
     const int16_t cogIndex = r.S16();
     const int senderType = r.U8();
@@ -153,9 +153,9 @@ int drevNetCog_HandleMessage(drevNetMsgRec* msg)
     const int message = r.U16() & 0xFF;
     float params[4];
     for (float& p : params)
-        p = r.F32();
+        p = r.ScriptF32();
     if (!r.Ok())
-        return drevNet_Refuse(msg, "cog message too short");
+        return drevNet_RefuseRead(msg, r, "cog message too short");
     const int senderIndex = LocalSender(senderType, sender);
     const int sourceIndex = LocalSender(sourceType, source);
     if (cogIndex == -1) {
@@ -178,7 +178,9 @@ int drevNetCog_HandleMessage(drevNetMsgRec* msg)
 
 int drevNetCog_HandleCogState(drevNetMsgRec* msg)
 {
-    stdByteReader r = drevNet_Reader(msg);
+    if (!drevNet_FromWorldKeeper(msg))
+        return drevNet_Refuse(msg, drevNet_kNotWorldKeeper);
+    drevNetReader r = drevNet_Reader(msg);
     const uint32_t index = r.U32();
     drevCogRec* cog = r.Ok() && index <= 0xFFFF ? drevNet_CogByIndex((int32_t)index) : nullptr;
     if (!cog)

@@ -118,7 +118,7 @@ TEST_F(NetPlayTest, SoundsMatchTheirLayoutAndPlayWithTheSendersId)
 // A peer's volume and pan are held to what the local verbs allow: the mixer turns them into device units.
 TEST_F(NetPlayTest, AFlatSoundsVolumeAndPanAreHeldToTheirRanges)
 {
-    EXPECT_EQ(Handle(DREVNETMSG_PLAYSOUND, SoundBytes(0, 1, 0, 0, 1e30f, -5e9f)), 1);
+    EXPECT_EQ(Handle(DREVNETMSG_PLAYSOUND, SoundBytes(0, 1, 0, 0, 30.0f, -5.0f)), 1);
     const drevSoundChannel* c = drevSoundMixer_GetChannelById(kPlayId);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->volume, 1.5f);
@@ -280,7 +280,8 @@ TEST_F(NetPlayTest, MalformedFireRecordsCreateNothing)
         {with([](FireRecord& f) { f.bShort = true; }), "short record"},
         {with([](FireRecord& f) { f.scale = NAN; }), "not finite"},
         {with([](FireRecord& f) { f.lead = -1.0f; }), "lead time out of range"},
-        {with([](FireRecord& f) { f.lead = 1e9f; }), "lead time out of range"},
+        {with([](FireRecord& f) { f.lead = 100.0f; }), "lead time out of range"},
+        {with([](FireRecord& f) { f.lead = 1e9f; }), "far too large"},
         {with([](FireRecord& f) { f.msgId = DREVNETMSG_CREATEPROJECTILE; f.bShort = true; }), "short record"},
     };
     for (const Case& c : cases) {
