@@ -145,27 +145,17 @@ std::vector<uint8_t> DeathBytes(uint32_t victim, uint32_t killer)
     return w.bytes;
 }
 
-struct Shot {
-    uint32_t shooter;
-    uint16_t templ;
-    rendVector3 from, dir{0, 1, 0};
-    float scale = 1.0f;
-    uint32_t id = kBobShot;
-};
-std::vector<uint8_t> FireBytes(const Shot& s)
+// A shot of the thing at slot `shooter` from a point, in Bob's numbering unless given.
+netTestShot Shot(uint32_t shooter, rendVector3 from, rendVector3 dir = {0, 1, 0}, float scale = 1.0f,
+                 uint32_t id = kBobShot)
 {
-    stdByteWriter w;
-    w.U32(s.shooter);
-    w.U16(0);
-    w.U16(s.templ);
-    w.U16(0xFFFF);
-    w.S16(-1);
-    PutVec(w, s.from);
-    PutVec(w, s.dir);
-    w.F32(s.scale);
-    w.F32(0.0f);
-    w.U32(s.id);
-    return w.bytes;
+    netTestShot s;
+    s.shooter = shooter;
+    s.from = from;
+    s.dir = dir;
+    s.scale = scale;
+    s.id = id;
+    return s;
 }
 
 std::vector<uint8_t> TakeBytes(uint32_t item, uint32_t taker)
@@ -241,11 +231,11 @@ TEST_F(NetPeerTest, AMembersMessagesAboutOtherMachinesOrWithWildFloatsChangeNoth
                         rendVector3 a = {0, 0, 0}, float pitch = 0.0f) {
         return [=](NetPeerTest&) { return PosBytes(id, sector, p, v, a, pitch); };
     };
-    const auto fire = [](Shot s) {
+    const auto fire = [](netTestShot s) {
         return [=](NetPeerTest& t) {
-            Shot f = s;
+            netTestShot f = s;
             f.templ = (uint16_t)t.Slot(kNearItem)->templateThing->index;
-            return FireBytes(f);
+            return netTest_FireBytes(f);
         };
     };
     const auto state = [](int slot, size_t at, uint32_t word, bool bFloat, float f) {
@@ -272,20 +262,18 @@ TEST_F(NetPeerTest, AMembersMessagesAboutOtherMachinesOrWithWildFloatsChangeNoth
          [](NetPeerTest&) { return DeathBytes(kCid, kBob); }, "does not own"},
         {"Bob marks Ann dead", kOnHost, DREVNETMSG_THINGSTATE, state(kAnn, kStateFlagsAt, DREVTHING_DEAD, false, 0),
          "does not run"},
-        {"Bob fires from Ann", kOnHost, DREVNETMSG_FIREPROJECTILE, fire({kAnn, 0, {0.5f, 0.5f, 0.5f}}),
+        {"Bob fires from Ann", kOnHost, DREVNETMSG_FIREPROJECTILE, fire(Shot(kAnn, {0.5f, 0.5f, 0.5f})),
          "does not own"},
         {"Bob fires from Cid on Cid's machine", kOnCid, DREVNETMSG_CREATEPROJECTILE,
          [&](NetPeerTest& t) {
-             std::vector<uint8_t> b = fire({kCid, 0, {3.0f, 1.0f, 0.5f}})(t);
-             stdByteWriter w;
-             w.F32(0.5f);
-             b.insert(b.end(), w.bytes.begin(), w.bytes.end());
-             return b;
+             netTestShot s = Shot(kCid, {3.0f, 1.0f, 0.5f});
+             s.msgId = DREVNETMSG_CREATEPROJECTILE;
+             return fire(s)(t);
          },
          "does not own"},
         {"Bob's shot in Ann's numbering", kOnHost, DREVNETMSG_FIREPROJECTILE,
-         fire({kBob, 0, {1.5f, 1.5f, 0.5f}, {0, 1, 0}, 1.0f, kAnnShot}), "numbering"},
-        {"Bob's shot starting beside Cid", kOnCid, DREVNETMSG_FIREPROJECTILE, fire({kBob, 0, {2.9f, 1.0f, 0.5f}}),
+         fire(Shot(kBob, {1.5f, 1.5f, 0.5f}, {0, 1, 0}, 1.0f, kAnnShot)), "numbering"},
+        {"Bob's shot starting beside Cid", kOnCid, DREVNETMSG_FIREPROJECTILE, fire(Shot(kBob, {2.9f, 1.0f, 0.5f})),
          "does not start at its shooter"},
         {"Bob takes the item 2.2 units away", kOnHost, DREVNETMSG_TAKEITEMREQUEST,
          [](NetPeerTest&) { return TakeBytes(kFarItem, kBob); }, "beyond the item's reach"},
@@ -325,10 +313,10 @@ TEST_F(NetPeerTest, AMembersMessagesAboutOtherMachinesOrWithWildFloatsChangeNoth
         {"a NaN head pitch", kOnHost, DREVNETMSG_THINGPOS, pos(kBob, kSector0, {1.5f, 1.5f, 0.5f}, {}, {}, nan),
          "not finite"},
         {"a NaN light", kOnHost, DREVNETMSG_THINGSTATE, state(kBob, kStateLightAt, 0, true, nan), "not finite"},
-        {"a NaN fire direction", kOnHost, DREVNETMSG_FIREPROJECTILE,
-         fire({kBob, 0, {1.5f, 1.5f, 0.5f}, {nan, 1, 0}}), "not finite"},
+        {"a NaN fire direction", kOnHost, DREVNETMSG_FIREPROJECTILE, fire(Shot(kBob, {1.5f, 1.5f, 0.5f}, {nan, 1, 0})),
+         "not finite"},
         {"a huge fire scale", kOnHost, DREVNETMSG_FIREPROJECTILE,
-         fire({kBob, 0, {1.5f, 1.5f, 0.5f}, {0, 1, 0}, 1e30f}), "far too large"},
+         fire(Shot(kBob, {1.5f, 1.5f, 0.5f}, {0, 1, 0}, 1e30f)), "far too large"},
         {"a made thing far outside", kOnHost, DREVNETMSG_CREATETHING,
          [](NetPeerTest& t) {
              return CreateBytes((uint16_t)t.Slot(kNearItem)->templateThing->index, {0.5f, -1e7f, 0.5f}, kBobShot);
@@ -377,8 +365,9 @@ TEST_F(NetPeerTest, TheOwnersMessagesStillWork)
          }},
         {"Bob fires", kOnCid, kBobId, DREVNETMSG_FIREPROJECTILE,
          [](NetPeerTest& t) {
-             Shot s{kBob, (uint16_t)t.Slot(kNearItem)->templateThing->index, {1.5f, 1.5f, 0.5f}};
-             return FireBytes(s);
+             netTestShot s = Shot(kBob, {1.5f, 1.5f, 0.5f});
+             s.templ = (uint16_t)t.Slot(kNearItem)->templateThing->index;
+             return netTest_FireBytes(s);
          },
          [](NetPeerTest&) {
              const drevThingRec* shot = drevThing_GetById(kBobShot);

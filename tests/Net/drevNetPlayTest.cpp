@@ -207,34 +207,8 @@ TEST_F(NetPlayTest, MalformedSoundRecordsPlayNothing)
 
 // ---- 4 and 45: projectiles -------------------------------------------------------------
 
-struct FireRecord {
-    uint16_t msgId = DREVNETMSG_FIREPROJECTILE;
-    uint32_t shooter = kGuard;
-    uint16_t templ = 0, sound = 0xFFFF;
-    int16_t submode = -1;
-    float scale = 1.0f, lead = 0.0f;
-    bool bShort = false;
-};
-
-std::vector<uint8_t> FireBytes(const FireRecord& f)
-{
-    stdByteWriter w;
-    w.U32(f.shooter);
-    w.U16(0);
-    w.U16(f.templ);
-    w.U16(f.sound);
-    w.S16(f.submode);
-    PutVec(w, 3, 1, 0.5f);
-    PutVec(w, 0, 1, 0);
-    w.F32(f.scale);
-    w.F32(f.lead);
-    w.U32(0x20003);
-    if (f.msgId == DREVNETMSG_CREATEPROJECTILE)
-        w.F32(0.75f);
-    if (f.bShort)
-        w.bytes.pop_back();
-    return w.bytes;
-}
+using FireRecord = netTestShot;
+std::vector<uint8_t> FireBytes(const FireRecord& f) { return netTest_FireBytes(f); }
 
 TEST_F(NetPlayTest, AFiredProjectileTakesTheSendersIdTheRemoteFlagAndItsUserData)
 {
