@@ -22,7 +22,7 @@
 namespace {
 
 enum { kAnn = 0, kBob = 1, kCid = 2, kNearItem = 3, kFarItem = 4 };
-constexpr int kAnnId = 100, kBobId = 101, kCidId = 102;
+constexpr int kAnnId = 100, kBobId = 101; // Cid is 102
 constexpr int kSector0 = 0, kSector1 = 1;
 // Bob's numbering of the things he makes: (player 1 + 1) << 16.
 constexpr uint32_t kBobShot = 0x20001, kAnnShot = 0x10001;
