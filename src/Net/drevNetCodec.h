@@ -97,8 +97,6 @@ private:
     void Fail(const char* what);
 };
 
-inline rendVector3 drevNet_ReadVec(drevNetReader& r) { return r.Vec(); }
-
 // A reader of the whole received payload; a peer's floats are checked.
 inline drevNetReader drevNet_Reader(const drevNetMsgRec* msg)
 {
