@@ -91,6 +91,28 @@ void WriteSymbolValue(drevNetWriter& w, const drevCogValue& v)
 
 uint32_t SymbolCount(const drevCogRec* cog) { return cog->symbolTable ? cog->symbolTable->count : 0; }
 
+const drevThingRec* ThingOf(int type, int index)
+{
+    return type == DREVCOG_SENDER_THING ? drevThing_GetByIndex(index) : nullptr;
+}
+
+// Why a member's script message is refused, or null. A member forwards what
+// happened to its own things (the thing that entered, touched, was damaged,
+// or aims a skill), and runs the cogs marked local itself: such a cog here
+// hears from it only a skill aimed at this machine's own player.
+const char* MemberMessageRefusal(const drevNetMsgRec* msg, const drevCogRec* cog, int senderType, int senderIndex,
+                                 int sourceType, int sourceIndex)
+{
+    const drevThingRec* sender = ThingOf(senderType, senderIndex);
+    const drevThingRec* source = ThingOf(sourceType, sourceIndex);
+    if (cog && (cog->flags & DREVCOG_FLAG_LOCAL) && (!sender || sender != drevPlayer_pLocalThing))
+        return "a script message for a cog its sender runs itself";
+    const bool namesThings = senderType == DREVCOG_SENDER_THING || sourceType == DREVCOG_SENDER_THING;
+    if (namesThings && !(sender && drevNet_SenderOwns(msg, sender)) && !(source && drevNet_SenderOwns(msg, source)))
+        return "a script message about things its sender does not own";
+    return nullptr;
+}
+
 } // namespace
 
 constexpr drevNetCogCalls drevNetCog_defaultCalls = {
@@ -158,12 +180,15 @@ int drevNetCog_HandleMessage(drevNetMsgRec* msg)
         return drevNet_RefuseRead(msg, r, "cog message too short");
     const int senderIndex = LocalSender(senderType, sender);
     const int sourceIndex = LocalSender(sourceType, source);
+    drevCogRec* cog = cogIndex == -1 ? nullptr : drevNet_CogByIndex((uint16_t)cogIndex);
+    if (!drevNet_FromWorldKeeper(msg))
+        if (const char* why = MemberMessageRefusal(msg, cog, senderType, senderIndex, sourceType, sourceIndex))
+            return drevNet_Refuse(msg, why);
     if (cogIndex == -1) {
         drevCog_SendToAllEx(message, senderType, senderIndex, sourceType, sourceIndex, params[0], params[1], params[2],
                             params[3]);
         return 1;
     }
-    drevCogRec* cog = drevNet_CogByIndex((uint16_t)cogIndex);
     if (!cog)
         return 1;
     if (senderType == DREVCOG_SENDER_THING) {

@@ -5,6 +5,8 @@
 // player, or with a float that is no number or lies far outside the level,
 // is refused with a log line and leaves the machine as it was; the same
 // kind of message from the machine that owns what it speaks for still works.
+#include "Cog/drevCog.h"
+#include "Cog/drevCogMsg.h"
 #include "Gameplay/drevPlayer.h"
 #include "Net/drevMulti.h"
 #include "Net/drevNetThing.h"
@@ -71,9 +73,44 @@ struct NetPeerTest : NetWorldFixture {
 
     drevThingRec* Slot(int i) { return &world->aThings[i]; }
 
+    // Two cogs in place of the level's: 0 is marked local (a class or bin
+    // script every machine runs for itself), 1 is a level script the host runs.
+    drevCogScriptRec script{};
+    drevCogRec cogs[2] = {};
+    drevCogRec* levelCogs = nullptr;
+    int numLevelCogs = 0;
+    void GiveCogs()
+    {
+        for (int i = 0; i < 2; i++) {
+            cogs[i] = drevCogRec{};
+            cogs[i].index = (uint32_t)i;
+            cogs[i].script = &script;
+        }
+        cogs[0].flags = DREVCOG_FLAG_LOCAL;
+        levelCogs = world->aCogs;
+        numLevelCogs = world->numCogs;
+        world->aCogs = cogs;
+        world->numCogs = 2;
+    }
+    void TakeCogsBack()
+    {
+        if (!levelCogs && !numLevelCogs)
+            return;
+        world->aCogs = levelCogs;
+        world->numCogs = numLevelCogs;
+        levelCogs = nullptr;
+        numLevelCogs = 0;
+    }
+    void TearDown() override
+    {
+        TakeCogsBack();
+        NetWorldFixture::TearDown();
+    }
+
     // This machine as one of the session's three.
     void Become(Machine m)
     {
+        TakeCogsBack();
         Fresh();
         const int local = m == kOnHost ? kAnn : kCid;
         Players(3, local);
@@ -409,6 +446,56 @@ TEST_F(NetPeerTest, TheOwnersMessagesStillWork)
         ASSERT_EQ(Receive(c.sender, c.id, bytes), 1);
         EXPECT_FALSE(Logged("refused")) << gLog.back();
         c.check(*this);
+    }
+}
+
+std::vector<uint8_t> CogBytes(int16_t cog, int senderType, uint32_t sender, uint32_t source, int message)
+{
+    stdByteWriter w;
+    w.S32(0);
+    w.S16(cog);
+    w.U8((uint8_t)senderType);
+    w.U8(DREVCOG_SENDER_THING);
+    w.U32(sender);
+    w.U32(source);
+    w.U16((uint16_t)message);
+    for (int i = 0; i < 4; i++)
+        w.F32(0.0f);
+    return w.bytes;
+}
+
+// Message 8: a member forwards what happened to its own things, and aims
+// skills at other machines' players; it never speaks for another's thing,
+// nor makes another machine run a script that the member runs for itself
+// (an item's pick-up, from afar or for somebody else).
+TEST_F(NetPeerTest, AMembersScriptMessagesSpeakOnlyForItsOwnThings)
+{
+    const struct Case {
+        const char* what;
+        Machine on;
+        int16_t cog;
+        uint32_t sender, source;
+        int message;
+        const char* why; // null: taken
+    } cases[] = {
+        {"Cid touched the item, says Bob", kOnHost, -1, kNearItem, kCid, DREVCOG_MSG_TOUCHED, "does not own"},
+        {"Bob's touch for a local cog of the host", kOnHost, 0, kNearItem, kBob, DREVCOG_MSG_TOUCHED,
+         "runs itself"},
+        {"Bob's touch for a level cog", kOnHost, 1, kNearItem, kBob, DREVCOG_MSG_TOUCHED, nullptr},
+        {"Bob's skill at Cid's player", kOnCid, 0, kCid, kBob, DREVCOG_MSG_SKILL, nullptr},
+        {"Bob's skill at Ann's player, on Cid's machine", kOnCid, 0, kAnn, kBob, DREVCOG_MSG_SKILL, "runs itself"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Become(c.on);
+        GiveCogs();
+        ASSERT_EQ(Receive(kBobId, DREVNETMSG_COGMESSAGE,
+                          CogBytes(c.cog, DREVCOG_SENDER_THING, c.sender, c.source, c.message)),
+                  1);
+        if (c.why)
+            EXPECT_TRUE(Logged(c.why)) << (gLog.empty() ? "nothing logged" : gLog.back());
+        else
+            EXPECT_FALSE(Logged("refused")) << gLog.back();
     }
 }
 
