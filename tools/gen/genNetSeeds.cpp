@@ -434,6 +434,16 @@ bool WriteMemberSeeds(const std::string& folder)
     PeerBody(others, 0x80, FireRecord(kHostThing, 0.5f, 0.5f, 0.0f, 0x10001));
     PeerBody(others, 0, TakeRecord(kNearItem, kFreeThing));
     PeerBody(others, 0, TakeRecord(kFarItem, kMemberThing));
+    stdByteWriter touch = Record(8); // every cog hears that the free slot's thing touched an item
+    touch.S32(0);
+    touch.S16(-1);
+    touch.U8(3);
+    touch.U8(3);
+    touch.U32(kNearItem);
+    touch.U32(kFreeThing);
+    touch.U16(14);
+    touch.Zeros(16);
+    PeerBody(others, 0, touch);
     PeerBody(own, 0x80, PosRecord(kMemberThing, 0, 1.0f, 0.5f, 0.5f));
     PeerBody(own, 0x80, FireRecord(kMemberThing, 1.0f, 0.5f, 0.0f, 0x20002));
     PeerBody(own, 0, TakeRecord(kNearItem, kMemberThing));
