@@ -7,9 +7,12 @@
 // the host), a 16-bit length and a message body (id, sequence, payload),
 // which the peer sends as the transport's data from its own player. After
 // each record the host receives and ticks (its join synchronisation goes on).
-// The host's player must keep its slot and name, every name in use must be
-// printable, no slot may be held by a peer that never joined, and the world
-// and the resend queues must hold together.
+// The host's player must keep its slot and name, and its thing its place:
+// nobody else speaks for it. Every name in use must be printable, no slot may
+// be held by a peer that never joined, every thing's position, orientation
+// and velocity must stay numbers (a member's floats that are none, or lie far
+// outside the level, are refused), and the world and the resend queues must
+// hold together.
 #include "Engine/drevMain.h"
 #include "Gameplay/drevPlayer.h"
 #include "General/stdCore.h"
@@ -26,6 +29,8 @@
 #include "genSound.h"
 #include "genText.h"
 
+#include <cmath>
+#include <cstdarg>
 #include <cstring>
 #include <map>
 #include <string>
@@ -36,6 +41,9 @@ const uint8_t kApp[16] = {'s', 'e', 's', 's', 'i', 'o', 'n'};
 fuzzAim gReceived("a peer's body the host's message layer took in");
 fuzzAim gRenamed("the member naming its own slot");
 fuzzAim gAnswered("the host's game answering a peer");
+fuzzAim gWildFloat("a member's float refused: no number, or far outside the level");
+fuzzAim gNotItsOwn("a member's message about a thing of another machine refused");
+fuzzAim gOwnMoved("the member moving its own player");
 uint32_t gNow = 1000;
 uint32_t Now() { return gNow; }
 
@@ -44,6 +52,24 @@ struct Peer {
     uint32_t playerId = 0; // 0: never joined
 };
 Peer gPeers[3]; // the member, the stranger, the outsider
+
+// What the host refused while one record was handled.
+bool gRefusedWildFloat, gRefusedNotOwn;
+
+int Warned(const char* format, ...)
+{
+    char line[512];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    const std::string text = line;
+    for (const char* why : {"not finite", "far outside the level", "far too large", "far above any"})
+        gRefusedWildFloat |= text.find(why) != std::string::npos;
+    for (const char* why : {"does not own", "does not run", "sender's numbering", "other than the host"})
+        gRefusedNotOwn |= text.find(why) != std::string::npos;
+    return 0;
+}
 platNetAddr gHost;
 uint8_t gInstance[16];
 uint32_t gHostId;
@@ -117,7 +143,7 @@ bool Listed(uint32_t id)
 
 void Start()
 {
-    fuzzSupport_Start();
+    fuzzSupport_Start([](stdPlatformHooks* hooks) { hooks->printWarning = Warned; });
     stdWinUtil_SetAppGuid(kApp);
     platClock_SetSource(Now);
     platNet_FakeEnable(true);
@@ -143,7 +169,10 @@ std::string Level()
     genLevel level = genLevel_Demo();
     level.things = {{0, "walkplayer", "start1", {0.5f, 0.5f, 0.5f}, {}, 0, -1, ""},
                     {1, "walkplayer", "start2", {1.5f, 1.5f, 0.5f}, {}, 0, -1, ""},
-                    {2, "walkplayer", "start3", {2.5f, 0.5f, 0.5f}, {}, 1, -1, ""}};
+                    {2, "walkplayer", "start3", {2.5f, 0.5f, 0.5f}, {}, 1, -1, ""},
+                    {3, "healthpack", "near", {1.5f, 1.0f, 0.1f}, {}, 0, -1, ""},
+                    {4, "ammobox", "far", {3.7f, 1.5f, 0.1f}, {}, 1, -1, ""}};
+    level.thingSlots = 32;
     return genLevel_Text(level);
 }
 
@@ -161,6 +190,25 @@ void OpenLevel(const std::string& level)
     drevPlayer_JoinSlot(1, (int)gPeers[0].playerId);
     memcpy(drevPlayer_aPlayers[1].name, u"Birch", 12);
 }
+
+bool Finite(const rendVector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+void CheckThings()
+{
+    const drevWorldRec* world = drevMain_pCurrentWorld;
+    for (int i = 0; world && i <= world->lastThing && i < world->numThings; i++) {
+        const drevThingRec& t = world->aThings[i];
+        if (t.type == DREVTHING_FREE)
+            continue;
+        if (!Finite(t.position) || !Finite(t.orient.look) || !Finite(t.orient.right) || !Finite(t.orient.up))
+            __builtin_trap();
+        if (t.moveType == DREVTHING_MOVE_PHYSICS && (!Finite(t.physics.vel) || !Finite(t.physics.angvel)))
+            __builtin_trap();
+    }
+}
+
+// The host's player stands where it stood: no peer speaks for it.
+rendVector3 gHostPlace;
 
 void Check()
 {
@@ -181,6 +229,10 @@ void Check()
         drevNetMsg_NumQueued(0) < 0 || drevNetMsg_NumQueued(0) > DREVNETMSG_LARGE_QUEUE)
         __builtin_trap();
     fuzzWorld_CheckThingPool(drevMain_pCurrentWorld);
+    CheckThings();
+    const drevThingRec* own = host.thing;
+    if (!own || own->position.x != gHostPlace.x || own->position.y != gHostPlace.y || own->position.z != gHostPlace.z)
+        __builtin_trap();
 }
 
 } // namespace
@@ -196,6 +248,9 @@ FUZZ_TARGET(data, size)
         __builtin_trap();
     gPeers[2].playerId = gPeers[1].playerId + 1000; // a player id nobody was given
     OpenLevel(level);
+    if (!drevPlayer_aPlayers[0].thing || !drevPlayer_aPlayers[1].thing)
+        __builtin_trap();
+    gHostPlace = drevPlayer_aPlayers[0].thing->position;
     size_t pos = 0;
     while (pos + 3 <= size) {
         const uint8_t pick = data[pos];
@@ -213,10 +268,18 @@ FUZZ_TARGET(data, size)
         Send(peer, m);
         gNow += 60;
         Acknowledge();
+        gRefusedWildFloat = gRefusedNotOwn = false;
+        const drevThingRec* member = drevPlayer_aPlayers[1].thing;
+        const rendVector3 memberWas = member ? member->position : rendVector3{};
         for (int i = 0; i < 4; i++)
             gReceived.Reached(drevNetMsg_ProcessIncoming() > 0);
         drevMulti_Tick(60);
         Check();
+        const bool byMember = (pick & 0x7F) % 3 == 0;
+        gWildFloat.Reached(byMember && gRefusedWildFloat);
+        gNotItsOwn.Reached(byMember && gRefusedNotOwn);
+        gOwnMoved.Reached(byMember && member && member == drevPlayer_aPlayers[1].thing &&
+                          (member->position.x != memberWas.x || member->position.y != memberWas.y));
         gRenamed.Reached(std::u16string(drevPlayer_aPlayers[1].name) != u"Birch");
         for (const Peer& p : gPeers)
             gAnswered.Reached(Drain(p, STDNET_MSG_DATA));
