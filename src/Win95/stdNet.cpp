@@ -153,6 +153,7 @@ void stdNet_ResetSession()
     g.delivered = 0;
     g.inbox.clear();
     g.hostPlayerId = 0;
+    g.proof = 0;
     g.lost = false;
     stdNet_bIsHost = 0;
     stdNet_bSessionOpen = 0;

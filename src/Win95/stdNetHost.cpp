@@ -20,6 +20,7 @@ const uint32_t kResendMs = 100;
 const size_t kMaxUnacked = 256; // events kept for one member before it is dropped
 
 stdNetInner& g = stdNet_inner;
+stdNetInGameHook gInGame;
 
 void NewGuid(uint8_t* guid)
 {
@@ -36,6 +37,18 @@ int FindMember(const platNetAddr& addr)
     return -1;
 }
 
+// A player the session counts against its limit: one of the host's own, or
+// one the game holds.
+bool Counts(const stdNetPlayerRec& p) { return p.owner < 0 || !gInGame || gInGame(p.player.id); }
+
+int CountPlayers()
+{
+    int n = 0;
+    for (const stdNetPlayerRec& p : g.players)
+        n += Counts(p) ? 1 : 0;
+    return n;
+}
+
 // The description as members and listings see it.
 stdNetSessionDesc PublicDesc()
 {
@@ -43,7 +56,7 @@ stdNetSessionDesc PublicDesc()
     if (d.password[0])
         d.flags |= STDNET_SESSION_PASSWORDREQUIRED;
     memset(d.password, 0, sizeof d.password);
-    d.numPlayers = stdNetPlayers_Count();
+    d.numPlayers = CountPlayers();
     return d;
 }
 
@@ -83,7 +96,7 @@ void NotifyMember(int memberIndex, uint8_t event, const stdNetPlayer* player)
     SendEvent(memberIndex, m);
 }
 
-// A member heard from for the first time since its join learns who plays
+// A member that has just shown it receives at its address learns who plays
 // and the description as they are now.
 void Welcome(int memberIndex)
 {
@@ -136,40 +149,58 @@ void HostDropMember(int index)
 // The game's player limit (the session's, within the transport's).
 bool SessionFull()
 {
-    const int count = stdNetPlayers_Count();
+    const int count = CountPlayers();
     return count >= STDNET_MAX_PLAYERS || (g.desc.maxPlayers > 0 && count >= g.desc.maxPlayers);
 }
 
-bool OwnsPlayer(int memberIndex)
+// The member's player, null when it has none.
+const stdNetPlayerRec* OwnPlayer(int memberIndex)
 {
     for (const stdNetPlayerRec& p : g.players)
         if (p.owner == memberIndex)
-            return true;
-    return false;
+            return &p;
+    return nullptr;
 }
 
-// A slot for a new member: a free one, else the one that has waited longest
-// without a player (never heard from first), so that datagrams naming
-// addresses that never answer cannot keep real players out; -1 when every
-// member owns a player.
-int MemberSlot()
+// How readily a member makes room for a new join: 3 not yet shown to receive
+// at its address, 2 without a player, 1 with a player the game does not
+// hold, 0 never (its player is in the game).
+int Yield(int memberIndex)
+{
+    const stdNetMember& m = g.members[memberIndex];
+    const stdNetPlayerRec* p = OwnPlayer(memberIndex);
+    return !m.proven ? 3 : !p ? 2 : Counts(*p) ? 0 : 1;
+}
+
+// Of the members but one (-1: none) that yield so, the one that joined first; -1 when none does.
+int LongestWaiting(int yield, int except)
 {
     int best = -1;
-    for (int i = 0; i < STDNET_MAX_PLAYERS; i++) {
-        const stdNetMember& m = g.members[i];
-        if (!m.active)
-            return i;
-        if (OwnsPlayer(i))
-            continue;
-        const stdNetMember* b = best >= 0 ? &g.members[best] : nullptr;
-        if (!b || (b->heard && !m.heard) || (b->heard == m.heard && (int32_t)(m.joinedAt - b->joinedAt) < 0))
+    for (int i = 0; i < STDNET_MAX_PLAYERS; i++)
+        if (g.members[i].active && i != except && Yield(i) == yield &&
+            (best < 0 || (int32_t)(g.members[i].joinedAt - g.members[best].joinedAt) < 0))
             best = i;
-    }
-    if (best >= 0) {
-        STD_VERBOSE("Network member %d, still without a player, makes room for a new join.\n", best);
-        HostDropMember(best);
-    }
     return best;
+}
+
+// A slot for a new member: a free one, else the one that yields most and,
+// among those, has waited longest, so that datagrams naming addresses that
+// never answer, and players that never join the game, cannot keep real
+// players out; -1 when every member's player is in the game.
+int MemberSlot()
+{
+    for (int i = 0; i < STDNET_MAX_PLAYERS; i++)
+        if (!g.members[i].active)
+            return i;
+    for (int yield = 3; yield > 0; yield--) {
+        const int index = LongestWaiting(yield, -1);
+        if (index >= 0) {
+            STD_VERBOSE("Network member %d, whose player is not in the game, makes room for a new join.\n", index);
+            HostDropMember(index);
+            return index;
+        }
+    }
+    return -1;
 }
 
 int32_t JoinRefusal(const stdNetDatagram& req)
@@ -205,11 +236,13 @@ void HostJoin(const platNetAddr& from, const stdNetDatagram& req)
             m.addr = from;
             m.joinRequest = req.requestId;
             m.joinedAt = m.lastHeard = platClock_GetTicks();
+            m.proof = platNet_Nonce();
         }
     }
     if (reply.result == 0) {
         reply.desc = PublicDesc();
         reply.player.id = g.hostPlayerId;
+        reply.proof = g.members[index].proof;
     }
     stdNet_SendTo(from, reply);
 }
@@ -234,13 +267,17 @@ void ExpireMembers()
     }
 }
 
+// A member's machine holds one player, the one its game plays with.
 void HostCreate(int index, const platNetAddr& from, const stdNetDatagram& req)
 {
     stdNetMember& member = g.members[index];
     if (!member.hasCreate || member.createRequest != req.requestId) {
         member.hasCreate = true;
         member.createRequest = req.requestId;
-        member.createdId = stdNetHost_AddPlayer(req.player, index);
+        const bool holdsOne = OwnPlayer(index) != nullptr;
+        if (holdsOne)
+            STD_VERBOSE("Network member %d asked for a second player; refused.\n", index);
+        member.createdId = holdsOne ? 0 : stdNetHost_AddPlayer(req.player, index);
         member.hadPlayer |= member.createdId != 0;
         if (member.createdId) {
             stdNetPlayer p = req.player;
@@ -283,6 +320,14 @@ void HostAnswerPlayers(const platNetAddr& from, const stdNetDatagram& req)
         if (reply.numPlayers < STDNET_MAX_PLAYERS)
             reply.players[reply.numPlayers++] = p.player;
     stdNet_SendTo(from, reply);
+}
+
+// A member's requests carry the word its join's answer brought; its data
+// comes from the address that has shown it.
+bool CarriesProof(uint8_t kind)
+{
+    return kind == STDNET_MSG_ACK || kind == STDNET_MSG_CREATE || kind == STDNET_MSG_DESTROY ||
+           kind == STDNET_MSG_LEAVE || kind == STDNET_MSG_PLAYERS;
 }
 
 // Searches and joins come from anyone: one that is smaller than its answer
@@ -338,7 +383,7 @@ void DescFromSettings(stdNetSessionDesc* d, const stdNetSession* s)
 void stdNetHost_Broadcast(int exceptMember, uint8_t event, const stdNetPlayer* player)
 {
     for (int i = 0; i < STDNET_MAX_PLAYERS; i++)
-        if (g.members[i].active && g.members[i].heard && i != exceptMember)
+        if (g.members[i].active && g.members[i].proven && i != exceptMember)
             NotifyMember(i, event, player);
 }
 
@@ -346,6 +391,15 @@ uint32_t stdNetHost_AddPlayer(const stdNetPlayer& names, int owner)
 {
     if (SessionFull())
         return 0;
+    // The list holds the transport's limit of players, counted or not: one
+    // the game does not hold makes room (the one that waited longest).
+    if (stdNetPlayers_Count() >= STDNET_MAX_PLAYERS) {
+        const int idle = LongestWaiting(1, owner);
+        if (idle < 0)
+            return 0;
+        STD_VERBOSE("Network member %d, whose player is not in the game, makes room for a new player.\n", idle);
+        HostDropMember(idle);
+    }
     stdNetPlayerRec rec{names, owner};
     rec.player.id = ++g.nextId;
     g.players.push_back(rec);
@@ -402,9 +456,13 @@ void stdNetHost_Handle(const platNetAddr& from, const stdNetDatagram& m)
         return;
     }
     stdNetMember& member = g.members[index];
+    if (!CarriesProof(m.kind) ? !member.proven : m.proof != member.proof) {
+        STD_VERBOSE("Network message %d without its member's proof dropped.\n", m.kind);
+        return;
+    }
     member.lastHeard = platClock_GetTicks();
-    if (!member.heard && m.kind != STDNET_MSG_LEAVE) {
-        member.heard = true;
+    if (!member.proven && m.kind != STDNET_MSG_LEAVE) {
+        member.proven = true;
         Welcome(index);
     }
     switch (m.kind) {
@@ -433,6 +491,8 @@ void stdNetHost_Handle(const platNetAddr& from, const stdNetDatagram& m)
         return;
     }
 }
+
+void stdNet_SetInGameHook(stdNetInGameHook hook) { gInGame = hook; }
 
 void stdNetHost_Serve()
 {
@@ -489,7 +549,7 @@ int stdNet_GetSessionDesc(stdNetSession* out)
     if (!stdNet_bSessionOpen)
         return 0;
     stdNetSessionDesc d = g.desc;
-    d.numPlayers = stdNet_bIsHost ? stdNetPlayers_Count() : d.numPlayers;
+    d.numPlayers = stdNet_bIsHost ? CountPlayers() : d.numPlayers;
     if (stdNet_bIsHost && d.password[0])
         d.flags |= STDNET_SESSION_PASSWORDREQUIRED;
     stdNet_ParseSessionDesc(&d, out);

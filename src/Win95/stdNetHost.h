@@ -14,7 +14,7 @@ struct stdNetPlayer;
 void stdNetHost_Handle(const platNetAddr& from, const stdNetDatagram& m);
 // Lets go of members whose time is up and sends unacknowledged events again.
 void stdNetHost_Serve();
-// Tells every member that has spoken since its join, but one (-1: none).
+// Tells every member that has shown its proof, but one (-1: none).
 void stdNetHost_Broadcast(int exceptMember, uint8_t event, const stdNetPlayer* player);
 // A player of the owner (-1 the host itself, else a member index) with the
 // next id; 0 when the session is full.

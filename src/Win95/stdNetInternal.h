@@ -35,9 +35,11 @@ struct stdNetMember {
     uint32_t joinRequest = 0; // a leave names the join it ends
     uint32_t joinedAt = 0;    // clock of the join
     uint32_t lastHeard = 0;   // clock of its last datagram
-    // Spoke since its join, so the address is really its own: until then it
-    // is sent nothing but the join's answer.
-    bool heard = false;
+    // The word the join's answer carried. A member that sends it back has
+    // shown that it receives at its address: until then it is sent nothing
+    // but the answers to its joins, each no larger than the join.
+    uint32_t proof = 0;
+    bool proven = false;
     bool hadPlayer = false;
 };
 
@@ -90,6 +92,7 @@ struct stdNetInner {
     std::map<uint32_t, std::vector<uint8_t>> early;
     std::u16string joinPassword;
     uint32_t joinRequest = 0;
+    uint32_t proof = 0; // what the host's answer to the join carried
     uint32_t lastKeepAlive = 0;
     bool lost = false; // the host said the session is over
     // Enumeration: where each listed session answered from, and the answers

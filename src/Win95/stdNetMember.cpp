@@ -74,11 +74,18 @@ void MemberEvent(const stdNetDatagram& m)
 
 } // namespace
 
+stdNetDatagram stdNetMember_Request(uint8_t kind)
+{
+    stdNetDatagram m = stdNet_Message(kind, g.desc.instance);
+    m.proof = g.proof;
+    return m;
+}
+
 // A member's acknowledgement of what it has, which also tells the host it
 // is alive.
 void stdNetMember_SayAlive()
 {
-    stdNetDatagram ack = stdNet_Message(STDNET_MSG_ACK, g.desc.instance);
+    stdNetDatagram ack = stdNetMember_Request(STDNET_MSG_ACK);
     ack.requestId = g.delivered;
     stdNet_SendTo(g.hostAddr, ack);
     g.lastKeepAlive = platClock_GetTicks();
@@ -105,7 +112,7 @@ void stdNetMember_Serve()
 
 void stdNetMember_Leave()
 {
-    stdNetDatagram leave = stdNet_Message(STDNET_MSG_LEAVE, g.desc.instance);
+    stdNetDatagram leave = stdNetMember_Request(STDNET_MSG_LEAVE);
     leave.requestId = g.joinRequest;
     for (int round = 0; round < 3; round++)
         stdNet_SendTo(g.hostAddr, leave);

@@ -3,9 +3,9 @@
 // it has received, which also tells the host it is alive, and takes the
 // messages relayed to its players.
 #pragma once
+#include "Win95/stdNet.h"
 
 struct platNetAddr;
-struct stdNetDatagram;
 
 // A datagram that came while this machine is a member of a session.
 void stdNetMember_Handle(const platNetAddr& from, const stdNetDatagram& m);
@@ -15,3 +15,6 @@ void stdNetMember_SayAlive();
 void stdNetMember_Serve();
 // Tells the host the member leaves.
 void stdNetMember_Leave();
+// A request of the kind to the host, with the proof its join's answer
+// carried (the host's sign that this member receives at its address).
+stdNetDatagram stdNetMember_Request(uint8_t kind);

@@ -6,6 +6,7 @@
 #include "Win95/stdNet.h"
 #include "Win95/stdNetHost.h"
 #include "Win95/stdNetInternal.h"
+#include "Win95/stdNetMember.h"
 
 #include <cstring>
 
@@ -58,7 +59,7 @@ uint32_t stdNet_CreatePlayer(const char16_t* shortName, const char16_t* longName
         }
         return id;
     }
-    stdNetDatagram req = stdNet_Message(STDNET_MSG_CREATE, g.desc.instance);
+    stdNetDatagram req = stdNetMember_Request(STDNET_MSG_CREATE);
     req.player = names;
     stdNetDatagram reply;
     const bool answered = stdNet_Request(g.hostAddr, req, STDNET_MSG_CREATEREPLY, &reply);
@@ -86,7 +87,7 @@ int32_t stdNet_DestroyPlayer(uint32_t id)
         stdNetHost_Broadcast(-1, STDNET_EVENT_PLAYERDESTROYED, &gone);
         return 0;
     }
-    stdNetDatagram req = stdNet_Message(STDNET_MSG_DESTROY, g.desc.instance);
+    stdNetDatagram req = stdNetMember_Request(STDNET_MSG_DESTROY);
     req.player.id = id;
     stdNetDatagram reply;
     if (!stdNet_Request(g.hostAddr, req, STDNET_MSG_DESTROYREPLY, &reply))

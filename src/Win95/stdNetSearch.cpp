@@ -152,9 +152,10 @@ int stdNet_JoinSession(int index, const char16_t* password)
     g.hostAddr = host;
     g.joinPassword.assign(req.desc.password, stdNet_Len16(req.desc.password, STDNET_NAME_CHARS));
     g.joinRequest = req.requestId;
+    g.proof = reply.proof;
     stdNet_bIsHost = 0;
     stdNet_bSessionOpen = 1;
-    stdNetMember_SayAlive(); // the host sends a member nothing more until it has heard from it
+    stdNetMember_SayAlive(); // the host sends a member nothing more until its proof comes back
     return 0;
 }
 
