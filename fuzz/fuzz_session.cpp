@@ -9,10 +9,10 @@
 // each record the host receives and ticks (its join synchronisation goes on).
 // The host's player must keep its slot and name, and its thing its place:
 // nobody else speaks for it. Every name in use must be printable, no slot may
-// be held by a peer that never joined, every thing's position, orientation
-// and velocity must stay numbers (a member's floats that are none, or lie far
-// outside the level, are refused), and the world and the resend queues must
-// hold together.
+// be held by a peer that never joined, the peer that never joined may get no
+// more bytes than it sent, every thing's position, orientation and velocity
+// must stay numbers (a member's floats that are none, or lie far outside the
+// level, are refused), and the world and the resend queues must hold together.
 #include "Engine/drevMain.h"
 #include "Gameplay/drevPlayer.h"
 #include "General/stdCore.h"
@@ -50,6 +50,8 @@ uint32_t Now() { return gNow; }
 struct Peer {
     platNetSocket* socket = nullptr;
     uint32_t playerId = 0; // 0: never joined
+    uint32_t proof = 0;    // what its join's answer brought
+    size_t bytesSent = 0, bytesReceived = 0;
 };
 Peer gPeers[3]; // the member, the stranger, the outsider
 
@@ -74,21 +76,25 @@ platNetAddr gHost;
 uint8_t gInstance[16];
 uint32_t gHostId;
 
-void Send(const Peer& peer, stdNetDatagram m)
+void Send(Peer& peer, stdNetDatagram m)
 {
     memcpy(m.guid, gInstance, 16);
+    m.proof = peer.proof;
     uint8_t bytes[PLATNET_MAX_DATAGRAM];
-    if (const size_t n = stdNet_EncodeDatagram(&m, bytes, sizeof bytes))
+    if (const size_t n = stdNet_EncodeDatagram(&m, bytes, sizeof bytes)) {
         platNet_Send(peer.socket, &gHost, bytes, n);
+        peer.bytesSent += n;
+    }
 }
 
 // What reached a peer: the last answer of the kind, when one came.
-bool Drain(const Peer& peer, uint8_t kind, stdNetDatagram* answer = nullptr)
+bool Drain(Peer& peer, uint8_t kind, stdNetDatagram* answer = nullptr)
 {
     bool got = false;
     uint8_t bytes[PLATNET_MAX_DATAGRAM];
     platNetAddr from{};
     while (int n = platNet_Receive(peer.socket, &from, bytes, sizeof bytes)) {
+        peer.bytesReceived += (size_t)n;
         stdNetDatagram m;
         if (stdNet_DecodeDatagram(bytes, (size_t)n, &m) && m.kind == kind) {
             if (answer)
@@ -111,6 +117,7 @@ uint32_t JoinTransport(Peer& peer)
     stdNetDatagram answer;
     if (!Drain(peer, STDNET_MSG_JOINREPLY, &answer) || answer.result != 0)
         return 0;
+    peer.proof = answer.proof;
     m = stdNetDatagram{};
     m.kind = STDNET_MSG_CREATE;
     m.requestId = 2;
@@ -225,6 +232,8 @@ void Check()
         if (p.netId != 0 && p.netId == (int)gPeers[2].playerId)
             __builtin_trap();
     }
+    if (gPeers[2].bytesReceived > gPeers[2].bytesSent)
+        __builtin_trap(); // an address that never showed it receives is sent no more than it sent
     if (drevNetMsg_NumQueued(1) < 0 || drevNetMsg_NumQueued(1) > DREVNETMSG_SMALL_QUEUE ||
         drevNetMsg_NumQueued(0) < 0 || drevNetMsg_NumQueued(0) > DREVNETMSG_LARGE_QUEUE)
         __builtin_trap();
@@ -259,7 +268,7 @@ FUZZ_TARGET(data, size)
         const size_t take = n < size - pos ? n : size - pos;
         stdNetDatagram m{};
         m.kind = STDNET_MSG_DATA;
-        const Peer& peer = gPeers[(pick & 0x7F) % 3];
+        Peer& peer = gPeers[(pick & 0x7F) % 3];
         m.from = peer.playerId;
         m.to = (pick & 0x80) ? 0 : gHostId;
         m.payload = data + pos;
@@ -281,7 +290,7 @@ FUZZ_TARGET(data, size)
         gOwnMoved.Reached(byMember && member && member == drevPlayer_aPlayers[1].thing &&
                           (member->position.x != memberWas.x || member->position.y != memberWas.y));
         gRenamed.Reached(std::u16string(drevPlayer_aPlayers[1].name) != u"Birch");
-        for (const Peer& p : gPeers)
+        for (Peer& p : gPeers)
             gAnswered.Reached(Drain(p, STDNET_MSG_DATA));
     }
     drevMain_CloseLevel();
