@@ -58,14 +58,10 @@ int RunLevel(const char* commandLine, const std::string& scriptAfterTheRoad, con
 
     qxMainState_calls = qxMainState_defaultCalls;
     stdDisplay_ReleaseAll();
-    platClock_SetSource(nullptr);
-    unsetenv("VARKHOLLOW_TICKS");
     unsetenv("VARKHOLLOW_INPUT");
     qxMain_devOptions = qxDevOptions {};
     qxMainState_state = qxMainStateRec {};
-    folder.Leave();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder.root, ignored);
+    mainTest_LeaveRun(&folder);
     return exitCode;
 }
 

@@ -1,9 +1,10 @@
 // The whole program without a display on the demo data, in the setup's
 // control tabs as a player meets them: a key already in use pressed for
-// "Move back" asks once, and No (its button or Escape) waits for another key;
-// the mouse tab shows the sensitivity slider's thumb where its value is from
-// the moment it opens. Keys reach the window and the game's keyboard device
-// as a person's (and an input script's) keys do.
+// "Move back" asks once, and No (its button or Escape) waits for another key
+// on the screen drawn again over the box; the mouse tab shows the sensitivity
+// slider's thumb where its value is from the moment it opens. Keys reach the
+// window and the game's keyboard device as a person's (and an input
+// script's) keys do.
 #include "Gameplay/drevControl.h"
 #include "Gui/qxGUI.h"
 #include "Gui/qxGUIDialog.h"
@@ -119,11 +120,7 @@ SetupRun RunSetup(std::vector<void (*)()> controls, std::map<stdMenuRec*, std::v
     for (auto& entry : gMainTestPlan)
         entry.first->idle = gOwnIdle[entry.first];
     qxMainState_state = qxMainStateRec {};
-    platClock_SetSource(nullptr);
-    unsetenv("VARKHOLLOW_TICKS");
-    folder.Leave();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder.root, ignored);
+    mainTest_LeaveRun(&folder);
     for (auto& entry : gMainTestPlan)
         if (gMainTestDone[entry.first] != entry.second.size())
             out.unplayed.push_back(std::to_string(gMainTestDone[entry.first]) + " of " +
@@ -147,6 +144,7 @@ bool KeyBound(int function, int code, bool reversed)
 
 int gBoxAgain;
 int gCapturingAfterNo;
+double gBoxLeftAfterNo;
 bool gKBoundToMoveBack, gWStillForward;
 void (*gAnswerNo)();
 
@@ -160,6 +158,33 @@ void ChooseMoveBackAndAdd()
         }
     }
     mainTest_Click(525, 230); // Add
+}
+
+// The share of the box's picture still on the screen, where it was drawn.
+double BoxPictureLeft()
+{
+    const stdBitmap* box = qxGUI_aBitmaps[QXGUI_BM_DIALOG];
+    tVBuffer* picture = box && box->numFrames > 0 ? box->frames[0] : nullptr;
+    tVBuffer* front = &stdDisplay_frontBuffer;
+    if (!picture || !stdDisplay_VBufferLock(picture))
+        return -1;
+    if (!stdDisplay_VBufferLock(front)) {
+        stdDisplay_VBufferUnlock(picture);
+        return -1;
+    }
+    long drawn = 0, left = 0;
+    for (int y = 0; y < picture->format.height; y++)
+        for (int x = 0; x < picture->format.width; x++) {
+            const uint8_t p = picture->pixels[(size_t)y * picture->format.pitch + x];
+            const int sx = box->xPos + x, sy = box->yPos + y;
+            if (!p || sx >= front->format.width || sy >= front->format.height)
+                continue;
+            drawn++;
+            left += front->pixels[(size_t)sy * front->format.pitch + sx] == p;
+        }
+    stdDisplay_VBufferUnlock(front);
+    stdDisplay_VBufferUnlock(picture);
+    return drawn ? (double)left / drawn : -1;
 }
 
 void BoxAgain()
@@ -183,6 +208,7 @@ TEST(WholeProgramSetupTest, AKeyInUseAnsweredNoWaitsForAnotherKeyInsteadOfAsking
         gAnswerNo = c.answerNo;
         gBoxAgain = 0;
         gCapturingAfterNo = -1;
+        gBoxLeftAfterNo = -1;
         gKBoundToMoveBack = gWStillForward = false;
         const SetupRun run = RunSetup(
             {Wait, Wait, [] { mainTest_Click(110, 140); }},
@@ -190,6 +216,7 @@ TEST(WholeProgramSetupTest, AKeyInUseAnsweredNoWaitsForAnotherKeyInsteadOfAsking
               {Wait, Wait, ChooseMoveBackAndAdd, Wait, [] { PlayKey(PLAT_INPUT_HOLD, kScW); }, Wait, Wait, Wait,
                [] {
                    gCapturingAfterNo = qxGUIKeyboard_state.capturing;
+                   gBoxLeftAfterNo = BoxPictureLeft();
                    PlayKey(PLAT_INPUT_KEY, kScK);
                },
                Wait,
@@ -203,6 +230,8 @@ TEST(WholeProgramSetupTest, AKeyInUseAnsweredNoWaitsForAnotherKeyInsteadOfAsking
         EXPECT_EQ(run.exitCode, 0) << c.how;
         EXPECT_EQ(gBoxAgain, 0) << c.how << ": the box came back without a key pressed";
         EXPECT_EQ(gCapturingAfterNo, 1) << c.how << ": the screen waits for another key";
+        EXPECT_GE(gBoxLeftAfterNo, 0.0) << c.how;
+        EXPECT_LT(gBoxLeftAfterNo, 0.05) << c.how << ": the screen was drawn again over the box";
         EXPECT_TRUE(gKBoundToMoveBack) << c.how << ": the next key pressed was taken";
         EXPECT_TRUE(gWStillForward) << c.how << ": W kept its binding";
         EXPECT_TRUE(gBoxes.empty()) << c.how;
@@ -248,6 +277,10 @@ void LookAtTheSlider()
     tVBuffer* front = &stdDisplay_frontBuffer;
     if (colours.empty() || !stdDisplay_VBufferLock(front))
         return;
+    if (!front->pixels || front->format.colorFormat.bpp != 8) {
+        stdDisplay_VBufferUnlock(front);
+        return;
+    }
     long sumX = 0;
     for (int y = slider.y; y < slider.y + slider.height; y++)
         for (int x = slider.x; x < slider.x + slider.width; x++)
