@@ -1,8 +1,8 @@
 // Script code run in the demo's first level: the input is a script file,
 // placed in the level beside the level's own scripts (its symbols take their
 // defaults), started with the level, sent every message a script hears from
-// things, sectors, surfaces and cogs, and run through a bounded number of
-// engine ticks. The demo data is written once into the working folder and
+// things, sectors, surfaces and cogs, run through a bounded number of
+// engine ticks, and the world it leaves drawn by the software renderer. The demo data is written once into the working folder and
 // served from memory; the CD stand-in (the folder's music) and the sound's
 // headless device are open. A bound on the script machine's instructions and
 // the fixed number of ticks keep every run short whatever the script does.
@@ -11,7 +11,9 @@
 #include "Cog/drevCog.h"
 #include "Cog/drevCogInterp.h"
 #include "Cog/drevCogParse.h"
+#include "Cog/drevCogVerbsCore.h"
 #include "Cog/drevCogVerbsShared.h"
+#include "Cog/drevCogVerbsThing.h"
 #include "Engine/drevCamera.h"
 #include "Engine/drevMain.h"
 #include "Engine/drevMusic.h"
@@ -22,15 +24,18 @@
 #include "General/stdPalEffects.h"
 #include "Main/qxBubble.h"
 #include "Main/qxCog.h"
+#include "Main/qxPlayer.h"
 #include "Main/qxRes.h"
 #include "Net/drevMulti.h"
 #include "Platform/platRandom.h"
 #include "Render/rendColormap.h"
+#include "Render/rendCore.h"
 #include "Win95/stdCdAudio.h"
 #include "World/drevThing.h"
 #include "World/drevWorld.h"
 #define FUZZ_OWN_INITIALIZE
 #include "fuzzSupport.h"
+#include "genWorldFrame.h"
 
 #include <array>
 #include <cstdarg>
@@ -48,12 +53,29 @@ namespace {
 constexpr const char* kLevel = "demo1.qxl";
 constexpr const char* kScript = "fuzz.cog";
 constexpr int64_t kStepBudget = 200000;
-constexpr int kTicks = 40;
+constexpr int kTicks = 80;
+constexpr int kFrameWidth = 160;
+constexpr int kFrameHeight = 100;
 constexpr uint32_t kTickMs = 50;
 constexpr size_t kMaxInput = 1 << 16;
 
 uint32_t gNowMs = 1000;
 uint32_t FakeTicks() { return gNowMs; }
+
+int DebugPrint(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    vfprintf(stderr, format, args);
+    va_end(args);
+    return 0;
+}
+void FakeClock(stdPlatformHooks* hooks)
+{
+    hooks->getTicks = FakeTicks;
+    if (getenv("COGRUN_DEBUG"))
+        hooks->printError = hooks->printWarning = hooks->printStatus = DebugPrint;
+}
 
 // ---- The demo data ---------------------------------------------------------------
 
@@ -123,6 +145,47 @@ std::string PlaceScript(const std::string& level)
         !addLine("section: cogs\n", "99 " + std::string(kScript) + "\n"))
         return std::string();
     return out;
+}
+
+// ---- The fuzzer's dictionary ---------------------------------------------------------
+
+// The words a script is made of: every verb and message name as the script
+// system registers them, the keywords, and numbers at and past the ends of
+// the ranges verbs take.
+std::string DictionaryFile()
+{
+    fuzzSupport_Start(FakeClock);
+    drevCogSymbolTable* saved = drevCog_pSymbolTable;
+    drevCogSymbolTable* table = drevCogParse_NewSymbolTable(DREVCOG_GLOBAL_SYMBOLS);
+    if (!table)
+        return std::string();
+    table->firstId = DREVCOG_GLOBAL_ID_BASE;
+    drevCog_pSymbolTable = table;
+    drevCogVerbsCore_RegisterAll(table);
+    drevCogVerbsThing_RegisterAll(table);
+    drevCogVerbsAI_RegisterAll(table);
+    drevCogVerbsSurface_RegisterAll(table);
+    drevCogVerbsSound_RegisterAll(table);
+    drevCogVerbsSector_RegisterAll(table);
+    drevCogVerbsPlayer_RegisterAll(table);
+    qxCog_RegisterVerbs(table);
+    std::string words;
+    for (uint32_t i = 0; i < table->count; i++)
+        if (table->symbols[i].name)
+            words += "\"" + std::string(table->symbols[i].name) + "(\"\n";
+    drevCog_pSymbolTable = saved;
+    drevCogParse_FreeSymbolTable(table);
+    for (const char* word :
+         {"startup", "activated", "pulse", "timer", "touched", "damaged", "entered", "killed", "arrived", "user0",
+          "message ", "thing ", "sector ", "surface ", "template ", "sound ", "keyframe ", "model ", "material ",
+          "cog ", "ai ", "flex ", "int ", "vector ", " local", " mask=0xfff", " linkid=1", " nolink", "if (",
+          "while (", "for (", "do ", "goto ", "call ", "return;", "else ", "sleep(", "2147483647", "-2147483648",
+          "0x7fffffff", "0xffffffff", "1e30", "-1e30", "1e38", "-1", "0.0001", "'1e30 -1e30 1e30'", "' 0 0 0'",
+          "getlocalplayerthing()", "getsenderref()", "getsourceref()", "getparam(0)"})
+        words += "\"" + std::string(word) + "\"\n";
+    const std::string folder = genCore_TempDir("fuzz_cogrun_dict");
+    const std::string path = folder + "/cog.dict";
+    return !folder.empty() && genCore_WriteFile(path, words) ? path : std::string();
 }
 
 // ---- Verbs counted as aims -----------------------------------------------------------
@@ -228,6 +291,7 @@ void Restore(const Snapshot& s)
     qxCog_StringClear();
     qxCog_pCutsceneCog = nullptr;
     qxBubble_Clear();
+    qxPlayer_FreeAllInfos();
     memset(drevCogPlayer_aStandIn, 0, sizeof drevCogPlayer_aStandIn);
 }
 
@@ -236,23 +300,10 @@ void Restore(const Snapshot& s)
 struct Setup {
     std::map<std::string, std::string> files;
     std::string level;
+    genSceneTarget target;
     bool ok = false;
 };
 
-int DebugPrint(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    vfprintf(stderr, format, args);
-    va_end(args);
-    return 0;
-}
-void FakeClock(stdPlatformHooks* hooks)
-{
-    hooks->getTicks = FakeTicks;
-    if (getenv("COGRUN_DEBUG"))
-        hooks->printError = hooks->printWarning = hooks->printStatus = DebugPrint;
-}
 
 Setup Start()
 {
@@ -270,8 +321,16 @@ Setup Start()
     std::stringstream text;
     text << level.rdbuf();
     s.level = PlaceScript(text.str());
+    // The software renderer draws the last frame of each run.
+    rendCore_Startup(stdPlatform_pHS);
+    rendCore_Close();
+    rendCore_Open(0);
+    rendCore_hardwareHooks = {nullptr, nullptr, nullptr};
     s.ok = !s.level.empty() && drevMain_Startup(stdPlatform_pHS) == 1 && qxCog_RegisterVerbs(drevCog_pSymbolTable) &&
-           qxBubble_Startup() && stdCdAudio_bOpen && CountVerbs();
+           qxBubble_Startup() && stdCdAudio_bOpen && CountVerbs() && drevCamera_Startup() == 1 &&
+           genScene_NewTarget(&s.target, kFrameWidth, kFrameHeight, 16);
+    if (s.ok)
+        genWorldFrame_Attach(&s.target);
     StoreColormapTables(&s.files);
     Take(&gSnapshot);
     return s;
@@ -281,9 +340,6 @@ Setup Start()
 
 drevCogRec* FindScriptCog(drevWorldRec* world)
 {
-    if (getenv("COGRUN_DEBUG"))
-        for (int i = 0; i < world->numCogs; i++)
-            fprintf(stderr, "cog %d %s\n", i, world->aCogs[i].script ? world->aCogs[i].script->name : "-");
     for (int i = 0; i < world->numCogs; i++)
         if (world->aCogs[i].script && strcmp(world->aCogs[i].script->name, kScript) == 0)
             return &world->aCogs[i];
@@ -350,14 +406,18 @@ void SendMessages(drevWorldRec* world, drevCogRec* cog)
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    return fuzzSupport_Initialize(argc, argv, {"-max_len=65536"});
+    static const std::string dict = DictionaryFile();
+    static const std::string dictFlag = "-dict=" + dict;
+    if (dict.empty())
+        return fuzzSupport_Initialize(argc, argv, {"-max_len=65536"});
+    return fuzzSupport_Initialize(argc, argv, {"-max_len=65536", dictFlag.c_str()});
 }
 
 static fuzzAim gPlaced("the level opened with the script in it");
 
 FUZZ_TARGET(data, size)
 {
-    static const Setup setup = Start();
+    static Setup setup = Start();
     if (!setup.ok)
         __builtin_trap();
     if (size > kMaxInput)
@@ -378,13 +438,23 @@ FUZZ_TARGET(data, size)
     if (cog) {
         gPlaced.Reached();
         drevMain_StartLevel();
+        // The view is the player's eyes, until a script says otherwise.
+        drevCameraRec* eye = drevCamera_GetSlot(DREVCAMERA_SLOT_EYE);
+        if (eye && drevPlayer_pLocalThing) {
+            drevCamera_SetFocus(eye, drevPlayer_pLocalThing, nullptr);
+            drevCamera_SetCurrent(eye);
+        }
         SendMessages(world, cog);
         for (int tick = 0; tick < kTicks && drevMain_pCurrentWorld == world; tick++) {
             gNowMs += kTickMs;
             drevMain_Tick();
         }
-        if (drevMain_pCurrentWorld == world)
+        if (drevMain_pCurrentWorld == world) {
             CheckThingPool(world);
+            // The world as the scripts left it, through either software path.
+            genWorldFrame_Draw(&setup.target,
+                               DREVRENDER_VERTEX_LIGHT | ((size & 1) ? DREVRENDER_NO_SPANBUF : 0), 0);
+        }
     }
     drevCogInterp_stepBudget = -1;
     drevMain_CloseLevel();

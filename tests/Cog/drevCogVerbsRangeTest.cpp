@@ -14,6 +14,7 @@
 #include "General/stdPalEffects.h"
 #include "Main/qxBubble.h"
 #include "Main/qxCog.h"
+#include "Main/qxPlayer.h"
 #include "Net/drevMulti.h"
 #include "Platform/platAudio.h"
 #include "Platform/platCd.h"
@@ -131,8 +132,10 @@ protected:
         for (int i = 0; i < STDPALEFFECTS_MAX_REQUESTS; i++)
             if (stdPalEffects_aRequests[i].bInUse)
                 stdPalEffects_FreeRequest(i);
-        // As the game's level load does: bubbles name the old level's things.
+        // As the game's level change does: bubbles and the game layer's
+        // records name the old level's things.
         qxBubble_Clear();
+        qxPlayer_FreeAllInfos();
         genText_MemPut("cog\\caller.cog", kCaller);
         ASSERT_NE(Load(CallerLevel()), nullptr) << (gLog.empty() ? "" : gLog.back());
         drevWorldRec* world = drevMain_pCurrentWorld;
@@ -305,6 +308,62 @@ TEST_F(VerbRangeTest, ScoresPrioritiesAndColourAddsAreHeld)
     ASSERT_GE(track, 0);
     EXPECT_EQ(guard->renderObj.puppet->aTracks[track].highPriority, INT32_MAX);
     EXPECT_EQ(guard->renderObj.puppet->aTracks[track].lowPriority, INT32_MAX - DREVCOG_KEY_PRIORITY_STEP);
+}
+
+// The list the view queries leave for "nextthinginview" outlives the level
+// whose things it names: the next level's script reads numbers from it, not
+// the freed things.
+TEST_F(VerbRangeTest, TheViewListOutlivesItsLevel)
+{
+    OpenLevel();
+    std::vector<int32_t> seen;
+    int32_t viewer = 0;
+    for (; viewer < 5; viewer++) {
+        seen.clear();
+        CallLast("firstthingincone", {Int(viewer), Flex(179.0f), Flex(100.0f), Int(-1)});
+        for (int32_t found = cog->stack[cog->stackCount - 1].intValue; found >= 0;) {
+            seen.push_back(found);
+            CallLast("nextthinginview", {});
+            found = cog->stack[cog->stackCount - 1].intValue;
+        }
+        if (seen.size() >= 2)
+            break;
+    }
+    ASSERT_GE(seen.size(), 2u) << "some thing sees two others";
+    CallLast("firstthingincone", {Int(viewer), Flex(179.0f), Flex(100.0f), Int(-1)});
+    const int32_t first = cog->stack[cog->stackCount - 1].intValue;
+    ASSERT_GE(first, 0);
+    OpenLevel();
+    CallLast("nextthinginview", {});
+    const drevCogValue& next = cog->stack[cog->stackCount - 1];
+    EXPECT_EQ(next.type, DREVCOG_VALUE_INT);
+    EXPECT_GE(next.intValue, -1);
+}
+
+// The game layer's numbers: the twinkle counts of a thing's weapon travel to
+// the other machines in 16 bits and are held to them; the first-person key's
+// priority is held as the thing's own is.
+TEST_F(VerbRangeTest, TwinkleCountsAndFirstPersonKeysAreHeld)
+{
+    OpenLevel();
+    drevThingRec* player = &drevMain_pCurrentWorld->aThings[0];
+    qxPlayerInfo* info = qxPlayer_NewDynamicInfo(player);
+    ASSERT_NE(info, nullptr);
+    player->playerInfo = info;
+    CallLast("qxsetpersuasioninfo", {Int(0), Int(INT32_MIN), Int(INT32_MAX)});
+    EXPECT_EQ(info->twinkleMin, INT16_MIN);
+    EXPECT_EQ(info->twinkleMax, INT16_MAX);
+    CallLast("qxsetpersuasioninfo", {Int(0), Flex(-1e30f), Int(40)});
+    EXPECT_EQ(info->twinkleMin, INT16_MIN);
+    EXPECT_EQ(info->twinkleMax, 40);
+
+    CallLast("qxsetpovmodel", {Int(0), Int(0)});
+    ASSERT_NE(info->povModel.puppet, nullptr);
+    CallLast("qxplaypovkey", {Int(0), Int(0), Int(INT32_MAX), Int(0)});
+    const int32_t track = cog->stack[cog->stackCount - 1].intValue;
+    ASSERT_GE(track, 0);
+    EXPECT_EQ(info->povModel.puppet->aTracks[track].highPriority, INT32_MAX);
+    player->playerInfo = nullptr;
 }
 
 } // namespace
