@@ -1,12 +1,15 @@
 // Script code run in the demo's first level: the input is a script file,
 // placed in the level beside the level's own scripts (its symbols take their
 // defaults), started with the level, sent every message a script hears from
-// things, sectors, surfaces and cogs, run through a bounded number of
-// engine ticks, and the world it leaves drawn by the software renderer. The demo data is written once into the working folder and
-// served from memory; the CD stand-in (the folder's music) and the sound's
-// headless device are open. A bound on the script machine's instructions and
-// the fixed number of ticks keep every run short whatever the script does.
-// Aims: the level opened with the script placed, and each verb called.
+// things, sectors, surfaces and cogs, run through a bounded number of engine
+// ticks, and the world it leaves drawn by the software renderer. The demo
+// data is written once into the working folder and served from memory along
+// the game's search path, with the static world and the inventory's scripts
+// loaded as the game loads them before any level; the CD stand-in (the
+// folder's music) and the sound's headless device are open. A bound on the
+// script machine's instructions and the fixed number of ticks keep every run
+// short whatever the script does. Aims: the level opened with the script
+// placed, and each verb called.
 #include "Ai/drevAI.h"
 #include "Cog/drevCog.h"
 #include "Cog/drevCogInterp.h"
@@ -24,6 +27,7 @@
 #include "General/stdPalEffects.h"
 #include "Main/qxBubble.h"
 #include "Main/qxCog.h"
+#include "Main/qxHudInv.h"
 #include "Main/qxPlayer.h"
 #include "Main/qxRes.h"
 #include "Net/drevMulti.h"
@@ -79,6 +83,14 @@ void FakeClock(stdPlatformHooks* hooks)
 
 // ---- The demo data ---------------------------------------------------------------
 
+std::string ReadHostFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
 // The files of the demo folder the level may ask for, under the names the
 // engine opens them by.
 std::map<std::string, std::string> ReadDemoFiles(const std::string& root)
@@ -96,14 +108,11 @@ std::map<std::string, std::string> ReadDemoFiles(const std::string& root)
                 rel.clear();
         if (rel.empty())
             continue;
-        std::ifstream in(it->path(), std::ios::binary);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
         std::string name = rel;
         for (char& c : name)
             if (c == '/')
                 c = '\\';
-        files[name] = bytes.str();
+        files[name] = ReadHostFile(it->path().string());
     }
     return files;
 }
@@ -244,6 +253,9 @@ struct Snapshot {
     drevRenderFlash flash;
     drevRenderIRMode irMode;
     drevMusicState music;
+    // The static world's cogs (the inventory's scripts) and their values.
+    std::vector<drevCogRec> staticCogs;
+    std::vector<std::vector<drevCogValue>> staticValues;
 };
 Snapshot gSnapshot;
 
@@ -265,6 +277,17 @@ void Take(Snapshot* s)
     s->flash = drevRender_flash;
     s->irMode = drevRender_irMode;
     s->music = drevMusic_state;
+    s->staticCogs.clear();
+    s->staticValues.clear();
+    const drevWorldRec* world = drevMain_pStaticWorld;
+    for (int i = 0; world && i < world->numCogs; i++) {
+        const drevCogRec& cog = world->aCogs[i];
+        s->staticCogs.push_back(cog);
+        std::vector<drevCogValue> values;
+        for (uint32_t k = 0; cog.symbolTable && k < cog.symbolTable->count; k++)
+            values.push_back(cog.symbolTable->symbols[k].value);
+        s->staticValues.push_back(values);
+    }
 }
 
 void Restore(const Snapshot& s)
@@ -293,6 +316,15 @@ void Restore(const Snapshot& s)
     qxBubble_Clear();
     qxPlayer_FreeAllInfos();
     memset(drevCogPlayer_aStandIn, 0, sizeof drevCogPlayer_aStandIn);
+    drevWorldRec* world = drevMain_pStaticWorld;
+    for (size_t i = 0; world && i < s.staticCogs.size() && (int)i < world->numCogs; i++) {
+        drevCogRec& cog = world->aCogs[i];
+        if (cog.heap != s.staticCogs[i].heap)
+            drevWorld_FreeBlock(cog.heap);
+        cog = s.staticCogs[i];
+        for (size_t k = 0; cog.symbolTable && k < cog.symbolTable->count && k < s.staticValues[i].size(); k++)
+            cog.symbolTable->symbols[k].value = s.staticValues[i][k];
+    }
 }
 
 // ---- Start-up ---------------------------------------------------------------------------
@@ -303,7 +335,6 @@ struct Setup {
     genSceneTarget target;
     bool ok = false;
 };
-
 
 Setup Start()
 {
@@ -317,10 +348,9 @@ Setup Start()
     if (!genCore_RunWriters("demo", root))
         return s;
     s.files = ReadDemoFiles(root);
-    std::ifstream level(root + "/qxl/" + kLevel, std::ios::binary);
-    std::stringstream text;
-    text << level.rdbuf();
-    s.level = PlaceScript(text.str());
+    s.level = PlaceScript(ReadHostFile(root + "/qxl/" + kLevel));
+    s.files["qxl\\static.qxl"] = ReadHostFile(root + "/qxl/static.qxl");
+    StoreColormapTables(&s.files);
     // The software renderer draws the last frame of each run.
     rendCore_Startup(stdPlatform_pHS);
     rendCore_Close();
@@ -331,7 +361,12 @@ Setup Start()
            genScene_NewTarget(&s.target, kFrameWidth, kFrameHeight, 16);
     if (s.ok)
         genWorldFrame_Attach(&s.target);
-    StoreColormapTables(&s.files);
+    // What the game holds before any level: the static world (the weapons'
+    // shots and first-person models) and the inventory's bins with their
+    // scripts, made in it.
+    for (const auto& [name, bytes] : s.files)
+        genText_MemPut(name, bytes);
+    s.ok = s.ok && drevMain_LoadStaticWorld("static.qxl") && qxHudInv_LoadItems();
     Take(&gSnapshot);
     return s;
 }
