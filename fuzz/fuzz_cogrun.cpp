@@ -14,9 +14,7 @@
 #include "Cog/drevCog.h"
 #include "Cog/drevCogInterp.h"
 #include "Cog/drevCogParse.h"
-#include "Cog/drevCogVerbsCore.h"
 #include "Cog/drevCogVerbsShared.h"
-#include "Cog/drevCogVerbsThing.h"
 #include "Engine/drevCamera.h"
 #include "Engine/drevMain.h"
 #include "Engine/drevMusic.h"
@@ -39,6 +37,7 @@
 #include "World/drevWorld.h"
 #define FUZZ_OWN_INITIALIZE
 #include "fuzzSupport.h"
+#include "genCog.h"
 #include "genWorldFrame.h"
 
 #include <array>
@@ -158,32 +157,15 @@ std::string PlaceScript(const std::string& level)
 
 // ---- The fuzzer's dictionary ---------------------------------------------------------
 
-// The words a script is made of: every verb and message name as the script
-// system registers them, the keywords, and numbers at and past the ends of
-// the ranges verbs take.
+// The words a script is made of: every verb as the script system and the
+// game layer register them, message names, keywords, and numbers at and past
+// the ends of the ranges verbs take.
 std::string DictionaryFile()
 {
     fuzzSupport_Start(FakeClock);
-    drevCogSymbolTable* saved = drevCog_pSymbolTable;
-    drevCogSymbolTable* table = drevCogParse_NewSymbolTable(DREVCOG_GLOBAL_SYMBOLS);
-    if (!table)
-        return std::string();
-    table->firstId = DREVCOG_GLOBAL_ID_BASE;
-    drevCog_pSymbolTable = table;
-    drevCogVerbsCore_RegisterAll(table);
-    drevCogVerbsThing_RegisterAll(table);
-    drevCogVerbsAI_RegisterAll(table);
-    drevCogVerbsSurface_RegisterAll(table);
-    drevCogVerbsSound_RegisterAll(table);
-    drevCogVerbsSector_RegisterAll(table);
-    drevCogVerbsPlayer_RegisterAll(table);
-    qxCog_RegisterVerbs(table);
     std::string words;
-    for (uint32_t i = 0; i < table->count; i++)
-        if (table->symbols[i].name)
-            words += "\"" + std::string(table->symbols[i].name) + "(\"\n";
-    drevCog_pSymbolTable = saved;
-    drevCogParse_FreeSymbolTable(table);
+    for (const std::string& verb : genCog_VerbNames())
+        words += "\"" + verb + "(\"\n";
     for (const char* word :
          {"startup", "activated", "pulse", "timer", "touched", "damaged", "entered", "killed", "arrived", "user0",
           "message ", "thing ", "sector ", "surface ", "template ", "sound ", "keyframe ", "model ", "material ",

@@ -730,8 +730,7 @@ void ReportHeadFault(const char* path, HeadFault fault, const char* found)
         else
             STD_ERROR("COG script %s, line %d: the file ends before its \"code\" line; refused.\n", path, line);
         break;
-    case HeadFault::None:
-    case HeadFault::Memory:
+    default:
         break;
     }
 }
@@ -804,7 +803,8 @@ int drevCogParse_ParseFile(const char* path, drevCogScriptRec* script, int bKeep
 
     char found[33] = "";
     const HeadFault fault = ReadHead(script, bKeepDescriptions != 0, found, sizeof found);
-    if (fault != HeadFault::None)
+    // A table that could not be had has said so itself.
+    if (fault != HeadFault::None && fault != HeadFault::Memory)
         ReportHeadFault(path, fault, found[0] ? found : nullptr);
     bool ok = fault == HeadFault::None && drevCogParse_CompileCode(script);
     pNewSymbols = nullptr;

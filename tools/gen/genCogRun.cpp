@@ -18,10 +18,9 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-// Every verb name in registration order, from a global table of their own.
-std::vector<std::string> VerbNames()
+// From a global table of their own; the library core is started when it is
+// not yet.
+std::vector<std::string> genCog_VerbNames()
 {
     static stdPlatformHooks hooks;
     if (!stdPlatform_pHS) {
@@ -50,6 +49,8 @@ std::vector<std::string> VerbNames()
     drevCogParse_FreeSymbolTable(table);
     return names;
 }
+
+namespace {
 
 // A script calling the verb: things, a sector and a surface of the first
 // level by their defaults, the calls spread over the handlers the level's
@@ -87,7 +88,7 @@ std::string ReadAll(const std::filesystem::path& path)
 bool WriteSeeds(const std::string& folder)
 {
     bool ok = true;
-    for (const std::string& verb : VerbNames())
+    for (const std::string& verb : genCog_VerbNames())
         ok &= genCore_WriteFile(folder + "/verb_" + verb + ".cog", VerbScript(verb));
     // The demo's scripts, from the demo data itself.
     const std::string demo = genCore_TempDir("cogrun_demo");
