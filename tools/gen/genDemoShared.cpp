@@ -193,12 +193,16 @@ std::string genDemo_CogSections(const std::vector<std::pair<std::string, std::st
 namespace {
 
 // A pick-up's script: the player who touched it gets what `give` does, and
-// the item is taken.
-std::string Pickup(const std::string& give)
+// the item is taken. With a `measure` (what the pick-up gives more of), one
+// that gives nothing (health or a count already at its most) stays where it
+// lies for later.
+std::string Pickup(const std::string& give, const std::string& measure = "")
 {
-    return genCog_File("", {"thing player local", "thing item local", "message touched"},
-                       "touched:\n  item = getsenderref();\n  player = getsourceref();\n" + give +
-                           "  takeitem(item, player);\n  return;\n");
+    const std::string before = measure.empty() ? "" : "  before = " + measure + ";\n";
+    const std::string unchanged = measure.empty() ? "" : "  if (" + measure + " == before) return;\n";
+    return genCog_File("", {"thing player local", "thing item local", "flex before local", "message touched"},
+                       "touched:\n  item = getsenderref();\n  player = getsourceref();\n" + before + give +
+                           unchanged + "  takeitem(item, player);\n  return;\n");
 }
 
 // A weapon's script (weapon 1 is bin 2, weapon 2 bin 3: scripts name a
@@ -242,17 +246,31 @@ std::string FireBlade()
 const char kFireBow[] = "  if (getinv(player, 11) < 1) return;\n  changeinv(player, 11, -1);\n"
                         "  fireprojectile(player, shot, -1, 8, '0 0 0', '0 0 0', 1.0, 0x20, 40, 30);\n";
 
+// The shields bin's script, asked by the inventory's damage filter for every
+// blow the player who holds them takes: shields take half of the blow while
+// they last.
+std::string ShieldScript()
+{
+    return genCog_File("", {"thing victim local", "flex damage local", "flex shields local", "flex taken local",
+                            "message damaged"},
+                       "damaged:\n  victim = getsenderref();\n  shields = getinv(victim, 60);\n"
+                       "  if (shields <= 0) return;\n  damage = getparam(0);\n  taken = damage / 2;\n"
+                       "  if (taken > shields) taken = shields;\n  changeinv(victim, 60, -taken);\n"
+                       "  returnex(damage - taken);\n  return;\n");
+}
+
 } // namespace
 
 std::map<std::string, std::string> genDemo_Files()
 {
     std::map<std::string, std::string> files = {
-        {"cog/pk_health.cog", Pickup("  healthing(player, 30);\n")},
-        {"cog/pk_shield.cog", Pickup("  changeinv(player, 60, 50);\n")},
+        {"cog/pk_health.cog", Pickup("  healthing(player, 30);\n", "getthinghealth(player)")},
+        {"cog/pk_shield.cog", Pickup("  changeinv(player, 60, 50);\n", "getinv(player, 60)")},
         {"cog/pk_bow.cog", Pickup("  setinv(player, 2, 1);\n  setinvavailable(player, 3, 1);\n"
                                   "  changeinv(player, 11, 10);\n  selectweapon(player, 2);\n")},
-        {"cog/pk_bolts.cog", Pickup("  changeinv(player, 11, 15);\n")},
-        {"cog/pk_swift.cog", Pickup("  changeinv(player, 21, 1);\n")},
+        {"cog/pk_bolts.cog", Pickup("  changeinv(player, 11, 15);\n", "getinv(player, 11)")},
+        {"cog/pk_swift.cog", Pickup("  changeinv(player, 21, 1);\n", "getinv(player, 21)")},
+        {"cog/shields.cog", ShieldScript()},
         {"cog/wp_blade.cog", Weapon(1, 0.45f, "+cut", "bladepov.3do", FireBlade(), "bladeswing.key")},
         {"cog/wp_bow.cog", Weapon(2, 0.7f, "+playerbolt", "bowpov.3do", kFireBow)},
         // The fighter closes in and cuts; the archer keeps its distance
