@@ -817,4 +817,35 @@ TEST_F(NetPeerTest, ASlotGivenUpForgetsTheWeaponsItsMachineToldOf)
     EXPECT_TRUE(drevInventory_HoldsWeapon(Slot(kAnn), kBinBow));
 }
 
+// A fallen member's backpack is made at its player on every machine, with
+// what it carries: the creation and the state of the thing go to everyone.
+TEST_F(NetPeerTest, AFallenMembersBackpackReachesTheOtherMachines)
+{
+    Become(kOnCid);
+    drevThingRec* cid = Slot(kCid);
+    Bin(kCid, kBinBolts) = {7.0f, 0.0f, DREVBINSTATE_AVAILABLE, -1.0f, -1.0f, -1.0f};
+    const drevThingRec* made = drevInventory_CreateBackpack(cid);
+    ASSERT_NE(made, nullptr);
+    const uint32_t packId = made->netId;
+    std::vector<SentDatagram> sent = gNet.sent;
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].id, DREVNETMSG_CREATETHING);
+    EXPECT_EQ(sent[1].id, DREVNETMSG_THINGSTATE);
+
+    for (Machine on : {kOnHost}) {
+        Become(on);
+        for (const SentDatagram& d : sent)
+            ASSERT_EQ(Receive(kCidId, d.id, d.payload), 1);
+        EXPECT_FALSE(Logged("refused")) << gLog.back();
+        drevThingRec* pack = drevThing_GetById(packId);
+        ASSERT_NE(pack, nullptr);
+        EXPECT_EQ(pack->type, DREVTHING_ITEM);
+        EXPECT_TRUE(pack->flags & DREVTHING_REMOTE);
+        EXPECT_NEAR(pack->position.x, Slot(kCid)->position.x, 1e-4f);
+        ASSERT_EQ(drevInventory_NumBackpackItems(pack), 1);
+        EXPECT_EQ(drevInventory_NthBackpackBin(pack, 0), kBinBolts);
+        EXPECT_EQ(drevInventory_NthBackpackValue(pack, 0), 7.0f);
+    }
+}
+
 } // namespace
