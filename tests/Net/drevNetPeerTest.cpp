@@ -832,20 +832,18 @@ TEST_F(NetPeerTest, AFallenMembersBackpackReachesTheOtherMachines)
     EXPECT_EQ(sent[0].id, DREVNETMSG_CREATETHING);
     EXPECT_EQ(sent[1].id, DREVNETMSG_THINGSTATE);
 
-    for (Machine on : {kOnHost}) {
-        Become(on);
-        for (const SentDatagram& d : sent)
-            ASSERT_EQ(Receive(kCidId, d.id, d.payload), 1);
-        EXPECT_FALSE(Logged("refused")) << gLog.back();
-        drevThingRec* pack = drevThing_GetById(packId);
-        ASSERT_NE(pack, nullptr);
-        EXPECT_EQ(pack->type, DREVTHING_ITEM);
-        EXPECT_TRUE(pack->flags & DREVTHING_REMOTE);
-        EXPECT_NEAR(pack->position.x, Slot(kCid)->position.x, 1e-4f);
-        ASSERT_EQ(drevInventory_NumBackpackItems(pack), 1);
-        EXPECT_EQ(drevInventory_NthBackpackBin(pack, 0), kBinBolts);
-        EXPECT_EQ(drevInventory_NthBackpackValue(pack, 0), 7.0f);
-    }
+    Become(kOnHost);
+    for (const SentDatagram& d : sent)
+        ASSERT_EQ(Receive(kCidId, d.id, d.payload), 1);
+    EXPECT_FALSE(Logged("refused")) << gLog.back();
+    drevThingRec* pack = drevThing_GetById(packId);
+    ASSERT_NE(pack, nullptr);
+    EXPECT_EQ(pack->type, DREVTHING_ITEM);
+    EXPECT_TRUE(pack->flags & DREVTHING_REMOTE);
+    EXPECT_NEAR(pack->position.x, Slot(kCid)->position.x, 1e-4f);
+    ASSERT_EQ(drevInventory_NumBackpackItems(pack), 1);
+    EXPECT_EQ(drevInventory_NthBackpackBin(pack, 0), kBinBolts);
+    EXPECT_EQ(drevInventory_NthBackpackValue(pack, 0), 7.0f);
 }
 
 } // namespace
