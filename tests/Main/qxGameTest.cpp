@@ -289,7 +289,7 @@ struct LinesRig {
         qxConsole_state = qxConsoleState{};
         gNow = 1000;
         platClock_SetSource(FakeNow);
-        qxConsole_calls.getTarget = [] { return qxConsoleTarget{nullptr, 640, 0, 100}; };
+        qxConsole_calls.getTarget = [] { return qxConsoleTarget{nullptr, 640, 0, 100, 0}; };
     }
     ~LinesRig()
     {
@@ -520,7 +520,7 @@ TEST_F(PagesFixture, AnExpiredLineIsErasedOnBothPagesButNeverInsideTheView)
         gNow = 1000;
         qxConsole_state = qxConsoleState{};
         qxConsole_calls.getTarget = [] {
-            return qxConsoleTarget{self->aPages[qxConsole_state.page], 640, 0, viewTop};
+            return qxConsoleTarget{self->aPages[qxConsole_state.page], 640, 0, viewTop, 0};
         };
         ASSERT_EQ(qxConsole_OpenLinesWith(font, 640), 1);
         qxConsole_PrintMessage(u"HELLO");
@@ -542,6 +542,62 @@ TEST_F(PagesFixture, AnExpiredLineIsErasedOnBothPagesButNeverInsideTheView)
         qxConsole_EraseLines();
         qxConsole_DrawLines();
         EXPECT_EQ(Count(aPages[1], row, 0), top ? all : 0) << "second page";
+        qxConsole_CloseLines();
+    }
+    qxConsole_calls.getTarget = qxConsole_defaultTarget;
+    stdFont_Free(font);
+    qxConsole_state = qxConsoleState{};
+}
+
+// Lines wrap to the view's width: a long sentence breaks between its words,
+// and a word wider than the view (a chat line of one word) breaks where it
+// reaches the view's edge; no ink lands beside the view, nothing is lost.
+TEST_F(PagesFixture, AMessageLineOfOneLongWordStaysInsideTheView)
+{
+    const genBytes bytes = genFont_Build(genFont_TestFont(8, 8));
+    genText_MemPut("msg.sft", std::string(bytes.begin(), bytes.end()));
+    stdFontRec* font = stdFont_Load("msg.sft", 0, 0);
+    ASSERT_NE(font, nullptr);
+    constexpr int kViewLeft = 170, kViewWidth = 300;
+    qxConsole_calls.getTarget = [] {
+        return qxConsoleTarget{self->aPages[qxConsole_state.page], 640, kViewLeft, 0, kViewWidth};
+    };
+    std::u16string sentence;
+    for (int i = 0; i < 12; i++)
+        sentence += u"WORD" + std::u16string(1, (char16_t)(u'A' + i)) + u" ";
+    sentence.pop_back();
+    const struct {
+        const char* what;
+        std::u16string text;
+        int lines;
+    } cases[] = {
+        {"one long word after the speaker", u"ANN SAYS " + std::u16string(90, u'W'), 3},
+        {"a sentence", sentence, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        qxConsole_state = qxConsoleState{};
+        ASSERT_EQ(qxConsole_OpenLinesWith(font, 640), 1);
+        for (tVBuffer* p : aPages)
+            stdDisplay_VBufferFill(p, 7, nullptr);
+        qxConsole_PrintMessage(c.text.c_str());
+        ASSERT_EQ(qxConsole_state.numLines, c.lines);
+        std::u16string joined;
+        for (int i = 0; i < qxConsole_state.numLines; i++) {
+            const std::u16string piece = qxConsole_state.aLines[i].text;
+            EXPECT_LE(stdFont_TextWidth(font, piece.c_str()), kViewWidth) << "line " << i;
+            joined += piece;
+        }
+        EXPECT_TRUE(joined == c.text) << "every character shows, in order";
+        qxConsole_EraseLines();
+        qxConsole_DrawLines();
+        const int rows = qxConsole_state.lineHeight * QXCONSOLE_NUM_LINES;
+        const stdRect left{0, QXCONSOLE_TOP, kViewLeft, rows};
+        const stdRect right{kViewLeft + kViewWidth, QXCONSOLE_TOP, 640 - kViewLeft - kViewWidth, rows};
+        const stdRect view{kViewLeft, QXCONSOLE_TOP, kViewWidth, rows};
+        EXPECT_EQ(Count(aPages[0], left, 7), left.width * left.height) << "nothing left of the view";
+        EXPECT_EQ(Count(aPages[0], right, 7), right.width * right.height) << "nothing right of the view";
+        EXPECT_LT(Count(aPages[0], view, 7), view.width * view.height) << "the lines show in the view";
         qxConsole_CloseLines();
     }
     qxConsole_calls.getTarget = qxConsole_defaultTarget;
