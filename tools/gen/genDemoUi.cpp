@@ -276,15 +276,6 @@ genFontSpec genDemo_DigitFont(uint8_t ink, uint8_t edge)
     return spec;
 }
 
-// The message lines and the score lists are drawn over the 3-D view, whose
-// sky is as pale as their gold: each glyph is outlined all round.
-genFontSpec genDemo_MessageFont(bool small)
-{
-    const std::vector<uint8_t> gold = Shades(R::Gold, 0.5f, 1.0f);
-    return small ? TextFont(9, gold, GENDEMO_SHADOW, {{32, 126}}, Edge::Outline)
-                 : TextFont(12, gold, GENDEMO_SHADOW, kText, Edge::Outline);
-}
-
 namespace {
 
 // The menu fonts in qxGUI_aFontNames's order: small, medium and large trios
@@ -842,9 +833,7 @@ bool WriteFonts(const std::string& folder)
 {
     bool ok = true;
     for (int i = 0; i < 12; i++) {
-        const MenuFace& face = kMenuFaces[i];
-        ok &= genFont_Write(folder + "/resource/ui/sft/" + qxGUI_aFontNames[i],
-                            TextFont(face.size, MenuShades(face.look), GENDEMO_SHADOW));
+        ok &= genFont_Write(folder + "/resource/ui/sft/" + qxGUI_aFontNames[i], genDemo_MenuFont(i));
     }
     const genFontSpec message = genDemo_MessageFont(false);
     const genFontSpec messageSmall = genDemo_MessageFont(true);
@@ -897,3 +886,18 @@ GEN_DEMO("demo look", 54, WriteDemo);
 } // namespace
 
 uint8_t genDemo_PanelEdge() { return genDemo_Shade(genDemoRamp::Metal, 0.1f); }
+
+genFontSpec genDemo_MenuFont(int index)
+{
+    const MenuFace& face = kMenuFaces[index < 0 || index >= 12 ? 0 : index];
+    return TextFont(face.size, MenuShades(face.look), GENDEMO_SHADOW);
+}
+
+// The message lines and the score lists are drawn over the 3-D view, whose
+// sky is as pale as their gold: each glyph is outlined all round.
+genFontSpec genDemo_MessageFont(bool small)
+{
+    const std::vector<uint8_t> gold = Shades(R::Gold, 0.5f, 1.0f);
+    return small ? TextFont(9, gold, GENDEMO_SHADOW, {{32, 126}}, Edge::Outline)
+                 : TextFont(12, gold, GENDEMO_SHADOW, kText, Edge::Outline);
+}

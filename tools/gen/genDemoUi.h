@@ -14,3 +14,5 @@ genFontSpec genDemo_DigitFont(uint8_t ink, uint8_t edge);
 // The message lines' font (the HUD's "msgFont", or its small face for small
 // screens), also the score lists'.
 genFontSpec genDemo_MessageFont(bool small);
+// The menus' font of an index (0-11, the menus' font table).
+genFontSpec genDemo_MenuFont(int index);
