@@ -148,12 +148,7 @@ const Part kBowHeld[] = {
     {"bolt", 1, {0.0f, 0.06f, 0.018f}, {0.003f, 0.075f, 0.003f}, {0.0f, 0.0f, 0.0f}, kBright},
 };
 
-// A pose: the pitch of each part, and how far the whole figure sinks.
-struct Pose {
-    float pitch[kNumParts];
-    float sink;
-    float roll;
-};
+using Pose = genDemoPose;
 
 // An entry moves its joint between frames only where its flags say so;
 // without them the pose would jump from entry to entry.
@@ -164,42 +159,20 @@ uint32_t MovingFlags(const genKeyframeEntry& e)
            (e.dAngles != still ? (uint32_t)RENDKEYFRAME_MOVE_ANGLES : 0u);
 }
 
-// Keyframes that move from pose to pose, `step` frames apart, looping back
-// to the first when `loop`.
-genKeyframeSpec Keyframes(const std::vector<Pose>& poses, int step, float fps, bool loop)
+std::vector<genDemoJoint> FigureJoints()
 {
-    genKeyframeSpec spec;
-    spec.joints = kNumParts;
-    spec.fps = fps;
-    spec.frames = step * (int)(loop ? poses.size() : poses.size() - 1) + 1;
-    for (int i = 0; i < kNumParts; i++) {
-        genKeyframeNode node;
-        node.number = i;
-        node.meshName = kParts[i].name;
-        for (size_t p = 0; p < poses.size(); p++) {
-            const Pose& at = poses[p];
-            const bool last = p + 1 == poses.size();
-            const Pose& next = last ? (loop ? poses[0] : at) : poses[p + 1];
-            genKeyframeEntry e;
-            e.frame = (float)(step * (int)p);
-            e.position = kParts[i].position;
-            if (i == kHips)
-                e.position[2] -= at.sink;
-            e.angles = {at.pitch[i], 0.0f, i == kHips ? at.roll : 0.0f};
-            const float frames = (float)step;
-            e.dAngles = {(next.pitch[i] - at.pitch[i]) / frames, 0.0f,
-                         i == kHips ? (next.roll - at.roll) / frames : 0.0f};
-            if (i == kHips)
-                e.dPosition = {0.0f, 0.0f, -(next.sink - at.sink) / frames};
-            e.flags = MovingFlags(e);
-            node.entries.push_back(e);
-        }
-        spec.nodes.push_back(node);
-    }
-    return spec;
+    std::vector<genDemoJoint> joints;
+    for (const Part& p : kParts)
+        joints.push_back({p.name, p.position});
+    return joints;
 }
 
-Pose Still() { return Pose{{0, 0, 0, 0, 0, 0, 0, 0}, 0.0f, 0.0f}; }
+genKeyframeSpec Keyframes(const std::vector<Pose>& poses, int step, float fps, bool loop)
+{
+    return genDemo_PoseKeyframes(FigureJoints(), poses, step, fps, loop);
+}
+
+Pose Still() { return Pose{std::vector<float>(kNumParts, 0.0f), 0.0f, 0.0f}; }
 
 // The held blade's cut, played on each strike: the forearm draws back and
 // up to the right, sweeps down across the view and comes back to rest.
@@ -296,6 +269,40 @@ const Part kBowLying[] = {
 };
 
 } // namespace
+
+genKeyframeSpec genDemo_PoseKeyframes(const std::vector<genDemoJoint>& joints, const std::vector<genDemoPose>& poses,
+                                      int step, float fps, bool loop)
+{
+    genKeyframeSpec spec;
+    spec.joints = (int)joints.size();
+    spec.fps = fps;
+    spec.frames = step * (int)(loop ? poses.size() : poses.size() - 1) + 1;
+    const float frames = (float)step;
+    for (int i = 0; i < (int)joints.size(); i++) {
+        genKeyframeNode node;
+        node.number = i;
+        node.meshName = joints[i].name;
+        const bool root = i == 0;
+        for (size_t p = 0; p < poses.size(); p++) {
+            const Pose& at = poses[p];
+            const bool last = p + 1 == poses.size();
+            const Pose& next = last ? (loop ? poses[0] : at) : poses[p + 1];
+            genKeyframeEntry e;
+            e.frame = (float)(step * (int)p);
+            e.position = joints[i].position;
+            if (root)
+                e.position[2] -= at.sink;
+            e.angles = {at.pitch[i], 0.0f, root ? at.roll : 0.0f};
+            e.dAngles = {(next.pitch[i] - at.pitch[i]) / frames, 0.0f, root ? (next.roll - at.roll) / frames : 0.0f};
+            if (root)
+                e.dPosition = {0.0f, 0.0f, -(next.sink - at.sink) / frames};
+            e.flags = MovingFlags(e);
+            node.entries.push_back(e);
+        }
+        spec.nodes.push_back(node);
+    }
+    return spec;
+}
 
 std::map<std::string, std::string> genDemo_FigureFiles()
 {
