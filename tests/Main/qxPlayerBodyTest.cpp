@@ -4,33 +4,27 @@
 // the floor under the player and is a player's height (its head at the
 // eye's height or a little above), whichever look it wears; the puppet's
 // blade joint is the figure's right hand.
-#include "Engine/drevMain.h"
 #include "Engine/drevPuppet.h"
+#include "Gameplay/drevInventory.h"
 #include "Gameplay/drevPlayer.h"
-#include "General/stdCore.h"
-#include "General/stdTextFile.h"
 #include "Main/qxBlade.h"
 #include "Render/rendModel.h"
 #include "Render/rendPuppet.h"
 #include "World/drevModel.h"
 #include "World/drevSector.h"
 #include "World/drevThing.h"
-#include "World/drevWorld.h"
+#include "World/worldTestUtil.h"
 #include "genCore.h"
 #include "genMultiMenu.h"
-#include "testSupport.h"
-
-#include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cfloat>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
 
 namespace {
-
-uint32_t gNow;
-uint32_t Now() { return gNow; }
 
 // The figure's lowest and highest point where the thing stands.
 struct Extent {
@@ -74,44 +68,40 @@ float FloorUnder(const drevThingRec* thing, const drevWorldRec* world)
     return floor;
 }
 
-// The engine over the demo data written once into a folder of its own, which
-// is the working folder while a test runs.
-struct PlayerBodyTest : ::testing::Test {
-    static inline std::string root;
-    stdPlatformHooks hooks{};
-    std::string oldCwd;
+// The engine (the world tests' fixture) over the demo data's files of
+// levels, models, materials, keyframes, puppets and scripts, written once and
+// held in memory under the names the engine opens.
+struct PlayerBodyTest : EngineFixture {
+    static inline std::map<std::string, std::string> files;
 
     static void SetUpTestSuite()
     {
-        root = genCore_TempDir("body");
-        if (!root.empty() && !genCore_RunWriters("demo", root))
-            root.clear();
+        namespace fs = std::filesystem;
+        const std::string root = genCore_TempDir("body");
+        if (root.empty() || !genCore_RunWriters("demo", root))
+            return;
+        for (const char* folder : {"qxl", "3do", "mat", "misc", "cog"})
+            for (const auto& entry : fs::recursive_directory_iterator(root + "/" + folder)) {
+                if (!entry.is_regular_file())
+                    continue;
+                std::string name = fs::relative(entry.path(), root).string();
+                std::replace(name.begin(), name.end(), '/', '\\');
+                std::ifstream in(entry.path(), std::ios::binary);
+                files[name] = std::string(std::istreambuf_iterator<char>(in), {});
+            }
+        genCore_RemoveTree(root);
     }
     void SetUp() override
     {
-        ASSERT_FALSE(root.empty()) << "the demo data is written";
-        char cwd[4096];
-        oldCwd = getcwd(cwd, sizeof cwd) ? cwd : ".";
-        ASSERT_EQ(chdir(root.c_str()), 0);
-        drevMain_RegisterGameHooks();
-        stdCore_InitDefaultHooks(&hooks);
-        hooks.printError = CaptureLog;
-        hooks.printWarning = CaptureLog;
-        hooks.getTicks = Now;
-        gNow = 1000;
-        stdCore_Startup(&hooks);
-        ClearLog();
-        ASSERT_EQ(drevMain_Startup(&hooks), 1);
-    }
-    void TearDown() override
-    {
-        drevMain_CloseLevel();
-        drevMain_FreeStaticWorld();
-        drevMain_Shutdown();
-        while (stdTextFile_reader.bOpen)
-            stdTextFile_Close();
-        stdCore_Shutdown();
-        EXPECT_EQ(chdir(oldCwd.c_str()), 0);
+        EngineFixture::SetUp();
+        ASSERT_FALSE(files.empty()) << "the demo data is written";
+        // No items file is read here: no bin keeps the script of an earlier
+        // program's static world.
+        for (drevBinDef& def : drevInventory_aBinDefs)
+            def = drevBinDef{};
+        for (const auto& [name, bytes] : files)
+            genText_MemPut(name, bytes);
+        gFakeTicks = 1000;
     }
     // Opens and starts a level, then lets it run a moment (20 ms frames), so
     // that the player stands where the level puts it.
@@ -121,7 +111,7 @@ struct PlayerBodyTest : ::testing::Test {
             return nullptr;
         drevMain_StartLevel();
         for (int frame = 0; frame < 25; frame++) {
-            gNow += 20;
+            gFakeTicks += 20;
             drevMain_Tick();
         }
         return drevPlayer_pLocalThing;

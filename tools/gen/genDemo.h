@@ -102,6 +102,16 @@ struct genDemoPose {
 };
 genKeyframeSpec genDemo_PoseKeyframes(const std::vector<genDemoJoint>& joints, const std::vector<genDemoPose>& poses,
                                       int step, float fps, bool loop);
+// The joints of a figure that the motions both the enemies' and the players'
+// figures share move, and those motions from a rest pose: a strike of the
+// right arm (rest, raised, cut, rest), a flinch (rest, hit, rest) and a fall
+// on the back whose root sinks by `sag`, then by `down` to lie on the floor.
+struct genDemoBody {
+    int root, torso, head, leftArm, rightArm, leftLeg, rightLeg;
+};
+std::vector<genDemoPose> genDemo_Strike(const genDemoPose& rest, const genDemoBody& body);
+std::vector<genDemoPose> genDemo_Flinch(const genDemoPose& rest, const genDemoBody& body);
+std::vector<genDemoPose> genDemo_Fall(const genDemoPose& rest, const genDemoBody& body, float sag, float down);
 
 // The input script that plays the episode from the main menu of a first run
 // to the credits, and the first level of it alone (for a screenshot).

@@ -219,37 +219,8 @@ std::vector<Pose> Stride(float swing, float lean)
     return {a, b};
 }
 
-std::vector<Pose> Attack()
-{
-    Pose ready = Still(), raised = Still(), cut = Still();
-    raised.pitch[kRArm] = 150.0f;
-    raised.pitch[kTorso] = 10.0f;
-    cut.pitch[kRArm] = 60.0f;
-    cut.pitch[kTorso] = -15.0f;
-    return {ready, raised, cut, ready};
-}
-
-std::vector<Pose> Hurt()
-{
-    Pose hit = Still();
-    hit.pitch[kTorso] = 25.0f;
-    hit.pitch[kHead] = 20.0f;
-    hit.pitch[kLArm] = hit.pitch[kRArm] = -30.0f;
-    return {Still(), hit, Still()};
-}
-
-std::vector<Pose> Die()
-{
-    Pose sag = Still(), down = Still();
-    sag.pitch[kTorso] = 30.0f;
-    sag.pitch[kLLeg] = sag.pitch[kRLeg] = -40.0f;
-    sag.sink = 0.1f;
-    down.pitch[kHips] = 85.0f;
-    down.pitch[kHead] = 10.0f;
-    down.sink = 0.24f;
-    down.roll = 10.0f;
-    return {Still(), sag, down};
-}
+// The joints the motions both kinds of figure share move.
+const genDemoBody kBody = {kHips, kTorso, kHead, kLArm, kRArm, kLLeg, kRLeg};
 
 std::string Puppet()
 {
@@ -304,11 +275,43 @@ genKeyframeSpec genDemo_PoseKeyframes(const std::vector<genDemoJoint>& joints, c
     return spec;
 }
 
+std::vector<genDemoPose> genDemo_Strike(const genDemoPose& rest, const genDemoBody& body)
+{
+    genDemoPose raised = rest, cut = rest;
+    raised.pitch[body.rightArm] = 150.0f;
+    raised.pitch[body.torso] = 10.0f;
+    cut.pitch[body.rightArm] = 60.0f;
+    cut.pitch[body.torso] = -15.0f;
+    return {rest, raised, cut, rest};
+}
+
+std::vector<genDemoPose> genDemo_Flinch(const genDemoPose& rest, const genDemoBody& body)
+{
+    genDemoPose hit = rest;
+    hit.pitch[body.torso] = 25.0f;
+    hit.pitch[body.head] = 20.0f;
+    hit.pitch[body.leftArm] = hit.pitch[body.rightArm] = -30.0f;
+    return {rest, hit, rest};
+}
+
+std::vector<genDemoPose> genDemo_Fall(const genDemoPose& rest, const genDemoBody& body, float sag, float down)
+{
+    genDemoPose sagging = rest, lying = rest;
+    sagging.pitch[body.torso] = 30.0f;
+    sagging.pitch[body.leftLeg] = sagging.pitch[body.rightLeg] = -40.0f;
+    sagging.sink = sag;
+    lying.pitch[body.root] = 85.0f;
+    lying.pitch[body.head] = 10.0f;
+    lying.sink = down;
+    lying.roll = 10.0f;
+    return {rest, sagging, lying};
+}
+
 std::map<std::string, std::string> genDemo_FigureFiles()
 {
     Pose hold = Still();
     hold.pitch[kRArm] = 40.0f;
-    genKeyframeSpec die = Keyframes(Die(), 5, 10.0f, false);
+    genKeyframeSpec die = Keyframes(genDemo_Fall(Still(), kBody, 0.1f, 0.24f), 5, 10.0f, false);
     return {
         {"3do/figure.3do", genModel_Text(Figure())},
         {"3do/archer.3do", genModel_Text(Archer())},
@@ -316,8 +319,8 @@ std::map<std::string, std::string> genDemo_FigureFiles()
         {"3do/key/fig_stand.key", genKeyframe_Text(Keyframes({Still(), hold}, 10, 10.0f, true))},
         {"3do/key/fig_walk.key", genKeyframe_Text(Keyframes(Stride(30.0f, 5.0f), 5, 10.0f, true))},
         {"3do/key/fig_run.key", genKeyframe_Text(Keyframes(Stride(45.0f, 15.0f), 4, 12.0f, true))},
-        {"3do/key/fig_attack.key", genKeyframe_Text(Keyframes(Attack(), 2, 12.0f, false))},
-        {"3do/key/fig_hurt.key", genKeyframe_Text(Keyframes(Hurt(), 2, 10.0f, false))},
+        {"3do/key/fig_attack.key", genKeyframe_Text(Keyframes(genDemo_Strike(Still(), kBody), 2, 12.0f, false))},
+        {"3do/key/fig_hurt.key", genKeyframe_Text(Keyframes(genDemo_Flinch(Still(), kBody), 2, 10.0f, false))},
         {"3do/key/fig_die.key", genKeyframe_Text(die)},
         {"misc/pup/figure.pup", Puppet()},
         // The crossbow lying on the floor to be picked up.

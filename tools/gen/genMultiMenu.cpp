@@ -306,38 +306,7 @@ std::vector<Pose> Stride(float swing, float lean)
     return {a, b};
 }
 
-std::vector<Pose> Strike()
-{
-    Pose raised = Ready(), cut = Ready();
-    raised.pitch[kRArm] = 150.0f;
-    raised.pitch[kTorso] = 10.0f;
-    cut.pitch[kRArm] = 60.0f;
-    cut.pitch[kTorso] = -15.0f;
-    return {Ready(), raised, cut, Ready()};
-}
-
-std::vector<Pose> Hurt()
-{
-    Pose hit = Ready();
-    hit.pitch[kTorso] = 25.0f;
-    hit.pitch[kHead] = 20.0f;
-    hit.pitch[kLArm] = hit.pitch[kRArm] = -30.0f;
-    return {Ready(), hit, Ready()};
-}
-
-// Falling on the back: the pelvis comes down to lie near the floor.
-std::vector<Pose> Fall()
-{
-    Pose sag = Ready(), down = Ready();
-    sag.pitch[kTorso] = 30.0f;
-    sag.pitch[kLThigh] = sag.pitch[kRThigh] = -40.0f;
-    sag.sink = 0.08f;
-    down.pitch[kPelvis] = 85.0f;
-    down.pitch[kHead] = 10.0f;
-    down.sink = 0.17f;
-    down.roll = 10.0f;
-    return {Ready(), sag, down};
-}
+const genDemoBody kBody = {kPelvis, kTorso, kHead, kLArm, kRArm, kLThigh, kRThigh};
 
 std::string LookKey(const std::vector<Pose>& poses, int step, float fps, bool loop)
 {
@@ -354,9 +323,9 @@ std::map<std::string, std::string> genMultiMenu_LookFiles()
         {"3do/key/look_stand.key", LookKey({Ready(), breath}, 10, 10.0f, true)},
         {"3do/key/look_walk.key", LookKey(Stride(30.0f, 5.0f), 5, 10.0f, true)},
         {"3do/key/look_run.key", LookKey(Stride(45.0f, 15.0f), 4, 12.0f, true)},
-        {"3do/key/look_strike.key", LookKey(Strike(), 2, 12.0f, false)},
-        {"3do/key/look_hurt.key", LookKey(Hurt(), 2, 10.0f, false)},
-        {"3do/key/look_fall.key", LookKey(Fall(), 5, 10.0f, false)},
+        {"3do/key/look_strike.key", LookKey(genDemo_Strike(Ready(), kBody), 2, 12.0f, false)},
+        {"3do/key/look_hurt.key", LookKey(genDemo_Flinch(Ready(), kBody), 2, 10.0f, false)},
+        {"3do/key/look_fall.key", LookKey(genDemo_Fall(Ready(), kBody, 0.08f, 0.17f), 5, 10.0f, false)},
         // Joint 3, where a player's blade and held weapon are drawn, is the right hand.
         {"misc/pup/look.pup",
          "# the looks' figure\nmode=0\n"
