@@ -101,10 +101,10 @@ int qxMainState_PlayIntro(const char* videoName)
     // loop, whose first turn ends the program before the title shows.
     const int lobby = qxMainState_calls.lobbyConnect();
     if (lobby < 0 && lobby != STDNET_LOBBY_QUIT) {
-        // The launching program reads the line; no box waits for a person.
+        // The launching program reads the line; a person at a display sees it in a box too.
         char line[600];
         snprintf(line, sizeof line, "%s\n", stdNet_LobbyError());
-        qxMain_EndStartup(line, false);
+        qxMain_EndStartup(line, true);
     }
     if (!lobby && !qxMain_playerOptions.disablecutscenes &&
         qxMainState_FindVideoTarget(videoName)) {

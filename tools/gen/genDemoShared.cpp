@@ -103,11 +103,14 @@ std::vector<std::string> genDemo_Templates()
         // that, turns at 180 degrees a second on the keys and as fast as a
         // mouse is moved, steps over a quarter unit. Type flag 0x1 gives it
         // a head that looks up and down (the look keys and the mouse),
-        // within 70 degrees either way.
+        // within 70 degrees either way. Its body is the first of the looks a
+        // multiplayer character may take (the camera outside it and the idle
+        // camera show it), with their puppet: it stands on the floor 0.3
+        // below the thing, its eyes at the eye offset.
         "_walkplayer none type=player collide=1 move=physics size=0.1 movesize=0.1 mass=80 physflags=0x5a4f "
         "maxvel=1.5 maxrotvel=1000 surfdrag=3 airdrag=0.8 staticdrag=0.3 height=0.3 health=100 maxhealth=100 "
         "maxthrust=2.2 maxrotthrust=180 jumpspeed=1.4 eyeoffset=(0/0/0.07) typeflags=0x1 minheadpitch=-70 "
-        "maxheadpitch=70",
+        "maxheadpitch=70 model3d=ky.3do puppet=look.pup",
         "walkplayer _walkplayer",
         // What the enemies strike and shoot with; a bolt is gone once it hits.
         "+slash none type=weapon typeflags=0x2001 damage=6 mindamage=4 range=0.5",
@@ -148,8 +151,8 @@ genLevel genDemo_NewLevel()
 
 void genDemo_FinishLevel(genLevel* level, const std::vector<std::pair<std::string, std::string>>& scripts)
 {
-    level->models = {"figure.3do", "door.3do",   "lift.3do", "pickup.3do", "vial.3do",
-                     "cell.3do",   "rune.3do",   "weapon.3do", "bolt.3do", "archer.3do"};
+    level->models = {"figure.3do", "door.3do",   "lift.3do",   "pickup.3do", "vial.3do", "cell.3do",
+                     "rune.3do",   "weapon.3do", "bolt.3do",   "archer.3do", "ky.3do"};
     // The scripts come before the templates, whose pick-ups make their own.
     level->aiClasses = genDemo_ClassSections() + genDemo_CogSections(scripts) + "\n";
     level->templates = genDemo_Templates();
@@ -161,14 +164,15 @@ void genDemo_FinishLevel(genLevel* level, const std::vector<std::pair<std::strin
 std::string genDemo_ClassSections()
 {
     // Room too for the held weapons' keyframes, which their scripts load.
-    const char* const keys[] = {"fig_stand", "fig_walk", "fig_run", "fig_attack", "fig_hurt", "fig_die"};
+    const char* const keys[] = {"fig_stand",  "fig_walk",   "fig_run",     "fig_attack", "fig_hurt",  "fig_die",
+                                "look_stand", "look_walk", "look_run", "look_strike", "look_hurt", "look_fall"};
     const int spare = 2;
     std::string out = genAI_SectionText({"fighter.ai", "archer.ai"}, -1) + "\nsection: keyframes\nworld keyframes " +
                       std::to_string(std::size(keys) + spare) + "\n";
     int n = 0;
     for (const char* key : keys)
         out += std::to_string(n++) + ": " + key + ".key\n";
-    return out + "end\n\nsection: animclass\nworld puppets 1\n0: figure.pup\nend\n\n";
+    return out + "end\n\nsection: animclass\nworld puppets 2\n0: figure.pup\n1: look.pup\nend\n\n";
 }
 
 std::string genDemo_CogSections(const std::vector<std::pair<std::string, std::string>>& instances)
