@@ -76,6 +76,7 @@ int drevMulti_Startup()
     if (S.bTransportStarted)
         return 0;
     stdNet_Startup();
+    stdNet_SetInGameHook(drevMultiJoin_HoldsPlayer);
     S.bTransportStarted = 1;
     return 1;
 }
@@ -88,6 +89,7 @@ void drevMulti_Shutdown()
         drevMulti_CloseSession();
     if (S.bTransportStarted)
         stdNet_Shutdown();
+    stdNet_SetInGameHook(nullptr);
     S.bTransportStarted = 0;
 }
 

@@ -137,6 +137,17 @@ void drevNetThing_DoSendStopSound(void* channel, float fadeSecs, int target, uin
 
 namespace {
 
+// A member's shot leaves its shooter: the fire position lies within the
+// shooter's reach, give or take the lag of the shooter's position here.
+constexpr float kPositionLag = 1.0f;
+bool FromShooter(const drevThingRec* shooter, const rendVector3& firePos)
+{
+    const float dx = firePos.x - shooter->position.x, dy = firePos.y - shooter->position.y,
+                dz = firePos.z - shooter->position.z;
+    const float reach = shooter->moveSize + shooter->collideSize + kPositionLag;
+    return dx * dx + dy * dy + dz * dz <= reach * reach;
+}
+
 // A sound named by a 16-bit index, 0xFFFF none; false when the index names no sound.
 bool LookUpSound(uint16_t index, drevSoundRec** out)
 {
@@ -145,9 +156,9 @@ bool LookUpSound(uint16_t index, drevSoundRec** out)
 }
 
 // The mixer turns volumes and pans into device units: a peer's values are
-// held to the ranges the local script verbs allow, and non-finite ones refused.
+// held to the ranges the local script verbs allow (the reader refused
+// non-finite ones).
 constexpr float kMaxVolume = 1.5f;
-bool Finite(float v) { return std::isfinite(v); }
 
 void TakePlayId(drevSoundChannel* channel, uint32_t playId)
 {
@@ -159,24 +170,28 @@ void TakePlayId(drevSoundChannel* channel, uint32_t playId)
 
 int drevNetThing_HandleFire(drevNetMsgRec* msg)
 {
-    stdByteReader r = drevNet_Reader(msg);
+    drevNetReader r = drevNet_Reader(msg);
     drevThingRec* shooter = drevThing_GetById(r.U32());
     const uint16_t fireFlags = r.U16();
     const uint16_t templateIndex = r.U16();
     const uint16_t soundIndex = r.U16();
     const int16_t submode = r.S16();
-    const rendVector3 firePos = drevNet_ReadVec(r);
-    const rendVector3 direction = drevNet_ReadVec(r);
+    const rendVector3 firePos = r.Pos();
+    const rendVector3 direction = r.Vec();
     const float scale = r.F32();
     const float leadSecs = r.F32();
     const uint32_t projectileId = r.U32();
     const float userData = msg->id == DREVNETMSG_CREATEPROJECTILE ? r.F32() : 0.0f;
     if (!r.Ok())
-        return drevNet_Refuse(msg, "short record");
+        return drevNet_RefuseRead(msg, r, "short record");
     if (!shooter)
         return drevNet_Refuse(msg, "no such shooter");
-    if (!std::isfinite(firePos.x + firePos.y + firePos.z + direction.x + direction.y + direction.z + scale + userData))
-        return drevNet_Refuse(msg, "fire values not finite");
+    if (!drevNet_SenderOwns(msg, shooter))
+        return drevNet_Refuse(msg, "a shot from a thing its sender does not own");
+    if (!drevNet_SenderNumbers(msg, projectileId))
+        return drevNet_Refuse(msg, "a shot's id is not in its sender's numbering");
+    if (!drevNet_FromHost(msg) && !FromShooter(shooter, firePos))
+        return drevNet_Refuse(msg, "a shot that does not start at its shooter");
     if (!(leadSecs >= 0.0f && leadSecs <= kMaxLeadSecs))
         return drevNet_Refuse(msg, "lead time out of range");
     if (submode < -1 || submode > DREVNETTHING_MAX_SUBMODE)
@@ -198,14 +213,14 @@ int drevNetThing_HandleFire(drevNetMsgRec* msg)
 
 int drevNetThing_HandlePlayKey(drevNetMsgRec* msg)
 {
-    stdByteReader r = drevNet_Reader(msg);
+    drevNetReader r = drevNet_Reader(msg);
     drevThingRec* thing = drevThing_GetById(r.U32());
     const uint32_t keyIndex = r.U32();
     const int16_t priority = r.S16();
     const uint32_t flags = r.U32();
     const uint32_t trackId = r.U32();
     if (!r.Ok())
-        return drevNet_Refuse(msg, "short record");
+        return drevNet_RefuseRead(msg, r, "short record");
     if (!thing || !thing->renderObj.puppet)
         return drevNet_Refuse(msg, "no such thing with a puppet");
     rendKeyframe* keyframe = keyIndex > 0xFFFF ? nullptr : drevPuppet_GetKeyframeByIndex((int)keyIndex);
@@ -220,12 +235,12 @@ int drevNetThing_HandlePlayKey(drevNetMsgRec* msg)
 
 int drevNetThing_HandleSubmode(drevNetMsgRec* msg)
 {
-    stdByteReader r = drevNet_Reader(msg);
+    drevNetReader r = drevNet_Reader(msg);
     drevThingRec* thing = drevThing_GetById(r.U32());
     const uint32_t trackId = r.U32();
     const uint16_t submode = r.U16();
     if (!r.Ok())
-        return drevNet_Refuse(msg, "short record");
+        return drevNet_RefuseRead(msg, r, "short record");
     if (!thing || !thing->renderObj.puppet)
         return drevNet_Refuse(msg, "no such thing with a puppet");
     if (submode > DREVNETTHING_MAX_SUBMODE)
@@ -238,12 +253,12 @@ int drevNetThing_HandleSubmode(drevNetMsgRec* msg)
 
 int drevNetThing_HandleStopKey(drevNetMsgRec* msg)
 {
-    stdByteReader r = drevNet_Reader(msg);
+    drevNetReader r = drevNet_Reader(msg);
     drevThingRec* thing = drevThing_GetById(r.U32());
     const uint32_t trackId = r.U32();
     const float fade = r.F32();
     if (!r.Ok())
-        return drevNet_Refuse(msg, "short record");
+        return drevNet_RefuseRead(msg, r, "short record");
     if (!thing || !thing->renderObj.puppet)
         return drevNet_Refuse(msg, "no such thing with a puppet");
     rendPuppet* puppet = thing->renderObj.puppet;
@@ -257,7 +272,7 @@ int drevNetThing_HandleStopKey(drevNetMsgRec* msg)
 
 int drevNetThing_HandlePlaySound(drevNetMsgRec* msg)
 {
-    stdByteReader r = drevNet_Reader(msg);
+    drevNetReader r = drevNet_Reader(msg);
     const uint32_t flags = r.U32();
     float value1 = r.F32();
     float value2 = r.F32();
@@ -267,15 +282,13 @@ int drevNetThing_HandlePlaySound(drevNetMsgRec* msg)
     if (flags & kSoundOnThing)
         thingId = r.U32();
     else if (flags & kSoundAtPos)
-        pos = drevNet_ReadVec(r);
+        pos = r.Vec();
     const uint32_t playId = r.U32();
     if (!r.Ok())
-        return drevNet_Refuse(msg, "short record");
+        return drevNet_RefuseRead(msg, r, "short record");
     drevSoundRec* sound = drevSound_GetByIndex(soundIndex);
     if (!sound)
         return drevNet_Refuse(msg, "no such sound");
-    if (!Finite(value1) || !Finite(value2) || !std::isfinite(pos.x + pos.y + pos.z))
-        return drevNet_Refuse(msg, "sound values not finite");
     if (flags & (kSoundOnThing | kSoundAtPos)) {
         value1 = std::max(value1, 0.0f);
         value2 = std::max(value2, value1);
@@ -300,13 +313,11 @@ int drevNetThing_HandlePlaySound(drevNetMsgRec* msg)
 
 int drevNetThing_HandleStopSound(drevNetMsgRec* msg)
 {
-    stdByteReader r = drevNet_Reader(msg);
+    drevNetReader r = drevNet_Reader(msg);
     const uint32_t playId = r.U32();
     const float fadeSecs = r.F32();
     if (!r.Ok())
-        return drevNet_Refuse(msg, "short record");
-    if (!Finite(fadeSecs))
-        return drevNet_Refuse(msg, "fade time not finite");
+        return drevNet_RefuseRead(msg, r, "short record");
     drevSoundChannel* channel = drevSoundMixer_GetChannelById(playId);
     if (!channel)
         return 1;
@@ -321,19 +332,17 @@ int drevNetThing_HandleStopSound(drevNetMsgRec* msg)
 
 int drevNetThing_HandlePlaySoundMode(drevNetMsgRec* msg)
 {
-    stdByteReader r = drevNet_Reader(msg);
+    drevNetReader r = drevNet_Reader(msg);
     drevThingRec* thing = drevThing_GetById(r.U32());
     const uint32_t playId = r.U32();
     const float volume = r.F32();
     const uint16_t mode = r.U16();
     if (!r.Ok())
-        return drevNet_Refuse(msg, "short record");
+        return drevNet_RefuseRead(msg, r, "short record");
     if (!thing)
         return drevNet_Refuse(msg, "no such thing");
     if (mode > kMaxSoundMode)
         return drevNet_Refuse(msg, "sound-class mode out of range");
-    if (!Finite(volume))
-        return drevNet_Refuse(msg, "volume not finite");
     TakePlayId(volume < 0.0f ? drevSoundClass_PlayModeRandom(thing, mode)
                              : drevSoundClass_PlayModeScaled(thing, mode, std::min(volume, kMaxVolume)),
                playId);

@@ -9,6 +9,7 @@
 #include "Main/qxConsole.h"
 #include "Main/qxGame.h"
 #include "Main/qxMainState.h"
+#include "Platform/platClock.h"
 #include "Platform/platSettings.h"
 #include "Platform/platSystem.h"
 #include "Platform/platWindow.h"
@@ -76,6 +77,17 @@ struct mainTestFolder {
         }
     }
 };
+
+// After a whole-program run: the real clock and the default tick bound
+// again, and the run's folder left and removed.
+inline void mainTest_LeaveRun(mainTestFolder* folder)
+{
+    platClock_SetSource(nullptr);
+    unsetenv("VARKHOLLOW_TICKS");
+    folder->Leave();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder->root, ignored);
+}
 
 // The demo data in the folder, without the intro video: the run goes
 // straight on to the title.
