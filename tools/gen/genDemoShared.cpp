@@ -130,8 +130,10 @@ std::vector<std::string> genDemo_Templates()
         "swiftrune _pickup model3d=rune.3do cog=pk_swift.cog",
         // A lamp is a light with nothing to draw.
         "lamp none type=cog move=none light=0.9 thingflags=0x1",
-        // The door and the lift move along their frames.
-        "door none type=cog collide=3 move=path model3d=door.3do size=0.7",
+        // The door and the lift move along their frames; the jambs narrow the
+        // door's passage to the door.
+        "door none type=cog collide=3 move=path model3d=door.3do size=0.6",
+        "doorjamb none type=cog collide=3 move=none model3d=jamb.3do",
         "lift none type=cog collide=3 move=path thingflags=0x40 model3d=lift.3do size=0.7",
     };
     templates.insert(templates.end(), level.begin(), level.end());
@@ -148,8 +150,8 @@ genLevel genDemo_NewLevel()
 
 void genDemo_FinishLevel(genLevel* level, const std::vector<std::pair<std::string, std::string>>& scripts)
 {
-    level->models = {"figure.3do", "door.3do",   "lift.3do", "pickup.3do", "vial.3do",
-                     "cell.3do",   "rune.3do",   "weapon.3do", "bolt.3do", "archer.3do"};
+    level->models = {"figure.3do", "door.3do",   "lift.3do",  "pickup.3do", "vial.3do", "cell.3do",
+                     "rune.3do",   "weapon.3do", "bolt.3do",  "archer.3do", "jamb.3do"};
     // The scripts come before the templates, whose pick-ups make their own.
     level->aiClasses = genDemo_ClassSections() + genDemo_CogSections(scripts) + "\n";
     level->templates = genDemo_Templates();
