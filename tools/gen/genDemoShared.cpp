@@ -110,7 +110,10 @@ std::vector<std::string> genDemo_Templates()
         "maxheadpitch=70",
         "walkplayer _walkplayer",
         // What the enemies strike and shoot with; a bolt is gone once it hits.
-        "+slash none type=weapon typeflags=0x2001 damage=6 mindamage=4 range=0.5",
+        // The fighter strikes at a target whose near side is up to 0.5 away
+        // and stops following anywhere up to there: its slash, measured from
+        // its middle, reaches past that, or it would swing at the air.
+        "+slash none type=weapon typeflags=0x2001 damage=6 mindamage=4 range=0.6",
         "+bolt none type=weapon move=physics collide=1 size=0.03 movesize=0.03 model3d=bolt.3do timer=3 "
         "physflags=0x200 vel=(0/2.5/0) typeflags=0xd damage=7",
         // The enemies: one fights with a blade up close, one shoots bolts
