@@ -267,10 +267,13 @@ std::map<std::string, std::string> genDemo_Files()
                                "listen\nlookfortarget 400 6000\nfollow 0.3 0.4 0.35 0\n"
                                "primaryfire 1100 0.7 0.5 0 0 500 0 0 0 0\n"},
         // The archer sees across a room and hears a fight next door; it
-        // stands its ground and shoots what comes within range.
+        // shoots what comes within range. It cannot shoot what stands
+        // closer than 0.3, so a blow from there makes it step back out of
+        // reach (it would otherwise turn to face the blow, step into it and
+        // stand idle under the blows) and shoot from there.
         {"misc/ai/archer.ai", "# archer\nalignment=-2 rank=2 maxstep=0.3 sightdist=6 heardist=5 wakeupdist=3 "
                               "fov=160 accuracy=0.5\n"
-                              "listen 0 0.3\nlookfortarget 400 6000\n"
+                              "listen 0 0\ndodge 0 0.6\nlookfortarget 400 6000\n"
                               "primaryfire 1800 0.8 4 0.05 0.3 600 0 0 0 0\n"},
     };
     for (const auto& figure : genDemo_FigureFiles())
