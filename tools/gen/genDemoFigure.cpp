@@ -328,7 +328,10 @@ std::map<std::string, std::string> genDemo_FigureFiles()
         // Held in the first person: the blade's hilt and the crossbow.
         {"3do/bladepov.3do", genModel_Text(Jointed(kBladeHeld, (int)std::size(kBladeHeld), kHeldMaterials, 0.3f))},
         {"3do/bowpov.3do", genModel_Text(Jointed(kBowHeld, (int)std::size(kBowHeld), kHeldMaterials, 0.3f))},
-        {"3do/door.3do", genModel_Text(BoxModel("door.mat", {0.5f, 0.05f, 0.5f}))},
+        // The first door is half as wide as its passage, between two metal
+        // jambs: it fills the view only from within a step of it.
+        {"3do/door.3do", genModel_Text(BoxModel("door.mat", {0.25f, 0.05f, 0.5f}))},
+        {"3do/jamb.3do", genModel_Text(BoxModel("metal.mat", {0.125f, 0.125f, 0.5f}))},
         {"3do/lift.3do", genModel_Text(BoxModel("lift.mat", {0.45f, 0.45f, 0.04f}))},
         // The pick-ups stand on the floor 0.07 below their things: a crate
         // of bolts, a red vial, a glowing shield cell and a gold rune.

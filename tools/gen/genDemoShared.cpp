@@ -113,7 +113,10 @@ std::vector<std::string> genDemo_Templates()
         "maxheadpitch=70 model3d=ky.3do puppet=look.pup",
         "walkplayer _walkplayer",
         // What the enemies strike and shoot with; a bolt is gone once it hits.
-        "+slash none type=weapon typeflags=0x2001 damage=6 mindamage=4 range=0.5",
+        // The fighter strikes at a target whose near side is up to 0.5 away
+        // and stops following anywhere up to there: its slash, measured from
+        // its middle, reaches past that, or it would swing at the air.
+        "+slash none type=weapon typeflags=0x2001 damage=6 mindamage=4 range=0.6",
         "+bolt none type=weapon move=physics collide=1 size=0.03 movesize=0.03 model3d=bolt.3do timer=3 "
         "physflags=0x200 vel=(0/2.5/0) typeflags=0xd damage=7",
         // The enemies: one fights with a blade up close, one shoots bolts
@@ -133,8 +136,10 @@ std::vector<std::string> genDemo_Templates()
         "swiftrune _pickup model3d=rune.3do cog=pk_swift.cog",
         // A lamp is a light with nothing to draw.
         "lamp none type=cog move=none light=0.9 thingflags=0x1",
-        // The door and the lift move along their frames.
-        "door none type=cog collide=3 move=path model3d=door.3do size=0.7",
+        // The door and the lift move along their frames; the jambs narrow the
+        // door's passage to the door.
+        "door none type=cog collide=3 move=path model3d=door.3do size=0.6",
+        "doorjamb none type=cog collide=3 move=none model3d=jamb.3do",
         "lift none type=cog collide=3 move=path thingflags=0x40 model3d=lift.3do size=0.7",
     };
     templates.insert(templates.end(), level.begin(), level.end());
@@ -152,7 +157,7 @@ genLevel genDemo_NewLevel()
 void genDemo_FinishLevel(genLevel* level, const std::vector<std::pair<std::string, std::string>>& scripts)
 {
     level->models = {"figure.3do", "door.3do",   "lift.3do",   "pickup.3do", "vial.3do", "cell.3do",
-                     "rune.3do",   "weapon.3do", "bolt.3do",   "archer.3do", "ky.3do"};
+                     "rune.3do",   "weapon.3do", "bolt.3do",   "archer.3do", "ky.3do",   "jamb.3do"};
     // The scripts come before the templates, whose pick-ups make their own.
     level->aiClasses = genDemo_ClassSections() + genDemo_CogSections(scripts) + "\n";
     level->templates = genDemo_Templates();
@@ -284,10 +289,13 @@ std::map<std::string, std::string> genDemo_Files()
                                "listen\nlookfortarget 400 6000\nfollow 0.3 0.4 0.35 0\n"
                                "primaryfire 1100 0.7 0.5 0 0 500 0 0 0 0\n"},
         // The archer sees across a room and hears a fight next door; it
-        // stands its ground and shoots what comes within range.
+        // shoots what comes within range. It cannot shoot what stands
+        // closer than 0.3, so a blow from there makes it step back out of
+        // reach (it would otherwise turn to face the blow, step into it and
+        // stand idle under the blows) and shoot from there.
         {"misc/ai/archer.ai", "# archer\nalignment=-2 rank=2 maxstep=0.3 sightdist=6 heardist=5 wakeupdist=3 "
                               "fov=160 accuracy=0.5\n"
-                              "listen 0 0.3\nlookfortarget 400 6000\n"
+                              "listen 0 0\ndodge 0 0.6\nlookfortarget 400 6000\n"
                               "primaryfire 1800 0.8 4 0.05 0.3 600 0 0 0 0\n"},
     };
     for (const auto& figure : genDemo_FigureFiles())
