@@ -47,11 +47,10 @@ TEST(WholeProgramLevelCloseTest, EscapeInTheLevelAfterOneEndedDuringAScriptCutsc
     platWindow_Reset();
     ASSERT_TRUE(mainTest_WriteDemoWithoutIntro(folder.root));
     std::ofstream(folder.root + "/cog/demo1.cog") << CutsceneThenEndLevelScript();
-    std::ifstream road(folder.root + "/road.txt");
-    std::string script((std::istreambuf_iterator<char>(road)), std::istreambuf_iterator<char>());
-    script += "3000 level 1\n65 key Return\n3000 level 2\n20 key Escape\n";
-    std::ofstream(folder.root + "/script.txt") << script;
-    setenv("VARKHOLLOW_INPUT", (folder.root + "/script.txt").c_str(), 1);
+    // Level 1 ends by itself; Return leaves its tally. The second Escape
+    // goes back to the game, where the run ends.
+    const mainTestRoadScript road(folder.root,
+                                  "3000 level 1\n65 key Return\n3000 level 2\n20 key Escape\n20 key Escape\n");
     setenv("VARKHOLLOW_TICKS", "30", 1);
     platClock_SetSource(mainTest_Clock);
     qxGUIMain_Reset();
@@ -71,7 +70,6 @@ TEST(WholeProgramLevelCloseTest, EscapeInTheLevelAfterOneEndedDuringAScriptCutsc
     drevCog_calls.sendMessage = savedSend;
     qxMainState_calls = qxMainState_defaultCalls;
     stdDisplay_ReleaseAll();
-    unsetenv("VARKHOLLOW_INPUT");
     qxMainState_state = qxMainStateRec{};
     mainTest_LeaveRun(&folder);
 
@@ -80,7 +78,7 @@ TEST(WholeProgramLevelCloseTest, EscapeInTheLevelAfterOneEndedDuringAScriptCutsc
     ASSERT_NE(firstLevel, gMainTestStates.end());
     const std::vector<int> after(firstLevel, gMainTestStates.end());
     EXPECT_EQ(after, (std::vector<int>{QXSTATE_LEVEL, QXSTATE_LEAVE_FOR_CUTSCENE, QXSTATE_CUTSCENE_IN_LEVEL,
-                                       QXSTATE_END_LEVEL, QXSTATE_LEVEL, QXSTATE_ESCAPE_MENU}));
+                                       QXSTATE_END_LEVEL, QXSTATE_LEVEL, QXSTATE_ESCAPE_MENU, QXSTATE_LEVEL}));
     EXPECT_EQ(gEscapesToScripts, 0) << "Escape was sent to a script of the closed level";
 }
 
