@@ -57,10 +57,7 @@ void qxMainState_Shutdown()
     // freed here, before the engine that owns it shuts down.
     if (s->levelSetUp) {
         qxMain_LogPrint("Closing %s after %u engine ticks\n", s->target, (unsigned)drevMain_frameCount);
-        qxMainState_FreePlayerInfo();
-        qxMainState_calls.closeLevel();
-        s->levelSetUp = 0;
-        s->levelOpen = 0;
+        qxMainState_CloseLevel();
     }
     // Left marked open, the display would refuse the next start-up's level.
     qxMainState_CloseGameDisplay();

@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -101,12 +102,19 @@ inline bool mainTest_WriteDemoWithoutIntro(const std::string& root)
 
 // A whole-program run with nobody at it plays the demo data's road script
 // (a first run's new player, Single player, New game) to the first level,
-// as the recorded runs outside the tests do; its tick bound then counts the
-// level's ticks.
+// as the recorded runs outside the tests do, and then the steps given after
+// the road; its tick bound then counts the ticks after the last step.
 struct mainTestRoadScript {
-    explicit mainTestRoadScript(const std::string& dataRoot)
+    explicit mainTestRoadScript(const std::string& dataRoot, const std::string& afterTheRoad = "")
     {
-        setenv("VARKHOLLOW_INPUT", (dataRoot + "/road.txt").c_str(), 1);
+        std::string path = dataRoot + "/road.txt";
+        if (!afterTheRoad.empty()) {
+            std::ifstream road(path);
+            const std::string steps((std::istreambuf_iterator<char>(road)), std::istreambuf_iterator<char>());
+            path = dataRoot + "/script.txt";
+            std::ofstream(path) << steps << afterTheRoad;
+        }
+        setenv("VARKHOLLOW_INPUT", path.c_str(), 1);
     }
     ~mainTestRoadScript() { unsetenv("VARKHOLLOW_INPUT"); }
 };

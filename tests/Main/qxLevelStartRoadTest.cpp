@@ -22,7 +22,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -38,10 +37,7 @@ int RunLevel(const char* commandLine, const std::string& scriptAfterTheRoad, con
     platSystem_SetHeadless(true);
     platWindow_Reset();
     EXPECT_TRUE(mainTest_WriteDemoWithoutIntro(folder.root));
-    std::ifstream road(folder.root + "/road.txt");
-    std::string script((std::istreambuf_iterator<char>(road)), std::istreambuf_iterator<char>());
-    std::ofstream(folder.root + "/script.txt") << script << scriptAfterTheRoad;
-    setenv("VARKHOLLOW_INPUT", (folder.root + "/script.txt").c_str(), 1);
+    const mainTestRoadScript road(folder.root, scriptAfterTheRoad);
     setenv("VARKHOLLOW_TICKS", ticks, 1);
     platClock_SetSource(mainTest_Clock);
     qxGUIMain_Reset();
@@ -58,7 +54,6 @@ int RunLevel(const char* commandLine, const std::string& scriptAfterTheRoad, con
 
     qxMainState_calls = qxMainState_defaultCalls;
     stdDisplay_ReleaseAll();
-    unsetenv("VARKHOLLOW_INPUT");
     qxMain_devOptions = qxDevOptions {};
     qxMainState_state = qxMainStateRec {};
     mainTest_LeaveRun(&folder);
