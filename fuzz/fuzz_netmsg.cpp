@@ -1,5 +1,6 @@
 // Message records of every id dispatched into the demo level: the first
-// byte picks the id, the rest is the payload. Each run starts from the
+// byte picks the id and who sent it (the host, a member or a saved game),
+// the rest is the payload. Each run starts from the
 // level as loaded (with its sounds, one AI class and the guard made an AI
 // actor), and the thing pool must still hold together afterwards.
 #include "Ai/drevAI.h"
@@ -25,6 +26,18 @@
 namespace {
 
 constexpr int kGuard = 3;
+constexpr int kHostId = 101, kMemberId = 102;
+
+// The first byte's quotient by the id count: most inputs speak as the host,
+// whose records every handler takes, the rest as a member or a saved game.
+int SenderOf(uint8_t first)
+{
+    switch (first / DREVNETMSG_NUM_IDS) {
+    case 1: return kMemberId;
+    case 2: return 0;
+    default: return kHostId;
+    }
+}
 
 int QuietInstinct(drevAIActor*, drevAIClassInstinct*, drevAIInstinctState*, int, intptr_t) { return 0; }
 
@@ -71,6 +84,7 @@ FUZZ_TARGET(data, size)
 {
     static const std::string level = (fuzzSupport_Start(), genLevel_Text(FuzzLevel()));
     static bool bStarted = drevMain_Startup(stdPlatform_pHS) == 1 &&
+                           (drevNetMsg_calls.hostNetId = [] { return kHostId; }, true) &&
                            drevAI_RegisterInstinct("fuzzwait", QuietInstinct, 0, 0, 0) != nullptr;
     if (!bStarted)
         __builtin_trap();
@@ -83,7 +97,7 @@ FUZZ_TARGET(data, size)
     static drevNetMsgRec msg;
     msg = drevNetMsgRec{};
     msg.id = data[0] % DREVNETMSG_NUM_IDS;
-    msg.sender = 101;
+    msg.sender = SenderOf(data[0]);
     msg.length = (uint32_t)(size - 1);
     memcpy(msg.payload, data + 1, size - 1);
     const bool bTaken = drevNetMsg_Dispatch(&msg) == 1;

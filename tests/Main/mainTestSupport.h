@@ -237,10 +237,15 @@ inline std::vector<uint8_t> mainTest_ViewPixels()
     const tVBuffer* b = canvas ? canvas->colorBuffer : nullptr;
     std::vector<uint8_t> out;
     const bool locked = back && stdDisplay_VBufferLock(back);
-    if (b && b->pixels && b->format.colorFormat.bpp == 8)
+    if (b && b->pixels && b->format.colorFormat.bpp == 8) {
+        // Called for every frame of a whole-program run: one allocation, not one per row.
+        const int rows = canvas->clipY1 - canvas->clipY0 + 1, columns = canvas->clipX1 - canvas->clipX0 + 1;
+        if (rows > 0 && columns > 0)
+            out.reserve((size_t)rows * (size_t)columns);
         for (int y = canvas->clipY0; y <= canvas->clipY1; y++)
             out.insert(out.end(), b->pixels + (size_t)y * b->format.pitch + canvas->clipX0,
                        b->pixels + (size_t)y * b->format.pitch + canvas->clipX1 + 1);
+    }
     if (locked)
         stdDisplay_VBufferUnlock(back);
     return out;
