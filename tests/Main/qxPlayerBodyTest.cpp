@@ -8,6 +8,7 @@
 #include "Gameplay/drevInventory.h"
 #include "Gameplay/drevPlayer.h"
 #include "Main/qxBlade.h"
+#include "Render/rendMaterial.h"
 #include "Render/rendModel.h"
 #include "Render/rendPuppet.h"
 #include "World/drevModel.h"
@@ -22,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -143,6 +145,68 @@ TEST_F(PlayerBodyTest, ThePlayerStandsOnTheFloorAtAPlayersHeightInTheEpisodeAndT
         }
         drevMain_CloseLevel();
     }
+}
+
+// Which faces of a figure's skin show the skin's eyes (texel row 2), and
+// whether each of them has its top rows at the top of the face.
+struct EyesSeen {
+    int onHeadFront = 0, elsewhere = 0, upsideDown = 0;
+};
+
+EyesSeen EyesOf(const rendModel* model, const char* skin)
+{
+    constexpr int kHeadNode = 2; // in both figures
+    constexpr float kEyeRow = 2.0f;
+    EyesSeen seen;
+    const rendGeoset& geoset = model->aGeosets[0];
+    for (int k = 0; k < model->numNodes; k++) {
+        const int m = model->aNodes[k].meshIndex;
+        if (m < 0 || m >= geoset.numMeshes)
+            continue;
+        const rendMesh& mesh = geoset.aMeshes[m];
+        for (int f = 0; f < mesh.numFaces; f++) {
+            const rendFace& face = mesh.aFaces[f];
+            if (!face.material || strcmp(face.material->name, skin) != 0)
+                continue;
+            float top = FLT_MAX, bottom = -FLT_MAX, vAtTop = 0.0f, zTop = -FLT_MAX;
+            for (int c = 0; c < face.numVertices; c++) {
+                const float v = mesh.aTexVertices[face.aTexIdx[c]].y, z = mesh.aVertices[face.aVertIdx[c]].z;
+                top = std::min(top, v);
+                bottom = std::max(bottom, v);
+                if (z > zTop)
+                    zTop = z, vAtTop = v;
+            }
+            if (!(top <= kEyeRow && bottom > kEyeRow))
+                continue;
+            const bool front = k == kHeadNode && face.normal.y > 0.5f;
+            (front ? seen.onHeadFront : seen.elsewhere)++;
+            seen.upsideDown += vAtTop != top;
+        }
+    }
+    return seen;
+}
+
+// Every box of a figure wears a band of its skin: the face only on the
+// front of the head, upright, so no eyes look out of a back, a chest or a hand.
+TEST_F(PlayerBodyTest, EachFigureShowsItsFaceOnTheFrontOfItsHeadAlone)
+{
+    ASSERT_NE(Start("demo1.qxl"), nullptr) << (gLog.empty() ? "" : gLog.front());
+    const struct {
+        const char* model;
+        const char* skin;
+    } kFigures[] = {{"ky.3do", "ky.mat"}, {"kz.3do", "kz.mat"},         {"kw.3do", "kw.mat"},
+                    {"kv.3do", "kv.mat"}, {"ku.3do", "ku.mat"},         {"figure.3do", "figure.mat"},
+                    {"archer.3do", "figure.mat"}};
+    for (const auto& figure : kFigures) {
+        SCOPED_TRACE(figure.model);
+        const rendModel* model = drevModel_Load(figure.model, 0);
+        ASSERT_NE(model, nullptr);
+        const EyesSeen seen = EyesOf(model, figure.skin);
+        EXPECT_EQ(seen.onHeadFront, 1) << "one face, on the front of the head";
+        EXPECT_EQ(seen.elsewhere, 0) << "and no eyes on any other side or box";
+        EXPECT_EQ(seen.upsideDown, 0) << "its top rows at the top of the head";
+    }
+    drevMain_CloseLevel();
 }
 
 } // namespace

@@ -113,6 +113,13 @@ std::vector<genDemoPose> genDemo_Strike(const genDemoPose& rest, const genDemoBo
 std::vector<genDemoPose> genDemo_Flinch(const genDemoPose& rest, const genDemoBody& body);
 std::vector<genDemoPose> genDemo_Fall(const genDemoPose& rest, const genDemoBody& body, float sag, float down);
 
+// The figures' skins (16 x 16 texels) are a face in rows 0-4, its eyes in
+// row 2, over a tunic with a belt in row 10. A box of a figure wears the
+// band of its part, each side upright (top rows up): the head its face on
+// the front (+y) and skin on the other sides, a hand skin, the hips the
+// belt, every other part the tunic. Parts are named as the figures name them.
+void genDemo_DressBox(genModelMesh* box, const std::string& part);
+
 // The input script that plays the episode from the main menu of a first run
 // to the credits, and the first level of it alone (for a screenshot).
 std::string genDemo_PlayScript();

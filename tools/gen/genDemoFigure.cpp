@@ -7,6 +7,7 @@
 #include "genRender.h"
 #include "Render/rendKeyframe.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 
@@ -116,12 +117,21 @@ genModelSpec Jointed(const Part* parts, int count, const std::vector<std::string
     return spec;
 }
 
-genModelSpec Figure() { return Jointed(kParts, kNumParts, {"figure.mat", "blade.mat"}, 0.4f); }
+// The boxes that wear the figure's skin (material 0) dressed by their part.
+genModelSpec Dressed(genModelSpec spec)
+{
+    for (genModelMesh& mesh : spec.geosets[0])
+        if (!mesh.faces.empty() && mesh.faces[0].material == 0)
+            genDemo_DressBox(&mesh, mesh.name);
+    return spec;
+}
+
+genModelSpec Figure() { return Dressed(Jointed(kParts, kNumParts, {"figure.mat", "blade.mat"}, 0.4f)); }
 
 genModelSpec Archer()
 {
     const ArcherParts archer;
-    return Jointed(archer.parts, kNumParts + 1, {"figure.mat", "wood.mat", "weapon.mat"}, 0.4f);
+    return Dressed(Jointed(archer.parts, kNumParts + 1, {"figure.mat", "wood.mat", "weapon.mat"}, 0.4f));
 }
 
 // Held in the first person, drawn where the player's thing stands (the eye
@@ -239,7 +249,55 @@ const Part kBowLying[] = {
     {"prod", 0, {0.0f, 0.075f, 0.006f}, {0.1f, 0.008f, 0.007f}, {0.0f, 0.0f, 0.0f}, kSteel},
 };
 
+// The rows of a skin's bands, in texels.
+struct Band {
+    float top, bottom;
+};
+constexpr Band kFaceRows = {0.0f, 5.0f}, kSkinRows = {3.0f, 5.0f}, kBeltRows = {8.0f, 13.0f},
+               kTunicRows = {11.0f, 16.0f};
+constexpr float kSkinWidth = 16.0f;
+
+Band BandOf(const std::string& part, const std::array<float, 3>& normal)
+{
+    if (part == "head")
+        return normal[1] > 0.5f ? kFaceRows : kSkinRows;
+    if (part.size() >= 4 && part.compare(part.size() - 4, 4, "hand") == 0)
+        return kSkinRows;
+    if (part == "hips" || part == "pelvis")
+        return kBeltRows;
+    return kTunicRows;
+}
+
 } // namespace
+
+void genDemo_DressBox(genModelMesh* box, const std::string& part)
+{
+    if (!box || box->vertices.empty())
+        return;
+    std::array<float, 3> lo = {box->vertices[0][0], box->vertices[0][1], box->vertices[0][2]}, hi = lo;
+    for (const auto& v : box->vertices)
+        for (int k = 0; k < 3; k++) {
+            lo[k] = std::min(lo[k], v[k]);
+            hi[k] = std::max(hi[k], v[k]);
+        }
+    auto along = [&](const std::array<float, 4>& v, int k) {
+        return hi[k] > lo[k] ? (v[k] - lo[k]) / (hi[k] - lo[k]) : 0.0f;
+    };
+    box->texVertices.clear();
+    for (genModelFace& face : box->faces) {
+        const Band band = BandOf(part, face.normal);
+        // Sides run across x (front and back) or y (left and right) and
+        // down z; the top and bottom across x and along y.
+        const bool flat = std::fabs(face.normal[2]) > 0.5f;
+        const int across = std::fabs(face.normal[1]) > 0.5f || flat ? 0 : 1;
+        for (auto& corner : face.corners) {
+            const auto& v = box->vertices[(size_t)corner.first];
+            const float down = flat ? along(v, 1) : 1.0f - along(v, 2);
+            corner.second = (int)box->texVertices.size();
+            box->texVertices.push_back({along(v, across) * kSkinWidth, band.top + down * (band.bottom - band.top)});
+        }
+    }
+}
 
 genKeyframeSpec genDemo_PoseKeyframes(const std::vector<genDemoJoint>& joints, const std::vector<genDemoPose>& poses,
                                       int step, float fps, bool loop)

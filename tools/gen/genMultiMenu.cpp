@@ -195,6 +195,7 @@ genModelSpec genMultiMenu_Figure(const std::string& material)
         for (auto& v : mesh.vertices)
             v[2] += p.dz;
         mesh.radius += std::fabs(p.dz);
+        genDemo_DressBox(&mesh, p.name);
         meshes.push_back(mesh);
         genModelNode node;
         node.mesh = i;
