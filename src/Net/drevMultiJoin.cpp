@@ -219,6 +219,19 @@ void CompleteOwnJoin(int slot)
     drevNetMsg_StopProcessing();
 }
 
+// The members take a slot's player from the host alone: the joiner's own
+// announcement reaches machines that do not know it yet, so the host passes
+// on what it joined to everyone else in the game.
+void TellMembers(int slot, int joinerId)
+{
+    for (int n = 0; n < drevPlayer_numPlayers && n < DREVPLAYER_MAX; n++) {
+        const drevPlayerRec& p = drevPlayer_aPlayers[n];
+        if (n != slot && (p.flags & DREVPLAYER_IN_USE) && p.netId != 0 && p.netId != joinerId &&
+            p.netId != drevMulti_OwnId())
+            drevMulti_SendPlayerInfo(slot, joinerId, p.netId);
+    }
+}
+
 } // namespace
 
 int drevMulti_HandlePlayerInfo(drevNetMsgRec* msg)
@@ -249,8 +262,10 @@ int drevMulti_HandlePlayerInfo(drevNetMsgRec* msg)
             return 1;
         drevPlayer_JoinSlot((int)slot, netId);
         drevMulti_AnnounceJoin((int)slot);
-        if (drevMulti_bHost)
+        if (drevMulti_bHost) {
+            TellMembers((int)slot, netId);
             drevMulti_RequestPlayerList();
+        }
         return 1;
     }
     if (Joining())
