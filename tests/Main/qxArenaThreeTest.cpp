@@ -3,9 +3,10 @@
 // joiner joined to the host by a cable of its own, all started through the
 // lobby road. Ann hosts; one joiner comes in, and only once it plays in the
 // level does the other start its program and join. Every player must see the
-// two others as they chose to look, and every list of scores (the overlay in
-// the level, the score screen at its end, the host's lobby results) must name
-// all three. The match runs twice, the joins in one order and then in the
+// two others as they chose to look, and where they walk to (each to a spot
+// around the courtyard's middle, facing it, where a screenshot shows what it
+// sees), and every list of scores (the overlay in the level, the score
+// screen at its end, the host's lobby results) must name all three. The match runs twice, the joins in one order and then in the
 // other. In the first, the host leaves through its escape menu; in the
 // second, it ends its program with SIGTERM in the middle of the game, and its
 // lobby still hears the results. How each program is played:
@@ -77,9 +78,32 @@ std::string OverlayRows()
     return out;
 }
 
-// In the level with the others: the scores overlay shown (the tally key),
-// its rows noted and a screenshot taken of what this player sees; then the
-// mark that this player has seen everyone.
+// Where each player stands to meet the others: on a circle around the
+// courtyard's middle, facing it, so that each has the two others in view.
+rendVector3 SpotOf(const Player& p)
+{
+    const int i = (int)(std::find(std::begin(kAll), std::end(kAll), &p) - std::begin(kAll));
+    const float angle = (90.0f + 120.0f * (float)i) / 57.29578f;
+    return {kYardMiddle.x + 0.6f * std::cos(angle), kYardMiddle.y + 0.6f * std::sin(angle), kYardMiddle.z};
+}
+
+bool Near(const rendVector3& at, const rendVector3& spot)
+{
+    return std::fabs(at.x - spot.x) < 0.2f && std::fabs(at.y - spot.y) < 0.2f;
+}
+
+bool EveryoneMarked(const char* what)
+{
+    for (const Player* p : kAll)
+        if (!Marked(std::string(p->name) + "." + what))
+            return false;
+    return true;
+}
+
+// In the level with the others: each walks to its spot and faces the middle;
+// once all stand there, each notes where it sees the others, shows the scores
+// overlay (the tally key), notes its rows and takes a screenshot of what it
+// sees; then it marks that it has seen everyone.
 void MeetTheOthers(long bound)
 {
     gSteps.push_back(Wait("the two others in the level as they chose to look", bound, [] {
@@ -88,6 +112,27 @@ void MeetTheOthers(long bound)
         for (const Player* other : kAll)
             if (other != gMe)
                 Note(std::string("sees ") + other->name + " as " + Slot(other->wideName)->thing->renderObj.model->name);
+        return true;
+    }));
+    gSteps.push_back(Wait("the walk to its spot", kFightBound, [] { return WalkTo(SpotOf(*gMe), 0.1f); }));
+    gSteps.push_back(Wait("facing the middle", kFightBound, [] {
+        float distance = 0.0f;
+        if (!InLevel() || !NewFrame() || std::fabs(Face(kYardMiddle, &distance)) > 3.0f)
+            return false;
+        Mark(std::string(gMe->name) + ".placed");
+        return true;
+    }));
+    gSteps.push_back(Wait("the others at their spots", kLevelBound, [] {
+        if (!InLevel() || !EveryoneMarked("placed"))
+            return false;
+        for (const Player* other : kAll) {
+            const drevPlayerRec* p = Slot(other->wideName);
+            if (other != gMe && (!p || !Near(p->thing->position, SpotOf(*other))))
+                return false;
+        }
+        for (const Player* other : kAll)
+            if (other != gMe)
+                Note(std::string("sees ") + other->name + " at its spot");
         return true;
     }));
     gSteps.push_back(When("the tally key", kMenuBound, [] { return InLevel() && NewFrame(); },
@@ -102,13 +147,6 @@ void MeetTheOthers(long bound)
     gSteps.push_back(When("the screenshot taken", kMenuBound, FramesPass(3), [] { Mark(std::string(gMe->name) + ".seen"); }));
 }
 
-bool EveryoneHasSeenEveryone()
-{
-    for (const Player* p : kAll)
-        if (!Marked(std::string(p->name) + ".seen"))
-            return false;
-    return true;
-}
 
 void HostSteps()
 {
@@ -119,7 +157,7 @@ void HostSteps()
     }));
     ChooseCharacter();
     MeetTheOthers(3 * kLevelBound);
-    gSteps.push_back(Wait("everyone has seen everyone", kLevelBound, EveryoneHasSeenEveryone));
+    gSteps.push_back(Wait("everyone has seen everyone", kLevelBound, [] { return EveryoneMarked("seen"); }));
     if (gHostLeaves == HostLeaves::kBySigterm) {
         gSteps.push_back(When("SIGTERM in the game", kMenuBound, InLevel, [] {
             Note("ends its program by SIGTERM");
@@ -205,6 +243,7 @@ void ExpectTheRun(const std::string& runName)
         for (const Player* other : kAll) {
             if (other != kAll[i]) {
                 EXPECT_TRUE(Has(r, std::string("sees ") + other->name + " as " + other->look.model));
+                EXPECT_TRUE(Has(r, std::string("sees ") + other->name + " at its spot"));
             }
         }
         // The overlay: highest score first, all three at 0 here, in the order of their slots.
