@@ -6,6 +6,7 @@
 #include "Engine/drevState.h"
 #include "Gameplay/drevPlayer.h"
 #include "General/stdByteIO.h"
+#include "General/stdCore.h"
 #include "General/stdUtil.h"
 #include "Net/drevMulti.h"
 #include "Net/drevMultiInternal.h"
@@ -250,6 +251,13 @@ int drevMulti_HandlePlayerInfo(drevNetMsgRec* msg)
     // slot, and only once it has joined (the host gave it that slot).
     if (msg->sender != drevNetMsg_HostNetId()) {
         const int own = drevMulti_FindPlayerByNetId(msg->sender);
+        // A newcomer announces itself to every member, and its word may come
+        // before the host's about it: that word makes the slot here.
+        if (own < 0 && !drevMulti_bHost && netId == msg->sender) {
+            STD_VERBOSE("player info of machine %d left to the host's word: it has not joined here yet\n",
+                        msg->sender);
+            return 1;
+        }
         if (own < 0)
             return drevNet_Refuse(msg, "player info from a machine that has not joined");
         if (own != (int)slot || netId != msg->sender)

@@ -460,6 +460,17 @@ inline void ScoreScreen(const std::string& when, long bound, int rows)
     }));
 }
 
+// Out of the level through the escape menu's abort and its question, once a
+// state is reached; the score screen follows.
+inline void LeaveThroughEscape(const std::string& when, std::function<bool()> until)
+{
+    gSteps.push_back(When(when, kLevelBound, std::move(until), [] { Press(SDL_SCANCODE_ESCAPE); }));
+    gSteps.push_back(When("the escape menu", kMenuBound, [] { return MenuIs(&qxGUIEsc_menu); },
+                          [] { Click(520, 440); }));
+    gSteps.push_back(When("the question whether to leave", kMenuBound, [] { return MenuIs(&qxGUIDialog_yesNoMenu); },
+                          [] { Press(SDL_SCANCODE_RETURN); }));
+}
+
 // ---- The program's loop ----------------------------------------------------------------
 
 // No program runs far ahead of the others: while another player's last word
@@ -666,5 +677,24 @@ struct OwnDisplay {
         }
     }
 };
+
+// A screen for each of n players of a real-window run; false when one cannot be started.
+inline bool StartDisplays(OwnDisplay* displays, std::string* names, int n)
+{
+    for (int i = 0; i < n; i++) {
+        if (!displays[i].Start())
+            return false;
+        names[i] = displays[i].name;
+    }
+    return true;
+}
+
+// A player's report on standard error, for a failed run.
+inline void PrintReport(const char* name, const std::vector<std::string>& lines)
+{
+    fprintf(stderr, "%s's report:\n", name);
+    for (const std::string& line : lines)
+        fprintf(stderr, "  %s\n", line.c_str());
+}
 
 } // namespace arena

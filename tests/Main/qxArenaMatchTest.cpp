@@ -262,14 +262,10 @@ void VictimFight()
     gSteps.push_back(Wait("the talk line sent", kMenuBound, [] { return !qxHud_IsTalkOpen(); }));
 }
 
-// Out of the level through the escape menu's abort and its question.
-void LeaveThroughEscape(const std::string& when, std::function<bool()> until)
+// The second game's end: out through the escape menu, the scores, the main menu.
+void LeaveTheSecondGame(const std::string& when, std::function<bool()> until)
 {
-    gSteps.push_back(When(when, kLevelBound, std::move(until), [] { Press(SDL_SCANCODE_ESCAPE); }));
-    gSteps.push_back(When("the escape menu", kMenuBound, [] { return MenuIs(&qxGUIEsc_menu); },
-                          [] { Click(520, 440); }));
-    gSteps.push_back(When("the question whether to leave", kMenuBound, [] { return MenuIs(&qxGUIDialog_yesNoMenu); },
-                          [] { Press(SDL_SCANCODE_RETURN); }));
+    LeaveThroughEscape(when, std::move(until));
     ScoreScreen("the scores of the second game", kMenuBound, 2);
     gSteps.push_back(Wait("the main menu after the second game", kLevelBound, OnMainMenu));
 }
@@ -290,10 +286,10 @@ void BuildSteps()
     gSteps.push_back(Wait("the main menu after the lobby game", kLevelBound, OnMainMenu));
     if (gSide->bFirstHost) {
         ScreensJoin();
-        LeaveThroughEscape("a second in the second game", FramesPass(12));
+        LeaveTheSecondGame("a second in the second game", FramesPass(12));
     } else {
         ScreensHost();
-        LeaveThroughEscape("the other player gone", [] { return InLevel() && !Peer(); });
+        LeaveTheSecondGame("the other player gone", [] { return InLevel() && !Peer(); });
     }
 }
 
@@ -318,12 +314,8 @@ void PlayTheMatch(bool realWindow)
 {
     gRealWindow = realWindow;
     OwnDisplay displays[2];
-    if (realWindow)
-        for (int i = 0; i < 2; i++) {
-            if (!displays[i].Start())
-                GTEST_SKIP() << "no Xvfb to give each player a screen of its own";
-            gDisplays[i] = displays[i].name;
-        }
+    if (realWindow && !StartDisplays(displays, gDisplays, 2))
+        GTEST_SKIP() << "no Xvfb to give each player a screen of its own";
     gRunRoot = genCore_TempDir("arena");
     ASSERT_FALSE(gRunRoot.empty());
     const netPairResult run = netPair_Run(RunAnn, RunBob);
@@ -378,11 +370,8 @@ void PlayTheMatch(bool realWindow)
     }
     EXPECT_TRUE(annSeen && bobSeen) << "both players are in the results";
     if (::testing::Test::HasFailure())
-        for (const auto& [name, lines] : {std::pair{"Ann", ann}, std::pair{"Bob", bob}}) {
-            fprintf(stderr, "%s's report:\n", name);
-            for (const std::string& line : lines)
-                fprintf(stderr, "  %s\n", line.c_str());
-        }
+        for (const auto& [name, lines] : {std::pair{"Ann", ann}, std::pair{"Bob", bob}})
+            PrintReport(name, lines);
 }
 
 TEST(WholeProgramArenaMatchTest, TwoPlayersStartedByTheLobbyFightTalkSeeTheScoresAndPlayAgain)

@@ -166,11 +166,7 @@ void HostSteps()
         }));
         return;
     }
-    gSteps.push_back(When("the escape key", kMenuBound, InLevel, [] { Press(SDL_SCANCODE_ESCAPE); }));
-    gSteps.push_back(When("the escape menu", kMenuBound, [] { return MenuIs(&qxGUIEsc_menu); },
-                          [] { Click(520, 440); }));
-    gSteps.push_back(When("the question whether to leave", kMenuBound, [] { return MenuIs(&qxGUIDialog_yesNoMenu); },
-                          [] { Press(SDL_SCANCODE_RETURN); }));
+    LeaveThroughEscape("the escape key", InLevel);
     ScoreScreen("the scores", kMenuBound, 3);
     gSteps.push_back(Wait("the main menu", kLevelBound, OnMainMenu));
 }
@@ -273,23 +269,16 @@ void ExpectTheRun(const std::string& runName)
         named.insert(row.name);
     EXPECT_EQ(named, (std::set<std::u16string>{u"Ann", u"Bob", u"Cid"}));
     if (::testing::Test::HasFailure())
-        for (int i = 0; i < 3; i++) {
-            fprintf(stderr, "%s's report:\n", kAll[i]->name);
-            for (const std::string& line : reports[i])
-                fprintf(stderr, "  %s\n", line.c_str());
-        }
+        for (int i = 0; i < 3; i++)
+            PrintReport(kAll[i]->name, reports[i]);
 }
 
 void PlayTheMatch(const Player& firstJoiner, const Player& secondJoiner, HostLeaves leaves, bool realWindow)
 {
     gRealWindow = realWindow;
     OwnDisplay displays[3];
-    if (realWindow)
-        for (int i = 0; i < 3; i++) {
-            if (!displays[i].Start())
-                GTEST_SKIP() << "no Xvfb to give each player a screen of its own";
-            gDisplays[i] = displays[i].name;
-        }
+    if (realWindow && !StartDisplays(displays, gDisplays, 3))
+        GTEST_SKIP() << "no Xvfb to give each player a screen of its own";
     gJoiners[0] = &firstJoiner;
     gJoiners[1] = &secondJoiner;
     gHostLeaves = leaves;

@@ -748,7 +748,7 @@ TEST_F(JoinTest, PlayerRecordsOutsideTheirLimitsAreRefused)
         {"info beyond the player count", DREVNETMSG_PLAYERINFO, Info(4, 101), 101},
         {"info name without its zero", DREVNETMSG_PLAYERINFO, Info(1, 101, false), 101},
         {"info about another machine", DREVNETMSG_PLAYERINFO, Info(3, 104), 103},
-        {"info from a machine that never joined", DREVNETMSG_PLAYERINFO, Info(3, 102), 102},
+        {"info from a machine that never joined, about another", DREVNETMSG_PLAYERINFO, Info(3, 104), 102},
         {"info naming another's slot", DREVNETMSG_PLAYERINFO, Info(0, 103), 103},
         {"info name with control characters", DREVNETMSG_PLAYERINFO, Info(1, 101, true, u"\aHACKED\n"), 101},
         {"info name with a C1 control", DREVNETMSG_PLAYERINFO, Info(1, 101, true, u"a\u0085b"), 101},
@@ -764,6 +764,13 @@ TEST_F(JoinTest, PlayerRecordsOutsideTheirLimitsAreRefused)
         EXPECT_EQ(Narrow(drevPlayer_aPlayers[1].name), "Birch");
         EXPECT_EQ(drevPlayer_aPlayers[3].name[0], 0);
     }
+    // A machine's word about itself before the host has joined it here is
+    // left to the host's word: it takes no slot, and is no fault on a member.
+    ClearLog();
+    EXPECT_EQ(Handle(DREVNETMSG_PLAYERINFO, Info(3, 102), 102), 1);
+    EXPECT_FALSE(drevPlayer_aPlayers[3].flags & DREVPLAYER_IN_USE);
+    EXPECT_EQ(drevPlayer_aPlayers[3].name[0], 0);
+    EXPECT_FALSE(Logged("refused"));
     // A joined machine may name its own slot, and the host any; names may be
     // any printable text.
     EXPECT_EQ(Handle(DREVNETMSG_PLAYERINFO, Info(2, 103, true, u"Ced\u00e9"), 103), 1);
@@ -774,6 +781,10 @@ TEST_F(JoinTest, PlayerRecordsOutsideTheirLimitsAreRefused)
 
     drevMulti_bHost = 1;
     drevMulti_state.bTransportHost = 1;
+    ClearLog();
+    EXPECT_EQ(Handle(DREVNETMSG_PLAYERINFO, Info(2, 105), 105), 0) << "the host has seated no such machine";
+    EXPECT_EQ(gLog.size(), 1u);
+    EXPECT_EQ(std::u16string(drevPlayer_aPlayers[2].name), u"Ced\u00e9");
     std::vector<uint8_t> request = JoinRequest("test.qxl", 77);
     std::fill(request.begin() + 32, request.begin() + 64, 'x'); // a player name without its zero
     EXPECT_EQ(Handle(DREVNETMSG_JOINREQUEST, request, 104), 0);
@@ -929,8 +940,8 @@ TEST_F(FourPlayerTest, TheHostTellsEveryMemberOfEachNewcomerUpToFourPlayers)
 // A member (Birch, slot 1) hears of a newcomer (Cedr, slot 2) three ways:
 // the newcomer's own word, the host's word passed on, and the host's player
 // list. They travel apart and may come in any order: in every order the
-// member joins the newcomer's slot and announces it once; the newcomer's own
-// word counts only once the host has vouched for it.
+// member joins the newcomer's slot and announces it once, without a fault;
+// the newcomer's own word makes no slot before the host's.
 TEST_F(FourPlayerTest, AMemberComesToKnowANewcomerWhateverOrderItsRecordsArriveIn)
 {
     drevMulti_bHost = 0;
@@ -960,8 +971,14 @@ TEST_F(FourPlayerTest, AMemberComesToKnowANewcomerWhateverOrderItsRecordsArriveI
         drevPlayer_FreeSlot(2);
         drevPlayer_aPlayers[2].flags = DREVPLAYER_HAS_START;
         gJoins.clear();
-        for (const Record* r : order)
-            Handle(r->id, r->payload, r->sender);
+        bool vouched = false;
+        for (const Record* r : order) {
+            ClearLog();
+            EXPECT_EQ(Handle(r->id, r->payload, r->sender), 1) << r->what;
+            EXPECT_FALSE(Logged("refused")) << r->what;
+            vouched = vouched || r != &own;
+            EXPECT_EQ((drevPlayer_aPlayers[2].flags & DREVPLAYER_IN_USE) != 0, vouched) << r->what;
+        }
         const drevPlayerRec& p = drevPlayer_aPlayers[2];
         EXPECT_TRUE(p.flags & DREVPLAYER_IN_USE);
         EXPECT_EQ(p.netId, 102);
