@@ -304,4 +304,7 @@ inline netPairResult netPair_RunGroup(int (*hostSide)(), const std::vector<int (
 }
 
 // Runs a host and one joiner.
-inline netPairResult netPair_Run(int (*hostSide)(), int (*joinSide)()) { return netPair_RunGroup(hostSide, {joinSide}); }
+inline netPairResult netPair_Run(int (*hostSide)(), int (*joinSide)())
+{
+    return netPair_RunGroup(hostSide, {joinSide});
+}

@@ -1,15 +1,11 @@
-// Three whole programs meet in the demo's arena as three players on one
-// local network would: each runs in a network namespace of its own, each
-// joiner joined to the host by a cable of its own, all started through the
-// lobby road. Ann hosts; one joiner comes in, and only once it plays in the
-// level does the other start its program and join. Every player must see the
-// two others as they chose to look, and where they walk to (each to a spot
-// around the courtyard's middle, facing it, where a screenshot shows what it
-// sees), and every list of scores (the overlay in the level, the score
-// screen at its end, the host's lobby results) must name all three. The match runs twice, the joins in one order and then in the
-// other. In the first, the host leaves through its escape menu; in the
-// second, it ends its program with SIGTERM in the middle of the game, and its
-// lobby still hears the results. How each program is played:
+// Three whole programs meet in the demo's arena as three players on one local network would: each runs in a network
+// namespace of its own, each joiner joined to the host by a cable of its own, all started through the lobby road. Ann
+// hosts; one joiner comes in, and only once it plays in the level does the other start its program and join. Every
+// player must see the two others as they chose to look, and where they walk to (each to a spot around the courtyard's
+// middle, facing it, where a screenshot shows what it sees), and every list of scores (the overlay in the level, the
+// score screen at its end, the host's lobby results) must name all three. The match runs twice, the joins in one
+// order and then in the other. In the first, the host leaves through its escape menu; in the second, it ends its
+// program with SIGTERM in the middle of the game, and its lobby still hears the results. How each program is played:
 // arenaTestSupport.h.
 #include "Gameplay/drevControl.h"
 #include "Main/qxHud.h"
@@ -144,7 +140,8 @@ void MeetTheOthers(long bound)
         return true;
     }));
     gSteps.push_back(When("a frame with the overlay", kMenuBound, FramesPass(3), [] { Press(SDL_SCANCODE_F12); }));
-    gSteps.push_back(When("the screenshot taken", kMenuBound, FramesPass(3), [] { Mark(std::string(gMe->name) + ".seen"); }));
+    gSteps.push_back(When("the screenshot taken", kMenuBound, FramesPass(3),
+                          [] { Mark(std::string(gMe->name) + ".seen"); }));
 }
 
 
@@ -211,8 +208,10 @@ int RunFirstJoiner() { return RunPlayer(*gJoiners[0], 0); }
 // level (or has given up).
 int RunSecondJoiner()
 {
+    const std::string firstReport = ReportPath(gJoiners[0]->name);
     for (int i = 0; i < 20 * 60 * 20 && !Marked("first.joined"); i++) {
-        if (Has(ReadLines(ReportPath(gJoiners[0]->name)), "exit 0") || !Failures(ReadLines(ReportPath(gJoiners[0]->name))).empty())
+        const std::vector<std::string> lines = ReadLines(firstReport);
+        if (Has(lines, "exit 0") || !Failures(lines).empty())
             break;
         usleep(50 * 1000);
     }
@@ -243,7 +242,8 @@ void ExpectTheRun(const std::string& runName)
             }
         }
         // The overlay: highest score first, all three at 0 here, in the order of their slots.
-        const auto overlay = std::find_if(r.begin(), r.end(), [](const std::string& l) { return l.rfind("overlay: ", 0) == 0; });
+        const auto overlay =
+            std::find_if(r.begin(), r.end(), [](const std::string& l) { return l.rfind("overlay: ", 0) == 0; });
         ASSERT_NE(overlay, r.end()) << "the scores overlay was seen";
         for (const Player* p : kAll)
             EXPECT_NE(overlay->find(std::string(p->name) + " (" + p->lookName + ")"), std::string::npos) << *overlay;
