@@ -46,6 +46,12 @@ void StartHost()
     m.padTo = STDNET_REQUEST_BYTES;
     platNet_Send(gMember, &gHost, bytes, stdNet_EncodeDatagram(&m, bytes, sizeof bytes));
     stdNet_Pump();
+    // Its requests carry the proof the join's answer brought.
+    platNetAddr from{};
+    stdNetDatagram answer{};
+    for (int n; (n = platNet_Receive(gMember, &from, bytes, sizeof bytes)) > 0;)
+        if (stdNet_DecodeDatagram(bytes, (size_t)n, &answer) && answer.kind == STDNET_MSG_JOINREPLY)
+            m.proof = answer.proof;
     m.kind = STDNET_MSG_CREATE;
     m.requestId = 2;
     m.padTo = 0;

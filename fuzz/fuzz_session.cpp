@@ -7,10 +7,18 @@
 // the host), a 16-bit length and a message body (id, sequence, payload),
 // which the peer sends as the transport's data from its own player. After
 // each record the host receives and ticks (its join synchronisation goes on).
-// The host's player must keep its slot and name, every name in use must be
-// printable, no slot may be held by a peer that never joined, and the world
-// and the resend queues must hold together.
+// The host's player must keep its slot and name, and its thing its place:
+// nobody else speaks for it. The items file has one weapon, the crossbow
+// (bin 3), whose script names the level's ammunition box as its shot: the
+// member's shots of it are taken only while the member's machine says its
+// player holds the crossbow. Every name in use must be printable, no slot may
+// be held by a peer that never joined, the peer that never joined may get no
+// more bytes than it sent, every thing's position, orientation and velocity
+// must stay numbers (a member's floats that are none, or lie far outside the
+// level, are refused), and the world and the resend queues must hold together.
+#include "Cog/drevCog.h"
 #include "Engine/drevMain.h"
+#include "Gameplay/drevInventory.h"
 #include "Gameplay/drevPlayer.h"
 #include "General/stdCore.h"
 #include "Net/drevMulti.h"
@@ -26,6 +34,8 @@
 #include "genSound.h"
 #include "genText.h"
 
+#include <cmath>
+#include <cstdarg>
 #include <cstring>
 #include <map>
 #include <string>
@@ -36,33 +46,65 @@ const uint8_t kApp[16] = {'s', 'e', 's', 's', 'i', 'o', 'n'};
 fuzzAim gReceived("a peer's body the host's message layer took in");
 fuzzAim gRenamed("the member naming its own slot");
 fuzzAim gAnswered("the host's game answering a peer");
+fuzzAim gWildFloat("a member's float refused: no number, or far outside the level");
+fuzzAim gNotItsOwn("a member's message about a thing of another machine refused");
+fuzzAim gOwnMoved("the member moving its own player");
+fuzzAim gUnheldShot("a member's shot from a weapon its player does not hold refused");
+fuzzAim gArmed("the member telling of the crossbow its player gained");
+fuzzAim gLateShot("a member's shot kept for the news of its weapon, made when the news came");
 uint32_t gNow = 1000;
 uint32_t Now() { return gNow; }
 
 struct Peer {
     platNetSocket* socket = nullptr;
     uint32_t playerId = 0; // 0: never joined
+    uint32_t proof = 0;    // what its join's answer brought
+    size_t bytesSent = 0, bytesReceived = 0;
 };
 Peer gPeers[3]; // the member, the stranger, the outsider
+
+// What the host refused or made late while one record was handled.
+bool gRefusedWildFloat, gRefusedNotOwn, gRefusedUnheld, gMadeLate;
+
+int Warned(const char* format, ...)
+{
+    char line[512];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    const std::string text = line;
+    for (const char* why : {"not finite", "far outside the level", "far too large", "far above any"})
+        gRefusedWildFloat |= text.find(why) != std::string::npos;
+    for (const char* why : {"does not own", "does not run", "sender's numbering", "other than the host"})
+        gRefusedNotOwn |= text.find(why) != std::string::npos;
+    gRefusedUnheld |= text.find("does not hold") != std::string::npos;
+    gMadeLate |= text.find("kept for news of its weapon") != std::string::npos;
+    return 0;
+}
 platNetAddr gHost;
 uint8_t gInstance[16];
 uint32_t gHostId;
 
-void Send(const Peer& peer, stdNetDatagram m)
+void Send(Peer& peer, stdNetDatagram m)
 {
     memcpy(m.guid, gInstance, 16);
+    m.proof = peer.proof;
     uint8_t bytes[PLATNET_MAX_DATAGRAM];
-    if (const size_t n = stdNet_EncodeDatagram(&m, bytes, sizeof bytes))
+    if (const size_t n = stdNet_EncodeDatagram(&m, bytes, sizeof bytes)) {
         platNet_Send(peer.socket, &gHost, bytes, n);
+        peer.bytesSent += n;
+    }
 }
 
 // What reached a peer: the last answer of the kind, when one came.
-bool Drain(const Peer& peer, uint8_t kind, stdNetDatagram* answer = nullptr)
+bool Drain(Peer& peer, uint8_t kind, stdNetDatagram* answer = nullptr)
 {
     bool got = false;
     uint8_t bytes[PLATNET_MAX_DATAGRAM];
     platNetAddr from{};
     while (int n = platNet_Receive(peer.socket, &from, bytes, sizeof bytes)) {
+        peer.bytesReceived += (size_t)n;
         stdNetDatagram m;
         if (stdNet_DecodeDatagram(bytes, (size_t)n, &m) && m.kind == kind) {
             if (answer)
@@ -85,6 +127,7 @@ uint32_t JoinTransport(Peer& peer)
     stdNetDatagram answer;
     if (!Drain(peer, STDNET_MSG_JOINREPLY, &answer) || answer.result != 0)
         return 0;
+    peer.proof = answer.proof;
     m = stdNetDatagram{};
     m.kind = STDNET_MSG_CREATE;
     m.requestId = 2;
@@ -115,15 +158,40 @@ bool Listed(uint32_t id)
     return false;
 }
 
+// The crossbow's script as far as a shot's judge reads it: its one template
+// symbol names the level's ammunition box (template 4).
+constexpr int kBinBow = 3, kShotTemplate = 4;
+struct BowScript {
+    drevCogSymbol symbol{};
+    drevCogSymbolTable table{};
+    drevCogSymbolDesc desc{};
+    drevCogScriptRec script{};
+    drevCogRec cog{};
+    BowScript()
+    {
+        symbol.value.type = DREVCOG_VALUE_INT;
+        symbol.value.intValue = kShotTemplate;
+        table.symbols = &symbol;
+        table.count = table.capacity = 1;
+        desc.type = DREVCOG_DESC_TEMPLATE;
+        script.descs = &desc;
+        script.numDescs = 1;
+        cog.script = &script;
+        cog.symbolTable = &table;
+    }
+};
+BowScript gBow;
+
 void Start()
 {
-    fuzzSupport_Start();
+    fuzzSupport_Start([](stdPlatformHooks* hooks) { hooks->printWarning = Warned; });
     stdWinUtil_SetAppGuid(kApp);
     platClock_SetSource(Now);
     platNet_FakeEnable(true);
     drevMain_RegisterGameHooks();
     if (drevMain_Startup(stdPlatform_pHS) != 1)
         __builtin_trap();
+    drevInventory_DefineBin(kBinBow, &gBow.cog, "crossbow", 0, 1, DREVBIN_WEAPON);
     stdNet_SetAddresses(0, "");
     memcpy(drevMulti_localName, u"Ash", 8);
     if (drevMulti_InitConnection(0) != 0 ||
@@ -143,7 +211,10 @@ std::string Level()
     genLevel level = genLevel_Demo();
     level.things = {{0, "walkplayer", "start1", {0.5f, 0.5f, 0.5f}, {}, 0, -1, ""},
                     {1, "walkplayer", "start2", {1.5f, 1.5f, 0.5f}, {}, 0, -1, ""},
-                    {2, "walkplayer", "start3", {2.5f, 0.5f, 0.5f}, {}, 1, -1, ""}};
+                    {2, "walkplayer", "start3", {2.5f, 0.5f, 0.5f}, {}, 1, -1, ""},
+                    {3, "healthpack", "near", {1.5f, 1.0f, 0.1f}, {}, 0, -1, ""},
+                    {4, "ammobox", "far", {3.7f, 1.5f, 0.1f}, {}, 1, -1, ""}};
+    level.thingSlots = 32;
     return genLevel_Text(level);
 }
 
@@ -162,6 +233,25 @@ void OpenLevel(const std::string& level)
     memcpy(drevPlayer_aPlayers[1].name, u"Birch", 12);
 }
 
+bool Finite(const rendVector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+void CheckThings()
+{
+    const drevWorldRec* world = drevMain_pCurrentWorld;
+    for (int i = 0; world && i <= world->lastThing && i < world->numThings; i++) {
+        const drevThingRec& t = world->aThings[i];
+        if (t.type == DREVTHING_FREE)
+            continue;
+        if (!Finite(t.position) || !Finite(t.orient.look) || !Finite(t.orient.right) || !Finite(t.orient.up))
+            __builtin_trap();
+        if (t.moveType == DREVTHING_MOVE_PHYSICS && (!Finite(t.physics.vel) || !Finite(t.physics.angvel)))
+            __builtin_trap();
+    }
+}
+
+// The host's player stands where it stood: no peer speaks for it.
+rendVector3 gHostPlace;
+
 void Check()
 {
     const drevPlayerRec& host = drevPlayer_aPlayers[0];
@@ -177,10 +267,16 @@ void Check()
         if (p.netId != 0 && p.netId == (int)gPeers[2].playerId)
             __builtin_trap();
     }
+    if (gPeers[2].bytesReceived > gPeers[2].bytesSent)
+        __builtin_trap(); // an address that never showed it receives is sent no more than it sent
     if (drevNetMsg_NumQueued(1) < 0 || drevNetMsg_NumQueued(1) > DREVNETMSG_SMALL_QUEUE ||
         drevNetMsg_NumQueued(0) < 0 || drevNetMsg_NumQueued(0) > DREVNETMSG_LARGE_QUEUE)
         __builtin_trap();
     fuzzWorld_CheckThingPool(drevMain_pCurrentWorld);
+    CheckThings();
+    const drevThingRec* own = host.thing;
+    if (!own || own->position.x != gHostPlace.x || own->position.y != gHostPlace.y || own->position.z != gHostPlace.z)
+        __builtin_trap();
 }
 
 } // namespace
@@ -196,6 +292,9 @@ FUZZ_TARGET(data, size)
         __builtin_trap();
     gPeers[2].playerId = gPeers[1].playerId + 1000; // a player id nobody was given
     OpenLevel(level);
+    if (!drevPlayer_aPlayers[0].thing || !drevPlayer_aPlayers[1].thing)
+        __builtin_trap();
+    gHostPlace = drevPlayer_aPlayers[0].thing->position;
     size_t pos = 0;
     while (pos + 3 <= size) {
         const uint8_t pick = data[pos];
@@ -204,7 +303,7 @@ FUZZ_TARGET(data, size)
         const size_t take = n < size - pos ? n : size - pos;
         stdNetDatagram m{};
         m.kind = STDNET_MSG_DATA;
-        const Peer& peer = gPeers[(pick & 0x7F) % 3];
+        Peer& peer = gPeers[(pick & 0x7F) % 3];
         m.from = peer.playerId;
         m.to = (pick & 0x80) ? 0 : gHostId;
         m.payload = data + pos;
@@ -213,12 +312,24 @@ FUZZ_TARGET(data, size)
         Send(peer, m);
         gNow += 60;
         Acknowledge();
+        gRefusedWildFloat = gRefusedNotOwn = gRefusedUnheld = gMadeLate = false;
+        drevThingRec* member = drevPlayer_aPlayers[1].thing;
+        const bool heldBefore = drevInventory_HoldsWeapon(member, kBinBow);
+        const rendVector3 memberWas = member ? member->position : rendVector3{};
         for (int i = 0; i < 4; i++)
             gReceived.Reached(drevNetMsg_ProcessIncoming() > 0);
         drevMulti_Tick(60);
         Check();
+        const bool byMember = (pick & 0x7F) % 3 == 0;
+        gWildFloat.Reached(byMember && gRefusedWildFloat);
+        gNotItsOwn.Reached(byMember && gRefusedNotOwn);
+        gUnheldShot.Reached(byMember && gRefusedUnheld);
+        gArmed.Reached(byMember && !heldBefore && drevInventory_HoldsWeapon(member, kBinBow));
+        gLateShot.Reached(byMember && gMadeLate);
+        gOwnMoved.Reached(byMember && member && member == drevPlayer_aPlayers[1].thing &&
+                          (member->position.x != memberWas.x || member->position.y != memberWas.y));
         gRenamed.Reached(std::u16string(drevPlayer_aPlayers[1].name) != u"Birch");
-        for (const Peer& p : gPeers)
+        for (Peer& p : gPeers)
             gAnswered.Reached(Drain(p, STDNET_MSG_DATA));
     }
     drevMain_CloseLevel();

@@ -89,10 +89,11 @@ bool ReadName(stdByteReader& r, char* out)
     return true;
 }
 
-bool ReadFinite(stdByteReader& r, float* out)
+// A float the reader takes only when it is finite and in range.
+bool ReadFinite(drevNetReader& r, float* out)
 {
     *out = r.F32();
-    return std::isfinite(*out);
+    return r.Ok();
 }
 
 // A plain file name of at most 31 characters with the given extension.
@@ -285,7 +286,7 @@ struct TrackMsg {
     float speed, weight, curFrame, prevFrame;
 };
 
-bool ReadTrack(stdByteReader& r, TrackMsg* t)
+bool ReadTrack(drevNetReader& r, TrackMsg* t)
 {
     *t = TrackMsg{};
     t->flags = r.S32();
@@ -719,14 +720,17 @@ int qxBlade_HandleCollision(drevNetMsgRec* msg)
 {
     if (msg->length != (uint32_t)QXBLADE_LEN_COLLISION)
         return drevNet_Refuse(msg, "a blade collision is 14 bytes");
-    stdByteReader r = drevNet_Reader(msg);
+    drevNetReader r = drevNet_Reader(msg);
     const uint16_t index = r.U16();
     float damage, reach, spare;
     if (!ReadFinite(r, &damage) || !ReadFinite(r, &reach) || !ReadFinite(r, &spare))
-        return drevNet_Refuse(msg, "a blade collision value is not finite");
+        return drevNet_RefuseRead(msg, r, "a blade collision value is not finite");
     drevThingRec* thing = drevThing_GetByIndex(index);
     if (!InfoOf(thing) || !IsPlayerOrActor(thing))
         return drevNet_Refuse(msg, "blade collision for a thing without a blade record");
+    // The blade's damage is its wielder's machine's (or the host's scripts') to set.
+    if (!drevNet_SenderRuns(msg, thing))
+        return drevNet_Refuse(msg, "blade collision for a thing its sender does not run");
     qxBlade_EnableCollision(thing, damage, reach, spare);
     return 1;
 }
@@ -735,7 +739,7 @@ int qxBlade_HandleBladeInfo(drevNetMsgRec* msg)
 {
     if (msg->length != (uint32_t)QXBLADE_LEN_BLADEINFO && msg->length != (uint32_t)QXBLADE_LEN_BLADEINFO_NOBLADE)
         return drevNet_Refuse(msg, "blade info is 42 or 114 bytes");
-    stdByteReader r = drevNet_Reader(msg);
+    drevNetReader r = drevNet_Reader(msg);
     const int16_t kind = r.S16();
     const int16_t record = r.S16();
     const int32_t thingId = r.S32();
@@ -745,19 +749,19 @@ int qxBlade_HandleBladeInfo(drevNetMsgRec* msg)
     float fullLength = 0.0f, base = 0.0f, tip = 0.0f, length = 0.0f;
     char edgeName[kName] = "", tipName[kName] = "";
     if (!ReadFinite(r, &fullLength) || !ReadFinite(r, &base))
-        return drevNet_Refuse(msg, "a blade value is not finite");
+        return drevNet_RefuseRead(msg, r, "a blade value is not finite");
     const bool withBlade = base != 0.0f;
     if (withBlade != (msg->length == (uint32_t)QXBLADE_LEN_BLADEINFO))
         return drevNet_Refuse(msg, "the blade info's length does not match its blade");
     if (withBlade) {
         if (!ReadFinite(r, &tip))
-            return drevNet_Refuse(msg, "a blade value is not finite");
+            return drevNet_RefuseRead(msg, r, "a blade value is not finite");
         if (!ReadName(r, edgeName) || !ReadName(r, tipName))
             return drevNet_Refuse(msg, "a blade material name does not end within its field");
         if (!IsFileNameOrNone(edgeName, ".mat") || !IsFileNameOrNone(tipName, ".mat"))
             return drevNet_Refuse(msg, "a blade material is not a plain material name");
         if (!ReadFinite(r, &length))
-            return drevNet_Refuse(msg, "a blade value is not finite");
+            return drevNet_RefuseRead(msg, r, "a blade value is not finite");
     }
     int32_t templates[3];
     for (int32_t& t : templates)
@@ -775,6 +779,8 @@ int qxBlade_HandleBladeInfo(drevNetMsgRec* msg)
     drevThingRec* thing = drevThing_GetById((uint32_t)thingId);
     if (!thing)
         return 1;
+    if (!drevNet_SenderRuns(msg, thing))
+        return drevNet_Refuse(msg, "blade info for a thing its sender does not run");
     info->thing = thing;
     info->thingId = thingId;
     thing->playerInfo = info;
@@ -795,7 +801,9 @@ int qxBlade_HandleBladeInfo(drevNetMsgRec* msg)
 
 int qxBlade_HandlePovState(drevNetMsgRec* msg)
 {
-    stdByteReader r = drevNet_Reader(msg);
+    if (!drevNet_FromWorldKeeper(msg))
+        return drevNet_Refuse(msg, drevNet_kNotWorldKeeper);
+    drevNetReader r = drevNet_Reader(msg);
     const int32_t record = r.S32();
     const int32_t modelIndex = r.S32();
     if (!r.Ok())
@@ -804,7 +812,7 @@ int qxBlade_HandlePovState(drevNetMsgRec* msg)
     const bool withTracks = msg->length > 8;
     for (int i = 0; withTracks && i < RENDPUPPET_MAX_TRACKS; i++)
         if (!ReadTrack(r, &tracks[i]))
-            return drevNet_Refuse(msg, "a first-person track is cut short or not finite");
+            return drevNet_RefuseRead(msg, r, "a first-person track is cut short or not finite");
     if (r.Remaining() != 0)
         return drevNet_Refuse(msg, "a first-person state is longer than its tracks");
     if (record < 0 || record >= QXPLAYER_MAX_PLAYERS)
@@ -843,9 +851,11 @@ int qxBlade_HandlePovKey(drevNetMsgRec* msg)
 
 int qxBlade_HandleTarget(drevNetMsgRec* msg)
 {
+    if (!drevNet_FromWorldKeeper(msg))
+        return drevNet_Refuse(msg, drevNet_kNotWorldKeeper);
     if (msg->length != (uint32_t)QXBLADE_LEN_TARGET)
         return drevNet_Refuse(msg, "a target state is 10 bytes");
-    stdByteReader r = drevNet_Reader(msg);
+    drevNetReader r = drevNet_Reader(msg);
     qxBladeTarget t{};
     t.on = r.S16();
     const int16_t index = r.S16();
@@ -863,26 +873,25 @@ int qxBlade_HandleTarget(drevNetMsgRec* msg)
 
 int qxBlade_HandleBubbles(drevNetMsgRec* msg)
 {
-    stdByteReader r = drevNet_Reader(msg);
+    if (!drevNet_FromWorldKeeper(msg))
+        return drevNet_Refuse(msg, drevNet_kNotWorldKeeper);
+    drevNetReader r = drevNet_Reader(msg);
     BubbleMsg b{};
-    b.waggle = drevNet_ReadVec(r);
+    b.waggle = r.Vec();
     b.rate = r.F32();
     const int16_t n = r.S16();
     if (!r.Ok())
-        return drevNet_Refuse(msg, "a bubble state is cut short");
+        return drevNet_RefuseRead(msg, r, "a bubble state is cut short");
     if (n < 0 || n > kMaxBubbles)
         return drevNet_Refuse(msg, "a bubble count is outside 0..64");
     if (msg->length != (uint32_t)(28 + 12 * n))
         return drevNet_Refuse(msg, "a bubble state's length does not match its count");
-    if (!std::isfinite(b.waggle.x) || !std::isfinite(b.waggle.y) || !std::isfinite(b.waggle.z) ||
-        !std::isfinite(b.rate))
-        return drevNet_Refuse(msg, "a waggle value is not finite");
     b.count = n;
     for (int i = 0; i < n; i++) {
         const int32_t id = r.S32();
         b.types[i] = r.S32();
         if (!ReadFinite(r, &b.radii[i]))
-            return drevNet_Refuse(msg, "a bubble radius is not finite");
+            return drevNet_RefuseRead(msg, r, "a bubble radius is not finite");
         b.things[i] = drevThing_GetById((uint32_t)id);
         if (!b.things[i])
             return drevNet_Refuse(msg, "a bubble names an unknown thing");
@@ -890,7 +899,7 @@ int qxBlade_HandleBubbles(drevNetMsgRec* msg)
     b.inBubble = r.S16();
     b.type = r.S32();
     if (!ReadFinite(r, &b.distance))
-        return drevNet_Refuse(msg, "a bubble distance is not finite");
+        return drevNet_RefuseRead(msg, r, "a bubble distance is not finite");
     qxPlayer_waggleVector = b.waggle;
     qxPlayer_waggleRate = b.rate;
     qxBubble_Clear();
@@ -980,6 +989,8 @@ int qxBlade_HandlePovModel(drevNetMsgRec* msg)
     drevThingRec* thing = drevThing_GetById((uint32_t)thingId);
     if (!thing)
         return drevNet_Refuse(msg, "a weapon mesh for an unknown thing");
+    if (!drevNet_SenderRuns(msg, thing))
+        return drevNet_Refuse(msg, "a weapon mesh for a thing its sender does not run");
     qxPlayerInfo* info = InfoOf(thing) ? InfoOf(thing) : qxPlayer_NewDynamicInfo(thing);
     if (!info)
         return drevNet_Refuse(msg, "no record is free for a weapon mesh");
@@ -1059,6 +1070,9 @@ void qxBlade_SaveExtra()
 void qxBlade_LoadBegin()
 {
     qxConsole_ExpireLines();
+    // The saved game brings its own script states, and no record of a
+    // running script cutscene.
+    qxCog_ForgetLevel();
     const int state = qxBlade_pTopLevelState();
     if (state == QXSTATE_LEVEL || state == QXSTATE_ESCAPE_MENU)
         qxBlade_pFreePlayerInfo();

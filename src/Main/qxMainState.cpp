@@ -60,10 +60,7 @@ void qxMainState_Shutdown()
         // Ending the program leaves a session's game as the menus' leave does:
         // a host reports the game to its lobby (read before the close clears it).
         const int multi = qxMainState_calls.isMultiplayer();
-        qxMainState_FreePlayerInfo();
-        qxMainState_calls.closeLevel();
-        s->levelSetUp = 0;
-        s->levelOpen = 0;
+        qxMainState_CloseLevel();
         if (multi)
             qxMainState_calls.multiReportResults();
     }
@@ -106,10 +103,10 @@ int qxMainState_PlayIntro(const char* videoName)
     // loop, whose first turn ends the program before the title shows.
     const int lobby = qxMainState_calls.lobbyConnect();
     if (lobby < 0 && lobby != STDNET_LOBBY_QUIT) {
-        // The launching program reads the line; no box waits for a person.
+        // The launching program reads the line; a person at a display sees it in a box too.
         char line[600];
         snprintf(line, sizeof line, "%s\n", stdNet_LobbyError());
-        qxMain_EndStartup(line, false);
+        qxMain_EndStartup(line, true);
     }
     if (!lobby && !qxMain_playerOptions.disablecutscenes &&
         qxMainState_FindVideoTarget(videoName)) {

@@ -104,5 +104,8 @@ void drevMultiJoin_Step(uint32_t frameMs);
 void drevMultiJoin_SendReply(int target, uint32_t code, float value);
 int drevMultiJoin_TransportLists(int netId);
 int drevMultiJoin_Rejoin(uint32_t* ownIdOut);
+// Whether the game holds the transport player: it has a slot or is being
+// brought in (the call drevMulti_Startup hands the transport).
+bool drevMultiJoin_HoldsPlayer(uint32_t netId);
 // The join announcement of a player slot that became used (drevMulti.cpp).
 void drevMulti_AnnounceJoin(int playerNum);

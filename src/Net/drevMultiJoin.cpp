@@ -113,8 +113,21 @@ void StopSync()
     Sync.index = 0;
 }
 
+int PlayersInGame()
+{
+    int count = 0;
+    for (int n = 0; n < drevPlayer_numPlayers && n < DREVPLAYER_MAX; n++)
+        count += drevPlayer_aPlayers[n].netId != 0 ? 1 : 0;
+    return count;
+}
+
+// The start a joiner takes; -1 when none is free or the game has the host's
+// limit of players (the transport counts only players in the game, so it
+// may let in more players than the game has room for).
 int FirstFreeStart()
 {
+    if (S.maxPlayers > 0 && PlayersInGame() >= S.maxPlayers)
+        return -1;
     for (int n = 0; n < drevPlayer_numPlayers && n < DREVPLAYER_MAX; n++)
         if ((drevPlayer_aPlayers[n].flags & DREVPLAYER_HAS_START) && drevPlayer_aPlayers[n].netId == 0)
             return n;
@@ -431,3 +444,9 @@ drevMultiJoinCalls drevMultiJoin_calls = drevMultiJoin_defaultCalls;
 
 int drevMultiJoin_TransportLists(int netId) { return drevMultiJoin_calls.transportLists(netId); }
 int drevMultiJoin_Rejoin(uint32_t* ownIdOut) { return drevMultiJoin_calls.rejoin(ownIdOut); }
+
+bool drevMultiJoin_HoldsPlayer(uint32_t netId)
+{
+    return netId != 0 &&
+           (drevMulti_FindPlayerByNetId((int)netId) >= 0 || (Sync.bRunning && Sync.joinerId == (int)netId));
+}

@@ -1,9 +1,213 @@
-// Reading helpers the message handlers share.
+// Reading helpers the message handlers share: the checked reading of a
+// peer's floats against the level, and who may speak for which thing.
 #include "Net/drevNetCodec.h"
 
 #include "Cog/drevCog.h"
 #include "Engine/drevState.h"
+#include "Gameplay/drevPlayer.h"
+#include "World/drevThing.h"
 #include "World/drevWorld.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// A thing may move across the level this many times a second at most.
+constexpr float kCrossingsPerSecond = 100.0f;
+// An orientation's axes are unit vectors; rounding never takes a component near this.
+constexpr float kMaxAxis = 2.0f;
+
+// The bounds of one level's vertices, kept until another level (or another
+// vertex array) is asked about.
+struct BoundsCache {
+    const drevWorldRec* world = nullptr;
+    const rendVector3* vertices = nullptr;
+    int32_t numVertices = -1;
+    drevNetBounds bounds{};
+};
+BoundsCache gBounds;
+
+drevNetBounds Unbounded()
+{
+    return {{-DREVNET_MAX_VALUE, -DREVNET_MAX_VALUE, -DREVNET_MAX_VALUE},
+            {DREVNET_MAX_VALUE, DREVNET_MAX_VALUE, DREVNET_MAX_VALUE},
+            DREVNET_MAX_VALUE};
+}
+
+drevNetBounds Measure(const drevWorldRec* world)
+{
+    if (!world || !world->aVertices || world->numVertices <= 0)
+        return Unbounded();
+    rendVector3 lo = world->aVertices[0], hi = lo;
+    for (int32_t i = 1; i < world->numVertices; i++) {
+        const rendVector3& v = world->aVertices[i];
+        lo = {std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z)};
+        hi = {std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z)};
+    }
+    const float extent = std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z});
+    if (!std::isfinite(extent) || extent > DREVNET_MAX_VALUE)
+        return Unbounded();
+    const float margin = extent + 1.0f;
+    return {{lo.x - margin, lo.y - margin, lo.z - margin}, {hi.x + margin, hi.y + margin, hi.z + margin}, extent};
+}
+
+bool Finite(const rendVector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+int SlotOf(int netId)
+{
+    for (int n = 0; netId != 0 && n < drevPlayer_numPlayers && n < DREVPLAYER_MAX; n++)
+        if (drevNetMsg_PlayerNetId(n) == netId)
+            return n;
+    return -1;
+}
+
+// The network id of a player slot's machine, 0 for a slot nobody holds.
+int SlotNetId(int n) { return n >= 0 && n < drevPlayer_numPlayers && n < DREVPLAYER_MAX ? drevNetMsg_PlayerNetId(n) : 0; }
+
+constexpr uint32_t kFirstSessionId = 0x10000;
+
+} // namespace
+
+drevNetBounds drevNet_LevelBounds()
+{
+    const drevWorldRec* world = drevMain_pCurrentWorld;
+    BoundsCache& c = gBounds;
+    if (c.world != world || !world || c.vertices != world->aVertices || c.numVertices != world->numVertices) {
+        c.world = world;
+        c.vertices = world ? world->aVertices : nullptr;
+        c.numVertices = world ? world->numVertices : -1;
+        c.bounds = Measure(world);
+    }
+    return c.bounds;
+}
+
+bool drevNet_WithinLevel(const rendVector3& p)
+{
+    const drevNetBounds b = drevNet_LevelBounds();
+    return Finite(p) && p.x >= b.min.x && p.x <= b.max.x && p.y >= b.min.y && p.y <= b.max.y && p.z >= b.min.z &&
+           p.z <= b.max.z;
+}
+
+// ---- The checked reader ---------------------------------------------------------------
+
+void drevNetReader::Fail(const char* what)
+{
+    if (!problem)
+        problem = what;
+    failed = true;
+}
+
+float drevNetReader::Checked(float limit, const char* what)
+{
+    const float f = stdByteReader::F32();
+    if (!bChecked)
+        return f;
+    if (!std::isfinite(f))
+        Fail("a value is not finite");
+    else if (std::fabs(f) > limit)
+        Fail(what);
+    return f;
+}
+
+rendVector3 drevNetReader::CheckedVec(float limit, const char* what)
+{
+    rendVector3 v;
+    v.x = Checked(limit, what);
+    v.y = Checked(limit, what);
+    v.z = Checked(limit, what);
+    return v;
+}
+
+float drevNetReader::F32() { return Checked(DREVNET_MAX_VALUE, "a value is far too large"); }
+
+float drevNetReader::ScriptF32()
+{
+    const float f = stdByteReader::F32();
+    if (bChecked && !std::isfinite(f))
+        Fail("a value is not finite");
+    return f;
+}
+
+rendVector3 drevNetReader::Vec() { return CheckedVec(DREVNET_MAX_VALUE, "a value is far too large"); }
+
+rendVector3 drevNetReader::Pos()
+{
+    const rendVector3 p = CheckedVec(DREVNET_MAX_VALUE, "a position is far outside the level");
+    if (bChecked && !failed && !drevNet_WithinLevel(p))
+        Fail("a position is far outside the level");
+    return p;
+}
+
+rendVector3 drevNetReader::Offset()
+{
+    const float size = std::min(3.0f * (drevNet_LevelBounds().extent + 1.0f), DREVNET_MAX_VALUE);
+    return CheckedVec(size, "an offset is larger than the level");
+}
+
+float drevNetReader::MaxSpeed()
+{
+    return std::min(kCrossingsPerSecond * (drevNet_LevelBounds().extent + 1.0f), DREVNET_MAX_VALUE);
+}
+
+rendVector3 drevNetReader::Motion() { return CheckedVec(MaxSpeed(), "a velocity is far above any the level allows"); }
+
+float drevNetReader::Speed() { return Checked(MaxSpeed(), "a velocity is far above any the level allows"); }
+
+rendVector3 drevNetReader::Axis() { return CheckedVec(kMaxAxis, "an orientation axis is not a unit vector"); }
+
+int drevNet_RefuseRead(const drevNetMsgRec* msg, const drevNetReader& r, const char* why)
+{
+    return drevNet_Refuse(msg, r.problem ? r.problem : why);
+}
+
+// ---- Who speaks for what ---------------------------------------------------------------
+
+bool drevNet_FromSavedGame(const drevNetMsgRec* msg) { return msg->sender == 0; }
+
+bool drevNet_FromHost(const drevNetMsgRec* msg)
+{
+    return msg->sender != 0 && msg->sender == drevNetMsg_HostNetId();
+}
+
+int drevNet_OwnerOf(const drevThingRec* thing)
+{
+    for (int n = 0; thing && n < drevPlayer_numPlayers && n < DREVPLAYER_MAX; n++)
+        if (drevPlayer_aPlayers[n].thing == thing) {
+            if (const int id = SlotNetId(n))
+                return id;
+            break;
+        }
+    if (thing && thing->netId >= kFirstSessionId)
+        if (const int id = SlotNetId((int)(thing->netId >> 16) - 1))
+            return id;
+    return drevNetMsg_HostNetId();
+}
+
+bool drevNet_SenderOwns(const drevNetMsgRec* msg, const drevThingRec* thing)
+{
+    return drevNet_FromSavedGame(msg) || (thing && msg->sender == drevNet_OwnerOf(thing));
+}
+
+bool drevNet_SenderRuns(const drevNetMsgRec* msg, const drevThingRec* thing)
+{
+    return drevNet_SenderOwns(msg, thing) || drevNet_FromHost(msg);
+}
+
+bool drevNet_SenderNumbers(const drevNetMsgRec* msg, uint32_t netId)
+{
+    if (drevNet_FromSavedGame(msg))
+        return true;
+    const int slot = SlotOf(msg->sender);
+    return slot >= 0 && netId >= kFirstSessionId && (netId >> 16) == (uint32_t)slot + 1;
+}
+
+bool drevNet_FromWorldKeeper(const drevNetMsgRec* msg)
+{
+    return drevNet_FromSavedGame(msg) || drevNet_FromHost(msg);
+}
+
+const char drevNet_kNotWorldKeeper[] = "a saved game's record from a machine other than the host";
 
 bool drevNet_ReadPlainName(stdByteReader& r, size_t fieldSize, char* out)
 {

@@ -63,21 +63,78 @@ struct drevNetWriter {
     }
 };
 
-inline rendVector3 drevNet_ReadVec(stdByteReader& r)
-{
-    rendVector3 v;
-    v.x = r.F32();
-    v.y = r.F32();
-    v.z = r.F32();
-    return v;
-}
+// A reader of a peer's payload whose floats are checked as they are read:
+// a value that is not finite, or one far outside the level, fails the reader
+// as a short record does and names the check that refused it. Positions must
+// lie within the level's reach, velocities and directions within the speed
+// that crosses the level a hundred times a second, offsets within the
+// level's size, orientation axes near unit length, and every other float
+// within DREVNET_MAX_VALUE.
+constexpr float DREVNET_MAX_VALUE = 1.0e6f;
 
-// A reader of the whole received payload.
-inline stdByteReader drevNet_Reader(const drevNetMsgRec* msg)
+struct drevNetReader : stdByteReader {
+    const char* problem = nullptr; // the first float check that failed
+    // A saved game's records are the player's own file: their floats are taken as read.
+    bool bChecked = true;
+
+    drevNetReader(const void* d, size_t n, bool checked) : stdByteReader(d, n), bChecked(checked) {}
+
+    float F32();
+    // A script's value (a message parameter): finite, of any size.
+    float ScriptF32();
+    rendVector3 Vec();
+    rendVector3 Pos();
+    rendVector3 Offset();
+    rendVector3 Motion();
+    rendVector3 Axis();
+    // A speed along a path, in units a second.
+    float Speed();
+
+private:
+    static float MaxSpeed();
+    float Checked(float limit, const char* what);
+    rendVector3 CheckedVec(float limit, const char* what);
+    void Fail(const char* what);
+};
+
+// A reader of the whole received payload; a peer's floats are checked.
+inline drevNetReader drevNet_Reader(const drevNetMsgRec* msg)
 {
     const uint32_t n = msg->length <= (uint32_t)DREVNETMSG_MAX_PAYLOAD ? msg->length : 0;
-    return stdByteReader(msg->payload, n);
+    return drevNetReader(msg->payload, n, msg->sender != 0);
 }
+
+// The level's reach: the box of its vertices grown on every side by its
+// largest extent plus one unit (the whole float range without a level).
+struct drevNetBounds {
+    rendVector3 min, max;
+    float extent; // the largest side of the vertices' box
+};
+drevNetBounds drevNet_LevelBounds();
+bool drevNet_WithinLevel(const rendVector3& p);
+
+// Logs a refused record: the reader's failed float check when there is one,
+// else why.
+int drevNet_RefuseRead(const drevNetMsgRec* msg, const drevNetReader& r, const char* why);
+
+// Who speaks for what. A machine speaks for its player's thing and for the
+// things it made in the session (their network ids carry its player number);
+// the host for every other thing. A record replayed from a saved game (sender
+// 0) speaks for everything.
+struct drevThingRec;
+bool drevNet_FromSavedGame(const drevNetMsgRec* msg);
+bool drevNet_FromHost(const drevNetMsgRec* msg);
+int drevNet_OwnerOf(const drevThingRec* thing);
+bool drevNet_SenderOwns(const drevNetMsgRec* msg, const drevThingRec* thing);
+// Owns it, or is the host, whose scripts run the world and act on any thing.
+bool drevNet_SenderRuns(const drevNetMsgRec* msg, const drevThingRec* thing);
+// A network id of a thing the sender made: in the sender's own numbering.
+bool drevNet_SenderNumbers(const drevNetMsgRec* msg, uint32_t netId);
+// The records that only saved games carry in play (whole cogs, AI blocks,
+// bins, timers, the camera, palette effects, puppet and engine state, the
+// game layer's first-person state): taken from a saved game or the host.
+bool drevNet_FromWorldKeeper(const drevNetMsgRec* msg);
+extern const char drevNet_kNotWorldKeeper[];
 
 // Logs a refused record and gives the handler's refusal.
 int drevNet_Refuse(const drevNetMsgRec* msg, const char* why);

@@ -91,6 +91,28 @@ void WriteSymbolValue(drevNetWriter& w, const drevCogValue& v)
 
 uint32_t SymbolCount(const drevCogRec* cog) { return cog->symbolTable ? cog->symbolTable->count : 0; }
 
+const drevThingRec* ThingOf(int type, int index)
+{
+    return type == DREVCOG_SENDER_THING ? drevThing_GetByIndex(index) : nullptr;
+}
+
+// Why a member's script message is refused, or null. A member forwards what
+// happened to its own things (the thing that entered, touched, was damaged,
+// or aims a skill), and runs the cogs marked local itself: such a cog here
+// hears from it only a skill aimed at this machine's own player.
+const char* MemberMessageRefusal(const drevNetMsgRec* msg, const drevCogRec* cog, int senderType, int senderIndex,
+                                 int sourceType, int sourceIndex)
+{
+    const drevThingRec* sender = ThingOf(senderType, senderIndex);
+    const drevThingRec* source = ThingOf(sourceType, sourceIndex);
+    if (cog && (cog->flags & DREVCOG_FLAG_LOCAL) && (!sender || sender != drevPlayer_pLocalThing))
+        return "a script message for a cog its sender runs itself";
+    const bool namesThings = senderType == DREVCOG_SENDER_THING || sourceType == DREVCOG_SENDER_THING;
+    if (namesThings && !(sender && drevNet_SenderOwns(msg, sender)) && !(source && drevNet_SenderOwns(msg, source)))
+        return "a script message about things its sender does not own";
+    return nullptr;
+}
+
 } // namespace
 
 constexpr drevNetCogCalls drevNetCog_defaultCalls = {
@@ -143,7 +165,7 @@ int drevNetCog_SendCogState(drevCogRec* cog, int target, uint32_t outputs)
 
 int drevNetCog_HandleMessage(drevNetMsgRec* msg)
 {
-    stdByteReader r = drevNet_Reader(msg);
+    drevNetReader r = drevNet_Reader(msg);
     const int32_t linkId = r.S32();
     const int16_t cogIndex = r.S16();
     const int senderType = r.U8();
@@ -153,17 +175,20 @@ int drevNetCog_HandleMessage(drevNetMsgRec* msg)
     const int message = r.U16() & 0xFF;
     float params[4];
     for (float& p : params)
-        p = r.F32();
+        p = r.ScriptF32();
     if (!r.Ok())
-        return drevNet_Refuse(msg, "cog message too short");
+        return drevNet_RefuseRead(msg, r, "cog message too short");
     const int senderIndex = LocalSender(senderType, sender);
     const int sourceIndex = LocalSender(sourceType, source);
+    drevCogRec* cog = cogIndex == -1 ? nullptr : drevNet_CogByIndex((uint16_t)cogIndex);
+    if (!drevNet_FromWorldKeeper(msg))
+        if (const char* why = MemberMessageRefusal(msg, cog, senderType, senderIndex, sourceType, sourceIndex))
+            return drevNet_Refuse(msg, why);
     if (cogIndex == -1) {
         drevCog_SendToAllEx(message, senderType, senderIndex, sourceType, sourceIndex, params[0], params[1], params[2],
                             params[3]);
         return 1;
     }
-    drevCogRec* cog = drevNet_CogByIndex((uint16_t)cogIndex);
     if (!cog)
         return 1;
     if (senderType == DREVCOG_SENDER_THING) {
@@ -178,7 +203,9 @@ int drevNetCog_HandleMessage(drevNetMsgRec* msg)
 
 int drevNetCog_HandleCogState(drevNetMsgRec* msg)
 {
-    stdByteReader r = drevNet_Reader(msg);
+    if (!drevNet_FromWorldKeeper(msg))
+        return drevNet_Refuse(msg, drevNet_kNotWorldKeeper);
+    drevNetReader r = drevNet_Reader(msg);
     const uint32_t index = r.U32();
     drevCogRec* cog = r.Ok() && index <= 0xFFFF ? drevNet_CogByIndex((int32_t)index) : nullptr;
     if (!cog)

@@ -231,6 +231,21 @@ drevThingRec* ThingOrNone(uint32_t id) { return id == 0xFFFFFFFFu ? nullptr : dr
 
 float Length(const rendVector3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
+// How far a player may have run between its last position message and the
+// touch the host hears of: the keep-alive's longest period and as much again
+// for the way, at a running player's speed, is well within a unit.
+constexpr float kPositionLag = 1.0f;
+
+// The host's copy of the taker is where the taker's machine touched the item:
+// the two spheres meet (as the local pick-up finds them), give or take the
+// lag of the taker's position.
+bool WithinTouch(const drevThingRec* item, const drevThingRec* taker)
+{
+    const rendVector3 d{item->position.x - taker->position.x, item->position.y - taker->position.y,
+                        item->position.z - taker->position.z};
+    return Length(d) <= item->collideSize + taker->moveSize + kPositionLag;
+}
+
 // A copy steered slower than its static drag is stopped by its own friction
 // before it moves. While the sender moves the gap grows and the next record
 // steers harder; a standing sender repeats the same small steer on every
@@ -281,27 +296,29 @@ void drevNetThing_Place(drevThingRec* thing, const rendVector3& pos, drevSectorR
 
 int drevNetThing_HandlePos(drevNetMsgRec* msg)
 {
-    stdByteReader r = drevNet_Reader(msg);
+    drevNetReader r = drevNet_Reader(msg);
     const uint32_t id = r.U32();
     const uint16_t attachFlags = r.U16();
     const uint16_t sectorIndex = r.U16();
-    const rendVector3 pos = drevNet_ReadVec(r);
-    const rendVector3 angles = drevNet_ReadVec(r);
+    const rendVector3 pos = r.Pos();
+    const rendVector3 angles = r.Vec();
     drevThingRec* thing = drevThing_GetById(id);
     if (!r.Ok() || !thing || thing->type == DREVTHING_FREE || !thing->sector)
-        return drevNet_Refuse(msg, "no such thing");
+        return drevNet_RefuseRead(msg, r, "no such thing");
+    if (!drevNet_SenderRuns(msg, thing))
+        return drevNet_Refuse(msg, "a position of a thing its sender does not run");
     const bool physics = thing->moveType == DREVTHING_MOVE_PHYSICS;
     uint32_t physflags = 0;
     rendVector3 vel{}, angvel{};
     if (physics) {
         physflags = r.U32();
-        vel = drevNet_ReadVec(r);
+        vel = r.Motion();
         if (attachFlags == 0)
-            angvel = drevNet_ReadVec(r);
+            angvel = r.Vec();
     }
     const float headPitch = thing->type == DREVTHING_PLAYER ? r.F32() : 0.0f;
     if (!r.Ok())
-        return drevNet_Refuse(msg, "short record");
+        return drevNet_RefuseRead(msg, r, "short record");
     drevSectorRec* sector = drevSector_GetByIndex(sectorIndex);
     if (!sector)
         return drevNet_Refuse(msg, "no such sector");
@@ -333,17 +350,19 @@ int drevNetThing_HandlePos(drevNetMsgRec* msg)
 
 int drevNetThing_HandleState(drevNetMsgRec* msg)
 {
-    stdByteReader r = drevNet_Reader(msg);
+    drevNetReader r = drevNet_Reader(msg);
     drevThingRec* thing = drevThing_GetById(r.U32());
     const uint32_t hookWord = r.U32();
     const uint32_t lifetime = r.U32();
     const uint16_t sectorIndex = r.U16();
     const uint16_t collide = r.U16();
-    const rendVector3 pos = drevNet_ReadVec(r);
+    const rendVector3 pos = r.Pos();
     const uint32_t flags = r.U32();
     const uint32_t geometry = r.U32();
     if (!r.Ok() || !thing || thing->type == DREVTHING_FREE || !thing->sector)
-        return drevNet_Refuse(msg, "no such thing");
+        return drevNet_RefuseRead(msg, r, "no such thing");
+    if (!drevNet_SenderRuns(msg, thing))
+        return drevNet_Refuse(msg, "a state of a thing its sender does not run");
     const bool puppet = thing->renderObj.puppet != nullptr;
     const int16_t armed = puppet ? r.S16() : 0;
     const int16_t water = puppet ? r.S16() : 0;
@@ -366,7 +385,7 @@ int drevNetThing_HandleState(drevNetMsgRec* msg)
     }
     const uint32_t physflags = thing->moveType == DREVTHING_MOVE_PHYSICS ? r.U32() : 0;
     if (!r.Ok())
-        return drevNet_Refuse(msg, "short record");
+        return drevNet_RefuseRead(msg, r, "short record");
     drevSectorRec* sector = drevSector_GetByIndex(sectorIndex);
     if (!sector)
         return drevNet_Refuse(msg, "no such sector");
@@ -403,12 +422,15 @@ int drevNetThing_HandleState(drevNetMsgRec* msg)
 
 int drevNetThing_HandleDeath(drevNetMsgRec* msg)
 {
-    stdByteReader r = drevNet_Reader(msg);
+    drevNetReader r = drevNet_Reader(msg);
     drevThingRec* thing = drevThing_GetById(r.U32());
     const uint32_t killerId = r.U32();
     const uint8_t code = r.U8();
     if (!r.Ok() || !thing)
         return drevNet_Refuse(msg, "no such thing");
+    // A thing's death is told by the machine it belongs to, never by the host for another machine's player.
+    if (!drevNet_SenderOwns(msg, thing))
+        return drevNet_Refuse(msg, "a death of a thing its sender does not own");
     drevThingRec* killer = ThingOrNone(killerId);
     if (thing->type == DREVTHING_PLAYER && code == 1)
         drevPlayer_Die(thing);
@@ -419,13 +441,13 @@ int drevNetThing_HandleDeath(drevNetMsgRec* msg)
 
 int drevNetThing_HandleDamage(drevNetMsgRec* msg)
 {
-    stdByteReader r = drevNet_Reader(msg);
+    drevNetReader r = drevNet_Reader(msg);
     drevThingRec* thing = drevThing_GetById(r.U32());
     const uint32_t sourceId = r.U32();
     const float amount = r.F32();
     const uint16_t damageClass = r.U16();
     if (!r.Ok() || !thing)
-        return drevNet_Refuse(msg, "no such thing");
+        return drevNet_RefuseRead(msg, r, "no such thing");
     if (msg->sender != drevNetMsg_HostNetId())
         return drevNet_Refuse(msg, "damage from a machine other than the host");
     drevThingRec* source = ThingOrNone(sourceId);
@@ -435,7 +457,7 @@ int drevNetThing_HandleDamage(drevNetMsgRec* msg)
 
 int drevNetThing_HandleModel(drevNetMsgRec* msg)
 {
-    stdByteReader r = drevNet_Reader(msg);
+    drevNetReader r = drevNet_Reader(msg);
     drevThingRec* thing = drevThing_GetById(r.U32());
     char name[32];
     const bool plain = drevNet_ReadPlainName(r, sizeof name, name);
@@ -452,17 +474,19 @@ int drevNetThing_HandleModel(drevNetMsgRec* msg)
 
 int drevNetThing_HandlePathMove(drevNetMsgRec* msg)
 {
-    stdByteReader r = drevNet_Reader(msg);
+    drevNetReader r = drevNet_Reader(msg);
     const uint32_t mode = r.U32();
     drevThingRec* thing = drevThing_GetById(r.U32());
     const uint32_t counter = r.U32();
     const uint16_t sectorIndex = r.U16();
-    const rendVector3 pos = drevNet_ReadVec(r);
-    const rendVector3 angles = drevNet_ReadVec(r);
+    const rendVector3 pos = r.Pos();
+    const rendVector3 angles = r.Vec();
     const uint16_t frame = r.U16();
-    const float speed = r.F32();
+    const float speed = r.Speed();
     if (!r.Ok() || !thing || thing->moveType != DREVTHING_MOVE_PATH)
-        return drevNet_Refuse(msg, "no such path thing");
+        return drevNet_RefuseRead(msg, r, "no such path thing");
+    if (!drevNet_SenderRuns(msg, thing))
+        return drevNet_Refuse(msg, "a path move of a thing its sender does not run");
     if (mode > 2)
         return drevNet_Refuse(msg, "path mode out of range");
     if (counter < thing->path.syncSequence)
@@ -488,7 +512,7 @@ int drevNetThing_HandlePathMove(drevNetMsgRec* msg)
 
 int drevNetThing_HandleAttach(drevNetMsgRec* msg)
 {
-    stdByteReader r = drevNet_Reader(msg);
+    drevNetReader r = drevNet_Reader(msg);
     drevThingRec* thing = drevThing_GetById(r.U32());
     const uint16_t flags = r.U16();
     uint16_t surfaceIndex = 0, faceNum = 0;
@@ -501,10 +525,12 @@ int drevNetThing_HandleAttach(drevNetMsgRec* msg)
         if (flags & DREVTHING_ATTACH_FACE)
             faceNum = r.U16();
         else
-            offset = drevNet_ReadVec(r);
+            offset = r.Offset();
     }
     if (!r.Ok() || !thing)
-        return drevNet_Refuse(msg, "no such thing");
+        return drevNet_RefuseRead(msg, r, "no such thing");
+    if (!drevNet_SenderRuns(msg, thing))
+        return drevNet_Refuse(msg, "an attachment of a thing its sender does not run");
     if (flags & DREVTHING_ATTACH_SURFACE) {
         drevSurfaceRec* surface = drevSurface_GetByIndex(surfaceIndex);
         if (!surface)
@@ -534,12 +560,22 @@ int drevNetThing_HandleAttach(drevNetMsgRec* msg)
 
 int drevNetThing_HandleTakeItem(drevNetMsgRec* msg)
 {
-    stdByteReader r = drevNet_Reader(msg);
+    drevNetReader r = drevNet_Reader(msg);
     const uint32_t itemId = r.U32();
     const uint32_t takerId = r.U32();
     if (!r.Ok())
         return drevNet_Refuse(msg, "short record");
+    const bool request = msg->id == DREVNETMSG_TAKEITEMREQUEST;
+    // The host decides; its own requests come back to it with its id (or 0 outside a session).
+    const bool fromHost = drevNet_FromHost(msg) || drevNet_FromSavedGame(msg);
+    if (request && !drevMulti_bHost && !fromHost)
+        return drevNet_Refuse(msg, "a take-item request goes to the host");
+    if (!request && !fromHost)
+        return drevNet_Refuse(msg, "an item is given by the host alone");
     drevThingRec* taker = ThingOrNone(takerId);
+    const bool fromMember = request && !fromHost;
+    if (fromMember && (!taker || !drevNet_SenderOwns(msg, taker)))
+        return drevNet_Refuse(msg, "a take-item request for a thing its sender does not own");
     drevThingRec* item = drevThing_GetById(itemId);
     if (!item) {
         if (drevMulti_bHost) {
@@ -548,9 +584,11 @@ int drevNetThing_HandleTakeItem(drevNetMsgRec* msg)
         }
         return 0;
     }
-    if (msg->id == DREVNETMSG_TAKEITEMREQUEST) {
+    if (request) {
         if (item->type != DREVTHING_ITEM || (item->flags & (DREVTHING_REMOVED | DREVTHING_DISABLED)))
             return 1;
+        if (fromMember && !WithinTouch(item, taker))
+            return drevNet_Refuse(msg, "a take-item request from beyond the item's reach");
         msg->id = DREVNETMSG_TAKEITEM;
         drevNetMsg_Send(msg, DREVNETMSG_TO_ALL, DREVNETMSG_OUT_NETWORK, 1);
     }
@@ -560,20 +598,25 @@ int drevNetThing_HandleTakeItem(drevNetMsgRec* msg)
 
 int drevNetThing_HandleCreate(drevNetMsgRec* msg)
 {
-    stdByteReader r = drevNet_Reader(msg);
+    drevNetReader r = drevNet_Reader(msg);
     const uint16_t templateIndex = r.U16();
     const uint32_t atId = r.U32();
     uint32_t sectorIndex = 0;
     rendVector3 pos{}, direction{};
     if (atId == 0xFFFFFFFFu) {
         sectorIndex = r.U32();
-        pos = drevNet_ReadVec(r);
-        direction = drevNet_ReadVec(r);
+        pos = r.Pos();
+        direction = r.Vec();
     }
     const uint32_t netId = r.U32();
     const uint32_t creatorId = msg->id == DREVNETMSG_CREATETHINGOWNED ? r.U32() : 0xFFFFFFFFu;
     if (!r.Ok())
-        return drevNet_Refuse(msg, "short record");
+        return drevNet_RefuseRead(msg, r, "short record");
+    if (!drevNet_SenderNumbers(msg, netId))
+        return drevNet_Refuse(msg, "a new thing's id is not in its sender's numbering");
+    drevThingRec* creator = ThingOrNone(creatorId);
+    if (creator && !drevNet_SenderRuns(msg, creator))
+        return drevNet_Refuse(msg, "a new thing's creator is not its sender's");
     drevThingRec* tmpl = drevTemplate_GetByIndex(templateIndex);
     if (!tmpl)
         return drevNet_Refuse(msg, "no such template");
@@ -588,7 +631,7 @@ int drevNetThing_HandleCreate(drevNetMsgRec* msg)
         if (sectorIndex > 0xFFFF || !sector)
             return drevNet_Refuse(msg, "no such sector");
         rendMatrix34 orient{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}};
-        created = drevThing_Create(tmpl, &pos, &orient, sector, ThingOrNone(creatorId));
+        created = drevThing_Create(tmpl, &pos, &orient, sector, creator);
         const float n = Length(direction);
         if (created && n > 0.0f) {
             const rendVector3 look{direction.x / n, direction.y / n, direction.z / n};
@@ -605,10 +648,12 @@ int drevNetThing_HandleCreate(drevNetMsgRec* msg)
 
 int drevNetThing_HandleDestroy(drevNetMsgRec* msg)
 {
-    stdByteReader r = drevNet_Reader(msg);
+    drevNetReader r = drevNet_Reader(msg);
     drevThingRec* thing = drevThing_GetById(r.U32());
     if (!r.Ok() || !thing)
         return drevNet_Refuse(msg, "no such thing");
+    if (!drevNet_SenderRuns(msg, thing))
+        return drevNet_Refuse(msg, "a destruction of a thing its sender does not run");
     drevThing_Destroy(thing);
     return 1;
 }

@@ -60,6 +60,7 @@ struct FullThing {
     rendMatrix34 savedOrient;
     uint16_t numFrames;
     const uint8_t* pFrames;
+    bool bChecked; // the record's floats are a peer's
 };
 
 uint16_t CogIndex(const drevCogRec* cog) { return cog ? (uint16_t)cog->index : 0xFFFF; }
@@ -88,14 +89,14 @@ void WriteMatrix(drevNetWriter& w, const rendMatrix34& m, bool withPos)
         w.Vec(m.pos);
 }
 
-rendMatrix34 ReadMatrix(stdByteReader& r, bool withPos)
+rendMatrix34 ReadMatrix(drevNetReader& r, bool withPos)
 {
     rendMatrix34 m{};
-    m.right = drevNet_ReadVec(r);
-    m.look = drevNet_ReadVec(r);
-    m.up = drevNet_ReadVec(r);
+    m.right = r.Axis();
+    m.look = r.Axis();
+    m.up = r.Axis();
     if (withPos)
-        m.pos = drevNet_ReadVec(r);
+        m.pos = r.Offset();
     return m;
 }
 
@@ -210,8 +211,21 @@ void drevNetThing_DoSendFullThing(drevThingRec* thing, int target, uint32_t outp
 
 namespace {
 
+// The frames are taken later from the record's bytes: their values are checked here.
+bool CheckFrames(const FullThing& f)
+{
+    if (!f.pFrames)
+        return true;
+    drevNetReader r(f.pFrames, (size_t)f.numFrames * kFrameBytes, f.bChecked);
+    for (int i = 0; i < f.numFrames; i++) {
+        r.Pos();
+        r.Vec();
+    }
+    return r.Ok();
+}
+
 // Reads the parts after the common fields; the template says which parts there are.
-bool ReadParts(stdByteReader& r, const drevThingRec* tmpl, FullThing& f, const drevNetMsgRec* msg)
+bool ReadParts(drevNetReader& r, const drevThingRec* tmpl, FullThing& f, const drevNetMsgRec* msg)
 {
     if (tmpl->renderObj.type == RENDTHING_MODEL) {
         const uint16_t replaced = r.U16();
@@ -230,7 +244,7 @@ bool ReadParts(stdByteReader& r, const drevThingRec* tmpl, FullThing& f, const d
         f.typeFlags = r.U32();
         f.health = r.F32();
         f.extraSpeed = r.F32();
-        f.head = drevNet_ReadVec(r);
+        f.head = r.Vec();
         f.curLight = r.F32();
         f.lightIntensity = r.F32();
         f.voiceMs = r.U32();
@@ -254,27 +268,30 @@ bool ReadParts(stdByteReader& r, const drevThingRec* tmpl, FullThing& f, const d
     }
     if (tmpl->moveType == DREVTHING_MOVE_PHYSICS) {
         f.physflags = r.U32();
-        f.vel = drevNet_ReadVec(r);
-        f.angvel = drevNet_ReadVec(r);
+        f.vel = r.Motion();
+        f.angvel = r.Vec();
     } else if (tmpl->moveType == DREVTHING_MOVE_PATH) {
         f.pathFlags = r.S16();
-        f.direction = drevNet_ReadVec(r);
+        f.direction = r.Vec();
         f.moveTime = r.F32();
-        f.speed = r.F32();
+        f.speed = r.Speed();
         f.rotRate = r.F32();
-        f.pivot = drevNet_ReadVec(r);
-        f.rotAngles = drevNet_ReadVec(r);
+        f.pivot = r.Vec();
+        f.rotAngles = r.Vec();
         f.rotProgress = r.F32();
         for (int16_t& n : f.frames)
             n = r.S16();
         f.savedOrient = ReadMatrix(r, true);
-        f.targetAngles = drevNet_ReadVec(r);
+        f.targetAngles = r.Vec();
         f.numFrames = r.U16();
         // A count the record cannot hold leaves the reader failed.
         f.pFrames = r.Span((size_t)f.numFrames * kFrameBytes);
+        f.bChecked = r.bChecked;
+        if (!CheckFrames(f))
+            return drevNet_Refuse(msg, "a path frame is far outside the level");
     }
     if (!r.Ok())
-        return drevNet_Refuse(msg, "short record");
+        return drevNet_RefuseRead(msg, r, "short record");
     return true;
 }
 
@@ -285,10 +302,10 @@ drevPathFrame* TakeFrames(const FullThing& f)
     auto* frames = static_cast<drevPathFrame*>(stdPlatform_pHS->alloc((size_t)f.numFrames * sizeof(drevPathFrame)));
     if (!frames)
         return nullptr;
-    stdByteReader r(f.pFrames, (size_t)f.numFrames * kFrameBytes);
+    drevNetReader r(f.pFrames, (size_t)f.numFrames * kFrameBytes, false);
     for (int i = 0; i < f.numFrames; i++) {
-        frames[i].pos = drevNet_ReadVec(r);
-        frames[i].angles = drevNet_ReadVec(r);
+        frames[i].pos = r.Vec();
+        frames[i].angles = r.Vec();
     }
     return frames;
 }
@@ -360,9 +377,11 @@ int drevNetThing_HandleFullThing(drevNetMsgRec* msg)
     if ((drevGameState[DREVGAME_SESSION] & DREVGAME_MULTIPLAYER) &&
         !(drevGameState[DREVGAME_SESSION] & DREVGAME_JOINING) && drevNetMsg_bSessionOpen)
         return drevNet_Refuse(msg, "whole things are taken only while joining");
+    if (!drevNet_FromSavedGame(msg) && !drevNet_FromHost(msg))
+        return drevNet_Refuse(msg, "whole things come from the host alone");
     static FullThing f;
     f = FullThing{};
-    stdByteReader r = drevNet_Reader(msg);
+    drevNetReader r = drevNet_Reader(msg);
     f.index = r.U16();
     f.type = r.U16();
     drevWorldRec* world = drevMain_pCurrentWorld;
@@ -377,7 +396,7 @@ int drevNetThing_HandleFullThing(drevNetMsgRec* msg)
         f.templateIndex = r.U16();
         f.serial = r.U32();
         f.netId = r.U32();
-        f.pos = drevNet_ReadVec(r);
+        f.pos = r.Vec();
         f.orient = ReadMatrix(r, false);
         f.sector = r.U16();
         f.flags = r.U32();
@@ -397,7 +416,7 @@ int drevNetThing_HandleFullThing(drevNetMsgRec* msg)
             f.captureCog = r.U16();
         }
         if (!r.Ok())
-            return drevNet_Refuse(msg, "short record");
+            return drevNet_RefuseRead(msg, r, "short record");
         tmpl = f.templateIndex < world->numTemplates ? drevTemplate_GetByIndex(f.templateIndex) : nullptr;
         if (!tmpl)
             return drevNet_Refuse(msg, "no such template");
@@ -412,6 +431,9 @@ int drevNetThing_HandleFullThing(drevNetMsgRec* msg)
         sector = f.sector == 0xFFFF ? nullptr : drevSector_GetByIndex(f.sector);
         if (f.sector != 0xFFFF && !sector)
             return drevNet_Refuse(msg, "no such sector");
+        // A thing in a sector stands in the level; one outside any sector is never placed.
+        if (sector && r.bChecked && !drevNet_WithinLevel(f.pos))
+            return drevNet_Refuse(msg, "a position is far outside the level");
         if (f.modelReplaced && !(model = drevModel_Load(f.model, 1)))
             return drevNet_Refuse(msg, "no such model");
     }

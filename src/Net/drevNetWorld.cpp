@@ -256,11 +256,11 @@ int drevNet_Refuse(const drevNetMsgRec* msg, const char* why)
 
 int drevNetWorld_HandleSectorFlags(drevNetMsgRec* msg)
 {
-    stdByteReader r = drevNet_Reader(msg);
+    drevNetReader r = drevNet_Reader(msg);
     const uint16_t index = r.U16();
     const uint32_t flags = r.U32();
     if (!r.Ok())
-        return drevNet_Refuse(msg, "short record");
+        return drevNet_RefuseRead(msg, r, "short record");
     drevSectorRec* sector = drevSector_GetByIndex(index);
     if (!sector)
         return drevNet_Refuse(msg, "no such sector");
@@ -270,16 +270,16 @@ int drevNetWorld_HandleSectorFlags(drevNetMsgRec* msg)
 
 int drevNetWorld_HandleSector(drevNetMsgRec* msg)
 {
-    stdByteReader r = drevNet_Reader(msg);
+    drevNetReader r = drevNet_Reader(msg);
     const uint16_t index = r.U16();
     const uint16_t colormap = r.U16();
     const uint32_t flags = r.U32();
     const float ambient = r.F32();
     const float extra = r.F32();
-    const rendVector3 thrust = (flags & kThrust) ? drevNet_ReadVec(r) : rendVector3{0, 0, 0};
-    const rendVector3 tint = drevNet_ReadVec(r);
+    const rendVector3 thrust = (flags & kThrust) ? r.Vec() : rendVector3{0, 0, 0};
+    const rendVector3 tint = r.Vec();
     if (!r.Ok())
-        return drevNet_Refuse(msg, "short record");
+        return drevNet_RefuseRead(msg, r, "short record");
     drevSectorRec* sector = drevSector_GetByIndex(index);
     const drevWorldRec* world = sector ? drevWorld_OfSector(sector) : nullptr;
     if (!sector || !world)
@@ -297,7 +297,7 @@ int drevNetWorld_HandleSector(drevNetMsgRec* msg)
 
 int drevNetWorld_HandleSurface(drevNetMsgRec* msg)
 {
-    stdByteReader r = drevNet_Reader(msg);
+    drevNetReader r = drevNet_Reader(msg);
     const uint16_t index = r.U16();
     const uint32_t flags = r.U32();
     const int32_t materialIndex = r.S32();
@@ -311,13 +311,13 @@ int drevNetWorld_HandleSurface(drevNetMsgRec* msg)
     const uint32_t lighting = r.U32();
     const uint32_t texture = r.U32();
     if (!r.Ok())
-        return drevNet_Refuse(msg, "short record");
+        return drevNet_RefuseRead(msg, r, "short record");
     drevSurfaceRec* surface = drevSurface_GetByIndex(index);
     if (!surface)
         return drevNet_Refuse(msg, "no such surface");
     const uint32_t adjoinFlags = surface->adjoin ? r.U32() : 0;
     if (!r.Ok())
-        return drevNet_Refuse(msg, "short record");
+        return drevNet_RefuseRead(msg, r, "short record");
     if (geometry > DREVNET_MAX_GEOMETRY_MODE || lighting > DREVNET_MAX_LIGHTING_MODE ||
         texture > DREVNET_MAX_TEXTURE_MODE)
         return drevNet_Refuse(msg, "mode out of range");
@@ -343,14 +343,16 @@ int drevNetWorld_HandleSurface(drevNetMsgRec* msg)
 
 int drevNetWorld_HandleTimer(drevNetMsgRec* msg)
 {
-    stdByteReader r = drevNet_Reader(msg);
+    if (!drevNet_FromWorldKeeper(msg))
+        return drevNet_Refuse(msg, drevNet_kNotWorldKeeper);
+    drevNetReader r = drevNet_Reader(msg);
     const uint32_t left = r.U32();
     uint32_t params[4];
     for (uint32_t& p : params)
         p = r.U32();
     const uint16_t kind = r.U16();
     if (!r.Ok())
-        return drevNet_Refuse(msg, "short record");
+        return drevNet_RefuseRead(msg, r, "short record");
     if (kind >= DREVEVENT_NUM_KINDS || !drevEvent_aSlots[kind].callback)
         return drevNet_Refuse(msg, "no such timer kind");
     return drevEvent_SetTimer(kind, params, left) ? 1 : drevNet_Refuse(msg, "no free timer");
@@ -358,7 +360,9 @@ int drevNetWorld_HandleTimer(drevNetMsgRec* msg)
 
 int drevNetWorld_HandlePalEffects(drevNetMsgRec* msg)
 {
-    stdByteReader r = drevNet_Reader(msg);
+    if (!drevNet_FromWorldKeeper(msg))
+        return drevNet_Refuse(msg, drevNet_kNotWorldKeeper);
+    drevNetReader r = drevNet_Reader(msg);
     const uint16_t count = r.U16();
     uint8_t enabled[4];
     for (uint8_t& e : enabled)
@@ -383,7 +387,7 @@ int drevNetWorld_HandlePalEffects(drevNetMsgRec* msg)
         q.ownerId = r.U16();
     }
     if (!r.Ok())
-        return drevNet_Refuse(msg, "short record");
+        return drevNet_RefuseRead(msg, r, "short record");
     if (count > STDPALEFFECTS_MAX_REQUESTS)
         return drevNet_Refuse(msg, "request count out of range");
     stdPalEffects_numRequests = count;
@@ -401,7 +405,7 @@ int drevNetWorld_HandlePalEffects(drevNetMsgRec* msg)
 
 int drevNetWorld_HandleAnim(drevNetMsgRec* msg)
 {
-    stdByteReader r = drevNet_Reader(msg);
+    drevNetReader r = drevNet_Reader(msg);
     drevAnimSlot in{};
     in.id = r.U32();
     in.flags = r.U32();
@@ -417,7 +421,7 @@ int drevNetWorld_HandleAnim(drevNetMsgRec* msg)
     if (flags & DREVANIM_SLIDE) {
         in.speedU = r.F32();
         in.speedV = r.F32();
-        in.velocity = drevNet_ReadVec(r);
+        in.velocity = r.Vec();
     }
     if (flags & DREVANIM_FRAMES) {
         in.nextFrameMs = r.U32();
@@ -435,7 +439,7 @@ int drevNetWorld_HandleAnim(drevNetMsgRec* msg)
     if (flags & DREVANIM_SECTOR)
         sectorIndex = r.U32();
     if (!r.Ok())
-        return drevNet_Refuse(msg, "short record");
+        return drevNet_RefuseRead(msg, r, "short record");
     drevAnimSlot* slot = drevAnim_GetById(in.id);
     if (flags == 0) {
         drevAnim_Stop(slot);
@@ -471,13 +475,15 @@ int drevNetWorld_HandleAnim(drevNetMsgRec* msg)
 }
 int drevNetWorld_HandlePuppetState(drevNetMsgRec* msg)
 {
+    if (!drevNet_FromWorldKeeper(msg))
+        return drevNet_Refuse(msg, drevNet_kNotWorldKeeper);
     struct Track {
         uint32_t flags, trackId;
         rendKeyframe* keyframe;
         int16_t low, high;
         float speed, weight, cur, prev;
     } tracks[RENDPUPPET_MAX_TRACKS] = {};
-    stdByteReader r = drevNet_Reader(msg);
+    drevNetReader r = drevNet_Reader(msg);
     const uint32_t index = r.U32();
     drevThingRec* thing = index <= 0xFFFF ? drevThing_GetByIndex((int)index) : nullptr;
     if (!r.Ok() || !thing || !thing->renderObj.puppet || !thing->puppetState)
@@ -502,7 +508,7 @@ int drevNetWorld_HandlePuppetState(drevNetMsgRec* msg)
     const int16_t armed = r.S16();
     const int16_t water = r.S16();
     if (!r.Ok())
-        return drevNet_Refuse(msg, "short record");
+        return drevNet_RefuseRead(msg, r, "short record");
     if (armed < 0 || armed > DREVNET_MAX_PUPPET_MODE || water < 0 || water > DREVNET_MAX_PUPPET_MODE)
         return drevNet_Refuse(msg, "puppet mode out of range");
     rendPuppet* puppet = thing->renderObj.puppet;
@@ -530,13 +536,15 @@ int drevNetWorld_HandlePuppetState(drevNetMsgRec* msg)
 
 int drevNetWorld_HandleCameraState(drevNetMsgRec* msg)
 {
-    stdByteReader r = drevNet_Reader(msg);
+    if (!drevNet_FromWorldKeeper(msg))
+        return drevNet_Refuse(msg, drevNet_kNotWorldKeeper);
+    drevNetReader r = drevNet_Reader(msg);
     const uint16_t current = r.U16();
     const uint32_t stateWord = r.U32();
     const uint32_t cyclePos = r.U32();
     drevCameraShake shake;
-    shake.angleOffset = drevNet_ReadVec(r);
-    shake.posOffset = drevNet_ReadVec(r);
+    shake.angleOffset = r.Vec();
+    shake.posOffset = r.Vec();
     shake.angleDecay = r.F32();
     shake.posDecay = r.F32();
     drevThingRec* focus[kNumCameras][2] = {};
@@ -554,7 +562,7 @@ int drevNetWorld_HandleCameraState(drevNetMsgRec* msg)
     }
     const int16_t effects[2] = {r.S16(), r.S16()};
     if (!r.Ok())
-        return drevNet_Refuse(msg, "short record");
+        return drevNet_RefuseRead(msg, r, "short record");
     if (current >= kNumCameras || cyclePos > 1)
         return drevNet_Refuse(msg, "camera out of range");
     for (int16_t e : effects)

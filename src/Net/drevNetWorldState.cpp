@@ -15,6 +15,7 @@
 #include "Gameplay/drevWeapon.h"
 #include "Net/drevNetCodec.h"
 #include "Net/drevNetMsg.h"
+#include "Net/drevNetThing.h"
 #include "Net/drevNetWorld.h"
 #include "Platform/platFpu.h"
 #include "World/drevThing.h"
@@ -92,11 +93,13 @@ void drevNetWorld_SendAIState(drevAIActor* actor, int target, uint32_t outputs)
 
 int drevNetWorld_HandleAIState(drevNetMsgRec* msg)
 {
-    stdByteReader r = drevNet_Reader(msg);
+    if (!drevNet_FromWorldKeeper(msg))
+        return drevNet_Refuse(msg, drevNet_kNotWorldKeeper);
+    drevNetReader r = drevNet_Reader(msg);
     const uint16_t thingIndex = r.U16();
     const uint16_t classIndex = r.U16();
     if (!r.Ok())
-        return drevNet_Refuse(msg, "short record");
+        return drevNet_RefuseRead(msg, r, "short record");
     drevThingRec* thing = drevThing_GetByIndex(thingIndex);
     if (!thing || thing->controlType != DREVTHING_CONTROL_AI || !thing->aiActor)
         return drevNet_Refuse(msg, "no such AI thing");
@@ -111,22 +114,22 @@ int drevNetWorld_HandleAIState(drevNetMsgRec* msg)
     in.mode = r.U32();
     in.nextUpdate = r.U32();
     moveThing = r.U16();
-    in.moveThingPoint = drevNet_ReadVec(r);
-    in.moveThingLastSeenPos = drevNet_ReadVec(r);
+    in.moveThingPoint = r.Vec();
+    in.moveThingLastSeenPos = r.Vec();
     in.moveThingLastSeenMs = r.U32();
     target = r.U16();
-    in.targetPos = drevNet_ReadVec(r);
-    in.targetLastSeenPos = drevNet_ReadVec(r);
+    in.targetPos = r.Vec();
+    in.targetLastSeenPos = r.Vec();
     in.targetLastSeenMs = r.U32();
     in.moveSpeed = r.F32();
     if (in.mode & DREVAI_MODE_MOVING)
-        in.movePos = drevNet_ReadVec(r);
+        in.movePos = r.Vec();
     if (in.mode & DREVAI_MODE_TURNING)
-        in.lookDir = drevNet_ReadVec(r);
+        in.lookDir = r.Vec();
     if (in.mode & DREVAI_MODE_FLEEING)
         fleeFrom = r.U16();
-    in.homePos = drevNet_ReadVec(r);
-    in.homeLook = drevNet_ReadVec(r);
+    in.homePos = r.Vec();
+    in.homeLook = r.Vec();
     const uint32_t n = InstinctCount(aiClass);
     for (uint32_t i = 0; i < n; i++) {
         in.aInstincts[i].nextUpdate = r.U32();
@@ -137,10 +140,15 @@ int drevNetWorld_HandleAIState(drevNetMsgRec* msg)
     in.jumpLockMs = r.U32();
     const uint32_t m = r.U32();
     if (!r.Ok())
-        return drevNet_Refuse(msg, "short record");
+        return drevNet_RefuseRead(msg, r, "short record");
     if (m > r.Remaining() / kFrameBytes)
         return drevNet_Refuse(msg, "frame count above what the record holds");
     const uint8_t* points = r.Span(m * kFrameBytes);
+    drevNetReader fr(points, points ? m * kFrameBytes : 0, r.bChecked);
+    for (uint32_t i = 0; i < m; i++)
+        fr.Vec();
+    if (!fr.Ok())
+        return drevNet_RefuseRead(msg, fr, "frame points missing");
     if (!LookUpThing(moveThing, &in.moveThing) || !LookUpThing(target, &in.target) ||
         !LookUpThing(fleeFrom, &in.fleeFrom))
         return drevNet_Refuse(msg, "no such thing");
@@ -150,9 +158,9 @@ int drevNetWorld_HandleAIState(drevNetMsgRec* msg)
         frames = (rendVector3*)drevWorld_AllocArray(m, sizeof(rendVector3));
         if (!frames)
             return drevNet_Refuse(msg, "out of memory for frame points");
-        stdByteReader fr(points, m * kFrameBytes);
+        drevNetReader fp(points, m * kFrameBytes, false);
         for (uint32_t i = 0; i < m; i++)
-            frames[i] = drevNet_ReadVec(fr);
+            frames[i] = fp.Vec();
     }
     drevAIActor* actor = thing->aiActor;
     drevWorld_FreeBlock(actor->aFrames);
@@ -169,6 +177,16 @@ int drevNetWorld_HandleAIState(drevNetMsgRec* msg)
 }
 
 // ---- 16: one inventory bin -----------------------------------------------------------
+
+namespace {
+
+bool IsWeaponBin(int bin)
+{
+    const uint32_t flags = drevInventory_BinDef(bin)->flags;
+    return (flags & DREVBIN_DEFINED) && (flags & DREVBIN_WEAPON);
+}
+
+} // namespace
 
 void drevNetWorld_SendBin(drevThingRec* thing, int bin, int target, uint32_t outputs)
 {
@@ -191,7 +209,7 @@ void drevNetWorld_SendBin(drevThingRec* thing, int bin, int target, uint32_t out
 
 int drevNetWorld_HandleBin(drevNetMsgRec* msg)
 {
-    stdByteReader r = drevNet_Reader(msg);
+    drevNetReader r = drevNet_Reader(msg);
     const uint16_t index = r.U16();
     const uint16_t bin = r.U16();
     drevBinState in;
@@ -202,7 +220,7 @@ int drevNetWorld_HandleBin(drevNetMsgRec* msg)
     in.repeatInterval = r.F32();
     in.nextRepeatTime = r.F32();
     if (!r.Ok())
-        return drevNet_Refuse(msg, "short record");
+        return drevNet_RefuseRead(msg, r, "short record");
     drevThingRec* thing = drevThing_GetByIndex(index);
     if (!thing || (thing->type != DREVTHING_ACTOR && thing->type != DREVTHING_PLAYER))
         return drevNet_Refuse(msg, "no such actor or player");
@@ -211,7 +229,17 @@ int drevNetWorld_HandleBin(drevNetMsgRec* msg)
     drevBinState* s = drevInventory_GetBinState(thing, bin);
     if (!s)
         return drevNet_Refuse(msg, "no player record");
+    // In a session a machine tells the others only of the weapons its own player gains and loses.
+    if (!drevNet_FromSavedGame(msg)) {
+        if (!drevNet_SenderOwns(msg, thing))
+            return drevNet_Refuse(msg, "a bin of a player its sender does not own");
+        if (!IsWeaponBin(bin))
+            return drevNet_Refuse(msg, "a bin other than a weapon");
+    }
+    const bool heldBefore = drevInventory_HoldsWeapon(thing, bin) != 0;
     *s = in;
+    if (!heldBefore && drevInventory_HoldsWeapon(thing, bin))
+        drevNetThing_FireHeldBack(thing);
     return 1;
 }
 
@@ -296,7 +324,7 @@ void drevNetWorld_SendMusicState(int target, uint32_t outputs)
 
 namespace {
 
-bool ReadEngineState(stdByteReader& r, EngineState& s)
+bool ReadEngineState(drevNetReader& r, EngineState& s)
 {
     s.masterCog = r.S32();
     s.actionCog = r.S32();
@@ -404,10 +432,12 @@ void StoreEngineState(const EngineState& s)
 
 int drevNetWorld_HandleMusicState(drevNetMsgRec* msg)
 {
-    stdByteReader r = drevNet_Reader(msg);
+    if (!drevNet_FromWorldKeeper(msg))
+        return drevNet_Refuse(msg, drevNet_kNotWorldKeeper);
+    drevNetReader r = drevNet_Reader(msg);
     EngineState s;
     if (!ReadEngineState(r, s))
-        return drevNet_Refuse(msg, "short record");
+        return drevNet_RefuseRead(msg, r, "short record");
     if (const char* why = CheckEngineState(s))
         return drevNet_Refuse(msg, why);
     StoreEngineState(s);

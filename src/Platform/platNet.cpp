@@ -14,7 +14,9 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/random.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -42,6 +44,7 @@ struct Fake {
     int sent = 0;
     int dropped = 0;
     std::deque<platNetFate> script;
+    uint32_t nonces = 0; // nonces handed out since the fake network was switched on
 };
 
 Fake gFake;
@@ -280,6 +283,34 @@ bool platNet_Wait(platNetSocket* socket, int ms)
     return poll(&p, 1, ms < 0 ? 0 : ms) > 0;
 }
 
+namespace {
+
+// A 32-bit hash finaliser: a bijection, so no two counts give one value.
+uint32_t Mix(uint32_t x)
+{
+    x += 0x9E3779B9u;
+    x = (x ^ (x >> 16)) * 0x85EBCA6Bu;
+    x = (x ^ (x >> 13)) * 0xC2B2AE35u;
+    return x ^ (x >> 16);
+}
+
+} // namespace
+
+uint32_t platNet_Nonce()
+{
+    uint32_t value = 0;
+    if (gFake.on) {
+        value = Mix(++gFake.nonces);
+    } else if (getrandom(&value, sizeof value, GRND_NONBLOCK) != (ssize_t)sizeof value) {
+        // No entropy to be had: the clock's finest bits still differ from one answer to the next.
+        timespec t{};
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        static uint32_t counter;
+        value = Mix((uint32_t)t.tv_nsec ^ ((uint32_t)t.tv_sec << 20) ^ (++counter << 8));
+    }
+    return value ? value : 1;
+}
+
 void platNet_FakeEnable(bool on)
 {
     gFake.on = on;
@@ -288,6 +319,7 @@ void platNet_FakeEnable(bool on)
     gFake.idle = nullptr;
     gFake.idleContext = nullptr;
     gFake.script.clear();
+    gFake.nonces = 0;
 }
 
 bool platNet_FakeIsEnabled() { return gFake.on; }

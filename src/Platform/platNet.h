@@ -43,6 +43,10 @@ int platNet_Receive(platNetSocket* socket, platNetAddr* from, void* buffer, size
 // Waits up to ms milliseconds for a datagram; true when one is waiting. On
 // the fake network it never blocks: it runs the idle hook once instead.
 bool platNet_Wait(platNetSocket* socket, int ms);
+// A value no other machine can foresee, never 0: what a host puts in its
+// answer so that a peer shows it receives at the address it sends from. On
+// the fake network a repeatable sequence (restarted when it is switched on).
+uint32_t platNet_Nonce();
 
 // ---------------------------------------------------------------------------
 // The results channel a launching program names: "fd:N", a descriptor it

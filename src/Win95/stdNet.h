@@ -22,7 +22,7 @@ enum : int {
     // Searches and joins come padded with zeros to this size, the largest
     // answer either can get (a join answer with the longest session name),
     // so that no answer to a stranger is larger than its question.
-    STDNET_REQUEST_BYTES = 333,
+    STDNET_REQUEST_BYTES = 337,
 };
 
 // How long the host keeps a member (ms): one that has made no player this
@@ -176,6 +176,15 @@ extern int stdNet_lobbyMode; // 0 none, 1 host, 2 join
 // The player id of the session's host (its first player), 0 before it has one.
 uint32_t stdNet_GetHostPlayerId();
 
+// Whether a member's player holds a slot in the game (or the game is
+// bringing it in now). The game hands this call to the transport at its
+// start-up; a host counts against the session's player limit only its own
+// players and those the game holds, so players that never join the game
+// keep nobody out. Without the call every player counts. A member's
+// machine holds one player.
+typedef bool (*stdNetInGameHook)(uint32_t playerId);
+void stdNet_SetInGameHook(stdNetInGameHook hook);
+
 // ---------------------------------------------------------------------------
 // Where sessions are found: the port this machine hosts on (0: any free
 // port) and the address enumeration asks ("" broadcasts on the local
@@ -240,21 +249,25 @@ void stdNet_SwapState(stdNetState* other);
 
 // ---------------------------------------------------------------------------
 // Datagrams. Every one starts with the magic "VKNT", a type byte and a
-// session or application GUID; the rest depends on the type:
+// session or application GUID; the rest depends on the type. A join's answer
+// carries a proof word the host chose for the new member; the member's own
+// requests carry it back, which shows the host that the member receives at
+// the address it sends from (the host sends an address that has not shown
+// it no more than it has sent).
 enum stdNetKind : uint8_t {
     STDNET_MSG_ENUM = 1,          // app GUID; who hosts a session of this game? (padded)
     STDNET_MSG_ENUMREPLY = 2,     // instance GUID; session description (never the password)
     STDNET_MSG_JOIN = 3,          // instance; request id, password (padded)
-    STDNET_MSG_JOINREPLY = 4,     // instance; request id, result, when 0 description and host's player
-    STDNET_MSG_CREATE = 5,        // instance; request id, short name, long name
+    STDNET_MSG_JOINREPLY = 4,     // instance; request id, result, when 0 description, host's player, proof
+    STDNET_MSG_CREATE = 5,        // instance; request id, proof, short name, long name
     STDNET_MSG_CREATEREPLY = 6,   // instance; request id, player id (0: refused)
-    STDNET_MSG_DESTROY = 7,       // instance; request id, player id
+    STDNET_MSG_DESTROY = 7,       // instance; request id, proof, player id
     STDNET_MSG_DESTROYREPLY = 8,  // instance; request id, result
-    STDNET_MSG_LEAVE = 9,         // instance; request id of the join it ends: the member leaves
+    STDNET_MSG_LEAVE = 9,         // instance; request id of the join it ends, proof: the member leaves
     STDNET_MSG_NOTIFY = 10,       // instance; sequence number, event (host to members, in order)
-    STDNET_MSG_ACK = 11,          // instance; last sequence number received in order (also "alive")
+    STDNET_MSG_ACK = 11,          // instance; last sequence number received in order, proof (also "alive")
     STDNET_MSG_DATA = 12,         // instance; from id, to id (0: all), payload
-    STDNET_MSG_PLAYERS = 13,      // instance; request id: who plays in it? (members only)
+    STDNET_MSG_PLAYERS = 13,      // instance; request id, proof: who plays in it? (members only)
     STDNET_MSG_PLAYERSREPLY = 14, // instance; request id, players
 };
 
@@ -282,6 +295,7 @@ struct stdNetDatagram {
     stdNetPlayer players[STDNET_MAX_PLAYERS];
     const uint8_t* payload; // DATA: points into the decoded bytes
     int payloadSize;
+    uint32_t proof;    // JOINREPLY, and a member's CREATE, DESTROY, LEAVE, ACK and PLAYERS
     uint32_t padTo;    // encoding: zeros added up to this size (searches and joins)
     uint32_t wireSize; // decoding: the datagram's size, padding included
 };

@@ -135,16 +135,22 @@ void PutBody(stdByteWriter& out, const stdNetDatagram& m)
         if (m.result == 0) {
             PutDesc(out, m.desc);
             out.U32(m.player.id); // the host's player, 0 before it has one
+            out.U32(m.proof);
         }
         break;
     case STDNET_MSG_CREATE:
         out.U32(m.requestId);
+        out.U32(m.proof);
         PutText(out, m.player.shortName, STDNET_NAME_CHARS);
         PutText(out, m.player.longName, STDNET_NAME_CHARS);
         break;
     case STDNET_MSG_CREATEREPLY:
+        out.U32(m.requestId);
+        out.U32(m.player.id);
+        break;
     case STDNET_MSG_DESTROY:
         out.U32(m.requestId);
+        out.U32(m.proof);
         out.U32(m.player.id);
         break;
     case STDNET_MSG_DESTROYREPLY:
@@ -159,6 +165,7 @@ void PutBody(stdByteWriter& out, const stdNetDatagram& m)
     case STDNET_MSG_PLAYERS:
     case STDNET_MSG_LEAVE:
         out.U32(m.requestId);
+        out.U32(m.proof);
         break;
     case STDNET_MSG_DATA:
         out.U32(m.from);
@@ -195,14 +202,20 @@ bool GetBody(stdByteReader& in, stdNetDatagram* m)
         if (!GetDesc(in, m->guid, &m->desc))
             return false;
         m->player.id = in.U32();
+        m->proof = in.U32();
         return in.Ok();
     case STDNET_MSG_CREATE:
         m->requestId = in.U32();
+        m->proof = in.U32();
         return GetText(in, m->player.shortName, STDNET_NAME_CHARS) &&
                GetText(in, m->player.longName, STDNET_NAME_CHARS);
     case STDNET_MSG_CREATEREPLY:
+        m->requestId = in.U32();
+        m->player.id = in.U32();
+        return in.Ok();
     case STDNET_MSG_DESTROY:
         m->requestId = in.U32();
+        m->proof = in.U32();
         m->player.id = in.U32();
         return in.Ok();
     case STDNET_MSG_DESTROYREPLY:
@@ -216,6 +229,7 @@ bool GetBody(stdByteReader& in, stdNetDatagram* m)
     case STDNET_MSG_PLAYERS:
     case STDNET_MSG_LEAVE:
         m->requestId = in.U32();
+        m->proof = in.U32();
         return in.Ok();
     case STDNET_MSG_DATA: {
         m->from = in.U32();

@@ -33,6 +33,7 @@ int drevWorld_numSections = 0;
 drevWorldRec* drevWorld_pLoading = nullptr;
 int drevWorld_bCopyrightMatched = 0;
 int drevWorld_bLevelLoaded = 0;
+int drevWorld_bShowParseTimes = 0;
 
 static drevWorldProgressHook drevWorld_pfnProgress = nullptr;
 static drevWorldChecksumHook drevWorld_pfnChecksum = nullptr;
@@ -471,7 +472,10 @@ int drevWorld_RunParser(drevWorldRec* world, int index, int mode)
     char text[128];
     snprintf(text, sizeof text, "%f seconds to parse section %s.\n", (double)(drevMain_Now() - start) * 0.001,
              drevWorld_aSections[index].name);
-    drevGameHooks_calls.print(text);
+    if (drevWorld_bShowParseTimes)
+        drevGameHooks_calls.print(text);
+    else if (stdPlatform_pHS && stdPlatform_pHS->printVerbose)
+        stdPlatform_pHS->printVerbose("%s", text);
     return 1;
 }
 

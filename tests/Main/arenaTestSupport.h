@@ -382,7 +382,9 @@ inline bool AtAStart(const drevThingRec* thing)
 }
 
 // The bins of the demo's items the matches look at.
-enum : int { kBinBlade = 2, kBinCrossbow = 3, kBinShields = 60 };
+enum : int { kBinBlade = 2, kBinCrossbow = 3, kBinBolts = 11, kBinShields = 60 };
+// The bolts that come with the crossbow.
+constexpr float kBoltsInABox = 10.0f;
 
 inline float LocalBin(int bin) { return drevPlayer_pLocal ? drevPlayer_pLocal->aBins[bin].amount : -1.0f; }
 

@@ -453,6 +453,59 @@ TEST_F(BladeNetTest, SendersAreCheckedPerMessage)
     EXPECT_EQ(Handle(60, genBladeNet_Team(1, 3, 2), kOther), 0);
 }
 
+// A member (neither this machine nor the host) arms only its own player: a
+// blade, blade info or weapon mesh for this machine's player is refused, the
+// same for its own player is taken; the first-person, target and bubble
+// records that only saved games carry are refused from it; a blade value far
+// too large is refused like one that is no number.
+TEST_F(BladeNetTest, AMemberArmsOnlyItsOwnPlayer)
+{
+    gHostId = 102;
+    auto thing = [](genBytes b, size_t at, uint32_t id) {
+        for (int i = 0; i < 4; i++)
+            b[at + i] = (uint8_t)(id >> (8 * i));
+        return b;
+    };
+    auto theirs = [](genBytes b) {
+        b[2] = 1; // the member's record
+        return b;
+    };
+    genBytes hugeDamage = genBladeNet_Collision();
+    hugeDamage[2] = 0xCA, hugeDamage[3] = 0xF2, hugeDamage[4] = 0x49, hugeDamage[5] = 0x71; // 1e30
+    const struct Case {
+        const char* what;
+        int id;
+        genBytes payload;
+        int result;
+    } cases[] = {
+        {"48 for my player", 48, genBladeNet_Collision(), 0},
+        {"49 for my player", 49, genBladeNet_BladeInfoPlayer(), 0},
+        {"59 for my player", 59, genBladeNet_WeaponMesh(), 0},
+        {"50 from a member", 50, genBladeNet_PovState(), 0},
+        {"53 from a member", 53, genBladeNet_Target(), 0},
+        {"54 from a member", 54, genBladeNet_Bubbles(), 0},
+        {"48 far too large for its own player", 48, With(hugeDamage, 0, {2, 0}), 0},
+        {"48 for its own player", 48, With(genBladeNet_Collision(), 0, {2, 0}), 1},
+        {"49 for its own player", 49, theirs(thing(genBladeNet_BladeInfoPlayer(), 4, kIdBase + 2)), 1},
+        {"59 for its own player", 59, thing(genBladeNet_WeaponMesh(), 0, kIdBase + 2), 1},
+    };
+    const float damage = qxPlayer_aPlayers[0].collision.damage;
+    for (const Case& c : cases) {
+        ClearLog();
+        EXPECT_EQ(Handle(c.id, c.payload, kOther), c.result) << c.what;
+        EXPECT_EQ(gLog.size(), c.result ? 0u : 1u) << c.what;
+    }
+    EXPECT_EQ(qxPlayer_aPlayers[0].collision.damage, damage);
+    EXPECT_NE(qxPlayer_aPlayers[1].collision.damage, 0.0f);
+    EXPECT_EQ(things[1].playerInfo, &qxPlayer_aPlayers[0]);
+    EXPECT_EQ(qxPlayer_aPlayers[0].povModel.puppet->aTracks[0].keyframe, &keyframes[kKeyframe]);
+    EXPECT_EQ(qxBubble_aBubbles[0].thing, &things[3]);
+    // From the host, whose scripts run every thing, and from a saved game, they are taken.
+    EXPECT_EQ(Handle(48, genBladeNet_Collision(), 102), 1);
+    EXPECT_EQ(Handle(53, genBladeNet_Target(), 102), 1);
+    EXPECT_EQ(Handle(54, genBladeNet_Bubbles(), 0), 1);
+}
+
 TEST_F(BladeNetTest, ATeamMustBeOneToFourAndNeedsTeamModels)
 {
     drevMulti_bHost = 1;

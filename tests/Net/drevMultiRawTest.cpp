@@ -220,6 +220,12 @@ TEST_F(MultiRawTest, NewPlayersGetTheListFromTheHostAndLeaversAreHandledUnlessJo
         gSessionCalls.push_back({bReliable ? 'L' : 'l', target});
     });
     Spy(&drevMulti_calls.playerLeft, +[](int id) { gSessionCalls.push_back({'X', id}); });
+    // A member's machine holds one player: the client gives up its guest before it makes another.
+    AsClient();
+    ASSERT_EQ(stdNet_DestroyPlayer(gClientId), 0);
+    Settle();
+    AsHost();
+    drevNetMsg_ProcessIncoming();
     gSessionCalls.clear();
     drevMulti_bHost = 1;
     for (bool bJoining : {true, false}) {

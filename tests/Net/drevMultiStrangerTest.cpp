@@ -48,14 +48,18 @@ std::string Narrow(const char16_t* text)
 // A peer on an address of its own that speaks the transport's datagrams by
 // hand. Every answer that reaches it is kept with the size of the request it
 // had sent last; the host's news to its members (their events) answer no
-// request and are not kept.
+// request and are not kept. Its requests carry the proof its join's answer
+// brought (unless one is given).
 struct RawPeer {
     platNetSocket* socket = platNet_Open(0);
     uint16_t hostPort = 0;
     uint8_t instance[16] = {};
     uint32_t playerId = 0;
+    uint32_t proof = 0;
     size_t lastSent = 0;
     std::vector<std::pair<size_t, size_t>> answers; // (answer size, request size)
+    size_t sentTotal = 0, receivedTotal = 0;         // every byte each way
+    std::vector<std::vector<uint8_t>> bodies;       // the game's messages that came
 
     RawPeer(uint16_t port, const uint8_t* session) : hostPort(port) { memcpy(instance, session, 16); }
     RawPeer(const RawPeer&) = delete;
@@ -65,11 +69,13 @@ struct RawPeer {
     void Send(stdNetDatagram m)
     {
         memcpy(m.guid, m.kind == STDNET_MSG_ENUM ? kAppGuid : instance, 16);
+        m.proof = m.proof ? m.proof : proof;
         uint8_t bytes[PLATNET_MAX_DATAGRAM];
         const size_t n = stdNet_EncodeDatagram(&m, bytes, sizeof bytes);
         const platNetAddr to{PLATNET_LOOPBACK, hostPort};
         ASSERT_TRUE(n > 0 && platNet_Send(socket, &to, bytes, n));
         lastSent = n;
+        sentTotal += n;
     }
     void Send(uint8_t kind, uint32_t request, uint32_t padTo = 0)
     {
@@ -90,17 +96,23 @@ struct RawPeer {
         m.payloadSize = (int)body.size();
         Send(m);
     }
-    // What came, decoded; the sizes are kept against the last request.
+    // What came, decoded (a message's payload is only in bodies); the sizes
+    // are kept against the last request.
     std::vector<stdNetDatagram> Take()
     {
         std::vector<stdNetDatagram> out;
         uint8_t bytes[PLATNET_MAX_DATAGRAM];
         platNetAddr from{};
         while (int n = platNet_Receive(socket, &from, bytes, sizeof bytes)) {
+            receivedTotal += (size_t)n;
             stdNetDatagram m;
             const bool ok = stdNet_DecodeDatagram(bytes, (size_t)n, &m);
             if (!ok || m.kind != STDNET_MSG_NOTIFY)
                 answers.push_back({(size_t)n, lastSent});
+            if (ok && m.kind == STDNET_MSG_JOINREPLY && m.result == 0)
+                proof = m.proof;
+            if (ok && m.kind == STDNET_MSG_DATA)
+                bodies.emplace_back(m.payload, m.payload + m.payloadSize);
             if (ok)
                 out.push_back(m);
         }
@@ -149,6 +161,7 @@ struct StrangerTest : EngineFixture, netTwoMachines {
         // The host: its game on the fake network, its level started.
         drevMulti_Shutdown();
         ASSERT_TRUE(StartBoth(&gNow));
+        stdNet_SetInGameHook(drevMultiJoin_HoldsPlayer); // as drevMulti_Startup hands it over
         AsHost();
         drevMulti_state = drevMultiState{};
         drevMulti_state.bTransportStarted = drevMulti_state.bConnectionOpen = 1;
@@ -182,6 +195,7 @@ struct StrangerTest : EngineFixture, netTwoMachines {
         AsHost();
         drevMulti_LeaveGame();
         StopBoth();
+        stdNet_SetInGameHook(nullptr);
         drevMulti_state = drevMultiState{};
         drevConsole_calls = drevConsole_defaultCalls;
         platClock_SetSource(nullptr);
@@ -210,16 +224,23 @@ struct StrangerTest : EngineFixture, netTwoMachines {
         for (const stdNetDatagram& m : peer.Take())
             joined = joined || (m.kind == STDNET_MSG_JOINREPLY && m.result == 0);
         ASSERT_TRUE(joined);
+        peer.playerId = MakePlayer(peer, 2);
+        ASSERT_NE(peer.playerId, 0u);
+    }
+    // The member asks for a player: its id, 0 when refused.
+    uint32_t MakePlayer(RawPeer& peer, uint32_t request)
+    {
         stdNetDatagram create{};
         create.kind = STDNET_MSG_CREATE;
-        create.requestId = 2;
+        create.requestId = request;
         memcpy(create.player.shortName, u"Ghost", 12);
         peer.Send(create);
         HostTurn();
+        uint32_t id = 0;
         for (const stdNetDatagram& m : peer.Take())
             if (m.kind == STDNET_MSG_CREATEREPLY)
-                peer.playerId = m.player.id;
-        ASSERT_NE(peer.playerId, 0u);
+                id = m.player.id;
+        return id;
     }
     bool ShownContaining(const std::string& part) const
     {
@@ -313,6 +334,82 @@ TEST_F(StrangerTest, JoinsFromManyPortsSearchesAndPlayerListRequestsLeaveTheGame
     for (const auto& p : peers)
         for (const auto& [answer, request] : p->answers)
             EXPECT_LE(answer, request);
+}
+
+// Two strangers join the transport and make players (a second one each is
+// refused), never join the game and acknowledge every two seconds: the
+// session of four counts Ash and Birch only, and a real player joins the
+// transport and then the game, which brings it into the free slot.
+TEST_F(StrangerTest, StrangersHoldingTransportPlayersAndAcknowledgingKeepNoRealPlayerOut)
+{
+    RawPeer ghosts[2] = {{hostPort, instance}, {hostPort, instance}};
+    for (RawPeer& ghost : ghosts) {
+        JoinTransport(ghost);
+        EXPECT_EQ(MakePlayer(ghost, 3), 0u) << "a machine holds one player";
+    }
+    for (int second = 0; second < 12; second += 2) {
+        for (RawPeer& ghost : ghosts)
+            ghost.Send(STDNET_MSG_ACK, 0x40000000);
+        HostTurn(2000);
+        for (RawPeer& ghost : ghosts)
+            ghost.Take();
+    }
+    AsHost();
+    stdNetSession desc{};
+    ASSERT_EQ(stdNet_GetSessionDesc(&desc), 1);
+    EXPECT_EQ(desc.numPlayers, 2) << "the players in the game";
+
+    RawPeer cedar(hostPort, instance);
+    JoinTransport(cedar);
+    stdByteWriter request;
+    request.FixedString(drevMain_pCurrentWorld->fileName, 32);
+    for (int i = 0; i < 16; i++)
+        request.U16(i < 5 ? (uint16_t)u"Cedar"[i] : 0);
+    for (int i = 0; i < 32; i++)
+        request.U16(i < 5 ? (uint16_t)u"Cedar"[i] : 0);
+    request.U32(drevMulti_LevelChecksum());
+    cedar.SendBody(hostId, Body(DREVNETMSG_JOINREQUEST, request.bytes));
+    HostTurn();
+    EXPECT_TRUE(drevMulti_state.sync.bRunning && drevMulti_state.sync.joinerId == (int)cedar.playerId &&
+                drevMulti_state.sync.slot == 2)
+        << "the game brings the real player into the free slot";
+    bool welcomed = false;
+    cedar.Take();
+    for (const std::vector<uint8_t>& body : cedar.bodies)
+        welcomed = welcomed || (body.size() >= 8 && (body[0] | body[1] << 8) == DREVNETMSG_JOINREPLY && body[4] == 0);
+    EXPECT_TRUE(welcomed) << "its join is answered with code 0";
+}
+
+// A stranger that never shows it receives at its address (a forged sender
+// cannot) gets no more bytes back than it sent, over the whole of each run,
+// while the game runs and its members take their news.
+TEST_F(StrangerTest, AnAddressThatNeverShowsItReceivesGetsNoMoreThanItSent)
+{
+    const struct {
+        const char* what;
+        std::vector<std::pair<uint8_t, uint32_t>> run; // (kind, request id); joins and searches padded
+    } runs[] = {
+        {"a join and one acknowledgement", {{STDNET_MSG_JOIN, 1}, {STDNET_MSG_ACK, 0}}},
+        {"joins, then a player asked for and its players",
+         {{STDNET_MSG_JOIN, 1}, {STDNET_MSG_JOIN, 1}, {STDNET_MSG_CREATE, 2}, {STDNET_MSG_PLAYERS, 3}}},
+        {"searches, a join, acknowledgements and a leave",
+         {{STDNET_MSG_ENUM, 1}, {STDNET_MSG_JOIN, 2}, {STDNET_MSG_ACK, 0}, {STDNET_MSG_ACK, 7},
+          {STDNET_MSG_ENUM, 3}, {STDNET_MSG_LEAVE, 2}}},
+    };
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.what);
+        RawPeer forged(hostPort, instance);
+        for (const auto& [kind, request] : r.run) {
+            const bool padded = kind == STDNET_MSG_JOIN || kind == STDNET_MSG_ENUM;
+            forged.Send(kind, request, padded ? STDNET_REQUEST_BYTES : 0);
+            HostTurn();
+        }
+        for (int turn = 0; turn < 60; turn++)
+            HostTurn(100);
+        forged.Take();
+        EXPECT_GT(forged.receivedTotal, 0u) << "its padded requests are answered";
+        EXPECT_LE(forged.receivedTotal, forged.sentTotal);
+    }
 }
 
 } // namespace

@@ -581,6 +581,21 @@ TEST_F(JoinTest, EveryAnswerCode)
     EXPECT_EQ(info[0].payload[0], 1);
 }
 
+// The transport counts only the players in the game, so it may let in more
+// players than the game has room for: the game's join keeps the host's limit.
+TEST_F(JoinTest, AJoinBeyondTheHostsPlayerLimitIsAnsweredAsAFullGame)
+{
+    using Reply = std::pair<uint32_t, float>;
+    gListed.insert(103);
+    drevMulti_state.maxPlayers = 2; // the host and player 1 play; two starts are free
+    Ask(103);
+    EXPECT_EQ(Replies(103), (std::vector<Reply>{{5, 0.0f}}));
+    EXPECT_FALSE(drevMulti_state.sync.bRunning);
+    drevMulti_state.maxPlayers = 3;
+    Ask(103);
+    EXPECT_EQ(Replies(103).back(), (Reply{0, 0.25f}));
+}
+
 // A joiner asks while the level's start has left it no slot of its own: the
 // request still names its player and its session name, which the host's slot
 // takes and the lobby's results carry.

@@ -118,7 +118,7 @@ TEST_F(NetPlayTest, SoundsMatchTheirLayoutAndPlayWithTheSendersId)
 // A peer's volume and pan are held to what the local verbs allow: the mixer turns them into device units.
 TEST_F(NetPlayTest, AFlatSoundsVolumeAndPanAreHeldToTheirRanges)
 {
-    EXPECT_EQ(Handle(DREVNETMSG_PLAYSOUND, SoundBytes(0, 1, 0, 0, 1e30f, -5e9f)), 1);
+    EXPECT_EQ(Handle(DREVNETMSG_PLAYSOUND, SoundBytes(0, 1, 0, 0, 30.0f, -5.0f)), 1);
     const drevSoundChannel* c = drevSoundMixer_GetChannelById(kPlayId);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->volume, 1.5f);
@@ -207,34 +207,8 @@ TEST_F(NetPlayTest, MalformedSoundRecordsPlayNothing)
 
 // ---- 4 and 45: projectiles -------------------------------------------------------------
 
-struct FireRecord {
-    uint16_t msgId = DREVNETMSG_FIREPROJECTILE;
-    uint32_t shooter = kGuard;
-    uint16_t templ = 0, sound = 0xFFFF;
-    int16_t submode = -1;
-    float scale = 1.0f, lead = 0.0f;
-    bool bShort = false;
-};
-
-std::vector<uint8_t> FireBytes(const FireRecord& f)
-{
-    stdByteWriter w;
-    w.U32(f.shooter);
-    w.U16(0);
-    w.U16(f.templ);
-    w.U16(f.sound);
-    w.S16(f.submode);
-    PutVec(w, 3, 1, 0.5f);
-    PutVec(w, 0, 1, 0);
-    w.F32(f.scale);
-    w.F32(f.lead);
-    w.U32(0x20003);
-    if (f.msgId == DREVNETMSG_CREATEPROJECTILE)
-        w.F32(0.75f);
-    if (f.bShort)
-        w.bytes.pop_back();
-    return w.bytes;
-}
+using FireRecord = netTestShot;
+std::vector<uint8_t> FireBytes(const FireRecord& f) { return netTest_FireBytes(f); }
 
 TEST_F(NetPlayTest, AFiredProjectileTakesTheSendersIdTheRemoteFlagAndItsUserData)
 {
@@ -280,7 +254,8 @@ TEST_F(NetPlayTest, MalformedFireRecordsCreateNothing)
         {with([](FireRecord& f) { f.bShort = true; }), "short record"},
         {with([](FireRecord& f) { f.scale = NAN; }), "not finite"},
         {with([](FireRecord& f) { f.lead = -1.0f; }), "lead time out of range"},
-        {with([](FireRecord& f) { f.lead = 1e9f; }), "lead time out of range"},
+        {with([](FireRecord& f) { f.lead = 100.0f; }), "lead time out of range"},
+        {with([](FireRecord& f) { f.lead = 1e9f; }), "far too large"},
         {with([](FireRecord& f) { f.msgId = DREVNETMSG_CREATEPROJECTILE; f.bShort = true; }), "short record"},
     };
     for (const Case& c : cases) {

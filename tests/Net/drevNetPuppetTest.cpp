@@ -37,6 +37,7 @@ struct NetPuppetTest : EngineFixture, NetFixture {
         ASSERT_NE(guard->puppetState, nullptr);
         StartNet();
         Players(2);
+        gNet.hostNetId = 101; // the records come from the host, which runs the guard
     }
     void TearDown() override
     {

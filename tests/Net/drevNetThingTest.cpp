@@ -560,11 +560,11 @@ TEST_F(NetThingTest, CreatedThingsTakeTheNetworkIdAndTheRemoteFlag)
         w.U32(1);
         PutVec(w, 3, 1, 0.5f);
         PutVec(w, 0, 2, 0);
-        w.U32(0x30001 + id);
+        w.U32(0x20001 + id);
         if (id == DREVNETMSG_CREATETHINGOWNED)
             w.U32(Slot(kPlayer)->netId);
         ASSERT_EQ(Handle(id, w.bytes), 1) << (gLog.empty() ? "" : gLog.back());
-        drevThingRec* made = drevThing_GetById(0x30001 + id);
+        drevThingRec* made = drevThing_GetById(0x20001 + id);
         ASSERT_NE(made, nullptr);
         EXPECT_TRUE(made->flags & DREVTHING_REMOTE);
         EXPECT_EQ(made->sector, &world->aSectors[1]);

@@ -249,8 +249,9 @@ TEST_F(NetStateTest, BinsMatchTheirLayoutAndRestoreIntoAFreshWorld)
     ASSERT_EQ(LastPayload(), golden);
     EXPECT_NE(gNet.sent.back().sequence, 0);
 
+    // A saved game's record: in a session only a player's own machine tells of its weapons.
     Fresh();
-    EXPECT_EQ(Handle(DREVNETMSG_BINSTATE, golden), 1);
+    EXPECT_EQ(Handle(DREVNETMSG_BINSTATE, golden, 0), 1);
     const drevBinState* s = drevInventory_GetBinState(Slot(kPlayer), 7);
     EXPECT_EQ(s->amount, 42.0f);
     EXPECT_EQ(s->flags, DREVBINSTATE_AVAILABLE | DREVBINSTATE_ACTIVATED);
@@ -431,10 +432,12 @@ TEST_F(NetStateTest, EngineStateMatchesItsLayoutAndIsStoredBack)
     drevMusic_state.bOpen = savedOpen;
 }
 
-// Light levels and the music volume outside 0..1, or no number at all, are
-// held at the range's ends as the verbs that set them hold them: the record
-// is taken, no such value reaches the CD volume's integer halves, and what is
-// sent or saved afterwards carries the held values.
+// Light levels and the music volume outside 0..1 are held at the range's
+// ends as the verbs that set them hold them: the record is taken, no such
+// value reaches the CD volume's integer halves, and what is sent or saved
+// afterwards carries the held values. A peer's value that is no number at
+// all, or far too large, refuses the record (a saved game's is held, as its
+// own test shows).
 TEST_F(NetStateTest, EngineStateHoldsItsLevelsAndMusicVolumeInRange)
 {
     ASSERT_NE(drevPlayer_pLocal, nullptr);
@@ -442,9 +445,7 @@ TEST_F(NetStateTest, EngineStateHoldsItsLevelsAndMusicVolumeInRange)
     const struct Case {
         float v, want;
         uint32_t aux;
-    } cases[] = {{NAN, 0.0f, 0u},          {-NAN, 0.0f, 0u},   {INFINITY, 1.0f, 0xFFFFFFFFu},
-                 {-INFINITY, 0.0f, 0u},    {3e38f, 1.0f, 0xFFFFFFFFu}, {-3e38f, 0.0f, 0u},
-                 {0.5f, 0.5f, 0x7FFF7FFFu}};
+    } cases[] = {{3.0f, 1.0f, 0xFFFFFFFFu}, {-3.0f, 0.0f, 0u}, {0.5f, 0.5f, 0x7FFF7FFFu}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.v);
         ClearEngineState();
@@ -460,6 +461,16 @@ TEST_F(NetStateTest, EngineStateHoldsItsLevelsAndMusicVolumeInRange)
         EngineRecord held = e;
         held.irSector = held.irThing = held.musicFactor = c.want;
         EXPECT_EQ(LastPayload(), EngineBytes(held));
+    }
+    for (float v : {NAN, -NAN, INFINITY, -INFINITY, 3e38f, -3e38f}) {
+        SCOPED_TRACE(v);
+        ClearEngineState();
+        const float before = drevMusic_state.scriptFactor;
+        EngineRecord e;
+        e.bPlaying = false;
+        e.irSector = e.irThing = e.musicFactor = v;
+        EXPECT_EQ(Handle(DREVNETMSG_MUSICSTATE, EngineBytes(e)), 0);
+        EXPECT_EQ(drevMusic_state.scriptFactor, before);
     }
     ClearEngineState();
 }

@@ -213,3 +213,36 @@ inline std::vector<uint8_t> Short(std::vector<uint8_t> b)
     b.pop_back();
     return b;
 }
+
+// Messages 4 and 45: a shot's record, by default the guard's of the demo
+// level in player 1's numbering.
+struct netTestShot {
+    uint16_t msgId = DREVNETMSG_FIREPROJECTILE;
+    uint32_t shooter = 3;
+    uint16_t templ = 0, sound = 0xFFFF;
+    int16_t submode = -1;
+    rendVector3 from{3, 1, 0.5f}, dir{0, 1, 0};
+    float scale = 1.0f, lead = 0.0f;
+    uint32_t id = 0x20003;
+    float userData = 0.75f; // message 45 only
+    bool bShort = false;
+};
+inline std::vector<uint8_t> netTest_FireBytes(const netTestShot& f)
+{
+    stdByteWriter w;
+    w.U32(f.shooter);
+    w.U16(0);
+    w.U16(f.templ);
+    w.U16(f.sound);
+    w.S16(f.submode);
+    PutVec(w, f.from);
+    PutVec(w, f.dir);
+    w.F32(f.scale);
+    w.F32(f.lead);
+    w.U32(f.id);
+    if (f.msgId == DREVNETMSG_CREATEPROJECTILE)
+        w.F32(f.userData);
+    if (f.bShort)
+        w.bytes.pop_back();
+    return w.bytes;
+}

@@ -16,8 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -89,6 +91,8 @@ std::vector<Received> Drain()
     }
 }
 
+struct Stranger;
+
 // The two machines of the fake network (see netTwoMachines.h).
 class stdNetFakeTest : public ::testing::Test, protected netTwoMachines {
 protected:
@@ -136,6 +140,8 @@ protected:
         stdNet_Pump();
         AsClient();
     }
+    // The stranger joins the hosted session (a padded join); true when let in.
+    bool StrangerJoins(Stranger& s, uint32_t request = 1);
     // The session's instance GUID, as a stranger who listed it knows it.
     std::vector<uint8_t> Instance()
     {
@@ -150,7 +156,8 @@ protected:
 };
 
 // A machine outside the session: it sends whatever it likes from its own
-// port and sees every datagram that comes back.
+// port and sees every datagram that comes back. Once a join's answer has
+// reached it, its requests carry the proof that answer brought.
 struct Stranger {
     platNetSocket* socket = platNet_Open(0);
     Stranger() = default;
@@ -167,34 +174,63 @@ struct Stranger {
         memcpy(m.guid, kind == STDNET_MSG_ENUM ? kAppGuid : instance.data(), 16);
         m.requestId = request;
         m.padTo = padTo;
+        m.proof = proof;
         std::u16string pw(password);
         memcpy(m.desc.password, pw.c_str(), (pw.size() + 1) * 2);
+        SendMessage(port, m);
+    }
+    void SendMessage(uint16_t port, const stdNetDatagram& m)
+    {
         uint8_t bytes[PLATNET_MAX_DATAGRAM];
         const size_t n = stdNet_EncodeDatagram(&m, bytes, sizeof bytes);
+        ASSERT_GT(n, 0u);
+        SendBytes(port, std::vector<uint8_t>(bytes, bytes + n));
+    }
+    void SendBytes(uint16_t port, const std::vector<uint8_t>& bytes)
+    {
         const platNetAddr to{PLATNET_LOOPBACK, port};
-        ASSERT_TRUE(n > 0 && platNet_Send(socket, &to, bytes, n));
-        sent = n;
+        ASSERT_TRUE(platNet_Send(socket, &to, bytes.data(), bytes.size()));
+        sent = bytes.size();
+        sentTotal += sent;
     }
     std::vector<std::vector<uint8_t>> Replies()
     {
         std::vector<std::vector<uint8_t>> out;
         uint8_t bytes[PLATNET_MAX_DATAGRAM];
         platNetAddr from{};
-        while (int n = platNet_Receive(socket, &from, bytes, sizeof bytes))
+        while (int n = platNet_Receive(socket, &from, bytes, sizeof bytes)) {
             out.emplace_back(bytes, bytes + n);
+            receivedTotal += (size_t)n;
+            stdNetDatagram m;
+            if (stdNet_DecodeDatagram(bytes, (size_t)n, &m) && m.kind == STDNET_MSG_JOINREPLY && m.result == 0)
+                proof = m.proof;
+        }
         return out;
     }
     // The one answer of the kind that came, decoded; false when none did.
     bool Answer(uint8_t kind, stdNetDatagram* out)
     {
         bool got = false;
+        stdNetDatagram m;
         for (const std::vector<uint8_t>& r : Replies())
-            if (stdNet_DecodeDatagram(r.data(), r.size(), out) && out->kind == kind)
+            if (stdNet_DecodeDatagram(r.data(), r.size(), &m) && m.kind == kind) {
+                *out = m;
                 got = true;
+            }
         return got;
     }
     size_t sent = 0; // the size of the last request
+    uint32_t proof = 0;
+    size_t sentTotal = 0, receivedTotal = 0; // every byte each way
 };
+
+bool stdNetFakeTest::StrangerJoins(Stranger& s, uint32_t request)
+{
+    s.Send(hostPort, STDNET_MSG_JOIN, Instance(), request, STDNET_REQUEST_BYTES);
+    HostTurn();
+    stdNetDatagram reply;
+    return s.Answer(STDNET_MSG_JOINREPLY, &reply) && reply.result == 0;
+}
 
 TEST_F(stdNetFakeTest, ListingShowsTheNameFieldsAndWordsButNeverThePassword)
 {
@@ -432,6 +468,11 @@ TEST_F(stdNetFakeTest, UnknownPeersAndForgedSendersAreDropped)
     ASSERT_EQ(stdNet_DecodeDatagram(bytes, (size_t)got, &reply), 1);
     ASSERT_EQ(reply.kind, STDNET_MSG_JOINREPLY);
     ASSERT_EQ(reply.result, 0);
+    stdNetDatagram ack{};
+    ack.kind = STDNET_MSG_ACK;
+    memcpy(ack.guid, desc.instance, 16);
+    ack.proof = reply.proof;
+    sendRaw(host, ack);
     data.from = clientId;
     data.to = 0;
     sendRaw(host, data);
@@ -623,23 +664,31 @@ TEST_F(stdNetFakeTest, ALateLeaveOfAnEarlierMembershipEndsNothing)
     AsClient();
     platNetSocket* raw = platNet_Open(0);
     const platNetAddr host{PLATNET_LOOPBACK, hostPort};
-    auto send = [&](uint8_t kind, uint32_t request) {
+    uint32_t proof = 0; // what the last join's answer brought
+    auto send = [&](uint8_t kind, uint32_t request, uint32_t withProof) {
         stdNetDatagram m{};
         m.kind = kind;
         memcpy(m.guid, d.instance, 16);
         m.requestId = request;
+        m.proof = withProof;
         m.padTo = kind == STDNET_MSG_JOIN ? STDNET_REQUEST_BYTES : 0;
         uint8_t bytes[PLATNET_MAX_DATAGRAM];
         ASSERT_TRUE(platNet_Send(raw, &host, bytes, stdNet_EncodeDatagram(&m, bytes, sizeof bytes)));
         AsHost();
         stdNet_Pump();
         AsClient();
+        platNetAddr from{};
+        stdNetDatagram reply;
+        for (int n; kind == STDNET_MSG_JOIN && (n = platNet_Receive(raw, &from, bytes, sizeof bytes)) > 0;)
+            if (stdNet_DecodeDatagram(bytes, (size_t)n, &reply) && reply.kind == STDNET_MSG_JOINREPLY)
+                proof = reply.proof;
     };
-    send(STDNET_MSG_JOIN, 1);
-    send(STDNET_MSG_LEAVE, 1);
-    send(STDNET_MSG_JOIN, 2);
-    send(STDNET_MSG_CREATE, 3);
-    send(STDNET_MSG_LEAVE, 1); // the first membership's, arriving late
+    send(STDNET_MSG_JOIN, 1, 0);
+    const uint32_t firstProof = proof;
+    send(STDNET_MSG_LEAVE, 1, firstProof);
+    send(STDNET_MSG_JOIN, 2, 0);
+    send(STDNET_MSG_CREATE, 3, proof);
+    send(STDNET_MSG_LEAVE, 1, firstProof); // the first membership's, arriving late
     AsHost();
     std::vector<Received> atHost = Drain();
     ASSERT_EQ(atHost.size(), 1u);
@@ -650,7 +699,7 @@ TEST_F(stdNetFakeTest, ALateLeaveOfAnEarlierMembershipEndsNothing)
     uint8_t bytes[PLATNET_MAX_DATAGRAM];
     while (platNet_Receive(raw, &from, bytes, sizeof bytes) > 0) {
     }
-    send(STDNET_MSG_JOIN, 4);
+    send(STDNET_MSG_JOIN, 4, 0);
     AsHost();
     atHost = Drain();
     ASSERT_EQ(atHost.size(), 1u);
@@ -665,9 +714,11 @@ TEST_F(stdNetFakeTest, ALateLeaveOfAnEarlierMembershipEndsNothing)
         return first;
     };
     EXPECT_EQ(firstEvent(), 0u) << "no news before the new member has spoken";
-    send(STDNET_MSG_ACK, 0);
+    send(STDNET_MSG_ACK, 0, firstProof);
+    EXPECT_EQ(firstEvent(), 0u) << "nor after an acknowledgement without the new membership's proof";
+    send(STDNET_MSG_ACK, 0, proof);
     EXPECT_EQ(firstEvent(), 1u); // the events of the new membership start again at 1
-    send(STDNET_MSG_LEAVE, 4);
+    send(STDNET_MSG_LEAVE, 4, proof);
     platNet_Close(raw);
 }
 
@@ -721,6 +772,100 @@ TEST(stdNetWireTest, TheLargestAnswersFitTheRequestSize)
     EXPECT_EQ(stdNet_DecodeDatagram(bytes, n, &out), 0);
 }
 
+// An address that has not shown it receives what the host sends (by sending
+// back the proof a join's answer carried) is never sent more bytes than it
+// has sent, over any run of datagrams: a forged sender cannot make the host
+// a reflector. The runs below are the 26-fold case of a join followed by one
+// acknowledgement, then runs drawn from fixed seeds of every request a
+// stranger may send (proofs guessed), while the host makes and drops players
+// and a real member takes its news; the clock moves on so that news would be
+// sent again. A member that shows the proof gets the news.
+TEST_F(stdNetFakeTest, AnAddressThatHasNotShownItReceivesIsSentNoMoreThanItSent)
+{
+    Host(u"");
+    Join(u"");
+    const std::vector<uint8_t> instance = Instance();
+    auto withinBudget = [](Stranger& s, const std::string& where) {
+        s.Replies();
+        EXPECT_LE(s.receivedTotal, s.sentTotal) << where;
+        return s.receivedTotal <= s.sentTotal;
+    };
+
+    Stranger joinAndAck;
+    joinAndAck.Send(hostPort, STDNET_MSG_JOIN, instance, 1, STDNET_REQUEST_BYTES);
+    joinAndAck.proof = 0; // a forged sender never sees the answer
+    joinAndAck.Send(hostPort, STDNET_MSG_ACK, instance, 0);
+    for (int turn = 0; turn < 60; turn++) {
+        HostTurn(100);
+        Settle(1);
+    }
+    withinBudget(joinAndAck, "a join and one acknowledgement");
+
+    std::vector<uint32_t> bots;
+    for (uint32_t seed = 1; seed <= 30; seed++) {
+        std::mt19937 rng(seed);
+        Stranger s;
+        const uint32_t pads[] = {0, 100, STDNET_REQUEST_BYTES - 1, STDNET_REQUEST_BYTES, STDNET_REQUEST_BYTES + 20};
+        const uint8_t payload[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+        for (int step = 0; step < 60; step++) {
+            stdNetDatagram m{};
+            memcpy(m.guid, instance.data(), 16);
+            m.requestId = rng() % 4;
+            m.proof = rng(); // a guess
+            m.padTo = pads[rng() % 5];
+            const uint32_t action = rng() % 10;
+            if (action == 0) {
+                m.kind = STDNET_MSG_ENUM;
+                memcpy(m.guid, kAppGuid, 16);
+            } else if (action <= 2) {
+                m.kind = STDNET_MSG_JOIN;
+            } else if (action <= 5) {
+                const uint8_t kinds[] = {STDNET_MSG_ACK, STDNET_MSG_CREATE, STDNET_MSG_DESTROY, STDNET_MSG_LEAVE,
+                                         STDNET_MSG_PLAYERS};
+                m.kind = kinds[rng() % 5];
+                m.player.id = rng() % 2 ? hostId : clientId;
+            } else if (action == 6) {
+                m.kind = STDNET_MSG_DATA;
+                m.from = rng() % 2 ? clientId : 1 + rng() % 8;
+                m.to = rng() % 2 ? 0 : hostId;
+                m.payload = payload;
+                m.payloadSize = 1 + (int)(rng() % 8);
+            }
+            if (action <= 6) {
+                if (m.kind != STDNET_MSG_ENUM && m.kind != STDNET_MSG_JOIN)
+                    m.padTo = 0;
+                s.SendMessage(hostPort, m);
+            } else if (action == 7) {
+                std::vector<uint8_t> junk(1 + rng() % 400);
+                for (uint8_t& b : junk)
+                    b = (uint8_t)rng();
+                s.SendBytes(hostPort, junk);
+            } else if (action == 8) {
+                AsHost();
+                if (bots.size() < 3 && (bots.empty() || rng() % 2)) {
+                    bots.push_back(stdNet_CreatePlayer(u"Bot", u"Bot"));
+                    ASSERT_NE(bots.back(), 0u);
+                } else {
+                    ASSERT_EQ(stdNet_DestroyPlayer(bots.back()), 0);
+                    bots.pop_back();
+                }
+                AsClient();
+            }
+            HostTurn(rng() % 400);
+            Settle(1);
+            if (!withinBudget(s, "seed " + std::to_string(seed) + ", step " + std::to_string(step)))
+                break;
+        }
+    }
+
+    Stranger shows;
+    ASSERT_TRUE(StrangerJoins(shows));
+    shows.Send(hostPort, STDNET_MSG_ACK, instance, 0);
+    HostTurn();
+    stdNetDatagram reply;
+    EXPECT_TRUE(shows.Answer(STDNET_MSG_NOTIFY, &reply)) << "a member that shows the proof hears who plays";
+}
+
 TEST_F(stdNetFakeTest, OnlyMembersLearnWhoPlays)
 {
     Host(u"");
@@ -730,13 +875,10 @@ TEST_F(stdNetFakeTest, OnlyMembersLearnWhoPlays)
     HostTurn();
     EXPECT_TRUE(stranger.Replies().empty()) << "a stranger is told nothing";
 
-    stranger.Send(hostPort, STDNET_MSG_JOIN, instance, 7, STDNET_REQUEST_BYTES);
-    HostTurn();
-    stdNetDatagram reply;
-    ASSERT_TRUE(stranger.Answer(STDNET_MSG_JOINREPLY, &reply));
-    ASSERT_EQ(reply.result, 0);
+    ASSERT_TRUE(StrangerJoins(stranger, 7));
     stranger.Send(hostPort, STDNET_MSG_PLAYERS, instance, 8);
     HostTurn();
+    stdNetDatagram reply;
     ASSERT_TRUE(stranger.Answer(STDNET_MSG_PLAYERSREPLY, &reply)) << "a member is told";
     ASSERT_EQ(reply.numPlayers, 1);
     EXPECT_EQ(Narrow(reply.players[0].shortName), "Host");
@@ -785,6 +927,83 @@ TEST_F(stdNetFakeTest, PlayerlessJoinsFromManyPortsLockNoPlayerOut)
     ASSERT_EQ(stdNet_EnumPlayers(0), 1);
     EXPECT_EQ(stdNet_numPlayers, 2) << "the real player stays";
     AsClient();
+}
+
+// The players the game holds, as its call tells the transport.
+std::vector<uint32_t> gInGame;
+bool InGame(uint32_t id) { return std::find(gInGame.begin(), gInGame.end(), id) != gInGame.end(); }
+
+// A member's machine holds one player, and a host counts against the
+// session's limit its own players and those the game holds: strangers whose
+// players never join the game keep no real player out, however long they
+// acknowledge. When the list is full of them, a newcomer's player takes the
+// place of the one that waited longest; the limit holds for the players in
+// the game.
+TEST_F(stdNetFakeTest, PlayersThatNeverJoinTheGameKeepNoRealPlayerOut)
+{
+    gInGame.clear();
+    stdNet_SetInGameHook(InGame);
+    struct Unhook {
+        ~Unhook() { stdNet_SetInGameHook(nullptr); }
+    } unhook;
+    Host(u"", 0, 3);
+    const std::vector<uint8_t> instance = Instance();
+    // Joins, shows the proof and makes a player (the id, 0 when refused).
+    auto makePlayer = [&](Stranger& s, uint32_t request) {
+        stdNetDatagram create{};
+        create.kind = STDNET_MSG_CREATE;
+        memcpy(create.guid, instance.data(), 16);
+        create.requestId = request;
+        create.proof = s.proof;
+        memcpy(create.player.shortName, u"Ghost", 12);
+        s.SendMessage(hostPort, create);
+        HostTurn();
+        stdNetDatagram reply{};
+        return s.Answer(STDNET_MSG_CREATEREPLY, &reply) ? reply.player.id : 0;
+    };
+    auto joinAndMake = [&](Stranger& s) { return StrangerJoins(s) ? makePlayer(s, 2) : 0u; };
+    std::vector<std::unique_ptr<Stranger>> strangers;
+    std::vector<uint32_t> ids;
+    for (int i = 0; i < STDNET_MAX_PLAYERS - 1; i++) {
+        strangers.push_back(std::make_unique<Stranger>());
+        ids.push_back(joinAndMake(*strangers.back()));
+        ASSERT_NE(ids.back(), 0u) << "stranger " << i;
+    }
+    EXPECT_EQ(makePlayer(*strangers[0], 3), 0u) << "a second player for one machine";
+    for (int second = 0; second < 20; second += 2) {
+        for (auto& s : strangers)
+            s->Send(hostPort, STDNET_MSG_ACK, instance, 0);
+        HostTurn(2000);
+        for (auto& s : strangers)
+            s->Replies();
+    }
+    ASSERT_EQ(stdNet_EnumSessions(0, nullptr), 0);
+    ASSERT_EQ(stdNet_numSessions, 1);
+    EXPECT_EQ(stdNet_aSessions[0].numPlayers, 1) << "the listing counts the host's player alone";
+
+    Join(u"");
+    gInGame.push_back(clientId);
+    Stranger late;
+    const uint32_t lateId = joinAndMake(late);
+    ASSERT_NE(lateId, 0u);
+    gInGame.push_back(lateId);
+    AsHost();
+    ASSERT_EQ(stdNet_EnumPlayers(0), 1);
+    std::vector<uint32_t> listed;
+    for (int i = 0; i < stdNet_numPlayers; i++)
+        listed.push_back(stdNet_aPlayers[i].id);
+    AsClient();
+    auto isListed = [&](uint32_t id) { return std::find(listed.begin(), listed.end(), id) != listed.end(); };
+    EXPECT_TRUE(isListed(clientId) && isListed(lateId) && isListed(hostId));
+    EXPECT_FALSE(isListed(ids[0]) || isListed(ids[1])) << "the two that waited longest made room";
+    EXPECT_TRUE(isListed(ids[2]));
+
+    Stranger over;
+    over.Send(hostPort, STDNET_MSG_JOIN, instance, 1, STDNET_REQUEST_BYTES);
+    HostTurn();
+    stdNetDatagram reply{};
+    ASSERT_TRUE(over.Answer(STDNET_MSG_JOINREPLY, &reply));
+    EXPECT_EQ(reply.result, STDNET_ERR_NONEWPLAYERS) << "three players in the game of three";
 }
 
 // The window loop's pump serves the transport: a member whose program sits
@@ -881,6 +1100,30 @@ TEST(stdNetTest, SessionNameIsSplitAtColonsAndLineFeeds)
         EXPECT_EQ(s.user3Low, 0xBBBBu);
         EXPECT_EQ(s.user3High, 0xAAAAu);
     }
+}
+
+// The proof words a host hands its joiners: never 0 and never the same twice
+// in a row of them (a constant would let a forged sender show it); the fake
+// network repeats its row each time it is switched on, so tests repeat.
+TEST(platNetTest, NoncesDifferAndAreNeverZero)
+{
+    auto row = [] {
+        std::vector<uint32_t> out;
+        for (int i = 0; i < 16; i++)
+            out.push_back(platNet_Nonce());
+        return out;
+    };
+    auto distinctAndNonZero = [](std::vector<uint32_t> v) {
+        std::sort(v.begin(), v.end());
+        return v.front() != 0 && std::adjacent_find(v.begin(), v.end()) == v.end();
+    };
+    EXPECT_TRUE(distinctAndNonZero(row()));
+    platNet_FakeEnable(true);
+    const std::vector<uint32_t> fake = row();
+    platNet_FakeEnable(true);
+    EXPECT_EQ(row(), fake);
+    platNet_FakeEnable(false);
+    EXPECT_TRUE(distinctAndNonZero(fake));
 }
 
 TEST(platNetTest, AddressesParseStrictly)

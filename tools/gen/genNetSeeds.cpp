@@ -6,6 +6,7 @@
 #include "genSaveGame.h"
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace {
@@ -364,6 +365,122 @@ stdByteWriter PlayerInfoRecord(uint32_t slot, uint32_t netId, const std::u16stri
     return w;
 }
 
+// The session's level: the host's player is thing 0 (sector 0), the
+// member's thing 1 at (1.5, 1.5, 0.5) in sector 0, the free slot's thing 2 in
+// sector 1; an item at hand of the member (3) and one 2.2 units away (4).
+constexpr uint32_t kHostThing = 0, kMemberThing = 1, kFreeThing = 2, kNearItem = 3, kFarItem = 4;
+
+stdByteWriter PosRecord(uint32_t thing, uint16_t sector, float x, float y, float z, float vx = 0.0f)
+{
+    stdByteWriter w = Record(1);
+    w.U32(thing);
+    w.U16(0);
+    w.U16(sector);
+    for (float v : {x, y, z, 0.0f, 0.0f, 0.0f})
+        w.F32(v);
+    w.U32(0x40);
+    for (float v : {vx, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f})
+        w.F32(v);
+    w.F32(0.0f);
+    return w;
+}
+
+stdByteWriter DeathRecord(uint32_t victim, uint32_t killer)
+{
+    stdByteWriter w = Record(5);
+    w.U32(victim);
+    w.U32(killer);
+    w.U8(0);
+    return w;
+}
+
+// The level's health pack template, which no weapon names, and the
+// ammunition box, the target's crossbow's shot.
+constexpr uint16_t kHealthTemplate = 3, kBoltTemplate = 4;
+
+stdByteWriter FireRecord(uint32_t shooter, float x, float y, float dirX, uint32_t shotId,
+                         uint16_t templ = kHealthTemplate)
+{
+    stdByteWriter w = Record(4);
+    w.U32(shooter);
+    w.U16(0);
+    w.U16(templ);
+    w.U16(0xFFFF);
+    w.S16(-1);
+    for (float v : {x, y, 0.5f, dirX, 1.0f, 0.0f, 1.0f, 0.0f})
+        w.F32(v);
+    w.U32(shotId);
+    return w;
+}
+
+// The member's machine tells of the crossbow (bin 3) its player gained or lost.
+stdByteWriter BowRecord(uint16_t thing, bool held)
+{
+    stdByteWriter w = Record(16);
+    w.U16(thing);
+    w.U16(3);
+    w.F32(held ? 1.0f : 0.0f);
+    w.U32(held ? 0x4 : 0);
+    for (float v : {0.0f, -1.0f, -1.0f, -1.0f})
+        w.F32(v);
+    return w;
+}
+
+stdByteWriter TakeRecord(uint32_t item, uint32_t taker)
+{
+    stdByteWriter w = Record(25);
+    w.U32(item);
+    w.U32(taker);
+    return w;
+}
+
+// The member (peer 0) speaks for itself with floats that are no numbers or
+// far outside the level, and for the host's player and the free slot's
+// thing; then it moves its own player and fires in its own numbering (player
+// 1's: 0x20000 and up).
+bool WriteMemberSeeds(const std::string& folder)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    stdByteWriter wild, others, own;
+    PeerBody(wild, 0, PosRecord(kMemberThing, 0, nan, 1.5f, 0.5f));
+    PeerBody(wild, 0, PosRecord(kMemberThing, 0, 1e30f, 1.5f, 0.5f));
+    PeerBody(wild, 0, PosRecord(kMemberThing, 0, 1.5f, 1.5f, 0.5f, 3e38f));
+    PeerBody(wild, 0x80, FireRecord(kMemberThing, 1.5f, 1.5f, std::numeric_limits<float>::infinity(), 0x20001));
+    PeerBody(others, 0, PosRecord(kHostThing, 0, 1.0f, 1.0f, 0.5f));
+    PeerBody(others, 0, DeathRecord(kHostThing, kMemberThing));
+    PeerBody(others, 0, DeathRecord(kFreeThing, kMemberThing));
+    PeerBody(others, 0x80, FireRecord(kHostThing, 0.5f, 0.5f, 0.0f, 0x10001));
+    PeerBody(others, 0, TakeRecord(kNearItem, kFreeThing));
+    PeerBody(others, 0, TakeRecord(kFarItem, kMemberThing));
+    stdByteWriter touch = Record(8); // every cog hears that the free slot's thing touched an item
+    touch.S32(0);
+    touch.S16(-1);
+    touch.U8(3);
+    touch.U8(3);
+    touch.U32(kNearItem);
+    touch.U32(kFreeThing);
+    touch.U16(14);
+    touch.Zeros(16);
+    PeerBody(others, 0, touch);
+    PeerBody(own, 0x80, PosRecord(kMemberThing, 0, 1.0f, 0.5f, 0.5f));
+    PeerBody(own, 0x80, FireRecord(kMemberThing, 1.0f, 0.5f, 0.0f, 0x20002));
+    PeerBody(own, 0, TakeRecord(kNearItem, kMemberThing));
+    // The member's bolt before the news of its crossbow (kept, then made),
+    // another while it holds it, then the crossbow lost, a bolt refused, and
+    // the crossbow given to the host's player.
+    stdByteWriter weapons;
+    PeerBody(weapons, 0x80, FireRecord(kMemberThing, 1.5f, 1.5f, 0.0f, 0x20003, kBoltTemplate));
+    PeerBody(weapons, 0x80, BowRecord(kMemberThing, true));
+    PeerBody(weapons, 0x80, FireRecord(kMemberThing, 1.5f, 1.5f, 0.0f, 0x20004, kBoltTemplate));
+    PeerBody(weapons, 0x80, BowRecord(kMemberThing, false));
+    PeerBody(weapons, 0x80, FireRecord(kMemberThing, 1.5f, 1.5f, 0.0f, 0x20005, kBoltTemplate));
+    PeerBody(weapons, 0, BowRecord(kHostThing, true));
+    return genCore_WriteFile(folder + "/member_weapons.bin", weapons.bytes) &&
+           genCore_WriteFile(folder + "/member_wild.bin", wild.bytes) &&
+           genCore_WriteFile(folder + "/member_others.bin", others.bytes) &&
+           genCore_WriteFile(folder + "/member_own.bin", own.bytes);
+}
+
 bool WriteSessionSeeds(const std::string& folder)
 {
     bool ok = true;
@@ -394,7 +511,7 @@ bool WriteSessionSeeds(const std::string& folder)
     join.Zeros(92);
     join.U32(0);
     PeerBody(attacks, 1, join);
-    return genCore_WriteFile(folder + "/attacks.bin", attacks.bytes) && ok;
+    return genCore_WriteFile(folder + "/attacks.bin", attacks.bytes) && ok && WriteMemberSeeds(folder);
 }
 
 } // namespace
