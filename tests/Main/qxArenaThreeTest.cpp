@@ -96,10 +96,11 @@ bool EveryoneMarked(const char* what)
     return true;
 }
 
-// In the level with the others: each walks to its spot and faces the middle;
-// once all stand there, each notes where it sees the others, shows the scores
-// overlay (the tally key), notes its rows and takes a screenshot of what it
-// sees; then it marks that it has seen everyone.
+// In the level with the others: each takes a screenshot of what it sees as
+// they come in, walks to its spot and faces the middle; once all stand there,
+// each notes where it sees the others, shows the scores overlay (the tally
+// key), notes its rows and takes another screenshot; then it marks that it
+// has seen everyone.
 void MeetTheOthers(long bound)
 {
     gSteps.push_back(Wait("the two others in the level as they chose to look", bound, [] {
@@ -110,6 +111,9 @@ void MeetTheOthers(long bound)
                 Note(std::string("sees ") + other->name + " as " + Slot(other->wideName)->thing->renderObj.model->name);
         return true;
     }));
+    // A first screenshot as the others come into the level, wherever they stand.
+    gSteps.push_back(When("a frame with the others in the level", kMenuBound, FramesPass(3),
+                          [] { Press(SDL_SCANCODE_F12); }));
     gSteps.push_back(Wait("the walk to its spot", kFightBound, [] { return WalkTo(SpotOf(*gMe), 0.1f); }));
     gSteps.push_back(Wait("facing the middle", kFightBound, [] {
         float distance = 0.0f;

@@ -63,10 +63,15 @@ TEST(WholeProgramLobbyResultsTest, AHostThatEndsItsProgramInAGameReportsItToItsL
         std::vector<std::string> records;
         std::vector<ResultRow> rows;
         EXPECT_TRUE(ReadRecords(&records)) << "the lobby results channel holds whole records";
-        ASSERT_EQ(records.size(), 3u) << "the game reported once: its results, then the values 2 and 1";
-        ASSERT_TRUE(ReadResultRows(records[0], &rows));
-        ASSERT_EQ(rows.size(), 1u);
-        EXPECT_EQ(rows[0].name, u"Ann");
+        // Every way is checked, whichever fails first.
+        EXPECT_EQ(records.size(), 3u) << "the game reported once: its results, then the values 2 and 1";
+        if (records.size() != 3u)
+            continue;
+        EXPECT_TRUE(ReadResultRows(records[0], &rows));
+        EXPECT_EQ(rows.size(), 1u);
+        if (!rows.empty()) {
+            EXPECT_EQ(rows[0].name, u"Ann");
+        }
     }
 }
 
