@@ -84,6 +84,9 @@ if command -v xvfb-run >/dev/null 2>&1; then
   # Two players started by the lobby play a deathmatch in the arena, each program on a screen of its own.
   xvfb-run -a env -u VARKHOLLOW_HEADLESS ASAN_OPTIONS=detect_leaks=0 \
     build/test/tests/testMain --gtest_filter='WholeProgramArenaMatchXvfbTest.*' --gtest_brief=1
+  # Three players started by the lobby meet in the arena, each program on a screen of its own.
+  xvfb-run -a env -u VARKHOLLOW_HEADLESS ASAN_OPTIONS=detect_leaks=0 \
+    build/test/tests/testMain --gtest_filter='WholeProgramArenaThreeXvfbTest.*' --gtest_brief=1
 fi
 
 # A bounded recorded run of the program on the demo data writes its first

@@ -1,19 +1,22 @@
-// Two machines on one for the whole-program network tests: each side runs in
-// a network namespace of its own, the two joined by a virtual cable (a veth
-// pair) with the addresses netPair_kHostAddress and netPair_kJoinAddress.
-// The namespaces belong to a user namespace the test makes, so no privilege
-// is needed; where the machine refuses a step (no user namespaces, no `ip`
-// command), the run reports why and does nothing else, and the test is
-// skipped rather than passed. Datagrams of the two sides stay on the cable.
+// Machines on one for the whole-program network tests: a host and one or
+// more joiners, each in a network namespace of its own, each joiner joined
+// to the host by a virtual cable of its own (a veth pair): joiner i has the
+// address netPair_JoinAddress(i) and reaches the host at
+// netPair_HostAddress(i) (joiner 0: netPair_kJoinAddress and
+// netPair_kHostAddress). The namespaces belong to a user namespace the test
+// makes, so no privilege is needed; where the machine refuses a step (no user
+// namespaces, no `ip` command), the run reports why and does nothing else,
+// and the test is skipped rather than passed. Datagrams stay on the cables.
 //
 // Process tree: the test forks the host side, which makes the user and
-// network namespaces and forks the join side, which makes a network
-// namespace of its own inside the first; the host side moves one end of the
-// cable into it; each side sets its address, then runs its function and
-// exits with its result.
+// network namespaces and forks each join side, which makes a network
+// namespace of its own inside the first; the host side moves one end of each
+// cable into its joiner's namespace; each side sets its address, then runs
+// its function and exits with its result.
 #pragma once
 #include <fcntl.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,11 +30,16 @@
 inline constexpr const char* netPair_kHostAddress = "10.59.0.1";
 inline constexpr const char* netPair_kJoinAddress = "10.59.0.2";
 
+// The addresses on joiner i's cable: the host's end and the joiner's.
+inline std::string netPair_HostAddress(int joiner) { return "10.59." + std::to_string(joiner) + ".1"; }
+inline std::string netPair_JoinAddress(int joiner) { return "10.59." + std::to_string(joiner) + ".2"; }
+
 struct netPairResult {
     bool bRan = false;   // false: the namespaces could not be made (why says what was refused)
     std::string why;
-    int hostStatus = -1; // wait statuses of the two sides
-    int joinStatus = -1;
+    int hostStatus = -1; // wait statuses of the sides
+    int joinStatus = -1; // joiner 0's
+    std::vector<int> joinStatuses;
 };
 
 namespace netPair {
@@ -138,9 +146,10 @@ inline char ReadByte(int fd)
     return read(fd, &c, 1) == 1 ? c : 0;
 }
 
-// The join side: its own network namespace, its end of the cable once the
+// A join side: its own network namespace, its end of its cable once the
 // host side has moved it in, then its run.
-[[noreturn]] inline void JoinSide(const std::string& ip, int reportFd, int toHost, int fromHost, int (*side)())
+[[noreturn]] inline void JoinSide(const std::string& ip, int joiner, int reportFd, int toHost, int fromHost,
+                                  int (*side)())
 {
     if (unshare(CLONE_NEWNET) != 0)
         Refuse(reportFd, "unshare(network namespace): " + std::string(strerror(errno)));
@@ -149,7 +158,7 @@ inline char ReadByte(int fd)
         _exit(kRefused);
     for (const auto& args : std::vector<std::vector<std::string>>{
              {"link", "set", "lo", "up"},
-             {"addr", "add", std::string(netPair_kJoinAddress) + "/24", "dev", "vkjoin"},
+             {"addr", "add", netPair_JoinAddress(joiner) + "/24", "dev", "vkjoin"},
              {"link", "set", "vkjoin", "up"}})
         if (std::string why = RunIp(ip, args); !why.empty())
             Refuse(reportFd, why);
@@ -160,68 +169,100 @@ inline char ReadByte(int fd)
     _exit(side());
 }
 
-// The host side: the namespaces, the cable, the join side, then its run;
-// it waits for the join side and hands its status on.
-[[noreturn]] inline void HostSide(const std::string& ip, uid_t uid, gid_t gid, int reportFd, int statusFd,
-                                  int (*hostSide)(), int (*joinSide)())
+// One joiner as the host side sees it: its process and the two pipes to it.
+struct Joiner {
+    pid_t pid = -1;
+    int fromJoin = -1, toJoin = -1;
+};
+
+// Forks joiner i; its pipes stay open on the host side.
+inline Joiner ForkJoiner(const std::string& ip, int joiner, int reportFd, int statusFd, int (*side)())
 {
-    if (std::string why = EnterUserAndNetNamespaces(uid, gid); !why.empty())
-        Refuse(reportFd, why);
     int up[2], down[2];
     if (pipe(up) != 0 || pipe(down) != 0)
         Refuse(reportFd, "pipe: " + std::string(strerror(errno)));
-    const pid_t join = fork();
-    if (join < 0)
+    Joiner j;
+    j.pid = fork();
+    if (j.pid < 0)
         Refuse(reportFd, "fork: " + std::string(strerror(errno)));
-    if (join == 0) {
+    if (j.pid == 0) {
         close(up[0]);
         close(down[1]);
         close(statusFd);
-        JoinSide(ip, reportFd, up[1], down[0], joinSide);
+        JoinSide(ip, joiner, reportFd, up[1], down[0], side);
     }
     close(up[1]);
     close(down[0]);
-    auto refuse = [&](const std::string& why) {
-        WriteAll(down[1], "x");
-        close(down[1]);
-        waitpid(join, nullptr, 0);
-        Refuse(reportFd, why);
-    };
-    if (ReadByte(up[0]) != 'r')
-        refuse("");
+    j.fromJoin = up[0];
+    j.toJoin = down[1];
+    return j;
+}
+
+// The cable to joiner i: the host's end "vkhost<i>" with its address, the
+// other end moved into the joiner's namespace as "vkjoin". Empty on success.
+inline std::string LayCable(const std::string& ip, int joiner, const Joiner& j)
+{
+    const std::string hostEnd = "vkhost" + std::to_string(joiner);
+    if (ReadByte(j.fromJoin) != 'r')
+        return "the join side " + std::to_string(joiner) + " could not make its namespace";
     for (const auto& args : std::vector<std::vector<std::string>>{
-             {"link", "set", "lo", "up"},
-             {"link", "add", "vkhost", "type", "veth", "peer", "name", "vkjoin", "netns", std::to_string(join)},
-             {"addr", "add", std::string(netPair_kHostAddress) + "/24", "dev", "vkhost"},
-             {"link", "set", "vkhost", "up"}})
+             {"link", "add", hostEnd, "type", "veth", "peer", "name", "vkjoin", "netns", std::to_string(j.pid)},
+             {"addr", "add", netPair_HostAddress(joiner) + "/24", "dev", hostEnd},
+             {"link", "set", hostEnd, "up"}})
         if (std::string why = RunIp(ip, args); !why.empty())
-            refuse(why);
-    WriteAll(down[1], "g");
-    if (ReadByte(up[0]) != 'c') {
-        waitpid(join, nullptr, 0);
-        Refuse(reportFd, "");
+            return why;
+    WriteAll(j.toJoin, "g");
+    return ReadByte(j.fromJoin) == 'c' ? "" : "the join side " + std::to_string(joiner) + " refused its address";
+}
+
+// The host side: the namespaces, a cable to each join side, then its run;
+// it waits for the join sides and hands their statuses on.
+[[noreturn]] inline void HostSide(const std::string& ip, uid_t uid, gid_t gid, int reportFd, int statusFd,
+                                  int (*hostSide)(), const std::vector<int (*)()>& joinSides)
+{
+    if (std::string why = EnterUserAndNetNamespaces(uid, gid); !why.empty())
+        Refuse(reportFd, why);
+    if (std::string why = RunIp(ip, {"link", "set", "lo", "up"}); !why.empty())
+        Refuse(reportFd, why);
+    std::vector<pid_t> joiners;
+    for (size_t i = 0; i < joinSides.size(); i++) {
+        const Joiner j = ForkJoiner(ip, (int)i, reportFd, statusFd, joinSides[i]);
+        const std::string why = LayCable(ip, (int)i, j);
+        if (!why.empty())
+            WriteAll(j.toJoin, "x");
+        // Closed before the next fork, so that no joiner holds another's pipes.
+        close(j.fromJoin);
+        close(j.toJoin);
+        joiners.push_back(j.pid);
+        if (!why.empty()) {
+            for (pid_t pid : joiners) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+            Refuse(reportFd, why);
+        }
     }
-    close(up[0]);
-    close(down[1]);
     close(reportFd);
     const int hostResult = hostSide();
-    int joinStatus = -1;
-    if (waitpid(join, &joinStatus, 0) != join)
-        joinStatus = -1;
-    WriteAll(statusFd, std::string((const char*)&joinStatus, sizeof joinStatus));
+    for (pid_t pid : joiners) {
+        int joinStatus = -1;
+        if (waitpid(pid, &joinStatus, 0) != pid)
+            joinStatus = -1;
+        WriteAll(statusFd, std::string((const char*)&joinStatus, sizeof joinStatus));
+    }
     _exit(hostResult);
 }
 
 } // namespace netPair
 
-// Runs the two sides, each a function whose result is its exit code, and
-// waits for both.
-inline netPairResult netPair_Run(int (*hostSide)(), int (*joinSide)())
+// Runs the host side and the join sides, each a function whose result is its
+// exit code, and waits for all of them.
+inline netPairResult netPair_RunGroup(int (*hostSide)(), const std::vector<int (*)()>& joinSides)
 {
     netPairResult result;
     const std::string ip = netPair::FindIp();
     if (ip.empty()) {
-        result.why = "no `ip` command to make the virtual cable with";
+        result.why = "no `ip` command to make the virtual cables with";
         return result;
     }
     int report[2], status[2];
@@ -235,24 +276,35 @@ inline netPairResult netPair_Run(int (*hostSide)(), int (*joinSide)())
     if (host == 0) {
         close(report[0]);
         close(status[0]);
-        netPair::HostSide(ip, uid, gid, report[1], status[1], hostSide, joinSide);
+        netPair::HostSide(ip, uid, gid, report[1], status[1], hostSide, joinSides);
     }
     close(report[1]);
     close(status[1]);
     const std::string said = host > 0 ? netPair::ReadAll(report[0]) : "fork failed";
-    const std::string joinStatus = host > 0 ? netPair::ReadAll(status[0]) : "";
+    const std::string statuses = host > 0 ? netPair::ReadAll(status[0]) : "";
     close(report[0]);
     close(status[0]);
     if (host < 0 || waitpid(host, &result.hostStatus, 0) != host) {
         result.why = "the host side could not be waited for";
         return result;
     }
-    if (WIFEXITED(result.hostStatus) && WEXITSTATUS(result.hostStatus) == netPair::kRefused && joinStatus.empty()) {
+    if (WIFEXITED(result.hostStatus) && WEXITSTATUS(result.hostStatus) == netPair::kRefused && statuses.empty()) {
         result.why = said.empty() ? "the namespaces could not be made" : said.substr(0, said.find('\n'));
         return result;
     }
     result.bRan = true;
-    if (joinStatus.size() == sizeof result.joinStatus)
-        memcpy(&result.joinStatus, joinStatus.data(), sizeof result.joinStatus);
+    for (size_t at = 0; at + sizeof(int) <= statuses.size(); at += sizeof(int)) {
+        int joinStatus;
+        memcpy(&joinStatus, statuses.data() + at, sizeof joinStatus);
+        result.joinStatuses.push_back(joinStatus);
+    }
+    result.joinStatuses.resize(joinSides.size(), -1);
+    result.joinStatus = result.joinStatuses.empty() ? -1 : result.joinStatuses[0];
     return result;
+}
+
+// Runs a host and one joiner.
+inline netPairResult netPair_Run(int (*hostSide)(), int (*joinSide)())
+{
+    return netPair_RunGroup(hostSide, {joinSide});
 }

@@ -208,6 +208,60 @@ void ApplyCharacter(drevThingRec* thing, CharacterMsg* c)
                        drevTemplate_LoadByName("+ssparks_blood"), drevTemplate_LoadByName("+ssparks_blade"));
 }
 
+bool IsKnownPlayerThing(const drevThingRec* thing)
+{
+    return thing && thing->type == DREVTHING_PLAYER && drevPlayer_GetPlayerNum(thing) >= 0 && InfoOf(thing);
+}
+
+// The host's character of a player whose join this machine has not heard of
+// yet (the join and the character travel apart and may arrive in either
+// order): kept, the latest per thing, until the join is announced here.
+CharacterMsg gKept[DREVPLAYER_MAX];
+int gNumKept;
+
+void ForgetKept(int32_t thingId)
+{
+    for (int i = 0; i < gNumKept; i++)
+        if (gKept[i].thingId == thingId) {
+            gKept[i] = gKept[--gNumKept];
+            return;
+        }
+}
+
+void Keep(const CharacterMsg& c)
+{
+    ForgetKept(c.thingId);
+    if (gNumKept == DREVPLAYER_MAX) {
+        STD_WARNING("a character for thing %d not kept: %d wait for their players already\n", (int)c.thingId,
+                    gNumKept);
+        return;
+    }
+    gKept[gNumKept++] = c;
+}
+
+// A character for a known player's thing; the answer about the local player
+// ends its request's repeats.
+void TakeCharacter(drevThingRec* thing, CharacterMsg* c)
+{
+    if (thing == drevPlayer_pLocalThing)
+        qxBlade_bRequestPending = 0;
+    ForgetKept(c->thingId);
+    ApplyCharacter(thing, c);
+}
+
+void TakeKeptCharacters()
+{
+    for (int i = 0; i < gNumKept;) {
+        drevThingRec* thing = drevThing_GetById((uint32_t)gKept[i].thingId);
+        if (!IsKnownPlayerThing(thing)) {
+            i++;
+            continue;
+        }
+        CharacterMsg c = gKept[i];
+        TakeCharacter(thing, &c); // forgets entry i: the last one moves into it
+    }
+}
+
 // ---- Bubbles (54) ---------------------------------------------------------------------
 
 struct BubbleMsg {
@@ -447,6 +501,7 @@ int qxBlade_Startup()
     qxBlade_ConnectVerbs();
     qxBlade_bRequestPending = 0;
     qxBlade_bEndScheduled = 0;
+    gNumKept = 0;
     return 1;
 }
 
@@ -648,6 +703,7 @@ void qxBlade_SendTeam(int team)
 void qxBlade_LevelStart()
 {
     qxBlade_bEndScheduled = 0;
+    gNumKept = 0;
     qxBlade_RequestLocalCharacter();
 }
 
@@ -890,8 +946,15 @@ int qxBlade_HandleCharacter(drevNetMsgRec* msg)
     if (!ReadCharacter(msg, &c, &why))
         return drevNet_Refuse(msg, why);
     drevThingRec* thing = drevThing_GetById((uint32_t)c.thingId);
-    if (!thing || thing->type != DREVTHING_PLAYER || drevPlayer_GetPlayerNum(thing) < 0 || !InfoOf(thing))
+    if (!IsKnownPlayerThing(thing)) {
+        // A player thing not in the game here yet, or one this level has not made yet.
+        const bool mayBeAPlayer = !thing || thing->type == DREVTHING_PLAYER;
+        if (!request && !FromSavedGame(msg) && FromHost(msg) && mayBeAPlayer) {
+            Keep(c);
+            return 1;
+        }
         return drevNet_Refuse(msg, "a character names no player thing with a record");
+    }
     const bool ownThing = ThingOfSender(msg->sender) == thing;
     if (request && !ownThing)
         return drevNet_Refuse(msg, "a character request about another player's thing");
@@ -905,11 +968,12 @@ int qxBlade_HandleCharacter(drevNetMsgRec* msg)
         CopyName(c.soundClass, kDefaultSound);
         CopyName(c.model, qxBlade_TeamModel(c.value, PlayerTeam(thing)));
     }
-    if (!request && thing == drevPlayer_pLocalThing)
-        qxBlade_bRequestPending = 0;
+    if (!request) {
+        TakeCharacter(thing, &c);
+        return 1;
+    }
     ApplyCharacter(thing, &c);
-    if (request && IsHost())
-        SendCharacterMsg(c);
+    SendCharacterMsg(c);
     return 1;
 }
 
@@ -976,6 +1040,7 @@ int qxBlade_RetryTimer(uint32_t, uint32_t*)
 
 void qxBlade_OnJoin(int)
 {
+    TakeKeptCharacters();
     drevThingRec* local = drevPlayer_pLocalThing;
     if (!local)
         return;

@@ -57,7 +57,12 @@ void qxMainState_Shutdown()
     // freed here, before the engine that owns it shuts down.
     if (s->levelSetUp) {
         qxMain_LogPrint("Closing %s after %u engine ticks\n", s->target, (unsigned)drevMain_frameCount);
+        // Ending the program leaves a session's game as the menus' leave does:
+        // a host reports the game to its lobby (read before the close clears it).
+        const int multi = qxMainState_calls.isMultiplayer();
         qxMainState_CloseLevel();
+        if (multi)
+            qxMainState_calls.multiReportResults();
     }
     // Left marked open, the display would refuse the next start-up's level.
     qxMainState_CloseGameDisplay();

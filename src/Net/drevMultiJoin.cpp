@@ -6,6 +6,7 @@
 #include "Engine/drevState.h"
 #include "Gameplay/drevPlayer.h"
 #include "General/stdByteIO.h"
+#include "General/stdCore.h"
 #include "General/stdUtil.h"
 #include "Net/drevMulti.h"
 #include "Net/drevMultiInternal.h"
@@ -232,6 +233,19 @@ void CompleteOwnJoin(int slot)
     drevNetMsg_StopProcessing();
 }
 
+// The members take a slot's player from the host alone: the joiner's own
+// announcement reaches machines that do not know it yet, so the host passes
+// on what it joined to everyone else in the game.
+void TellMembers(int slot, int joinerId)
+{
+    for (int n = 0; n < drevPlayer_numPlayers && n < DREVPLAYER_MAX; n++) {
+        const drevPlayerRec& p = drevPlayer_aPlayers[n];
+        if (n != slot && (p.flags & DREVPLAYER_IN_USE) && p.netId != 0 && p.netId != joinerId &&
+            p.netId != drevMulti_OwnId())
+            drevMulti_SendPlayerInfo(slot, joinerId, p.netId);
+    }
+}
+
 } // namespace
 
 int drevMulti_HandlePlayerInfo(drevNetMsgRec* msg)
@@ -250,6 +264,13 @@ int drevMulti_HandlePlayerInfo(drevNetMsgRec* msg)
     // slot, and only once it has joined (the host gave it that slot).
     if (msg->sender != drevNetMsg_HostNetId()) {
         const int own = drevMulti_FindPlayerByNetId(msg->sender);
+        // A newcomer announces itself to every member, and its word may come
+        // before the host's about it: that word makes the slot here.
+        if (own < 0 && !drevMulti_bHost && netId == msg->sender) {
+            STD_VERBOSE("player info of machine %d left to the host's word: it has not joined here yet\n",
+                        msg->sender);
+            return 1;
+        }
         if (own < 0)
             return drevNet_Refuse(msg, "player info from a machine that has not joined");
         if (own != (int)slot || netId != msg->sender)
@@ -262,8 +283,10 @@ int drevMulti_HandlePlayerInfo(drevNetMsgRec* msg)
             return 1;
         drevPlayer_JoinSlot((int)slot, netId);
         drevMulti_AnnounceJoin((int)slot);
-        if (drevMulti_bHost)
+        if (drevMulti_bHost) {
+            TellMembers((int)slot, netId);
             drevMulti_RequestPlayerList();
+        }
         return 1;
     }
     if (Joining())

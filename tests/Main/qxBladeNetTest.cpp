@@ -7,6 +7,7 @@
 #include "Engine/drevMain.h"
 #include "Engine/drevSoundClass.h"
 #include "Gameplay/drevPlayer.h"
+#include "General/stdByteIO.h"
 #include "Main/qxBlade.h"
 #include "Main/qxBubble.h"
 #include "Main/qxCog.h"
@@ -15,6 +16,7 @@
 #include "Main/qxRes.h"
 #include "Net/drevMulti.h"
 #include "Net/drevNetMsg.h"
+#include "Net/drevNetMsgIds.h"
 #include "Net/drevSaveGame.h"
 #include "Render/rendKeyframe.h"
 #include "Render/rendMaterial.h"
@@ -576,6 +578,71 @@ TEST_F(BladeNetTest, TheHostAnswersARequestWithTheNamesItUsed)
     EXPECT_STREQ(qxBlade_TeamModel(1, 4), "zqT0.3do");
     EXPECT_STREQ(qxBlade_TeamModel(4, 0), "zqm13.3do");
     EXPECT_STREQ(qxBlade_TeamModel(-1, 0), "zz.3do");
+}
+
+// A member hears of a newcomer's character (the host's 58) and of its join
+// (the host's 33) apart, in either order: a character for a player not known
+// here yet waits, the latest one per thing, and is worn once the join is
+// announced, once. A client's word about a player not known here is refused,
+// and a new level forgets what waited.
+TEST_F(BladeNetTest, AHostsCharacterForAPlayerNotKnownYetIsWornOnceItsJoinIsAnnounced)
+{
+    enum Record { kCharacter, kOtherCharacter, kFromAClient, kJoin, kLevelStart };
+    struct Case {
+        const char* what;
+        std::vector<Record> records;
+        int model; // worn at the end: index into models
+    };
+    const Case cases[] = {
+        {"the character, then the join", {kCharacter, kJoin}, 3},
+        {"the join, then the character", {kJoin, kCharacter}, 3},
+        {"two characters, then the join: the later one", {kOtherCharacter, kCharacter, kJoin}, 3},
+        {"a client's word about a player not known here", {kFromAClient, kJoin}, 0},
+        {"a new level in between", {kCharacter, kLevelStart, kJoin}, 0},
+    };
+    const int host = 102;
+    gHostId = host;
+    drevMulti_SetOwnId(kHere);
+    const genBytes wanted = genBladeNet_Character(kIdBase + 2, "zqh4r.3do", "zq.snd", "a.mat", "b.mat", 2);
+    const genBytes other = genBladeNet_Character(kIdBase + 2, "zqprb.3do", "zq.snd", "a.mat", "b.mat", 3);
+    auto join = [] {
+        static drevNetMsgRec msg;
+        msg = drevNetMsgRec{};
+        msg.id = DREVNETMSG_PLAYERINFO;
+        msg.sender = gHostId;
+        stdByteWriter w;
+        w.U32(1);
+        w.S32(kOther);
+        for (int i = 0; i < 16; i++)
+            w.U16(i < 3 ? (uint16_t)"Cid"[i] : 0);
+        msg.length = (uint32_t)w.bytes.size();
+        memcpy(msg.payload, w.bytes.data(), w.bytes.size());
+        return drevMulti_HandlePlayerInfo(&msg);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        drevPlayer_ClearSlot(1);
+        drevPlayer_aPlayers[1].flags = DREVPLAYER_HAS_START;
+        things[2].renderObj.model = &models[0];
+        for (Record r : c.records) {
+            switch (r) {
+            case kCharacter: EXPECT_EQ(Handle(58, wanted, host), 1); break;
+            case kOtherCharacter: EXPECT_EQ(Handle(58, other, host), 1); break;
+            case kFromAClient: EXPECT_EQ(Handle(58, wanted, kOther), 0); break;
+            case kJoin: EXPECT_EQ(join(), 1); break;
+            case kLevelStart: qxBlade_LevelStart(); break;
+            }
+            if (r != kJoin && !(drevPlayer_aPlayers[1].flags & DREVPLAYER_IN_USE)) {
+                EXPECT_EQ(things[2].renderObj.model, &models[0]) << "not worn before its player is known";
+            }
+        }
+        EXPECT_TRUE(drevPlayer_aPlayers[1].flags & DREVPLAYER_IN_USE);
+        EXPECT_EQ(things[2].renderObj.model, &models[c.model]);
+        things[2].renderObj.model = &models[0];
+        qxBlade_OnJoin(1);
+        EXPECT_EQ(things[2].renderObj.model, &models[0]) << "a character that waited is worn once";
+    }
+    drevMulti_SetOwnId(0);
 }
 
 // ---- Timing on the fake clock ------------------------------------------------------------------

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -762,7 +763,7 @@ TEST_F(JoinTest, PlayerRecordsOutsideTheirLimitsAreRefused)
         {"info beyond the player count", DREVNETMSG_PLAYERINFO, Info(4, 101), 101},
         {"info name without its zero", DREVNETMSG_PLAYERINFO, Info(1, 101, false), 101},
         {"info about another machine", DREVNETMSG_PLAYERINFO, Info(3, 104), 103},
-        {"info from a machine that never joined", DREVNETMSG_PLAYERINFO, Info(3, 102), 102},
+        {"info from a machine that never joined, about another", DREVNETMSG_PLAYERINFO, Info(3, 104), 102},
         {"info naming another's slot", DREVNETMSG_PLAYERINFO, Info(0, 103), 103},
         {"info name with control characters", DREVNETMSG_PLAYERINFO, Info(1, 101, true, u"\aHACKED\n"), 101},
         {"info name with a C1 control", DREVNETMSG_PLAYERINFO, Info(1, 101, true, u"a\u0085b"), 101},
@@ -778,6 +779,13 @@ TEST_F(JoinTest, PlayerRecordsOutsideTheirLimitsAreRefused)
         EXPECT_EQ(Narrow(drevPlayer_aPlayers[1].name), "Birch");
         EXPECT_EQ(drevPlayer_aPlayers[3].name[0], 0);
     }
+    // A machine's word about itself before the host has joined it here is
+    // left to the host's word: it takes no slot, and is no fault on a member.
+    ClearLog();
+    EXPECT_EQ(Handle(DREVNETMSG_PLAYERINFO, Info(3, 102), 102), 1);
+    EXPECT_FALSE(drevPlayer_aPlayers[3].flags & DREVPLAYER_IN_USE);
+    EXPECT_EQ(drevPlayer_aPlayers[3].name[0], 0);
+    EXPECT_FALSE(Logged("refused"));
     // A joined machine may name its own slot, and the host any; names may be
     // any printable text.
     EXPECT_EQ(Handle(DREVNETMSG_PLAYERINFO, Info(2, 103, true, u"Ced\u00e9"), 103), 1);
@@ -788,6 +796,10 @@ TEST_F(JoinTest, PlayerRecordsOutsideTheirLimitsAreRefused)
 
     drevMulti_bHost = 1;
     drevMulti_state.bTransportHost = 1;
+    ClearLog();
+    EXPECT_EQ(Handle(DREVNETMSG_PLAYERINFO, Info(2, 105), 105), 0) << "the host has seated no such machine";
+    EXPECT_EQ(gLog.size(), 1u);
+    EXPECT_EQ(std::u16string(drevPlayer_aPlayers[2].name), u"Ced\u00e9");
     std::vector<uint8_t> request = JoinRequest("test.qxl", 77);
     std::fill(request.begin() + 32, request.begin() + 64, 'x'); // a player name without its zero
     EXPECT_EQ(Handle(DREVNETMSG_JOINREQUEST, request, 104), 0);
@@ -836,6 +848,159 @@ TEST_F(JoinTest, TheJoinerVerifiesTheTransportListAndRejoinsWhenItLacksAPlayer)
     drevMulti_state.bIdsVerified = 0;
     EXPECT_EQ(Handle(DREVNETMSG_PLAYERIDS, cut, 101), 0);
     drevGameState[DREVGAME_SESSION] &= ~DREVGAME_JOINING;
+}
+
+// ---------------------------------------------------------------- three and four players
+
+// A host list (message 32) of the given players: each slot with an id is
+// connected and in use, one without is a free start.
+std::vector<uint8_t> ListOf(int32_t hostId, const std::vector<std::pair<int32_t, const char*>>& players)
+{
+    stdByteWriter w;
+    w.U32(0);
+    w.S32(hostId);
+    w.S16((int16_t)players.size());
+    for (const auto& [netId, name] : players) {
+        w.U32(DREVPLAYER_HAS_START | (netId ? DREVPLAYER_CONNECTED | DREVPLAYER_IN_USE : 0));
+        if (!netId)
+            continue;
+        w.S32(netId);
+        w.FixedString(name, 16);
+        w.U8(0);
+        for (int k = 0; k < 4; k++)
+            w.S16(0);
+    }
+    return w.bytes;
+}
+
+std::vector<int> gJoins; // the join hook's calls, by player number
+
+// The player-info records (33) sent: (target, slot, network id).
+std::vector<std::tuple<int, uint32_t, int32_t>> InfosSent()
+{
+    std::vector<std::tuple<int, uint32_t, int32_t>> out;
+    for (const SentDatagram& d : gNet.sent) {
+        if (d.id != DREVNETMSG_PLAYERINFO)
+            continue;
+        stdByteReader r(d.payload.data(), d.payload.size());
+        const uint32_t slot = r.U32();
+        out.push_back({d.target, slot, r.S32()});
+    }
+    return out;
+}
+
+// The demo level with four player starts, a game of four.
+genLevel FourStarts()
+{
+    genLevel level = genLevel_Demo();
+    const float at[3][2] = {{0.5f, 0.5f}, {1.5f, 1.5f}, {0.5f, 1.0f}};
+    for (int i = 0; i < 3; i++)
+        level.things.push_back({(int)level.things.size(), "walkplayer", "start" + std::to_string(i + 2),
+                                {at[i][0], at[i][1], 0.5f}, {}, 0, -1, ""});
+    return level;
+}
+
+struct FourPlayerTest : JoinTest {
+    FourPlayerTest() { makeLevel = FourStarts; }
+};
+
+// The host seats newcomers one at a time: each is told its slot alone, and
+// once its own word has joined it here, every member already in the game
+// (not the newcomer, not the host) hears of it from the host. A fourth
+// player fills the host's limit of four.
+TEST_F(FourPlayerTest, TheHostTellsEveryMemberOfEachNewcomerUpToFourPlayers)
+{
+    drevMulti_SetJoinHook(+[](int n) { gJoins.push_back(n); });
+    gJoins.clear();
+    using Told = std::tuple<int, uint32_t, int32_t>;
+    const struct {
+        int id;
+        int slot;
+        const char16_t* name;
+        std::vector<Told> toMembers;
+    } newcomers[] = {
+        {102, 2, u"Cedr", {{101, 2, 102}}},
+        {103, 3, u"Dorn", {{101, 3, 103}, {102, 3, 103}}},
+    };
+    for (const auto& c : newcomers) {
+        SCOPED_TRACE(c.id);
+        ASSERT_EQ(Ask(c.id), 1);
+        ASSERT_EQ(drevMulti_state.sync.slot, c.slot);
+        gNet.sent.clear();
+        for (int i = 0; i < 400 && drevMulti_state.sync.bRunning; i++)
+            drevMulti_Tick(60);
+        EXPECT_EQ(InfosSent(), (std::vector<Told>{{c.id, (uint32_t)c.slot, c.id}})) << "the newcomer hears its slot";
+        gNet.sent.clear();
+        EXPECT_EQ(Handle(DREVNETMSG_PLAYERINFO, Info(c.slot, c.id, true, c.name), c.id), 1);
+        EXPECT_EQ(InfosSent(), c.toMembers);
+        EXPECT_EQ(gJoins.back(), c.slot);
+        gNet.sent.clear();
+        EXPECT_EQ(Handle(DREVNETMSG_PLAYERINFO, Info(c.slot, c.id, true, c.name), c.id), 1);
+        EXPECT_TRUE(InfosSent().empty()) << "its second word changes nothing";
+    }
+    EXPECT_EQ(gJoins, (std::vector<int>{2, 3}));
+    for (int n = 0; n < 4; n++)
+        EXPECT_TRUE(drevPlayer_aPlayers[n].flags & DREVPLAYER_IN_USE) << n;
+    gNet.sent.clear();
+    drevMulti_Tick(1);
+    const std::vector<SentDatagram> lists = SentWithId(DREVNETMSG_PLAYERLIST);
+    ASSERT_EQ(lists.size(), 1u) << "the list goes to everyone on the next tick";
+    EXPECT_EQ(lists[0].target, DREVNETMSG_TO_ALL);
+    EXPECT_EQ(lists[0].payload[8], 4) << "four players";
+    Ask(104);
+    EXPECT_EQ(Replies(104), (std::vector<std::pair<uint32_t, float>>{{5, 0.0f}})) << "a fifth finds no room";
+    drevMulti_SetJoinHook(nullptr);
+}
+
+// A member (Birch, slot 1) hears of a newcomer (Cedr, slot 2) three ways:
+// the newcomer's own word, the host's word passed on, and the host's player
+// list. They travel apart and may come in any order: in every order the
+// member joins the newcomer's slot and announces it once, without a fault;
+// the newcomer's own word makes no slot before the host's.
+TEST_F(FourPlayerTest, AMemberComesToKnowANewcomerWhateverOrderItsRecordsArriveIn)
+{
+    drevMulti_bHost = 0;
+    drevMulti_state.bTransportHost = 0;
+    drevMulti_hostId = 100;
+    gNet.hostNetId = 100;
+    drevMulti_state.ownId = 101;
+    drevMulti_SetJoinHook(+[](int n) { gJoins.push_back(n); });
+    struct Record {
+        const char* what;
+        uint16_t id;
+        std::vector<uint8_t> payload;
+        int sender;
+    };
+    const Record own = {"its own word", DREVNETMSG_PLAYERINFO, Info(2, 102, true, u"Cedr"), 102};
+    const Record passed = {"the host's word", DREVNETMSG_PLAYERINFO, Info(2, 102, true, u"Cedr"), 100};
+    const Record list = {"the host's list", DREVNETMSG_PLAYERLIST,
+                         ListOf(100, {{100, "Ash"}, {101, "Birch"}, {102, "Cedr"}, {0, ""}}), 100};
+    std::vector<const Record*> order = {&own, &passed, &list};
+    std::sort(order.begin(), order.end());
+    do {
+        std::string what;
+        for (const Record* r : order)
+            what += std::string(what.empty() ? "" : ", then ") + r->what;
+        SCOPED_TRACE(what);
+        drevPlayer_ClearSlot(2);
+        drevPlayer_FreeSlot(2);
+        drevPlayer_aPlayers[2].flags = DREVPLAYER_HAS_START;
+        gJoins.clear();
+        bool vouched = false;
+        for (const Record* r : order) {
+            ClearLog();
+            EXPECT_EQ(Handle(r->id, r->payload, r->sender), 1) << r->what;
+            EXPECT_FALSE(Logged("refused")) << r->what;
+            vouched = vouched || r != &own;
+            EXPECT_EQ((drevPlayer_aPlayers[2].flags & DREVPLAYER_IN_USE) != 0, vouched) << r->what;
+        }
+        const drevPlayerRec& p = drevPlayer_aPlayers[2];
+        EXPECT_TRUE(p.flags & DREVPLAYER_IN_USE);
+        EXPECT_EQ(p.netId, 102);
+        EXPECT_EQ(Narrow(p.name), "Cedr");
+        EXPECT_EQ(gJoins, std::vector<int>{2}) << "announced once";
+    } while (std::next_permutation(order.begin(), order.end()));
+    drevMulti_SetJoinHook(nullptr);
 }
 
 } // namespace
