@@ -5,8 +5,8 @@
 #include "Ai/drevAIAwareness.h"
 #include "Ai/drevAIInstinctUtil.h"
 #include "Engine/drevCollide.h"
+#include "Engine/drevState.h"
 #include "Gameplay/drevDebugCmd.h"
-#include "Gameplay/drevPlayer.h"
 #include "Gameplay/drevPlayerAction.h"
 
 #include <algorithm>

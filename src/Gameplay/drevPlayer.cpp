@@ -18,7 +18,6 @@
 #include "General/stdCore.h"
 #include "General/stdPalEffects.h"
 #include "Net/drevMulti.h"
-#include "Net/drevNetMsg.h"
 #include "Net/drevNetThing.h"
 #include "Net/drevSaveGame.h"
 #include "Platform/platFpu.h"

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "Ai/drevAI.h"
 #include "Ai/drevAIAwareness.h"
 #include "Engine/drevActor.h"
 #include "Engine/drevCamera.h"
@@ -17,9 +16,6 @@
 #include "Engine/drevSoundMixer.h"
 #include "Engine/drevState.h"
 #include "Gameplay/drevConsole.h"
-#include "Gameplay/drevPlayer.h"
-#include "Net/drevNetMsg.h"
-#include "Net/drevNetThing.h"
 #include "Platform/platRandom.h"
 #include "Render/rendFace.h"
 #include "Render/rendMaterial.h"
