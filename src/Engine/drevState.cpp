@@ -4,8 +4,6 @@
 
 #include <cmath>
 
-#include "World/drevWorld.h"
-
 stdPlatformHooks* drevMain_pPlatform = nullptr;
 int drevMain_bLevelOpen = 0;
 drevWorldRec* drevMain_pStaticWorld = nullptr;
@@ -28,15 +26,6 @@ uint32_t drevMain_Now()
 {
     stdPlatformHooks* hooks = drevMain_pPlatform ? drevMain_pPlatform : stdPlatform_pHS;
     return hooks && hooks->getTicks ? hooks->getTicks() : 0;
-}
-
-void drevMain_NextVisitStamp()
-{
-    if (++drevMain_visitStamp != 0)
-        return;
-    if (drevMain_pCurrentWorld)
-        drevWorld_ClearFrameMarks(drevMain_pCurrentWorld);
-    drevMain_visitStamp = 1;
 }
 
 // ---- The game clock --------------------------------------------------------

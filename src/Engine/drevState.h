@@ -87,7 +87,6 @@ extern uint32_t drevNetMsg_outputMask;
 // Game time since the player last pressed anything (drevControl counts it).
 extern uint32_t drevControl_idleMs;
 
-void drevMain_NextVisitStamp();
 void drevMain_UpdateClock();
 void drevMain_StepClock(uint32_t ms);
 void drevMain_ResetClock();

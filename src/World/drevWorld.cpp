@@ -780,6 +780,15 @@ void drevWorld_ClearFrameMarks(drevWorldRec* world)
     }
 }
 
+void drevMain_NextVisitStamp()
+{
+    if (++drevMain_visitStamp != 0)
+        return;
+    if (drevMain_pCurrentWorld)
+        drevWorld_ClearFrameMarks(drevMain_pCurrentWorld);
+    drevMain_visitStamp = 1;
+}
+
 void drevWorld_ResetDynamicState(drevWorldRec* world)
 {
     if (!world)

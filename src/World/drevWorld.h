@@ -201,6 +201,9 @@ void drevWorld_ReportProgress(float percent);
 void drevWorld_SetChecksumHook(drevWorldChecksumHook hook);
 uint32_t drevWorld_Checksum(const drevWorldRec* world, uint32_t seed);
 void drevWorld_ClearFrameMarks(drevWorldRec* world);
+// Steps the engine's visit stamp (drevState); when it wraps to 0, the current
+// world's marks are cleared and the stamp starts again at 1.
+void drevMain_NextVisitStamp();
 void drevWorld_ResetDynamicState(drevWorldRec* world);
 int drevWorld_SetupPlayers(drevWorldRec* world);
 int drevWorld_Validate(const drevWorldRec* world);
