@@ -6,7 +6,6 @@
 #include "Ai/drevAIInstinctUtil.h"
 #include "Engine/drevCollide.h"
 #include "Engine/drevState.h"
-#include "Gameplay/drevDebugCmd.h"
 #include "Gameplay/drevPlayerAction.h"
 
 #include <algorithm>

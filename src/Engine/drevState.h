@@ -40,6 +40,17 @@ enum : uint32_t {
     DREVGAME_AI_OFF = 0x1,
     DREVGAME_SLOW_MOTION = 0x400,
 };
+// The same word's bits by the names of the console commands that read and
+// flip them (drevDebugCmd); the AI reads them too.
+enum : uint32_t {
+    DREVDEBUG_AI_OFF = 0x1,
+    DREVDEBUG_PUPPETS_OFF = 0x2,
+    DREVDEBUG_TRACK_SHOTS = 0x40,
+    DREVDEBUG_NO_AI_SHOTS = 0x80,
+    DREVDEBUG_DEVELOPER = 0x100,
+    DREVDEBUG_NO_TARGET = 0x200,
+    DREVDEBUG_SLOW_MOTION = 0x400,
+};
 
 struct drevClockRec {
     uint32_t frameMs;
