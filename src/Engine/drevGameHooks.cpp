@@ -37,6 +37,7 @@ constexpr drevGameHooksCalls kNone = {
     .jump = [](drevThingRec*, float) {},
     .filterDamage = [](drevThingRec*, int, int, int, int, float damage, uint32_t, int, int) { return damage; },
     .print = [](const char*) {},
+    .registerDebugCommands = [] {},
     .readScripts = [](drevWorldRec*, int) { return 0; },
     .readCogs = [](drevWorldRec*, int) { return 0; },
     .freeScripts = [](drevWorldRec*) {},
@@ -90,6 +91,7 @@ void drevGameHooks_SetCalls(const drevGameHooksCalls* calls)
     drevGameHooks_Take(t.jump, c.jump, kNone.jump);
     drevGameHooks_Take(t.filterDamage, c.filterDamage, kNone.filterDamage);
     drevGameHooks_Take(t.print, c.print, kNone.print);
+    drevGameHooks_Take(t.registerDebugCommands, c.registerDebugCommands, kNone.registerDebugCommands);
     drevGameHooks_Take(t.readScripts, c.readScripts, kNone.readScripts);
     drevGameHooks_Take(t.readCogs, c.readCogs, kNone.readCogs);
     drevGameHooks_Take(t.freeScripts, c.freeScripts, kNone.freeScripts);

@@ -2,7 +2,10 @@
 // above them (the scripts, the AI, the players, the inventory, the console and
 // the message layer), held in
 // one table that the conductor fills at start-up (drevMain_RegisterGameHooks),
-// so no module below them includes their folders. What a
+// so no module below them includes their folders. The game's own players,
+// actions, weapons and console reach the message layer, the saved games, the
+// AI and the console commands beside them through it too, since each of those
+// acts on them in turn. What a
 // thing of one type or control does is registered per type in drevThing.
 // Until the conductor fills it, and for an entry it leaves empty, a call does
 // nothing and gives its stated default, so every entry may be called as is.
@@ -66,6 +69,8 @@ struct drevGameHooksCalls {
 
     // ---- The game console.
     void (*print)(const char* text);
+    // The engine's own console commands, registered as the console starts.
+    void (*registerDebugCommands)();
 
     // ---- The script system: a level's scripts and a thing's class script.
     int (*readScripts)(drevWorldRec* world, int mode); // default 0: the section fails

@@ -12,6 +12,7 @@
 #include "Engine/drevCollide.h"
 #include "Engine/drevGameHooks.h"
 #include "Gameplay/drevConsole.h"
+#include "Gameplay/drevDebugCmd.h"
 #include "Gameplay/drevInventory.h"
 #include "Gameplay/drevPlayer.h"
 #include "Gameplay/drevPlayerAction.h"
@@ -131,6 +132,7 @@ const drevGameHooksCalls kGameHooks = {
                                               spare1);
         },
     .print = [](const char* text) { drevConsole_Print(text); },
+    .registerDebugCommands = drevDebugCmd_Register,
     .readScripts = drevCog_ReadScriptsSection,
     .readCogs = drevCog_ReadCogsSection,
     .freeScripts = drevCog_FreeWorld,
