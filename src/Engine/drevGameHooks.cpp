@@ -21,6 +21,7 @@ constexpr drevGameHooksCalls kNone = {
     .sendScriptMessage = [](drevCogRec*, int, int, int, int, int, int, float, float, float, float, int) {},
     .aiNoise = [](drevSectorRec*, const rendVector3*, float, drevThingRec*) {},
     .aiBlast = [](drevSectorRec*, const rendVector3*, float, drevThingRec*) {},
+    .aiProjectile = [](drevSectorRec*, const rendVector3*, float, drevThingRec*) {},
     .parseAIClasses = [](drevWorldRec*, int) { return 0; },
     .freeAIClasses = [](drevWorldRec*) {},
     .aiClassAt = [](drevWorldRec*, int32_t) -> drevAIClassRec* { return nullptr; },
@@ -75,6 +76,7 @@ void drevGameHooks_SetCalls(const drevGameHooksCalls* calls)
     drevGameHooks_Take(t.sendScriptMessage, c.sendScriptMessage, kNone.sendScriptMessage);
     drevGameHooks_Take(t.aiNoise, c.aiNoise, kNone.aiNoise);
     drevGameHooks_Take(t.aiBlast, c.aiBlast, kNone.aiBlast);
+    drevGameHooks_Take(t.aiProjectile, c.aiProjectile, kNone.aiProjectile);
     drevGameHooks_Take(t.parseAIClasses, c.parseAIClasses, kNone.parseAIClasses);
     drevGameHooks_Take(t.freeAIClasses, c.freeAIClasses, kNone.freeAIClasses);
     drevGameHooks_Take(t.aiClassAt, c.aiClassAt, kNone.aiClassAt);

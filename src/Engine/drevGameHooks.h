@@ -43,9 +43,10 @@ struct drevGameHooksCalls {
                               int sourceIndex, int linkId, float param0, float param1, float param2, float param3,
                               int target);
 
-    // ---- The AI: what actors hear and the level's AI classes.
+    // ---- The AI: what actors hear (a noise, a blast, a projectile in flight) and the level's AI classes.
     void (*aiNoise)(drevSectorRec* sector, const rendVector3* position, float loudness, drevThingRec* source);
     void (*aiBlast)(drevSectorRec* sector, const rendVector3* position, float loudness, drevThingRec* source);
+    void (*aiProjectile)(drevSectorRec* sector, const rendVector3* position, float loudness, drevThingRec* source);
     int (*parseAIClasses)(drevWorldRec* world, int mode); // default 0: the section fails
     void (*freeAIClasses)(drevWorldRec* world);
     // A world's AI class by index, and the index of one loaded by name (defaults: none, -1).

@@ -103,6 +103,10 @@ const drevGameHooksCalls kGameHooks = {
                   drevThingRec* source) { drevAIAwareness_PostEvent(s, pos, DREVAIAWARENESS_NOISE, loudness, source); },
     .aiBlast = [](drevSectorRec* s, const rendVector3* pos, float loudness,
                   drevThingRec* source) { drevAIAwareness_PostEvent(s, pos, DREVAIAWARENESS_BLAST, loudness, source); },
+    .aiProjectile =
+        [](drevSectorRec* s, const rendVector3* pos, float loudness, drevThingRec* source) {
+            drevAIAwareness_PostEvent(s, pos, DREVAIAWARENESS_PROJECTILE, loudness, source);
+        },
     .parseAIClasses = drevAIClass_ParseSection,
     .freeAIClasses = drevAIClass_FreeAll,
     .aiClassAt = [](drevWorldRec* world, int32_t index) -> drevAIClassRec* {
