@@ -8,12 +8,17 @@
 // which the peer sends as the transport's data from its own player. After
 // each record the host receives and ticks (its join synchronisation goes on).
 // The host's player must keep its slot and name, and its thing its place:
-// nobody else speaks for it. Every name in use must be printable, no slot may
+// nobody else speaks for it. The items file has one weapon, the crossbow
+// (bin 3), whose script names the level's ammunition box as its shot: the
+// member's shots of it are taken only while the member's machine says its
+// player holds the crossbow. Every name in use must be printable, no slot may
 // be held by a peer that never joined, the peer that never joined may get no
 // more bytes than it sent, every thing's position, orientation and velocity
 // must stay numbers (a member's floats that are none, or lie far outside the
 // level, are refused), and the world and the resend queues must hold together.
+#include "Cog/drevCog.h"
 #include "Engine/drevMain.h"
+#include "Gameplay/drevInventory.h"
 #include "Gameplay/drevPlayer.h"
 #include "General/stdCore.h"
 #include "Net/drevMulti.h"
@@ -44,6 +49,9 @@ fuzzAim gAnswered("the host's game answering a peer");
 fuzzAim gWildFloat("a member's float refused: no number, or far outside the level");
 fuzzAim gNotItsOwn("a member's message about a thing of another machine refused");
 fuzzAim gOwnMoved("the member moving its own player");
+fuzzAim gUnheldShot("a member's shot from a weapon its player does not hold refused");
+fuzzAim gArmed("the member telling of the crossbow its player gained");
+fuzzAim gLateShot("a member's shot kept for the news of its weapon, made when the news came");
 uint32_t gNow = 1000;
 uint32_t Now() { return gNow; }
 
@@ -55,8 +63,8 @@ struct Peer {
 };
 Peer gPeers[3]; // the member, the stranger, the outsider
 
-// What the host refused while one record was handled.
-bool gRefusedWildFloat, gRefusedNotOwn;
+// What the host refused or made late while one record was handled.
+bool gRefusedWildFloat, gRefusedNotOwn, gRefusedUnheld, gMadeLate;
 
 int Warned(const char* format, ...)
 {
@@ -70,6 +78,8 @@ int Warned(const char* format, ...)
         gRefusedWildFloat |= text.find(why) != std::string::npos;
     for (const char* why : {"does not own", "does not run", "sender's numbering", "other than the host"})
         gRefusedNotOwn |= text.find(why) != std::string::npos;
+    gRefusedUnheld |= text.find("does not hold") != std::string::npos;
+    gMadeLate |= text.find("kept for news of its weapon") != std::string::npos;
     return 0;
 }
 platNetAddr gHost;
@@ -148,6 +158,30 @@ bool Listed(uint32_t id)
     return false;
 }
 
+// The crossbow's script as far as a shot's judge reads it: its one template
+// symbol names the level's ammunition box (template 4).
+constexpr int kBinBow = 3, kShotTemplate = 4;
+struct BowScript {
+    drevCogSymbol symbol{};
+    drevCogSymbolTable table{};
+    drevCogSymbolDesc desc{};
+    drevCogScriptRec script{};
+    drevCogRec cog{};
+    BowScript()
+    {
+        symbol.value.type = DREVCOG_VALUE_INT;
+        symbol.value.intValue = kShotTemplate;
+        table.symbols = &symbol;
+        table.count = table.capacity = 1;
+        desc.type = DREVCOG_DESC_TEMPLATE;
+        script.descs = &desc;
+        script.numDescs = 1;
+        cog.script = &script;
+        cog.symbolTable = &table;
+    }
+};
+BowScript gBow;
+
 void Start()
 {
     fuzzSupport_Start([](stdPlatformHooks* hooks) { hooks->printWarning = Warned; });
@@ -157,6 +191,7 @@ void Start()
     drevMain_RegisterGameHooks();
     if (drevMain_Startup(stdPlatform_pHS) != 1)
         __builtin_trap();
+    drevInventory_DefineBin(kBinBow, &gBow.cog, "crossbow", 0, 1, DREVBIN_WEAPON);
     stdNet_SetAddresses(0, "");
     memcpy(drevMulti_localName, u"Ash", 8);
     if (drevMulti_InitConnection(0) != 0 ||
@@ -277,8 +312,9 @@ FUZZ_TARGET(data, size)
         Send(peer, m);
         gNow += 60;
         Acknowledge();
-        gRefusedWildFloat = gRefusedNotOwn = false;
-        const drevThingRec* member = drevPlayer_aPlayers[1].thing;
+        gRefusedWildFloat = gRefusedNotOwn = gRefusedUnheld = gMadeLate = false;
+        drevThingRec* member = drevPlayer_aPlayers[1].thing;
+        const bool heldBefore = drevInventory_HoldsWeapon(member, kBinBow);
         const rendVector3 memberWas = member ? member->position : rendVector3{};
         for (int i = 0; i < 4; i++)
             gReceived.Reached(drevNetMsg_ProcessIncoming() > 0);
@@ -287,6 +323,9 @@ FUZZ_TARGET(data, size)
         const bool byMember = (pick & 0x7F) % 3 == 0;
         gWildFloat.Reached(byMember && gRefusedWildFloat);
         gNotItsOwn.Reached(byMember && gRefusedNotOwn);
+        gUnheldShot.Reached(byMember && gRefusedUnheld);
+        gArmed.Reached(byMember && !heldBefore && drevInventory_HoldsWeapon(member, kBinBow));
+        gLateShot.Reached(byMember && gMadeLate);
         gOwnMoved.Reached(byMember && member && member == drevPlayer_aPlayers[1].thing &&
                           (member->position.x != memberWas.x || member->position.y != memberWas.y));
         gRenamed.Reached(std::u16string(drevPlayer_aPlayers[1].name) != u"Birch");

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs, quietly and only when missing.
 set -euo pipefail
 pkgs=(build-essential cmake ninja-build pkg-config libsdl2-dev libgl-dev libgtest-dev libgmock-dev
-      libbenchmark-dev libfreetype-dev fonts-dejavu-core bison ccache clang libclang-rt-14-dev xvfb xauth
+      libbenchmark-dev libfreetype-dev fonts-dejavu-core bison ccache clang lld libclang-rt-14-dev xvfb xauth
       libgl1-mesa-dri liblua5.4-dev iproute2)
 missing=()
 for p in "${pkgs[@]}"; do

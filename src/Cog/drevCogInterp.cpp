@@ -623,6 +623,20 @@ struct Machine {
 
 } // namespace
 
+int64_t drevCogInterp_stepBudget = -1;
+
+namespace {
+
+// A spent bound stops the cog where it stands, its calls forgotten; the run
+// that called into it finds the bound spent as well and stops in turn.
+void StopSpent(drevCogRec* cog)
+{
+    cog->runState = DREVCOG_STOPPED;
+    cog->callDepth = 0;
+}
+
+} // namespace
+
 int drevCogInterp_Execute(drevCogRec* cog)
 {
     TraceBegin(cog);
@@ -633,6 +647,11 @@ int drevCogInterp_Execute(drevCogRec* cog)
     // Only verbs and returns change the run state, so only they are
     // followed by a test of it.
     for (bool running = true; running;) {
+        if (drevCogInterp_stepBudget >= 0 && drevCogInterp_stepBudget-- == 0) {
+            drevCogInterp_stepBudget = 0;
+            StopSpent(cog);
+            break;
+        }
         uint32_t op = m.Fetch();
         switch (op) {
         case DREVCOG_OP_NOP: break;

@@ -20,6 +20,11 @@ extern stdFile_t drevCogInterp_traceFile;
 // Trace name of a message id ("***MISSING***" past the known ones).
 const char* drevCogInterp_MessageName(int messageId);
 
+// Instructions the machine may still run, across every cog, before it stops
+// each script it runs; negative (the default) is no bound. Runs that must end
+// whatever a script does (the fuzz targets) set one.
+extern int64_t drevCogInterp_stepBudget;
+
 int drevCogInterp_Execute(drevCogRec* cog);
 int drevCogInterp_RunHandler(drevCogRec* cog, int handlerIndex);
 uint32_t drevCogInterp_FetchWord(drevCogRec* cog);

@@ -669,26 +669,111 @@ bool ShrinkDescs(drevCogScriptRec* script)
     return true;
 }
 
-bool ReadHead(drevCogScriptRec* script, bool bKeep)
+// Why a head was refused: each refusal says which file, why and, when the
+// file has lines, at which one.
+enum class HeadFault { None, Empty, NoSymbols, OpenSymbols, NoCode, Memory };
+
+// Whether a carriage return ends a line without a line feed after it: the
+// reader splits lines at line feeds only, so such a file reads as one line.
+// The line (counted at line feeds) of the first one, 0 when there is none.
+int LoneCarriageReturnLine(stdFile_t file)
 {
+    if (!file || stdPlatform_pHS->fileSeek(file, 0, 0) != 0)
+        return 0;
+    char block[4096];
+    int line = 1;
+    bool bAfterCr = false;
+    for (;;) {
+        size_t n = stdPlatform_pHS->fileRead(file, block, sizeof block);
+        if (n == 0 || n > sizeof block)
+            return 0;
+        for (size_t i = 0; i < n; i++) {
+            if (bAfterCr && block[i] != '\n')
+                return line;
+            bAfterCr = block[i] == '\r';
+            if (block[i] == '\n')
+                line++;
+        }
+    }
+}
+
+// The first word of the line just read, cut for the log.
+const char* FoundWord() { return stdTextFile_args.numTokens > 0 ? Arg(0).key : ""; }
+
+void ReportHeadFault(const char* path, HeadFault fault, const char* found)
+{
+    const int line = (int)stdTextFile_reader.lineNumber;
+    if (int crLine = LoneCarriageReturnLine(stdTextFile_GetReadHandle())) {
+        STD_ERROR("COG script %s, line %d: its lines end in a lone carriage return; refused.\n", path, crLine);
+        return;
+    }
+    switch (fault) {
+    case HeadFault::Empty:
+        STD_ERROR("COG script %s: the file is empty; refused.\n", path);
+        break;
+    case HeadFault::NoSymbols:
+        if (found)
+            STD_ERROR("COG script %s, line %d: \"symbols\" expected, found \"%.32s\"; refused.\n", path, line, found);
+        else
+            STD_ERROR("COG script %s, line %d: the file ends before its \"symbols\" line; refused.\n", path, line);
+        break;
+    case HeadFault::OpenSymbols:
+        STD_ERROR("COG script %s, line %d: the symbols block runs to the end of the file without \"end\"; "
+                  "refused.\n",
+                  path, line);
+        break;
+    case HeadFault::NoCode:
+        if (found)
+            STD_ERROR("COG script %s, line %d: \"code\" expected after the symbols block, found \"%.32s\"; "
+                      "refused.\n",
+                      path, line, found);
+        else
+            STD_ERROR("COG script %s, line %d: the file ends before its \"code\" line; refused.\n", path, line);
+        break;
+    default:
+        break;
+    }
+}
+
+// Reads the flags line, the symbols block and the "code" line. The found
+// word of a wrong line is copied out, as the next read reuses the line.
+HeadFault ReadHead(drevCogScriptRec* script, bool bKeep, char* found, size_t foundSize)
+{
+    auto keepFound = [&] { CopyBounded(found, FoundWord(), foundSize); };
     if (!stdTextFile_ReadArgs())
-        return false;
+        return stdTextFile_reader.lineNumber == 0 ? HeadFault::Empty : HeadFault::NoSymbols;
     if (LineIs("flags")) {
         ReadHexWord(script, Arg(0).value, &script->flags);
         if (!stdTextFile_ReadArgs())
-            return false;
+            return HeadFault::NoSymbols;
     }
-    if (!LineIs("symbols"))
-        return false;
+    if (!LineIs("symbols")) {
+        keepFound();
+        return HeadFault::NoSymbols;
+    }
     script->symbolTable = drevCogParse_NewSymbolTable(DREVCOG_SCRIPT_SYMBOLS);
     script->descs = (drevCogSymbolDesc*)Alloc(sizeof(drevCogSymbolDesc) * DREVCOG_MAX_DESCS);
     if (!script->symbolTable || !script->descs)
-        return false;
+        return HeadFault::Memory;
     memset(script->descs, 0, sizeof(drevCogSymbolDesc) * DREVCOG_MAX_DESCS);
-    while (stdTextFile_ReadArgs() && !LineIs("end"))
+    bool bEnded = false;
+    while (stdTextFile_ReadArgs()) {
+        if (LineIs("end")) {
+            bEnded = true;
+            break;
+        }
         Declare(script, bKeep);
+    }
     ShrinkDescs(script);
-    return stdTextFile_ReadArgs() && LineIs("code");
+    if (!bEnded)
+        return HeadFault::OpenSymbols;
+    if (!stdTextFile_ReadArgs())
+        return HeadFault::NoCode;
+    if (!LineIs("code")) {
+        keepFound();
+        return HeadFault::NoCode;
+    }
+    return HeadFault::None;
 }
 
 } // namespace
@@ -716,7 +801,12 @@ int drevCogParse_ParseFile(const char* path, drevCogScriptRec* script, int bKeep
             *p = (char)(*p + 32);
     ResetCompiler();
 
-    bool ok = ReadHead(script, bKeepDescriptions != 0) && drevCogParse_CompileCode(script);
+    char found[33] = "";
+    const HeadFault fault = ReadHead(script, bKeepDescriptions != 0, found, sizeof found);
+    // A table that could not be had has said so itself.
+    if (fault != HeadFault::None && fault != HeadFault::Memory)
+        ReportHeadFault(path, fault, found[0] ? found : nullptr);
+    bool ok = fault == HeadFault::None && drevCogParse_CompileCode(script);
     pNewSymbols = nullptr;
     EmptyPool();
     stdTextFile_Close();

@@ -20,8 +20,10 @@ constexpr int kMaxViewResults = 32;
 constexpr float kNoDot = -1000.0f;
 constexpr int32_t kPriorityNeverWins = -1000;
 
-// The shared result list of the view queries.
-drevThingRec* g_aViewResults[kMaxViewResults];
+// The shared result list of the view queries, as the things' indices: the
+// list outlives the level whose things it names.
+drevThingRec* g_aViewFound[kMaxViewResults];
+int32_t g_aViewResults[kMaxViewResults];
 int g_numViewResults = 0;
 int g_viewIterator = 0;
 
@@ -246,10 +248,12 @@ void ViewQuery(drevCogRec* cog, FindFn find)
     }
     rendMatrix34 frame;
     drevCogThing_GetViewFrame(thing, &frame);
-    int n = find(thing->sector, &frame, fov, fov, kMaxViewResults, g_aViewResults, mask, range);
+    int n = find(thing->sector, &frame, fov, fov, kMaxViewResults, g_aViewFound, mask, range);
     g_numViewResults = n < 0 ? 0 : (n > kMaxViewResults ? kMaxViewResults : n);
+    for (int i = 0; i < g_numViewResults; i++)
+        g_aViewResults[i] = ThingIndex(g_aViewFound[i]);
     g_viewIterator = 0;
-    drevCogInterp_PushInt(cog, g_numViewResults > 0 ? ThingIndex(g_aViewResults[0]) : -1);
+    drevCogInterp_PushInt(cog, g_numViewResults > 0 ? g_aViewResults[0] : -1);
 }
 
 void FirstThingInView(drevCogRec* cog) { ViewQuery(cog, drevAI_FindThingsInView); }
@@ -259,7 +263,7 @@ void NextThingInView(drevCogRec* cog)
 {
     if (g_viewIterator < g_numViewResults)
         g_viewIterator++;
-    drevCogInterp_PushInt(cog, g_viewIterator < g_numViewResults ? ThingIndex(g_aViewResults[g_viewIterator]) : -1);
+    drevCogInterp_PushInt(cog, g_viewIterator < g_numViewResults ? g_aViewResults[g_viewIterator] : -1);
 }
 
 void ThingViewDot(drevCogRec* cog)

@@ -24,8 +24,6 @@ constexpr uint32_t kThingDead = 0x200;
 constexpr uint32_t kThingDisabled = 0x80000;
 constexpr uint32_t kMaskPlayers = 0x400;
 
-uint32_t GameMs() { return drevClock.totalMs; }
-
 // Seconds from a script as whole ms, truncated as the game clock counts
 // them; out-of-range and NaN values saturate instead of converting wildly.
 uint32_t SecondsToMs(float seconds) { return platFpu_TruncateHeldUnsigned(seconds * 1000.0f); }
@@ -55,7 +53,7 @@ void Sleep(drevCogRec* cog)
     if (cog->flags & DREVCOG_FLAG_TRACE)
         drevCog_ConsolePrintf("Cog %s: Sleeping for %f seconds.\n", cog->name, (double)seconds);
     cog->runState = DREVCOG_SLEEPING;
-    cog->waitArg = GameMs() + SecondsToMs(seconds);
+    cog->waitArg = drevCogVerbs_DueMs(SecondsToMs(seconds));
 }
 
 void Wakeup(drevCogRec* cog)
@@ -73,7 +71,7 @@ void SetPulse(drevCogRec* cog)
         Trace(cog, "Cog %s: Pulse set to %f seconds.\n", seconds);
         cog->flags |= DREVCOG_FLAG_PULSE;
         cog->pulsePeriod = SecondsToMs(seconds);
-        cog->nextPulse = GameMs() + cog->pulsePeriod;
+        cog->nextPulse = drevCogVerbs_DueMs(cog->pulsePeriod);
     } else {
         if (cog->flags & DREVCOG_FLAG_TRACE)
             drevCog_ConsolePrintf("Cog %s: Pulse disabled.\n", cog->name);
@@ -87,7 +85,7 @@ void SetTimer(drevCogRec* cog)
     if (seconds > 0.0f) {
         Trace(cog, "Cog %s: Timer set for %f seconds.\n", seconds);
         cog->flags |= DREVCOG_FLAG_TIMER;
-        cog->timerTime = GameMs() + SecondsToMs(seconds);
+        cog->timerTime = drevCogVerbs_DueMs(SecondsToMs(seconds));
     } else {
         if (cog->flags & DREVCOG_FLAG_TRACE)
             drevCog_ConsolePrintf("Cog %s: Timer cancelled.\n", cog->name);
@@ -105,7 +103,7 @@ void SetTimerEx(drevCogRec* cog)
     if (ms < 0)
         return;
     const uint32_t params[4] = {cog->index, (uint32_t)id, WordOfFloat(value0), WordOfFloat(value1)};
-    drevEvent_SetTimer(kTimerEventKind, params, (uint32_t)ms);
+    drevEvent_SetTimer(kTimerEventKind, params, drevCogVerbs_HeldDelayMs((uint32_t)ms));
 }
 
 void KillTimerEx(drevCogRec* cog)

@@ -95,12 +95,18 @@ struct EffectSettings {
     float fade;
 };
 
+// An add moves a channel of 0..255: anything past this reaches the same
+// colour, and the palette sums every effect's adds (32 of them) in an int.
+constexpr int32_t kAddLimit = 0xffff;
+
+int32_t HeldAdd(int32_t add) { return add > kAddLimit ? kAddLimit : add < -kAddLimit ? -kAddLimit : add; }
+
 EffectSettings PopEffect(drevCogRec* cog)
 {
     EffectSettings e;
     e.fade = drevCogInterp_PopFlex(cog);
     for (int i = 2; i >= 0; i--)
-        e.add[i] = drevCogInterp_PopInt(cog);
+        e.add[i] = HeldAdd(drevCogInterp_PopInt(cog));
     for (int i = 2; i >= 0; i--)
         e.tint[i] = drevCogInterp_PopFlex(cog);
     for (int i = 2; i >= 0; i--)

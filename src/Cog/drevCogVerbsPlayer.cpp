@@ -41,6 +41,13 @@ drevThingRec* PopPlayer(drevCogRec* cog, drevCogPlayerFields** record)
     return *record ? thing : nullptr;
 }
 
+// A score plus what a script adds, held at the int range rather than wrapped.
+int32_t AddHeld(int32_t a, int32_t b)
+{
+    const int64_t sum = (int64_t)a + b;
+    return sum > INT32_MAX ? INT32_MAX : sum < INT32_MIN ? INT32_MIN : (int32_t)sum;
+}
+
 int SessionSlots() { return drevPlayer_numPlayers < kAbsoluteMaxPlayers ? drevPlayer_numPlayers : kAbsoluteMaxPlayers; }
 
 drevCogPlayerFields* SlotInUse(int n)
@@ -303,7 +310,7 @@ void AddScoreToTeamMembers(drevCogRec* cog)
     for (int i = 0; i < SessionSlots(); i++) {
         drevCogPlayerFields* p = SlotInUse(i);
         if (p && p->team == team)
-            p->score += score;
+            p->score = AddHeld(p->score, score);
     }
 }
 

@@ -97,6 +97,19 @@ bool drevCogVerbs_PopVec(drevCogRec* cog, rendVector3* out)
 
 void drevCogVerbs_PushVec(drevCogRec* cog, const rendVector3& v) { drevCogInterp_PushVector(cog, v.x, v.y, v.z); }
 
+uint32_t drevCogVerbs_HeldDelayMs(uint32_t delayMs)
+{
+    const uint32_t room = UINT32_MAX - drevClock.totalMs;
+    return delayMs < room ? delayMs : room;
+}
+
+uint32_t drevCogVerbs_DueMs(uint32_t delayMs) { return drevClock.totalMs + drevCogVerbs_HeldDelayMs(delayMs); }
+
+int32_t drevCogVerbs_KeyPriority(int32_t priority)
+{
+    return priority < INT32_MAX - DREVCOG_KEY_PRIORITY_STEP ? priority : INT32_MAX - DREVCOG_KEY_PRIORITY_STEP;
+}
+
 int32_t drevCogVerbs_AnimId(const drevAnimSlot* slot) { return slot ? (int32_t)slot->id : -1; }
 
 drevThingRec* drevCogVerbs_LocalPlayerThing() { return drevPlayer_pLocalThing; }

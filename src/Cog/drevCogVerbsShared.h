@@ -35,6 +35,18 @@ bool drevCogVerbs_IsHost();
 bool drevCogVerbs_PopVec(drevCogRec* cog, rendVector3* out);
 void drevCogVerbs_PushVec(drevCogRec* cog, const rendVector3& v);
 
+// A delay a script gives, held so that the game time plus it stays within the
+// clock's range: a time past the range is never due, rather than due at once
+// as a wrapped sum would make it.
+uint32_t drevCogVerbs_HeldDelayMs(uint32_t delayMs);
+// The game time at which such a delay ends.
+uint32_t drevCogVerbs_DueMs(uint32_t delayMs);
+
+// A keyframe's priority from a script, held so that the high priority the
+// track takes (two above it) is still a number.
+int32_t drevCogVerbs_KeyPriority(int32_t priority);
+constexpr int32_t DREVCOG_KEY_PRIORITY_STEP = 2;
+
 // An animation's id for a script, -1 for none.
 struct drevAnimSlot;
 int32_t drevCogVerbs_AnimId(const drevAnimSlot* slot);

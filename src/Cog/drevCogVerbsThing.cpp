@@ -202,6 +202,13 @@ void DestroyThing(drevCogRec* cog)
 
 // ---- Lifetime, pulse and timer ---------------------------------------------------------
 
+// When a time from now falls due: one ahead is held within the clock's
+// range; one behind (a negative time, kept as given) falls due at once.
+uint32_t DueAfter(float seconds, uint32_t ms)
+{
+    return seconds > 0.0f ? drevCogVerbs_DueMs(ms) : drevClock.totalMs + ms;
+}
+
 void SetLifeLeft(drevCogRec* cog)
 {
     float seconds = drevCogInterp_PopFlex(cog);
@@ -233,7 +240,7 @@ void SetThingPulse(drevCogRec* cog)
     }
     thing->flags |= DREVTHING_PULSE;
     thing->pulsePeriodMs = drevCogVerbsThing_SecondsToMs(seconds);
-    thing->pulseDueMs = drevClock.totalMs + thing->pulsePeriodMs;
+    thing->pulseDueMs = DueAfter(seconds, thing->pulsePeriodMs);
 }
 
 void SetThingTimer(drevCogRec* cog)
@@ -248,7 +255,7 @@ void SetThingTimer(drevCogRec* cog)
         return;
     }
     thing->flags |= DREVTHING_TIMER;
-    thing->timerDueMs = drevClock.totalMs + drevCogVerbsThing_SecondsToMs(seconds);
+    thing->timerDueMs = DueAfter(seconds, drevCogVerbsThing_SecondsToMs(seconds));
 }
 
 // ---- Identity --------------------------------------------------------------------------

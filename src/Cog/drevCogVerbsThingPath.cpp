@@ -156,13 +156,13 @@ uint32_t TrackId(const rendPuppet* puppet, int track) { return puppet->aTracks[t
 void PlayKey(drevCogRec* cog)
 {
     uint32_t flags = (uint32_t)drevCogInterp_PopInt(cog);
-    int32_t priority = drevCogInterp_PopInt(cog);
+    int32_t priority = drevCogVerbs_KeyPriority(drevCogInterp_PopInt(cog));
     rendKeyframe* keyframe = drevCogInterp_PopKeyframe(cog);
     drevThingRec* thing = PopThing(cog);
     rendPuppet* puppet = thing ? thing->renderObj.puppet : nullptr;
     int track = -1;
     if (thing && !IsDeadLocalPlayer(thing) && puppet && keyframe)
-        track = drevPuppet_PlayKey(puppet, keyframe, priority, priority + 2, flags, nullptr);
+        track = drevPuppet_PlayKey(puppet, keyframe, priority, priority + DREVCOG_KEY_PRIORITY_STEP, flags, nullptr);
     if (track < 0 || track >= RENDPUPPET_MAX_TRACKS) {
         drevCogInterp_PushInt(cog, -1);
         return;

@@ -20,6 +20,9 @@ uint32_t drevCamera_stateFlags = 0;
 rendMatrix34 drevCamera_orbitMatrix = rendMatrix_identity34;
 rendMatrix34 drevCamera_fixedMatrix = rendMatrix_identity34;
 drevCameraShake drevCamera_povShake = {};
+// The engine frame in which the orbit last turned; none since it started.
+static bool drevCamera_bOrbitTurned = false;
+static uint32_t drevCamera_orbitTurnFrame = 0;
 
 namespace {
 
@@ -68,6 +71,7 @@ void drevCamera_StartOrbit(const drevCameraRec* camera)
     drevCamera_orbitMatrix = drevCamera_ReadFocus(camera->primaryFocus, &f) ? f.orient : rendMatrix_identity34;
     const rendVector3 turn = {0.0f, -45.0f, 0.0f};
     rendMatrix_PreRotate(&drevCamera_orbitMatrix, &turn);
+    drevCamera_bOrbitTurned = false;
 }
 
 void drevCamera_PlaceEye(drevCameraRec* camera, const drevCameraFocus& t)
@@ -128,6 +132,14 @@ void drevCamera_PlaceOrbit(drevCameraRec* camera, const drevCameraFocus& t)
     const rendVector3 from = drevCamera_Add(target, v);
     rendMatrix_BuildLookAt(&camera->eyeMatrix, &from, &target, 0.0f);
     camera->sector = drevCamera_PullIn(t.sector, &t.position, &camera->eyeMatrix.pos);
+    // The orbit keeps to the game's time: it turns once an engine frame, by
+    // that frame's time. The game draws a frame at every idle tick, several
+    // times between two engine ticks on a fast machine, and turning at each
+    // drawing would spin the camera round as fast as frames are drawn.
+    if (drevCamera_bOrbitTurned && drevCamera_orbitTurnFrame == drevMain_frameCount)
+        return;
+    drevCamera_bOrbitTurned = true;
+    drevCamera_orbitTurnFrame = drevMain_frameCount;
     const rendVector3 turn = {0.0f, 8.0f * drevClock.frameSecs, 0.0f};
     rendMatrix_PreRotate(&drevCamera_orbitMatrix, &turn);
     rendMatrix_Normalize(&drevCamera_orbitMatrix);

@@ -212,13 +212,24 @@ bool IdleCameraAllowed(const drevThingRec* thing)
            !(drevCamera_GetStateFlags() & 1);
 }
 
+// A key pressed since the last poll. A tap shorter than a frame is up again
+// before any handler reads it, and a key no function is bound to is never
+// read at all; either is still the player at the keyboard.
+bool AnyKeyPressed()
+{
+    for (int slot = 0; slot < STDINPUT_NUM_SLOTS; slot++)
+        if (stdInput_aKeyPresses[slot] > 0)
+            return true;
+    return false;
+}
+
 void IdleCamera(uint32_t frameMs)
 {
     if (!IdleCameraAllowed(drevPlayer_pLocalThing)) {
         LeaveOrbit();
         return;
     }
-    if (stdInput_bNoInput) {
+    if (stdInput_bNoInput && !AnyKeyPressed()) {
         drevControl_idleMs += frameMs;
         if (drevControl_idleMs > DREVCONTROL_IDLE_MS && !IsCameraType(DREVCAMERA_ORBIT))
             drevCamera_SetCurrent(drevCamera_aCameras[DREVCAMERA_SLOT_ORBIT]);

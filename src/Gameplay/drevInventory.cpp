@@ -25,6 +25,9 @@ float drevInventory_AskCog(drevCogRec* cog, int message, int senderType, int sen
                                       param1, param2, param3);
 }
 
+// drevInventoryHeld.cpp: what the local player's machine told of its weapons is forgotten.
+void drevInventory_ForgetToldWeapons();
+
 static constexpr int SENDER_NONE = 0;
 static constexpr int SENDER_BIN = 1;
 static constexpr int SOURCE_THING = 3;
@@ -230,6 +233,8 @@ void drevInventory_Tick(drevThingRec* thing, float)
     drevPlayerRec* player = PlayerOf(thing);
     if (!player || thing != drevPlayer_pLocalThing)
         return;
+    // The other machines of a session hear of a weapon gained or lost in the frame it happened.
+    drevInventory_TellWeapons(thing);
     float now = Now();
     for (int bin = 0; bin < DREVINVENTORY_NUM_BINS; bin++) {
         drevBinState* s = &player->aBins[bin];
@@ -474,6 +479,8 @@ namespace {
 
 void LevelReset(drevThingRec* thing)
 {
+    // Every machine forgot the weapons of the last level: they are told again.
+    drevInventory_ForgetToldWeapons();
     drevPlayerRec* player = PlayerOf(thing);
     if (!player)
         return;

@@ -179,3 +179,32 @@ void drevInventory_Tick(drevThingRec* thing, float frameSecs);
 void drevInventory_RequestFullReset();
 // Where the backpack item keeps its contents (null for other things).
 drevBackpack* drevInventory_GetBackpack(drevThingRec* backpack);
+
+// ---- What the other machines know of a player's weapons (drevInventoryHeld.cpp) --------
+// A player's bins live on its own machine. In a session that machine tells
+// the others of each weapon its player gains or loses (the bin-state
+// record), they keep it in their copy of the player's record, and they judge
+// a shot from that player by it.
+
+// The thing holds the weapon bin: a defined weapon-group bin it has some of
+// and may select.
+int drevInventory_HoldsWeapon(drevThingRec* thing, int bin);
+// The local player's machine: tells every other machine of each weapon bin
+// its player gained or lost since it last told them (once a frame, from the
+// inventory tick).
+void drevInventory_TellWeapons(drevThingRec* thing);
+// The local player's machine: tells one machine (a new player) of every
+// weapon bin its player holds.
+void drevInventory_TellHeldWeapons(drevThingRec* thing, int target);
+// Another machine's player gave up its slot: what its machine told of its
+// weapons no longer holds.
+void drevInventory_ForgetWeapons(drevThingRec* thing);
+
+// Which weapons can have fired a projectile, from the bins' scripts: the
+// templates their symbols name.
+enum drevInventoryShot {
+    DREVINVENTORY_SHOT_NO_WEAPONS = 0, // no weapon's script names it, or an item's or skill's does too
+    DREVINVENTORY_SHOT_HELD_WEAPON,    // the shooter holds a weapon whose script names it
+    DREVINVENTORY_SHOT_UNHELD_WEAPON,  // only weapons name it, and the shooter holds none of them
+};
+drevInventoryShot drevInventory_WhoseShot(drevThingRec* shooter, const drevThingRec* projectileTemplate);

@@ -8,6 +8,7 @@
 #include "Gameplay/drevControl.h"
 #include "Gameplay/drevInventory.h"
 #include "Gameplay/drevPlayer.h"
+#include "Net/drevNetMsg.h"
 #include "Net/drevNetThing.h"
 #include "World/drevTemplate.h"
 #include "World/drevThing.h"
@@ -258,8 +259,9 @@ drevThingRec* drevInventory_CreateBackpackImpl(drevThingRec* thing)
     Collect(thing, contents, 120, 140);
     Collect(thing, contents, 11, 119);
     Collect(thing, contents, 141, DREVINVENTORY_NUM_BINS - 1);
-    drevNetThing_SendFullThing(pack, -1, 0x1);
-    drevNetThing_SendState(pack, -1, 0x1);
+    // The other machines make the backpack at the player as this one did, then take its contents.
+    drevNetThing_SendCreateThing(templ, pack, thing, nullptr, nullptr, nullptr, DREVNETMSG_OUT_NETWORK, 1);
+    drevNetThing_SendState(pack, DREVNETMSG_TO_ALL, DREVNETMSG_OUT_NETWORK);
     return pack;
 }
 

@@ -227,6 +227,9 @@ void drevPlayer_FreeSlot(int n)
     if (!IsThingSlot(n))
         return;
     drevPlayerRec& p = drevPlayer_aPlayers[n];
+    // What the leaving machine told of its player's weapons holds no more for whoever takes the slot next.
+    if ((p.flags & DREVPLAYER_IN_USE) && p.thing && drevMain_pCurrentWorld)
+        drevInventory_ForgetWeapons(p.thing);
     p.flags &= ~DREVPLAYER_IN_USE;
     p.netId = 0;
     if (p.thing && drevMain_pCurrentWorld) {

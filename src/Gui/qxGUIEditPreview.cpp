@@ -18,6 +18,9 @@
 #include "Render/rendThing.h"
 #include "Win95/stdDisplay.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 constexpr const char* kColormap = "misc\\cmp\\UIColormap.cmp";
@@ -25,6 +28,11 @@ constexpr const char* kRunCycle = "previewrun.key";
 constexpr const char* kHeldModel = "previewheld.3do";
 constexpr float kRunSpeed = 150.0f;
 constexpr float kTurnPerSecond = 20.0f;
+constexpr float kHalfView = 30.0f; // the camera's field of view is 60 degrees, its aspect 1
+constexpr float kNear = 0.08f;
+constexpr float kDegrees = 3.14159265f / 180.0f;
+constexpr float kMargin = 1.1f;
+constexpr rendVector3 kEyeAt = {0.0f, 0.2f, -0.04f};
 
 struct Preview {
     int open;
@@ -72,6 +80,12 @@ void SetRenderModes()
     rendCore_SetSpanBufferMode(0);
 }
 
+void PlaceEye(const rendVector3& at)
+{
+    static const rendVector3 kEyeAngles = {0.0f, 180.0f, 0.0f};
+    rendMatrix_BuildRotateTranslate(&P.eye, &kEyeAngles, &at);
+}
+
 int MakeTarget()
 {
     P.color = NewBuffer(stdColor_cfIndexed8);
@@ -80,7 +94,7 @@ int MakeTarget()
         return 0;
     P.canvas = rendCanvas_New(RENDCANVAS_CLEAR_Z, P.color, P.depth, 0, 0, QXEDITPREVIEW_SIZE - 1,
                               QXEDITPREVIEW_SIZE - 1, 0);
-    P.camera = P.canvas ? rendCamera_New(60.0f, 1, 0.08f, 15.0f, 1.0f) : nullptr;
+    P.camera = P.canvas ? rendCamera_New(2.0f * kHalfView, 1, kNear, 15.0f, 1.0f) : nullptr;
     P.light = rendLight_New();
     if (!P.camera || !P.light)
         return 0;
@@ -89,10 +103,63 @@ int MakeTarget()
     static const rendVector3 kLightAt = {0.2f, 0.2f, 0.0f};
     rendCamera_AddLight(P.camera, P.light, &kLightAt);
     rendCamera_SetAmbientLight(P.camera, 0.4f);
-    static const rendVector3 kEyeAngles = {0.0f, 180.0f, 0.0f};
-    static const rendVector3 kEyeAt = {0.0f, 0.2f, -0.04f};
-    rendMatrix_BuildRotateTranslate(&P.eye, &kEyeAngles, &kEyeAt);
+    PlaceEye(kEyeAt);
     return 1;
+}
+
+// The model's standing figure: its lowest and highest point and how far it
+// reaches from the axis it turns about. False without a mesh to measure.
+bool Extent(float* zMin, float* zMax, float* reach)
+{
+    rendModel* model = P.model;
+    if (!model || !model->aNodes || model->numGeosets < 1 || !P.thing.aNodeMatrices)
+        return false;
+    rendMatrix34 rest;
+    rendMatrix_Identity34(&rest);
+    rendPuppet_BuildNodeMatrices(&P.thing, &rest);
+    const rendGeoset& geoset = model->aGeosets[0];
+    bool any = false;
+    for (int k = 0; k < model->numNodes; k++) {
+        const int m = model->aNodes[k].meshIndex;
+        if (m < 0 || m >= geoset.numMeshes)
+            continue;
+        const rendMesh& mesh = geoset.aMeshes[m];
+        for (int v = 0; v < mesh.numVertices; v++) {
+            rendVector3 at;
+            rendMatrix_TransformPoint(&at, &mesh.aVertices[v], &P.thing.aNodeMatrices[k]);
+            *zMin = any ? std::min(*zMin, at.z) : at.z;
+            *zMax = any ? std::max(*zMax, at.z) : at.z;
+            *reach = std::max(any ? *reach : 0.0f, std::sqrt(at.x * at.x + at.y * at.y));
+            any = true;
+        }
+    }
+    return any;
+}
+
+// The eye stands where the screen puts it for a figure that its view holds
+// whole. A taller figure (the demo's looks are a player's height) would be
+// cut at the knees and the head there: the eye moves back along its line of
+// sight, level with the figure's middle, until the whole figure shows as it
+// turns.
+void FitEye()
+{
+    float zMin = 0.0f, zMax = 0.0f, reach = 0.0f;
+    if (!Extent(&zMin, &zMax, &reach)) {
+        PlaceEye(kEyeAt);
+        return;
+    }
+    const float slope = std::tan(kHalfView * kDegrees);
+    const auto holds = [&](float distance, float z) {
+        const float nearest = distance - reach;
+        return nearest > kNear && reach <= nearest * slope && zMax <= z + nearest * slope &&
+               zMin >= z - nearest * slope;
+    };
+    if (holds(kEyeAt.y, kEyeAt.z)) {
+        PlaceEye(kEyeAt);
+        return;
+    }
+    const float half = std::max(zMax - zMin, 2.0f * reach) * 0.5f * kMargin;
+    PlaceEye({0.0f, reach + half / slope, (zMin + zMax) * 0.5f});
 }
 
 void InstallHooks()
@@ -172,6 +239,7 @@ int qxGUIEditPreview_LoadModel(const char* file)
         return 0;
     }
     rendThing_SetModel(&P.thing, P.model);
+    FitEye();
     P.thing.puppet = rendPuppet_New(&P.thing);
     P.run = rendKeyframe_Load(kRunCycle);
     if (P.thing.puppet && P.run) {

@@ -277,6 +277,18 @@ bool qxGUIKeyboard_Bind(stdMenuRec* menu, int code)
     return true;
 }
 
+// After a No the screen waits for another key. The refused key went up
+// while the box had the keyboard, and the input never saw it: its down state
+// is dropped, so only a new press is taken. This poll's presses of the codes
+// after it still count. The screen is drawn again over the box.
+void qxGUIKeyboard_CaptureAgain(stdMenuRec* menu)
+{
+    qxGUIKeyboard_InputOn();
+    stdInput_Flush();
+    qxGUIKeyboard_ShowCapture(1);
+    stdMenu_Redraw(menu);
+}
+
 bool qxGUIKeyboard_IsDown(int code)
 {
     int presses = 0;
@@ -300,10 +312,8 @@ void qxGUIKeyboard_CapturePoll(stdMenuRec* menu)
         }
         qxGUIKeyboard_InputOff();
         qxGUIKeyboard_ShowCapture(0);
-        if (!qxGUIKeyboard_Bind(menu, code)) {
-            qxGUIKeyboard_InputOn();
-            qxGUIKeyboard_ShowCapture(1);
-        }
+        if (!qxGUIKeyboard_Bind(menu, code))
+            qxGUIKeyboard_CaptureAgain(menu);
     }
     stdInput_EndPoll();
 }

@@ -71,6 +71,10 @@ static stdMenuList qxGUIMouse_lists[3]; // inputs, axis functions, key functions
 static char16_t qxGUIJoystick_aScaleText[QXGUIMOUSE_SCALE_CHARS];
 static char16_t qxGUIJoystick_aCaptureNames[QXGUIMOUSE_CAPTURE_NAMES][64];
 static const int qxGUIMouse_aTabStops[] = {180, 0};
+// The sensitivity sliders are 205 pixels wide: the 200-pixel track fits them,
+// where the other screens' 320-pixel track would hang out on both sides and
+// hide the thumb's low positions (the usual 0.4 among them) past the left edge.
+static const int32_t qxGUIMouse_aSliderPictures[2] = {QXGUI_BM_SLIDER_BACK200, QXGUI_BM_SLIDER_THUMB};
 
 namespace {
 
@@ -173,7 +177,7 @@ void qxGUIMouse_Wire(stdMenuElement* e, const qxGUIBindLayout& l)
     e[l.cancel].click = qxGUIMouse_OkCancelClick;
     e[l.defaults].click = qxGUIMouse_DefaultsClick;
     e[l.slider].maximum = 100;
-    e[l.slider].bitmapPair = qxGUI_aSliderPictures;
+    e[l.slider].bitmapPair = qxGUIMouse_aSliderPictures;
 }
 
 void qxGUIMouse_PrepareMenu(stdMenuRec* menu, stdMenuElement* e)

@@ -324,6 +324,10 @@ void qxGUIPlayer_ShowChoosePlayer(int mustChoose)
             stdMenu_SetEscapeElement(menu, mustChoose ? nullptr : &qxGUIPlayer_aChoose[QXGUIPLAYER_CH_CANCEL]);
             result = stdMenu_Run(menu);
         }
+        // A quit ended the screen and has shut the game down beneath it: no
+        // player file can be read now, and no box may ask for a click.
+        if (qxGUI_IsQuitting())
+            break;
         char16_t name[QXGUI_NAME_CHARS];
         qxGUIPlayer_RowName(qxGUIPlayer_aChoose[QXGUIPLAYER_CH_LIST].value, name, QXGUI_NAME_CHARS);
         if (result == STDMENU_RESULT_OK || result == STDMENU_RESULT_LIST_CHOICE) {

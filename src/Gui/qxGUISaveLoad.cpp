@@ -14,6 +14,7 @@
 #include "Gui/qxGUIStartGame.h"
 #include "Main/qxEpisode.h"
 #include "Main/qxMainState.h"
+#include "Main/qxRes.h"
 #include "Main/qxStrings.h"
 #include "World/drevThing.h"
 #include "World/drevWorld.h"
@@ -420,9 +421,26 @@ void qxGUISaveLoad_FollowProfile()
     qxGUINet_Copy16(drevPlayer_aPlayers[drevPlayer_localNum].name, qxGUI_aPlayerName, DREVPLAYER_NAME_SIZE);
 }
 
+// The episode line names an episode by its title in the episode list, which
+// the screens that choose an episode read. A load chosen from the main menu
+// comes before any of them, so the list is read here when nothing has read
+// it yet. Reading it mounts every episode in turn; the one mounted before is
+// mounted again, and in a level (where the list has been read to start it)
+// nothing is remounted.
+void qxGUISaveLoad_ReadEpisodeTitles()
+{
+    if (qxEpisode_list.count > 0 || drevMain_bLevelOpen)
+        return;
+    char mounted[QXRES_EPISODE_SIZE];
+    stdUtil_Format(mounted, sizeof mounted, "%s", qxRes_state.episode);
+    qxEpisode_BuildList();
+    qxRes_SetEpisode(mounted);
+}
+
 void qxGUISaveLoad_Prepare(int save)
 {
     qxGUISaveLoad_save = save;
+    qxGUISaveLoad_ReadEpisodeTitles();
     qxGUISaveLoad_FollowProfile();
     qxGUISaveLoad_BuildList();
     El(QXGUISL_EL_SELECT_LABEL)->visible = !save;

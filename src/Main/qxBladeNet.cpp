@@ -1005,6 +1005,9 @@ void qxBlade_SaveExtra()
 void qxBlade_LoadBegin()
 {
     qxConsole_ExpireLines();
+    // The saved game brings its own script states, and no record of a
+    // running script cutscene.
+    qxCog_ForgetLevel();
     const int state = qxBlade_pTopLevelState();
     if (state == QXSTATE_LEVEL || state == QXSTATE_ESCAPE_MENU)
         qxBlade_pFreePlayerInfo();

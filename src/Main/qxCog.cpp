@@ -58,6 +58,8 @@ void qxCog_Shutdown()
     qxWin_gameKeyCalls.qxCog_SendCutsceneMessage = nullptr;
 }
 
+void qxCog_ForgetLevel() { qxCog_pCutsceneCog = nullptr; }
+
 int qxCog_LoadStrings()
 {
     stdStrTable_Free(&qxCog_scriptStrings);

@@ -66,6 +66,10 @@ int qxCog_Startup();
 int qxCog_RegisterVerbs(drevCogSymbolTable* table);
 // Frees the script string table.
 void qxCog_Shutdown();
+// The level's scripts are going (the level closes, or a saved game replaces
+// their state): no script cutscene runs any more, and Escape no longer
+// reaches the cog that began one.
+void qxCog_ForgetLevel();
 // Frees and reloads the script string table through the search path.
 int qxCog_LoadStrings();
 // The text of a script text number: the script table first, then the game

@@ -134,13 +134,13 @@ rendPuppet* PovPuppet(const drevThingRec* thing)
 void PlayPovKey(drevCogRec* cog)
 {
     uint32_t flags = (uint32_t)drevCogInterp_PopInt(cog);
-    int32_t priority = drevCogInterp_PopInt(cog);
+    int32_t priority = drevCogVerbs_KeyPriority(drevCogInterp_PopInt(cog));
     rendKeyframe* keyframe = drevCogInterp_PopKeyframe(cog);
     drevThingRec* thing = drevCogInterp_PopThing(cog);
     rendPuppet* puppet = PovPuppet(thing);
     int track = -1;
     if (puppet && keyframe)
-        track = drevPuppet_PlayKey(puppet, keyframe, priority, priority + 2, flags, nullptr);
+        track = drevPuppet_PlayKey(puppet, keyframe, priority, priority + DREVCOG_KEY_PRIORITY_STEP, flags, nullptr);
     drevCogInterp_PushInt(cog, track);
 }
 
@@ -233,6 +233,10 @@ void GetBladeSideMat(drevCogRec* cog)
     drevCogInterp_PushInt(cog, side ? side->index : -1);
 }
 
+// The twinkle counts travel to the other machines as 16-bit numbers, and the
+// view scales a random fraction by them into an int.
+int32_t HeldShort(int32_t v) { return v > INT16_MAX ? INT16_MAX : v < INT16_MIN ? INT16_MIN : v; }
+
 void SetPersuasionInfo(drevCogRec* cog)
 {
     int32_t b = drevCogInterp_PopInt(cog);
@@ -241,8 +245,8 @@ void SetPersuasionInfo(drevCogRec* cog)
     qxPlayerInfo* info = InfoOf(thing);
     if (!info)
         return;
-    info->twinkleMin = a;
-    info->twinkleMax = b;
+    info->twinkleMin = HeldShort(a);
+    info->twinkleMax = HeldShort(b);
     SendWeaponMesh(cog, thing);
 }
 

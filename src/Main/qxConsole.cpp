@@ -25,7 +25,8 @@ constexpr int kConsoleLines = 16;
 qxConsoleTarget qxConsole_defaultTarget()
 {
     const qxGameState& g = qxGame_state;
-    return {g.backBuffer, g.screenWidth, g.view.left, g.view.top};
+    const int viewWidth = g.view.right > g.view.left ? g.view.right - g.view.left + 1 : 0;
+    return {g.backBuffer, g.screenWidth, g.view.left, g.view.top, viewWidth};
 }
 
 namespace {
@@ -111,6 +112,33 @@ int FindLine(int id)
     return -1;
 }
 
+// The message lines wrap to the 3D view's width, so that none runs past the
+// view onto the screen's border or off its edges.
+int WrapWidth()
+{
+    const int screen = S().textBuffer->format.width;
+    const int view = qxConsole_GetTarget().viewWidth;
+    return view > 0 ? std::min(screen, view) : screen;
+}
+
+// The width of a line's first n characters without the blanks that end it.
+int InkWidth(const char16_t* text, int n)
+{
+    while (n > 0 && stdFont_IsBreakChar(text[n - 1]))
+        n--;
+    return stdFont_TextWidthN(S().font, text, n);
+}
+
+// How many of the first n characters fit in the width; at least one, so
+// that every line moves on through the text.
+int FittingCount(const char16_t* text, int n, int width)
+{
+    int count = 1;
+    while (count < n && stdFont_TextWidthN(S().font, text, count + 1) <= width)
+        count++;
+    return count;
+}
+
 void RenderRow(int row)
 {
     qxConsoleState& s = S();
@@ -176,10 +204,16 @@ int qxConsole_PrintMessage(const char16_t* text)
     int aLengths[QXCONSOLE_MAX_PIECES];
     int pieces = 0;
     if (s.textBuffer && s.font) {
-        const stdRect rect{0, 0, s.textBuffer->format.width, 1 << 20};
+        const int width = WrapWidth();
+        const stdRect rect{0, 0, width, 1 << 20};
         for (const char16_t* p = text; p && pieces < QXCONSOLE_MAX_PIECES; pieces++) {
             int n = 0;
             const char16_t* next = stdFont_WrapLine(p, s.font, 0, &rect, &n);
+            if (InkWidth(p, n) > width) {
+                // A word wider than the view stays whole on its line: it breaks where it reaches the edge.
+                n = FittingCount(p, n, width);
+                next = p[n] ? p + n : nullptr;
+            }
             aPieces[pieces] = p;
             aLengths[pieces] = n;
             p = next;

@@ -51,12 +51,14 @@ struct qxConsoleState {
 extern qxConsoleState qxConsole_state;
 
 // Where the lines go: the back page and the 3D view (the rows inside the
-// view are redrawn every frame and never erased). The game view sets these.
+// view are redrawn every frame and never erased; a line is no wider than the
+// view, 0 meaning the screen's width). The game view sets these.
 struct qxConsoleTarget {
     tVBuffer* back;
     int screenWidth;
     int viewLeft;
     int viewTop;
+    int viewWidth;
 };
 // Where the console draws, which tests replace; the entry starts as
 // qxConsole_defaultTarget and qxConsole_GetTarget forwards to it.

@@ -81,9 +81,12 @@ void ClearIfWanted()
         FillBack();
 }
 
+// The effects work on the current palette, the level's after the gamma step:
+// the level's own palette here would hand the screen a palette without the
+// player's brightness whenever the effects change or end.
 void UpdatePalette()
 {
-    stdPalEffects_UpdatePalette(qxGame_state.palette);
+    stdPalEffects_UpdatePalette(stdDisplay_GetPalette());
     if (Accel()) {
         stdPalEffect summary{};
         summary.filterRed = stdPalEffects_state.filterRed;

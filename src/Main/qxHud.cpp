@@ -410,11 +410,17 @@ void Text(const ScoreText& t, int x, int y, const char16_t* text)
     stdFont_Draw(t.back, t.font, x, y, t.back->format.width - x, text, STDVBUFFER_COPY_KEYED);
 }
 
+// A score or count as the lists show it: "%4d".
+void NumberText(int value, char16_t out[16])
+{
+    stdWFormat_Format(out, 16, u"%4d", {stdWFormatArg(value)});
+}
+
 void Number(const ScoreText& t, int x, int y, int value)
 {
-    char digits[16];
-    stdUtil_Format(digits, sizeof digits, "%4d", value);
-    stdFont_DrawAscii(t.back, t.font, x, y, t.back->format.width - x, digits, STDVBUFFER_COPY_KEYED);
+    char16_t digits[16];
+    NumberText(value, digits);
+    Text(t, x, y, digits);
 }
 
 void Square(const ScoreText& t, int x, int y, int team)
@@ -432,39 +438,88 @@ void Title(const ScoreText& t, int y, const char* key)
     Text(t, t.x + (QXHUD_SCORE_WIDTH - width) / 2, y, text);
 }
 
+// The gap kept between a column's widest text and the next column.
+constexpr int kColumnGap = 8;
+
+// Each column starts where the list's layout puts it, or further right when
+// the widest text of the column before would reach it (a long name or look).
+void PlaceColumns(int count, const int* layout, const int* widest, int* out)
+{
+    for (int c = 0; c < count; c++)
+        out[c] = c == 0 ? layout[0] : std::max(layout[c], out[c - 1] + widest[c - 1] + kColumnGap);
+}
+
+int NumberWidth(const ScoreText& t, int value)
+{
+    char16_t digits[16];
+    NumberText(value, digits);
+    return stdFont_TextWidth(t.font, digits);
+}
+
+// The team list's columns: name, player count and score, each a heading over
+// its values (the counts and scores 10 right of their headings).
 void DrawTeams(const ScoreText& t)
 {
+    const char16_t* heads[3] = {qxStrings_Get("HUD_TEAMNAME"), qxStrings_Get("HUD_TEAMPLAYERS"),
+                                qxStrings_Get("HUD_TEAMSCORE")};
+    int widest[3];
+    for (int c = 0; c < 3; c++)
+        widest[c] = stdFont_TextWidth(t.font, heads[c]);
+    for (const qxHudTeamEntry& team : S().aTeams) {
+        if (!team.present)
+            continue;
+        widest[0] = std::max(widest[0], stdFont_TextWidth(t.font, qxStrings_Get(TeamName(team.team))));
+        widest[1] = std::max(widest[1], 10 + NumberWidth(t, team.players));
+    }
+    const int layout[3] = {t.x + 40, t.x + 80, t.x + 140};
+    int x[3];
+    PlaceColumns(3, layout, widest, x);
     Title(t, QXHUD_SCORE_TOP, "HUD_TEAMSCORESTITLE");
-    Text(t, t.x + 40, 80, qxStrings_Get("HUD_TEAMNAME"));
-    Text(t, t.x + 80, 80, qxStrings_Get("HUD_TEAMPLAYERS"));
-    Text(t, t.x + 140, 80, qxStrings_Get("HUD_TEAMSCORE"));
+    for (int c = 0; c < 3; c++)
+        Text(t, x[c], 80, heads[c]);
     int y = 100;
     for (const qxHudTeamEntry& team : S().aTeams) {
         if (!team.present)
             continue;
         Square(t, t.x + 20, y, team.team);
-        Text(t, t.x + 40, y, qxStrings_Get(TeamName(team.team)));
-        Number(t, t.x + 90, y, team.players);
-        Number(t, t.x + 150, y, team.score);
+        Text(t, x[0], y, qxStrings_Get(TeamName(team.team)));
+        Number(t, x[1] + 10, y, team.players);
+        Number(t, x[2] + 10, y, team.score);
         y += t.lineHeight;
     }
 }
 
+void PlayerTexts(const qxHudScoreEntry& e, char16_t name[64], char16_t model[64])
+{
+    stdWFormat_Format(name, 64, u"%.16s", {stdWFormatArg(e.name)});
+    stdWFormat_Format(model, 64, u"(%.10s)", {stdWFormatArg(e.model)});
+}
+
+// The player list's columns: name, look and score.
 void DrawPlayers(const ScoreText& t)
 {
-    Title(t, QXHUD_SCORE_TOP, "HUD_PLAYERSCORES");
     const qxHudState& s = S();
+    const int last = std::min(s.numScores, s.scoreFirst + QXHUD_SCORE_PAGE);
+    int widest[3] = {};
+    char16_t name[64], model[64];
+    for (int i = s.scoreFirst; i < last; i++) {
+        PlayerTexts(s.aScores[i], name, model);
+        widest[0] = std::max(widest[0], stdFont_TextWidth(t.font, name));
+        widest[1] = std::max(widest[1], stdFont_TextWidth(t.font, model));
+    }
+    const int layout[3] = {t.x + 10, t.x + 130, t.x + 190};
+    int x[3];
+    PlaceColumns(3, layout, widest, x);
+    Title(t, QXHUD_SCORE_TOP, "HUD_PLAYERSCORES");
     int y = 80;
-    for (int i = s.scoreFirst; i < s.numScores && i < s.scoreFirst + QXHUD_SCORE_PAGE; i++) {
+    for (int i = s.scoreFirst; i < last; i++) {
         const qxHudScoreEntry& e = s.aScores[i];
         if (TeamGame() && e.team > 0)
             Square(t, t.x, y, e.team);
-        char16_t text[64];
-        stdWFormat_Format(text, 64, u"%.16s", {stdWFormatArg(e.name)});
-        Text(t, t.x + 10, y, text);
-        stdWFormat_Format(text, 64, u"(%.10s)", {stdWFormatArg(e.model)});
-        Text(t, t.x + 130, y, text);
-        Number(t, t.x + 190, y, e.score);
+        PlayerTexts(e, name, model);
+        Text(t, x[0], y, name);
+        Text(t, x[1], y, model);
+        Number(t, x[2], y, e.score);
         y += t.lineHeight;
     }
 }

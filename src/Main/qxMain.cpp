@@ -47,6 +47,7 @@
 #include "Win95/stdDisplay.h"
 #include "Win95/stdRegistry.h"
 #include "Win95/stdWinApp.h"
+#include "World/drevWorld.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -328,6 +329,9 @@ void qxMain_SetChannels(stdPrintFn print)
 
 void qxMain_OpenDebugOutput()
 {
+    // How long each level section took to parse is a developer's line: a
+    // player never sees it over the opening view.
+    drevWorld_bShowParseTimes = qxMain_devOptions.devMode || qxMain_devOptions.debugOutput != QXMAIN_DEBUG_NONE;
     switch (qxMain_devOptions.debugOutput) {
     case QXMAIN_DEBUG_CONSOLE: qxMain_SetChannels(qxMain_ConsolePrint); break;
     case QXMAIN_DEBUG_LOG:

@@ -57,10 +57,7 @@ void qxMainState_Shutdown()
     // freed here, before the engine that owns it shuts down.
     if (s->levelSetUp) {
         qxMain_LogPrint("Closing %s after %u engine ticks\n", s->target, (unsigned)drevMain_frameCount);
-        qxMainState_FreePlayerInfo();
-        qxMainState_calls.closeLevel();
-        s->levelSetUp = 0;
-        s->levelOpen = 0;
+        qxMainState_CloseLevel();
     }
     // Left marked open, the display would refuse the next start-up's level.
     qxMainState_CloseGameDisplay();
@@ -101,10 +98,10 @@ int qxMainState_PlayIntro(const char* videoName)
     // loop, whose first turn ends the program before the title shows.
     const int lobby = qxMainState_calls.lobbyConnect();
     if (lobby < 0 && lobby != STDNET_LOBBY_QUIT) {
-        // The launching program reads the line; no box waits for a person.
+        // The launching program reads the line; a person at a display sees it in a box too.
         char line[600];
         snprintf(line, sizeof line, "%s\n", stdNet_LobbyError());
-        qxMain_EndStartup(line, false);
+        qxMain_EndStartup(line, true);
     }
     if (!lobby && !qxMain_playerOptions.disablecutscenes &&
         qxMainState_FindVideoTarget(videoName)) {

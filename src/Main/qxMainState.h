@@ -202,6 +202,9 @@ int qxMainState_GameplayTick(int current);
 int qxMainState_OpenGameDisplay();
 void qxMainState_CloseGameDisplay();
 void qxMainState_FreePlayerInfo();
+// Closes the set-up level: the game layer's records of its things and
+// scripts go first, then the engine's world.
+void qxMainState_CloseLevel();
 // Relinks the player information and turns the first-person view back to
 // the identity.
 void qxMainState_ResetPovMatrix();

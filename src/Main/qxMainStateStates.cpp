@@ -1,4 +1,5 @@
 // The enter, tick and leave routines of the sixteen top-level states.
+#include "Main/qxCog.h"
 #include "Main/qxMain.h"
 #include "Main/qxMainState.h"
 #include "Main/qxPlayer.h"
@@ -214,12 +215,8 @@ void qxMainState_LeaveLevelWorld(int requested)
     // session game, and this machine its host, is read before.
     const int multi = C().isMultiplayer();
     const int host = multi && C().isHost();
-    if (s->levelSetUp) {
-        qxMainState_FreePlayerInfo();
-        C().closeLevel();
-        s->levelSetUp = 0;
-        s->levelOpen = 0;
-    }
+    if (s->levelSetUp)
+        qxMainState_CloseLevel();
     if (!multi)
         return;
     s->levelOpen = 0;
@@ -380,6 +377,15 @@ int qxMainState_OpenGameDisplay()
 }
 
 void qxMainState_FreePlayerInfo() { C().playerFreeInfoTables(); }
+
+void qxMainState_CloseLevel()
+{
+    qxMainState_FreePlayerInfo();
+    qxCog_ForgetLevel();
+    C().closeLevel();
+    qxMainState_state.levelSetUp = 0;
+    qxMainState_state.levelOpen = 0;
+}
 
 void qxMainState_ResetPovMatrix()
 {

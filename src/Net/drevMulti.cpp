@@ -12,6 +12,7 @@
 #include "Engine/drevSound.h"
 #include "Engine/drevSoundMixer.h"
 #include "Gameplay/drevConsole.h"
+#include "Gameplay/drevInventory.h"
 #include "Gameplay/drevPlayer.h"
 #include "General/stdByteIO.h"
 #include "General/stdUtil.h"
@@ -909,8 +910,11 @@ void drevMulti_AnnounceJoin(int n)
         drevCog_SendToAll(DREVCOG_MSG_JOIN, DREVCOG_SENDER_THING, p.thing->index, DREVCOG_SENDER_NONE, n);
     if (S.joinHook)
         S.joinHook(n);
-    if (drevPlayer_pLocalThing)
+    if (drevPlayer_pLocalThing) {
         drevNetThing_SendState(drevPlayer_pLocalThing, DREVNETMSG_TO_ALL, DREVNETMSG_OUT_NETWORK);
+        // The newcomer learns which weapons this machine's player holds, so its shots are taken there.
+        drevInventory_TellHeldWeapons(drevPlayer_pLocalThing, p.netId);
+    }
 }
 
 const uint32_t* drevMulti_RemovedThings(int* count)

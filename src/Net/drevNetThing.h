@@ -89,6 +89,15 @@ void drevNetThing_SendCreateOwned(drevThingRec* thingTemplate, drevThingRec* cre
                                   drevSectorRec* sector, const rendVector3* position, const rendVector3* direction,
                                   uint32_t outputs, int bReliable, drevThingRec* creator);
 
+// A shot from a weapon its player was not known to hold is refused, but kept
+// a few seconds: the news that its player gained the weapon may come after
+// it. Once it comes (the bin-state record), the shots kept for that player
+// that its weapons can fire are made, led on by the time they waited.
+void drevNetThing_FireHeldBack(drevThingRec* shooter);
+// How long a refused shot waits for the news of its weapon: the reliable
+// record's first two resends.
+constexpr uint32_t DREVNETTHING_HELD_BACK_MS = 4000;
+
 // The handlers (entries of drevNetMsgTable).
 int drevNetThing_HandlePos(drevNetMsgRec* msg);
 int drevNetThing_HandleFire(drevNetMsgRec* msg);

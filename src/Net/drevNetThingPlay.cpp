@@ -6,6 +6,8 @@
 #include "Engine/drevSound.h"
 #include "Engine/drevSoundClass.h"
 #include "Engine/drevSoundMixer.h"
+#include "Engine/drevState.h"
+#include "Gameplay/drevInventory.h"
 #include "Gameplay/drevWeapon.h"
 #include "Net/drevNetCodec.h"
 #include "Net/drevNetMsg.h"
@@ -166,48 +168,142 @@ void TakePlayId(drevSoundChannel* channel, uint32_t playId)
         channel->id = playId;
 }
 
+// A shot's record, read whole before anything is looked up.
+struct ShotRecord {
+    uint16_t msgId;
+    uint32_t shooterId;
+    uint16_t fireFlags, templateIndex, soundIndex;
+    int16_t submode;
+    rendVector3 firePos, direction;
+    float scale, leadSecs;
+    uint32_t projectileId;
+    float userData;
+};
+
+bool ReadShot(const drevNetMsgRec* msg, drevNetReader& r, ShotRecord* s)
+{
+    s->msgId = msg->id;
+    s->shooterId = r.U32();
+    s->fireFlags = r.U16();
+    s->templateIndex = r.U16();
+    s->soundIndex = r.U16();
+    s->submode = r.S16();
+    s->firePos = r.Pos();
+    s->direction = r.Vec();
+    s->scale = r.F32();
+    s->leadSecs = r.F32();
+    s->projectileId = r.U32();
+    s->userData = msg->id == DREVNETMSG_CREATEPROJECTILE ? r.F32() : 0.0f;
+    return r.Ok();
+}
+
+drevThingRec* LookUpTemplate(uint16_t index)
+{
+    return index == kNone16 ? nullptr : drevTemplate_GetByIndex(index);
+}
+
+void MakeShot(const ShotRecord& s, drevThingRec* shooter, drevThingRec* templ, drevSoundRec* sound, float leadSecs)
+{
+    drevThingRec* shot = drevWeapon_CreateProjectile(shooter, templ, &s.direction, &s.firePos, sound, s.submode,
+                                                     s.scale, s.fireFlags, leadSecs, s.userData);
+    if (shot) {
+        shot->netId = s.projectileId;
+        shot->flags |= DREVTHING_REMOTE;
+    }
+}
+
+// The shots kept while the news of their weapons may be on the way.
+constexpr int kHeldBackShots = 16;
+struct HeldBackShot {
+    bool bInUse;
+    int sender;
+    uint32_t atMs;
+    const drevWorldRec* world;
+    ShotRecord shot;
+};
+HeldBackShot gHeldBack[kHeldBackShots];
+
+uint32_t NowMs() { return drevClock.totalMs; }
+
+// Kept for this level and not past its wait (a clock that went back belongs to another level).
+bool StillWaits(const HeldBackShot& h)
+{
+    const uint32_t now = NowMs();
+    return h.world == drevMain_pCurrentWorld && now >= h.atMs && now - h.atMs <= DREVNETTHING_HELD_BACK_MS;
+}
+
+void HoldBack(const drevNetMsgRec* msg, const ShotRecord& s)
+{
+    HeldBackShot* slot = &gHeldBack[0];
+    for (HeldBackShot& h : gHeldBack) {
+        if (h.bInUse && !StillWaits(h))
+            h.bInUse = false;
+        if (!h.bInUse)
+            slot = &h;
+        else if (slot->bInUse && h.atMs < slot->atMs)
+            slot = &h;
+    }
+    *slot = HeldBackShot{true, msg->sender, NowMs(), drevMain_pCurrentWorld, s};
+}
+
 } // namespace
+
+void drevNetThing_FireHeldBack(drevThingRec* shooter)
+{
+    for (HeldBackShot& h : gHeldBack) {
+        if (!h.bInUse)
+            continue;
+        if (!StillWaits(h)) {
+            h.bInUse = false;
+            continue;
+        }
+        if (!shooter || h.shot.shooterId != shooter->netId || drevNet_OwnerOf(shooter) != h.sender)
+            continue;
+        drevThingRec* templ = LookUpTemplate(h.shot.templateIndex);
+        if (drevInventory_WhoseShot(shooter, templ) == DREVINVENTORY_SHOT_UNHELD_WEAPON)
+            continue;
+        h.bInUse = false;
+        drevSoundRec* sound;
+        if (!LookUpSound(h.shot.soundIndex, &sound) || drevThing_GetById(h.shot.projectileId))
+            continue;
+        const float waited = (float)(NowMs() - h.atMs) / 1000.0f;
+        STD_WARNING("message %d from player %d: a shot kept for news of its weapon is fired %.2f s late\n",
+                    h.shot.msgId, h.sender, (double)waited);
+        MakeShot(h.shot, shooter, templ, sound, std::min(h.shot.leadSecs + waited, kMaxLeadSecs));
+    }
+}
 
 int drevNetThing_HandleFire(drevNetMsgRec* msg)
 {
     drevNetReader r = drevNet_Reader(msg);
-    drevThingRec* shooter = drevThing_GetById(r.U32());
-    const uint16_t fireFlags = r.U16();
-    const uint16_t templateIndex = r.U16();
-    const uint16_t soundIndex = r.U16();
-    const int16_t submode = r.S16();
-    const rendVector3 firePos = r.Pos();
-    const rendVector3 direction = r.Vec();
-    const float scale = r.F32();
-    const float leadSecs = r.F32();
-    const uint32_t projectileId = r.U32();
-    const float userData = msg->id == DREVNETMSG_CREATEPROJECTILE ? r.F32() : 0.0f;
-    if (!r.Ok())
+    ShotRecord s;
+    if (!ReadShot(msg, r, &s))
         return drevNet_RefuseRead(msg, r, "short record");
+    drevThingRec* shooter = drevThing_GetById(s.shooterId);
     if (!shooter)
         return drevNet_Refuse(msg, "no such shooter");
     if (!drevNet_SenderOwns(msg, shooter))
         return drevNet_Refuse(msg, "a shot from a thing its sender does not own");
-    if (!drevNet_SenderNumbers(msg, projectileId))
+    if (!drevNet_SenderNumbers(msg, s.projectileId))
         return drevNet_Refuse(msg, "a shot's id is not in its sender's numbering");
-    if (!drevNet_FromHost(msg) && !FromShooter(shooter, firePos))
+    if (!drevNet_FromHost(msg) && !FromShooter(shooter, s.firePos))
         return drevNet_Refuse(msg, "a shot that does not start at its shooter");
-    if (!(leadSecs >= 0.0f && leadSecs <= kMaxLeadSecs))
+    if (!(s.leadSecs >= 0.0f && s.leadSecs <= kMaxLeadSecs))
         return drevNet_Refuse(msg, "lead time out of range");
-    if (submode < -1 || submode > DREVNETTHING_MAX_SUBMODE)
+    if (s.submode < -1 || s.submode > DREVNETTHING_MAX_SUBMODE)
         return drevNet_Refuse(msg, "submode out of range");
-    drevThingRec* templ = templateIndex == kNone16 ? nullptr : drevTemplate_GetByIndex(templateIndex);
-    if (templateIndex != kNone16 && !templ)
+    drevThingRec* templ = LookUpTemplate(s.templateIndex);
+    if (s.templateIndex != kNone16 && !templ)
         return drevNet_Refuse(msg, "no such projectile template");
     drevSoundRec* sound;
-    if (!LookUpSound(soundIndex, &sound))
+    if (!LookUpSound(s.soundIndex, &sound))
         return drevNet_Refuse(msg, "no such sound");
-    drevThingRec* shot = drevWeapon_CreateProjectile(shooter, templ, &direction, &firePos, sound, submode, scale,
-                                                     fireFlags, leadSecs, userData);
-    if (shot) {
-        shot->netId = projectileId;
-        shot->flags |= DREVTHING_REMOTE;
+    if (!drevNet_FromSavedGame(msg) &&
+        drevInventory_WhoseShot(shooter, templ) == DREVINVENTORY_SHOT_UNHELD_WEAPON) {
+        HoldBack(msg, s);
+        return drevNet_Refuse(msg, "a shot from a weapon its player does not hold");
     }
+    MakeShot(s, shooter, templ, sound, s.leadSecs);
     return 1;
 }
 

@@ -15,6 +15,7 @@
 #include "Gameplay/drevWeapon.h"
 #include "Net/drevNetCodec.h"
 #include "Net/drevNetMsg.h"
+#include "Net/drevNetThing.h"
 #include "Net/drevNetWorld.h"
 #include "Platform/platFpu.h"
 #include "World/drevThing.h"
@@ -177,6 +178,16 @@ int drevNetWorld_HandleAIState(drevNetMsgRec* msg)
 
 // ---- 16: one inventory bin -----------------------------------------------------------
 
+namespace {
+
+bool IsWeaponBin(int bin)
+{
+    const uint32_t flags = drevInventory_BinDef(bin)->flags;
+    return (flags & DREVBIN_DEFINED) && (flags & DREVBIN_WEAPON);
+}
+
+} // namespace
+
 void drevNetWorld_SendBin(drevThingRec* thing, int bin, int target, uint32_t outputs)
 {
     if (!thing || (thing->type != DREVTHING_ACTOR && thing->type != DREVTHING_PLAYER))
@@ -198,8 +209,6 @@ void drevNetWorld_SendBin(drevThingRec* thing, int bin, int target, uint32_t out
 
 int drevNetWorld_HandleBin(drevNetMsgRec* msg)
 {
-    if (!drevNet_FromWorldKeeper(msg))
-        return drevNet_Refuse(msg, drevNet_kNotWorldKeeper);
     drevNetReader r = drevNet_Reader(msg);
     const uint16_t index = r.U16();
     const uint16_t bin = r.U16();
@@ -220,7 +229,17 @@ int drevNetWorld_HandleBin(drevNetMsgRec* msg)
     drevBinState* s = drevInventory_GetBinState(thing, bin);
     if (!s)
         return drevNet_Refuse(msg, "no player record");
+    // In a session a machine tells the others only of the weapons its own player gains and loses.
+    if (!drevNet_FromSavedGame(msg)) {
+        if (!drevNet_SenderOwns(msg, thing))
+            return drevNet_Refuse(msg, "a bin of a player its sender does not own");
+        if (!IsWeaponBin(bin))
+            return drevNet_Refuse(msg, "a bin other than a weapon");
+    }
+    const bool heldBefore = drevInventory_HoldsWeapon(thing, bin) != 0;
     *s = in;
+    if (!heldBefore && drevInventory_HoldsWeapon(thing, bin))
+        drevNetThing_FireHeldBack(thing);
     return 1;
 }
 

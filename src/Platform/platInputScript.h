@@ -17,16 +17,20 @@
 //                                  player turns and looks with it)
 //         <ticks> level <n>       the steps after it are meant for level n
 //                                  of the episode: it plays once that level
-//                                  runs; here <ticks> is the most it waits
+//                                  runs (its first frame is drawn); here
+//                                  <ticks> is the most it waits
 // Key names besides single characters: Return Escape Backspace Tab Space
 // Up Down Left Right, or a scan code as a number. Empty lines and lines
 // starting with '#' are skipped. A bad line rejects the whole script.
 //
-// While a level runs, ticks are the game's own ticks (steps of its game
-// time), so a held key walks as far whatever the frame rate. A level step that can
-// never play (a later level already runs, the game is back on its main menu
-// after a level, or its wait ran out) stops the script with a log line, and
-// the program's run ends instead of waiting for it.
+// While a level runs, ticks are the game's own ticks, 20 ms steps of its game
+// time counted from the step before (a frame of -fixed or -record is 83 ms,
+// about four ticks), so a held key walks as far whatever the frame rate, and
+// a step 100 ticks after a level step plays two seconds of game time into the
+// level. A recorded run (-record) writes every frame of such a level from its
+// first. A level step that can never play (a later level already runs, the
+// game is back on its main menu after a level, or its wait ran out) stops the
+// script with a log line, and the program's run ends instead of waiting for it.
 #pragma once
 #include <cstddef>
 #include <cstdint>

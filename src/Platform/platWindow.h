@@ -1,6 +1,9 @@
 // Windows, the message queue and activation of the platform stand-in. The
 // window layer above it sees the message numbers, styles and metrics it was
 // written for; an SDL2 backend or a scriptable headless twin sits underneath.
+// The platWindow* modules implement it (the window table, the queue, focus,
+// painting, keys, mouse, cursor, the SDL window and its events, the one-copy
+// lock, list boxes and scripted input); what they share is platWindowState.h.
 #pragma once
 #include <cstddef>
 #include <cstdint>

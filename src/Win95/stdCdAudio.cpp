@@ -37,9 +37,13 @@ void stdCdAudio_Close()
 
 int stdCdAudio_PlayTracks(int firstTrack, int lastTrack)
 {
-    if (!stdCdAudio_bOpen)
+    // A disc holds tracks 1 to 99: a range cannot start elsewhere, and a
+    // last track past them ends where the disc does (the end track after
+    // it is not there, so the play falls back to the end of the disc).
+    if (!stdCdAudio_bOpen || firstTrack < 1 || firstTrack > STDCDAUDIO_MAX_TRACK)
         return 0;
-    int to = lastTrack + 1 > firstTrack + 1 ? lastTrack + 1 : firstTrack + 1;
+    const int last = lastTrack < STDCDAUDIO_MAX_TRACK ? lastTrack : STDCDAUDIO_MAX_TRACK;
+    const int to = (last > firstTrack ? last : firstTrack) + 1;
     if (platCd_Play(firstTrack, to))
         return 1;
     return platCd_Play(firstTrack, 0) ? 1 : 0;

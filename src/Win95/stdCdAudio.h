@@ -4,6 +4,9 @@
 #pragma once
 #include <cstdint>
 
+// The highest track number a disc can hold.
+constexpr int STDCDAUDIO_MAX_TRACK = 99;
+
 extern int stdCdAudio_bOpen;
 extern uintptr_t stdCdAudio_deviceId;  // 0 when closed
 extern int stdCdAudio_auxDevice;       // -1 when none was found

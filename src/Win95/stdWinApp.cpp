@@ -107,9 +107,9 @@ void stdWinApp_EndRun()
 
 bool stdWinApp_TakeRecordedPicture()
 {
-    if (stdWinApp_recordBound == 0)
+    if (stdWinApp_recordBound == 0 || platInputScript_Pending())
         return true;
-    if (platInputScript_Pending() || stdWinApp_picturesTaken >= stdWinApp_recordBound)
+    if (stdWinApp_picturesTaken >= stdWinApp_recordBound)
         return false;
     stdWinApp_picturesTaken++;
     return true;

@@ -57,11 +57,12 @@ int stdWinApp_PumpMessages();
 // every message the window has but a close or quit, which stays queued for
 // the loop; false when one waits.
 bool stdWinApp_ServeWhileStarting();
-// A recorded run takes one more picture: true once its input script has
-// played (the frames its tick bound counts) while the pictures taken in this
-// run of the loop are fewer than that bound, so a recorded run never writes
-// more pictures than its bound has ticks. Outside a run of the loop every
-// picture is taken.
+// A recorded run takes one more picture: every frame while its input script
+// still plays (a level the script plays in is recorded from its first frame,
+// so the pictures show the script's waits), then, once the script has played,
+// while the pictures taken since are fewer than the run's tick bound, so the
+// bound's part of a run never writes more pictures than it has ticks.
+// Outside a run of the loop every picture is taken.
 bool stdWinApp_TakeRecordedPicture();
 int stdWinApp_SetDisplayMode(int fullScreen, int width, int height);
 void stdWinApp_Show();

@@ -21,6 +21,7 @@ int drevWorld_numSections = 0;
 drevWorldRec* drevWorld_pLoading = nullptr;
 int drevWorld_bCopyrightMatched = 0;
 int drevWorld_bLevelLoaded = 0;
+int drevWorld_bShowParseTimes = 0;
 
 static drevWorldProgressHook drevWorld_pfnProgress = nullptr;
 static drevWorldChecksumHook drevWorld_pfnChecksum = nullptr;

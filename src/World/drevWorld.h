@@ -179,6 +179,10 @@ extern int drevWorld_numSections;
 extern drevWorldRec* drevWorld_pLoading;
 extern int drevWorld_bCopyrightMatched;
 extern int drevWorld_bLevelLoaded;
+// Whether the time each section took to parse goes to the engine console,
+// whose lines the game shows over the view; otherwise to the verbose debug
+// channel only. Set by the game for its developers (off at start-up).
+extern int drevWorld_bShowParseTimes;
 
 // The program's own copyright picture: a level loads only when its
 // "copyright" section shows exactly these rows.

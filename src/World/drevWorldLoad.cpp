@@ -236,7 +236,10 @@ int drevWorld_RunParser(drevWorldRec* world, int index, int mode)
     char text[128];
     snprintf(text, sizeof text, "%f seconds to parse section %s.\n", (double)(drevMain_Now() - start) * 0.001,
              drevWorld_aSections[index].name);
-    drevGameHooks_calls.print(text);
+    if (drevWorld_bShowParseTimes)
+        drevGameHooks_calls.print(text);
+    else if (stdPlatform_pHS && stdPlatform_pHS->printVerbose)
+        stdPlatform_pHS->printVerbose("%s", text);
     return 1;
 }
 

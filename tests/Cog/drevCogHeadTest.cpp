@@ -280,3 +280,43 @@ TEST_F(CogHead, MissingLinesFailTheFile)
 }
 
 } // namespace
+
+namespace {
+
+// Each refused head says which file, why, and at which line when it has
+// lines; a file that compiles says nothing.
+TEST_F(CogHead, RefusedFilesSayWhy)
+{
+    const struct {
+        const char* text;
+        const char* line; // the log's line, or null for a file that compiles
+    } cases[] = {
+        {"", "COG script test.cog: the file is empty; refused."},
+        {"thing door\nend\ncode\nreturn;\nend\n", "COG script test.cog, line 1: \"symbols\" expected, found \"thing\""},
+        {"# only a comment\n\n", "COG script test.cog, line 2: the file ends before its \"symbols\" line"},
+        {"flags=4\n", "COG script test.cog, line 1: the file ends before its \"symbols\" line"},
+        {"symbols\nthing door\nend\nreturn;\nend\n",
+         "COG script test.cog, line 4: \"code\" expected after the symbols block, found \"return;\""},
+        {"symbols\nthing door\nend\n", "COG script test.cog, line 3: the file ends before its \"code\" line"},
+        {"symbols\nthing door desc=x\nmessage startup\n",
+         "COG script test.cog, line 3: the symbols block runs to the end of the file without \"end\""},
+        {"symbols\rthing door\rend\rcode\rreturn;\rend\r",
+         "COG script test.cog, line 1: its lines end in a lone carriage return"},
+        {"symbols\r\nthing door\r\nend\r\ncode\r\nreturn;\r\nend\r\n", nullptr},
+        {"symbols\nend\ncode\nreturn;\nend\n", nullptr},
+    };
+    for (const auto& t : cases) {
+        Compiled c;
+        CompileFile(c, t.text);
+        EXPECT_EQ(c.ok, t.line ? 0 : 1) << t.text;
+        if (!t.line) {
+            EXPECT_EQ(c.log, "") << t.text;
+            continue;
+        }
+        EXPECT_NE(c.log.find(t.line), std::string::npos) << t.text << "\nlogged: " << c.log;
+        EXPECT_NE(c.log.find("; refused.\n"), std::string::npos) << c.log;
+        EXPECT_EQ(c.log.find('\n'), c.log.size() - 1) << "one line: " << c.log;
+    }
+}
+
+} // namespace

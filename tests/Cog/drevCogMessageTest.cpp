@@ -492,6 +492,28 @@ TEST_F(CogMessage, RunawayNestedDeliveryIsCutOff)
     EXPECT_NE(in.cog.runState, DREVCOG_RUNNING);
 }
 
+// A bound on the machine's instructions ends a script that never would:
+// the run it is spent in stops, and so does the run that sent it the
+// message; a run begun with the bound spent stops at once.
+TEST_F(CogMessage, ASpentStepBoundStopsEveryRun)
+{
+    Compiled c;
+    Compile(c, "user0: note(1); sendself(user1); note(3); return;\nuser1: note(2); while (1) x = x + 1; return;\n",
+            kFlowSymbols);
+    ASSERT_TRUE(c.ok) << c.log;
+    Instance in(&c.script, "endless.cog");
+    drevCogInterp_stepBudget = 10000;
+    in.Send(27);
+    EXPECT_EQ(verbLog, (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(drevCogInterp_stepBudget, 0);
+    EXPECT_EQ(in.cog.runState, DREVCOG_STOPPED);
+    EXPECT_EQ(in.cog.callDepth, 0u);
+    EXPECT_EQ(drevCog_deliveryDepth, 0);
+    in.Send(27);
+    EXPECT_EQ(verbLog.size(), 2u) << "nothing runs once the bound is spent";
+    drevCogInterp_stepBudget = -1;
+}
+
 TEST_F(CogMessage, TraceLinesDescribeTheDelivery)
 {
     Compiled c;

@@ -281,7 +281,7 @@ TEST_F(EngineCameraTest, ChaseCameraIsPulledInFrontOfTheWallBehindItsFocus)
     drevMain_CloseLevel();
 }
 
-TEST_F(EngineCameraTest, OrbitTurnsEightDegreesASecondAndExternalLooksDownFromBehind)
+TEST_F(EngineCameraTest, OrbitTurnsEightDegreesASecondOfGameTimeAndExternalLooksDownFromBehind)
 {
     ASSERT_NE(Load(genLevel_Grid(3, 3)), nullptr);
     drevThingRec thing{};
@@ -302,10 +302,18 @@ TEST_F(EngineCameraTest, OrbitTurnsEightDegreesASecondAndExternalLooksDownFromBe
     };
     EXPECT_NEAR(hypotf(orbit->position.x - head.x, orbit->position.y - head.y), 0.2f, 1e-4f);
     const float before = bearing();
+    // An engine frame of one second: the update places, then turns the orbit
+    // for the next one; drawn again in the same frame it turns no further.
     drevClock.frameSecs = 1.0f;
-    drevCamera_Update(orbit); // places, then turns the orbit for the next update
+    drevMain_frameCount++;
+    drevCamera_Update(orbit);
+    drevCamera_Update(orbit);
     drevCamera_Update(orbit);
     EXPECT_NEAR(fabsf(bearing() - before), 8.0f, 0.05f);
+    drevMain_frameCount++;
+    drevCamera_Update(orbit);
+    drevCamera_Update(orbit);
+    EXPECT_NEAR(fabsf(bearing() - before), 16.0f, 0.05f) << "the next frame turns it again";
 
     drevCamera_Update(external);
     const float k = 0.2f / sqrtf(2.0f);

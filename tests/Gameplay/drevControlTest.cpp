@@ -321,6 +321,17 @@ TEST_F(drevControlTest, TheOrbitCameraTakesOverAfterThirtyIdleSeconds)
     EXPECT_EQ(current->type, DREVCAMERA_EYE);
     EXPECT_EQ(drevControl_idleMs, 0u);
 
+    // A key pressed in the last poll that no read found down (a tap shorter
+    // than the frame, a key bound to nothing) is input too.
+    for (int slot : {57, 37, 296}) {
+        current = CameraOfType(DREVCAMERA_ORBIT);
+        stdInput_bNoInput = 1;
+        stdInput_aKeyPresses[slot] = 1;
+        drevControl_Tick(0.02f, 20);
+        stdInput_aKeyPresses[slot] = 0;
+        EXPECT_EQ(current->type, DREVCAMERA_EYE) << slot;
+    }
+
     // A dead player or a script's camera flag keeps the orbit camera away.
     current = CameraOfType(DREVCAMERA_ORBIT);
     drevPlayer_pLocalThing->flags |= 0x200;

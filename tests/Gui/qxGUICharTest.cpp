@@ -3,6 +3,7 @@
 // preview load, Save and Cancel, and the character listing's filters over
 // generated character files.
 #include "Gameplay/drevPlayer.h"
+#include "General/stdBitmap.h"
 #include "Gui/qxGUICharacters.h"
 #include "Gui/qxGUIDialog.h"
 #include "Gui/qxGUIEditCharacter.h"
@@ -16,7 +17,10 @@
 #include "genMultiMenu.h"
 #include "qxGUITestSupport.h"
 
+#include <algorithm>
+#include <climits>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -305,6 +309,64 @@ TEST_F(QxGuiCharTest, AnInvalidNewNameEmptiesTheBox)
     EXPECT_EQ(qxGUICharacters_ShowNew(-1, 0, 0), -1);
 }
 
+// Each blade's picture, as the editor loads it, is one upright blade over
+// its ground in a few colours, not noise: the pixels off the ground make a
+// single connected shape, tall and narrow; each blade glows in its own colour.
+TEST_F(QxGuiCharTest, EachBladePictureIsOneUprightBladeInAFewColours)
+{
+    ASSERT_TRUE(genMultiMenu_WriteTables("."));
+    std::set<uint8_t> cores;
+    for (int i = 0; i < 3; i++) {
+        SCOPED_TRACE("blade " + std::to_string(i));
+        const std::string path = "ui\\bm\\blade" + std::to_string(i) + ".bm";
+        stdBitmap* bitmap = stdBitmap_Load(path.c_str(), 0, 0);
+        ASSERT_NE(bitmap, nullptr);
+        tVBuffer* frame = stdMenu_BitmapFrame(bitmap, 0);
+        ASSERT_NE(frame, nullptr);
+        const int w = frame->format.width, h = frame->format.height;
+        EXPECT_EQ(w, 50);
+        EXPECT_EQ(h, 260);
+        ASSERT_TRUE(stdDisplay_VBufferLock(frame));
+        const auto at = [&](int x, int y) { return frame->pixels[(size_t)y * frame->format.pitch + x]; };
+        const uint8_t ground = at(0, 0);
+        std::set<uint8_t> colours;
+        std::vector<char> seen((size_t)w * h, 0);
+        int shapes = 0, top = h, bottom = -1, left = w, right = -1;
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++) {
+                colours.insert(at(x, y));
+                if (at(x, y) == ground || seen[(size_t)y * w + x])
+                    continue;
+                shapes++;
+                std::vector<std::pair<int, int>> todo = {{x, y}};
+                seen[(size_t)y * w + x] = 1;
+                while (!todo.empty()) {
+                    const auto [px, py] = todo.back();
+                    todo.pop_back();
+                    top = std::min(top, py), bottom = std::max(bottom, py);
+                    left = std::min(left, px), right = std::max(right, px);
+                    const int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+                    for (const auto& d : steps) {
+                        const int nx = px + d[0], ny = py + d[1];
+                        if (nx < 0 || ny < 0 || nx >= w || ny >= h || at(nx, ny) == ground ||
+                            seen[(size_t)ny * w + nx])
+                            continue;
+                        seen[(size_t)ny * w + nx] = 1;
+                        todo.push_back({nx, ny});
+                    }
+                }
+            }
+        cores.insert(at(w / 2, h / 3));
+        stdDisplay_VBufferUnlock(frame);
+        stdBitmap_Free(bitmap);
+        EXPECT_LE(colours.size(), 12u) << "a few colours";
+        EXPECT_EQ(shapes, 1) << "one connected shape";
+        EXPECT_GT(bottom - top + 1, 4 * (right - left + 1)) << "tall and narrow, upright";
+        EXPECT_GT(bottom - top + 1, h * 3 / 4) << "the length of the picture";
+    }
+    EXPECT_EQ(cores.size(), 3u) << "each blade glows in its own colour";
+}
+
 // ---- The preview over generated models -------------------------------------------------
 
 class QxGuiPreviewTest : public QxGuiCharTest {
@@ -392,6 +454,41 @@ TEST_F(QxGuiPreviewTest, TheModelIsDrawnTurningInsideThePreviewAndNowhereElse)
     rendCore_hardware = 0;
 }
 
+// The looks are a player's height, taller than the preview's eye holds at
+// its own place: the figure shows whole, head to feet, as it turns, and
+// fills a good part of the preview's height.
+TEST_F(QxGuiPreviewTest, ATallFigureShowsWholeAsItTurns)
+{
+    ASSERT_TRUE(genMultiMenu_WritePreview(".", {"ky.3do"}));
+    static std::vector<Frame> frames;
+    static int width;
+    frames.clear();
+    const auto draw = [] {
+        g_now += 1700;
+        frames.push_back(DrawOnce());
+        width = stdMenu_state.drawSurface->format.width;
+    };
+    Script({draw, draw, draw, draw, [] { Press(SC_ESCAPE); }});
+    qxGUIEditCharacter_Show(0);
+    ASSERT_EQ(frames.size(), 4u);
+    for (size_t n = 0; n < frames.size(); n++) {
+        SCOPED_TRACE("frame " + std::to_string(n));
+        int top = INT_MAX, bottom = -1, left = INT_MAX, right = -1;
+        for (int y = 0; y < QXEDIT_PREVIEW_SIZE; y++)
+            for (int x = 0; x < QXEDIT_PREVIEW_SIZE; x++)
+                if (frames[n].pixels[(size_t)(QXEDIT_PREVIEW_Y + y) * width + QXEDIT_PREVIEW_X + x] != 0) {
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                    left = std::min(left, x), right = std::max(right, x);
+                }
+        ASSERT_GE(bottom, 0) << "the figure is drawn";
+        EXPECT_GT(top, 0) << "the head is inside the preview";
+        EXPECT_LT(bottom, QXEDIT_PREVIEW_SIZE - 1) << "the feet are inside the preview";
+        EXPECT_GT(left, 0);
+        EXPECT_LT(right, QXEDIT_PREVIEW_SIZE - 1);
+        EXPECT_GT(bottom - top, QXEDIT_PREVIEW_SIZE / 2) << "the figure fills a good part of the preview";
+    }
+}
+
 TEST_F(QxGuiPreviewTest, TheHeldModelIsDrawnAtTheHand)
 {
     ASSERT_TRUE(genMultiMenu_WritePreview(".", {"ky.3do"}));
@@ -454,3 +551,4 @@ TEST_F(QxGuiPreviewTest, APreviewThatCannotLoadDrawsNothingAndTheEditorStillWork
 }
 
 } // namespace
+

@@ -427,27 +427,52 @@ TEST_F(QxGuiSetupTest, EscapeDuringCaptureBindsNothingAndCancelRereadsThePlayerF
     EXPECT_TRUE(KeyBound(DREVCONTROL_DUCK, DIK_Z)) << "Cancel put the removed binding back";
 }
 
+// A person presses the key and lets it go while the box asks: the input,
+// which has no keyboard meanwhile, never sees it come up. No (its button or
+// Escape) keeps waiting for another key and asks nothing more until one is
+// pressed; that key asks again and Yes binds it.
 TEST_F(QxGuiSetupTest, AKeyBoundElsewhereAsksAndNoKeepsWaiting)
 {
-    for (int f = 0; f < DREVCONTROL_MAXFUNCTIONS; f++)
-        drevControl_aFunctions[f].count = 0;
-    drevControl_BindKey(DREVCONTROL_DUCK, DIK_Z, DREVCONTROL_BIND_KEY);
-    Script({[] {
-                qxGUIKeyboard_menu.elements[12].value = FindRow(DREVCONTROL_JUMP, 0);
-                qxGUIKeyboard_StartCapture();
-            },
-            [] { Key(DIK_Z); },
-            [] { See(); Press(SC_ESCAPE); }, // No
-            [] {
-                EXPECT_EQ(qxGUIKeyboard_state.capturing, 1) << "still waiting";
-                Key(DIK_Z);
-            },
-            [] { See(); Press(SC_RETURN); }, // Yes
-            [] { Press(SC_RETURN); }});
-    EXPECT_EQ(qxGUIKeyboard_Show(), 1);
-    EXPECT_EQ(g_seen, (std::vector<stdMenuRec*> {&qxGUIDialog_yesNoMenu, &qxGUIDialog_yesNoMenu}));
-    EXPECT_TRUE(KeyBound(DREVCONTROL_JUMP, DIK_Z));
-    EXPECT_FALSE(KeyBound(DREVCONTROL_DUCK, DIK_Z)) << "one function per key";
+    static const struct {
+        const char* how;
+        void (*answerNo)();
+    } noAnswers[] = {
+        {"the No button", [] { ClickAt(225, 310); }},
+        {"Escape", [] { Press(SC_ESCAPE); }},
+    };
+    for (const auto& no : noAnswers) {
+        for (int f = 0; f < DREVCONTROL_MAXFUNCTIONS; f++)
+            drevControl_aFunctions[f].count = 0;
+        drevControl_BindKey(DREVCONTROL_DUCK, DIK_Z, DREVCONTROL_BIND_KEY);
+        g_seen.clear();
+        static void (*answerNo)();
+        answerNo = no.answerNo;
+        static int capturingAfterNo;
+        capturingAfterNo = -1;
+        Script({[] {
+                    qxGUIKeyboard_menu.elements[12].value = FindRow(DREVCONTROL_JUMP, 0);
+                    qxGUIKeyboard_StartCapture();
+                },
+                [] { platInput_FakeKey(DIK_Z, true, g_now); },
+                [] {
+                    See();
+                    platInput_FakeKey(DIK_Z, false, g_now);
+                },
+                [] { answerNo(); },
+                [] {}, [] {}, [] {}, [] {},
+                [] {
+                    capturingAfterNo = qxGUIKeyboard_state.capturing;
+                    Key(DIK_Z);
+                },
+                [] { See(); Press(SC_RETURN); }, // Yes
+                [] { Press(SC_RETURN); }});
+        EXPECT_EQ(qxGUIKeyboard_Show(), 1) << no.how;
+        EXPECT_EQ(capturingAfterNo, 1) << no.how << ": still waiting";
+        EXPECT_EQ(g_seen, (std::vector<stdMenuRec*> {&qxGUIDialog_yesNoMenu, &qxGUIDialog_yesNoMenu}))
+            << no.how << ": the box came once for each press";
+        EXPECT_TRUE(KeyBound(DREVCONTROL_JUMP, DIK_Z)) << no.how;
+        EXPECT_FALSE(KeyBound(DREVCONTROL_DUCK, DIK_Z)) << no.how << ": one function per key";
+    }
 }
 
 TEST_F(QxGuiSetupTest, RestoreDefaultsPutsBackTheDefaultKeys)
@@ -546,6 +571,30 @@ TEST(QxGuiMouseSensitivity, SliderAndScaleMapBothWays)
     EXPECT_FLOAT_EQ(once, 0.295f);
     EXPECT_FLOAT_EQ(qxGUIMouse_SliderToScale(qxGUIMouse_ScaleToSlider(once)), once);
     EXPECT_FLOAT_EQ(qxGUIMouse_SliderToScale(qxGUIMouse_ScaleToSlider(0.4f)), 0.4f);
+}
+
+// A slider's track is centred in its rectangle and clipped to it: a track
+// wider than the rectangle hides the thumb at its low and high positions
+// (the mouse's sensitivity of 0.4 showed no thumb at all).
+TEST_F(QxGuiSetupTest, EverySetupSliderKeepsItsTrackAndThumbInsideItsRectangle)
+{
+    int sliders = 0;
+    for (stdMenuRec* menu : {&qxGUISound_menu, &qxGUIDisplay_menu, &qxGUIMouse_menu, &qxGUIJoystick_menu}) {
+        for (const stdMenuElement* e = menu->elements; e->type != STDMENU_END; e++) {
+            if (e->type != STDMENU_SLIDER)
+                continue;
+            sliders++;
+            ASSERT_NE(e->bitmapPair, nullptr);
+            const stdBitmap* track = menu->bitmaps[e->bitmapPair[0]];
+            const stdBitmap* thumb = menu->bitmaps[e->bitmapPair[1]];
+            ASSERT_TRUE(track && thumb);
+            const int trackWidth = track->frames[0]->format.width;
+            const int thumbWidth = thumb->frames[0]->format.width;
+            EXPECT_LE(trackWidth, e->width) << "slider at " << e->x << ", " << e->y;
+            EXPECT_LT(thumbWidth, trackWidth) << "slider at " << e->x << ", " << e->y;
+        }
+    }
+    EXPECT_EQ(sliders, 7) << "sound 3, display 2, mouse and joystick 1 each";
 }
 
 std::vector<std::string> InputKeys()

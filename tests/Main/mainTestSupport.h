@@ -9,6 +9,7 @@
 #include "Main/qxConsole.h"
 #include "Main/qxGame.h"
 #include "Main/qxMainState.h"
+#include "Platform/platClock.h"
 #include "Platform/platSettings.h"
 #include "Platform/platSystem.h"
 #include "Platform/platWindow.h"
@@ -27,6 +28,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -77,6 +79,17 @@ struct mainTestFolder {
     }
 };
 
+// After a whole-program run: the real clock and the default tick bound
+// again, and the run's folder left and removed.
+inline void mainTest_LeaveRun(mainTestFolder* folder)
+{
+    platClock_SetSource(nullptr);
+    unsetenv("VARKHOLLOW_TICKS");
+    folder->Leave();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder->root, ignored);
+}
+
 // The demo data in the folder, without the intro video: the run goes
 // straight on to the title.
 inline bool mainTest_WriteDemoWithoutIntro(const std::string& root)
@@ -89,12 +102,19 @@ inline bool mainTest_WriteDemoWithoutIntro(const std::string& root)
 
 // A whole-program run with nobody at it plays the demo data's road script
 // (a first run's new player, Single player, New game) to the first level,
-// as the recorded runs outside the tests do; its tick bound then counts the
-// level's ticks.
+// as the recorded runs outside the tests do, and then the steps given after
+// the road; its tick bound then counts the ticks after the last step.
 struct mainTestRoadScript {
-    explicit mainTestRoadScript(const std::string& dataRoot)
+    explicit mainTestRoadScript(const std::string& dataRoot, const std::string& afterTheRoad = "")
     {
-        setenv("VARKHOLLOW_INPUT", (dataRoot + "/road.txt").c_str(), 1);
+        std::string path = dataRoot + "/road.txt";
+        if (!afterTheRoad.empty()) {
+            std::ifstream road(path);
+            const std::string steps((std::istreambuf_iterator<char>(road)), std::istreambuf_iterator<char>());
+            path = dataRoot + "/script.txt";
+            std::ofstream(path) << steps << afterTheRoad;
+        }
+        setenv("VARKHOLLOW_INPUT", path.c_str(), 1);
     }
     ~mainTestRoadScript() { unsetenv("VARKHOLLOW_INPUT"); }
 };

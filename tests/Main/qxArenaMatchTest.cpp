@@ -46,6 +46,7 @@
 #include "Win95/stdWinApp.h"
 #include "Win95/stdWinUtil.h"
 #include "World/drevThing.h"
+#include "World/drevWorld.h"
 #include "genCharacter.h"
 #include "mainTestSupport.h"
 #include "netNamespacePair.h"
@@ -438,7 +439,9 @@ bool AtAStart(const drevThingRec* thing)
 }
 
 // The bins of the demo's items the match looks at.
-enum : int { kBinBlade = 2, kBinCrossbow = 3, kBinShields = 60 };
+enum : int { kBinBlade = 2, kBinCrossbow = 3, kBinBolts = 11, kBinShields = 60 };
+// The bolts that come with the crossbow.
+constexpr float kBoltsInABox = 10.0f;
 
 float LocalBin(int bin) { return drevPlayer_pLocal ? drevPlayer_pLocal->aBins[bin].amount : -1.0f; }
 
@@ -584,9 +587,31 @@ void ScreensJoin()
 
 // ---- The match ----------------------------------------------------------------------------
 
+// A bolt the other player shot, made on this machine from its fire message:
+// a weapon thing of the crossbow's shot in the other machine's numbering.
+void WatchForPeersBolt()
+{
+    static bool bSeen = false;
+    drevPlayerRec* peer = Peer();
+    const drevWorldRec* world = drevMain_pCurrentWorld;
+    if (bSeen || !peer || !world)
+        return;
+    const uint32_t numbering = (uint32_t)(peer - drevPlayer_aPlayers) + 1;
+    for (int i = 0; i <= world->lastThing && i < world->numThings; i++) {
+        const drevThingRec& t = world->aThings[i];
+        if (t.type == DREVTHING_WEAPON && t.templateThing && strcmp(t.templateThing->name, "+playerbolt") == 0 &&
+            (t.netId >> 16) == numbering) {
+            bSeen = true;
+            Note("the other player's bolt seen");
+            return;
+        }
+    }
+}
+
 void AttackerFight()
 {
     gSteps.push_back(Wait("the other player armed in the shield cell's corner", kFightBound, [] {
+        WatchForPeersBolt();
         drevPlayerRec* peer = Peer();
         if (!InLevel() || !peer)
             return false;
@@ -623,6 +648,16 @@ void VictimArms()
     gSteps.push_back(Wait("the walk over the crossbow", kFightBound, [] { return WalkTo(kCrossbowCorner, 0.2f); }));
     gSteps.push_back(Wait("the crossbow in hand", kArmBound, [] { return InHand(kBinCrossbow, "bowpov.3do"); }));
     gSteps.push_back(Wait("the walk back to the middle", kFightBound, [] { return WalkTo(kYardMiddle, 0.3f); }));
+    // A bolt across the courtyard, away from the other player: the other machine makes it too.
+    gSteps.push_back(When("the crossbow aimed", kArmBound, [] { return InLevel() && NewFrame(); },
+                          [] { Hold(SDL_SCANCODE_LCTRL); }));
+    gSteps.push_back(Wait("a bolt shot", kArmBound, [] {
+        if (LocalBin(kBinBolts) >= kBoltsInABox)
+            return false;
+        Release(SDL_SCANCODE_LCTRL);
+        Note("a bolt shot, bolts " + Amount(LocalBin(kBinBolts)));
+        return true;
+    }));
     gSteps.push_back(Wait("the walk over the shield cell", kFightBound, [] { return WalkTo(kShieldCorner, 0.2f); }));
     gSteps.push_back(Wait("the shields on", kArmBound, [] { return LocalBin(kBinShields) > 0.0f; }));
 }
@@ -957,6 +992,9 @@ void PlayTheMatch(bool realWindow)
     EXPECT_TRUE(Has(ann, "killed 1, peer kills 1")) << "the host counted the kill";
     EXPECT_TRUE(Has(ann, "first blow: health lost 6, shields lost 6")) << "the shields took half the blade's blow";
     EXPECT_TRUE(Has(ann, "fallen with crossbow 0, shields 0")) << "a fallen player loses the crossbow and shields";
+    EXPECT_TRUE(Has(ann, "a bolt shot, bolts 9")) << "the crossbow shoots";
+    EXPECT_TRUE(Has(bob, "the other player's bolt seen")) << "a bolt from the crossbow its player picked up is made "
+                                                                 "on the other machine";
     const auto chat = std::find_if(bob.begin(), bob.end(), [](const std::string& l) { return l.rfind("chat: ", 0) == 0; });
     EXPECT_NE(chat, bob.end()) << "Ann's line reached Bob";
     if (chat != bob.end()) {

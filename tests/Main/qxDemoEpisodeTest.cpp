@@ -171,7 +171,7 @@ struct LevelSeen {
     bool healed = false;
     bool hurt = false;
     std::set<int> deadEnemies;
-    std::map<int, float> firstBins, lastBins;
+    std::map<int, float> firstBins, lastBins, mostBins;
     bool doorRose = false;
     // The archer's bolts flew.
     bool archerShot = false;
@@ -272,6 +272,7 @@ void WatchLevel(int number)
     for (int bin : kBins) {
         level.firstBins.emplace(bin, drevPlayer_GetLocalBin(bin));
         level.lastBins[bin] = drevPlayer_GetLocalBin(bin);
+        level.mostBins[bin] = std::max(level.mostBins[bin], level.lastBins[bin]);
     }
     // The goal of defeating the guards: the second of level 1, the first of level 2.
     // Counted from the level's own start: its script sets the first goal's text (bin 99).
@@ -542,7 +543,8 @@ void ExpectThePlayedEpisode()
     EXPECT_EQ(one.firstBins.at(3), 0.0f);
     EXPECT_EQ(one.lastBins.at(3), 1.0f) << "the crossbow was picked up";
     EXPECT_GT(one.lastBins.at(11), 0.0f) << "and its bolts";
-    EXPECT_EQ(one.lastBins.at(60), 50.0f) << "the shield cell";
+    EXPECT_EQ(one.mostBins.at(60), 50.0f) << "the shield cell";
+    EXPECT_LT(one.lastBins.at(60), 50.0f) << "and the shields took part of the blows after it";
     EXPECT_EQ(one.lastBins.at(21), 1.0f) << "the swift rune";
     EXPECT_TRUE(one.healed) << "a health vial healed the player";
     EXPECT_TRUE(one.hurt) << "the enemies hurt the player";

@@ -16,10 +16,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -289,7 +293,7 @@ struct LinesRig {
         qxConsole_state = qxConsoleState{};
         gNow = 1000;
         platClock_SetSource(FakeNow);
-        qxConsole_calls.getTarget = [] { return qxConsoleTarget{nullptr, 640, 0, 100}; };
+        qxConsole_calls.getTarget = [] { return qxConsoleTarget{nullptr, 640, 0, 100, 0}; };
     }
     ~LinesRig()
     {
@@ -520,7 +524,7 @@ TEST_F(PagesFixture, AnExpiredLineIsErasedOnBothPagesButNeverInsideTheView)
         gNow = 1000;
         qxConsole_state = qxConsoleState{};
         qxConsole_calls.getTarget = [] {
-            return qxConsoleTarget{self->aPages[qxConsole_state.page], 640, 0, viewTop};
+            return qxConsoleTarget{self->aPages[qxConsole_state.page], 640, 0, viewTop, 0};
         };
         ASSERT_EQ(qxConsole_OpenLinesWith(font, 640), 1);
         qxConsole_PrintMessage(u"HELLO");
@@ -542,6 +546,62 @@ TEST_F(PagesFixture, AnExpiredLineIsErasedOnBothPagesButNeverInsideTheView)
         qxConsole_EraseLines();
         qxConsole_DrawLines();
         EXPECT_EQ(Count(aPages[1], row, 0), top ? all : 0) << "second page";
+        qxConsole_CloseLines();
+    }
+    qxConsole_calls.getTarget = qxConsole_defaultTarget;
+    stdFont_Free(font);
+    qxConsole_state = qxConsoleState{};
+}
+
+// Lines wrap to the view's width: a long sentence breaks between its words,
+// and a word wider than the view (a chat line of one word) breaks where it
+// reaches the view's edge; no ink lands beside the view, nothing is lost.
+TEST_F(PagesFixture, AMessageLineOfOneLongWordStaysInsideTheView)
+{
+    const genBytes bytes = genFont_Build(genFont_TestFont(8, 8));
+    genText_MemPut("msg.sft", std::string(bytes.begin(), bytes.end()));
+    stdFontRec* font = stdFont_Load("msg.sft", 0, 0);
+    ASSERT_NE(font, nullptr);
+    constexpr int kViewLeft = 170, kViewWidth = 300;
+    qxConsole_calls.getTarget = [] {
+        return qxConsoleTarget{self->aPages[qxConsole_state.page], 640, kViewLeft, 0, kViewWidth};
+    };
+    std::u16string sentence;
+    for (int i = 0; i < 12; i++)
+        sentence += u"WORD" + std::u16string(1, (char16_t)(u'A' + i)) + u" ";
+    sentence.pop_back();
+    const struct {
+        const char* what;
+        std::u16string text;
+        int lines;
+    } cases[] = {
+        {"one long word after the speaker", u"ANN SAYS " + std::u16string(90, u'W'), 3},
+        {"a sentence", sentence, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        qxConsole_state = qxConsoleState{};
+        ASSERT_EQ(qxConsole_OpenLinesWith(font, 640), 1);
+        for (tVBuffer* p : aPages)
+            stdDisplay_VBufferFill(p, 7, nullptr);
+        qxConsole_PrintMessage(c.text.c_str());
+        ASSERT_EQ(qxConsole_state.numLines, c.lines);
+        std::u16string joined;
+        for (int i = 0; i < qxConsole_state.numLines; i++) {
+            const std::u16string piece = qxConsole_state.aLines[i].text;
+            EXPECT_LE(stdFont_TextWidth(font, piece.c_str()), kViewWidth) << "line " << i;
+            joined += piece;
+        }
+        EXPECT_TRUE(joined == c.text) << "every character shows, in order";
+        qxConsole_EraseLines();
+        qxConsole_DrawLines();
+        const int rows = qxConsole_state.lineHeight * QXCONSOLE_NUM_LINES;
+        const stdRect left{0, QXCONSOLE_TOP, kViewLeft, rows};
+        const stdRect right{kViewLeft + kViewWidth, QXCONSOLE_TOP, 640 - kViewLeft - kViewWidth, rows};
+        const stdRect view{kViewLeft, QXCONSOLE_TOP, kViewWidth, rows};
+        EXPECT_EQ(Count(aPages[0], left, 7), left.width * left.height) << "nothing left of the view";
+        EXPECT_EQ(Count(aPages[0], right, 7), right.width * right.height) << "nothing right of the view";
+        EXPECT_LT(Count(aPages[0], view, 7), view.width * view.height) << "the lines show in the view";
         qxConsole_CloseLines();
     }
     qxConsole_calls.getTarget = qxConsole_defaultTarget;
@@ -675,7 +735,9 @@ TEST_F(PagesFixture, AHudFigureInTheDemoDigitsCoversTheFigureShownBefore)
 #include "Main/qxPlayer.h"
 #include "Net/drevMulti.h"
 #include "Render/rendModel.h"
+#include "genDemoPalette.h"
 #include "mainTestSupport.h"
+#include "mainTestTexts.h"
 
 namespace {
 
@@ -898,6 +960,153 @@ TEST_F(PagesFixture, ScoreListsDrawTeamsThenPlayersByScoreAndAreClearedOutsideTh
     drevPlayer_aPlayers[2].thing = nullptr;
     memcpy(drevMulti_aTeamScores, savedTeams, sizeof savedTeams);
     qxGame_state = savedGame;
+}
+
+// ---- The score lists in the demo's message font ----------------------------------
+
+// Each text the font layer draws, with the columns its glyphs cover.
+struct DrawnText {
+    std::u16string text;
+    int y = 0;
+    int left = INT_MAX;
+    int right = INT_MIN;
+};
+std::vector<DrawnText> gDrawn;
+
+const stdFontObserver kColumnObserver = {
+    [](const tVBuffer*, const char16_t* text, int length) { gDrawn.push_back({std::u16string(text, (size_t)length)}); },
+    [](const tVBuffer*, const tVBuffer*, int x, int y, const stdRect* source, int) {
+        if (gDrawn.empty())
+            return;
+        DrawnText& d = gDrawn.back();
+        d.y = y;
+        d.left = std::min(d.left, x);
+        d.right = std::max(d.right, x + source->width);
+    },
+};
+
+double Brightness(uint8_t entry)
+{
+    const std::array<uint8_t, 768>& p = genDemo_Palette();
+    const double r = p[3 * entry], g = p[3 * entry + 1], b = p[3 * entry + 2];
+    return std::sqrt(0.299 * r * r + 0.587 * g * g + 0.114 * b * b);
+}
+
+// The score lists over the arena's view: the players' and the teams' lists,
+// with names, looks and headings wider than the columns the list's layout
+// gives them.
+struct ScoreLookRig : PagesFixture {
+    stdFontRec* font = nullptr;
+    std::optional<SessionRig> session;
+    qxGameState savedGame = qxGame_state;
+    rendModel look{};
+    drevThingRec things[3]{};
+
+    void SetUp() override
+    {
+        PagesFixture::SetUp();
+        const genBytes bytes = genFont_Build(genDemo_MessageFont(false));
+        genText_MemPut("msgFont.sft", std::string(bytes.begin(), bytes.end()));
+        font = stdFont_Load("msgFont.sft", 0, 0);
+        ASSERT_NE(font, nullptr);
+        session.emplace();
+        qxHud_state.aFonts[QXHUD_MESSAGE_FONT] = font;
+        qxHud_state.opened = 1;
+        qxGame_state.backBuffer = back;
+        qxGame_state.view = qxGameViewRect{0, 0, 639, 479, 1, 320.0f, 240.0f};
+        qxHud_PlaceScoreArea();
+        strcpy(look.name, "wandererxx.3do"); // "(WANDERERX)": ten capitals
+        for (drevThingRec& t : things)
+            t.renderObj.model = &look;
+    }
+    void TearDown() override
+    {
+        stdFont_SetObserver(nullptr);
+        qxHud_state.aFonts[QXHUD_MESSAGE_FONT] = nullptr;
+        qxHud_state.opened = 0;
+        qxHud_state.scoreState = 0;
+        for (int i = 0; i < 3; i++)
+            drevPlayer_aPlayers[i].thing = nullptr;
+        stdFont_Free(font);
+        session.reset();
+        qxGame_state = savedGame;
+        PagesFixture::TearDown();
+    }
+    void Players()
+    {
+        const char16_t* names[3] = {u"Bartholomew Wolf", u"Wilhelmina Grey", u"Ann"};
+        for (int i = 0; i < 3; i++) {
+            memset(drevPlayer_aPlayers[i].name, 0, sizeof drevPlayer_aPlayers[i].name);
+            memcpy(drevPlayer_aPlayers[i].name, names[i], std::char_traits<char16_t>::length(names[i]) * 2);
+            drevPlayer_aPlayers[i].thing = &things[i];
+            drevPlayer_aPlayers[i].score = i == 0 ? -1000 : 100 * i;
+        }
+    }
+};
+
+TEST_F(ScoreLookRig, ColumnsNeverRunIntoEachOther)
+{
+    Players();
+    drevMulti_modeFlags = 0x1;
+    for (int state : {1, 2}) {
+        SCOPED_TRACE(state == 1 ? "the teams" : "the players");
+        qxHud_ToggleScores();
+        ASSERT_EQ(qxHud_state.scoreState, state);
+        gDrawn.clear();
+        stdFont_SetObserver(&kColumnObserver);
+        qxHud_Draw();
+        stdFont_SetObserver(nullptr);
+        std::map<int, std::vector<DrawnText>> rows;
+        for (const DrawnText& d : gDrawn)
+            if (d.left < d.right)
+                rows[d.y].push_back(d);
+        ASSERT_GE(rows.size(), 3u) << "the title, the headings or rows";
+        for (auto& [y, texts] : rows) {
+            std::sort(texts.begin(), texts.end(), [](const auto& a, const auto& b) { return a.left < b.left; });
+            for (size_t i = 1; i < texts.size(); i++)
+                EXPECT_LE(texts[i - 1].right, texts[i].left)
+                    << "at y " << y << ": \"" << mainTest_Narrow(texts[i - 1].text) << "\" runs into \""
+                    << mainTest_Narrow(texts[i].text) << "\"";
+        }
+    }
+}
+
+// Over the pale sky, a cloud or a white wall, every pixel at the text's edge
+// stands out from the view: the letters keep their shapes.
+TEST_F(ScoreLookRig, TheTextStandsOutFromABrightView)
+{
+    Players();
+    drevMulti_modeFlags = 0;
+    qxHud_ToggleScores();
+    ASSERT_EQ(qxHud_state.scoreState, 2);
+    const struct {
+        const char* what;
+        uint8_t ground;
+    } grounds[] = {{"pale sky", genDemo_Shade(genDemoRamp::Sky, 0.95f)},
+                   {"cloud", genDemo_Shade(genDemoRamp::Grey, 0.9f)},
+                   {"white", genDemo_Shade(genDemoRamp::Grey, 1.0f)}};
+    for (const auto& g : grounds) {
+        SCOPED_TRACE(g.what);
+        stdDisplay_VBufferFill(back, g.ground, nullptr);
+        qxHud_Draw();
+        int edge = 0, faint = 0;
+        const int pitch = back->format.pitch;
+        for (int y = 1; y < 479; y++)
+            for (int x = 1; x < 639; x++) {
+                const uint8_t v = back->pixels[(size_t)y * pitch + x];
+                if (v == g.ground)
+                    continue;
+                const uint8_t around[4] = {back->pixels[(size_t)y * pitch + x - 1], back->pixels[(size_t)y * pitch + x + 1],
+                                           back->pixels[(size_t)(y - 1) * pitch + x],
+                                           back->pixels[(size_t)(y + 1) * pitch + x]};
+                if (std::find(std::begin(around), std::end(around), g.ground) == std::end(around))
+                    continue;
+                edge++;
+                faint += std::fabs(Brightness(v) - Brightness(g.ground)) < 50.0;
+            }
+        EXPECT_GT(edge, 500) << "the list is drawn";
+        EXPECT_EQ(faint, 0) << "of " << edge << " pixels at the text's edge";
+    }
 }
 
 TEST(ScoreListTest, ALevelClosedWithTheListShownAndATargetSetLeavesNeither)

@@ -376,9 +376,16 @@ std::vector<EndCase> EndCases()
             PressEscape();
     };
     escape.otherSteps[&qxGUIEsc_menu] = {EndNow};
+    // Change Player's list: the quit's Cancel once read the player file
+    // after the shut-down and asked for a click on a box of raw keys.
+    RoadHooks changePlayer;
+    changePlayer.intro = false;
+    changePlayer.mainMenuSteps = {[] { mainTest_Click(95, 410); }};
+    changePlayer.otherSteps[&qxGUIPlayer_chooseMenu] = {EndNow};
     return {{"intro video", QXSTATE_INTRO_VIDEO, false, video},
             {"main menu", QXSTATE_MAIN_MENU, true, menu},
             {"quit dialog", QXSTATE_MAIN_MENU, true, dialog},
+            {"change player", QXSTATE_MAIN_MENU, true, changePlayer},
             {"level", QXSTATE_LEVEL, true, level},
             {"escape menu", QXSTATE_ESCAPE_MENU, true, escape}};
 }
@@ -398,6 +405,7 @@ TEST(WholeProgramEndTest, TheCloseBoxSigtermAndSigintEndEveryStateTheNormalWay)
             EXPECT_LE(gShutdownTick - gEndTick, 1) << what << ": the shut-down began at once";
             EXPECT_FALSE(road.settings.empty()) << what << ": the settings were written";
             EXPECT_EQ(road.madePlayer, c.player) << what;
+            EXPECT_TRUE(gBoxes.empty()) << what << ": a box waits for a click: " << gBoxes.front().text;
             if (c.player) {
                 EXPECT_NE(road.settings.find("Ann"), std::string::npos) << what << ": the player is kept";
             }

@@ -2,7 +2,9 @@
 // states, focus, the 20 ms rule on a fake clock, the episode walk over
 // generated episode files, the states' own routines, and the session-name
 // mend.
+#include "Cog/drevCog.h"
 #include "General/stdCore.h"
+#include "Main/qxBlade.h"
 #include "Main/qxCog.h"
 #include "Main/qxCredits.h"
 #include "Main/qxMain.h"
@@ -668,6 +670,71 @@ TEST_F(StateFixture, LeavingALevelForTheMenuClosesIt)
     EXPECT_TRUE(Has("freeInfo") && Has("closeLevel") && Has("leaveWindow"));
     EXPECT_EQ(qxMainState_state.levelOpen, 0);
     EXPECT_EQ(qxMainState_state.levelSetUp, 0);
+}
+
+// A script cutscene belongs to its level's scripts: every way the level's
+// world goes (or a saved game replaces its scripts) ends it, so that Escape
+// never reaches the cog that began it; the ways that keep the level keep it.
+TEST_F(StateFixture, AScriptCutsceneEndsWithItsLevelAndOnlyThen)
+{
+    const struct {
+        const char* way;
+        void (*run)();
+        bool kept;
+    } cases[] = {
+        {"the tally follows", [] { qxMainState_Request(QXSTATE_END_LEVEL); }, false},
+        {"an episode video follows", [] { qxMainState_Request(QXSTATE_LEAVE_FOR_CUTSCENE); }, false},
+        {"quit from the escape menu",
+         [] {
+             qxMainState_RequestEscape();
+             qxMainState_Tick();
+             qxMainState_GotoMenu();
+         },
+         false},
+        {"the window is closed", [] { qxMainState_Shutdown(); }, false},
+        {"a saved game is loaded in place", [] { qxBlade_LoadBegin(); }, false},
+        {"the escape menu and back",
+         [] {
+             qxMainState_RequestEscape();
+             qxMainState_Tick();
+             qxMainState_ResumeLevel();
+         },
+         true},
+    };
+    drevCogRec cog{};
+    for (const auto& c : cases) {
+        qxMainState_Startup();
+        qxMainState_StartLevel("a.qxl");
+        qxMainState_Tick();
+        ASSERT_EQ(qxMainState_GetState(), QXSTATE_LEVEL) << c.way;
+        qxCog_pCutsceneCog = &cog;
+        c.run();
+        TickUntilSettled();
+        EXPECT_EQ(qxCog_pCutsceneCog, c.kept ? &cog : nullptr) << c.way;
+        qxMainState_Shutdown();
+        qxMainState_state = qxMainStateRec{};
+    }
+}
+
+// A level whose script begins its cutscene while the level loads and asks
+// for a start video keeps the cutscene through the video.
+TEST_F(StateFixture, AScriptCutsceneBegunDuringTheLoadLastsThroughTheLevelsStartVideo)
+{
+    static drevCogRec cog{};
+    qxMainState_calls.openLevel = [](const char*) {
+        qxMainState_RequestLevelVideo("start.san");
+        qxCog_pCutsceneCog = &cog;
+        return 1;
+    };
+    qxMainState_StartLevel("a.qxl");
+    qxMainState_Tick();
+    qxMainState_Tick();
+    ASSERT_EQ(qxMainState_GetState(), QXSTATE_LEVEL_START_VIDEO);
+    fake.cutsceneEnded = 1;
+    qxMainState_Tick();
+    qxMainState_Tick();
+    ASSERT_EQ(qxMainState_GetState(), QXSTATE_LEVEL);
+    EXPECT_EQ(qxCog_pCutsceneCog, &cog);
 }
 
 // Leaving a level of a session reports the results, closes the game to

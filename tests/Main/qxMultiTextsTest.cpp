@@ -13,6 +13,7 @@
 #include "General/stdStrTable.h"
 #include "General/stdUtil.h"
 #include "Gui/qxGUIEditCharacter.h"
+#include "Gui/qxGUIStartGame.h"
 #include "Main/qxStrings.h"
 #include "Net/drevMulti.h"
 #include "Net/drevMultiInternal.h"
@@ -21,6 +22,8 @@
 #include "World/drevStrings.h"
 #include "World/drevThing.h"
 #include "genDemoText.h"
+#include "genDemoUi.h"
+#include "genFont.h"
 #include "genMultiMenu.h"
 #include "genText.h"
 #include "mainTestTexts.h"
@@ -234,6 +237,62 @@ TEST_F(MultiTextsTest, EverySessionLineErrorBoxAndLookIsRealEnglish)
 
     const std::vector<std::string> found = mainTest_DemoKeyTexts();
     EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
+}
+
+// The rank a character has, in every field the character screens show it
+// (the editor's, the new-character form's, the list's and the choice's
+// details), is shown whole in the menus' fonts: its lines fit the field's
+// width and height. The editor's own buttons fit theirs, and its save button
+// says nothing of a game: it saves the character.
+TEST_F(MultiTextsTest, TheCharacterScreensShowEveryRankWholeAndTheEditorsOwnButtons)
+{
+    stdFontRec* fonts[3] = {};
+    for (int i = 0; i < 3; i++) {
+        const genBytes bytes = genFont_Build(genDemo_MenuFont(i));
+        const std::string name = "font" + std::to_string(i) + ".sft";
+        genText_MemPut(name, std::string(bytes.begin(), bytes.end()));
+        fonts[i] = stdFont_Load(name.c_str(), 0, 0);
+        ASSERT_NE(fonts[i], nullptr);
+    }
+    const auto fits = [&](int font, const stdRect& field, const char16_t* text) {
+        return stdFont_MaxLineWidth(fonts[font], text, &field) <= field.width &&
+               stdFont_TextHeight(fonts[font], text, &field) <= field.height;
+    };
+    const struct {
+        const char* screen;
+        int font;
+        stdRect field;
+    } rankFields[] = {
+        {"the character editor", 0, {30, 60, 140, 20}},
+        {"the new-character form", 0, {360, 360, 192, 30}},
+        {"the character list", 1, {0, 330, 200, 40}},
+        {"the character choice", 1, {0, 290, 200, 40}},
+    };
+    for (int rank = 0; rank <= 8; rank++) {
+        char16_t text[128];
+        qxGUINet_RankText(text, 128, rank);
+        Record(text);
+        for (const auto& f : rankFields)
+            EXPECT_TRUE(fits(f.font, f.field, text))
+                << f.screen << ": \"" << mainTest_Narrow(text) << "\" is "
+                << stdFont_TextWidth(fonts[f.font], text) << " wide";
+    }
+    const struct {
+        const char* key;
+        stdRect field;
+    } buttons[] = {{"GUI_CANCEL", {20, 430, 170, 40}}, {"GUI_FORCEPOWERS", {290, 430, 170, 40}},
+                   {"GUI_SAVE", {470, 430, 170, 40}}};
+    for (const auto& b : buttons) {
+        const char16_t* text = qxStrings_Get(b.key);
+        Record(text);
+        EXPECT_TRUE(fits(2, b.field, text)) << b.key << ": \"" << mainTest_Narrow(text) << "\"";
+    }
+    const std::u16string save = qxStrings_Get("GUI_SAVE");
+    EXPECT_EQ(save.find(u"Game"), std::u16string::npos) << mainTest_Narrow(save);
+    const std::vector<std::string> found = mainTest_DemoKeyTexts();
+    EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
+    for (stdFontRec* font : fonts)
+        stdFont_Free(font);
 }
 
 } // namespace

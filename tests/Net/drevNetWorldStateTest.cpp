@@ -249,8 +249,9 @@ TEST_F(NetStateTest, BinsMatchTheirLayoutAndRestoreIntoAFreshWorld)
     ASSERT_EQ(LastPayload(), golden);
     EXPECT_NE(gNet.sent.back().sequence, 0);
 
+    // A saved game's record: in a session only a player's own machine tells of its weapons.
     Fresh();
-    EXPECT_EQ(Handle(DREVNETMSG_BINSTATE, golden), 1);
+    EXPECT_EQ(Handle(DREVNETMSG_BINSTATE, golden, 0), 1);
     const drevBinState* s = drevInventory_GetBinState(Slot(kPlayer), 7);
     EXPECT_EQ(s->amount, 42.0f);
     EXPECT_EQ(s->flags, DREVBINSTATE_AVAILABLE | DREVBINSTATE_ACTIVATED);

@@ -5,6 +5,7 @@
 #include "Video/VrellReader.h"
 #include "videoTestUtil.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -371,13 +372,18 @@ TEST(KVTVrellDemo, IntroPlaysEveryFrameWithItsSound)
     VrellBlitTarget target{screen.data(), 640};
     VrellBlitRect rect{0, 0, 640, 480};
     int frames = 0, finished = 0, subtitle = 0, mode = 0, ready = 0, fades = 0;
+    // The picture fills the screen and keeps off colour 0, the screen's
+    // black: a black pixel on a shown frame is a hole in the picture.
+    int framesWithBlack = 0;
     uint32_t palette[256];
     for (int i = 0; i < 400 && !finished; i++, gFakeNow += 20) {
         KVTVrell_Step(&ready, &finished, &subtitle, &mode, palette);
         if (ready) {
             frames++;
             fades += mode == KVTVRELL_PALETTE_AFTER;
+            std::fill(screen.begin(), screen.end(), 0);
             KVTVrell_Blit(&target, &rect);
+            framesWithBlack += std::count(screen.begin(), screen.end(), 0) > 0;
         }
     }
     EXPECT_TRUE(finished);
@@ -385,10 +391,11 @@ TEST(KVTVrellDemo, IntroPlaysEveryFrameWithItsSound)
     EXPECT_EQ(fades, 10);
     EXPECT_FALSE(KVTVrell_state.bStopped); // ended, not broken
     EXPECT_GT(KVTVrell_state.ring.writeOffset, 36u * 88200 / 12);
+    EXPECT_EQ(framesWithBlack, 0);
     // The last picture: the bands and the first square at its last place.
-    EXPECT_EQ(screen[0], 0);
+    EXPECT_EQ(screen[0], 1);
     EXPECT_EQ(screen[(size_t)230 * 640 + 610], 230);
-    EXPECT_EQ(screen[(size_t)100 * 640 + 100], (100 / 16 + 100 / 16) & 0x7F);
+    EXPECT_EQ(screen[(size_t)100 * 640 + 100], 1 + (100 / 16 + 100 / 16) % 127);
     EXPECT_TRUE(gLog.empty());
     KVTVrell_Stop();
     KVTVrell_Close();

@@ -173,3 +173,34 @@ TEST_F(stdCdAudioTest, TrackLengthInWholeSeconds)
 }
 
 } // namespace
+
+namespace {
+
+// A range's end is the track after its last: a last track past any disc
+// ends the range where the disc does, and a first track no disc holds plays
+// nothing. The int ends reach here from scripts and saved games.
+TEST_F(stdCdAudioTest, TrackNumbersPastTheDisc)
+{
+    ASSERT_EQ(stdCdAudio_Open(), 1);
+    const struct {
+        int first, last;
+        int played; // 0: refused
+        bool bOnToNext;
+    } rows[] = {
+        {1, INT32_MAX, 1, true},       {2, STDCDAUDIO_MAX_TRACK, 2, true}, {1, -1, 1, false},
+        {2, INT32_MIN, 2, false},      {INT32_MAX, INT32_MAX, 0, false},   {INT32_MIN, 1, 0, false},
+        {0, 3, 0, false},              {STDCDAUDIO_MAX_TRACK + 1, 3, 0, false},
+    };
+    for (const auto& r : rows) {
+        stdCdAudio_Stop();
+        EXPECT_EQ(stdCdAudio_PlayTracks(r.first, r.last), r.played ? 1 : 0) << r.first << " " << r.last;
+        EXPECT_EQ(platCd_CurrentTrack(), r.played) << r.first << " " << r.last;
+        if (!r.played)
+            continue;
+        Run(kTrackFrames);
+        EXPECT_EQ(stdCdAudio_IsPlaying(), r.bOnToNext ? 1 : 0) << r.first << " " << r.last;
+    }
+    stdCdAudio_Stop();
+}
+
+} // namespace

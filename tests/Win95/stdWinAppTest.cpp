@@ -659,13 +659,17 @@ TEST_F(WinAppTest, AnInputScriptStillToPlayHoldsTheHeadlessTickBound)
     platInputScript_SetActiveHook(nullptr);
 }
 
-// A recorded run's pictures: one per tick the bound counts, never more than
-// the bound, none while the script still plays.
-int g_pictures;
+// A recorded run's pictures: every one while the script still plays (a
+// level it plays in is recorded whole), then one per tick the bound counts,
+// never more than the bound.
+int g_pictures, g_picturesWhileTheScriptPlays;
 void CountTickAndPicture()
 {
     CountTick();
-    g_pictures += stdWinApp_TakeRecordedPicture() ? 1 : 0;
+    const bool playing = platInputScript_Pending() > 0;
+    const int taken = stdWinApp_TakeRecordedPicture() ? 1 : 0;
+    g_pictures += taken;
+    g_picturesWhileTheScriptPlays += playing ? taken : 0;
 }
 
 TEST_F(WinAppTest, ARecordedRunTakesNoMorePicturesThanItsTickBound)
@@ -675,12 +679,13 @@ TEST_F(WinAppTest, ARecordedRunTakesNoMorePicturesThanItsTickBound)
     setenv("VARKHOLLOW_INPUT", (dir + "/road.txt").c_str(), 1);
     setenv("VARKHOLLOW_TICKS", "5", 1);
     platInputScript_SetActiveHook(WaitsFromTick50);
-    g_plainTicks = g_pictures = 0;
+    g_plainTicks = g_pictures = g_picturesWhileTheScriptPlays = 0;
     static const stdWinAppGameCalls calls = {StartQuietly, CountTickAndPicture, Nothing};
     stdWinApp_SetGameCalls(&calls);
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(g_plainTicks, 56) << "the 51 ticks before the script played and the 5 of the bound";
-    EXPECT_EQ(g_pictures, 5);
+    EXPECT_EQ(g_picturesWhileTheScriptPlays, 51);
+    EXPECT_EQ(g_pictures - g_picturesWhileTheScriptPlays, 5) << "the bound's ticks";
     EXPECT_TRUE(stdWinApp_TakeRecordedPicture()) << "outside a run of the loop nothing bounds the pictures";
     platInputScript_SetActiveHook(nullptr);
     unsetenv("VARKHOLLOW_INPUT");

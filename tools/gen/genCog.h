@@ -22,6 +22,10 @@ std::string genCog_LargeScript(int lines, uint32_t seed);
 // Small complete scripts: (file name, text).
 std::vector<std::pair<std::string, std::string>> genCog_SampleScripts();
 
+// Every verb name the script system and the game layer register, in their
+// order (the seeds and the word list of the script-running fuzz target).
+std::vector<std::string> genCog_VerbNames();
+
 // The demo level's own script: at start it prints script text 42 on the
 // message lines, puts a bubble round the player thing and gives it a lit
 // blade. The level sections that load it follow.

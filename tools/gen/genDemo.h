@@ -4,7 +4,9 @@
 // blade models, and the input script that plays the whole episode.
 #pragma once
 #include "genLevel.h"
+#include "genRender.h"
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -84,6 +86,32 @@ std::string genDemo_CogSections(const std::vector<std::pair<std::string, std::st
 // by host path under the data folder ("cog/demo1.cog").
 std::map<std::string, std::string> genDemo_Files();
 std::map<std::string, std::string> genDemo_FigureFiles();
+
+// A jointed figure's joints (a node's name and its place in its parent) and
+// a pose of it: each joint's pitch, and how far its root (joint 0) sinks and
+// rolls. Keyframes move the figure from pose to pose, `step` frames apart,
+// back to the first pose when they loop.
+struct genDemoJoint {
+    std::string name;
+    std::array<float, 3> position;
+};
+struct genDemoPose {
+    std::vector<float> pitch;
+    float sink = 0.0f;
+    float roll = 0.0f;
+};
+genKeyframeSpec genDemo_PoseKeyframes(const std::vector<genDemoJoint>& joints, const std::vector<genDemoPose>& poses,
+                                      int step, float fps, bool loop);
+// The joints of a figure that the motions both the enemies' and the players'
+// figures share move, and those motions from a rest pose: a strike of the
+// right arm (rest, raised, cut, rest), a flinch (rest, hit, rest) and a fall
+// on the back whose root sinks by `sag`, then by `down` to lie on the floor.
+struct genDemoBody {
+    int root, torso, head, leftArm, rightArm, leftLeg, rightLeg;
+};
+std::vector<genDemoPose> genDemo_Strike(const genDemoPose& rest, const genDemoBody& body);
+std::vector<genDemoPose> genDemo_Flinch(const genDemoPose& rest, const genDemoBody& body);
+std::vector<genDemoPose> genDemo_Fall(const genDemoPose& rest, const genDemoBody& body, float sag, float down);
 
 // The input script that plays the episode from the main menu of a first run
 // to the credits, and the first level of it alone (for a screenshot).

@@ -2,8 +2,8 @@
 // each side, a player start at the far end of every wing facing the
 // courtyard's middle, the crossbow, bolts, health and a shield cell to pick
 // up (each comes back a while after it was taken), and the scripts that arm
-// every player with the blade when it enters the fight, let shields take
-// part of the damage and strip what a fallen player carried.
+// every player with the blade when it enters the fight and strip what a
+// fallen player carried.
 #include "genCog.h"
 #include "genDemo.h"
 
@@ -39,18 +39,13 @@ std::string LevelScript()
         "  return;\n");
 }
 
-// The players' class script. Damage reaches it on the machine that owns the
-// player: shields take half of each blow while they last. A player who falls
-// loses the crossbow, its bolts and the shields; the blade stays.
+// The players' class script: a player who falls loses the crossbow, its
+// bolts and the shields; the blade stays. (Shields take their part of a blow
+// through their bin's own script, here as in the episode.)
 std::string PlayerScript()
 {
     return genCog_File(
-        "", {"thing victim local", "flex damage local", "flex shields local", "flex taken local",
-             "message damaged", "message killed"},
-        "damaged:\n  victim = getsenderref();\n  shields = getinv(victim, " + Num(kBinShields) + ");\n"
-        "  if (shields <= 0) return;\n  damage = getparam(0);\n  taken = damage / 2;\n"
-        "  if (taken > shields) taken = shields;\n  changeinv(victim, " + Num(kBinShields) + ", -taken);\n"
-        "  returnex(damage - taken);\n  return;\n"
+        "", {"thing victim local", "message killed"},
         "killed:\n  victim = getsenderref();\n  if (victim != getlocalplayerthing()) return;\n"
         "  setinv(victim, " + Num(kWeaponCrossbow) + ", 0);\n  setinvavailable(victim, " + Num(kBinCrossbow) +
             ", 0);\n  setinv(victim, " + Num(kBinBolts) + ", 0);\n  setinv(victim, " + Num(kBinShields) +

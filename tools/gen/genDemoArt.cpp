@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 float genDemo_Hash(int x, int y, uint32_t seed)
 {
@@ -189,15 +190,18 @@ uint8_t Crate(int x, int y)
     return genDemo_Shade(genDemoRamp::Wood, 0.38f + 0.12f * genDemo_Noise(x, y, 32, 4, 83));
 }
 
-uint8_t Figure(int x, int y)
+// A face over a tunic with a belt: the enemies' red, each look of the
+// players' its own colour.
+template <genDemoRamp kTunic> uint8_t Dressed(int x, int y)
 {
-    // A face over a red tunic with a belt.
     if (y < 5)
         return genDemo_Shade(genDemoRamp::Skin, (x == 5 || x == 10) && y == 2 ? 0.1f : 0.6f + 0.05f * (float)(y % 2));
     if (y == 10)
         return genDemo_Shade(genDemoRamp::Wood, 0.2f);
-    return genDemo_Shade(genDemoRamp::Cloth, 0.45f + 0.15f * genDemo_Hash(x, y, 89));
+    return genDemo_Shade(kTunic, 0.45f + 0.15f * genDemo_Hash(x, y, 89));
 }
+
+uint8_t Figure(int x, int y) { return Dressed<genDemoRamp::Cloth>(x, y); }
 
 uint8_t Weapon(int x, int y)
 {
@@ -257,6 +261,11 @@ const std::vector<genDemoMaterial>& genDemo_Materials()
         {"secret.mat", 128, 128, {R::Stone}, Secret},
         {"crate.mat", 32, 32, {R::Wood}, Crate},
         {"figure.mat", 16, 16, {R::Skin, R::Cloth, R::Wood}, Figure},
+        {"ky.mat", 16, 16, {R::Skin, R::Blue, R::Wood}, Dressed<R::Blue>},
+        {"kz.mat", 16, 16, {R::Skin, R::Metal, R::Wood}, Dressed<R::Metal>},
+        {"kw.mat", 16, 16, {R::Skin, R::Foliage, R::Wood}, Dressed<R::Foliage>},
+        {"kv.mat", 16, 16, {R::Skin, R::Stone, R::Wood}, Dressed<R::Stone>},
+        {"ku.mat", 16, 16, {R::Skin, R::Tile, R::Wood}, Dressed<R::Tile>},
         {"weapon.mat", 16, 16, {R::Metal}, Weapon},
         {"blade.mat", 8, 8, {R::Grey, R::Metal}, Blade},
         {"glove.mat", 16, 16, {R::Wood}, Glove},
@@ -349,15 +358,16 @@ bool WriteDemo(const std::string& folder)
 }
 GEN_DEMO("demo materials", 41, WriteDemo);
 
-// The character preview of the menus draws its figure in the menus' palette:
+// The character preview of the menus draws its figures in the menus' palette:
 // the preview writer (genMultiMenu.cpp) puts test stand-ins there first,
-// these replace them.
+// these replace them (the held model's material and each look's).
 bool WritePreviewDemo(const std::string& folder)
 {
     bool ok = genCore_WriteFile(folder + "/misc/cmp/UIColormap.cmp", genColormap_Build(genDemo_Colormap()));
+    const std::set<std::string> preview = {"figure.mat", "ky.mat", "kz.mat", "kw.mat", "kv.mat", "ku.mat"};
     for (const genDemoMaterial& m : genDemo_Materials())
-        if (std::string(m.name) == "figure.mat")
-            ok &= genCore_WriteFile(folder + "/3do/mat/figure.mat", genMaterial_Build(MaterialSpec(m)));
+        if (preview.count(m.name))
+            ok &= genCore_WriteFile(folder + "/3do/mat/" + m.name, genMaterial_Build(MaterialSpec(m)));
     return ok;
 }
 GEN_DEMO("demo preview", 65, WritePreviewDemo);

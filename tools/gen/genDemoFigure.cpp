@@ -148,12 +148,7 @@ const Part kBowHeld[] = {
     {"bolt", 1, {0.0f, 0.06f, 0.018f}, {0.003f, 0.075f, 0.003f}, {0.0f, 0.0f, 0.0f}, kBright},
 };
 
-// A pose: the pitch of each part, and how far the whole figure sinks.
-struct Pose {
-    float pitch[kNumParts];
-    float sink;
-    float roll;
-};
+using Pose = genDemoPose;
 
 // An entry moves its joint between frames only where its flags say so;
 // without them the pose would jump from entry to entry.
@@ -164,42 +159,20 @@ uint32_t MovingFlags(const genKeyframeEntry& e)
            (e.dAngles != still ? (uint32_t)RENDKEYFRAME_MOVE_ANGLES : 0u);
 }
 
-// Keyframes that move from pose to pose, `step` frames apart, looping back
-// to the first when `loop`.
-genKeyframeSpec Keyframes(const std::vector<Pose>& poses, int step, float fps, bool loop)
+std::vector<genDemoJoint> FigureJoints()
 {
-    genKeyframeSpec spec;
-    spec.joints = kNumParts;
-    spec.fps = fps;
-    spec.frames = step * (int)(loop ? poses.size() : poses.size() - 1) + 1;
-    for (int i = 0; i < kNumParts; i++) {
-        genKeyframeNode node;
-        node.number = i;
-        node.meshName = kParts[i].name;
-        for (size_t p = 0; p < poses.size(); p++) {
-            const Pose& at = poses[p];
-            const bool last = p + 1 == poses.size();
-            const Pose& next = last ? (loop ? poses[0] : at) : poses[p + 1];
-            genKeyframeEntry e;
-            e.frame = (float)(step * (int)p);
-            e.position = kParts[i].position;
-            if (i == kHips)
-                e.position[2] -= at.sink;
-            e.angles = {at.pitch[i], 0.0f, i == kHips ? at.roll : 0.0f};
-            const float frames = (float)step;
-            e.dAngles = {(next.pitch[i] - at.pitch[i]) / frames, 0.0f,
-                         i == kHips ? (next.roll - at.roll) / frames : 0.0f};
-            if (i == kHips)
-                e.dPosition = {0.0f, 0.0f, -(next.sink - at.sink) / frames};
-            e.flags = MovingFlags(e);
-            node.entries.push_back(e);
-        }
-        spec.nodes.push_back(node);
-    }
-    return spec;
+    std::vector<genDemoJoint> joints;
+    for (const Part& p : kParts)
+        joints.push_back({p.name, p.position});
+    return joints;
 }
 
-Pose Still() { return Pose{{0, 0, 0, 0, 0, 0, 0, 0}, 0.0f, 0.0f}; }
+genKeyframeSpec Keyframes(const std::vector<Pose>& poses, int step, float fps, bool loop)
+{
+    return genDemo_PoseKeyframes(FigureJoints(), poses, step, fps, loop);
+}
+
+Pose Still() { return Pose{std::vector<float>(kNumParts, 0.0f), 0.0f, 0.0f}; }
 
 // The held blade's cut, played on each strike: the forearm draws back and
 // up to the right, sweeps down across the view and comes back to rest.
@@ -246,37 +219,8 @@ std::vector<Pose> Stride(float swing, float lean)
     return {a, b};
 }
 
-std::vector<Pose> Attack()
-{
-    Pose ready = Still(), raised = Still(), cut = Still();
-    raised.pitch[kRArm] = 150.0f;
-    raised.pitch[kTorso] = 10.0f;
-    cut.pitch[kRArm] = 60.0f;
-    cut.pitch[kTorso] = -15.0f;
-    return {ready, raised, cut, ready};
-}
-
-std::vector<Pose> Hurt()
-{
-    Pose hit = Still();
-    hit.pitch[kTorso] = 25.0f;
-    hit.pitch[kHead] = 20.0f;
-    hit.pitch[kLArm] = hit.pitch[kRArm] = -30.0f;
-    return {Still(), hit, Still()};
-}
-
-std::vector<Pose> Die()
-{
-    Pose sag = Still(), down = Still();
-    sag.pitch[kTorso] = 30.0f;
-    sag.pitch[kLLeg] = sag.pitch[kRLeg] = -40.0f;
-    sag.sink = 0.1f;
-    down.pitch[kHips] = 85.0f;
-    down.pitch[kHead] = 10.0f;
-    down.sink = 0.24f;
-    down.roll = 10.0f;
-    return {Still(), sag, down};
-}
+// The joints the motions both kinds of figure share move.
+const genDemoBody kBody = {kHips, kTorso, kHead, kLArm, kRArm, kLLeg, kRLeg};
 
 std::string Puppet()
 {
@@ -297,11 +241,77 @@ const Part kBowLying[] = {
 
 } // namespace
 
+genKeyframeSpec genDemo_PoseKeyframes(const std::vector<genDemoJoint>& joints, const std::vector<genDemoPose>& poses,
+                                      int step, float fps, bool loop)
+{
+    genKeyframeSpec spec;
+    spec.joints = (int)joints.size();
+    spec.fps = fps;
+    spec.frames = step * (int)(loop ? poses.size() : poses.size() - 1) + 1;
+    const float frames = (float)step;
+    for (int i = 0; i < (int)joints.size(); i++) {
+        genKeyframeNode node;
+        node.number = i;
+        node.meshName = joints[i].name;
+        const bool root = i == 0;
+        for (size_t p = 0; p < poses.size(); p++) {
+            const Pose& at = poses[p];
+            const bool last = p + 1 == poses.size();
+            const Pose& next = last ? (loop ? poses[0] : at) : poses[p + 1];
+            genKeyframeEntry e;
+            e.frame = (float)(step * (int)p);
+            e.position = joints[i].position;
+            if (root)
+                e.position[2] -= at.sink;
+            e.angles = {at.pitch[i], 0.0f, root ? at.roll : 0.0f};
+            e.dAngles = {(next.pitch[i] - at.pitch[i]) / frames, 0.0f, root ? (next.roll - at.roll) / frames : 0.0f};
+            if (root)
+                e.dPosition = {0.0f, 0.0f, -(next.sink - at.sink) / frames};
+            e.flags = MovingFlags(e);
+            node.entries.push_back(e);
+        }
+        spec.nodes.push_back(node);
+    }
+    return spec;
+}
+
+std::vector<genDemoPose> genDemo_Strike(const genDemoPose& rest, const genDemoBody& body)
+{
+    genDemoPose raised = rest, cut = rest;
+    raised.pitch[body.rightArm] = 150.0f;
+    raised.pitch[body.torso] = 10.0f;
+    cut.pitch[body.rightArm] = 60.0f;
+    cut.pitch[body.torso] = -15.0f;
+    return {rest, raised, cut, rest};
+}
+
+std::vector<genDemoPose> genDemo_Flinch(const genDemoPose& rest, const genDemoBody& body)
+{
+    genDemoPose hit = rest;
+    hit.pitch[body.torso] = 25.0f;
+    hit.pitch[body.head] = 20.0f;
+    hit.pitch[body.leftArm] = hit.pitch[body.rightArm] = -30.0f;
+    return {rest, hit, rest};
+}
+
+std::vector<genDemoPose> genDemo_Fall(const genDemoPose& rest, const genDemoBody& body, float sag, float down)
+{
+    genDemoPose sagging = rest, lying = rest;
+    sagging.pitch[body.torso] = 30.0f;
+    sagging.pitch[body.leftLeg] = sagging.pitch[body.rightLeg] = -40.0f;
+    sagging.sink = sag;
+    lying.pitch[body.root] = 85.0f;
+    lying.pitch[body.head] = 10.0f;
+    lying.sink = down;
+    lying.roll = 10.0f;
+    return {rest, sagging, lying};
+}
+
 std::map<std::string, std::string> genDemo_FigureFiles()
 {
     Pose hold = Still();
     hold.pitch[kRArm] = 40.0f;
-    genKeyframeSpec die = Keyframes(Die(), 5, 10.0f, false);
+    genKeyframeSpec die = Keyframes(genDemo_Fall(Still(), kBody, 0.1f, 0.24f), 5, 10.0f, false);
     return {
         {"3do/figure.3do", genModel_Text(Figure())},
         {"3do/archer.3do", genModel_Text(Archer())},
@@ -309,8 +319,8 @@ std::map<std::string, std::string> genDemo_FigureFiles()
         {"3do/key/fig_stand.key", genKeyframe_Text(Keyframes({Still(), hold}, 10, 10.0f, true))},
         {"3do/key/fig_walk.key", genKeyframe_Text(Keyframes(Stride(30.0f, 5.0f), 5, 10.0f, true))},
         {"3do/key/fig_run.key", genKeyframe_Text(Keyframes(Stride(45.0f, 15.0f), 4, 12.0f, true))},
-        {"3do/key/fig_attack.key", genKeyframe_Text(Keyframes(Attack(), 2, 12.0f, false))},
-        {"3do/key/fig_hurt.key", genKeyframe_Text(Keyframes(Hurt(), 2, 10.0f, false))},
+        {"3do/key/fig_attack.key", genKeyframe_Text(Keyframes(genDemo_Strike(Still(), kBody), 2, 12.0f, false))},
+        {"3do/key/fig_hurt.key", genKeyframe_Text(Keyframes(genDemo_Flinch(Still(), kBody), 2, 10.0f, false))},
         {"3do/key/fig_die.key", genKeyframe_Text(die)},
         {"misc/pup/figure.pup", Puppet()},
         // The crossbow lying on the floor to be picked up.
@@ -318,7 +328,10 @@ std::map<std::string, std::string> genDemo_FigureFiles()
         // Held in the first person: the blade's hilt and the crossbow.
         {"3do/bladepov.3do", genModel_Text(Jointed(kBladeHeld, (int)std::size(kBladeHeld), kHeldMaterials, 0.3f))},
         {"3do/bowpov.3do", genModel_Text(Jointed(kBowHeld, (int)std::size(kBowHeld), kHeldMaterials, 0.3f))},
-        {"3do/door.3do", genModel_Text(BoxModel("door.mat", {0.5f, 0.05f, 0.5f}))},
+        // The first door is half as wide as its passage, between two metal
+        // jambs: it fills the view only from within a step of it.
+        {"3do/door.3do", genModel_Text(BoxModel("door.mat", {0.25f, 0.05f, 0.5f}))},
+        {"3do/jamb.3do", genModel_Text(BoxModel("metal.mat", {0.125f, 0.125f, 0.5f}))},
         {"3do/lift.3do", genModel_Text(BoxModel("lift.mat", {0.45f, 0.45f, 0.04f}))},
         // The pick-ups stand on the floor 0.07 below their things: a crate
         // of bolts, a red vial, a glowing shield cell and a gold rune.

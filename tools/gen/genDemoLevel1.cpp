@@ -1,9 +1,9 @@
-// The demo episode's first level: a start room, a door the player opens, a
-// corridor into a hall where a blade fighter waits with a crossbow and bolts
-// on the floor, a lift in the hall's corner up to a secret room, a side room
-// with an archer, and the exit beyond it. Its script sets the goals and
-// ticks them off, opens the door, runs the lift, counts the secret and ends
-// the level at the exit.
+// The demo episode's first level: a start room, a door between two jambs
+// that the player opens, a corridor into a hall where a blade fighter waits
+// with a crossbow and bolts on the floor, a lift in the hall's corner up to
+// a secret room, a side room with an archer, and the exit beyond it. Its
+// script sets the goals and ticks them off, opens the door, runs the lift,
+// counts the secret and ends the level at the exit.
 #include "genCog.h"
 #include "genDemo.h"
 
@@ -129,6 +129,10 @@ genLevel genDemo_Level1()
                                side.Cell(1, 1), exit.Cell(0, 0), secret.Cell(0, 0)};
     for (size_t i = 0; i < lights.size(); i++)
         level.things[11 + i].sector = lampSectors[i];
+    // The jambs fill the door's passage on both sides of the door.
+    for (float x : {1.125f, 1.875f})
+        level.things.push_back({(int)level.things.size(), "doorjamb", "jamb", {x, 2.125f, 0.5f}, {}, door.Cell(0, 0),
+                                -1, ""});
 
     // The blade script lights the player's blade (thing 0); the level's own
     // names the door, lift, guards and the lift's, secret's and exit's rooms.

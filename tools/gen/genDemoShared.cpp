@@ -103,14 +103,20 @@ std::vector<std::string> genDemo_Templates()
         // that, turns at 180 degrees a second on the keys and as fast as a
         // mouse is moved, steps over a quarter unit. Type flag 0x1 gives it
         // a head that looks up and down (the look keys and the mouse),
-        // within 70 degrees either way.
+        // within 70 degrees either way. Its body is the first of the looks a
+        // multiplayer character may take (the camera outside it and the idle
+        // camera show it), with their puppet: it stands on the floor 0.3
+        // below the thing, its eyes at the eye offset.
         "_walkplayer none type=player collide=1 move=physics size=0.1 movesize=0.1 mass=80 physflags=0x5a4f "
         "maxvel=1.5 maxrotvel=1000 surfdrag=3 airdrag=0.8 staticdrag=0.3 height=0.3 health=100 maxhealth=100 "
         "maxthrust=2.2 maxrotthrust=180 jumpspeed=1.4 eyeoffset=(0/0/0.07) typeflags=0x1 minheadpitch=-70 "
-        "maxheadpitch=70",
+        "maxheadpitch=70 model3d=ky.3do puppet=look.pup",
         "walkplayer _walkplayer",
         // What the enemies strike and shoot with; a bolt is gone once it hits.
-        "+slash none type=weapon typeflags=0x2001 damage=6 mindamage=4 range=0.5",
+        // The fighter strikes at a target whose near side is up to 0.5 away
+        // and stops following anywhere up to there: its slash, measured from
+        // its middle, reaches past that, or it would swing at the air.
+        "+slash none type=weapon typeflags=0x2001 damage=6 mindamage=4 range=0.6",
         "+bolt none type=weapon move=physics collide=1 size=0.03 movesize=0.03 model3d=bolt.3do timer=3 "
         "physflags=0x200 vel=(0/2.5/0) typeflags=0xd damage=7",
         // The enemies: one fights with a blade up close, one shoots bolts
@@ -130,8 +136,10 @@ std::vector<std::string> genDemo_Templates()
         "swiftrune _pickup model3d=rune.3do cog=pk_swift.cog",
         // A lamp is a light with nothing to draw.
         "lamp none type=cog move=none light=0.9 thingflags=0x1",
-        // The door and the lift move along their frames.
-        "door none type=cog collide=3 move=path model3d=door.3do size=0.7",
+        // The door and the lift move along their frames; the jambs narrow the
+        // door's passage to the door.
+        "door none type=cog collide=3 move=path model3d=door.3do size=0.6",
+        "doorjamb none type=cog collide=3 move=none model3d=jamb.3do",
         "lift none type=cog collide=3 move=path thingflags=0x40 model3d=lift.3do size=0.7",
     };
     templates.insert(templates.end(), level.begin(), level.end());
@@ -148,8 +156,8 @@ genLevel genDemo_NewLevel()
 
 void genDemo_FinishLevel(genLevel* level, const std::vector<std::pair<std::string, std::string>>& scripts)
 {
-    level->models = {"figure.3do", "door.3do",   "lift.3do", "pickup.3do", "vial.3do",
-                     "cell.3do",   "rune.3do",   "weapon.3do", "bolt.3do", "archer.3do"};
+    level->models = {"figure.3do", "door.3do",   "lift.3do",   "pickup.3do", "vial.3do", "cell.3do",
+                     "rune.3do",   "weapon.3do", "bolt.3do",   "archer.3do", "ky.3do",   "jamb.3do"};
     // The scripts come before the templates, whose pick-ups make their own.
     level->aiClasses = genDemo_ClassSections() + genDemo_CogSections(scripts) + "\n";
     level->templates = genDemo_Templates();
@@ -161,14 +169,15 @@ void genDemo_FinishLevel(genLevel* level, const std::vector<std::pair<std::strin
 std::string genDemo_ClassSections()
 {
     // Room too for the held weapons' keyframes, which their scripts load.
-    const char* const keys[] = {"fig_stand", "fig_walk", "fig_run", "fig_attack", "fig_hurt", "fig_die"};
+    const char* const keys[] = {"fig_stand",  "fig_walk",   "fig_run",     "fig_attack", "fig_hurt",  "fig_die",
+                                "look_stand", "look_walk", "look_run", "look_strike", "look_hurt", "look_fall"};
     const int spare = 2;
     std::string out = genAI_SectionText({"fighter.ai", "archer.ai"}, -1) + "\nsection: keyframes\nworld keyframes " +
                       std::to_string(std::size(keys) + spare) + "\n";
     int n = 0;
     for (const char* key : keys)
         out += std::to_string(n++) + ": " + key + ".key\n";
-    return out + "end\n\nsection: animclass\nworld puppets 1\n0: figure.pup\nend\n\n";
+    return out + "end\n\nsection: animclass\nworld puppets 2\n0: figure.pup\n1: look.pup\nend\n\n";
 }
 
 std::string genDemo_CogSections(const std::vector<std::pair<std::string, std::string>>& instances)
@@ -193,12 +202,16 @@ std::string genDemo_CogSections(const std::vector<std::pair<std::string, std::st
 namespace {
 
 // A pick-up's script: the player who touched it gets what `give` does, and
-// the item is taken.
-std::string Pickup(const std::string& give)
+// the item is taken. With a `measure` (what the pick-up gives more of), one
+// that gives nothing (health or a count already at its most) stays where it
+// lies for later.
+std::string Pickup(const std::string& give, const std::string& measure = "")
 {
-    return genCog_File("", {"thing player local", "thing item local", "message touched"},
-                       "touched:\n  item = getsenderref();\n  player = getsourceref();\n" + give +
-                           "  takeitem(item, player);\n  return;\n");
+    const std::string before = measure.empty() ? "" : "  before = " + measure + ";\n";
+    const std::string unchanged = measure.empty() ? "" : "  if (" + measure + " == before) return;\n";
+    return genCog_File("", {"thing player local", "thing item local", "flex before local", "message touched"},
+                       "touched:\n  item = getsenderref();\n  player = getsourceref();\n" + before + give +
+                           unchanged + "  takeitem(item, player);\n  return;\n");
 }
 
 // A weapon's script (weapon 1 is bin 2, weapon 2 bin 3: scripts name a
@@ -242,17 +255,31 @@ std::string FireBlade()
 const char kFireBow[] = "  if (getinv(player, 11) < 1) return;\n  changeinv(player, 11, -1);\n"
                         "  fireprojectile(player, shot, -1, 8, '0 0 0', '0 0 0', 1.0, 0x20, 40, 30);\n";
 
+// The shields bin's script, asked by the inventory's damage filter for every
+// blow the player who holds them takes: shields take half of the blow while
+// they last.
+std::string ShieldScript()
+{
+    return genCog_File("", {"thing victim local", "flex damage local", "flex shields local", "flex taken local",
+                            "message damaged"},
+                       "damaged:\n  victim = getsenderref();\n  shields = getinv(victim, 60);\n"
+                       "  if (shields <= 0) return;\n  damage = getparam(0);\n  taken = damage / 2;\n"
+                       "  if (taken > shields) taken = shields;\n  changeinv(victim, 60, -taken);\n"
+                       "  returnex(damage - taken);\n  return;\n");
+}
+
 } // namespace
 
 std::map<std::string, std::string> genDemo_Files()
 {
     std::map<std::string, std::string> files = {
-        {"cog/pk_health.cog", Pickup("  healthing(player, 30);\n")},
-        {"cog/pk_shield.cog", Pickup("  changeinv(player, 60, 50);\n")},
+        {"cog/pk_health.cog", Pickup("  healthing(player, 30);\n", "getthinghealth(player)")},
+        {"cog/pk_shield.cog", Pickup("  changeinv(player, 60, 50);\n", "getinv(player, 60)")},
         {"cog/pk_bow.cog", Pickup("  setinv(player, 2, 1);\n  setinvavailable(player, 3, 1);\n"
                                   "  changeinv(player, 11, 10);\n  selectweapon(player, 2);\n")},
-        {"cog/pk_bolts.cog", Pickup("  changeinv(player, 11, 15);\n")},
-        {"cog/pk_swift.cog", Pickup("  changeinv(player, 21, 1);\n")},
+        {"cog/pk_bolts.cog", Pickup("  changeinv(player, 11, 15);\n", "getinv(player, 11)")},
+        {"cog/pk_swift.cog", Pickup("  changeinv(player, 21, 1);\n", "getinv(player, 21)")},
+        {"cog/shields.cog", ShieldScript()},
         {"cog/wp_blade.cog", Weapon(1, 0.45f, "+cut", "bladepov.3do", FireBlade(), "bladeswing.key")},
         {"cog/wp_bow.cog", Weapon(2, 0.7f, "+playerbolt", "bowpov.3do", kFireBow)},
         // The fighter closes in and cuts; the archer keeps its distance
@@ -262,10 +289,13 @@ std::map<std::string, std::string> genDemo_Files()
                                "listen\nlookfortarget 400 6000\nfollow 0.3 0.4 0.35 0\n"
                                "primaryfire 1100 0.7 0.5 0 0 500 0 0 0 0\n"},
         // The archer sees across a room and hears a fight next door; it
-        // stands its ground and shoots what comes within range.
+        // shoots what comes within range. It cannot shoot what stands
+        // closer than 0.3, so a blow from there makes it step back out of
+        // reach (it would otherwise turn to face the blow, step into it and
+        // stand idle under the blows) and shoot from there.
         {"misc/ai/archer.ai", "# archer\nalignment=-2 rank=2 maxstep=0.3 sightdist=6 heardist=5 wakeupdist=3 "
                               "fov=160 accuracy=0.5\n"
-                              "listen 0 0.3\nlookfortarget 400 6000\n"
+                              "listen 0 0\ndodge 0 0.6\nlookfortarget 400 6000\n"
                               "primaryfire 1800 0.8 4 0.05 0.3 600 0 0 0 0\n"},
     };
     for (const auto& figure : genDemo_FigureFiles())

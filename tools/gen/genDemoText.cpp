@@ -79,7 +79,8 @@ const KeyText kGame[] = {
     {"GUI_SINGLE", "Solo"},
     {"GUI_NEWGAME", "New Game"},
     {"GUI_LOAD", "Load Game"},
-    {"GUI_SAVE", "Save Game"},
+    // The escape menu's save and the character editor's: one key for both.
+    {"GUI_SAVE", "Save"},
     {"GUI_CHOOSEEPISODE", "Choose an episode"},
     {"GUI_CHOOSELEVEL", "Choose a level"},
     {"GUI_SINGLELEVEL", "Play One Level"},
@@ -471,7 +472,7 @@ const KeyText kKeys[] = {
 };
 
 const char* const kRankNames[9] = {"Novice", "Initiate", "Apprentice", "Adept", "Warden",
-                                   "Knight", "Champion", "Master", "Grand Master"};
+                                   "Knight", "Champion", "Master", "High Master"};
 const char* const kPersonalities[5] = {"Guardian", "Scout", "Soldier", "Hunter", "Mystic"};
 
 std::vector<genTextStrEntry> Systematic()
@@ -517,7 +518,9 @@ std::vector<genTextStrEntry> Systematic()
         out.push_back({std::string(axis[0]) + "_R", 0, axis[3]});
     }
     for (int rank = 0; rank <= 8; rank++) {
-        out.push_back({"RANK_" + std::to_string(rank) + "_L", 0, std::string(kRankNames[rank]) + " of the Light"});
+        // A rank of the light is the rank's plain name: "Rank 8: Grand Master"
+        // fits the character editor's field, which is 140 pixels wide.
+        out.push_back({"RANK_" + std::to_string(rank) + "_L", 0, kRankNames[rank]});
         out.push_back({"RANK_" + std::to_string(rank) + "_D", 0, std::string(kRankNames[rank]) + " of the Dark"});
     }
     for (int p = 1; p <= 5; p++)
@@ -636,7 +639,7 @@ std::vector<std::string> genDemo_WordKeys()
             "GUI_GENERAL",  "GUI_GAMEPLAY", "GUI_DISPLAY",  "GUI_SOUND",      "GUI_CONTROLS",   "GUI_RESET",
             "GUI_OFF",      "GUI_NONE",     "GUI_BRIGHTNESS", "GUI_ADVANCED", "GUI_GEOMETRY",   "GUI_LIGHTING",
             "GUI_KEYBOARD", "GUI_MOUSE",    "GUI_JOYSTICK", "GUI_SENSITIVITY", "GUI_CAPTURE",   "GUI_CALIBRATE_JOYSTICK",
-            "GUI_RESTART",  "GUI_MULTIPLAYER", "GUI_PERSONALITY", "GUI_TEAM",  "GUI_SCORE",      "GUI_RED",
+            "GUI_RESTART",  "GUI_SAVE",     "GUI_MULTIPLAYER", "GUI_PERSONALITY", "GUI_TEAM",  "GUI_SCORE",      "GUI_RED",
             "GUI_GOLD",     "GUI_BLUE",     "GUI_GREEN",    "GUI_ADD_CONTROL", "GUI_REMOVE_CONTROL", "GUI_REVERSE_AXIS",
             "GUI_SLDELETE", "GUI_SLOVERWRITE", "GUI_CSLDELETE", "GUI_CSLOVERWRITE", "GUI_SLEPISODE", "GUI_SLLEVEL",
             "GUINET_PASSWORD", "GUI_RANKLABEL", "GUI_TEAMMODE", "GUI_TEXTURE", "GUISOUND_WARNING",

@@ -112,14 +112,20 @@ struct Glyphs {
 
 // ---- Fonts ------------------------------------------------------------------
 
+// How a glyph is set off from what it is drawn over: a shadow below and right
+// of every pixel (the menus, over their own backgrounds), or an outline all
+// round it (the lines and lists over the 3-D view, bright or dark).
+enum class Edge { None, Shadow, Outline };
+
 // The glyph strip recoloured: coverage (1..63 from the rasteriser) picks a
-// shade of `shades` (darkest first); with a shadow each glyph gets one more
-// column and row, and the shadow colour lies below and right of every pixel.
-genFontSpec Recolour(const genFontSpec& raw, const std::vector<uint8_t>& shades, int shadow)
+// shade of `shades` (darkest first); a shadow gives each glyph one more
+// column and row, an outline one more on every side, in the edge colour.
+genFontSpec Recolour(const genFontSpec& raw, const std::vector<uint8_t>& shades, int edgeColour, Edge edge)
 {
     genFontSpec out = raw;
     const genBitmapFrame& src = raw.strip.frames[0];
-    const int extra = shadow >= 0 ? 1 : 0;
+    const int extra = edge == Edge::Outline ? 2 : edge == Edge::Shadow ? 1 : 0;
+    const int inset = edge == Edge::Outline ? 1 : 0;
     int glyphs = 0;
     for (const genFontRange& r : raw.ranges)
         glyphs += (int)r.glyphs.size();
@@ -127,6 +133,11 @@ genFontSpec Recolour(const genFontSpec& raw, const std::vector<uint8_t>& shades,
     dst.width = src.width + glyphs * extra;
     dst.height = src.height + extra;
     dst.pixels.assign((size_t)dst.width * dst.height, 0);
+    auto edgeAt = [&](int x, int y) {
+        uint8_t& p = dst.pixels[(size_t)y * dst.width + x];
+        if (!p)
+            p = (uint8_t)edgeColour;
+    };
     int shift = 0;
     for (genFontRange& r : out.ranges)
         for (auto& g : r.glyphs) {
@@ -138,12 +149,14 @@ genFontSpec Recolour(const genFontSpec& raw, const std::vector<uint8_t>& shades,
                     if (!v)
                         continue;
                     const uint8_t shade = shades[std::min(shades.size() - 1, (size_t)(v * shades.size() / 64))];
-                    dst.pixels[(size_t)y * dst.width + g.first + x] = shade;
-                    if (extra) {
-                        uint8_t& below = dst.pixels[(size_t)(y + 1) * dst.width + g.first + x + 1];
-                        if (!below)
-                            below = (uint8_t)shadow;
-                    }
+                    const int px = g.first + x + inset, py = y + inset;
+                    dst.pixels[(size_t)py * dst.width + px] = shade;
+                    if (edge == Edge::Shadow)
+                        edgeAt(px + 1, py + 1);
+                    if (edge == Edge::Outline)
+                        for (int dy = -1; dy <= 1; dy++)
+                            for (int dx = -1; dx <= 1; dx++)
+                                edgeAt(px + dx, py + dy);
                 }
             g.second += extra;
             shift += extra;
@@ -184,12 +197,12 @@ bool Rasterised(int size, const std::vector<std::pair<uint16_t, uint16_t>>& rang
 // A font of the demo: rasterised from the system font, or the procedural
 // test font where none is installed, recoloured.
 genFontSpec TextFont(int size, const std::vector<uint8_t>& shades, int shadow,
-                     const std::vector<std::pair<uint16_t, uint16_t>>& ranges = kText)
+                     const std::vector<std::pair<uint16_t, uint16_t>>& ranges = kText, Edge edge = Edge::Shadow)
 {
     genFontSpec raw;
     if (!Rasterised(size, ranges, &raw))
         raw = genFont_TestFont(8, size);
-    return Recolour(raw, shades, shadow);
+    return Recolour(raw, shades, shadow, shadow >= 0 ? edge : Edge::None);
 }
 
 // The same font with 5-6-5 pixels (key 0) through the designed palette.
@@ -820,13 +833,10 @@ bool WriteFonts(const std::string& folder)
 {
     bool ok = true;
     for (int i = 0; i < 12; i++) {
-        const MenuFace& face = kMenuFaces[i];
-        ok &= genFont_Write(folder + "/resource/ui/sft/" + qxGUI_aFontNames[i],
-                            TextFont(face.size, MenuShades(face.look), GENDEMO_SHADOW));
+        ok &= genFont_Write(folder + "/resource/ui/sft/" + qxGUI_aFontNames[i], genDemo_MenuFont(i));
     }
-    // Message lines over the view: pale gold with a shadow, in both depths.
-    const genFontSpec message = TextFont(12, Shades(R::Gold, 0.5f, 1.0f), GENDEMO_SHADOW);
-    const genFontSpec messageSmall = TextFont(9, Shades(R::Gold, 0.5f, 1.0f), GENDEMO_SHADOW, {{32, 126}});
+    const genFontSpec message = genDemo_MessageFont(false);
+    const genFontSpec messageSmall = genDemo_MessageFont(true);
     ok &= genFont_Write(folder + "/ui/sft/msgFont.sft", message);
     ok &= genFont_Write(folder + "/ui/sft/msgFont16.sft", Deep(message));
     ok &= genFont_Write(folder + "/ui/sft/msgFonts.sft", messageSmall);
@@ -876,3 +886,18 @@ GEN_DEMO("demo look", 54, WriteDemo);
 } // namespace
 
 uint8_t genDemo_PanelEdge() { return genDemo_Shade(genDemoRamp::Metal, 0.1f); }
+
+genFontSpec genDemo_MenuFont(int index)
+{
+    const MenuFace& face = kMenuFaces[index < 0 || index >= 12 ? 0 : index];
+    return TextFont(face.size, MenuShades(face.look), GENDEMO_SHADOW);
+}
+
+// The message lines and the score lists are drawn over the 3-D view, whose
+// sky is as pale as their gold: each glyph is outlined all round.
+genFontSpec genDemo_MessageFont(bool small)
+{
+    const std::vector<uint8_t> gold = Shades(R::Gold, 0.5f, 1.0f);
+    return small ? TextFont(9, gold, GENDEMO_SHADOW, {{32, 126}}, Edge::Outline)
+                 : TextFont(12, gold, GENDEMO_SHADOW, kText, Edge::Outline);
+}

@@ -10,3 +10,9 @@ uint8_t genDemo_PanelEdge();
 
 // The HUD's figures '0'..'9' and ':' in the ink and edge colours.
 genFontSpec genDemo_DigitFont(uint8_t ink, uint8_t edge);
+
+// The message lines' font (the HUD's "msgFont", or its small face for small
+// screens), also the score lists'.
+genFontSpec genDemo_MessageFont(bool small);
+// The menus' font of an index (0-11, the menus' font table).
+genFontSpec genDemo_MenuFont(int index);

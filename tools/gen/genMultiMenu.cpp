@@ -5,8 +5,11 @@
 #include "genBitmap.h"
 #include "genCharacter.h"
 #include "genCore.h"
+#include "genDemo.h"
+#include "genDemoPalette.h"
 #include "genSound.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -53,11 +56,64 @@ bool genMultiMenu_WriteTables(const std::string& folder)
     const std::string playerSounds = genSound_Resources()["misc\\snd\\player.snd"];
     for (const char* look : kDemoLooks)
         ok = genCore_WriteFile(folder + "/misc/snd/" + look + ".snd", playerSounds) && ok;
+    // Each blade's picture glows in its materials' colours: the side's, the
+    // tip's at its core.
+    const struct {
+        uint8_t glow, core;
+        genDemoRamp haze;
+    } kPictures[] = {{GENDEMO_CHECK_GREEN, GENDEMO_CROSSHAIR, genDemoRamp::Foliage},
+                     {GENDEMO_MARK_RED, GENDEMO_PALE_RED, genDemoRamp::Red},
+                     {GENDEMO_MARK_BLUE, GENDEMO_MARK_CYAN, genDemoRamp::Sky}};
     for (int i = 0; i < 3; i++)
         ok = genBitmap_Write(folder + "/ui/bm/blade" + std::to_string(i) + ".bm",
-                             genBitmap_Sample(8, 0, 1, 50, 260, 40 + (uint32_t)i)) &&
+                             genMultiMenu_BladePicture(kPictures[i].glow, kPictures[i].core,
+                                                       genDemo_Shade(kPictures[i].haze, 0.35f))) &&
              ok;
     return ok;
+}
+
+genBitmapSpec genMultiMenu_BladePicture(uint8_t glow, uint8_t core, uint8_t haze)
+{
+    constexpr int kWidth = 50, kHeight = 260, kMiddle = kWidth / 2;
+    constexpr int kTip = 14, kEmitter = 184; // the blade runs from its tip down to the hilt's emitter
+    const uint8_t ground = genDemo_Shade(genDemoRamp::Blue, 0.08f);
+    const uint8_t steel = genDemo_Shade(genDemoRamp::Metal, 0.7f);
+    const uint8_t dark = genDemo_Shade(genDemoRamp::Metal, 0.35f);
+    const uint8_t grip = genDemo_Shade(genDemoRamp::Wood, 0.3f);
+    genBitmapFrame f;
+    f.width = kWidth;
+    f.height = kHeight;
+    f.pixels.assign((size_t)kWidth * kHeight, ground);
+    const auto put = [&](int x, int y, uint8_t c) { f.pixels[(size_t)y * kWidth + x] = c; };
+    const auto bar = [&](int y0, int y1, int half, uint8_t c) {
+        for (int y = y0; y < y1; y++)
+            for (int x = kMiddle - half; x < kMiddle + half; x++)
+                put(x, y, c);
+    };
+    // The blade: a pale core in its glow and a haze round it, rounded at the tip.
+    for (int y = kTip - 6; y < kEmitter; y++)
+        for (int x = 0; x < kWidth; x++) {
+            const float dx = std::fabs((float)x + 0.5f - (float)kMiddle);
+            const float dy = y < kTip ? (float)(kTip - y) : 0.0f;
+            const float d = std::sqrt(dx * dx + dy * dy);
+            if (d < 2.5f)
+                put(x, y, core);
+            else if (d < 5.0f)
+                put(x, y, glow);
+            else if (d < 8.0f)
+                put(x, y, haze);
+        }
+    // The hilt: emitter, guard, a ridged grip and the pommel.
+    bar(kEmitter, kEmitter + 8, 7, steel);
+    bar(kEmitter + 8, kEmitter + 14, 15, dark);
+    for (int y = kEmitter + 14; y < kEmitter + 60; y++)
+        bar(y, y + 1, 5, (y - kEmitter) % 6 == 0 ? dark : grip);
+    bar(kEmitter + 60, kEmitter + 68, 7, steel);
+    genBitmapSpec spec;
+    spec.flags = 2;
+    spec.palette = genDemo_PaletteBytes();
+    spec.frames = {f};
+    return spec;
 }
 
 namespace {
@@ -84,23 +140,27 @@ struct Part {
     float dz;
 };
 
-// y forward, z up; about 0.2 tall with the feet near z = -0.19.
+// y forward, z up: a player's height (0.41), standing on the floor 0.3 below
+// the origin, as the players' template stands its thing 0.3 above the floor;
+// the eyes are near the template's eye offset (0.07).
 const Part kFigure[GENMULTIMENU_FIGURE_NODES] = {
-    {"pelvis", -1, 0.0f, 0.0f, -0.06f, 0.02f, 0.012f, 0.012f, 0.0f},
-    {"torso", 0, 0.0f, 0.0f, 0.012f, 0.022f, 0.014f, 0.03f, 0.03f},
-    {"head", 1, 0.0f, 0.0f, 0.065f, 0.012f, 0.012f, 0.014f, 0.012f},
-    {"larm", 1, -0.03f, 0.0f, 0.055f, 0.006f, 0.006f, 0.016f, -0.016f},
-    {"lfore", 3, 0.0f, 0.0f, -0.032f, 0.005f, 0.005f, 0.015f, -0.015f},
-    {"lhand", 4, 0.0f, 0.0f, -0.03f, 0.005f, 0.005f, 0.005f, -0.005f},
-    {"rarm", 1, 0.03f, 0.0f, 0.055f, 0.006f, 0.006f, 0.016f, -0.016f},
-    {"rfore", 6, 0.0f, 0.0f, -0.032f, 0.005f, 0.005f, 0.015f, -0.015f},
-    {"lthigh", 0, -0.012f, 0.0f, -0.012f, 0.008f, 0.008f, 0.02f, -0.02f},
-    {"lshin", 8, 0.0f, 0.0f, -0.04f, 0.007f, 0.007f, 0.02f, -0.02f},
-    {"rthigh", 0, 0.012f, 0.0f, -0.012f, 0.008f, 0.008f, 0.02f, -0.02f},
-    {"rshin", 10, 0.0f, 0.0f, -0.04f, 0.007f, 0.007f, 0.02f, -0.02f},
-    {"rhand", 7, 0.0f, 0.0f, -0.03f, 0.005f, 0.005f, 0.005f, -0.005f},
-    {"lfoot", 9, 0.0f, 0.0f, -0.04f, 0.007f, 0.012f, 0.004f, -0.004f},
+    {"pelvis", -1, 0.0f, 0.0f, -0.1f, 0.045f, 0.028f, 0.022f, 0.0f},
+    {"torso", 0, 0.0f, 0.0f, 0.022f, 0.05f, 0.03f, 0.062f, 0.062f},
+    {"head", 1, 0.0f, 0.0f, 0.132f, 0.027f, 0.03f, 0.03f, 0.03f},
+    {"larm", 1, -0.064f, 0.0f, 0.112f, 0.014f, 0.014f, 0.038f, -0.038f},
+    {"lfore", 3, 0.0f, 0.0f, -0.076f, 0.012f, 0.012f, 0.034f, -0.034f},
+    {"lhand", 4, 0.0f, 0.0f, -0.068f, 0.012f, 0.012f, 0.012f, -0.012f},
+    {"rarm", 1, 0.064f, 0.0f, 0.112f, 0.014f, 0.014f, 0.038f, -0.038f},
+    {"rfore", 6, 0.0f, 0.0f, -0.076f, 0.012f, 0.012f, 0.034f, -0.034f},
+    {"lthigh", 0, -0.024f, 0.0f, -0.02f, 0.019f, 0.019f, 0.046f, -0.046f},
+    {"lshin", 8, 0.0f, 0.0f, -0.092f, 0.016f, 0.016f, 0.04f, -0.04f},
+    {"rthigh", 0, 0.024f, 0.0f, -0.02f, 0.019f, 0.019f, 0.046f, -0.046f},
+    {"rshin", 10, 0.0f, 0.0f, -0.092f, 0.016f, 0.016f, 0.04f, -0.04f},
+    {"rhand", 7, 0.0f, 0.0f, -0.068f, 0.012f, 0.012f, 0.012f, -0.012f},
+    {"lfoot", 9, 0.0f, 0.0f, -0.08f, 0.016f, 0.028f, 0.004f, -0.004f},
+    {"rfoot", 11, 0.0f, 0.0f, -0.08f, 0.016f, 0.028f, 0.004f, -0.004f},
 };
+enum { kPelvis, kTorso, kHead, kLArm, kLFore, kLHand, kRArm, kRFore, kLThigh, kLShin, kRThigh, kRShin };
 
 // Children in index order: each node's first child and next sibling.
 void Link(std::vector<genModelNode>& nodes)
@@ -127,7 +187,7 @@ genModelSpec genMultiMenu_Figure(const std::string& material)
 {
     genModelSpec spec;
     spec.materials.push_back(material);
-    spec.radius = 0.15f;
+    spec.radius = 0.31f;
     std::vector<genModelMesh> meshes;
     for (int i = 0; i < GENMULTIMENU_FIGURE_NODES; i++) {
         const Part& p = kFigure[i];
@@ -181,33 +241,112 @@ genKeyframeSpec genMultiMenu_RunCycle()
     return spec;
 }
 
+// A hilt through the fist (the hand's box hangs 0.012 below its joint),
+// showing above and below it.
 genModelSpec genMultiMenu_Held(const std::string& material)
 {
     genModelSpec spec = genModel_Cube(material, 1.0f);
-    spec.geosets[0][0] = Box("hilt", material, 0.004f, 0.004f, 0.02f);
-    spec.radius = spec.geosets[0][0].radius;
+    spec.geosets[0][0] = Box("hilt", material, 0.006f, 0.006f, 0.045f);
+    spec.nodes[0].position = {0.0f, 0.0f, -0.012f};
+    spec.radius = spec.geosets[0][0].radius + 0.012f;
     return spec;
 }
 
+std::string genMultiMenu_LookMaterial(const std::string& model) { return model.substr(0, model.find('.')) + ".mat"; }
+
 bool genMultiMenu_WritePreview(const std::string& folder, const std::vector<std::string>& models)
 {
-    const std::string figure = genModel_Text(genMultiMenu_Figure("figure.mat"));
+    const genBytes standIn = genMaterial_Build(genMaterial_Textured(16, 16, 1, false));
     bool ok = genCore_WriteFile(folder + "/misc/cmp/UIColormap.cmp",
                                 genColormap_Build(genColormap_FromPalette(genColormap_DemoPalette(), 0)));
-    ok = genCore_WriteFile(folder + "/3do/mat/figure.mat", genMaterial_Build(genMaterial_Textured(16, 16, 1, false))) &&
-         ok;
+    ok = genCore_WriteFile(folder + "/3do/mat/figure.mat", standIn) && ok;
     ok = genCore_WriteFile(folder + "/3do/key/previewrun.key", genKeyframe_Text(genMultiMenu_RunCycle())) && ok;
     ok = genCore_WriteFile(folder + "/3do/previewheld.3do", genModel_Text(genMultiMenu_Held("figure.mat"))) && ok;
-    for (const std::string& model : models)
-        ok = genCore_WriteFile(folder + "/3do/" + model, figure) && ok;
+    for (const std::string& model : models) {
+        const std::string material = genMultiMenu_LookMaterial(model);
+        ok = genCore_WriteFile(folder + "/3do/mat/" + material, standIn) && ok;
+        ok = genCore_WriteFile(folder + "/3do/" + model, genModel_Text(genMultiMenu_Figure(material))) && ok;
+    }
     return ok;
+}
+
+namespace {
+
+// ---- The looks in a level: their puppet and keyframes ---------------------------
+
+using Pose = genDemoPose;
+
+std::vector<genDemoJoint> LookJoints()
+{
+    std::vector<genDemoJoint> joints;
+    for (const Part& p : kFigure)
+        joints.push_back({p.name, {p.x, p.y, p.z}});
+    return joints;
+}
+
+// The right forearm is held up in front, so that the blade drawn from the
+// hand points ahead.
+Pose Ready()
+{
+    Pose p{std::vector<float>(GENMULTIMENU_FIGURE_NODES, 0.0f)};
+    p.pitch[kRFore] = 50.0f;
+    return p;
+}
+
+// Legs and arms swinging against each other by `swing` degrees, the trailing
+// knee bent, the body leaning into the stride.
+std::vector<Pose> Stride(float swing, float lean)
+{
+    Pose a = Ready(), b = Ready();
+    a.pitch[kTorso] = b.pitch[kTorso] = -lean;
+    a.pitch[kLThigh] = swing, a.pitch[kRThigh] = -swing, a.pitch[kRShin] = -swing * 0.8f;
+    b.pitch[kLThigh] = -swing, b.pitch[kRThigh] = swing, b.pitch[kLShin] = -swing * 0.8f;
+    a.pitch[kLArm] = -swing * 0.8f, a.pitch[kRArm] = swing * 0.3f;
+    b.pitch[kLArm] = swing * 0.8f, b.pitch[kRArm] = -swing * 0.3f;
+    return {a, b};
+}
+
+const genDemoBody kBody = {kPelvis, kTorso, kHead, kLArm, kRArm, kLThigh, kRThigh};
+
+std::string LookKey(const std::vector<Pose>& poses, int step, float fps, bool loop)
+{
+    return genKeyframe_Text(genDemo_PoseKeyframes(LookJoints(), poses, step, fps, loop));
+}
+
+} // namespace
+
+std::map<std::string, std::string> genMultiMenu_LookFiles()
+{
+    Pose breath = Ready();
+    breath.pitch[kRArm] = 10.0f;
+    return {
+        {"3do/key/look_stand.key", LookKey({Ready(), breath}, 10, 10.0f, true)},
+        {"3do/key/look_walk.key", LookKey(Stride(30.0f, 5.0f), 5, 10.0f, true)},
+        {"3do/key/look_run.key", LookKey(Stride(45.0f, 15.0f), 4, 12.0f, true)},
+        {"3do/key/look_strike.key", LookKey(genDemo_Strike(Ready(), kBody), 2, 12.0f, false)},
+        {"3do/key/look_hurt.key", LookKey(genDemo_Flinch(Ready(), kBody), 2, 10.0f, false)},
+        {"3do/key/look_fall.key", LookKey(genDemo_Fall(Ready(), kBody, 0.08f, 0.17f), 5, 10.0f, false)},
+        // Joint 3, where a player's blade and held weapon are drawn, is the right hand.
+        {"misc/pup/look.pup",
+         "# the looks' figure\nmode=0\n"
+         "stand look_stand.key 0 0\nwalk look_walk.key 0 0\nrun look_run.key 0 0\nwalkback look_walk.key 0 0\n"
+         "strafeleft look_walk.key 0 0\nstraferight look_walk.key 0 0\n"
+         "fire look_strike.key 0 2 2\nfire2 look_strike.key 0 2 2\nhit look_hurt.key 0 2 2\n"
+         "hit2 look_hurt.key 0 2 2\ndeath look_fall.key 0x14 3 3\ndeath2 look_fall.key 0x14 3 3\n"
+         "mode=1 basedon=0\nmode=2 basedon=0\n"
+         "joints\n0=2\n1=1\n3=" +
+             std::to_string(GENMULTIMENU_HAND_NODE) + "\nend\n"},
+    };
 }
 
 namespace {
 
 bool WritePreviewDemo(const std::string& folder)
 {
-    return genMultiMenu_WritePreview(folder, {"ky.3do", "kz.3do", "kw.3do", "kv.3do", "ku.3do"});
+    bool ok = genMultiMenu_WritePreview(folder, {"ky.3do", "kz.3do", "kw.3do", "kv.3do", "ku.3do"});
+    for (const auto& [path, text] : genMultiMenu_LookFiles())
+        ok = genCore_WriteFile(folder + "/" + path, text) && ok;
+    return ok;
 }
 
 bool WriteSeeds(const std::string& folder)

@@ -394,17 +394,35 @@ stdByteWriter DeathRecord(uint32_t victim, uint32_t killer)
     return w;
 }
 
-stdByteWriter FireRecord(uint32_t shooter, float x, float y, float dirX, uint32_t shotId)
+// The level's health pack template, which no weapon names, and the
+// ammunition box, the target's crossbow's shot.
+constexpr uint16_t kHealthTemplate = 3, kBoltTemplate = 4;
+
+stdByteWriter FireRecord(uint32_t shooter, float x, float y, float dirX, uint32_t shotId,
+                         uint16_t templ = kHealthTemplate)
 {
     stdByteWriter w = Record(4);
     w.U32(shooter);
     w.U16(0);
-    w.U16(3); // the level's health pack template
+    w.U16(templ);
     w.U16(0xFFFF);
     w.S16(-1);
     for (float v : {x, y, 0.5f, dirX, 1.0f, 0.0f, 1.0f, 0.0f})
         w.F32(v);
     w.U32(shotId);
+    return w;
+}
+
+// The member's machine tells of the crossbow (bin 3) its player gained or lost.
+stdByteWriter BowRecord(uint16_t thing, bool held)
+{
+    stdByteWriter w = Record(16);
+    w.U16(thing);
+    w.U16(3);
+    w.F32(held ? 1.0f : 0.0f);
+    w.U32(held ? 0x4 : 0);
+    for (float v : {0.0f, -1.0f, -1.0f, -1.0f})
+        w.F32(v);
     return w;
 }
 
@@ -447,7 +465,18 @@ bool WriteMemberSeeds(const std::string& folder)
     PeerBody(own, 0x80, PosRecord(kMemberThing, 0, 1.0f, 0.5f, 0.5f));
     PeerBody(own, 0x80, FireRecord(kMemberThing, 1.0f, 0.5f, 0.0f, 0x20002));
     PeerBody(own, 0, TakeRecord(kNearItem, kMemberThing));
-    return genCore_WriteFile(folder + "/member_wild.bin", wild.bytes) &&
+    // The member's bolt before the news of its crossbow (kept, then made),
+    // another while it holds it, then the crossbow lost, a bolt refused, and
+    // the crossbow given to the host's player.
+    stdByteWriter weapons;
+    PeerBody(weapons, 0x80, FireRecord(kMemberThing, 1.5f, 1.5f, 0.0f, 0x20003, kBoltTemplate));
+    PeerBody(weapons, 0x80, BowRecord(kMemberThing, true));
+    PeerBody(weapons, 0x80, FireRecord(kMemberThing, 1.5f, 1.5f, 0.0f, 0x20004, kBoltTemplate));
+    PeerBody(weapons, 0x80, BowRecord(kMemberThing, false));
+    PeerBody(weapons, 0x80, FireRecord(kMemberThing, 1.5f, 1.5f, 0.0f, 0x20005, kBoltTemplate));
+    PeerBody(weapons, 0, BowRecord(kHostThing, true));
+    return genCore_WriteFile(folder + "/member_weapons.bin", weapons.bytes) &&
+           genCore_WriteFile(folder + "/member_wild.bin", wild.bytes) &&
            genCore_WriteFile(folder + "/member_others.bin", others.bytes) &&
            genCore_WriteFile(folder + "/member_own.bin", own.bytes);
 }

@@ -25,11 +25,13 @@ genBytes RampPalette(int variant)
 }
 
 // The intro's picture at frame f: diagonal bands with two moving squares.
+// The bands run through colours 1 to 127: colour 0 is the screen's black,
+// and a band of it would sit as a black block in the picture's corner.
 void DrawIntro(std::vector<uint8_t>& pic, int width, int height, int f)
 {
     for (int y = 0; y < height; y++)
         for (int x = 0; x < width; x++)
-            pic[(size_t)y * width + x] = (uint8_t)(((x / 16) + (y / 16)) & 0x7F);
+            pic[(size_t)y * width + x] = (uint8_t)(1 + ((x / 16) + (y / 16)) % 127);
     auto square = [&](int x0, int y0, int size, uint8_t colour) {
         for (int y = std::max(y0, 0); y < std::min(y0 + size, height); y++)
             for (int x = std::max(x0, 0); x < std::min(x0 + size, width); x++)
