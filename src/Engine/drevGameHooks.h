@@ -17,6 +17,7 @@
 struct drevAIClassRec;
 struct drevAnimSlot;
 struct drevCogRec;
+struct drevPlayerRec;
 struct drevSectorRec;
 struct drevSoundRec;
 struct drevSurfaceRec;
@@ -36,6 +37,9 @@ struct drevGameHooksCalls {
     void (*sendPlaySound)(drevThingRec* thing, const rendVector3* position, drevSoundRec* sound, float minDistance,
                           float maxDistance, uint32_t playFlags, int channelId, int target, uint32_t outputs);
     void (*requestTakeItem)(drevThingRec* item, drevThingRec* taker, uint32_t outputs);
+    // A puppet mode and a sound of a mode a player's action started.
+    void (*sendPlayMode)(drevThingRec* thing, int submode, int trackId, int target, uint32_t outputs);
+    void (*sendPlaySoundMode)(drevThingRec* thing, int mode, int channelId, float volume);
     // The host notes a level thing removed, for players who join later.
     void (*addRemovedThing)(uint32_t netId);
     // A script message a client leaves to the host, forwarded to it.
@@ -67,6 +71,14 @@ struct drevGameHooksCalls {
     // The player's bins filter damage (default: the damage unchanged).
     float (*filterDamage)(drevThingRec* thing, int sourceType, int sourceIndex, int message, int flagMask,
                           float damage, uint32_t damageType, int spare0, int spare1);
+
+    // ---- The session and the saved games, for the players.
+    // The player slot whose start a player thing (re)starts at (default 0).
+    int (*chooseSpawnPoint)(drevThingRec* playerThing);
+    // A player's death counted in the session's scores.
+    void (*countDeath)(drevPlayerRec* victim, drevThingRec* victimThing, drevThingRec* killer);
+    // A saved game asked to load at the end of the tick (default 0: refused).
+    int (*requestLoad)(const char* fileName, int bRespawn, int bAnnounce);
 
     // ---- The game console.
     void (*print)(const char* text);

@@ -19,6 +19,8 @@ int drevPlayer_localNum = 0;
 drevThingRec* drevPlayer_pLocalThing = nullptr;
 int drevMulti_bHost = 0;
 uint32_t drevMulti_modeFlags = 0;
+char16_t drevMulti_localName[32];
+char drevSaveGame_lastName[DREVSAVEGAME_NAME_SIZE];
 uint32_t drevNetMsg_outputMask = 0;
 uint32_t drevControl_idleMs = 0;
 

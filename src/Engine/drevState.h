@@ -1,8 +1,9 @@
 // The engine state every module reads: the game clock every module takes its
 // time from, the static and the current world, the game state words and the
 // frame and visit counters. drevMain, the conductor, sets them. Beside them
-// the session words the world and the engine read and the game modules above
-// set: the local player, the host flag, the message outputs and the idle time.
+// the session words the world, the engine and the game read and the game
+// modules above set: the local player, the host flag, the message outputs,
+// the idle time, the session's name for the player and the last saved game.
 #pragma once
 #include <cstdint>
 
@@ -89,6 +90,13 @@ extern drevThingRec* drevPlayer_pLocalThing;
 // (drevMulti sets them).
 extern int drevMulti_bHost;
 extern uint32_t drevMulti_modeFlags;
+// The local player's name in the session (the menus set it; drevMulti sends
+// it and the local player slot takes it).
+extern char16_t drevMulti_localName[32];
+// File-name part of the game saved or loaded last, "" when none (drevSaveGame
+// sets it; a player who dies alone goes back to it).
+constexpr int DREVSAVEGAME_NAME_SIZE = 128;
+extern char drevSaveGame_lastName[DREVSAVEGAME_NAME_SIZE];
 // drevNetMsg_outputMask bits: the outputs a change is sent on (drevNetMsg sets them).
 enum : uint32_t {
     DREVNETMSG_OUT_NETWORK = 0x1,
