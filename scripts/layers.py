@@ -4,7 +4,8 @@
 `layers.py check` fails on an include that runs up the floors unless its file is in scripts/layers-allow.txt;
 `layers.py count` prints the figures (upward includes, cycles between folders and between modules, public functions
 held in mutable pointers and how many of them nothing ever replaces, the modules' calls tables), with and without the
-allow-list; `layers.py count -v` adds each module cycle's members and the includes that close it.
+allow-list; `layers.py count -v` adds each module cycle's members and the includes that close it. `check` also
+fails on a knot of more than MAX_KNOT modules outside the allowed files, naming its members and closing includes.
 
 A module is a header and the source of the same name. A module cycle is a set of modules each of which reaches every
 other through includes; one that spans folders is a knot.
@@ -258,9 +259,16 @@ def check():
     cycles = [c for c in strongly_connected(folders) if len({FLOOR.get(f, -1) for f in c}) > 1]
     for component in cycles:
         print(f"include cycle between folders: {' '.join(component)}")
-    if ups or cycles:
+    # A knot past the limit: a change to any of its modules may break every other one of them.
+    big = [c for c in knots(load_allow()) if len(c) > MAX_KNOT]
+    for component in big:
+        print(f"knot of {len(component)} modules across {' '.join(folders_of(component))} (at most {MAX_KNOT}): "
+              f"{' '.join(component)}")
+        for line in closing_includes(component, graphs(load_allow())[1], load_allow()):
+            print(f"  closed by {line}")
+    if ups or cycles or big:
         sys.exit(1)
-    print("layers: every include runs down the floors")
+    print(f"layers: every include runs down the floors and no knot holds more than {MAX_KNOT} modules")
 
 
 if __name__ == "__main__":
