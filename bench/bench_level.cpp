@@ -5,6 +5,7 @@
 #include "General/stdCore.h"
 #include "General/stdTextFile.h"
 #include "World/drevWorld.h"
+#include "World/drevWorldLoad.h"
 #include "genLevel.h"
 #include "genText.h"
 

@@ -13,6 +13,7 @@
 #include "World/drevSector.h"
 #include "World/drevThing.h"
 #include "World/drevWorld.h"
+#include "World/drevWorldLoad.h"
 #include "genText.h"
 #include "genWav.h"
 

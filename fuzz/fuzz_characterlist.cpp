@@ -8,6 +8,7 @@
 #include "Gui/qxGUI.h"
 #include "Gui/qxGUICharacters.h"
 #include "Main/qxPlayer.h"
+#include "Platform/platDirCache.h"
 #include "Platform/platFile.h"
 #include "fuzzSupport.h"
 #include "genCharacter.h"
@@ -75,7 +76,7 @@ void WriteFiles(const uint8_t* data, size_t size)
         const std::string file = name + ".mpc";
         std::ofstream("player/fz/" + file, std::ios::binary) << genCharacter_Scramble(file, plain);
     }
-    platFile_FlushDirCache();
+    platDirCache_Flush();
 }
 
 } // namespace

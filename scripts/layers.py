@@ -4,7 +4,11 @@
 `layers.py check` fails on an include that runs up the floors unless its file is in scripts/layers-allow.txt;
 `layers.py count` prints the figures (upward includes, cycles between folders and between modules, public functions
 held in mutable pointers and how many of them nothing ever replaces, the modules' calls tables), with and without the
-allow-list.
+allow-list; `layers.py count -v` adds each module cycle's members and the includes that close it. `check` also
+fails on a knot of more than MAX_KNOT modules outside the allowed files, naming its members and closing includes.
+
+A module is a header and the source of the same name. A module cycle is a set of modules each of which reaches every
+other through includes; one that spans folders is a knot.
 """
 import fnmatch
 import os
@@ -102,6 +106,10 @@ def strongly_connected(graph):
     return sorted(found, key=len, reverse=True)
 
 
+def module_of(folder, name):
+    return f"{folder}/{os.path.splitext(name)[0]}"
+
+
 def graphs(allow):
     """The folder graph and the module graph (header and source are one module), leaving out allowed files."""
     folders, modules = {}, {}
@@ -110,11 +118,59 @@ def graphs(allow):
             continue
         if f != tf:
             folders.setdefault(f, set()).add(tf)
-        a, b = f"{f}/{os.path.splitext(n)[0]}", f"{tf}/{os.path.splitext(tn)[0]}"
+        a, b = module_of(f, n), module_of(tf, tn)
         if a != b:
             modules.setdefault(a, set()).add(b)
     return folders, modules
 
+
+def folders_of(component):
+    return sorted({m.split("/")[0] for m in component})
+
+
+def closing_edges(component, graph):
+    """A small set of the component's module edges that, taken away, leave the rest without a cycle: the edges that
+    run backwards in an order that puts sinks last and sources first (Eades, Lin and Smyth's greedy order)."""
+    left = set(component)
+    out = {v: set(graph.get(v, ())) & left for v in left}
+    into = {v: {u for u in left if v in out[u]} for v in left}
+    head, tail = [], []
+    while left:
+        progress = True
+        while progress:
+            progress = False
+            for v in sorted(left):
+                if not out[v] & left:
+                    tail.insert(0, v)
+                elif not into[v] & left:
+                    head.append(v)
+                else:
+                    continue
+                left.discard(v)
+                progress = True
+        if left:
+            v = max(sorted(left), key=lambda v: len(out[v] & left) - len(into[v] & left))
+            head.append(v)
+            left.discard(v)
+    place = {v: i for i, v in enumerate(head + tail)}
+    return sorted((u, v) for u in component for v in out[u] if place[u] > place[v])
+
+
+def closing_includes(component, graph, allow):
+    """The includes behind the closing edges of a component, as "src/folder/file -> folder/header"."""
+    edges = set(closing_edges(component, graph))
+    return [f"src/{f}/{n} -> {tf}/{tn}" for f, n, tf, tn in includes()
+            if (module_of(f, n), module_of(tf, tn)) in edges and not allowed(f, n, allow)]
+
+
+def knots(allow):
+    """The module cycles that span folders, largest first."""
+    _, modules = graphs(allow)
+    return [c for c in strongly_connected(modules) if len(folders_of(c)) > 1]
+
+
+# The most modules a knot outside the seams may hold before `check` fails.
+MAX_KNOT = 8
 
 POINTER = re.compile(r"^extern\s[^;{}]*?\(\s*\*\s*([A-Za-z_]\w*)\s*\)\s*\(", re.M)
 
@@ -156,7 +212,7 @@ def replaced(names):
     return found
 
 
-def report(title, allow):
+def report(title, allow, details=False):
     ups = upward(allow)
     folders, modules = graphs(allow)
     print(f"{title}:")
@@ -169,15 +225,22 @@ def report(title, allow):
     for component in strongly_connected(folders):
         print(f"  folder cycle: {' '.join(component)}")
     for component in strongly_connected(modules):
-        spans = sorted({m.split('/')[0] for m in component})
-        if len(spans) > 1:
-            print(f"  module cycle of {len(component)} across {' '.join(spans)}")
+        spans = folders_of(component)
+        where = f"across {' '.join(spans)}" if len(spans) > 1 else f"in {spans[0]}"
+        print(f"  module cycle of {len(component)} {where}")
+        if details:
+            print(f"    members: {' '.join(component)}")
+            for line in closing_includes(component, modules, allow):
+                print(f"    closed by {line}")
 
 
 def count():
+    verbose = "-v" in sys.argv
     report("all includes", [])
-    report("outside the design's seams", load_allow(seams_only=True))
-    report("outside every allowed file", load_allow())
+    report("outside the design's seams", load_allow(seams_only=True), verbose)
+    report("outside every allowed file", load_allow(), verbose)
+    sizes = [len(c) for c in knots(load_allow())]
+    print(f"knots outside the seams: {' '.join(map(str, sizes)) or 'none'} (check allows {MAX_KNOT} modules at most)")
     names = pointer_functions()
     swapped = replaced(names)
     print(f"pointer functions: {len(names)}, never replaced: {len(names - swapped)}")
@@ -196,9 +259,16 @@ def check():
     cycles = [c for c in strongly_connected(folders) if len({FLOOR.get(f, -1) for f in c}) > 1]
     for component in cycles:
         print(f"include cycle between folders: {' '.join(component)}")
-    if ups or cycles:
+    # A knot past the limit: a change to any of its modules may break every other one of them.
+    big = [c for c in knots(load_allow()) if len(c) > MAX_KNOT]
+    for component in big:
+        print(f"knot of {len(component)} modules across {' '.join(folders_of(component))} (at most {MAX_KNOT}): "
+              f"{' '.join(component)}")
+        for line in closing_includes(component, graphs(load_allow())[1], load_allow()):
+            print(f"  closed by {line}")
+    if ups or cycles or big:
         sys.exit(1)
-    print("layers: every include runs down the floors")
+    print(f"layers: every include runs down the floors and no knot holds more than {MAX_KNOT} modules")
 
 
 if __name__ == "__main__":

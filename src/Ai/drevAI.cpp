@@ -8,7 +8,6 @@
 #include "Cog/drevCog.h"
 #include "Engine/drevState.h"
 #include "Gameplay/drevConsole.h"
-#include "Gameplay/drevPlayer.h"
 #include "General/stdScan.h"
 #include "General/stdTextFile.h"
 #include "World/drevThing.h"

@@ -273,7 +273,6 @@ drevThingRec* drevAI_FireSlot(drevThingRec* shooter, drevThingRec* projectileTem
                               float leadSecs);
 int drevAI_RandSlot();
 
-// The head pitch and the player's jump as the AI calls them; tests may watch
-// them. They default to the actors module's and the player actions'.
+// The head pitch as the AI calls it; tests may watch it. It defaults to the
+// actors module's.
 void drevAI_SetHeadPitchSlot(drevThingRec* thing, const rendVector3* angles);
-void drevAI_PlayerJumpSlot(drevThingRec* thing, float factor);

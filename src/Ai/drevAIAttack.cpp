@@ -9,7 +9,6 @@
 #include "Engine/drevPuppet.h"
 #include "Engine/drevSoundClass.h"
 #include "Engine/drevState.h"
-#include "Gameplay/drevDebugCmd.h"
 #include "Gameplay/drevWeapon.h"
 #include "Platform/platFpu.h"
 #include "World/drevSector.h"

@@ -52,9 +52,6 @@ int drevAIClass_ReadNumber(const char* text, float* out)
     return 1;
 }
 
-// The floor of an argument as an int, held at the int range.
-int32_t drevAIClass_FloorToInt(float value) { return platFpu_FloorHeld(value); }
-
 // ---- The class file ----------------------------------------------------------------
 
 void drevAIClass_ReadKey(drevAIClassRec* aiClass, const stdTextFileArg* token)
@@ -110,7 +107,7 @@ void drevAIClass_ReadInstinctLine(drevAIClassRec* aiClass)
             return;
         }
         parsed.aArgs[i] = value;
-        parsed.aIntArgs[i] = drevAIClass_FloorToInt(value);
+        parsed.aIntArgs[i] = platFpu_FloorHeld(value);
     }
     parsed.modeMask = entry->modeMask;
     parsed.excludedModeMask = entry->excludedModeMask;

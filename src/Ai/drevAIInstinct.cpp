@@ -5,8 +5,7 @@
 #include "Ai/drevAIAwareness.h"
 #include "Ai/drevAIInstinctUtil.h"
 #include "Engine/drevCollide.h"
-#include "Gameplay/drevDebugCmd.h"
-#include "Gameplay/drevPlayer.h"
+#include "Engine/drevState.h"
 #include "Gameplay/drevPlayerAction.h"
 
 #include <algorithm>

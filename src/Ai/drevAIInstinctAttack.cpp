@@ -4,7 +4,7 @@
 #include "Ai/drevAIInstinctUtil.h"
 #include "Cog/drevCog.h"
 #include "Engine/drevActor.h"
-#include "Gameplay/drevDebugCmd.h"
+#include "Engine/drevState.h"
 #include "General/stdMath.h"
 #include "Platform/platFpu.h"
 #include "Render/rendMatrix.h"

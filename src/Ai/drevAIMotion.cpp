@@ -29,10 +29,6 @@ void drevAI_SetHeadPitchSlot(drevThingRec* thing, const rendVector3* angles)
 {
     drevAI_calls.setHeadPitchSlot(thing, angles);
 }
-void drevAI_PlayerJumpSlot(drevThingRec* thing, float factor)
-{
-    drevPlayerAction_Jump(thing, factor);
-}
 
 namespace {
 
@@ -174,7 +170,7 @@ void drevAI_JumpImpl(drevAIActor* actor, const rendVector3* position, float fact
     actor->moveSpeed = 2.0f;
     actor->movePos = *position;
     if (drevPuppet_PlayMode(actor->thing, kPuppetJump, nullptr) < 0)
-        drevAI_PlayerJumpSlot(actor->thing, factor);
+        drevPlayerAction_Jump(actor->thing, factor);
     actor->jumpLockMs = drevClock.totalMs + 2000;
     actor->mode |= DREVAI_MODE_MOVING;
 }

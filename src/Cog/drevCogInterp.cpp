@@ -132,7 +132,7 @@ inline int32_t ValueInt(const drevCogValue* v)
     if (v->type == DREVCOG_VALUE_INT)
         return v->intValue;
     if (v->type == DREVCOG_VALUE_FLEX)
-        return drevCogInterp_FloorToInt(v->flex);
+        return platFpu_FloorHeld(v->flex);
     return -1;
 }
 
@@ -207,8 +207,6 @@ const char* drevCogInterp_MessageName(int messageId)
         return kMessageNames[messageId].text;
     return "***MISSING***";
 }
-
-int32_t drevCogInterp_FloorToInt(float value) { return platFpu_FloorHeld(value); }
 
 drevCogSymbol* drevCogInterp_GetSymbol(const drevCogRec* cog, uint32_t id)
 {

@@ -60,9 +60,6 @@ drevAIClassRec* drevCogInterp_PopAIClass(drevCogRec* cog);
 // The symbol an id names for this instance: its own table below the global
 // base, the global table from there; null for an id past either table.
 drevCogSymbol* drevCogInterp_GetSymbol(const drevCogRec* cog, uint32_t id);
-// A script number as an int: the largest integer not above it (saturating;
-// NaN gives 0).
-int32_t drevCogInterp_FloorToInt(float value);
 
 // The AI class lookup the verbs make, replaceable by the verbs' tests. The
 // entry starts by asking the game hooks (drevGameHooks_calls.aiClassAt);

@@ -99,7 +99,7 @@ void SetTimerEx(drevCogRec* cog)
     float value0 = drevCogInterp_PopFlex(cog);
     int32_t id = drevCogInterp_PopInt(cog);
     float delay = drevCogInterp_PopFlex(cog);
-    int32_t ms = drevCogInterp_FloorToInt(delay * 1000.0f);
+    int32_t ms = platFpu_FloorHeld(delay * 1000.0f);
     if (ms < 0)
         return;
     const uint32_t params[4] = {cog->index, (uint32_t)id, WordOfFloat(value0), WordOfFloat(value1)};

@@ -17,10 +17,13 @@ constexpr drevGameHooksCalls kNone = {
     .sendPlaySound = [](drevThingRec*, const rendVector3*, drevSoundRec*, float, float, uint32_t, int, int,
                         uint32_t) {},
     .requestTakeItem = [](drevThingRec*, drevThingRec*, uint32_t) {},
+    .sendPlayMode = [](drevThingRec*, int, int, int, uint32_t) {},
+    .sendPlaySoundMode = [](drevThingRec*, int, int, float) {},
     .addRemovedThing = [](uint32_t) {},
     .sendScriptMessage = [](drevCogRec*, int, int, int, int, int, int, float, float, float, float, int) {},
     .aiNoise = [](drevSectorRec*, const rendVector3*, float, drevThingRec*) {},
     .aiBlast = [](drevSectorRec*, const rendVector3*, float, drevThingRec*) {},
+    .aiProjectile = [](drevSectorRec*, const rendVector3*, float, drevThingRec*) {},
     .parseAIClasses = [](drevWorldRec*, int) { return 0; },
     .freeAIClasses = [](drevWorldRec*) {},
     .aiClassAt = [](drevWorldRec*, int32_t) -> drevAIClassRec* { return nullptr; },
@@ -36,7 +39,11 @@ constexpr drevGameHooksCalls kNone = {
     .sameTeam = [](const drevThingRec*, const drevThingRec*) { return 0; },
     .jump = [](drevThingRec*, float) {},
     .filterDamage = [](drevThingRec*, int, int, int, int, float damage, uint32_t, int, int) { return damage; },
+    .chooseSpawnPoint = [](drevThingRec*) { return 0; },
+    .countDeath = [](drevPlayerRec*, drevThingRec*, drevThingRec*) {},
+    .requestLoad = [](const char*, int, int) { return 0; },
     .print = [](const char*) {},
+    .registerDebugCommands = [] {},
     .readScripts = [](drevWorldRec*, int) { return 0; },
     .readCogs = [](drevWorldRec*, int) { return 0; },
     .freeScripts = [](drevWorldRec*) {},
@@ -70,10 +77,13 @@ void drevGameHooks_SetCalls(const drevGameHooksCalls* calls)
     drevGameHooks_Take(t.sendDeath, c.sendDeath, kNone.sendDeath);
     drevGameHooks_Take(t.sendPlaySound, c.sendPlaySound, kNone.sendPlaySound);
     drevGameHooks_Take(t.requestTakeItem, c.requestTakeItem, kNone.requestTakeItem);
+    drevGameHooks_Take(t.sendPlayMode, c.sendPlayMode, kNone.sendPlayMode);
+    drevGameHooks_Take(t.sendPlaySoundMode, c.sendPlaySoundMode, kNone.sendPlaySoundMode);
     drevGameHooks_Take(t.addRemovedThing, c.addRemovedThing, kNone.addRemovedThing);
     drevGameHooks_Take(t.sendScriptMessage, c.sendScriptMessage, kNone.sendScriptMessage);
     drevGameHooks_Take(t.aiNoise, c.aiNoise, kNone.aiNoise);
     drevGameHooks_Take(t.aiBlast, c.aiBlast, kNone.aiBlast);
+    drevGameHooks_Take(t.aiProjectile, c.aiProjectile, kNone.aiProjectile);
     drevGameHooks_Take(t.parseAIClasses, c.parseAIClasses, kNone.parseAIClasses);
     drevGameHooks_Take(t.freeAIClasses, c.freeAIClasses, kNone.freeAIClasses);
     drevGameHooks_Take(t.aiClassAt, c.aiClassAt, kNone.aiClassAt);
@@ -89,7 +99,11 @@ void drevGameHooks_SetCalls(const drevGameHooksCalls* calls)
     drevGameHooks_Take(t.sameTeam, c.sameTeam, kNone.sameTeam);
     drevGameHooks_Take(t.jump, c.jump, kNone.jump);
     drevGameHooks_Take(t.filterDamage, c.filterDamage, kNone.filterDamage);
+    drevGameHooks_Take(t.chooseSpawnPoint, c.chooseSpawnPoint, kNone.chooseSpawnPoint);
+    drevGameHooks_Take(t.countDeath, c.countDeath, kNone.countDeath);
+    drevGameHooks_Take(t.requestLoad, c.requestLoad, kNone.requestLoad);
     drevGameHooks_Take(t.print, c.print, kNone.print);
+    drevGameHooks_Take(t.registerDebugCommands, c.registerDebugCommands, kNone.registerDebugCommands);
     drevGameHooks_Take(t.readScripts, c.readScripts, kNone.readScripts);
     drevGameHooks_Take(t.readCogs, c.readCogs, kNone.readCogs);
     drevGameHooks_Take(t.freeScripts, c.freeScripts, kNone.freeScripts);

@@ -2,7 +2,10 @@
 // above them (the scripts, the AI, the players, the inventory, the console and
 // the message layer), held in
 // one table that the conductor fills at start-up (drevMain_RegisterGameHooks),
-// so no module below them includes their folders. What a
+// so no module below them includes their folders. The game's own players,
+// actions, weapons and console reach the message layer, the saved games, the
+// AI and the console commands beside them through it too, since each of those
+// acts on them in turn. What a
 // thing of one type or control does is registered per type in drevThing.
 // Until the conductor fills it, and for an entry it leaves empty, a call does
 // nothing and gives its stated default, so every entry may be called as is.
@@ -14,6 +17,7 @@
 struct drevAIClassRec;
 struct drevAnimSlot;
 struct drevCogRec;
+struct drevPlayerRec;
 struct drevSectorRec;
 struct drevSoundRec;
 struct drevSurfaceRec;
@@ -33,6 +37,9 @@ struct drevGameHooksCalls {
     void (*sendPlaySound)(drevThingRec* thing, const rendVector3* position, drevSoundRec* sound, float minDistance,
                           float maxDistance, uint32_t playFlags, int channelId, int target, uint32_t outputs);
     void (*requestTakeItem)(drevThingRec* item, drevThingRec* taker, uint32_t outputs);
+    // A puppet mode and a sound of a mode a player's action started.
+    void (*sendPlayMode)(drevThingRec* thing, int submode, int trackId, int target, uint32_t outputs);
+    void (*sendPlaySoundMode)(drevThingRec* thing, int mode, int channelId, float volume);
     // The host notes a level thing removed, for players who join later.
     void (*addRemovedThing)(uint32_t netId);
     // A script message a client leaves to the host, forwarded to it.
@@ -40,9 +47,10 @@ struct drevGameHooksCalls {
                               int sourceIndex, int linkId, float param0, float param1, float param2, float param3,
                               int target);
 
-    // ---- The AI: what actors hear and the level's AI classes.
+    // ---- The AI: what actors hear (a noise, a blast, a projectile in flight) and the level's AI classes.
     void (*aiNoise)(drevSectorRec* sector, const rendVector3* position, float loudness, drevThingRec* source);
     void (*aiBlast)(drevSectorRec* sector, const rendVector3* position, float loudness, drevThingRec* source);
+    void (*aiProjectile)(drevSectorRec* sector, const rendVector3* position, float loudness, drevThingRec* source);
     int (*parseAIClasses)(drevWorldRec* world, int mode); // default 0: the section fails
     void (*freeAIClasses)(drevWorldRec* world);
     // A world's AI class by index, and the index of one loaded by name (defaults: none, -1).
@@ -64,8 +72,18 @@ struct drevGameHooksCalls {
     float (*filterDamage)(drevThingRec* thing, int sourceType, int sourceIndex, int message, int flagMask,
                           float damage, uint32_t damageType, int spare0, int spare1);
 
+    // ---- The session and the saved games, for the players.
+    // The player slot whose start a player thing (re)starts at (default 0).
+    int (*chooseSpawnPoint)(drevThingRec* playerThing);
+    // A player's death counted in the session's scores.
+    void (*countDeath)(drevPlayerRec* victim, drevThingRec* victimThing, drevThingRec* killer);
+    // A saved game asked to load at the end of the tick (default 0: refused).
+    int (*requestLoad)(const char* fileName, int bRespawn, int bAnnounce);
+
     // ---- The game console.
     void (*print)(const char* text);
+    // The engine's own console commands, registered as the console starts.
+    void (*registerDebugCommands)();
 
     // ---- The script system: a level's scripts and a thing's class script.
     int (*readScripts)(drevWorldRec* world, int mode); // default 0: the section fails

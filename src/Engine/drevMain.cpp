@@ -35,6 +35,7 @@
 #include "World/drevTemplate.h"
 #include "World/drevThing.h"
 #include "World/drevWorld.h"
+#include "World/drevWorldLoad.h"
 
 namespace {
 

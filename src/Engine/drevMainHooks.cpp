@@ -12,6 +12,7 @@
 #include "Engine/drevCollide.h"
 #include "Engine/drevGameHooks.h"
 #include "Gameplay/drevConsole.h"
+#include "Gameplay/drevDebugCmd.h"
 #include "Gameplay/drevInventory.h"
 #include "Gameplay/drevPlayer.h"
 #include "Gameplay/drevPlayerAction.h"
@@ -21,6 +22,7 @@
 #include "Net/drevNetCog.h"
 #include "Net/drevNetThing.h"
 #include "Net/drevNetWorld.h"
+#include "Net/drevSaveGame.h"
 #include "World/drevThing.h"
 #include "World/drevWorld.h"
 
@@ -91,6 +93,10 @@ const drevGameHooksCalls kGameHooks = {
         },
     .requestTakeItem = [](drevThingRec* item, drevThingRec* taker,
                           uint32_t out) { drevNetThing_RequestTakeItem(item, taker, out); },
+    .sendPlayMode = [](drevThingRec* t, int submode, int track, int to,
+                       uint32_t out) { drevNetThing_SendPlayMode(t, submode, track, to, out); },
+    .sendPlaySoundMode = [](drevThingRec* t, int mode, int channel,
+                            float volume) { drevNetThing_SendPlaySoundMode(t, mode, channel, volume); },
     .addRemovedThing = [](uint32_t netId) { drevMulti_AddRemovedThing(netId); },
     .sendScriptMessage =
         [](drevCogRec* cog, int message, int senderType, int senderIndex, int sourceType, int sourceIndex, int linkId,
@@ -102,6 +108,10 @@ const drevGameHooksCalls kGameHooks = {
                   drevThingRec* source) { drevAIAwareness_PostEvent(s, pos, DREVAIAWARENESS_NOISE, loudness, source); },
     .aiBlast = [](drevSectorRec* s, const rendVector3* pos, float loudness,
                   drevThingRec* source) { drevAIAwareness_PostEvent(s, pos, DREVAIAWARENESS_BLAST, loudness, source); },
+    .aiProjectile =
+        [](drevSectorRec* s, const rendVector3* pos, float loudness, drevThingRec* source) {
+            drevAIAwareness_PostEvent(s, pos, DREVAIAWARENESS_PROJECTILE, loudness, source);
+        },
     .parseAIClasses = drevAIClass_ParseSection,
     .freeAIClasses = drevAIClass_FreeAll,
     .aiClassAt = [](drevWorldRec* world, int32_t index) -> drevAIClassRec* {
@@ -130,7 +140,12 @@ const drevGameHooksCalls kGameHooks = {
             return drevInventory_FilterDamage(t, sourceType, sourceIndex, message, flagMask, damage, type, spare0,
                                               spare1);
         },
+    .chooseSpawnPoint = [](drevThingRec* t) { return drevMulti_ChooseSpawnPoint(t); },
+    .countDeath = [](drevPlayerRec* victim, drevThingRec* t,
+                     drevThingRec* killer) { drevMulti_CountDeath(victim, t, killer); },
+    .requestLoad = drevSaveGame_RequestLoad,
     .print = [](const char* text) { drevConsole_Print(text); },
+    .registerDebugCommands = drevDebugCmd_Register,
     .readScripts = drevCog_ReadScriptsSection,
     .readCogs = drevCog_ReadCogsSection,
     .freeScripts = drevCog_FreeWorld,

@@ -4,8 +4,6 @@
 
 #include <cmath>
 
-#include "World/drevWorld.h"
-
 stdPlatformHooks* drevMain_pPlatform = nullptr;
 int drevMain_bLevelOpen = 0;
 drevWorldRec* drevMain_pStaticWorld = nullptr;
@@ -21,6 +19,8 @@ int drevPlayer_localNum = 0;
 drevThingRec* drevPlayer_pLocalThing = nullptr;
 int drevMulti_bHost = 0;
 uint32_t drevMulti_modeFlags = 0;
+char16_t drevMulti_localName[32];
+char drevSaveGame_lastName[DREVSAVEGAME_NAME_SIZE];
 uint32_t drevNetMsg_outputMask = 0;
 uint32_t drevControl_idleMs = 0;
 
@@ -28,15 +28,6 @@ uint32_t drevMain_Now()
 {
     stdPlatformHooks* hooks = drevMain_pPlatform ? drevMain_pPlatform : stdPlatform_pHS;
     return hooks && hooks->getTicks ? hooks->getTicks() : 0;
-}
-
-void drevMain_NextVisitStamp()
-{
-    if (++drevMain_visitStamp != 0)
-        return;
-    if (drevMain_pCurrentWorld)
-        drevWorld_ClearFrameMarks(drevMain_pCurrentWorld);
-    drevMain_visitStamp = 1;
 }
 
 // ---- The game clock --------------------------------------------------------

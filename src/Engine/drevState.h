@@ -1,8 +1,9 @@
 // The engine state every module reads: the game clock every module takes its
 // time from, the static and the current world, the game state words and the
 // frame and visit counters. drevMain, the conductor, sets them. Beside them
-// the session words the world and the engine read and the game modules above
-// set: the local player, the host flag, the message outputs and the idle time.
+// the session words the world, the engine and the game read and the game
+// modules above set: the local player, the host flag, the message outputs,
+// the idle time, the session's name for the player and the last saved game.
 #pragma once
 #include <cstdint>
 
@@ -39,6 +40,17 @@ enum : uint32_t { DREVGAME_KEEP_FACE_4 = 0x1 };
 enum : uint32_t {
     DREVGAME_AI_OFF = 0x1,
     DREVGAME_SLOW_MOTION = 0x400,
+};
+// The same word's bits by the names of the console commands that read and
+// flip them (drevDebugCmd); the AI reads them too.
+enum : uint32_t {
+    DREVDEBUG_AI_OFF = 0x1,
+    DREVDEBUG_PUPPETS_OFF = 0x2,
+    DREVDEBUG_TRACK_SHOTS = 0x40,
+    DREVDEBUG_NO_AI_SHOTS = 0x80,
+    DREVDEBUG_DEVELOPER = 0x100,
+    DREVDEBUG_NO_TARGET = 0x200,
+    DREVDEBUG_SLOW_MOTION = 0x400,
 };
 
 struct drevClockRec {
@@ -78,6 +90,13 @@ extern drevThingRec* drevPlayer_pLocalThing;
 // (drevMulti sets them).
 extern int drevMulti_bHost;
 extern uint32_t drevMulti_modeFlags;
+// The local player's name in the session (the menus set it; drevMulti sends
+// it and the local player slot takes it).
+extern char16_t drevMulti_localName[32];
+// File-name part of the game saved or loaded last, "" when none (drevSaveGame
+// sets it; a player who dies alone goes back to it).
+constexpr int DREVSAVEGAME_NAME_SIZE = 128;
+extern char drevSaveGame_lastName[DREVSAVEGAME_NAME_SIZE];
 // drevNetMsg_outputMask bits: the outputs a change is sent on (drevNetMsg sets them).
 enum : uint32_t {
     DREVNETMSG_OUT_NETWORK = 0x1,
@@ -87,7 +106,6 @@ extern uint32_t drevNetMsg_outputMask;
 // Game time since the player last pressed anything (drevControl counts it).
 extern uint32_t drevControl_idleMs;
 
-void drevMain_NextVisitStamp();
 void drevMain_UpdateClock();
 void drevMain_StepClock(uint32_t ms);
 void drevMain_ResetClock();

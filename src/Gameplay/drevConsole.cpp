@@ -3,9 +3,9 @@
 // handed to the console is always copied as text, never used as a format.
 #include "Gameplay/drevConsole.h"
 
+#include "Engine/drevGameHooks.h"
 #include "Engine/drevSound.h"
 #include "Engine/drevSoundMixer.h"
-#include "Gameplay/drevDebugCmd.h"
 #include "Engine/drevActor.h"
 #include "Engine/drevCollide.h"
 #include "Engine/drevPhysics.h"
@@ -93,7 +93,7 @@ int drevConsole_Startup(int capacity)
     gCapacity = capacity;
     drevConsole_numCommands = 0;
     drevConsole_hooks = drevConsoleHooks{};
-    drevDebugCmd_Register();
+    drevGameHooks_calls.registerDebugCommands();
     gpMessageSound = drevSound_Load("set_vlo2.wav", 1);
     drevConsole_bStarted = 1;
     return 1;

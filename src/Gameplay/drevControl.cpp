@@ -5,7 +5,6 @@
 
 #include "Engine/drevCamera.h"
 #include "Engine/drevState.h"
-#include "Gameplay/drevPlayer.h"
 #include "Engine/drevActor.h"
 #include "Engine/drevCollide.h"
 #include "Engine/drevPhysics.h"

@@ -14,7 +14,6 @@
 #include "Engine/drevActor.h"
 #include "Engine/drevCollide.h"
 #include "Engine/drevPhysics.h"
-#include "Net/drevSaveGame.h"
 #include "Platform/platFpu.h"
 #include "Render/rendMatrix.h"
 #include "World/drevSector.h"

@@ -4,18 +4,9 @@
 #pragma once
 #include <cstdint>
 
-struct drevConsoleCmd;
+#include "Engine/drevState.h"
 
-// drevGameState[DREVGAME_DEBUG] bits the commands read and flip.
-enum : uint32_t {
-    DREVDEBUG_AI_OFF = 0x1,
-    DREVDEBUG_PUPPETS_OFF = 0x2,
-    DREVDEBUG_TRACK_SHOTS = 0x40,
-    DREVDEBUG_NO_AI_SHOTS = 0x80,
-    DREVDEBUG_DEVELOPER = 0x100,
-    DREVDEBUG_NO_TARGET = 0x200,
-    DREVDEBUG_SLOW_MOTION = 0x400,
-};
+struct drevConsoleCmd;
 
 constexpr int DREVDEBUGCMD_NUM_ALWAYS = 8;
 constexpr int DREVDEBUGCMD_NUM_DEVELOPER = 22;

@@ -9,7 +9,6 @@
 #include "Engine/drevState.h"
 #include "Gameplay/drevControl.h"
 #include "Gameplay/drevPlayer.h"
-#include "Net/drevNetThing.h"
 #include "Platform/platFpu.h"
 #include "World/drevTemplate.h"
 #include "World/drevThing.h"

@@ -6,6 +6,7 @@
 #include "Cog/drevCog.h"
 #include "Cog/drevCogVerbsShared.h"
 #include "Engine/drevCamera.h"
+#include "Engine/drevGameHooks.h"
 #include "Engine/drevMusic.h"
 #include "Engine/drevSoundMixer.h"
 #include "Engine/drevState.h"
@@ -17,10 +18,6 @@
 #include "Gameplay/drevWeapon.h"
 #include "General/stdCore.h"
 #include "General/stdPalEffects.h"
-#include "Net/drevMulti.h"
-#include "Net/drevNetMsg.h"
-#include "Net/drevNetThing.h"
-#include "Net/drevSaveGame.h"
 #include "Platform/platFpu.h"
 #include "World/drevSector.h"
 #include "World/drevThing.h"
@@ -135,7 +132,7 @@ void AutoSaveName(char* out, size_t size)
 
 void MoveToStart(drevThingRec* thing)
 {
-    int n = drevMulti_ChooseSpawnPoint(thing);
+    int n = drevGameHooks_calls.chooseSpawnPoint(thing);
     if (!IsThingSlot(n) || !drevPlayer_aPlayers[n].spawnSector)
         return;
     const drevPlayerRec& start = drevPlayer_aPlayers[n];
@@ -150,7 +147,7 @@ void MoveToStart(drevThingRec* thing)
     drevWeapon_DeactivateCurMode(thing);
     drevCog_SendToAll(DREVCOG_MSG_NEWPLAYER, kSenderThing, (int)thing->index, kSenderThing, (int)thing->index);
     if (drevNetMsg_outputMask & DREVNETMSG_OUT_NETWORK)
-        drevNetThing_SendState(thing, -1, DREVNETMSG_OUT_NETWORK);
+        drevGameHooks_calls.sendState(thing, -1, DREVNETMSG_OUT_NETWORK);
 }
 
 // The slot of the player record a player thing carries, for the script
@@ -433,7 +430,7 @@ void Killed(drevThingRec* thing, drevThingRec* killer)
     drevWeapon_DeactivateCurMode(thing);
     drevInventory_SendKilled(thing, killer);
     if (IsMultiplayer() && thing->actor.player)
-        drevMulti_CountDeath(thing->actor.player, thing, killer);
+        drevGameHooks_calls.countDeath(thing->actor.player, thing, killer);
     if (thing == drevPlayer_pLocalThing)
         drevControl_respawnDelayEnd = drevClock.totalMs + kRespawnDelayMs;
 }
@@ -446,7 +443,7 @@ void drevPlayer_Die(drevThingRec* thing)
         return;
     bool local = thing == drevPlayer_pLocalThing;
     if (local)
-        drevNetThing_SendDeath(thing, thing, 1, -1, DREVNETMSG_OUT_NETWORK);
+        drevGameHooks_calls.sendDeath(thing, thing, 1, -1, DREVNETMSG_OUT_NETWORK);
     if (thing->flags & kScripted) {
         drevInventory_SendKilled(thing, thing);
         drevCog_SendToThing(thing, thing, DREVCOG_MSG_KILLED);
@@ -460,7 +457,7 @@ void drevPlayer_Die(drevThingRec* thing)
     drevPhysics_ResetMotion(thing);
     drevWeapon_DeactivateCurMode(thing);
     if (IsMultiplayer() && thing->actor.player)
-        drevMulti_CountDeath(thing->actor.player, thing, thing);
+        drevGameHooks_calls.countDeath(thing->actor.player, thing, thing);
     if (local)
         drevPlayer_RespawnOrRestore(thing);
 }
@@ -471,10 +468,10 @@ void drevPlayer_RespawnOrRestore(drevThingRec* thing)
         return;
     if (IsMultiplayer() || IsDevMode()) {
         drevPlayer_Respawn(thing);
-    } else if (!drevSaveGame_RequestLoad(drevSaveGame_lastName, 0, 0)) {
+    } else if (!drevGameHooks_calls.requestLoad(drevSaveGame_lastName, 0, 0)) {
         char autoSave[DREVSAVEGAME_NAME_SIZE];
         AutoSaveName(autoSave, sizeof autoSave);
-        drevSaveGame_RequestLoad(autoSave, 0, 0);
+        drevGameHooks_calls.requestLoad(autoSave, 0, 0);
     }
     drevMusic_Tick(1);
     thing->type = DREVTHING_PLAYER;

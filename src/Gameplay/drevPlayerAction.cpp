@@ -4,6 +4,7 @@
 
 #include "Cog/drevCog.h"
 #include "Engine/drevCollide.h"
+#include "Engine/drevGameHooks.h"
 #include "Engine/drevPhysics.h"
 #include "Engine/drevPuppet.h"
 #include "Engine/drevSoundClass.h"
@@ -11,10 +12,6 @@
 #include "Engine/drevState.h"
 #include "Gameplay/drevPlayer.h"
 #include "Engine/drevActor.h"
-#include "Engine/drevCollide.h"
-#include "Engine/drevPhysics.h"
-#include "Net/drevNetMsg.h"
-#include "Net/drevNetThing.h"
 #include "Render/rendMatrix.h"
 #include "World/drevSurface.h"
 #include "World/drevThing.h"
@@ -124,7 +121,7 @@ void drevPlayerAction_Activate(drevThingRec* thing)
         return;
     int track = drevPuppet_PlayMode(thing, kSubmodeActivate, nullptr);
     if (track >= 0 && NetworkOn())
-        drevNetThing_SendPlayMode(thing, kSubmodeActivate, track, -1, DREVNETMSG_OUT_NETWORK);
+        drevGameHooks_calls.sendPlayMode(thing, kSubmodeActivate, track, -1, DREVNETMSG_OUT_NETWORK);
     drevCollide_Search(sector, thing, &start, &orient.look, thing->moveSize + 0.1f, 0.025f, DREVSEARCH_NO_CROSSINGS);
     ProbeHits(thing);
     drevCollide_EndSearch();
@@ -149,8 +146,8 @@ void Jump(drevThingRec* thing, float factor)
         int mode = JumpMode(thing);
         void* channel = drevSoundClass_PlayModeRandom(thing, mode);
         if (channel && NetworkOn())
-            drevNetThing_SendPlaySoundMode(thing, mode,
-                                           drevSoundMixer_GetChannelId(static_cast<drevSoundChannel*>(channel)), 1.0f);
+            drevGameHooks_calls.sendPlaySoundMode(
+                thing, mode, drevSoundMixer_GetChannelId(static_cast<drevSoundChannel*>(channel)), 1.0f);
         drevThing_Detach(thing);
     }
     if (NetworkOn())

@@ -6,20 +6,16 @@
 #include <cmath>
 #include <cstdio>
 
-#include "Ai/drevAI.h"
-#include "Ai/drevAIAwareness.h"
 #include "Engine/drevActor.h"
 #include "Engine/drevCamera.h"
 #include "Engine/drevCollide.h"
+#include "Engine/drevGameHooks.h"
 #include "Engine/drevPhysics.h"
 #include "Engine/drevPuppet.h"
 #include "Engine/drevSoundClass.h"
 #include "Engine/drevSoundMixer.h"
 #include "Engine/drevState.h"
 #include "Gameplay/drevConsole.h"
-#include "Gameplay/drevPlayer.h"
-#include "Net/drevNetMsg.h"
-#include "Net/drevNetThing.h"
 #include "Platform/platRandom.h"
 #include "Render/rendFace.h"
 #include "Render/rendMaterial.h"
@@ -47,7 +43,6 @@ constexpr int MAX_BOUNCES = 6;
 constexpr int GRENADE_BOUNCES = 2;
 constexpr uint32_t PRIMED_FUSE_MS = 550;
 constexpr uint32_t DAMAGED_FUSE_MS = 250;
-constexpr int AWARE_NOISE = 0, AWARE_FLIGHT = 2;
 
 rendVector3 Add(const rendVector3& a, const rendVector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 rendVector3 Sub(const rendVector3& a, const rendVector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
@@ -92,7 +87,7 @@ void MakeAndDestroy(drevThingRec* weapon, drevThingRec* templ)
         drevThingRec* made = drevThing_Create(templ, &weapon->position, &orient, weapon->sector, root);
         if (made) {
             if (root && root == drevPlayer_pLocalThing)
-                drevAIAwareness_PostEvent(made->sector, &made->position, AWARE_NOISE, 2.0f, root);
+                drevGameHooks_calls.aiNoise(made->sector, &made->position, 2.0f, root);
             if (weapon->flags & DREVTHING_REMOTE)
                 made->flags |= DREVTHING_REMOTE;
         }
@@ -302,7 +297,7 @@ void drevWeapon_Tick(drevThingRec* weapon, float frameSecs)
             w.damage = w.minDamage;
     }
     if ((w.typeFlags & DREVWEAPON_NOISY) && ((uint32_t)weapon->index + drevMain_frameCount) % 8 == 0)
-        drevAIAwareness_PostEvent(weapon->sector, &weapon->position, AWARE_FLIGHT, 2.0f, weapon);
+        drevGameHooks_calls.aiProjectile(weapon->sector, &weapon->position, 2.0f, weapon);
 }
 
 void drevWeapon_ExpireImpl(drevThingRec* weapon)

@@ -27,8 +27,6 @@ uint16_t stdCore_WithHighByte(uint16_t word, uint8_t high) { return (uint16_t)((
 
 } // namespace
 
-void stdCore_LoadFpuWord(uint16_t word) { platFpu_SetControlWord(word); }
-
 stdPlatformHooks* stdCore_InitDefaultHooks(stdPlatformHooks* hooks) { return stdPlatform_InitHooks(hooks); }
 
 void stdCore_Startup(stdPlatformHooks* hooks)
@@ -46,7 +44,7 @@ void stdCore_Startup(stdPlatformHooks* hooks)
 void stdCore_Shutdown()
 {
     if (stdCore_bFpuValid)
-        stdCore_LoadFpuWord(stdFpuDefault);
+        platFpu_SetControlWord(stdFpuDefault);
     stdCore_bFpuValid = 0;
     // The host's table may not outlive the library, but what is freed while the
     // program unwinds after this (menus still open when the window went) must

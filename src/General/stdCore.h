@@ -54,8 +54,6 @@ extern uint16_t stdFpuRoundDown;
 extern uint16_t stdFpuChop;
 extern uint16_t stdFpuRoundUp;
 extern int stdCore_bFpuValid;
-// Loads one of the four words (x87 fldcw).
-void stdCore_LoadFpuWord(uint16_t word);
 
 stdPlatformHooks* stdCore_InitDefaultHooks(stdPlatformHooks* hooks);
 void stdCore_Startup(stdPlatformHooks* hooks);

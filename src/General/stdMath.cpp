@@ -35,9 +35,9 @@ __attribute__((constructor)) void stdMath_BuildTables()
 
 float stdMath_Floor(float x)
 {
-    stdCore_LoadFpuWord(stdFpuRoundDown);
+    platFpu_SetControlWord(stdFpuRoundDown);
     float r = std::floor(x);
-    stdCore_LoadFpuWord(stdFpuDefault);
+    platFpu_SetControlWord(stdFpuDefault);
     return r;
 }
 

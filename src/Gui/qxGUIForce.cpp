@@ -85,7 +85,6 @@ int qxGUIForce_IsOffered(int bin)
     return drevPlayer_pLocal && bin >= 0 && bin < DREVINVENTORY_NUM_BINS &&
            (drevPlayer_pLocal->aBins[bin].flags & QXGUIFORCE_OFFERED) != 0;
 }
-int qxGUIForce_Sync(int rank, int characterMode) { return qxPlayer_SyncForcePowers(rank, characterMode); }
 int qxGUIForce_Personality() { return qxPlayer_character.personality; }
 int qxGUIForce_DefenseBase() { return qxGUIForce_Level(qxPlayer_aPersonality[100 + QXGUIFORCE_BIN_DEFENSE]); }
 
@@ -97,7 +96,7 @@ const qxGUIForceCalls qxGUIForce_defaultCalls = {
     .getBin = drevPlayer_GetLocalBin,
     .setBin = drevPlayer_SetLocalBin,
     .isOffered = qxGUIForce_IsOffered,
-    .syncPowers = qxGUIForce_Sync,
+    .syncPowers = qxPlayer_SyncForcePowers,
     .personality = qxGUIForce_Personality,
     .defenseBase = qxGUIForce_DefenseBase,
 };

@@ -43,7 +43,6 @@ int qxGUIKeyboard_AddClick(stdMenuElement* element, stdMenuRec* menu, int x, int
 int qxGUIKeyboard_RemoveClick(stdMenuElement* element, stdMenuRec* menu, int x, int y, int doubleClick);
 int qxGUIKeyboard_OkCancelClick(stdMenuElement* element, stdMenuRec* menu, int x, int y, int doubleClick);
 int qxGUIKeyboard_DefaultsClick(stdMenuElement* element, stdMenuRec* menu, int x, int y, int doubleClick);
-void qxGUIKeyboard_Idle(stdMenuRec* menu);
 
 stdMenuElement qxGUIKeyboard_aElements[] = {
     QXGUISETUP_TOP_TABS,
@@ -76,7 +75,7 @@ int qxGUIKeyboard_Startup()
     e[QXGUIKEYBOARD_EL_DEFAULTS].click = qxGUIKeyboard_DefaultsClick;
     qxGUISetup_PrepareMenu(&qxGUIKeyboard_menu, e, 225, 255);
     qxGUIKeyboard_menu.tabStops = qxGUIKeyboard_aTabStops;
-    qxGUIKeyboard_menu.idle = qxGUIKeyboard_Idle;
+    qxGUIKeyboard_menu.idle = qxGUIKeyboard_CapturePoll;
     return 1;
 }
 
@@ -319,8 +318,6 @@ void qxGUIKeyboard_CapturePoll(stdMenuRec* menu)
 }
 
 namespace {
-
-void qxGUIKeyboard_Idle(stdMenuRec* menu) { qxGUIKeyboard_CapturePoll(menu); }
 
 // ---- Clicks -----------------------------------------------------------------------------
 

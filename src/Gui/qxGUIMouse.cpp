@@ -88,7 +88,6 @@ int qxGUIMouse_DefaultsClick(stdMenuElement* element, stdMenuRec* menu, int x, i
 int qxGUIJoystick_CaptureClick(stdMenuElement* element, stdMenuRec* menu, int x, int y, int doubleClick);
 int qxGUIJoystick_CalibrateClick(stdMenuElement* element, stdMenuRec* menu, int x, int y, int doubleClick);
 int qxGUIJoystick_DisableClick(stdMenuElement* element, stdMenuRec* menu, int x, int y, int doubleClick);
-void qxGUIJoystick_Idle(stdMenuRec* menu);
 
 #define QXGUIMOUSE_LIST(x, y, w, h, hint) QXGUISETUP_ELEMENT(STDMENU_LIST_BOX, 0, QXGUI_FONT_SMALL0, nullptr, 0, x, y, w, h, hint)
 #define QXGUIMOUSE_SMALL(text, x, y, w, h) QXGUISETUP_ELEMENT(STDMENU_LABEL, 0, QXGUI_FONT_SMALL0, text, 0, x, y, w, h, nullptr)
@@ -212,7 +211,7 @@ int qxGUIJoystick_Startup()
     for (int i = 0; i < QXGUIMOUSE_CAPTURE_NAMES; i++)
         e[l.inputLabel0 + i].text = qxGUIJoystick_aCaptureNames[i];
     qxGUIMouse_PrepareMenu(&qxGUIJoystick_menu, e);
-    qxGUIJoystick_menu.idle = qxGUIJoystick_Idle;
+    qxGUIJoystick_menu.idle = qxGUIJoystick_CapturePoll;
     qxGUIJoystick_screen = qxGUIBindScreen {};
     qxGUIJoystick_screen.joystick = 1;
     return 1;
@@ -775,8 +774,6 @@ void qxGUIJoystick_CapturePoll(stdMenuRec* menu)
 }
 
 namespace {
-
-void qxGUIJoystick_Idle(stdMenuRec* menu) { qxGUIJoystick_CapturePoll(menu); }
 
 int qxGUIJoystick_CaptureClick(stdMenuElement*, stdMenuRec* menu, int, int, int)
 {

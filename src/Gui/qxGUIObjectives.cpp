@@ -30,14 +30,13 @@ static qxGUIKeys<5> qxGUIObjectives_keys = qxGUIKeys_Of<5>(qxGUIObjectives_aElem
 
 namespace {
 
-float qxGUIObjectives_GetBin(int bin) { return drevPlayer_GetLocalBin(bin); }
 float qxGUIObjectives_SideBalance() { return qxPlayer_CalcSideBalance(0); }
 
 } // namespace
 
 const qxGUIObjectivesCalls qxGUIObjectives_defaultCalls = {
     .runMenu = stdMenu_Run,
-    .getBin = qxGUIObjectives_GetBin,
+    .getBin = drevPlayer_GetLocalBin,
     .yesNo = qxGUIDialog_YesNo,
     .sideBalance = qxGUIObjectives_SideBalance,
 };

@@ -60,29 +60,14 @@ stdMenuElement qxGUISaveLoad_aElements[] = {
 };
 static qxGUIKeys<14> qxGUISaveLoad_keys = qxGUIKeys_Of<14>(qxGUISaveLoad_aElements);
 
-namespace {
-
-void qxGUISaveLoad_RequestLoadGame(const char* episode, const char* fileName, const char* levelFile,
-                                   const char16_t* title)
-{
-    qxMainState_RequestLoadGame(episode, fileName, levelFile, title);
-}
-int qxGUISaveLoad_RequestSave(const char* fileName, int bOverwrite, int bAnnounce, const char16_t* description)
-{
-    return drevSaveGame_RequestSave(fileName, bOverwrite, bAnnounce, description);
-}
-int qxGUISaveLoad_ProcessPending() { return drevSaveGame_ProcessPending(); }
-
-} // namespace
-
 const qxGUISaveLoadCalls qxGUISaveLoad_defaultCalls = {
     .runMenu = stdMenu_Run,
     .yesNo = qxGUIDialog_YesNo,
     .message = qxGUIDialog_Message,
     .loadInPlace = qxMainState_LoadGameInPlace,
-    .requestLoadGame = qxGUISaveLoad_RequestLoadGame,
-    .requestSave = qxGUISaveLoad_RequestSave,
-    .processPending = qxGUISaveLoad_ProcessPending,
+    .requestLoadGame = qxMainState_RequestLoadGame,
+    .requestSave = drevSaveGame_RequestSave,
+    .processPending = drevSaveGame_ProcessPending,
 };
 qxGUISaveLoadCalls qxGUISaveLoad_calls = qxGUISaveLoad_defaultCalls;
 

@@ -128,9 +128,6 @@ void qxGUISetup_EnterEscape(stdMenuRec* menu, stdMenuElement* ok, stdMenuElement
     stdMenu_SetEscapeElement(menu, cancel);
 }
 
-// The element with the given id that is the screen's OK (1) or Cancel (-1).
-stdMenuElement* qxGUISetup_Find(stdMenuRec* menu, int id) { return stdMenu_FindElement(menu, id); }
-
 } // namespace
 
 // ---- The setup menu ---------------------------------------------------------------------
@@ -250,7 +247,7 @@ int qxGUISetup_RunSimple(stdMenuRec* menu, int ownTab, int controlTab)
     qxGUI_HighlightTab(menu, QXGUISETUP_TAB_GENERAL, QXGUISETUP_TAB_CONTROLS, ownTab);
     if (controlTab)
         qxGUI_HighlightTab(menu, QXGUISETUP_TAB_KEYBOARD, QXGUISETUP_TAB_CONTROLOPTIONS, controlTab);
-    qxGUISetup_EnterEscape(menu, qxGUISetup_Find(menu, QXGUI_ID_OK), qxGUISetup_Find(menu, QXGUI_ID_CANCEL));
+    qxGUISetup_EnterEscape(menu, stdMenu_FindElement(menu, QXGUI_ID_OK), stdMenu_FindElement(menu, QXGUI_ID_CANCEL));
     qxGUI_DisableSetupTabs(menu, controlTab != 0);
     return stdMenu_Run(menu);
 }

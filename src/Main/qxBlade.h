@@ -83,7 +83,6 @@ struct qxBladeTarget {
 // the console's message lines (slots, so tests may watch them).
 qxBladeTarget qxBlade_pGetTarget();
 void qxBlade_pSetTarget(const qxBladeTarget* target);
-int qxBlade_pPrintMessage(const char16_t* text);
 // The multiplayer screens' handler of the join reply.
 int qxBlade_pJoinReply(drevNetMsgRec* msg);
 // The top-level state, read by the load-begin hook.

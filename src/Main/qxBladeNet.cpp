@@ -374,7 +374,6 @@ void qxBlade_pSetTarget(const qxBladeTarget* t)
     qxHud_state.targetOn = t->thing ? t->on : 0;
     qxHud_SetTargetColors(t->aColors[0], t->aColors[1], t->aColors[2]);
 }
-int qxBlade_pPrintMessage(const char16_t* text) { return qxConsole_PrintMessage(text); }
 int qxBlade_pJoinReply(drevNetMsgRec* msg) { return qxBlade_calls.joinReply(msg); }
 
 namespace {
@@ -920,7 +919,7 @@ int qxBlade_HandleText(drevNetMsgRec* msg)
     if (msg->length != (uint32_t)QXBLADE_LEN_TEXT)
         return drevNet_Refuse(msg, "a text message is 4 bytes");
     stdByteReader r = drevNet_Reader(msg);
-    qxBlade_pPrintMessage(qxCog_GetText(r.S32()));
+    qxConsole_PrintMessage(qxCog_GetText(r.S32()));
     return 1;
 }
 

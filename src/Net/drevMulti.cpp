@@ -927,7 +927,6 @@ uint32_t drevMulti_LevelChecksum() { return S.checksum; }
 int drevMulti_OwnId() { return S.ownId; }
 void drevMulti_SetOwnId(int id) { S.ownId = id; }
 
-char16_t drevMulti_localName[32];
 int32_t drevMulti_scoreLimit = 0;
 int32_t drevMulti_aTeamScores[5] = {};
 uint32_t drevMulti_timeLimitMs = 0;

@@ -12,8 +12,8 @@ struct drevNetMsgRec;
 struct drevPlayerRec;
 struct drevThingRec;
 
-// The local player's name in the session.
-extern char16_t drevMulti_localName[32];
+// The local player's name in the session, drevMulti_localName, is a session
+// word of drevState.
 
 // The session operations the engine, the game layer, the menus and the
 // message layer call, in a table so that their tests (and the fuzz targets)

@@ -12,7 +12,6 @@
 #include "Engine/drevState.h"
 #include "Gameplay/drevInventory.h"
 #include "Gameplay/drevPlayer.h"
-#include "Net/drevMulti.h"
 #include "Net/drevNetCodec.h"
 #include "Net/drevNetMsg.h"
 #include "Net/drevNetThingInternal.h"

@@ -32,7 +32,6 @@
 #include <cstdio>
 #include <cstring>
 
-char drevSaveGame_lastName[DREVSAVEGAME_NAME_SIZE];
 char drevSaveGame_curName[DREVSAVEGAME_NAME_SIZE];
 char16_t drevSaveGame_curDescription[DREVSAVEGAME_DESC_CHARS];
 drevSaveHeader drevSaveGame_header;

@@ -5,9 +5,9 @@
 #pragma once
 #include <cstdint>
 
+#include "Engine/drevState.h"
 #include "General/stdCore.h"
 
-constexpr int DREVSAVEGAME_NAME_SIZE = 128;
 constexpr uint32_t DREVSAVEGAME_VERSION = 2006;
 constexpr int DREVSAVEGAME_NUM_BINS = 200;
 constexpr int DREVSAVEGAME_DESC_CHARS = 256;
@@ -33,8 +33,8 @@ enum : int {
     DREVSAVEGAME_LOAD_RESPAWN = 3,
 };
 
-// File-name part of the game saved or loaded last ("" when none).
-extern char drevSaveGame_lastName[DREVSAVEGAME_NAME_SIZE];
+// drevSaveGame_lastName, the file-name part of the game saved or loaded
+// last, is a session word of drevState.
 // The current game of the save and load screens (announced saves and loads).
 extern char drevSaveGame_curName[DREVSAVEGAME_NAME_SIZE];
 extern char16_t drevSaveGame_curDescription[DREVSAVEGAME_DESC_CHARS];

@@ -4,6 +4,7 @@
 #include "Platform/platCd.h"
 
 #include "Platform/platAudio.h"
+#include "Platform/platDirCache.h"
 #include "Platform/platFile.h"
 
 #include <cstdio>
@@ -89,7 +90,7 @@ bool platCd_Open()
         return true;
     if (!platFile_IsDirectory(gCd.folder.c_str()))
         return false;
-    platFile_FlushDirCache();
+    platDirCache_Flush();
     gCd.open = true;
     return true;
 }

@@ -13,7 +13,9 @@
 // null) then tells that the path names nothing, so a read need not try it.
 std::string platDirCache_Resolve(const char* path, bool* missing);
 
-// Forgets every listing and watch.
+// Forgets every listing and watch. Files made outside the file layer need no
+// flush (the listings follow the kernel's change notices); a file system
+// mounted over a kept folder does.
 void platDirCache_Flush();
 // The calling thread changed a folder itself: the next lookup takes in the
 // change notices first, even inside a run of lookups.

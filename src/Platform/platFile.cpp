@@ -336,4 +336,3 @@ bool platFile_ReadAll(const char* path, std::string& out)
     return true;
 }
 
-void platFile_FlushDirCache() { platDirCache_Flush(); }

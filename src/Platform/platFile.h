@@ -49,8 +49,3 @@ bool platFile_CommitAtomic(const char* temp, const char* path, bool written);
 bool platFile_Rename(const char* from, const char* to);
 // Reads a whole file; false when it cannot be opened.
 bool platFile_ReadAll(const char* path, std::string& out);
-
-// Forgets the kept folder listings. Files made outside this layer need no
-// flush (the listings follow the kernel's change notices); a file system
-// mounted over a kept folder does.
-void platFile_FlushDirCache();

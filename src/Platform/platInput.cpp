@@ -105,7 +105,7 @@ void HandleSdlEvent(const SDL_Event* e, uint32_t sdlNow, uint32_t platNow)
     case SDL_KEYUP: {
         if (e->key.repeat)
             break;
-        int scan = platInput_ScanFromSdl(e->key.keysym.scancode);
+        int scan = platWindow_ScanFromSdlScancode(e->key.keysym.scancode);
         if (scan)
             platInput_FakeKey(scan, e->type == SDL_KEYDOWN, platInput_StampFromSdl(e->key.timestamp, sdlNow, platNow));
         break;
@@ -201,10 +201,6 @@ void ReadSdlJoystick(Joystick& joy)
 }
 
 } // namespace
-
-// The window layer keeps the one SDL-to-scan-code table (it also puts the
-// scan code into its key messages).
-int platInput_ScanFromSdl(int sdlScancode) { return platWindow_ScanFromSdlScancode(sdlScancode); }
 
 void platInput_SetSdlClock(uint32_t (*fn)()) { gSdlClock = fn; }
 
@@ -320,9 +316,6 @@ void platInput_MouseFlush()
     DrainSdlQueue();
     gIn.mouseQueue.Clear();
 }
-
-// The counter belongs to the window layer, which also owns the cursor image.
-int platInput_ShowCursor(bool show) { return platWindow_ShowCursor(show); }
 
 int platInput_JoystickCount() { return PLAT_JOY_MAX; }
 

@@ -65,17 +65,11 @@ bool platInput_MouseState(platMouseState* out);
 int platInput_MouseRead(platInputEvent* out, int max, bool* overflow);
 void platInput_MouseFlush();
 
-// The system cursor's display counter: shown while >= 0. Returns the new count.
-int platInput_ShowCursor(bool show);
-
 // Joysticks.
 int platInput_JoystickCount();
 bool platInput_JoystickCaps(int index, platJoyCaps* out);
 bool platInput_JoystickRead(int index, platJoyPos* out);
 
-// DirectInput-style scan code of an SDL scan code (one fixed table; extended
-// keys carry bit 7); 0 when unmapped.
-int platInput_ScanFromSdl(int sdlScancode);
 // Turns an SDL event timestamp into platform clock milliseconds.
 uint32_t platInput_StampFromSdl(uint32_t sdlTimestamp, uint32_t sdlNow, uint32_t platNow);
 // Replaces SDL's own millisecond clock, the one its event stamps are in

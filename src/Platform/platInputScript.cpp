@@ -303,7 +303,7 @@ void Key(int scancode, bool down, const std::string& text)
     platWindow_ScriptKey(scancode, down);
     if (down && !text.empty())
         platWindow_ScriptText(text.c_str());
-    platInput_FakeKey(platInput_ScanFromSdl(scancode), down, platClock_GetTicks());
+    platInput_FakeKey(platWindow_ScanFromSdlScancode(scancode), down, platClock_GetTicks());
 }
 
 void PushSdlMotion(SDL_Window* window, int x, int y, int dx, int dy)

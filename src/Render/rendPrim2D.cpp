@@ -29,11 +29,6 @@ bool rendPrim2D_PatternBit(uint32_t pattern, int64_t stepIndex)
     return (pattern >> (31 - (stepIndex & 31))) & 1u;
 }
 
-int rendPrim2D_Truncate(float v)
-{
-    return platFpu_Truncate(v);
-}
-
 } // namespace
 
 void rendPrim2D_DrawLineNoClip(rendCanvas* canvas, int x0, int y0, int x1, int y1, uint32_t color, uint32_t pattern)
@@ -81,21 +76,21 @@ void rendPrim2D_DrawCircle(rendCanvas* canvas, int cx, int cy, float radius, flo
     // Far beyond any canvas (or not a number): nothing of it can be seen.
     if (!(std::fabs(radius) < 1.0e8f))
         return;
-    const int r = rendPrim2D_Truncate(radius + 0.5f);
+    const int r = platFpu_Truncate(radius + 0.5f);
     if (cx + r < canvas->clipX0 || cx - r > canvas->clipX1 || cy + r < canvas->clipY0 || cy - r > canvas->clipY1)
         return;
 
     float sine, cosine;
     stdMath_SinCos(0.0f, &sine, &cosine);
-    int prevX = cx + rendPrim2D_Truncate(radius * cosine + 0.5f);
-    int prevY = cy + rendPrim2D_Truncate(radius * sine + 0.5f);
+    int prevX = cx + platFpu_Truncate(radius * cosine + 0.5f);
+    int prevY = cy + platFpu_Truncate(radius * sine + 0.5f);
     for (int k = 1;; k++) {
         const float angle = static_cast<float>(k) * step;
         if (!(angle <= 360.0f))
             break;
         stdMath_SinCos(angle, &sine, &cosine);
-        const int x = cx + rendPrim2D_Truncate(radius * cosine + 0.5f);
-        const int y = cy + rendPrim2D_Truncate(radius * sine + 0.5f);
+        const int x = cx + platFpu_Truncate(radius * cosine + 0.5f);
+        const int y = cy + platFpu_Truncate(radius * sine + 0.5f);
         rendPrim2D_DrawLine(canvas, prevX, prevY, x, y, color, pattern);
         prevX = x;
         prevY = y;

@@ -6,6 +6,7 @@
 #include "General/stdCore.h"
 #include "Platform/platClock.h"
 #include "Platform/platInput.h"
+#include "Platform/platWindow.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -481,7 +482,7 @@ int stdInput_ToggleMouse()
     return stdInput_bMouseEnabled;
 }
 
-int stdInput_ShowCursor(int show) { return platInput_ShowCursor(show != 0); }
+int stdInput_ShowCursor(int show) { return platWindow_ShowCursor(show != 0); }
 
 int stdInput_FilterSysCommand(platHwnd, uint32_t message, uintptr_t wParam, intptr_t, platLResult* result)
 {

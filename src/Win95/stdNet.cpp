@@ -96,8 +96,6 @@ bool stdNet_Equal16(const char16_t* a, const char16_t* b, size_t cap)
     return n == stdNet_Len16(b, cap) && (n == 0 || memcmp(a, b, n * sizeof(char16_t)) == 0);
 }
 
-const uint8_t* stdNet_AppGuid() { return stdWinUtil_GetAppGuid(); }
-
 bool stdNet_SendTo(const platNetAddr& to, const stdNetDatagram& m)
 {
     uint8_t bytes[PLATNET_MAX_DATAGRAM];

@@ -11,6 +11,7 @@
 #include "Win95/stdNetInternal.h"
 #include "Win95/stdNetPlayers.h"
 #include "General/stdCore.h"
+#include "Win95/stdWinUtil.h"
 
 #include <cstring>
 
@@ -436,7 +437,7 @@ void stdNetHost_Route(int fromMember, uint32_t from, uint32_t to, const uint8_t*
 void stdNetHost_Handle(const platNetAddr& from, const stdNetDatagram& m)
 {
     if (m.kind == STDNET_MSG_ENUM) {
-        if (memcmp(m.guid, stdNet_AppGuid(), 16) == 0 && PaddedRequest(m)) {
+        if (memcmp(m.guid, stdWinUtil_GetAppGuid(), 16) == 0 && PaddedRequest(m)) {
             stdNetDatagram reply = stdNet_Message(STDNET_MSG_ENUMREPLY, g.desc.instance);
             reply.desc = PublicDesc();
             stdNet_SendTo(from, reply);
@@ -526,7 +527,7 @@ int stdNet_HostSession(const stdNetSession* settings)
     memset(&g.desc, 0, sizeof g.desc);
     g.desc.flags = (settings->flags & ~STDNET_SESSION_MIGRATEHOST) | STDNET_SESSION_KEEPALIVE |
                    STDNET_SESSION_NODATAMESSAGES;
-    memcpy(g.desc.application, stdNet_AppGuid(), 16);
+    memcpy(g.desc.application, stdWinUtil_GetAppGuid(), 16);
     NewGuid(g.desc.instance);
     DescFromSettings(&g.desc, settings);
     stdNet_bIsHost = 1;

@@ -126,7 +126,6 @@ size_t stdNet_Len16(const char16_t* s, size_t cap);
 void stdNet_Copy16(char16_t* dest, const char16_t* src, size_t cap);
 bool stdNet_Equal16(const char16_t* a, const char16_t* b, size_t cap);
 
-const uint8_t* stdNet_AppGuid();
 // A datagram of the kind for the session or application GUID, every other field zero.
 stdNetDatagram stdNet_Message(uint8_t kind, const uint8_t* guid);
 bool stdNet_SendTo(const platNetAddr& to, const stdNetDatagram& m);

@@ -8,6 +8,7 @@
 #include "Win95/stdNetInternal.h"
 #include "Win95/stdNetLobby.h"
 #include "Win95/stdNetMember.h"
+#include "Win95/stdWinUtil.h"
 
 #include <cstring>
 
@@ -32,7 +33,7 @@ bool EnumTarget(platNetAddr* out) { return platNet_ParseAddr(g.enumAddress.c_str
 
 void stdNetSearch_Gather(const platNetAddr& from, const stdNetDatagram& m)
 {
-    if (!g.enumerating || memcmp(m.desc.application, stdNet_AppGuid(), 16) != 0)
+    if (!g.enumerating || memcmp(m.desc.application, stdWinUtil_GetAppGuid(), 16) != 0)
         return;
     int slot = g.numFound;
     for (int i = 0; i < g.numFound; i++)
@@ -99,7 +100,7 @@ int stdNet_EnumSessions(int async, const char16_t* password)
     if (async)
         ListGathered(); // the answers to the last request
     g.numFound = 0;
-    stdNetDatagram req = stdNet_Message(STDNET_MSG_ENUM, stdNet_AppGuid());
+    stdNetDatagram req = stdNet_Message(STDNET_MSG_ENUM, stdWinUtil_GetAppGuid());
     req.padTo = STDNET_REQUEST_BYTES;
     if (!stdNet_SendTo(target, req))
         return STDNET_ERR_GENERIC;

@@ -21,15 +21,6 @@ static int drevMaterial_numLoadTable = 0;
 static const char* const drevMaterial_aFolders[] = {"mat", "3do\\mat"};
 static const char drevMaterial_kFallback[] = "dflt.mat";
 
-namespace {
-
-rendMaterial* drevMaterial_LoadHook(const char* name, int option1, int option2)
-{
-    return drevMaterial_Load(name, option1, option2);
-}
-
-} // namespace
-
 int drevMaterial_Startup()
 {
     if (!drevMaterial_pHash)
@@ -37,7 +28,7 @@ int drevMaterial_Startup()
     if (!drevMaterial_pHash)
         return 0;
     // Models and sprites find their materials through this registry too.
-    drevMaterial_pfnPrevLoadHook = rendMaterial_SetLoadHook(drevMaterial_LoadHook);
+    drevMaterial_pfnPrevLoadHook = rendMaterial_SetLoadHook(drevMaterial_Load);
     return 1;
 }
 

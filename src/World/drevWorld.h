@@ -1,9 +1,9 @@
-// Worlds and level files. A world holds everything one level (or the static
-// world shared by every level) is made of; a level file is text made of
-// "section:" lines, each handing the lines that follow to the parser
-// registered under that name. This module owns the record, the section
-// table, the file frame and the sections "header", "copyright" and
-// "georesource", and prepares, validates, frees and checksums a world.
+// Worlds. A world holds everything one level (or the static world shared by
+// every level) is made of. This module owns the record, the section table
+// and what the section parsers of every owning module share (reading lines
+// and counts of the open level file, names, blocks), and validates,
+// checksums and reports a world. Reading, preparing and freeing a whole level
+// is drevWorldLoad's, which calls those owners.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -188,23 +188,22 @@ extern int drevWorld_bShowParseTimes;
 // "copyright" section shows exactly these rows.
 extern const char drevWorld_aCopyright[DREVWORLD_COPYRIGHT_ROWS][DREVWORLD_COPYRIGHT_COLS + 1];
 
-int drevWorld_Startup();
-void drevWorld_Shutdown();
+// Bytes of the level file being read, 0 when unknown (the loader sets it):
+// no count of lines may exceed what the file can hold.
+extern long drevWorld_fileBytes;
+
 drevWorldRec* drevWorld_New();
-int drevWorld_Load(drevWorldRec* world, const char* fileName);
-int drevWorld_Prepare(drevWorldRec* world);
-void drevWorld_Free(drevWorldRec* world);
-void drevWorld_FreeCurrent();
 int drevWorld_RegisterSection(const char* name, drevSectionParser parser);
 int drevWorld_UnregisterSection(const char* name);
 int drevWorld_FindSection(const char* name);
-int drevWorld_ParseSection(drevWorldRec* world, const char* name, int mode);
-int drevWorld_LoadSections(drevWorldRec* world, const char* fileName, int mode);
 void drevWorld_SetLoadProgressHook(drevWorldProgressHook hook);
 void drevWorld_ReportProgress(float percent);
 void drevWorld_SetChecksumHook(drevWorldChecksumHook hook);
 uint32_t drevWorld_Checksum(const drevWorldRec* world, uint32_t seed);
 void drevWorld_ClearFrameMarks(drevWorldRec* world);
+// Steps the engine's visit stamp (drevState); when it wraps to 0, the current
+// world's marks are cleared and the stamp starts again at 1.
+void drevMain_NextVisitStamp();
 void drevWorld_ResetDynamicState(drevWorldRec* world);
 int drevWorld_SetupPlayers(drevWorldRec* world);
 int drevWorld_Validate(const drevWorldRec* world);

@@ -115,11 +115,11 @@ TEST_F(CoreFixture, ControlWordsDerivedAndRestored)
 
     // Conversions follow the word in force; shutting down loads the default back.
     volatile double v = 2.5, n = -2.5;
-    stdCore_LoadFpuWord(stdFpuRoundUp);
+    platFpu_SetControlWord(stdFpuRoundUp);
     EXPECT_EQ(platFpu_ToIntCurrent(v), 3);
-    stdCore_LoadFpuWord(stdFpuRoundDown);
+    platFpu_SetControlWord(stdFpuRoundDown);
     EXPECT_EQ(platFpu_ToIntCurrent(n), -3);
-    stdCore_LoadFpuWord(stdFpuChop);
+    platFpu_SetControlWord(stdFpuChop);
     EXPECT_EQ(platFpu_ToIntCurrent(n), -2);
     stdCore_Shutdown();
     EXPECT_FALSE(stdCore_bFpuValid);
@@ -132,7 +132,7 @@ TEST(platFpu, ExplicitConversionsIgnoreTheWordInForce)
     static stdPlatformHooks hooks;
     stdCore_InitDefaultHooks(&hooks);
     stdCore_Startup(&hooks);
-    stdCore_LoadFpuWord(stdFpuRoundUp);
+    platFpu_SetControlWord(stdFpuRoundUp);
     const struct {
         double v;
         int trunc, floor, ceil, even;

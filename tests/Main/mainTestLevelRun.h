@@ -44,7 +44,7 @@ inline void mainTest_LevelRunFrame()
 // A key of the game (by SDL scan code) goes down or up now.
 inline void mainTest_GameKey(int sdlScancode, bool down)
 {
-    platInput_FakeKey(platInput_ScanFromSdl(sdlScancode), down, platClock_GetTicks());
+    platInput_FakeKey(platWindow_ScanFromSdlScancode(sdlScancode), down, platClock_GetTicks());
 }
 
 // The first thing of the current world made from the template, or null.

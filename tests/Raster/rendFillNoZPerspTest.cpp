@@ -4,6 +4,7 @@
 #include <xmmintrin.h>
 
 #include "Raster/rendPerspRun.h"
+#include "Platform/platFpu.h"
 #include "rendPerspModel.h"
 #include "rendRasterNoZTestUtil.h"
 
@@ -276,18 +277,18 @@ TEST_F(rendFillNoZPerspTest, RoundingWordAfterARow)
             UseGradients(0.001f, 0.2f, 0.1f);
             rendWalkEdge l = Edge(3 << 16, 0, 0.5f, 1.0f, 1.0f, 0);
             rendWalkEdge r = Edge(40 << 16, 0, 0, 0, 0, 0);
-            stdCore_LoadFpuWord(stdFpuRoundUp);
+            platFpu_SetControlWord(stdFpuRoundUp);
             rendFillPerspTest_Group(light)[m](&l, &r);
             EXPECT_EQ(rounding(), def);
             rendWalkEdge e = Edge(10 << 16, 0, 0.5f, 1.0f, 1.0f, 0);
             rendWalkEdge e2 = Edge((9 << 16) + 5, 0, 0, 0, 0, 0);
-            stdCore_LoadFpuWord(stdFpuRoundUp);
+            platFpu_SetControlWord(stdFpuRoundUp);
             rendFillPerspTest_Group(light)[m](&e, &e2);
             EXPECT_EQ(rounding(), platFpu_RoundingOf(stdFpuRoundUp));
-            stdCore_LoadFpuWord(stdFpuChop);
+            platFpu_SetControlWord(stdFpuChop);
             rendFillPerspTest_Group(light)[m](&e, &e);
             EXPECT_EQ(rounding(), platFpu_RoundingOf(stdFpuChop));
-            stdCore_LoadFpuWord(stdFpuDefault);
+            platFpu_SetControlWord(stdFpuDefault);
         }
     }
 }
@@ -313,7 +314,7 @@ TEST_F(rendFillNoZPerspTest, RowsFollowANewDefaultWord)
         }
     }
     stdFpuDefault = saved;
-    stdCore_LoadFpuWord(stdFpuDefault);
+    platFpu_SetControlWord(stdFpuDefault);
 }
 
 // The canvas pitch exceeds its width: the bytes past each row stay untouched,

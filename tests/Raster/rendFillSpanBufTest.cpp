@@ -4,6 +4,7 @@
 // member, the rounding word after every call, and depth cells with canaries.
 #include <xmmintrin.h>
 
+#include "Platform/platFpu.h"
 #include "rendFillSpanBufTestUtil.h"
 
 namespace {
@@ -355,7 +356,7 @@ TEST_F(rendFillSpanBufTest, PerspectiveMembersFollowANewDefaultWord)
         }
     }
     stdFpuDefault = saved;
-    stdCore_LoadFpuWord(stdFpuDefault);
+    platFpu_SetControlWord(stdFpuDefault);
 }
 
 // ---------------------------------------------------------------------------

@@ -354,7 +354,7 @@ TEST_F(rendRasterNoZPerspTest, DefaultWordAfterAFaceAndRowsInsideTheBuffer)
                 lights[i] = 10.0f * (float)i;
             }
             MakeFace(4);
-            stdCore_LoadFpuWord(stdFpuRoundUp);
+            platFpu_SetControlWord(stdFpuRoundUp);
             Draw(head, 30.0f);
             EXPECT_EQ((_mm_getcsr() >> 13) & 3u, platFpu_RoundingOf(stdFpuDefault)) << head.name;
             const int rowBytes = 96 * bpp / 8;
@@ -390,19 +390,19 @@ TEST_F(rendRasterNoZPerspTest, RowListsDrawWhatTheFillerDrawsRowByRow)
             const uint16_t entry = trial % 8 < 4 ? stdFpuRoundUp : stdFpuDefault;
             Scramble(8);
             const std::vector<uint8_t> before = target.store;
-            stdCore_LoadFpuWord(entry);
+            platFpu_SetControlWord(entry);
             rendRasterNoZ_pSpanFill = nullptr;
             Draw(head, 33.0f);
             const std::vector<uint8_t> lists = target.store;
             ASSERT_NE(rendRasterNoZ_pSpanFill, nullptr) << head.name;
             std::copy(before.begin(), before.end(), target.store.begin());
-            stdCore_LoadFpuWord(entry);
+            platFpu_SetControlWord(entry);
             ASSERT_TRUE(WalkAgain(head, 8, 33.0f, rendRasterNoZ_pSpanFill));
             ASSERT_EQ(lists, target.store) << head.name << " trial " << trial;
             ASSERT_NE(lists, before) << head.name << " drew nothing, trial " << trial;
         }
     }
-    stdCore_LoadFpuWord(stdFpuDefault);
+    platFpu_SetControlWord(stdFpuDefault);
 }
 
 // The heads' own rows, row by row against the model on many short rows: rows

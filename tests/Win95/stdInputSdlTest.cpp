@@ -5,6 +5,7 @@
 #include "General/stdCore.h"
 #include "Platform/platClock.h"
 #include "Platform/platInput.h"
+#include "Platform/platWindow.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -85,7 +86,7 @@ TEST(platInput, ScanCodesOfExtendedKeys)
         {SDL_SCANCODE_SPACE, 57},   {SDL_SCANCODE_KP_ENTER, 156}, {SDL_SCANCODE_F12, 88},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(platInput_ScanFromSdl(c.sdl), c.scan) << SDL_GetScancodeName(c.sdl);
+        EXPECT_EQ(platWindow_ScanFromSdlScancode(c.sdl), c.scan) << SDL_GetScancodeName(c.sdl);
     }
 }
 
