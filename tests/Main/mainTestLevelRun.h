@@ -8,6 +8,7 @@
 #include "Gameplay/drevPlayer.h"
 #include "Gui/qxGUIMain.h"
 #include "Main/qxMain.h"
+#include "Engine/drevCollide.h"
 #include "Engine/drevState.h"
 #include "Main/qxMainState.h"
 #include "Platform/platClock.h"
@@ -69,6 +70,19 @@ inline bool mainTest_InLevel(const char* fileName)
 // level, calling onFrame for every frame drawn in a level (a test goes on to
 // the second with qxMainState_GotoLevelNumber); the exit code. A run that
 // never ends by itself stops at the bound of level ticks.
+// Puts the player at `to`, found by a trace from `from` (a thing whose
+// sector reaches it), looking north.
+inline void mainTest_PlaceFacingNorth(drevThingRec* player, const drevThingRec* from, rendVector3 to)
+{
+    drevSectorRec* sector = drevCollide_TraceSector(from->sector, &from->position, &to, 0.0f);
+    ASSERT_NE(sector, nullptr);
+    player->position = to;
+    drevThing_EnterSector(player, sector, 1);
+    player->orient.look = {0.0f, 1.0f, 0.0f};
+    player->orient.right = {1.0f, 0.0f, 0.0f};
+    player->orient.up = {0.0f, 0.0f, 1.0f};
+}
+
 inline int mainTest_RunLevels(const char* tag, void (*onFrame)(int frame), int tickBound = 6000)
 {
     gMainTestRealWindow = false;
@@ -98,12 +112,7 @@ inline int mainTest_RunLevels(const char* tag, void (*onFrame)(int frame), int t
 
     qxMainState_calls = qxMainState_defaultCalls;
     gLevelRunOnFrame = nullptr;
-    stdDisplay_ReleaseAll();
-    platClock_SetSource(nullptr);
-    unsetenv("VARKHOLLOW_TICKS");
-    unsetenv("VARKHOLLOW_INPUT");
-    qxMain_devOptions = qxDevOptions{};
-    qxMainState_state = qxMainStateRec{};
+    mainTest_ForgetRun();
     folder.Leave();
     std::error_code ignored;
     std::filesystem::remove_all(folder.root, ignored);

@@ -8,6 +8,7 @@
 #include "Gameplay/drevPlayer.h"
 #include "Main/qxConsole.h"
 #include "Main/qxGame.h"
+#include "Main/qxMain.h"
 #include "Main/qxMainState.h"
 #include "Platform/platClock.h"
 #include "Platform/platSettings.h"
@@ -230,6 +231,19 @@ inline void mainTest_PlayStep(stdMenuRec* menu)
 
 // The pixels of the level's 3D view on the game's back page (8-bit), row by
 // row; empty when there is no such view.
+// What a whole-program run leaves behind in this process that the next run
+// must not find: the display's buffers, the clock, the run's environment and
+// the game's options and state.
+inline void mainTest_ForgetRun()
+{
+    stdDisplay_ReleaseAll();
+    platClock_SetSource(nullptr);
+    unsetenv("VARKHOLLOW_TICKS");
+    unsetenv("VARKHOLLOW_INPUT");
+    qxMain_devOptions = qxDevOptions{};
+    qxMainState_state = qxMainStateRec{};
+}
+
 inline std::vector<uint8_t> mainTest_ViewPixels()
 {
     const rendCanvas* canvas = qxGame_state.canvas;

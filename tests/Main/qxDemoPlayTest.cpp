@@ -109,13 +109,8 @@ void RunTheProgram(const char* tag, bool withIntro, const char* inputScript, std
         entry.first->idle = nullptr;
     gMainTestPlan.clear();
     gMainTestDone.clear();
-    stdDisplay_ReleaseAll();
-    platClock_SetSource(nullptr);
+    mainTest_ForgetRun();
     gClockStep = 4;
-    unsetenv("VARKHOLLOW_TICKS");
-    unsetenv("VARKHOLLOW_INPUT");
-    qxMain_devOptions = qxDevOptions{};
-    qxMainState_state = qxMainStateRec{};
     folder.Leave();
     std::error_code ignored;
     std::filesystem::remove_all(folder.root, ignored);

@@ -6,7 +6,6 @@
 // pressed once and the door must rise. The level is started again for the
 // next spot.
 #include "Engine/drevCamera.h"
-#include "Engine/drevCollide.h"
 #include "Render/rendModel.h"
 #include "mainTestLevelRun.h"
 
@@ -47,14 +46,7 @@ void Enter(Phase phase, int frame)
 
 void PlaceFacingNorth(drevThingRec* player, float x)
 {
-    rendVector3 to = {x, 1.0f, player->position.z};
-    drevSectorRec* sector = drevCollide_TraceSector(player->sector, &player->position, &to, 0.0f);
-    ASSERT_NE(sector, nullptr);
-    player->position = to;
-    drevThing_EnterSector(player, sector, 1);
-    player->orient.look = {0.0f, 1.0f, 0.0f};
-    player->orient.right = {1.0f, 0.0f, 0.0f};
-    player->orient.up = {0.0f, 0.0f, 1.0f};
+    mainTest_PlaceFacingNorth(player, player, {x, 1.0f, player->position.z});
 }
 
 // Whether the door's near face spans the view from its left edge to its

@@ -120,12 +120,7 @@ TEST(WholeProgramGameKeysTest, LookMapQuickSaveScreenshotAndRestartAsAPlayerMeet
     EXPECT_EQ(stdWinApp_Main(0, 0, "", SW_SHOWNORMAL, title.c_str()), 0);
 
     qxGame_frame = qxGame_defaultFrame;
-    stdDisplay_ReleaseAll();
-    platClock_SetSource(nullptr);
-    unsetenv("VARKHOLLOW_TICKS");
-    unsetenv("VARKHOLLOW_INPUT");
-    qxMain_devOptions = qxDevOptions{};
-    qxMainState_state = qxMainStateRec{};
+    mainTest_ForgetRun();
     const int shots = ScreenshotsIn(folder.root);
     std::ifstream save(folder.root + "/player/Ann/quicksave.qxs", std::ios::binary);
     unsigned char version[4] = {};

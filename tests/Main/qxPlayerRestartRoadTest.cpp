@@ -5,7 +5,6 @@
 // the level again." must show three seconds after it. Among the spots is one
 // where the fighter used to stop just out of its slash's reach and swing at
 // the air for ever, so that the player never died and the line never came.
-#include "Engine/drevCollide.h"
 #include "Engine/drevState.h"
 #include "World/drevStrings.h"
 #include "mainTestLevelRun.h"
@@ -42,16 +41,9 @@ Deaths gDeaths;
 
 void StandAt(drevThingRec* player, const Spot& spot)
 {
-    rendVector3 to = {spot.x, spot.y, player->position.z};
-    drevThingRec* fighter = mainTest_ThingOfTemplate("fighter");
+    const drevThingRec* fighter = mainTest_ThingOfTemplate("fighter");
     ASSERT_NE(fighter, nullptr);
-    drevSectorRec* sector = drevCollide_TraceSector(fighter->sector, &fighter->position, &to, 0.0f);
-    ASSERT_NE(sector, nullptr);
-    player->position = to;
-    drevThing_EnterSector(player, sector, 1);
-    player->orient.look = {0.0f, 1.0f, 0.0f};
-    player->orient.right = {1.0f, 0.0f, 0.0f};
-    player->orient.up = {0.0f, 0.0f, 1.0f};
+    mainTest_PlaceFacingNorth(player, fighter, {spot.x, spot.y, player->position.z});
 }
 
 // Use after the line (or after the longest wait) starts the level again.
