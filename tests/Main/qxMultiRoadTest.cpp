@@ -63,7 +63,7 @@ enum : int { kScA = 4, kScB = 5, kScN = 17, kScO = 18, kScReturn = 40 };
 enum : int { kLevelTicksToRun = 60, kGames = 2 };
 // A wait for the other program in steps of kPeerWaitMs, at most
 // kPeerWaitSteps of them: only a peer that is gone uses them all.
-enum : int { kPeerWaitMs = 100, kPeerWaitSteps = 1200 };
+enum : int { kPeerWaitMs = 100, kPeerWaitSteps = 1200, kSearchAgainSteps = 10 };
 // The guest's transport waits for an answer in slices of kWaitSliceMs,
 // resending the request after each; in a session kSessionWaitSlices of them.
 enum : int { kWaitSliceMs = 25, kSessionWaitSlices = 400 };
@@ -154,9 +154,14 @@ void AwaitTheHostsAnswer()
 {
     if (!gListSearched)
         return;
-    for (int i = 0; i < kPeerWaitSteps && stdNet_NumSessionsFound() == 0; i++)
+    for (int i = 0; i < kPeerWaitSteps && stdNet_NumSessionsFound() == 0; i++) {
+        // A search or its answer can be lost (a host held up long enough
+        // lets its socket's queue overflow): the guest asks again now and then.
+        if (i > 0 && i % kSearchAgainSteps == 0)
+            stdNet_EnumSessions(1, nullptr);
         if (stdNet_WaitForDatagram(kPeerWaitMs))
             stdNet_Pump();
+    }
     if (stdNet_NumSessionsFound() == 0)
         CloseWhenDone();
 }
