@@ -172,16 +172,23 @@ bool qxGUI_HasText(const stdMenuElement* element)
 // is prepared. A static table outlives a run of the screens, and the texts
 // that replaced its keys go with the string tables, so a later start-up
 // localises from these keys (and not from whatever the run-time left in the
-// element, such as the hint line's last hint).
+// element, such as the hint line's last hint). A text that is empty then is
+// a screen's own buffer, filled while the screen shows: it is no key, and a
+// later start-up puts the buffer back as it is, whatever an earlier run left
+// written in it.
 struct qxGUIElementKeys {
     const stdMenuElement* element;
     const char16_t* text;
     const char16_t* hint;
+    bool textIsKey;
+    bool hintIsKey;
 };
 static qxGUIElementKeys qxGUI_aKeys[QXGUI_MAX_KEYED_ELEMENTS];
 static int qxGUI_numKeys;
 
 namespace {
+
+bool qxGUI_IsKey(const char16_t* text) { return text && text[0]; }
 
 const qxGUIElementKeys* qxGUI_KeysOf(const stdMenuElement* e)
 {
@@ -190,9 +197,12 @@ const qxGUIElementKeys* qxGUI_KeysOf(const stdMenuElement* e)
             return &qxGUI_aKeys[i];
     if (qxGUI_numKeys >= QXGUI_MAX_KEYED_ELEMENTS)
         return nullptr;
-    qxGUI_aKeys[qxGUI_numKeys] = {e, qxGUI_HasText(e) ? e->text : nullptr, e->hint};
+    const char16_t* text = qxGUI_HasText(e) ? e->text : nullptr;
+    qxGUI_aKeys[qxGUI_numKeys] = {e, text, e->hint, qxGUI_IsKey(text), qxGUI_IsKey(e->hint)};
     return &qxGUI_aKeys[qxGUI_numKeys++];
 }
+
+const char16_t* qxGUI_LocaliseKept(const char16_t* kept, bool isKey) { return isKey ? qxGUI_Localise(kept) : kept; }
 
 } // namespace
 
@@ -204,9 +214,15 @@ void qxGUI_InitMenu(stdMenuRec* menu, stdBitmap* bitmap)
     }
     for (stdMenuElement* e = menu->elements; e && e->type != STDMENU_END; e++) {
         const qxGUIElementKeys* keys = qxGUI_KeysOf(e);
-        e->hint = qxGUI_Localise(keys ? keys->hint : e->hint);
+        if (!keys) {
+            e->hint = qxGUI_Localise(e->hint);
+            if (qxGUI_HasText(e))
+                e->text = qxGUI_Localise(e->text);
+            continue;
+        }
+        e->hint = qxGUI_LocaliseKept(keys->hint, keys->hintIsKey);
         if (qxGUI_HasText(e))
-            e->text = qxGUI_Localise(keys ? keys->text : e->text);
+            e->text = qxGUI_LocaliseKept(keys->text, keys->textIsKey);
     }
 }
 

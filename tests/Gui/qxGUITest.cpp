@@ -3,6 +3,7 @@
 // mode are not set again), localisation of element tables, the tab helpers,
 // the level name and title, the checked format texts, the fatal box of a
 // missing font, and every generated asset loading by its path.
+#include "General/stdStrTable.h"
 #include "Main/qxGame.h"
 #include "Main/qxWin.h"
 #include "Win95/stdSound.h"
@@ -133,6 +134,37 @@ TEST_F(QxGuiTest, InitMenuReplacesFoundKeysAndLeavesMissingOnesAsKeys)
     qxStrings_Startup();
     qxGUI_InitMenu(&menu, nullptr);
     EXPECT_EQ(std::u16string(e[4].text), u"");
+}
+
+// A screen's label that shows a buffer of its own: on a later start-up in the
+// same process the buffer still holds what the last run wrote there, a level
+// title or a name that may even read like a key. The elements are static, as
+// the screens' are: the keys are known by the element's address.
+TEST_F(QxGuiTest, ALaterStartUpLeavesAScreensBufferAsTheElementsTextWhateverARunWroteInIt)
+{
+    static char16_t buffer[32];
+    static stdMenuElement e[3] = {};
+    e[0].type = STDMENU_LABEL;
+    e[0].text = buffer;
+    e[1].type = STDMENU_TEXT_BUTTON;
+    e[1].text = u"GUI_OK";
+    e[2].type = STDMENU_END;
+    static stdMenuRec menu {};
+    qxGUI_MenuDefaults(&menu, e, -1);
+    qxGUI_InitMenu(&menu, nullptr);
+    EXPECT_EQ(e[0].text, buffer);
+    for (const std::u16string written : {u"The Arena", u"GUI_OK"}) {
+        SCOPED_TRACE(written == u"GUI_OK" ? "a text that reads like a key" : "a level title");
+        written.copy(buffer, std::size(buffer) - 1);
+        buffer[written.size()] = 0;
+        qxStrings_Shutdown();
+        qxStrings_Startup();
+        stdStrTable_ClearMisses();
+        qxGUI_InitMenu(&menu, nullptr);
+        EXPECT_EQ(e[0].text, buffer) << "the label still shows its buffer";
+        EXPECT_EQ(stdStrTable_NumMisses(), 0) << "the buffer's text is not looked up as a key";
+        EXPECT_EQ(std::u16string(e[1].text), u"Ok") << "the keys are localised again";
+    }
 }
 
 TEST_F(QxGuiTest, HighlightTabInAndOutOfRangeAndDisableSetupTabsBothWays)

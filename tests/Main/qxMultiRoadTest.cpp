@@ -14,6 +14,10 @@
 // that the two programs meet on the wire, and the host ends a game only once
 // the guest says it has played it alongside the host: neither the fake
 // clocks nor the checks depend on how fast the machine runs either program.
+// Nor does the number of ticks either run spends: where one program waits
+// for the other outside a session (the guest for the host's port and for its
+// answer to the game list's search) it waits within one tick, and a program
+// whose peer has gone ends its run instead of waiting for its tick bound.
 #include "Engine/drevMain.h"
 #include "General/stdCore.h"
 #include "General/stdUtil.h"
@@ -57,6 +61,12 @@ namespace {
 
 enum : int { kScA = 4, kScB = 5, kScN = 17, kScO = 18, kScReturn = 40 };
 enum : int { kLevelTicksToRun = 60, kGames = 2 };
+// A wait for the other program in steps of kPeerWaitMs, at most
+// kPeerWaitSteps of them: only a peer that is gone uses them all.
+enum : int { kPeerWaitMs = 100, kPeerWaitSteps = 1200, kSearchAgainSteps = 10 };
+// The guest's transport waits for an answer in slices of kWaitSliceMs,
+// resending the request after each; in a session kSessionWaitSlices of them.
+enum : int { kWaitSliceMs = 25, kSessionWaitSlices = 400 };
 
 uint32_t gFakeMs;
 uint32_t FakeClock() { return gFakeMs += 3; }
@@ -69,6 +79,8 @@ uint16_t gHostPort;
 // the two programs' speeds differ.
 int gPlayedPipe = -1;
 int gGuestPlayed; // host: the last game the guest has played
+bool gGuestGone;  // host: the guest's run ended before it played the game
+bool gListSearched; // guest: the game list has searched on this visit
 
 // The steps of each screen, one a tick while the screen is the current menu.
 std::map<stdMenuRec*, std::vector<void (*)()>> gSteps;
@@ -105,6 +117,10 @@ void ShowLine(const char16_t* text)
     drevConsole_defaultCalls.printWide(text);
 }
 
+// Back on the main menu after the last game, or when the other program has
+// gone: the window's close box ends the run.
+void CloseWhenDone() { platWindow_PostMessage(stdWinUtil_GetWindow(), WM_CLOSE, 0, 0); }
+
 bool Saw(const std::string& line) { return std::count(gLines.begin(), gLines.end(), line) > 0; }
 
 bool SeesPlayer(const char16_t* name)
@@ -122,6 +138,34 @@ bool GameListed()
     return !box.disabled && box.items && box.items[0].text && box.items[0].id >= 0;
 }
 
+// The game list's refresh lists the answers to its last search and searches
+// again: once it has run on a visit, a search is out.
+void RefreshNotingTheSearch(stdMenuRec* menu)
+{
+    gListSearched = gListSearched || stdMenu_DrawAllowed();
+    qxGUIMultiplayer_RefreshSessions(menu);
+}
+
+// Until the host has answered the search that is out, the guest waits for the
+// answer within the tick: the list's refreshes go by the fake clock, so ticks
+// spent on a host that a busy machine holds up would run down the guest's
+// tick bound. A host that never answers ends the run.
+void AwaitTheHostsAnswer()
+{
+    if (!gListSearched)
+        return;
+    for (int i = 0; i < kPeerWaitSteps && stdNet_NumSessionsFound() == 0; i++) {
+        // A search or its answer can be lost (a host held up long enough
+        // lets its socket's queue overflow): the guest asks again now and then.
+        if (i > 0 && i % kSearchAgainSteps == 0)
+            stdNet_EnumSessions(1, nullptr);
+        if (stdNet_WaitForDatagram(kPeerWaitMs))
+            stdNet_Pump();
+    }
+    if (stdNet_NumSessionsFound() == 0)
+        CloseWhenDone();
+}
+
 void PlayScreenStep()
 {
     stdMenuRec* menu = stdMenu_state.current;
@@ -129,8 +173,10 @@ void PlayScreenStep()
     if (steps == gSteps.end())
         return;
     size_t& next = gNext[menu];
-    if (menu == &qxGUIMultiplayer_gameListMenu && next % 4 == 0 && !GameListed())
+    if (menu == &qxGUIMultiplayer_gameListMenu && next % 4 == 0 && !GameListed()) {
+        AwaitTheHostsAnswer();
         return;
+    }
     // The main menu's later steps wait for the way back from each game.
     if (menu == &qxGUIMain_menu && (int)next > gScorePages)
         return;
@@ -138,11 +184,15 @@ void PlayScreenStep()
         steps->second[next++]();
 }
 
+// The guest's end of the pipe closes when its run ends: before it has
+// played the game, the guest is gone.
 bool GuestHasPlayed(int game)
 {
     uint8_t played = 0;
-    while (read(gPlayedPipe, &played, 1) == 1)
+    ssize_t got;
+    while ((got = read(gPlayedPipe, &played, 1)) == 1)
         gGuestPlayed = played;
+    gGuestGone = gGuestGone || (got == 0 && gGuestPlayed < game);
     return gGuestPlayed >= game;
 }
 
@@ -157,7 +207,12 @@ void HostInLevel()
         if (write(gPortPipe, &gHostPort, sizeof gHostPort) != (ssize_t)sizeof gHostPort)
             qxMainState_GotoMenu();
     }
-    if (gPeerTicks[gGame] < kLevelTicksToRun || !GuestHasPlayed(gGame))
+    const bool played = GuestHasPlayed(gGame);
+    if (gGuestGone) {
+        CloseWhenDone();
+        return;
+    }
+    if (gPeerTicks[gGame] < kLevelTicksToRun || !played)
         return;
     if (gGame == 1 && !gQuit) {
         gQuit = true;
@@ -173,8 +228,11 @@ void HostInLevel()
 int EveryTick()
 {
     // Only in a session: the game list's own refresh reads the listings.
-    if (stdNet_bSessionOpen)
+    if (stdNet_bSessionOpen) {
+        if (!gHost)
+            stdNet_SetWaitSlices(kSessionWaitSlices, kWaitSliceMs);
         mainTest_WaitForPeer(gFakeMs);
+    }
     PlayScreenStep();
     if (qxMainState_state.current == QXSTATE_LEVEL && qxMainState_state.levelOpen && !qxMainState_state.busy &&
         gGame >= 1 && gGame <= kGames) {
@@ -212,9 +270,6 @@ void CloseScores()
     gScorePages++;
     Enter();
 }
-
-// Back on the main menu after the last game: the window's close box ends the run.
-void CloseWhenDone() { platWindow_PostMessage(stdWinUtil_GetWindow(), WM_CLOSE, 0, 0); }
 
 void TypeName(int sc1, const char* t1, int sc2, const char* t2, int sc3, const char* t3)
 {
@@ -256,23 +311,35 @@ void HostScreens()
 
 void GuestScreens()
 {
-    // Each game is looked for where the host says it opened it.
+    // Each game is looked for where the host says it opened it: the read
+    // waits for the host's level, and a host that is gone closes the pipe.
     const auto provider = [] {
-        if (read(gPortPipe, &gHostPort, sizeof gHostPort) != (ssize_t)sizeof gHostPort)
+        if (read(gPortPipe, &gHostPort, sizeof gHostPort) != (ssize_t)sizeof gHostPort) {
             gHostPort = 0;
-        stdNet_SetWaitSlices(400, 25); // a host slowed by a busy machine still answers
+            CloseWhenDone();
+        }
+        qxGUIMultiplayer_gameListMenu.idle = RefreshNotingTheSearch;
+        gListSearched = false;
         stdNet_SetAddresses(0, ("127.0.0.1:" + std::to_string(gHostPort)).c_str());
         Enter();
     };
     const auto game = [] { mainTest_Click(200, 160); };
     const auto passwordBox = [] { mainTest_Click(300, 285); };
     const auto password = [] { platWindow_ScriptText("pw"); };
+    // The host has just answered the search: however long a busy machine
+    // holds it up, it answers the join too, so only a host that is gone lets
+    // every resend go by. In the session the usual wait comes back, since
+    // leaving a game whose host has left asks a host that answers no more.
+    const auto join = [] {
+        stdNet_SetWaitSlices(kPeerWaitSteps * kPeerWaitMs / kWaitSliceMs, kWaitSliceMs);
+        Enter();
+    };
     gSteps = {
         {&qxGUIPlayer_newMenu, {[] { TypeName(kScB, "B", kScO, "o", kScB, "b"); }, Enter}},
         {&qxGUIMain_menu, {WriteCharacterAndStart, StartAgain, CloseWhenDone}},
         {&qxGUIMultiplayer_choiceMenu, {[] { mainTest_Click(150, 100); }, [] { mainTest_Click(150, 100); }}},
         {&qxGUIMultiplayer_providerMenu, {provider, provider}},
-        {&qxGUIMultiplayer_gameListMenu, {game, passwordBox, password, Enter, game, passwordBox, password, Enter}},
+        {&qxGUIMultiplayer_gameListMenu, {game, passwordBox, password, join, game, passwordBox, password, join}},
         {&qxGUICharacters_chooseMenu, {Enter, Enter}},
         {&qxGUIMultiplayerScore_playerMenu, {CloseScores, CloseScores}},
     };
