@@ -25,9 +25,6 @@ float drevInventory_AskCog(drevCogRec* cog, int message, int senderType, int sen
                                       param1, param2, param3);
 }
 
-// drevInventoryHeld.cpp: what the local player's machine told of its weapons is forgotten.
-void drevInventory_ForgetToldWeapons();
-
 static constexpr int SENDER_NONE = 0;
 static constexpr int SENDER_BIN = 1;
 static constexpr int SOURCE_THING = 3;

@@ -196,6 +196,9 @@ void drevInventory_TellWeapons(drevThingRec* thing);
 // The local player's machine: tells one machine (a new player) of every
 // weapon bin its player holds.
 void drevInventory_TellHeldWeapons(drevThingRec* thing, int target);
+// A new level: every machine forgot the weapons of the last one, so what the
+// local player's machine told of its weapons is told again.
+void drevInventory_ForgetToldWeapons();
 // Another machine's player gave up its slot: what its machine told of its
 // weapons no longer holds.
 void drevInventory_ForgetWeapons(drevThingRec* thing);
