@@ -32,6 +32,12 @@ stage "packages"
 ./scripts/deps.sh
 jobs=$(nproc)
 export VARKHOLLOW_HEADLESS=1
+# The compiler cache pays back where the tree is built again and again; on a
+# machine short of disk (under 20 GB free) it would hold a second copy of every
+# object built here, so it is left out.
+if [ "$(df -Pk . | awk 'NR == 2 { print $4 }')" -lt $((20 * 1024 * 1024)) ]; then
+  export CCACHE_DISABLE=1
+fi
 
 # Every include of src/ runs down the floors, except the listed seams.
 stage "layers"
