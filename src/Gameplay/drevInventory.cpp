@@ -35,18 +35,18 @@ float Now() { return drevClock.totalSecs; }
 bool BinInRange(int bin) { return bin >= 0 && bin < DREVINVENTORY_NUM_BINS; }
 bool IsDefined(int bin) { return BinInRange(bin) && (drevInventory_aBinDefs[bin].flags & DREVBIN_DEFINED); }
 
-drevPlayerRec* PlayerOf(drevThingRec* thing)
+} // namespace
+
+drevPlayerRec* drevInventory_PlayerOf(drevThingRec* thing)
 {
     if (!thing || (thing->type != DREVTHING_PLAYER && thing->type != DREVTHING_ACTOR))
         return nullptr;
     return thing->actor.player;
 }
 
-} // namespace
-
 drevBinState* drevInventory_GetBinState(drevThingRec* thing, int bin)
 {
-    drevPlayerRec* player = PlayerOf(thing);
+    drevPlayerRec* player = drevInventory_PlayerOf(thing);
     if (!player || !BinInRange(bin))
         return nullptr;
     return &player->aBins[bin];
@@ -89,7 +89,7 @@ drevBinDef* drevInventory_BinDef(int bin) { return &drevInventory_aBinDefs[bin];
 
 drevBinDef* drevInventory_GetBinDef(drevThingRec* thing, int bin)
 {
-    if (!PlayerOf(thing) || !IsDefined(bin))
+    if (!drevInventory_PlayerOf(thing) || !IsDefined(bin))
         return nullptr;
     return &drevInventory_aBinDefs[bin];
 }
@@ -227,7 +227,7 @@ void drevInventory_SetBinWait(drevThingRec* thing, int bin, float seconds)
 
 void drevInventory_Tick(drevThingRec* thing, float)
 {
-    drevPlayerRec* player = PlayerOf(thing);
+    drevPlayerRec* player = drevInventory_PlayerOf(thing);
     if (!player || thing != drevPlayer_pLocalThing)
         return;
     // The other machines of a session hear of a weapon gained or lost in the frame it happened.
@@ -286,7 +286,7 @@ int WalkBins(drevThingRec* thing, int bin, uint32_t group, int step)
 
 int drevInventory_NextInGroup(drevThingRec* thing, int bin, uint32_t groupFlag)
 {
-    if (!PlayerOf(thing))
+    if (!drevInventory_PlayerOf(thing))
         return -1;
     if (groupFlag == DREVBIN_SKILL)
         return WalkSkills(thing, bin, 1);
@@ -295,7 +295,7 @@ int drevInventory_NextInGroup(drevThingRec* thing, int bin, uint32_t groupFlag)
 
 int drevInventory_PrevInGroup(drevThingRec* thing, int bin, uint32_t groupFlag)
 {
-    if (!PlayerOf(thing))
+    if (!drevInventory_PlayerOf(thing))
         return -1;
     if (groupFlag == DREVBIN_SKILL)
         return WalkSkills(thing, bin, -1);
@@ -321,14 +321,14 @@ void Select(drevThingRec* thing, int bin, int32_t* current, int32_t* bInUse)
 
 void drevInventory_SelectItem(drevThingRec* thing, int bin)
 {
-    drevPlayerRec* player = PlayerOf(thing);
+    drevPlayerRec* player = drevInventory_PlayerOf(thing);
     if (player)
         Select(thing, bin, &player->curItem, &drevInventory_input.bItemInUse);
 }
 
 void drevInventory_SelectSkill(drevThingRec* thing, int bin)
 {
-    drevPlayerRec* player = PlayerOf(thing);
+    drevPlayerRec* player = drevInventory_PlayerOf(thing);
     if (player)
         Select(thing, bin, &player->curSkill, &drevInventory_input.bSkillInUse);
 }
@@ -346,7 +346,7 @@ void RefreshCurSkill(drevThingRec* thing, drevPlayerRec* player)
 
 void StepSkill(drevThingRec* thing, int step, int senderType)
 {
-    drevPlayerRec* player = PlayerOf(thing);
+    drevPlayerRec* player = drevInventory_PlayerOf(thing);
     if (!player)
         return;
     RefreshCurSkill(thing, player);
@@ -371,13 +371,13 @@ void drevInventory_PrevSkill(drevThingRec* thing) { StepSkill(thing, -1, SENDER_
 
 int drevInventory_GetCurItem(drevThingRec* thing)
 {
-    drevPlayerRec* player = PlayerOf(thing);
+    drevPlayerRec* player = drevInventory_PlayerOf(thing);
     return player ? player->curItem : 0;
 }
 
 int drevInventory_GetCurSkill(drevThingRec* thing)
 {
-    drevPlayerRec* player = PlayerOf(thing);
+    drevPlayerRec* player = drevInventory_PlayerOf(thing);
     if (!player)
         return 0;
     RefreshCurSkill(thing, player);
@@ -388,13 +388,13 @@ namespace {
 
 int OwnGetCurWeapon(drevThingRec* thing)
 {
-    drevPlayerRec* player = PlayerOf(thing);
+    drevPlayerRec* player = drevInventory_PlayerOf(thing);
     return player ? player->curWeapon : 0;
 }
 
 void OwnSetCurWeapon(drevThingRec* thing, int bin)
 {
-    drevPlayerRec* player = PlayerOf(thing);
+    drevPlayerRec* player = drevInventory_PlayerOf(thing);
     if (player && BinInRange(bin))
         player->curWeapon = bin;
 }
@@ -425,7 +425,7 @@ int OwnBinToWeapon(int bin)
 float OwnFilterDamage(drevThingRec* thing, int sourceType, int sourceIndex, int message, int flagMask,
                       float damage, uint32_t damageType, int, int)
 {
-    if (!PlayerOf(thing))
+    if (!drevInventory_PlayerOf(thing))
         return damage;
     for (int bin = 0; bin < DREVINVENTORY_NUM_BINS; bin++) {
         const drevBinDef* def = &drevInventory_aBinDefs[bin];
@@ -444,7 +444,7 @@ float OwnFilterDamage(drevThingRec* thing, int sourceType, int sourceIndex, int 
 
 void drevInventory_SendKilled(drevThingRec* thing, drevThingRec* killer)
 {
-    if (!PlayerOf(thing))
+    if (!drevInventory_PlayerOf(thing))
         return;
     for (int bin = 0; bin < DREVINVENTORY_NUM_BINS; bin++) {
         drevCogRec* cog = CogOf(bin);
@@ -456,7 +456,7 @@ void drevInventory_SendKilled(drevThingRec* thing, drevThingRec* killer)
 
 void drevInventory_DeathReset(drevThingRec* thing)
 {
-    drevPlayerRec* player = PlayerOf(thing);
+    drevPlayerRec* player = drevInventory_PlayerOf(thing);
     if (!player)
         return;
     for (int bin = 0; bin < DREVINVENTORY_NUM_BINS; bin++) {
@@ -478,7 +478,7 @@ void LevelReset(drevThingRec* thing)
 {
     // Every machine forgot the weapons of the last level: they are told again.
     drevInventory_ForgetToldWeapons();
-    drevPlayerRec* player = PlayerOf(thing);
+    drevPlayerRec* player = drevInventory_PlayerOf(thing);
     if (!player)
         return;
     if (drevInventory_input.bFullReset && !(drevGameState[DREVGAME_SESSION] & DREVGAME_MULTIPLAYER)) {

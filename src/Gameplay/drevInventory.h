@@ -9,6 +9,7 @@
 #include <cstdint>
 
 struct drevCogRec;
+struct drevPlayerRec;
 struct drevThingRec;
 struct stdBitmap;
 
@@ -134,6 +135,9 @@ void drevInventory_DefineBin(int bin, drevCogRec* cog, const char* name, float m
 drevBinDef* drevInventory_BinDef(int bin);
 drevBinDef* drevInventory_GetBinDef(drevThingRec* thing, int bin);
 drevBinState* drevInventory_GetBinState(drevThingRec* thing, int bin);
+// The player record whose bins the thing carries: null for a thing that is
+// neither a player nor an actor.
+drevPlayerRec* drevInventory_PlayerOf(drevThingRec* thing);
 float drevInventory_GetBinAmount(drevThingRec* thing, int bin);
 float drevInventory_SetBinAmount(drevThingRec* thing, int bin, float amount);
 float drevInventory_ChangeBinAmount(drevThingRec* thing, int bin, float delta);
@@ -186,6 +190,8 @@ drevBackpack* drevInventory_GetBackpack(drevThingRec* backpack);
 // record), they keep it in their copy of the player's record, and they judge
 // a shot from that player by it.
 
+// A defined weapon-group bin.
+int drevInventory_IsWeaponBin(int bin);
 // The thing holds the weapon bin: a defined weapon-group bin it has some of
 // and may select.
 int drevInventory_HoldsWeapon(drevThingRec* thing, int bin);

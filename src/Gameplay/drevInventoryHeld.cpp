@@ -15,19 +15,6 @@
 
 namespace {
 
-drevPlayerRec* PlayerOf(drevThingRec* thing)
-{
-    if (!thing || (thing->type != DREVTHING_PLAYER && thing->type != DREVTHING_ACTOR))
-        return nullptr;
-    return thing->actor.player;
-}
-
-bool IsWeaponBin(int bin)
-{
-    const uint32_t flags = drevInventory_aBinDefs[bin].flags;
-    return (flags & DREVBIN_DEFINED) && (flags & DREVBIN_WEAPON);
-}
-
 bool Holds(const drevBinState& s) { return s.amount != 0.0f && (s.flags & DREVBINSTATE_AVAILABLE); }
 
 // What the local player's machine last told the others, per bin; kept for
@@ -42,18 +29,25 @@ bool InSession() { return (drevGameState[DREVGAME_SESSION] & DREVGAME_MULTIPLAYE
 
 } // namespace
 
+int drevInventory_IsWeaponBin(int bin)
+{
+    if (bin < 0 || bin >= DREVINVENTORY_NUM_BINS)
+        return 0;
+    const uint32_t flags = drevInventory_aBinDefs[bin].flags;
+    return (flags & DREVBIN_DEFINED) && (flags & DREVBIN_WEAPON) ? 1 : 0;
+}
+
 int drevInventory_HoldsWeapon(drevThingRec* thing, int bin)
 {
-    drevPlayerRec* player = PlayerOf(thing);
-    return player && bin >= 0 && bin < DREVINVENTORY_NUM_BINS && IsWeaponBin(bin) && Holds(player->aBins[bin]) ? 1
-                                                                                                                 : 0;
+    const drevBinState* s = drevInventory_GetBinState(thing, bin);
+    return s && drevInventory_IsWeaponBin(bin) && Holds(*s) ? 1 : 0;
 }
 
 void drevInventory_ForgetToldWeapons() { gTold = Told{}; }
 
 void drevInventory_TellWeapons(drevThingRec* thing)
 {
-    if (!InSession() || !PlayerOf(thing) || thing != drevPlayer_pLocalThing)
+    if (!InSession() || !drevInventory_PlayerOf(thing) || thing != drevPlayer_pLocalThing)
         return;
     if (gTold.thing != thing)
         gTold = Told{thing, {}};
@@ -68,7 +62,7 @@ void drevInventory_TellWeapons(drevThingRec* thing)
 
 void drevInventory_TellHeldWeapons(drevThingRec* thing, int target)
 {
-    if (!InSession() || !PlayerOf(thing) || target == 0)
+    if (!InSession() || !drevInventory_PlayerOf(thing) || target == 0)
         return;
     for (int bin = 0; bin < DREVINVENTORY_NUM_BINS; bin++)
         if (drevInventory_HoldsWeapon(thing, bin))
@@ -77,11 +71,11 @@ void drevInventory_TellHeldWeapons(drevThingRec* thing, int target)
 
 void drevInventory_ForgetWeapons(drevThingRec* thing)
 {
-    drevPlayerRec* player = PlayerOf(thing);
+    drevPlayerRec* player = drevInventory_PlayerOf(thing);
     if (!player || thing == drevPlayer_pLocalThing)
         return;
     for (int bin = 0; bin < DREVINVENTORY_NUM_BINS; bin++)
-        if (IsWeaponBin(bin))
+        if (drevInventory_IsWeaponBin(bin))
             player->aBins[bin] = drevBinState{0.0f, 0.0f, 0, -1.0f, -1.0f, -1.0f};
 }
 
@@ -109,7 +103,7 @@ bool NamesTemplate(const drevCogRec* cog, const drevThingRec* projectileTemplate
 
 drevInventoryShot drevInventory_WhoseShot(drevThingRec* shooter, const drevThingRec* projectileTemplate)
 {
-    if (!PlayerOf(shooter) || !projectileTemplate)
+    if (!drevInventory_PlayerOf(shooter) || !projectileTemplate)
         return DREVINVENTORY_SHOT_NO_WEAPONS;
     bool namedByWeapon = false, namedByOther = false, held = false;
     for (int bin = 0; bin < DREVINVENTORY_NUM_BINS; bin++) {

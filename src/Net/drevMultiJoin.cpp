@@ -341,7 +341,7 @@ bool StepThings(drevWorldRec* world)
         if (!drevThing_IsSyncable(t) || t->type == DREVTHING_WEAPON || t->type == DREVTHING_EXPLOSION)
             continue;
         // A level thing exists on the joiner already: its state is enough.
-        if (t->netId < 0x10000u)
+        if (t->netId < DREVTHING_LEVEL_ID_LIMIT)
             drevNetThing_SendState(t, Sync.joinerId, DREVNETMSG_OUT_NETWORK);
         else
             drevNetThing_SendFullThing(t, Sync.joinerId, DREVNETMSG_OUT_NETWORK);

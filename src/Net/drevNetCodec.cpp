@@ -54,18 +54,16 @@ drevNetBounds Measure(const drevWorldRec* world)
 
 bool Finite(const rendVector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-int SlotOf(int netId)
-{
-    for (int n = 0; netId != 0 && n < drevPlayer_numPlayers && n < DREVPLAYER_MAX; n++)
-        if (drevNetMsg_PlayerNetId(n) == netId)
-            return n;
-    return -1;
-}
-
 // The network id of a player slot's machine, 0 for a slot nobody holds.
 int SlotNetId(int n) { return n >= 0 && n < drevPlayer_numPlayers && n < DREVPLAYER_MAX ? drevNetMsg_PlayerNetId(n) : 0; }
 
-constexpr uint32_t kFirstSessionId = 0x10000;
+int SlotOf(int netId)
+{
+    for (int n = 0; netId != 0 && n < drevPlayer_numPlayers && n < DREVPLAYER_MAX; n++)
+        if (SlotNetId(n) == netId)
+            return n;
+    return -1;
+}
 
 } // namespace
 
@@ -178,8 +176,8 @@ int drevNet_OwnerOf(const drevThingRec* thing)
                 return id;
             break;
         }
-    if (thing && thing->netId >= kFirstSessionId)
-        if (const int id = SlotNetId((int)(thing->netId >> 16) - 1))
+    if (thing)
+        if (const int id = SlotNetId(drevThing_NetIdMaker(thing->netId)))
             return id;
     return drevNetMsg_HostNetId();
 }
@@ -199,7 +197,7 @@ bool drevNet_SenderNumbers(const drevNetMsgRec* msg, uint32_t netId)
     if (drevNet_FromSavedGame(msg))
         return true;
     const int slot = SlotOf(msg->sender);
-    return slot >= 0 && netId >= kFirstSessionId && (netId >> 16) == (uint32_t)slot + 1;
+    return slot >= 0 && drevThing_NetIdMaker(netId) == slot;
 }
 
 bool drevNet_FromWorldKeeper(const drevNetMsgRec* msg)

@@ -178,16 +178,6 @@ int drevNetWorld_HandleAIState(drevNetMsgRec* msg)
 
 // ---- 16: one inventory bin -----------------------------------------------------------
 
-namespace {
-
-bool IsWeaponBin(int bin)
-{
-    const uint32_t flags = drevInventory_BinDef(bin)->flags;
-    return (flags & DREVBIN_DEFINED) && (flags & DREVBIN_WEAPON);
-}
-
-} // namespace
-
 void drevNetWorld_SendBin(drevThingRec* thing, int bin, int target, uint32_t outputs)
 {
     if (!thing || (thing->type != DREVTHING_ACTOR && thing->type != DREVTHING_PLAYER))
@@ -233,7 +223,7 @@ int drevNetWorld_HandleBin(drevNetMsgRec* msg)
     if (!drevNet_FromSavedGame(msg)) {
         if (!drevNet_SenderOwns(msg, thing))
             return drevNet_Refuse(msg, "a bin of a player its sender does not own");
-        if (!IsWeaponBin(bin))
+        if (!drevInventory_IsWeaponBin(bin))
             return drevNet_Refuse(msg, "a bin other than a weapon");
     }
     const bool heldBefore = drevInventory_HoldsWeapon(thing, bin) != 0;

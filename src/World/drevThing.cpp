@@ -40,9 +40,6 @@ static int drevThing_bStarted = 0;
 
 // Network messages of the change queue go to every player.
 static constexpr int DREVTHING_TO_ALL = -1;
-// Level things keep their slot index as network id; ids of things made
-// during play carry the player number above these bits.
-static constexpr uint32_t DREVTHING_LEVEL_ID_LIMIT = 0x10000;
 
 // ---- Start-up ---------------------------------------------------------------------
 
@@ -191,7 +188,7 @@ uint32_t drevThing_NextNetId()
 {
     if (drevThing_sequence == 0)
         drevThing_sequence = 1;
-    uint32_t id = ((uint32_t)(drevPlayer_localNum + 1) << 16) | drevThing_sequence;
+    uint32_t id = ((uint32_t)(drevPlayer_localNum + 1) << DREVTHING_NETID_PLAYER_SHIFT) | drevThing_sequence;
     drevThing_sequence = (uint16_t)(drevThing_sequence + 1);
     return id;
 }

@@ -403,6 +403,17 @@ extern drevThingHook drevThing_hook;
 extern uint32_t drevThing_serialCounter;
 extern uint16_t drevThing_sequence;
 
+// Level things keep their slot index as network id; the id of a thing made
+// during play carries, above these bits, the number (plus one) of the player
+// whose machine made it.
+constexpr int DREVTHING_NETID_PLAYER_SHIFT = 16;
+constexpr uint32_t DREVTHING_LEVEL_ID_LIMIT = 1u << DREVTHING_NETID_PLAYER_SHIFT;
+// The player slot whose machine made the thing of this network id; -1 for a level thing.
+inline int drevThing_NetIdMaker(uint32_t netId)
+{
+    return netId < DREVTHING_LEVEL_ID_LIMIT ? -1 : (int)(netId >> DREVTHING_NETID_PLAYER_SHIFT) - 1;
+}
+
 // ---- The pool, creation and removal -----------------------------------------------
 int drevThing_Startup();
 void drevThing_Shutdown();
