@@ -63,52 +63,63 @@ g++ -std=c++20 -fsanitize=thread -g -O1 -DVK_TSAN_STANDALONE -Isrc tests/Video/V
   -lgtest -lgtest_main -pthread -o build/tsan/testVideoStreamer
 TSAN_OPTIONS=halt_on_error=1 build/tsan/testVideoStreamer --gtest_brief=1
 
+# The program allows one copy per user and network namespace. Where this
+# machine lets a user make a namespace, every run of the program below gets one
+# of its own, as ctest's whole-program tests do, so a copy of the game open for
+# the same user (someone playing while the tests run) meets none of them.
+isolate=()
+if tests/runIsolated.sh true 2>/dev/null; then
+  isolate=(tests/runIsolated.sh)
+fi
+
 # The real SDL window path, on a virtual X display. Leak checking is off here:
 # the system's X, dbus and GL libraries keep allocations until exit.
 stage "real windows (Xvfb)"
 if command -v xvfb-run >/dev/null 2>&1; then
-  xvfb-run -a env -u VARKHOLLOW_HEADLESS ASAN_OPTIONS=detect_leaks=0 \
+  "${isolate[@]}" xvfb-run -a env -u VARKHOLLOW_HEADLESS ASAN_OPTIONS=detect_leaks=0 \
     build/test/tests/testWin95 --gtest_filter='stdDisplayXvfbTest.*' --gtest_brief=1
   # The message box's own window on a screen smaller than its text is long.
-  xvfb-run -a -s "-screen 0 1024x768x24" env -u VARKHOLLOW_HEADLESS ASAN_OPTIONS=detect_leaks=0 \
+  "${isolate[@]}" xvfb-run -a -s "-screen 0 1024x768x24" env -u VARKHOLLOW_HEADLESS ASAN_OPTIONS=detect_leaks=0 \
     build/test/tests/testPlatform --gtest_filter='platMessageBoxXvfbTest.*' --gtest_brief=1
   # The Direct3D path through OpenGL (Mesa) against the software frame.
-  xvfb-run -a env -u VARKHOLLOW_HEADLESS ASAN_OPTIONS=detect_leaks=0 \
+  "${isolate[@]}" xvfb-run -a env -u VARKHOLLOW_HEADLESS ASAN_OPTIONS=detect_leaks=0 \
     build/test/tests/testRaster --gtest_filter='rendD3DXvfbTest.*' --gtest_brief=1
-  xvfb-run -a env -u VARKHOLLOW_HEADLESS ASAN_OPTIONS=detect_leaks=0 \
+  "${isolate[@]}" xvfb-run -a env -u VARKHOLLOW_HEADLESS ASAN_OPTIONS=detect_leaks=0 \
     build/test/tests/testGui --gtest_filter='stdMenuXvfbTest.*:QxGuiSetupXvfbTest.*' --gtest_brief=1
   # The whole program's roads to the first level and through its escape menu in a real window.
-  xvfb-run -a env -u VARKHOLLOW_HEADLESS ASAN_OPTIONS=detect_leaks=0 \
+  "${isolate[@]}" xvfb-run -a env -u VARKHOLLOW_HEADLESS ASAN_OPTIONS=detect_leaks=0 \
     build/test/tests/testMain --gtest_brief=1 \
     --gtest_filter='WholeProgramRoadXvfbTest.*:WholeProgramEscapeRoadXvfbTest.*:-*KeepOneWindowSize'
   # The window's size through menus and a level, on a screen larger than the game's picture.
-  xvfb-run -a -s "-screen 0 1024x768x24" env -u VARKHOLLOW_HEADLESS ASAN_OPTIONS=detect_leaks=0 \
+  "${isolate[@]}" xvfb-run -a -s "-screen 0 1024x768x24" env -u VARKHOLLOW_HEADLESS ASAN_OPTIONS=detect_leaks=0 \
     build/test/tests/testMain --gtest_filter='WholeProgramRoadXvfbTest.*KeepOneWindowSize' --gtest_brief=1
   # The demo episode played to the credits.
-  xvfb-run -a env -u VARKHOLLOW_HEADLESS ASAN_OPTIONS=detect_leaks=0 \
+  "${isolate[@]}" xvfb-run -a env -u VARKHOLLOW_HEADLESS ASAN_OPTIONS=detect_leaks=0 \
     build/test/tests/testMain --gtest_filter='WholeProgramDemoEpisodeXvfbTest.*' --gtest_brief=1
   # Two players started by the lobby play a deathmatch in the arena, each program on a screen of its own.
-  xvfb-run -a env -u VARKHOLLOW_HEADLESS ASAN_OPTIONS=detect_leaks=0 \
+  "${isolate[@]}" xvfb-run -a env -u VARKHOLLOW_HEADLESS ASAN_OPTIONS=detect_leaks=0 \
     build/test/tests/testMain --gtest_filter='WholeProgramArenaMatchXvfbTest.*' --gtest_brief=1
   # Three players started by the lobby meet in the arena, each program on a screen of its own.
-  xvfb-run -a env -u VARKHOLLOW_HEADLESS ASAN_OPTIONS=detect_leaks=0 \
+  "${isolate[@]}" xvfb-run -a env -u VARKHOLLOW_HEADLESS ASAN_OPTIONS=detect_leaks=0 \
     build/test/tests/testMain --gtest_filter='WholeProgramArenaThreeXvfbTest.*' --gtest_brief=1
 fi
 
 # A bounded recorded run of the program on the demo data writes its first
-# frame as SHOT0000.PCX: without a display, and on a virtual one. The program
-# allows one copy per machine, so these run only after ctest has finished (its
-# whole-program tests share one resource lock), one at a time, and under a
-# machine-wide file lock that another checkout's recorded runs take too.
+# frame as SHOT0000.PCX: without a display, and on a virtual one. Each runs in a
+# namespace of its own where the machine allows one; elsewhere they run one at a
+# time, after ctest, under a machine-wide file lock that another checkout's
+# recorded runs take too.
 # Without the intro video the run goes straight on to the title; the demo
 # road script plays a first run's menus to the level.
 program_lock=${TMPDIR:-/tmp}/varkhollow-program-$(id -u).lock
 record_run() {
-  local dir=build/test/record-$1 program=$PWD/build/test/varkhollow
+  local dir=build/test/record-$1 program=$PWD/build/test/varkhollow tools=$PWD/tests
+  local -a guard=(flock -w 600 "$program_lock")
+  [ ${#isolate[@]} -gt 0 ] && guard=("$tools/runIsolated.sh")
   rm -rf "$dir" && ./build/test/tools/vkgen demo "$dir" >/dev/null && rm "$dir/video/qxmintro.san"
   (cd "$dir" && shift && VARKHOLLOW_TICKS=40 VARKHOLLOW_INPUT=road.txt VARKHOLLOW_SETTINGS=$PWD/settings.ini \
     ASAN_OPTIONS=detect_leaks=0 \
-    flock -w 600 "$program_lock" "$@" "$program" -record >/dev/null)
+    "${guard[@]}" "$@" "$program" -record >/dev/null)
   [ -s "$dir/SHOT0000.PCX" ] || { echo "recorded run ($1) wrote no SHOT0000.PCX"; exit 1; }
 }
 stage "recorded runs"
