@@ -174,6 +174,7 @@ struct stdMenuState {
     int32_t shift;
     int32_t lastScanCode = -1; // lParam & 0xFF0000 of the last key the menu consumed; -1 none
     int32_t listScrollDirection;
+    int32_t soundOffSaid; // the notice that menu sounds are off has been given
     platHcursor cursor;
     int32_t mouseX, mouseY; // last WM_MOUSEMOVE position
     stdWinAppCallback savedSuspend;

@@ -7,6 +7,7 @@
 #include "General/stdStrTable.h"
 #include "genWav.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -531,13 +532,30 @@ TEST_F(StdMenuTest, SoundsPlayThroughAFourSlotCache)
     EXPECT_EQ(slots[0].name, nullptr);
     stdSound_Close();
 
-    // Without a sound device a good file is not blamed.
+    // Without a sound device a good file is not blamed, and that the sounds
+    // are off is said once however many sounds are asked for, until a device
+    // has been open again.
     genText_MemPut("sound\\f.wav", std::string(bytes.begin(), bytes.end()));
+    const auto LogCount = [](const std::string& text) {
+        return std::count_if(gLog.begin(), gLog.end(),
+                             [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    };
+    ClearLog();
+    for (const char* name : {"f.wav", "a.wav", "f.wav", "bad.wav"})
+        stdMenu_PlaySound(name);
+    EXPECT_EQ(LogCount("Menu sounds are off: no sound device is open."), 1);
+    EXPECT_FALSE(Logged("is no WAV"));
+    EXPECT_FALSE(Logged("Menu sound '"));
+    EXPECT_EQ(slots[0].name, nullptr);
+    ASSERT_EQ(stdSound_Open(), 1);
+    stdMenu_PlaySound("f.wav");
+    EXPECT_STREQ(slots[0].name, "f.wav");
+    stdMenu_Shutdown();
+    stdSound_Close();
     ClearLog();
     stdMenu_PlaySound("f.wav");
-    EXPECT_TRUE(Logged("Menu sound 'sound\\f.wav' not played: no sound device is open."));
-    EXPECT_FALSE(Logged("is no WAV"));
-    EXPECT_EQ(slots[0].name, nullptr);
+    stdMenu_PlaySound("f.wav");
+    EXPECT_EQ(LogCount("Menu sounds are off: no sound device is open."), 1) << "said again once the device is gone";
 }
 
 // The menus' texts come by key from a string table; a key the table lacks
