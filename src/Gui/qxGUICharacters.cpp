@@ -122,7 +122,7 @@ enum : int {
 };
 
 stdMenuElement gNewEl[] = {
-    CH_EL(STDMENU_LABEL, 0, 0, gError, 0, 0, 100, 200, 320),
+    CH_EL(STDMENU_LABEL, 0, 0, gError, 0, 20, 180, 260, 60),
     CH_EL(STDMENU_LABEL, 0, 5, u"GUI_NEW_CHARACTER", 3, 240, 15, 400, 50),
     CH_EL(STDMENU_LABEL, 0, 1, gTitle, 3, 240, 60, 400, 30),
     CH_EL(STDMENU_LABEL, 0, 2, u"GUI_NEW_CHARACTER_CONFIG", 0, 240, 110, 400, 20),
@@ -447,6 +447,7 @@ int qxGUICharacters_Startup()
     gChooseEl[3].click = DetailClick;
     gNewEl[NEW_PERSONALITY_LIST].bitmapPair = qxGUI_aListArrows;
     gNewEl[NEW_NAME].buffer = gNewName;
+    qxGUICharacters_newMenu.firstFocus = &gNewEl[NEW_NAME];
     gNewEl[NEW_LEFT].click = gNewEl[NEW_RIGHT].click = ArrowClick;
     gNewEl[NEW_RANKED].click = gNewEl[NEW_PERSONALITIES].click = TypeClick;
     gStarted = 1;
@@ -496,7 +497,9 @@ int qxGUICharacters_ShowChoose(qxCharacterRec* character, const char* episode, c
     return result;
 }
 
-int qxGUICharacters_ShowNew(int maxRank, int rankLimited, int noValidCharacter)
+namespace {
+
+int NewForm(int maxRank, int rankLimited, int noValidCharacter)
 {
     gArrowMax = noValidCharacter && maxRank >= 0 ? maxRank : QXHOST_MAX_RANK;
     FillPersonalities(rankLimited);
@@ -555,4 +558,15 @@ int qxGUICharacters_ShowNew(int maxRank, int rankLimited, int noValidCharacter)
     if (qxGUICharacters_pEdit(1) == QXEDIT_ID_SAVE)
         qxPlayer_WriteMpcFile(qxGUI_aPlayerName, gNewName);
     return 1;
+}
+
+} // namespace
+
+int qxGUICharacters_ShowNew(int maxRank, int rankLimited, int noValidCharacter)
+{
+    const int result = NewForm(maxRank, rankLimited, noValidCharacter);
+    // The form's word about its name was answered when it closed: the list
+    // or choice under it shares the error line and must not repeat it.
+    SetError(nullptr);
+    return result;
 }

@@ -132,6 +132,10 @@ struct stdMenuRec {
     int32_t result;
     stdMenuElement* enterElement;
     stdMenuElement* escapeElement;
+    // The element that takes the focus when the menu starts, where it can
+    // (a form whose field is not its first list or text box); null: the
+    // first element that can.
+    stdMenuElement* firstFocus;
 };
 
 // The event, draw and click functions of one element type.

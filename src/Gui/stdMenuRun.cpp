@@ -282,12 +282,11 @@ void stdMenu_Prepare(stdMenuRec* menu)
     }
     stdMenu_state.drawingSuspended = suspended;
 
-    for (stdMenuElement* e = menu->elements; e && e->type != STDMENU_END; e++) {
-        if (stdMenu_CanFocus(e)) {
+    if (stdMenu_CanFocus(menu->firstFocus))
+        menu->focused = menu->firstFocus;
+    for (stdMenuElement* e = menu->elements; !menu->focused && e && e->type != STDMENU_END; e++)
+        if (stdMenu_CanFocus(e))
             menu->focused = e;
-            break;
-        }
-    }
     stdMenu_Redraw(menu);
     if (!paletteChanged)
         stdUtil_Delay(kPaletteWaitMs);

@@ -277,6 +277,50 @@ TEST_F(QxGuiCharTest, NoAdmissibleCharacterOpensTheNewFormWithTheSessionsTypeFix
     EXPECT_EQ(edits, 0);
 }
 
+// The first character of a session: the new form opens with its name field
+// taking the keys, OK without a name says so inside the screen's frame, and
+// once a name is given the choice under the form no longer shows it.
+TEST_F(QxGuiCharTest, TheNewFormTakesTypingInItsNameAndItsComplaintCloses)
+{
+    qxGUICharacters_calls.edit = [](int) {
+        char16_t name[32];
+        char model[32], sound[32], side[32], tip[32];
+        qxPlayer_GetMpcInfo(name, model, sound, side, tip);
+        qxPlayer_SetMpcInfo(name, "ky.3do", "ky.snd", "bladered0.mat", "bladered1.mat");
+        return (int)QXEDIT_ID_SAVE;
+    };
+    static const stdMenuElement* nameBox;
+    static std::u16string complaint;
+    static const stdMenuElement* errorLine;
+    static std::u16string choiceError = u"(not shown)";
+    nameBox = nullptr;
+    Script({[] { Press(SC_RETURN); }, // the box about no valid character
+            [] {
+                nameBox = qxGUICharacters_newMenu.focused;
+                Press(SC_RETURN);
+            },
+            [] {
+                errorLine = &qxGUICharacters_newMenu.elements[0];
+                complaint = errorLine->text;
+                platWindow_ScriptText("Kay");
+            },
+            [] { Press(SC_RETURN); },
+            [] {
+                choiceError = qxGUICharacters_chooseMenu.elements[0].text;
+                Press(SC_ESCAPE);
+            }});
+    qxCharacterRec chosen{};
+    EXPECT_EQ(qxGUICharacters_ShowChoose(&chosen, "mp", "one.qxl", 0, 7, 0), -1);
+    ASSERT_NE(nameBox, nullptr);
+    EXPECT_EQ(nameBox->type, STDMENU_TEXT_BOX) << "the name field has the keys, not the personality list";
+    EXPECT_EQ(complaint, std::u16string(qxStrings_Get("ERR_NO_PLAYER_NAME")));
+    EXPECT_GT(errorLine->x, 10) << "inside the screen's frame";
+    EXPECT_GT(errorLine->y, 10);
+    EXPECT_LE(errorLine->x + errorLine->width, nameBox->x) << "beside the name field, not over it";
+    EXPECT_TRUE(std::filesystem::exists("player/hero/Kay.mpc")) << "the typed name made the character";
+    EXPECT_EQ(choiceError, u"") << "the choice does not repeat the form's complaint";
+}
+
 TEST_F(QxGuiCharTest, RemoveDeletesExactlyTheSelectedCharactersFile)
 {
     Character("alpha", 2, 7);

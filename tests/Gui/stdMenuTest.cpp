@@ -77,6 +77,37 @@ TEST_F(StdMenuTest, DispatchRulesOfElements)
     EXPECT_EQ(stdMenu_CanFocus(&El(EL_OK)), 0);
 }
 
+// A form names the field that takes the focus when it starts; one that
+// cannot take it (hidden, disabled, no list or text box) leaves the focus to
+// the first element that can.
+TEST_F(StdMenuTest, TheNamedFirstFocusTakesTheFocusWhereItCan)
+{
+    const struct {
+        const char* what;
+        int element; // -1: none named
+        bool hidden;
+        int want;
+    } cases[] = {
+        {"none named", -1, false, EL_LIST},
+        {"the text box", EL_TEXT, false, EL_TEXT},
+        {"a hidden text box", EL_TEXT, true, EL_LIST},
+        {"a button", EL_OK, false, EL_LIST},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        El(EL_TEXT).visible = !c.hidden;
+        menu.firstFocus = c.element < 0 ? nullptr : &El(c.element);
+        stdMenu_Prepare(&menu);
+        EXPECT_EQ(menu.focused, &El(c.want));
+    }
+    El(EL_TEXT).visible = 1;
+    menu.firstFocus = &El(EL_TEXT);
+    Script({[&] { platWindow_ScriptText("ab"); }, [&] { Press(SC_RETURN); }});
+    stdMenu_SetEnterElement(&menu, &El(EL_OK));
+    stdMenu_Run(&menu);
+    EXPECT_EQ(std::u16string(El(EL_TEXT).buffer), u"ab") << "typing reaches the named field at once";
+}
+
 TEST_F(StdMenuTest, PrepareLaysOutElementsAndClearsTheRunState)
 {
     El(EL_TEXT).state[7] = 99;
