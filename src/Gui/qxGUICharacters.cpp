@@ -202,18 +202,22 @@ void SetDetails(int row)
         qxGUINet_RankText(gDetail[3], kText, c->rank);
 }
 
-void ShowRankDetail(stdMenuElement* elements, int head, int value, int row)
+// The row's details on the list or the choice screen; the rank's heading
+// and value only for a character of the ranked type.
+void ShowDetails(stdMenuElement* elements, int row)
 {
+    SetDetails(row);
+    const int head = elements == gChooseEl ? 12 : 6;
     const qxCharacterRec* c = qxGUICharacters_Slot(row);
     const int show = c && c->personality == 1;
     elements[head].visible = show;
-    elements[value].visible = show;
+    elements[head + 1].visible = show;
 }
 
 int DetailClick(stdMenuElement* element, stdMenuRec* menu, int x, int y, int doubleClick)
 {
     const int result = stdMenuTypeHandlers[STDMENU_LIST_BOX].click(element, menu, x, y, doubleClick);
-    SetDetails(element->value);
+    ShowDetails(menu->elements, element->value);
     stdMenu_Redraw(menu);
     return result;
 }
@@ -337,11 +341,7 @@ int RunListOrChoice(stdMenuRec* menu, stdMenuElement* elements, const qxGUICharF
         if (qxGUI_IsQuitting())
             return STDMENU_RESULT_CANCEL;
         const int rows = qxGUICharacters_List(&gList, box, box->value, filter);
-        SetDetails(box->value);
-        if (chooseMode)
-            ShowRankDetail(elements, 12, 13, box->value);
-        else
-            ShowRankDetail(elements, 6, 7, box->value);
+        ShowDetails(elements, box->value);
         if (rows > 0) {
             stdMenu_SetEnterElement(menu, &elements[chooseMode ? 22 : 15]);
             stdMenu_SetEscapeElement(menu, &elements[chooseMode ? 18 : 12]);

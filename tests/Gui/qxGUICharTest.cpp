@@ -7,6 +7,7 @@
 #include "Gui/qxGUICharacters.h"
 #include "Gui/qxGUIDialog.h"
 #include "Gui/qxGUIEditCharacter.h"
+#include "Gui/qxGUIStartGame.h"
 #include "Main/qxPlayer.h"
 #include "Main/qxRes.h"
 #include "Render/rendColormap.h"
@@ -172,6 +173,65 @@ TEST_F(QxGuiCharTest, TheListingFiltersBySessionRulesAndListsOnlyValidNames)
     std::vector<std::u16string> personalities;
     EXPECT_EQ(Rows({0, 0, 0, 8}, &personalities), 2);
     EXPECT_EQ(Rows({0, 1, 3, 5}), 1);
+}
+
+// A personalities game's characters are all of rank 7; only one of the
+// ranked type shows it. Moving the selection between such characters shows
+// or hides the rank with each, on the list and on the choice alike.
+TEST_F(QxGuiCharTest, TheRankShowsWithEachSelectedCharacterOfTheRankedType)
+{
+    Character("guard", 1, 7);
+    Character("scout", 2, 7);
+    struct Seen {
+        int personality;
+        bool head, value;
+        std::u16string text;
+    };
+    static std::vector<Seen> seen;
+    static stdMenuRec* screen;
+    static int head;
+    const auto look = [] {
+        const stdMenuElement* e = screen->elements;
+        const qxCharacterRec* c = qxGUICharacters_Slot(e[3].value);
+        seen.push_back({c ? c->personality : -1, e[head].visible != 0, e[head + 1].visible != 0, e[head + 1].text});
+    };
+    char16_t rank7[128];
+    qxGUINet_RankText(rank7, 128, 7);
+    for (const bool choice : {false, true}) {
+        SCOPED_TRACE(choice ? "the choice" : "the list");
+        screen = choice ? &qxGUICharacters_chooseMenu : &qxGUICharacters_listMenu;
+        head = choice ? 12 : 6;
+        seen.clear();
+        Script({[=] {
+                    look();
+                    Press(SC_DOWN);
+                },
+                [=] {
+                    look();
+                    Press(SC_UP);
+                },
+                [=] {
+                    look();
+                    Press(SC_ESCAPE);
+                }});
+        if (choice) {
+            qxCharacterRec chosen{};
+            EXPECT_EQ(qxGUICharacters_ShowChoose(&chosen, "mp", "one.qxl", 0, 7, 0), -1);
+            EXPECT_EQ(std::u16string(qxGUICharacters_chooseMenu.elements[9].text), rank7) << "the game's rank";
+        } else {
+            qxGUICharacters_Show();
+        }
+        ASSERT_EQ(seen.size(), 3u);
+        EXPECT_NE(seen[0].personality, seen[1].personality) << "both characters were looked at";
+        for (const Seen& s : seen) {
+            SCOPED_TRACE("personality " + std::to_string(s.personality));
+            EXPECT_EQ(s.head, s.personality == 1);
+            EXPECT_EQ(s.value, s.personality == 1);
+            if (s.personality == 1) {
+                EXPECT_EQ(s.text, std::u16string(rank7));
+            }
+        }
+    }
 }
 
 TEST_F(QxGuiCharTest, ThirtyThreeAdmissibleCharactersListThirtyTwo)
