@@ -122,7 +122,7 @@ enum : int {
 };
 
 stdMenuElement gNewEl[] = {
-    CH_EL(STDMENU_LABEL, 0, 0, gError, 0, 0, 100, 200, 320),
+    CH_EL(STDMENU_LABEL, 0, 0, gError, 0, 20, 180, 260, 60),
     CH_EL(STDMENU_LABEL, 0, 5, u"GUI_NEW_CHARACTER", 3, 240, 15, 400, 50),
     CH_EL(STDMENU_LABEL, 0, 1, gTitle, 3, 240, 60, 400, 30),
     CH_EL(STDMENU_LABEL, 0, 2, u"GUI_NEW_CHARACTER_CONFIG", 0, 240, 110, 400, 20),
@@ -202,18 +202,22 @@ void SetDetails(int row)
         qxGUINet_RankText(gDetail[3], kText, c->rank);
 }
 
-void ShowRankDetail(stdMenuElement* elements, int head, int value, int row)
+// The row's details on the list or the choice screen; the rank's heading
+// and value only for a character of the ranked type.
+void ShowDetails(stdMenuElement* elements, int row)
 {
+    SetDetails(row);
+    const int head = elements == gChooseEl ? 12 : 6;
     const qxCharacterRec* c = qxGUICharacters_Slot(row);
     const int show = c && c->personality == 1;
     elements[head].visible = show;
-    elements[value].visible = show;
+    elements[head + 1].visible = show;
 }
 
 int DetailClick(stdMenuElement* element, stdMenuRec* menu, int x, int y, int doubleClick)
 {
     const int result = stdMenuTypeHandlers[STDMENU_LIST_BOX].click(element, menu, x, y, doubleClick);
-    SetDetails(element->value);
+    ShowDetails(menu->elements, element->value);
     stdMenu_Redraw(menu);
     return result;
 }
@@ -337,11 +341,7 @@ int RunListOrChoice(stdMenuRec* menu, stdMenuElement* elements, const qxGUICharF
         if (qxGUI_IsQuitting())
             return STDMENU_RESULT_CANCEL;
         const int rows = qxGUICharacters_List(&gList, box, box->value, filter);
-        SetDetails(box->value);
-        if (chooseMode)
-            ShowRankDetail(elements, 12, 13, box->value);
-        else
-            ShowRankDetail(elements, 6, 7, box->value);
+        ShowDetails(elements, box->value);
         if (rows > 0) {
             stdMenu_SetEnterElement(menu, &elements[chooseMode ? 22 : 15]);
             stdMenu_SetEscapeElement(menu, &elements[chooseMode ? 18 : 12]);
@@ -447,6 +447,7 @@ int qxGUICharacters_Startup()
     gChooseEl[3].click = DetailClick;
     gNewEl[NEW_PERSONALITY_LIST].bitmapPair = qxGUI_aListArrows;
     gNewEl[NEW_NAME].buffer = gNewName;
+    qxGUICharacters_newMenu.firstFocus = &gNewEl[NEW_NAME];
     gNewEl[NEW_LEFT].click = gNewEl[NEW_RIGHT].click = ArrowClick;
     gNewEl[NEW_RANKED].click = gNewEl[NEW_PERSONALITIES].click = TypeClick;
     gStarted = 1;
@@ -496,7 +497,9 @@ int qxGUICharacters_ShowChoose(qxCharacterRec* character, const char* episode, c
     return result;
 }
 
-int qxGUICharacters_ShowNew(int maxRank, int rankLimited, int noValidCharacter)
+namespace {
+
+int NewForm(int maxRank, int rankLimited, int noValidCharacter)
 {
     gArrowMax = noValidCharacter && maxRank >= 0 ? maxRank : QXHOST_MAX_RANK;
     FillPersonalities(rankLimited);
@@ -555,4 +558,15 @@ int qxGUICharacters_ShowNew(int maxRank, int rankLimited, int noValidCharacter)
     if (qxGUICharacters_pEdit(1) == QXEDIT_ID_SAVE)
         qxPlayer_WriteMpcFile(qxGUI_aPlayerName, gNewName);
     return 1;
+}
+
+} // namespace
+
+int qxGUICharacters_ShowNew(int maxRank, int rankLimited, int noValidCharacter)
+{
+    const int result = NewForm(maxRank, rankLimited, noValidCharacter);
+    // The form's word about its name was answered when it closed: the list
+    // or choice under it shares the error line and must not repeat it.
+    SetError(nullptr);
+    return result;
 }

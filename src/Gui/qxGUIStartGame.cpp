@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 qxGUIStartGameStored qxGUIStartGame_stored;
 stdMenuRec qxGUIStartGame_menu;
@@ -47,7 +48,7 @@ enum : int {
     ADV_CANCEL = 5,
 };
 
-char16_t gName[17];
+char16_t gName[QXHOST_NAME_BOX_CHARS];
 char16_t gPlayers[4];
 char16_t gScore[5];
 char16_t gTime[5];
@@ -72,7 +73,7 @@ stdMenuElement gElements[] = {
     SG_EL(STDMENU_LABEL, 0, 0, nullptr, 3, 0, 0, 640, 8, nullptr, nullptr),
     SG_EL(STDMENU_LABEL, 0, 6, u"GUI_MULTIPLAYER", 3, 20, 15, 600, 50, nullptr, nullptr),
     SG_EL(STDMENU_LABEL, 0, 0, u"GUI_GAMENAME", 0, 20, 90, 270, 20, nullptr, nullptr),
-    SG_EL(STDMENU_TEXT_BOX, 0, 0, nullptr, 17, 20, 115, 270, 20, nullptr, nullptr),
+    SG_EL(STDMENU_TEXT_BOX, 0, 0, nullptr, QXHOST_NAME_BOX_CHARS, 20, 115, 270, 20, nullptr, nullptr),
     SG_EL(STDMENU_LABEL, 0, 0, u"GUI_MAXPLAYERS", 0, 20, 145, 200, 40, nullptr, nullptr),
     SG_EL(STDMENU_TEXT_BOX, 0, 0, nullptr, 4, 225, 150, 65, 20, nullptr, nullptr),
     SG_EL(STDMENU_CHECK_BOX, 0, 0, u"GUI_SCORELIMIT", 0, 20, 180, 200, 40, u"GUI_SCORELIMIT_HINT", nullptr),
@@ -118,6 +119,12 @@ void SetNumber(char16_t* out, int size, int32_t value)
     for (; text[i] && i < size - 1; i++)
         out[i] = (char16_t)text[i];
     out[i] = 0;
+}
+
+// The current player's default game name, as the name box holds it.
+void DefaultGameName(char16_t* out)
+{
+    qxGUI_FormatKey(out, QXHOST_NAME_BOX_CHARS, "GUI_DEFAULT_GAME_NAME", {qxGUI_aPlayerName});
 }
 
 void ShowRankControls(int show)
@@ -237,9 +244,10 @@ void PrepareScreen()
     gElements[EL_RANKED].value = (s.gameFlags & QXHOST_FLAG_RANKED) != 0;
     gElements[EL_PERSONALITIES].value = !gElements[EL_RANKED].value;
     ShowRankControls(gElements[EL_RANKED].value);
-    if (!s.gameName[0])
-        qxGUI_FormatKey(s.gameName, QXHOST_NAME_CHARS, "GUI_DEFAULT_GAME_NAME", {qxGUI_aPlayerName});
-    qxGUINet_Copy16(gName, s.gameName, (int)(sizeof gName / sizeof gName[0]));
+    if (s.gameName[0])
+        qxGUINet_Copy16(gName, s.gameName, QXHOST_NAME_BOX_CHARS);
+    else
+        DefaultGameName(gName);
     SetNumber(gPlayers, 4, s.maxPlayers);
     SetNumber(gScore, 5, s.scoreLimit);
     SetNumber(gTime, 5, qxGUIStartGame_Minutes(s.timeLimit));
@@ -395,7 +403,14 @@ void qxGUIStartGame_Fill(qxHostSettings* out, const qxHostSettingsInput* in)
     out->tickRate = s.tickRate;
     out->sessionFlags = s.sessionFlags;
     s.gameFlags = out->gameFlags;
-    qxGUINet_Copy16(s.gameName, in->gameName, QXHOST_NAME_CHARS);
+    // A default name was made for the player hosting now, not chosen: kept,
+    // it would name the next host's game after this player.
+    char16_t byDefault[QXHOST_NAME_BOX_CHARS];
+    DefaultGameName(byDefault);
+    if (in->gameName && std::u16string_view(in->gameName) == byDefault)
+        s.gameName[0] = 0;
+    else
+        qxGUINet_Copy16(s.gameName, in->gameName, QXHOST_NAME_CHARS);
 }
 
 void qxGUIStartGame_ApplyTickRate(qxHostSettings* settings, const char16_t* typed)

@@ -9,6 +9,7 @@
 
 enum : int {
     QXHOST_NAME_CHARS = 32,
+    QXHOST_NAME_BOX_CHARS = 17, // the game name box: 16 characters and the terminator
     QXHOST_EPISODE_CHARS = 32,
     QXHOST_LEVEL_CHARS = 128,
     QXHOST_MIN_TICK = 100,
@@ -87,7 +88,9 @@ void qxGUIStartGame_ReadRegistry();
 void qxGUIStartGame_WriteRegistry();
 // 1 on OK with the record filled, -1 on cancel.
 int qxGUIStartGame_Show(qxHostSettings* settings);
-// The record from the typed values; the stored copy takes the limits and flags.
+// The record from the typed values; the stored copy takes the limits, the
+// flags and the game name, unless that is the current player's default name
+// (then none is kept, and the next host sees a default of its own).
 void qxGUIStartGame_Fill(qxHostSettings* settings, const qxHostSettingsInput* input);
 // The advanced screen's tick rate: clamped, stored in both, session flags 0.
 void qxGUIStartGame_ApplyTickRate(qxHostSettings* settings, const char16_t* typed);

@@ -132,6 +132,10 @@ struct stdMenuRec {
     int32_t result;
     stdMenuElement* enterElement;
     stdMenuElement* escapeElement;
+    // The element that takes the focus when the menu starts, where it can
+    // (a form whose field is not its first list or text box); null: the
+    // first element that can.
+    stdMenuElement* firstFocus;
 };
 
 // The event, draw and click functions of one element type.
@@ -174,6 +178,7 @@ struct stdMenuState {
     int32_t shift;
     int32_t lastScanCode = -1; // lParam & 0xFF0000 of the last key the menu consumed; -1 none
     int32_t listScrollDirection;
+    int32_t soundOffSaid; // the notice that menu sounds are off has been given
     platHcursor cursor;
     int32_t mouseX, mouseY; // last WM_MOUSEMOVE position
     stdWinAppCallback savedSuspend;

@@ -282,12 +282,11 @@ void stdMenu_Prepare(stdMenuRec* menu)
     }
     stdMenu_state.drawingSuspended = suspended;
 
-    for (stdMenuElement* e = menu->elements; e && e->type != STDMENU_END; e++) {
-        if (stdMenu_CanFocus(e)) {
+    if (stdMenu_CanFocus(menu->firstFocus))
+        menu->focused = menu->firstFocus;
+    for (stdMenuElement* e = menu->elements; !menu->focused && e && e->type != STDMENU_END; e++)
+        if (stdMenu_CanFocus(e))
             menu->focused = e;
-            break;
-        }
-    }
     stdMenu_Redraw(menu);
     if (!paletteChanged)
         stdUtil_Delay(kPaletteWaitMs);
@@ -350,6 +349,16 @@ void stdMenu_PlaySound(const char* name)
 {
     if (!name || !stdPlatform_pHS)
         return;
+    // Without a sound device no menu sound can play: that is said once, not
+    // at every move over the menus, and said again only after a device was
+    // open in between.
+    if (!stdSound_state.pDevice) {
+        if (!stdMenu_state.soundOffSaid)
+            STD_WARNING("Menu sounds are off: no sound device is open.\n");
+        stdMenu_state.soundOffSaid = 1;
+        return;
+    }
+    stdMenu_state.soundOffSaid = 0;
     stdMenuSoundSlot* slots = stdMenu_state.sounds;
     for (int i = 0; i < STDMENU_SOUND_SLOTS; i++) {
         if (slots[i].name && strcasecmp(slots[i].name, name) == 0) {
@@ -381,11 +390,7 @@ void stdMenu_PlaySound(const char* name)
     }
     stdPlatform_pHS->fileClose(file);
     if (!loaded) {
-        // Without a sound device no buffer can be made: the file is not at fault.
-        if (size && !stdSound_state.pDevice)
-            STD_WARNING("Menu sound '%s' not played: no sound device is open.\n", path);
-        else
-            STD_WARNING("Menu sound '%s' is no WAV that plays; refused.\n", path);
+        STD_WARNING("Menu sound '%s' is no WAV that plays; refused.\n", path);
         if (sound)
             stdSound_BufferRelease(sound);
         return;

@@ -7,6 +7,7 @@
 #include "Gui/qxGUICharacters.h"
 #include "Gui/qxGUIDialog.h"
 #include "Gui/qxGUIEditCharacter.h"
+#include "Gui/qxGUIStartGame.h"
 #include "Main/qxPlayer.h"
 #include "Main/qxRes.h"
 #include "Render/rendColormap.h"
@@ -174,6 +175,65 @@ TEST_F(QxGuiCharTest, TheListingFiltersBySessionRulesAndListsOnlyValidNames)
     EXPECT_EQ(Rows({0, 1, 3, 5}), 1);
 }
 
+// A personalities game's characters are all of rank 7; only one of the
+// ranked type shows it. Moving the selection between such characters shows
+// or hides the rank with each, on the list and on the choice alike.
+TEST_F(QxGuiCharTest, TheRankShowsWithEachSelectedCharacterOfTheRankedType)
+{
+    Character("guard", 1, 7);
+    Character("scout", 2, 7);
+    struct Seen {
+        int personality;
+        bool head, value;
+        std::u16string text;
+    };
+    static std::vector<Seen> seen;
+    static stdMenuRec* screen;
+    static int head;
+    const auto look = [] {
+        const stdMenuElement* e = screen->elements;
+        const qxCharacterRec* c = qxGUICharacters_Slot(e[3].value);
+        seen.push_back({c ? c->personality : -1, e[head].visible != 0, e[head + 1].visible != 0, e[head + 1].text});
+    };
+    char16_t rank7[128];
+    qxGUINet_RankText(rank7, 128, 7);
+    for (const bool choice : {false, true}) {
+        SCOPED_TRACE(choice ? "the choice" : "the list");
+        screen = choice ? &qxGUICharacters_chooseMenu : &qxGUICharacters_listMenu;
+        head = choice ? 12 : 6;
+        seen.clear();
+        Script({[=] {
+                    look();
+                    Press(SC_DOWN);
+                },
+                [=] {
+                    look();
+                    Press(SC_UP);
+                },
+                [=] {
+                    look();
+                    Press(SC_ESCAPE);
+                }});
+        if (choice) {
+            qxCharacterRec chosen{};
+            EXPECT_EQ(qxGUICharacters_ShowChoose(&chosen, "mp", "one.qxl", 0, 7, 0), -1);
+            EXPECT_EQ(std::u16string(qxGUICharacters_chooseMenu.elements[9].text), rank7) << "the game's rank";
+        } else {
+            qxGUICharacters_Show();
+        }
+        ASSERT_EQ(seen.size(), 3u);
+        EXPECT_NE(seen[0].personality, seen[1].personality) << "both characters were looked at";
+        for (const Seen& s : seen) {
+            SCOPED_TRACE("personality " + std::to_string(s.personality));
+            EXPECT_EQ(s.head, s.personality == 1);
+            EXPECT_EQ(s.value, s.personality == 1);
+            if (s.personality == 1) {
+                EXPECT_EQ(s.text, std::u16string(rank7));
+            }
+        }
+    }
+}
+
 TEST_F(QxGuiCharTest, ThirtyThreeAdmissibleCharactersListThirtyTwo)
 {
     for (int i = 0; i < 33; i++)
@@ -275,6 +335,50 @@ TEST_F(QxGuiCharTest, NoAdmissibleCharacterOpensTheNewFormWithTheSessionsTypeFix
     qxCharacterRec chosen{};
     EXPECT_EQ(qxGUICharacters_ShowChoose(&chosen, "mp", "one.qxl", 0, 3, 1), QXGUICHAR_ID_NEW);
     EXPECT_EQ(edits, 0);
+}
+
+// The first character of a session: the new form opens with its name field
+// taking the keys, OK without a name says so inside the screen's frame, and
+// once a name is given the choice under the form no longer shows it.
+TEST_F(QxGuiCharTest, TheNewFormTakesTypingInItsNameAndItsComplaintCloses)
+{
+    qxGUICharacters_calls.edit = [](int) {
+        char16_t name[32];
+        char model[32], sound[32], side[32], tip[32];
+        qxPlayer_GetMpcInfo(name, model, sound, side, tip);
+        qxPlayer_SetMpcInfo(name, "ky.3do", "ky.snd", "bladered0.mat", "bladered1.mat");
+        return (int)QXEDIT_ID_SAVE;
+    };
+    static const stdMenuElement* nameBox;
+    static std::u16string complaint;
+    static const stdMenuElement* errorLine;
+    static std::u16string choiceError = u"(not shown)";
+    nameBox = nullptr;
+    Script({[] { Press(SC_RETURN); }, // the box about no valid character
+            [] {
+                nameBox = qxGUICharacters_newMenu.focused;
+                Press(SC_RETURN);
+            },
+            [] {
+                errorLine = &qxGUICharacters_newMenu.elements[0];
+                complaint = errorLine->text;
+                platWindow_ScriptText("Kay");
+            },
+            [] { Press(SC_RETURN); },
+            [] {
+                choiceError = qxGUICharacters_chooseMenu.elements[0].text;
+                Press(SC_ESCAPE);
+            }});
+    qxCharacterRec chosen{};
+    EXPECT_EQ(qxGUICharacters_ShowChoose(&chosen, "mp", "one.qxl", 0, 7, 0), -1);
+    ASSERT_NE(nameBox, nullptr);
+    EXPECT_EQ(nameBox->type, STDMENU_TEXT_BOX) << "the name field has the keys, not the personality list";
+    EXPECT_EQ(complaint, std::u16string(qxStrings_Get("ERR_NO_PLAYER_NAME")));
+    EXPECT_GT(errorLine->x, 10) << "inside the screen's frame";
+    EXPECT_GT(errorLine->y, 10);
+    EXPECT_LE(errorLine->x + errorLine->width, nameBox->x) << "beside the name field, not over it";
+    EXPECT_TRUE(std::filesystem::exists("player/hero/Kay.mpc")) << "the typed name made the character";
+    EXPECT_EQ(choiceError, u"") << "the choice does not repeat the form's complaint";
 }
 
 TEST_F(QxGuiCharTest, RemoveDeletesExactlyTheSelectedCharactersFile)

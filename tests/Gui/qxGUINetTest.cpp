@@ -555,6 +555,56 @@ TEST_F(QxGuiNetTest, HostOkWithoutAnyLevelRunsTheSettingsAgain)
     EXPECT_EQ(settings.maxPlayers, 0) << "the record stays empty";
 }
 
+// Players take turns hosting on one machine, each run keeping the settings
+// in the registry: a name the screen made for one player is not the next
+// player's, while a name a host typed stays.
+TEST_F(QxGuiNetTest, EachHostSeesADefaultGameNameOfItsOwnAndATypedOneIsKept)
+{
+    ASSERT_EQ(qxGUIStartGame_Startup(), 1);
+    const auto become = [](const char16_t* player) {
+        qxGUINet_Copy16(qxGUI_aPlayerName, player, QXGUI_NAME_CHARS);
+        qxGUIStartGame_WriteRegistry(); // the run before ends
+        qxGUIStartGame_ReadRegistry();
+    };
+    const auto shown = [] {
+        static std::u16string name;
+        Script({[] {
+            name = U(qxGUIStartGame_menu.elements[3].buffer);
+            Press(SC_ESCAPE);
+        }});
+        qxHostSettings ignored{};
+        qxGUIStartGame_Show(&ignored);
+        return name;
+    };
+    const auto host = [](const std::u16string& name) {
+        qxHostSettings out{};
+        const qxHostSettingsInput in = {name.c_str(), u"4", u"100", u"10", u"", 0, 0, 0, 0, 0, 0x2, "ep", "lvl.qxl"};
+        qxGUIStartGame_Fill(&out, &in);
+        EXPECT_EQ(U(out.gameName), name) << "the session bears the name shown";
+    };
+    const auto byDefault = [](const char16_t* player) {
+        char16_t text[QXHOST_NAME_BOX_CHARS];
+        qxGUI_FormatKey(text, QXHOST_NAME_BOX_CHARS, "GUI_DEFAULT_GAME_NAME", {player});
+        return U(text);
+    };
+    become(u"Ann");
+    const std::u16string annsGame = shown();
+    EXPECT_EQ(annsGame, byDefault(u"Ann"));
+    EXPECT_NE(annsGame.find(u"Ann"), std::u16string::npos);
+    host(annsGame);
+    become(u"Bob");
+    EXPECT_EQ(shown(), byDefault(u"Bob")) << "not Ann's game";
+    become(u"Annabelle Long");
+    const std::u16string cut = shown();
+    EXPECT_EQ(cut.size(), (size_t)QXHOST_NAME_BOX_CHARS - 1) << "a long default fills the box";
+    host(cut);
+    become(u"Bob");
+    EXPECT_EQ(shown(), byDefault(u"Bob"));
+    host(u"Duel");
+    become(u"Cy");
+    EXPECT_EQ(shown(), u"Duel") << "a typed name is the host's choice";
+}
+
 // ---- Score pages ------------------------------------------------------------------------
 
 class QxGuiScoreTest : public QxGuiNetTest {

@@ -7,6 +7,7 @@
 #include "General/stdStrTable.h"
 #include "genWav.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -74,6 +75,37 @@ TEST_F(StdMenuTest, DispatchRulesOfElements)
     EXPECT_EQ(stdMenu_Click(&El(EL_LIST), &menu, 0, 0, 1), STDMENU_RESULT_LIST_CHOICE);
     EXPECT_EQ(stdMenu_CanFocus(&El(EL_TEXT)), 1);
     EXPECT_EQ(stdMenu_CanFocus(&El(EL_OK)), 0);
+}
+
+// A form names the field that takes the focus when it starts; one that
+// cannot take it (hidden, disabled, no list or text box) leaves the focus to
+// the first element that can.
+TEST_F(StdMenuTest, TheNamedFirstFocusTakesTheFocusWhereItCan)
+{
+    const struct {
+        const char* what;
+        int element; // -1: none named
+        bool hidden;
+        int want;
+    } cases[] = {
+        {"none named", -1, false, EL_LIST},
+        {"the text box", EL_TEXT, false, EL_TEXT},
+        {"a hidden text box", EL_TEXT, true, EL_LIST},
+        {"a button", EL_OK, false, EL_LIST},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        El(EL_TEXT).visible = !c.hidden;
+        menu.firstFocus = c.element < 0 ? nullptr : &El(c.element);
+        stdMenu_Prepare(&menu);
+        EXPECT_EQ(menu.focused, &El(c.want));
+    }
+    El(EL_TEXT).visible = 1;
+    menu.firstFocus = &El(EL_TEXT);
+    Script({[&] { platWindow_ScriptText("ab"); }, [&] { Press(SC_RETURN); }});
+    stdMenu_SetEnterElement(&menu, &El(EL_OK));
+    stdMenu_Run(&menu);
+    EXPECT_EQ(std::u16string(El(EL_TEXT).buffer), u"ab") << "typing reaches the named field at once";
 }
 
 TEST_F(StdMenuTest, PrepareLaysOutElementsAndClearsTheRunState)
@@ -531,13 +563,30 @@ TEST_F(StdMenuTest, SoundsPlayThroughAFourSlotCache)
     EXPECT_EQ(slots[0].name, nullptr);
     stdSound_Close();
 
-    // Without a sound device a good file is not blamed.
+    // Without a sound device a good file is not blamed, and that the sounds
+    // are off is said once however many sounds are asked for, until a device
+    // has been open again.
     genText_MemPut("sound\\f.wav", std::string(bytes.begin(), bytes.end()));
+    const auto LogCount = [](const std::string& text) {
+        return std::count_if(gLog.begin(), gLog.end(),
+                             [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    };
+    ClearLog();
+    for (const char* name : {"f.wav", "a.wav", "f.wav", "bad.wav"})
+        stdMenu_PlaySound(name);
+    EXPECT_EQ(LogCount("Menu sounds are off: no sound device is open."), 1);
+    EXPECT_FALSE(Logged("is no WAV"));
+    EXPECT_FALSE(Logged("Menu sound '"));
+    EXPECT_EQ(slots[0].name, nullptr);
+    ASSERT_EQ(stdSound_Open(), 1);
+    stdMenu_PlaySound("f.wav");
+    EXPECT_STREQ(slots[0].name, "f.wav");
+    stdMenu_Shutdown();
+    stdSound_Close();
     ClearLog();
     stdMenu_PlaySound("f.wav");
-    EXPECT_TRUE(Logged("Menu sound 'sound\\f.wav' not played: no sound device is open."));
-    EXPECT_FALSE(Logged("is no WAV"));
-    EXPECT_EQ(slots[0].name, nullptr);
+    stdMenu_PlaySound("f.wav");
+    EXPECT_EQ(LogCount("Menu sounds are off: no sound device is open."), 1) << "said again once the device is gone";
 }
 
 // The menus' texts come by key from a string table; a key the table lacks

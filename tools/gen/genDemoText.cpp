@@ -24,9 +24,10 @@ const KeyText kGame[] = {
     {"ERR_CANNOT_LOAD_FILE %s", "The file %s could not be loaded."},
     {"ERR_CANNOT_WRITE_FILE %s", "The file %s could not be written; nothing was saved there."},
     {"ERR_CANNOT_SET_PLAYER %s", "%s could not be made the current player."},
-    {"ERR_BAD_PLAYER_NAME", "A player name may use letters, digits and spaces only."},
-    {"ERR_NO_PLAYER_NAME", "Please type a name for the new player."},
-    {"ERR_PLAYER_ALREADY_EXISTS", "A player of that name already exists."},
+    // The new-player and the new-character forms both show these three.
+    {"ERR_BAD_PLAYER_NAME", "A name may use letters, digits and spaces only."},
+    {"ERR_NO_PLAYER_NAME", "Please type a name first."},
+    {"ERR_PLAYER_ALREADY_EXISTS", "That name is taken already; please choose another."},
     {"ERR_CANNOT_BIND_CONTROL", "That input cannot be given to this control."},
     {"ERR_REMOVING_CONTROL", "The input could not be removed from this control."},
     {"ERR_CHANGING_VIDEO_MODE", "Display mode"},
