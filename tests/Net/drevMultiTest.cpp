@@ -197,6 +197,26 @@ TEST_F(MultiTest, KicksAreTakenFromTheHostAlone)
     EXPECT_EQ(drevGameState[DREVGAME_STATE], (uint32_t)DREVGAME_ENDED);
 }
 
+// The host's transport lets this machine go (its own player destroyed): the
+// player is told as by a kick, once, and the level ends as when the host
+// leaves; the own slot is not taken for another player's that left.
+TEST_F(MultiTest, AMachineItsHostLetsGoIsToldAndItsLevelEnds)
+{
+    drevMulti_hostId = 101;
+    gNet.hostNetId = 101;
+    drevMulti_PlayerLeft(100);
+    drevMulti_PlayerLeft(100);
+    EXPECT_EQ(std::count(gShown.begin(), gShown.end(), "MULTI_EJECTED"), 1);
+    EXPECT_FALSE(Shown("Ash_HAS_LEFT_THE_GAME"));
+    EXPECT_TRUE(drevPlayer_aPlayers[0].flags & DREVPLAYER_IN_USE);
+    Advance(4999);
+    drevMulti_Tick(16);
+    EXPECT_NE(drevGameState[DREVGAME_STATE], (uint32_t)DREVGAME_ENDED);
+    Advance(1);
+    drevMulti_Tick(16);
+    EXPECT_EQ(drevGameState[DREVGAME_STATE], (uint32_t)DREVGAME_ENDED);
+}
+
 std::vector<uint8_t> Chat(const std::string& text, int sender = 1, std::vector<int32_t> to = {-1})
 {
     stdByteWriter w;
