@@ -61,7 +61,9 @@ enum : int32_t {
     STDNET_ERR_USERCANCEL = (int32_t)0x8877000C,   // the user ended a transport dialog
 };
 
-// stdNet_Receive results.
+// stdNet_Receive results. A member whose host lets it go hears that its own
+// player is destroyed, then that the session is lost; after either end of
+// its session it sends its host nothing more.
 enum : int {
     STDNET_RECV_MESSAGE = 0,
     STDNET_RECV_SESSIONLOST = 1,

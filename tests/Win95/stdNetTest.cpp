@@ -140,6 +140,17 @@ protected:
         stdNet_Pump();
         AsClient();
     }
+    // A session without a password with the client in it, and nothing waiting at either end.
+    void HostAndJoinQuietly()
+    {
+        Host(u"");
+        Join(u"");
+        Settle();
+        AsHost();
+        Drain();
+        AsClient();
+        Drain();
+    }
     // The stranger joins the hosted session (a padded join); true when let in.
     bool StrangerJoins(Stranger& s, uint32_t request = 1);
     // The session's instance GUID, as a stranger who listed it knows it.
@@ -500,13 +511,7 @@ int LinesWith(const std::string& text)
 // lost, joins at once.
 TEST_F(stdNetFakeTest, ForgedJoinsAndDataUnderAMembersAddressChangeNothing)
 {
-    Host(u"");
-    Join(u"");
-    Settle();
-    AsHost();
-    Drain();
-    AsClient();
-    Drain();
+    HostAndJoinQuietly();
     ClearLog();
     const std::vector<uint8_t> instance = Instance();
     const platNetAddr host{PLATNET_LOOPBACK, hostPort};
@@ -1127,12 +1132,7 @@ TEST_F(stdNetFakeTest, AMemberInAMenuStaysAndASilentOneIsLetGo)
     platWindow_Reset();
     static const stdWinAppGameCalls menu = {[](const char*) { return 1; }, [] {}, [] {}};
     stdWinApp_SetGameCalls(&menu);
-    Host(u"");
-    Join(u"");
-    Settle();
-    AsHost();
-    Drain();
-    AsClient();
+    HostAndJoinQuietly();
     for (int second = 0; second < 70; second++) {
         gNow += 1000;
         stdWinApp_PumpMessages(); // the member's menu
@@ -1183,11 +1183,8 @@ TEST_F(stdNetFakeTest, AMemberInAMenuStaysAndASilentOneIsLetGo)
 // with the slot a later member takes; it is told when it listens again.
 TEST_F(stdNetFakeTest, AMemberThatOwesTooManyAcknowledgementsIsLetGoWithItsPlayer)
 {
-    Host(u"");
-    Join(u"");
-    Settle();
+    HostAndJoinQuietly();
     AsHost();
-    Drain();
     for (int i = 0; i < 140; i++) { // 280 events, none acknowledged
         const uint32_t bot = stdNet_CreatePlayer(u"Bot", u"Bot");
         ASSERT_NE(bot, 0u);
