@@ -461,6 +461,17 @@ void LeftHandling(int n)
         drevCog_SendToAll(DREVCOG_MSG_LEAVE, DREVCOG_SENDER_THING, thing->index, DREVCOG_SENDER_NONE, n);
 }
 
+// This machine's player is sent out of the game (the host's kick, or its
+// transport letting this machine go): the player is told, and the level
+// ends as when the host leaves.
+void Ejected()
+{
+    if (S.endKind != 0)
+        return;
+    Show(drevStrings_Get("MULTI_EJECTED"));
+    drevMulti_ScheduleEnd(Now() + kEndDelayMs, 2);
+}
+
 } // namespace
 
 int drevMulti_FindPlayerByNetId(int netId)
@@ -477,6 +488,8 @@ void PlayerLeft(int netId)
 {
     if (S.sync.bRunning && S.sync.joinerId == netId)
         drevMultiJoin_Cancel(netId);
+    if (netId != 0 && netId == S.ownId && !drevMulti_bHost)
+        return Ejected();
     const int n = netId ? drevMulti_FindPlayerByNetId(netId) : -1;
     if (n >= 0)
         LeftHandling(n);
@@ -651,10 +664,7 @@ int drevMulti_HandleKick(drevNetMsgRec* msg)
             LeftHandling(n);
         return 1;
     }
-    if (S.endKind == 0) {
-        Show(drevStrings_Get("MULTI_EJECTED"));
-        drevMulti_ScheduleEnd(Now() + kEndDelayMs, 2);
-    }
+    Ejected();
     return 1;
 }
 

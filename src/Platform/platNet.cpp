@@ -346,6 +346,15 @@ void platNet_FakeScript(const platNetFate* fates, int n)
         gFake.script.push_back(fates[i]);
 }
 
+bool platNet_FakeForge(const platNetAddr* from, const platNetAddr* to, const void* data, size_t size)
+{
+    platNetSocket* dest = to->host == PLATNET_LOOPBACK ? FindFake(to->port) : nullptr;
+    if (!dest || size == 0 || size > PLATNET_MAX_DATAGRAM)
+        return false;
+    DeliverFake(dest, *from, data, size, false, false);
+    return true;
+}
+
 // ---------------------------------------------------------------------------
 // The results channel.
 

@@ -78,6 +78,10 @@ void platNet_FakeScript(const platNetFate* fates, int n);
 // answer while this end waits.
 typedef void (*platNetIdleFn)(void* context);
 void platNet_FakeSetIdleHook(platNetIdleFn fn, void* context);
+// Puts a datagram in the queue of the endpoint at to as if from, whatever
+// endpoint that names: a sender that forges its source address, as anyone
+// may on a real network. False when no endpoint is at to.
+bool platNet_FakeForge(const platNetAddr* from, const platNetAddr* to, const void* data, size_t size);
 // Datagrams sent and dropped since the fake network was switched on.
 int platNet_FakeSentCount();
 int platNet_FakeDroppedCount();

@@ -153,16 +153,38 @@ void stdNet_ResetSession()
     g.hostPlayerId = 0;
     g.proof = 0;
     g.lost = false;
+    g.unproven = 0;
+    g.unprovenNoted = false;
     stdNet_bIsHost = 0;
     stdNet_bSessionOpen = 0;
 }
 
+void stdNet_DropUnproven(uint8_t kind)
+{
+    g.unproven++;
+    const uint32_t now = platClock_GetTicks();
+    if (g.unprovenNoted && platClock_Elapsed(g.unprovenNotedAt, now) < STDNET_UNPROVEN_LOG_MS)
+        return;
+    g.unprovenNoted = true;
+    g.unprovenNotedAt = now;
+    STD_WARNING("Network: a datagram of kind %d from a peer's address without its proof word dropped (%u so far "
+                "in this session).\n",
+                kind, g.unproven);
+}
+
 namespace {
+
+// The answer the pending request waits for: its kind and id, from where the
+// request went and, within a membership, with the membership's word.
+bool Awaited(const platNetAddr& from, const stdNetDatagram& m)
+{
+    return g.wait.active && !g.wait.got && m.kind == g.wait.kind && m.requestId == g.wait.request &&
+           platNet_SameAddr(from, g.wait.from) && (!stdNet_CarriesProof(m.kind) || m.proof == g.wait.proof);
+}
 
 void Handle(const platNetAddr& from, const stdNetDatagram& m)
 {
-    if (g.wait.active && !g.wait.got && m.kind == g.wait.kind && m.requestId == g.wait.request &&
-        platNet_SameAddr(from, g.wait.from)) {
+    if (Awaited(from, m)) {
         *g.wait.reply = m;
         g.wait.got = true;
         return;
@@ -184,7 +206,7 @@ void Handle(const platNetAddr& from, const stdNetDatagram& m)
 bool stdNet_Request(const platNetAddr& to, stdNetDatagram& req, uint8_t replyKind, stdNetDatagram* reply)
 {
     req.requestId = ++g.nextRequest;
-    g.wait = stdNetWait{true, replyKind, req.requestId, to, false, reply};
+    g.wait = stdNetWait{true, replyKind, req.requestId, to, false, reply, req.proof};
     const int slices = g.waitSlices * (g.lobbyWaits ? STDNET_LOBBY_ROUNDS : 1);
     for (int slice = 0; slice < slices && !g.wait.got; slice++) {
         if (!stdNet_SendTo(to, req))
@@ -343,7 +365,7 @@ int stdNet_Send(uint32_t from, uint32_t to, const void* data, int size)
         STD_WARNING("Network message of %d bytes not sent: sizes 1 to %d go.\n", size, (int)STDNET_MAX_MESSAGE);
         return 0;
     }
-    if (!stdNet_bSessionOpen || !data || !stdNetPlayers_IsLocal(from))
+    if (!stdNet_bSessionOpen || !data || !stdNetPlayers_IsLocal(from) || g.lost)
         return 0;
     if (stdNet_bIsHost) {
         stdNetHost_Route(-1, from, to, (const uint8_t*)data, size);
@@ -355,7 +377,7 @@ int stdNet_Send(uint32_t from, uint32_t to, const void* data, int size)
             stdNet_QueueData(from, to, (const uint8_t*)data, size);
     if (to != 0 && stdNetPlayers_IsLocal(to))
         return 1;
-    stdNetDatagram m = stdNet_Message(STDNET_MSG_DATA, g.desc.instance);
+    stdNetDatagram m = stdNetMember_Request(STDNET_MSG_DATA);
     m.from = from;
     m.to = to;
     m.payload = (const uint8_t*)data;

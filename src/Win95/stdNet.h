@@ -61,7 +61,9 @@ enum : int32_t {
     STDNET_ERR_USERCANCEL = (int32_t)0x8877000C,   // the user ended a transport dialog
 };
 
-// stdNet_Receive results.
+// stdNet_Receive results. A member whose host lets it go hears that its own
+// player is destroyed, then that the session is lost; after either end of
+// its session it sends its host nothing more.
 enum : int {
     STDNET_RECV_MESSAGE = 0,
     STDNET_RECV_SESSIONLOST = 1,
@@ -250,26 +252,32 @@ void stdNet_SwapState(stdNetState* other);
 // ---------------------------------------------------------------------------
 // Datagrams. Every one starts with the magic "VKNT", a type byte and a
 // session or application GUID; the rest depends on the type. A join's answer
-// carries a proof word the host chose for the new member; the member's own
-// requests carry it back, which shows the host that the member receives at
-// the address it sends from (the host sends an address that has not shown
-// it no more than it has sent).
+// carries a proof word the host chose for the new member, and every later
+// datagram between the two, either way, carries it: the member's show the
+// host that it receives at the address it sends from (the host sends an
+// address that has not shown it no more than it has sent), and each end drops
+// what comes from the other's address without it, so nobody off the path
+// between them speaks as either.
 enum stdNetKind : uint8_t {
     STDNET_MSG_ENUM = 1,          // app GUID; who hosts a session of this game? (padded)
     STDNET_MSG_ENUMREPLY = 2,     // instance GUID; session description (never the password)
     STDNET_MSG_JOIN = 3,          // instance; request id, password (padded)
     STDNET_MSG_JOINREPLY = 4,     // instance; request id, result, when 0 description, host's player, proof
     STDNET_MSG_CREATE = 5,        // instance; request id, proof, short name, long name
-    STDNET_MSG_CREATEREPLY = 6,   // instance; request id, player id (0: refused)
+    STDNET_MSG_CREATEREPLY = 6,   // instance; request id, proof, player id (0: refused)
     STDNET_MSG_DESTROY = 7,       // instance; request id, proof, player id
-    STDNET_MSG_DESTROYREPLY = 8,  // instance; request id, result
+    STDNET_MSG_DESTROYREPLY = 8,  // instance; request id, proof, result
     STDNET_MSG_LEAVE = 9,         // instance; request id of the join it ends, proof: the member leaves
-    STDNET_MSG_NOTIFY = 10,       // instance; sequence number, event (host to members, in order)
+    STDNET_MSG_NOTIFY = 10,       // instance; sequence number, proof, event (host to members, in order)
     STDNET_MSG_ACK = 11,          // instance; last sequence number received in order, proof (also "alive")
-    STDNET_MSG_DATA = 12,         // instance; from id, to id (0: all), payload
+    STDNET_MSG_DATA = 12,         // instance; proof, from id, to id (0: all), payload
     STDNET_MSG_PLAYERS = 13,      // instance; request id, proof: who plays in it? (members only)
-    STDNET_MSG_PLAYERSREPLY = 14, // instance; request id, players
+    STDNET_MSG_PLAYERSREPLY = 14, // instance; request id, proof, players
 };
+
+// Whether datagrams of the kind carry the proof word of a membership (all
+// but searches, joins and their answers).
+bool stdNet_CarriesProof(uint8_t kind);
 
 // Events carried by STDNET_MSG_NOTIFY.
 enum stdNetEvent : uint8_t {
@@ -279,6 +287,7 @@ enum stdNetEvent : uint8_t {
     STDNET_EVENT_DESC = 4,          // the new session description
     STDNET_EVENT_SESSIONLOST = 5,   // the host closed the session
     STDNET_EVENT_GROUPCREATED = 6,  // group id (dropped by the receiver)
+    STDNET_EVENT_LETGO = 7,         // the host has let this member go (outside the sequence, like SESSIONLOST)
 };
 
 struct stdNetDatagram {
@@ -295,7 +304,7 @@ struct stdNetDatagram {
     stdNetPlayer players[STDNET_MAX_PLAYERS];
     const uint8_t* payload; // DATA: points into the decoded bytes
     int payloadSize;
-    uint32_t proof;    // JOINREPLY, and a member's CREATE, DESTROY, LEAVE, ACK and PLAYERS
+    uint32_t proof;    // JOINREPLY, and every kind stdNet_CarriesProof names
     uint32_t padTo;    // encoding: zeros added up to this size (searches and joins)
     uint32_t wireSize; // decoding: the datagram's size, padding included
 };

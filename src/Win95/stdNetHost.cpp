@@ -19,6 +19,7 @@ namespace {
 
 const uint32_t kResendMs = 100;
 const size_t kMaxUnacked = 256; // events kept for one member before it is dropped
+const int kLetGoRounds = 3;     // copies of the word that a member is let go: nothing sends it again
 
 stdNetInner& g = stdNet_inner;
 stdNetInGameHook gInGame;
@@ -61,6 +62,8 @@ stdNetSessionDesc PublicDesc()
     return d;
 }
 
+void HostLetGo(int index, const char* why, bool tell = true);
+
 // ---------------------------------------------------------------------------
 // Events from the host to its members.
 
@@ -69,11 +72,11 @@ void SendEvent(int memberIndex, stdNetDatagram& m)
     stdNetMember& member = g.members[memberIndex];
     if (member.unacked.size() >= kMaxUnacked) {
         // A member that stopped answering is let go rather than owed forever.
-        STD_VERBOSE("Network member %d does not acknowledge; dropped.\n", memberIndex);
-        member = stdNetMember{};
+        HostLetGo(memberIndex, "does not acknowledge");
         return;
     }
     m.requestId = member.nextSeq++;
+    m.proof = member.proof;
     uint8_t bytes[PLATNET_MAX_DATAGRAM];
     const size_t n = stdNet_EncodeDatagram(&m, bytes, sizeof bytes);
     if (!n)
@@ -147,10 +150,38 @@ void HostDropMember(int index)
         HostRemovePlayer(id, -1);
 }
 
-// The game's player limit (the session's, within the transport's).
-bool SessionFull()
+// Tells a member that it is let go, with its word (so nobody else can), a
+// few times over: nothing is left to send it again. One that has not shown
+// it receives at its address is sent nothing.
+void TellLetGo(const stdNetMember& member)
 {
-    const int count = CountPlayers();
+    if (!member.proven)
+        return;
+    stdNetDatagram m = stdNet_Message(STDNET_MSG_NOTIFY, g.desc.instance);
+    m.requestId = member.nextSeq;
+    m.proof = member.proof;
+    m.event = STDNET_EVENT_LETGO;
+    for (int round = 0; round < kLetGoRounds; round++)
+        stdNet_SendTo(member.addr, m);
+}
+
+// Ends a membership the member did not end itself, telling it so unless
+// another program now holds its address.
+void HostLetGo(int index, const char* why, bool tell)
+{
+    STD_VERBOSE("Network member %d %s; let go.\n", index, why);
+    if (tell)
+        TellLetGo(g.members[index]);
+    HostDropMember(index);
+}
+
+// The game's player limit (the session's, within the transport's), without
+// the players of a member (-1: none) whose place a join would take.
+bool SessionFull(int exceptMember = -1)
+{
+    int count = CountPlayers();
+    for (const stdNetPlayerRec& p : g.players)
+        count -= exceptMember >= 0 && p.owner == exceptMember && Counts(p) ? 1 : 0;
     return count >= STDNET_MAX_PLAYERS || (g.desc.maxPlayers > 0 && count >= g.desc.maxPlayers);
 }
 
@@ -196,23 +227,62 @@ int MemberSlot()
     for (int yield = 3; yield > 0; yield--) {
         const int index = LongestWaiting(yield, -1);
         if (index >= 0) {
-            STD_VERBOSE("Network member %d, whose player is not in the game, makes room for a new join.\n", index);
-            HostDropMember(index);
+            HostLetGo(index, "whose player is not in the game, makes room for a new join");
             return index;
         }
     }
     return -1;
 }
 
-int32_t JoinRefusal(const stdNetDatagram& req)
+int32_t JoinRefusal(const stdNetDatagram& req, int replacedMember = -1)
 {
     if (g.desc.password[0] && !stdNet_Equal16(g.desc.password, req.desc.password, STDNET_NAME_CHARS))
         return STDNET_ERR_INVALIDPASSWORD;
     if (g.desc.flags & STDNET_SESSION_JOINDISABLED)
         return STDNET_ERR_ACCESSDENIED;
-    if (SessionFull())
+    if (SessionFull(replacedMember))
         return STDNET_ERR_NONEWPLAYERS;
     return 0;
+}
+
+// A new join from the address of a member that has shown its word: its
+// program may have started again there (its leave lost), or anybody may have
+// forged the join. The answer's word goes to the address; the membership
+// stands until a datagram with that word comes back (TakePendingJoin).
+void HostPendingJoin(int index, const platNetAddr& from, const stdNetDatagram& req)
+{
+    stdNetMember& member = g.members[index];
+    stdNetDatagram reply = stdNet_Message(STDNET_MSG_JOINREPLY, g.desc.instance);
+    reply.requestId = req.requestId;
+    if (!member.hasPending || member.pendingRequest != req.requestId) {
+        reply.result = JoinRefusal(req, index);
+        if (reply.result == 0) {
+            member.hasPending = true;
+            member.pendingRequest = req.requestId;
+            member.pendingProof = platNet_Nonce();
+        }
+    }
+    if (reply.result == 0) {
+        reply.desc = PublicDesc();
+        reply.player.id = g.hostPlayerId;
+        reply.proof = member.pendingProof;
+    }
+    stdNet_SendTo(from, reply);
+}
+
+// The new join at a member's address has shown its word: the program that
+// sent it receives there, so the one before it is gone; the new membership
+// takes the place.
+void TakePendingJoin(int index)
+{
+    const stdNetMember old = g.members[index];
+    HostLetGo(index, "is replaced by a new join from its address", false);
+    stdNetMember& m = g.members[index];
+    m.active = true;
+    m.addr = old.addr;
+    m.joinRequest = old.pendingRequest;
+    m.proof = old.pendingProof;
+    m.joinedAt = m.lastHeard = platClock_GetTicks();
 }
 
 void HostJoin(const platNetAddr& from, const stdNetDatagram& req)
@@ -221,8 +291,10 @@ void HostJoin(const platNetAddr& from, const stdNetDatagram& req)
     reply.requestId = req.requestId;
     int index = FindMember(from);
     if (index >= 0 && g.members[index].joinRequest != req.requestId) {
-        // A new join from a member's address (its leave was lost): the old
-        // membership ends and the new one is checked like any other.
+        if (g.members[index].proven)
+            return HostPendingJoin(index, from, req);
+        // Nothing has come from the old membership that the new join could
+        // not have sent: it ends, and the new one is checked like any other.
         HostDropMember(index);
         index = -1;
     }
@@ -257,14 +329,10 @@ void ExpireMembers()
         const stdNetMember& m = g.members[i];
         if (!m.active)
             continue;
-        if (platClock_Elapsed(m.lastHeard, now) > STDNET_SILENCE_MS) {
-            STD_VERBOSE("Network member %d has been silent for %u ms; dropped.\n", i,
-                        platClock_Elapsed(m.lastHeard, now));
-            HostDropMember(i);
-        } else if (!m.hadPlayer && platClock_Elapsed(m.joinedAt, now) > STDNET_PLAYERLESS_MS) {
-            STD_VERBOSE("Network member %d made no player after its join; dropped.\n", i);
-            HostDropMember(i);
-        }
+        if (platClock_Elapsed(m.lastHeard, now) > STDNET_SILENCE_MS)
+            HostLetGo(i, "has been silent for the silence limit");
+        else if (!m.hadPlayer && platClock_Elapsed(m.joinedAt, now) > STDNET_PLAYERLESS_MS)
+            HostLetGo(i, "made no player after its join");
     }
 }
 
@@ -289,6 +357,7 @@ void HostCreate(int index, const platNetAddr& from, const stdNetDatagram& req)
     }
     stdNetDatagram reply = stdNet_Message(STDNET_MSG_CREATEREPLY, g.desc.instance);
     reply.requestId = req.requestId;
+    reply.proof = member.proof;
     reply.player.id = g.members[index].active ? member.createdId : 0;
     stdNet_SendTo(from, reply);
 }
@@ -297,6 +366,7 @@ void HostDestroy(int index, const platNetAddr& from, const stdNetDatagram& req)
 {
     stdNetDatagram reply = stdNet_Message(STDNET_MSG_DESTROYREPLY, g.desc.instance);
     reply.requestId = req.requestId;
+    reply.proof = g.members[index].proof;
     const stdNetPlayerRec* p = stdNetPlayers_Find(req.player.id);
     if (p && p->owner == index)
         HostRemovePlayer(req.player.id, index);
@@ -313,22 +383,15 @@ void HostAck(int index, uint32_t seq)
 }
 
 // Only members learn who plays: a listing never names players to strangers.
-void HostAnswerPlayers(const platNetAddr& from, const stdNetDatagram& req)
+void HostAnswerPlayers(int index, const platNetAddr& from, const stdNetDatagram& req)
 {
     stdNetDatagram reply = stdNet_Message(STDNET_MSG_PLAYERSREPLY, g.desc.instance);
     reply.requestId = req.requestId;
+    reply.proof = g.members[index].proof;
     for (const stdNetPlayerRec& p : g.players)
         if (reply.numPlayers < STDNET_MAX_PLAYERS)
             reply.players[reply.numPlayers++] = p.player;
     stdNet_SendTo(from, reply);
-}
-
-// A member's requests carry the word its join's answer brought; its data
-// comes from the address that has shown it.
-bool CarriesProof(uint8_t kind)
-{
-    return kind == STDNET_MSG_ACK || kind == STDNET_MSG_CREATE || kind == STDNET_MSG_DESTROY ||
-           kind == STDNET_MSG_LEAVE || kind == STDNET_MSG_PLAYERS;
 }
 
 // Searches and joins come from anyone: one that is smaller than its answer
@@ -398,8 +461,7 @@ uint32_t stdNetHost_AddPlayer(const stdNetPlayer& names, int owner)
         const int idle = LongestWaiting(1, owner);
         if (idle < 0)
             return 0;
-        STD_VERBOSE("Network member %d, whose player is not in the game, makes room for a new player.\n", idle);
-        HostDropMember(idle);
+        HostLetGo(idle, "whose player is not in the game, makes room for a new player");
     }
     stdNetPlayerRec rec{names, owner};
     rec.player.id = ++g.nextId;
@@ -429,9 +491,12 @@ void stdNetHost_Route(int fromMember, uint32_t from, uint32_t to, const uint8_t*
     }
     if (toHost)
         stdNet_QueueData(from, to, data, size);
-    for (int i = 0; i < STDNET_MAX_PLAYERS; i++)
-        if (toMember[i] && g.members[i].active)
-            stdNet_SendTo(g.members[i].addr, m);
+    for (int i = 0; i < STDNET_MAX_PLAYERS; i++) {
+        if (!toMember[i] || !g.members[i].active)
+            continue;
+        m.proof = g.members[i].proof;
+        stdNet_SendTo(g.members[i].addr, m);
+    }
 }
 
 void stdNetHost_Handle(const platNetAddr& from, const stdNetDatagram& m)
@@ -456,11 +521,14 @@ void stdNetHost_Handle(const platNetAddr& from, const stdNetDatagram& m)
         STD_VERBOSE("Network message %d from an unknown peer dropped.\n", m.kind);
         return;
     }
-    stdNetMember& member = g.members[index];
-    if (!CarriesProof(m.kind) ? !member.proven : m.proof != member.proof) {
-        STD_VERBOSE("Network message %d without its member's proof dropped.\n", m.kind);
-        return;
+    // Every datagram of a membership carries its word: one from a member's
+    // address without it is somebody else's, under a forged sender.
+    if (m.proof != g.members[index].proof) {
+        if (!g.members[index].hasPending || m.proof != g.members[index].pendingProof)
+            return stdNet_DropUnproven(m.kind);
+        TakePendingJoin(index);
     }
+    stdNetMember& member = g.members[index];
     member.lastHeard = platClock_GetTicks();
     if (!member.proven && m.kind != STDNET_MSG_LEAVE) {
         member.proven = true;
@@ -468,7 +536,7 @@ void stdNetHost_Handle(const platNetAddr& from, const stdNetDatagram& m)
     }
     switch (m.kind) {
     case STDNET_MSG_PLAYERS:
-        return HostAnswerPlayers(from, m);
+        return HostAnswerPlayers(index, from, m);
     case STDNET_MSG_CREATE:
         return HostCreate(index, from, m);
     case STDNET_MSG_DESTROY:

@@ -15,6 +15,7 @@
 // A lobby start waits this many times a request's usual wait for a host that
 // may still be starting.
 constexpr int STDNET_LOBBY_ROUNDS = 5;
+constexpr uint32_t STDNET_UNPROVEN_LOG_MS = 10000;
 
 // An event sent to a member and not yet acknowledged.
 struct stdNetUnacked {
@@ -41,6 +42,11 @@ struct stdNetMember {
     uint32_t proof = 0;
     bool proven = false;
     bool hadPlayer = false;
+    // A later join from the same address, which may be forged: the
+    // membership stands until a datagram with this join's word comes.
+    bool hasPending = false;
+    uint32_t pendingRequest = 0;
+    uint32_t pendingProof = 0;
 };
 
 struct stdNetPlayerRec {
@@ -69,6 +75,7 @@ struct stdNetWait {
     platNetAddr from{};
     bool got = false;
     stdNetDatagram* reply = nullptr;
+    uint32_t proof = 0; // the word an answer of a membership must carry
 };
 
 struct stdNetInner {
@@ -94,7 +101,12 @@ struct stdNetInner {
     uint32_t joinRequest = 0;
     uint32_t proof = 0; // what the host's answer to the join carried
     uint32_t lastKeepAlive = 0;
-    bool lost = false; // the host said the session is over
+    bool lost = false; // the host said the session is over, or let this member go
+    // Datagrams from a peer's address without its membership's word: how
+    // many, and when the last line about them was written.
+    uint32_t unproven = 0;
+    bool unprovenNoted = false;
+    uint32_t unprovenNotedAt = 0;
     // Enumeration: where each listed session answered from, and the answers
     // gathered since the last request (the transport may be served between
     // two calls of an asynchronous search).
@@ -132,6 +144,10 @@ bool stdNet_SendTo(const platNetAddr& to, const stdNetDatagram& m);
 // Sends the request, then waits for its answer, sending again after each
 // quiet slice. The answer is matched by kind, request id and sender.
 bool stdNet_Request(const platNetAddr& to, stdNetDatagram& req, uint8_t replyKind, stdNetDatagram* reply);
+
+// Drops a datagram from a peer's address that lacks its membership's word,
+// with a line that counts them at most every STDNET_UNPROVEN_LOG_MS.
+void stdNet_DropUnproven(uint8_t kind);
 
 // What stdNet_Receive hands out next.
 void stdNet_QueueSystem(int code, uint32_t id, uint32_t playerType);

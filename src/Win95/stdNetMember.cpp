@@ -45,13 +45,31 @@ void ApplyEvent(const stdNetDatagram& m)
     }
 }
 
+// The host sends nothing again: the session is over for this machine, and
+// it asks the host nothing more. A member let go hears first that its own
+// players are gone (the host has removed them).
+void SessionOver(bool letGo)
+{
+    if (g.lost)
+        return;
+    g.lost = true;
+    for (size_t i = g.players.size(); letGo && i-- > 0;) {
+        if (g.players[i].owner >= 0)
+            continue;
+        const uint32_t id = g.players[i].player.id;
+        g.players.erase(g.players.begin() + (long)i);
+        stdNet_QueueSystem(STDNET_RECV_PLAYERDESTROYED, id, 1);
+    }
+    stdNet_QueueSystem(STDNET_RECV_SESSIONLOST, 0, 0);
+}
+
 void MemberEvent(const stdNetDatagram& m)
 {
-    if (m.event == STDNET_EVENT_SESSIONLOST) {
-        // The host is gone and sends nothing again: no waiting for a gap.
-        if (!g.lost)
-            stdNet_QueueSystem(STDNET_RECV_SESSIONLOST, 0, 0);
-        g.lost = true;
+    // Neither waits for a gap to fill.
+    if (m.event == STDNET_EVENT_SESSIONLOST || m.event == STDNET_EVENT_LETGO) {
+        if (m.event == STDNET_EVENT_LETGO && !g.lost)
+            STD_VERBOSE("The network session's host has let this machine go.\n");
+        SessionOver(m.event == STDNET_EVENT_LETGO);
         return;
     }
     const uint32_t seq = m.requestId;
@@ -97,6 +115,12 @@ void stdNetMember_Handle(const platNetAddr& from, const stdNetDatagram& m)
         STD_VERBOSE("Network message %d from an unknown peer dropped.\n", m.kind);
         return;
     }
+    if (!stdNet_CarriesProof(m.kind))
+        return; // an answer to a join this machine did not make (a forged one from its address)
+    if (m.proof != g.proof) {
+        stdNet_DropUnproven(m.kind);
+        return;
+    }
     if (m.kind == STDNET_MSG_NOTIFY)
         MemberEvent(m);
     else if (m.kind == STDNET_MSG_DATA && (m.to == 0 || stdNetPlayers_IsLocal(m.to)) &&
@@ -112,6 +136,8 @@ void stdNetMember_Serve()
 
 void stdNetMember_Leave()
 {
+    if (g.lost)
+        return; // the host has ended the membership already
     stdNetDatagram leave = stdNetMember_Request(STDNET_MSG_LEAVE);
     leave.requestId = g.joinRequest;
     for (int round = 0; round < 3; round++)

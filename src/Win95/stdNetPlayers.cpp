@@ -46,7 +46,7 @@ bool stdNetPlayers_IsLocal(uint32_t id)
 
 uint32_t stdNet_CreatePlayer(const char16_t* shortName, const char16_t* longName)
 {
-    if (!stdNet_bSessionOpen)
+    if (!stdNet_bSessionOpen || g.lost)
         return 0;
     stdNetPlayer names{};
     stdNet_Copy16(names.shortName, shortName ? shortName : u"", STDNET_NAME_CHARS);
@@ -85,6 +85,10 @@ int32_t stdNet_DestroyPlayer(uint32_t id)
         stdNetPlayer gone{};
         gone.id = id;
         stdNetHost_Broadcast(-1, STDNET_EVENT_PLAYERDESTROYED, &gone);
+        return 0;
+    }
+    if (g.lost) {
+        stdNetPlayers_Remove(id); // nobody is left to ask
         return 0;
     }
     stdNetDatagram req = stdNetMember_Request(STDNET_MSG_DESTROY);

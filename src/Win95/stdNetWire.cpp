@@ -113,6 +113,7 @@ bool GetEvent(stdByteReader& in, stdNetDatagram* m)
     case STDNET_EVENT_DESC:
         return GetDesc(in, m->guid, &m->desc);
     case STDNET_EVENT_SESSIONLOST:
+    case STDNET_EVENT_LETGO:
         return in.Ok();
     default:
         return false;
@@ -146,6 +147,7 @@ void PutBody(stdByteWriter& out, const stdNetDatagram& m)
         break;
     case STDNET_MSG_CREATEREPLY:
         out.U32(m.requestId);
+        out.U32(m.proof);
         out.U32(m.player.id);
         break;
     case STDNET_MSG_DESTROY:
@@ -155,10 +157,12 @@ void PutBody(stdByteWriter& out, const stdNetDatagram& m)
         break;
     case STDNET_MSG_DESTROYREPLY:
         out.U32(m.requestId);
+        out.U32(m.proof);
         out.S32(m.result);
         break;
     case STDNET_MSG_NOTIFY:
         out.U32(m.requestId);
+        out.U32(m.proof);
         PutEvent(out, m);
         break;
     case STDNET_MSG_ACK:
@@ -168,6 +172,7 @@ void PutBody(stdByteWriter& out, const stdNetDatagram& m)
         out.U32(m.proof);
         break;
     case STDNET_MSG_DATA:
+        out.U32(m.proof);
         out.U32(m.from);
         out.U32(m.to);
         out.U16((uint16_t)m.payloadSize);
@@ -175,6 +180,7 @@ void PutBody(stdByteWriter& out, const stdNetDatagram& m)
         break;
     case STDNET_MSG_PLAYERSREPLY:
         out.U32(m.requestId);
+        out.U32(m.proof);
         out.U8((uint8_t)m.numPlayers);
         for (int i = 0; i < m.numPlayers; i++)
             PutPlayer(out, m.players[i]);
@@ -211,6 +217,7 @@ bool GetBody(stdByteReader& in, stdNetDatagram* m)
                GetText(in, m->player.longName, STDNET_NAME_CHARS);
     case STDNET_MSG_CREATEREPLY:
         m->requestId = in.U32();
+        m->proof = in.U32();
         m->player.id = in.U32();
         return in.Ok();
     case STDNET_MSG_DESTROY:
@@ -220,10 +227,12 @@ bool GetBody(stdByteReader& in, stdNetDatagram* m)
         return in.Ok();
     case STDNET_MSG_DESTROYREPLY:
         m->requestId = in.U32();
+        m->proof = in.U32();
         m->result = in.S32();
         return in.Ok();
     case STDNET_MSG_NOTIFY:
         m->requestId = in.U32();
+        m->proof = in.U32();
         return GetEvent(in, m);
     case STDNET_MSG_ACK:
     case STDNET_MSG_PLAYERS:
@@ -232,6 +241,7 @@ bool GetBody(stdByteReader& in, stdNetDatagram* m)
         m->proof = in.U32();
         return in.Ok();
     case STDNET_MSG_DATA: {
+        m->proof = in.U32();
         m->from = in.U32();
         m->to = in.U32();
         const uint16_t n = in.U16();
@@ -243,6 +253,7 @@ bool GetBody(stdByteReader& in, stdNetDatagram* m)
     }
     case STDNET_MSG_PLAYERSREPLY: {
         m->requestId = in.U32();
+        m->proof = in.U32();
         const uint8_t n = in.U8();
         if (!in.Ok() || n > STDNET_MAX_PLAYERS)
             return false;
@@ -258,6 +269,12 @@ bool GetBody(stdByteReader& in, stdNetDatagram* m)
 }
 
 } // namespace
+
+bool stdNet_CarriesProof(uint8_t kind)
+{
+    return kind != STDNET_MSG_ENUM && kind != STDNET_MSG_ENUMREPLY && kind != STDNET_MSG_JOIN &&
+           kind != STDNET_MSG_JOINREPLY;
+}
 
 int stdNet_DecodeDatagram(const uint8_t* data, size_t size, stdNetDatagram* out)
 {

@@ -88,6 +88,16 @@ struct MultiTest : NetWorldFixture {
     {
         drevMain_SetGameTime(drevClock.totalMs + ms);
     }
+    // The level ends ms of game time from now, not a millisecond earlier.
+    void ExpectLevelEndsIn(uint32_t ms)
+    {
+        Advance(ms - 1);
+        drevMulti_Tick(16);
+        EXPECT_NE(drevGameState[DREVGAME_STATE], (uint32_t)DREVGAME_ENDED);
+        Advance(1);
+        drevMulti_Tick(16);
+        EXPECT_EQ(drevGameState[DREVGAME_STATE], (uint32_t)DREVGAME_ENDED);
+    }
     bool Shown(const std::string& text) const
     {
         for (const std::string& s : gShown)
@@ -174,12 +184,7 @@ TEST_F(MultiTest, SilenceOf45SecondsKicksOnTheHostAndEndsTheClientsLevelFiveSeco
     Advance(45001);
     drevMulti_KeepAlive(0, nullptr);
     EXPECT_TRUE(Shown("SERVER_LEFT_GAME"));
-    Advance(4999);
-    drevMulti_Tick(16);
-    EXPECT_NE(drevGameState[DREVGAME_STATE], (uint32_t)DREVGAME_ENDED);
-    Advance(1);
-    drevMulti_Tick(16);
-    EXPECT_EQ(drevGameState[DREVGAME_STATE], (uint32_t)DREVGAME_ENDED);
+    ExpectLevelEndsIn(5000);
 }
 
 std::vector<uint8_t> Word(uint32_t v) { return {(uint8_t)v, (uint8_t)(v >> 8), (uint8_t)(v >> 16), (uint8_t)(v >> 24)}; }
@@ -195,6 +200,21 @@ TEST_F(MultiTest, KicksAreTakenFromTheHostAlone)
     Advance(5000);
     drevMulti_Tick(16);
     EXPECT_EQ(drevGameState[DREVGAME_STATE], (uint32_t)DREVGAME_ENDED);
+}
+
+// The host's transport lets this machine go (its own player destroyed): the
+// player is told as by a kick, once, and the level ends as when the host
+// leaves; the own slot is not taken for another player's that left.
+TEST_F(MultiTest, AMachineItsHostLetsGoIsToldAndItsLevelEnds)
+{
+    drevMulti_hostId = 101;
+    gNet.hostNetId = 101;
+    drevMulti_PlayerLeft(100);
+    drevMulti_PlayerLeft(100);
+    EXPECT_EQ(std::count(gShown.begin(), gShown.end(), "MULTI_EJECTED"), 1);
+    EXPECT_FALSE(Shown("Ash_HAS_LEFT_THE_GAME"));
+    EXPECT_TRUE(drevPlayer_aPlayers[0].flags & DREVPLAYER_IN_USE);
+    ExpectLevelEndsIn(5000);
 }
 
 std::vector<uint8_t> Chat(const std::string& text, int sender = 1, std::vector<int32_t> to = {-1})

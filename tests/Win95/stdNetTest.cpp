@@ -140,6 +140,17 @@ protected:
         stdNet_Pump();
         AsClient();
     }
+    // A session without a password with the client in it, and nothing waiting at either end.
+    void HostAndJoinQuietly()
+    {
+        Host(u"");
+        Join(u"");
+        Settle();
+        AsHost();
+        Drain();
+        AsClient();
+        Drain();
+    }
     // The stranger joins the hosted session (a padded join); true when let in.
     bool StrangerJoins(Stranger& s, uint32_t request = 1);
     // The session's instance GUID, as a stranger who listed it knows it.
@@ -475,6 +486,7 @@ TEST_F(stdNetFakeTest, UnknownPeersAndForgedSendersAreDropped)
     sendRaw(host, ack);
     data.from = clientId;
     data.to = 0;
+    data.proof = reply.proof;
     sendRaw(host, data);
     AsHost();
     EXPECT_TRUE(Drain().empty());
@@ -482,6 +494,103 @@ TEST_F(stdNetFakeTest, UnknownPeersAndForgedSendersAreDropped)
     AsClient();
     EXPECT_TRUE(Drain().empty());
     platNet_Close(stranger);
+}
+
+int LinesWith(const std::string& text)
+{
+    return (int)std::count_if(gLog.begin(), gLog.end(),
+                              [&](const std::string& line) { return line.find(text) != std::string::npos; });
+}
+
+// Anybody may send datagrams under a member's address and port, knowing the
+// session (a listing names it) and the players' ids: a join, which would end
+// the membership, and data in the member's name, or in the host's to the
+// member. Each end goes by the word of the membership, which only the two
+// have seen: nothing changes, one line counts the drops, and the member
+// plays on. The member's program started again from a new port, its leave
+// lost, joins at once.
+TEST_F(stdNetFakeTest, ForgedJoinsAndDataUnderAMembersAddressChangeNothing)
+{
+    HostAndJoinQuietly();
+    ClearLog();
+    const std::vector<uint8_t> instance = Instance();
+    const platNetAddr host{PLATNET_LOOPBACK, hostPort};
+    const platNetAddr member{PLATNET_LOOPBACK, stdNet_GetLocalPort()};
+    auto forge = [&](const platNetAddr& from, const platNetAddr& to, stdNetDatagram m) {
+        memcpy(m.guid, instance.data(), 16);
+        uint8_t bytes[PLATNET_MAX_DATAGRAM];
+        const size_t n = stdNet_EncodeDatagram(&m, bytes, sizeof bytes);
+        ASSERT_GT(n, 0u);
+        ASSERT_TRUE(platNet_FakeForge(&from, &to, bytes, n));
+    };
+    const uint8_t spoof[] = "SPOOFED: I give up";
+    auto data = [&](uint32_t proof, uint32_t from, uint32_t to) {
+        stdNetDatagram m{};
+        m.kind = STDNET_MSG_DATA;
+        m.proof = proof;
+        m.from = from;
+        m.to = to;
+        m.payload = spoof;
+        m.payloadSize = sizeof spoof;
+        return m;
+    };
+    for (uint32_t request = 100; request < 105; request++) {
+        stdNetDatagram join{};
+        join.kind = STDNET_MSG_JOIN;
+        join.requestId = request;
+        join.padTo = STDNET_REQUEST_BYTES;
+        forge(member, host, join);
+    }
+    const uint32_t guesses[] = {0, 1, 0xDEADBEEF};
+    for (uint32_t guess : guesses)
+        forge(member, host, data(guess, clientId, 0));
+    for (uint8_t event : {STDNET_EVENT_SESSIONLOST, STDNET_EVENT_LETGO}) {
+        stdNetDatagram notify{};
+        notify.kind = STDNET_MSG_NOTIFY;
+        notify.requestId = 1000;
+        notify.proof = guesses[2];
+        notify.event = event;
+        forge(host, member, notify);
+    }
+    forge(host, member, data(guesses[2], hostId, clientId));
+    Settle();
+    AsHost();
+    EXPECT_TRUE(Drain().empty()) << "the member keeps its player, and nothing came in its name";
+    AsClient();
+    EXPECT_TRUE(Drain().empty()) << "the session goes on, and nothing came in the host's name";
+    EXPECT_EQ(LinesWith("without its proof word"), 2) << "one line at each end";
+
+    ASSERT_EQ(stdNet_Send(clientId, hostId, "mine", 4), 1);
+    AsHost();
+    std::vector<Received> got = Drain();
+    ASSERT_EQ(got.size(), 1u) << "the member plays on";
+    EXPECT_EQ(got[0].data, "mine");
+    ASSERT_EQ(stdNet_Send(hostId, clientId, "yours", 5), 1);
+    AsClient();
+    got = Drain();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].data, "yours");
+
+    gNow += 10000; // a later drop is counted on a new line
+    forge(member, host, data(guesses[1], clientId, hostId));
+    HostTurn();
+    EXPECT_EQ(LinesWith("without its proof word"), 3);
+    EXPECT_TRUE(Logged("(4 so far in this session)"));
+
+    Stranger restarted; // the member's machine, its program started again
+    ASSERT_TRUE(StrangerJoins(restarted, 1));
+    stdNetDatagram create{};
+    create.kind = STDNET_MSG_CREATE;
+    memcpy(create.guid, instance.data(), 16);
+    create.requestId = 2;
+    create.proof = restarted.proof;
+    memcpy(create.player.shortName, u"Back", 10);
+    restarted.SendMessage(hostPort, create);
+    HostTurn();
+    stdNetDatagram reply{};
+    ASSERT_TRUE(restarted.Answer(STDNET_MSG_CREATEREPLY, &reply));
+    EXPECT_NE(reply.player.id, 0u);
+    EXPECT_EQ(reply.proof, restarted.proof) << "the answer carries the membership's word";
 }
 
 // The largest message the message layer builds (its whole body and header)
@@ -528,7 +637,7 @@ TEST_F(stdNetFakeTest, DatagramsAreBoundedAndMalformedOnesDropped)
     list.numPlayers = 1;
     list.players[0].id = 5;
     const size_t ln = stdNet_EncodeDatagram(&list, bytes, sizeof bytes);
-    bytes[4 + 1 + 16 + 4] = 33;
+    bytes[4 + 1 + 16 + 4 + 4] = 33; // after the request id and the proof
     EXPECT_EQ(stdNet_DecodeDatagram(bytes, ln, &out), 0);
 }
 
@@ -694,16 +803,16 @@ TEST_F(stdNetFakeTest, ALateLeaveOfAnEarlierMembershipEndsNothing)
     ASSERT_EQ(atHost.size(), 1u);
     EXPECT_EQ(atHost[0].code, STDNET_RECV_PLAYERCREATED);
     AsClient();
-    // A join whose leave never came replaces the old membership.
+    // A join from the member's address whose leave never came (its program
+    // started again there) replaces the old membership once it has shown the
+    // word its answer brought.
     platNetAddr from{};
     uint8_t bytes[PLATNET_MAX_DATAGRAM];
     while (platNet_Receive(raw, &from, bytes, sizeof bytes) > 0) {
     }
     send(STDNET_MSG_JOIN, 4, 0);
     AsHost();
-    atHost = Drain();
-    ASSERT_EQ(atHost.size(), 1u);
-    EXPECT_EQ(atHost[0].code, STDNET_RECV_PLAYERDESTROYED);
+    EXPECT_TRUE(Drain().empty()) << "the membership stands until the new join shows its word";
     AsClient();
     stdNetDatagram m;
     auto firstEvent = [&] {
@@ -717,6 +826,11 @@ TEST_F(stdNetFakeTest, ALateLeaveOfAnEarlierMembershipEndsNothing)
     send(STDNET_MSG_ACK, 0, firstProof);
     EXPECT_EQ(firstEvent(), 0u) << "nor after an acknowledgement without the new membership's proof";
     send(STDNET_MSG_ACK, 0, proof);
+    AsHost();
+    atHost = Drain();
+    ASSERT_EQ(atHost.size(), 1u);
+    EXPECT_EQ(atHost[0].code, STDNET_RECV_PLAYERDESTROYED);
+    AsClient();
     EXPECT_EQ(firstEvent(), 1u); // the events of the new membership start again at 1
     send(STDNET_MSG_LEAVE, 4, proof);
     platNet_Close(raw);
@@ -1009,19 +1123,16 @@ TEST_F(stdNetFakeTest, PlayersThatNeverJoinTheGameKeepNoRealPlayerOut)
 // The window loop's pump serves the transport: a member whose program sits
 // in a menu says it is alive and stays for more than a minute; a host in a
 // menu answers a search. A member that falls silent is let go, with its
-// player, after the silence timeout.
+// player, after the silence timeout, and told so when it can still be
+// reached: its program hears that its player is gone and the session is
+// over, and its transport asks the host nothing more.
 TEST_F(stdNetFakeTest, AMemberInAMenuStaysAndASilentOneIsLetGo)
 {
     platSystem_SetHeadless(true);
     platWindow_Reset();
     static const stdWinAppGameCalls menu = {[](const char*) { return 1; }, [] {}, [] {}};
     stdWinApp_SetGameCalls(&menu);
-    Host(u"");
-    Join(u"");
-    Settle();
-    AsHost();
-    Drain();
-    AsClient();
+    HostAndJoinQuietly();
     for (int second = 0; second < 70; second++) {
         gNow += 1000;
         stdWinApp_PumpMessages(); // the member's menu
@@ -1051,8 +1162,46 @@ TEST_F(stdNetFakeTest, AMemberInAMenuStaysAndASilentOneIsLetGo)
     EXPECT_EQ(left[0].code, STDNET_RECV_PLAYERDESTROYED);
     EXPECT_EQ(left[0].from, clientId);
     AsClient();
+    const std::vector<Received> told = Drain();
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[0].code, STDNET_RECV_PLAYERDESTROYED);
+    EXPECT_EQ(told[0].from, clientId);
+    EXPECT_EQ(told[1].code, STDNET_RECV_SESSIONLOST);
+    const int sent = platNet_FakeSentCount();
+    EXPECT_EQ(stdNet_Send(clientId, hostId, "late", 4), 0);
+    gNow += 2 * STDNET_KEEPALIVE_MS;
+    stdNet_Pump();
+    EXPECT_EQ(stdNet_DestroyPlayer(clientId), STDNET_ERR_INVALIDPLAYER) << "the host removed it";
+    stdNet_Disconnect();
+    EXPECT_EQ(platNet_FakeSentCount(), sent) << "no data, keep-alive, request or leave";
     stdWinApp_SetGameCalls(nullptr);
     platWindow_Reset();
+}
+
+// A member that stops acknowledging while the host has news for it is let
+// go once too much is owed, and its player with it, so nothing of it stays
+// with the slot a later member takes; it is told when it listens again.
+TEST_F(stdNetFakeTest, AMemberThatOwesTooManyAcknowledgementsIsLetGoWithItsPlayer)
+{
+    HostAndJoinQuietly();
+    AsHost();
+    for (int i = 0; i < 140; i++) { // 280 events, none acknowledged
+        const uint32_t bot = stdNet_CreatePlayer(u"Bot", u"Bot");
+        ASSERT_NE(bot, 0u);
+        ASSERT_EQ(stdNet_DestroyPlayer(bot), 0);
+    }
+    bool left = false;
+    for (const Received& r : Drain())
+        left |= r.code == STDNET_RECV_PLAYERDESTROYED && r.from == clientId;
+    EXPECT_TRUE(left);
+    ASSERT_EQ(stdNet_EnumPlayers(0), 1);
+    EXPECT_EQ(stdNet_numPlayers, 1) << "the host's own player alone";
+    AsClient();
+    const std::vector<Received> told = Drain();
+    ASSERT_GE(told.size(), 2u);
+    EXPECT_EQ(told[told.size() - 2].code, STDNET_RECV_PLAYERDESTROYED);
+    EXPECT_EQ(told[told.size() - 2].from, clientId);
+    EXPECT_EQ(told.back().code, STDNET_RECV_SESSIONLOST);
 }
 
 TEST(stdNetTest, ConnectionListStopsAtSixteen)

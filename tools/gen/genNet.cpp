@@ -1,6 +1,7 @@
 // Fuzz seeds of the transport's datagram decoding: one well-formed datagram
 // of each kind, written with the transport's own encoder, and a few
-// damaged ones.
+// damaged ones. Player 7 and request 3 are what the target's member takes
+// for its own player and join.
 #include "genCore.h"
 
 #include "Win95/stdNet.h"
@@ -38,7 +39,7 @@ bool WriteSeeds(const std::string& folder)
     for (uint8_t kind = STDNET_MSG_ENUM; kind <= STDNET_MSG_PLAYERSREPLY; kind++) {
         m.kind = kind;
         if (kind == STDNET_MSG_NOTIFY) {
-            for (uint8_t e = STDNET_EVENT_PLAYERCREATED; e <= STDNET_EVENT_GROUPCREATED; e++) {
+            for (uint8_t e = STDNET_EVENT_PLAYERCREATED; e <= STDNET_EVENT_LETGO; e++) {
                 m.event = e;
                 seeds.push_back(Encode(m));
             }
