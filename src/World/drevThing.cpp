@@ -5,7 +5,6 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "Cog/drevCog.h"
 #include "Engine/drevActor.h"
 #include "Engine/drevAnim.h"
 #include "Engine/drevCollide.h"
@@ -24,6 +23,7 @@
 #include "Render/rendModel.h"
 #include "Render/rendPuppet.h"
 #include "Render/rendSprite.h"
+#include "World/drevScriptMsg.h"
 #include "World/drevSurface.h"
 #include "World/drevThingInternal.h"
 #include "World/drevWorld.h"
@@ -436,7 +436,7 @@ void drevThing_Destroy(drevThingRec* thing)
         return;
     thing->flags |= DREVTHING_REMOVED;
     if ((thing->flags & (DREVTHING_HAS_SCRIPTS | DREVTHING_REMOTE)) == DREVTHING_HAS_SCRIPTS)
-        drevCog_SendToThing(thing, nullptr, DREVCOG_MSG_REMOVED);
+        drevScriptMsg_ToThing(thing, nullptr, DREVCOG_MSG_REMOVED);
 }
 
 // ---- Copying templates and creating things ---------------------------------------------
@@ -596,7 +596,7 @@ drevThingRec* drevThing_Create(drevThingRec* templateThing, const rendVector3* p
     if (thing->moveType == DREVTHING_MOVE_PHYSICS && !(thing->physics.physflags & DREVTHING_PHYS_VEL_IN_WORLD))
         rendMatrix_RotateVectorInPlace(&thing->physics.vel, &thing->orient);
     if (thing->classCog)
-        drevCog_SendMessage(thing->classCog, DREVCOG_MSG_CREATED, DREVCOG_SENDER_THING, thing->index, 0, 0, 0);
+        drevScriptMsg_ToThingScript(thing->classCog, thing, DREVCOG_MSG_CREATED, 0);
     if (thing->createThing) {
         drevThingRec* extra = drevThing_Create(thing->createThing, pos, orient, sector, creator);
         if (extra && (thing->flags & DREVTHING_REMOTE))
@@ -647,8 +647,8 @@ float drevThing_Damage(drevThingRec* thing, drevThingRec* source, float amount, 
     if (thing->flags & (DREVTHING_REMOVED | DREVTHING_DEAD | DREVTHING_DISABLED))
         return 0.0f;
     if ((thing->flags & (DREVTHING_HAS_SCRIPTS | DREVTHING_REMOTE)) == DREVTHING_HAS_SCRIPTS) {
-        float answer = drevCog_SendToThingEx(thing, source, DREVCOG_MSG_DAMAGED, amount, (float)damageClass, 0.0f,
-                                             0.0f);
+        float answer = drevScriptMsg_AskThing(thing, source, DREVCOG_MSG_DAMAGED, amount, (float)damageClass, 0.0f,
+                                              0.0f);
         if (answer != DREVCOG_NO_ANSWER)
             amount = answer;
     }
@@ -752,7 +752,7 @@ void drevThing_TickOne(drevThingRec* thing, float secs, uint32_t ms)
     if (thing->flags & DREVTHING_DISABLED)
         return;
     if (thing->flags & (DREVTHING_PULSE | DREVTHING_TIMER))
-        drevCog_ThingTick(thing);
+        drevScriptMsg_ThingPulseAndTimer(thing);
     drevThing_TickControl(thing, secs);
     drevThing_TickType(thing, secs, ms);
     if (drevThing_hook && thing->hookWord)
