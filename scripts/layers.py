@@ -2,10 +2,11 @@
 """Keeps the folders of src/ on their floors: a lower folder never includes a higher one.
 
 `layers.py check` fails on an include that runs up the floors unless its file is in scripts/layers-allow.txt;
-`layers.py count` prints the figures (upward includes, cycles between folders and between modules, public functions
-held in mutable pointers and how many of them nothing ever replaces, the modules' calls tables), with and without the
-allow-list; `layers.py count -v` adds each module cycle's members and the includes that close it. `check` also
-fails on a knot of more than MAX_KNOT modules outside the allowed files, naming its members and closing includes.
+`layers.py count` prints the figures (upward includes by file and by pair of folders, cycles between folders and
+between modules, public functions held in mutable pointers and how many of them nothing ever replaces, the modules'
+calls tables), with and without the allow-list; `layers.py count -v` adds each module cycle's members and the
+includes that close it. `check` also fails on a knot of more than MAX_KNOT modules outside the allowed files, naming
+its members and closing includes.
 
 A module is a header and the source of the same name. A module cycle is a set of modules each of which reaches every
 other through includes; one that spans folders is a knot.
@@ -222,6 +223,11 @@ def report(title, allow, details=False):
         by_file[f"{f}/{n}"] = by_file.get(f"{f}/{n}", 0) + 1
     for path, count in sorted(by_file.items(), key=lambda kv: (-kv[1], kv[0]))[:12]:
         print(f"    {path} {count}")
+    by_folders = {}
+    for f, _, tf, _ in ups:
+        by_folders[f"{f}->{tf}"] = by_folders.get(f"{f}->{tf}", 0) + 1
+    if by_folders:
+        print(f"    by folders: {', '.join(f'{pair} {n}' for pair, n in sorted(by_folders.items()))}")
     for component in strongly_connected(folders):
         print(f"  folder cycle: {' '.join(component)}")
     for component in strongly_connected(modules):

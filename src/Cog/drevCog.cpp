@@ -177,12 +177,14 @@ int drevCog_Startup()
         drevCog_AddFlexSymbol(table, name, 0.0f);
     }
     drevEvent_RegisterType(kTimerEventKind, drevCog_OnTimerEvent, 0, DREVEVENT_TIMERS_ONLY);
+    drevScriptMsg_SetCalls(&drevCog_deliveryCalls);
     drevCog_bStarted = 1;
     return 1;
 }
 
 void drevCog_Shutdown()
 {
+    drevScriptMsg_SetCalls(nullptr);
     if (drevCog_pSymbolTable) {
         drevCogParse_FreeSymbolTable(drevCog_pSymbolTable);
         drevCog_pSymbolTable = nullptr;

@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "Cog/drevCogMsg.h"
+#include "World/drevScriptMsg.h"
 #include "World/drevSector.h"
 #include "World/drevSurface.h"
 #include "World/drevThing.h"
@@ -67,9 +67,6 @@ constexpr uint32_t DREVCOG_NAME_SIZE = 32;
 constexpr uint32_t DREVCOG_STACK_SIZE = 64;
 constexpr uint32_t DREVCOG_CALL_DEPTH = 4;
 constexpr uint32_t DREVCOG_LINKS = 512;
-
-// The answer of a script that had nothing to say.
-constexpr float DREVCOG_NO_ANSWER = -9999.987f;
 
 struct drevCogHandler {
     int32_t messageId;
@@ -259,8 +256,15 @@ struct drevCogCalls {
 extern drevCogCalls drevCog_calls;
 extern const drevCogCalls drevCog_defaultCalls;
 
-// What the engine asks of the script system at level start and end, every
-// tick and when a surface is damaged (through drevCog_calls).
+// What the world and the engine tell scripts: drevCog_Startup hands these to
+// drevScriptMsg_calls and drevCog_Shutdown takes them back (a test that
+// builds the script system by hand hands them over itself). Each goes
+// through the drevCog_ function of its delivery, so drevCog_calls sees the
+// world's messages too.
+extern const drevScriptMsgCalls drevCog_deliveryCalls;
+
+// What the engine asks of the script system at level start and end and every
+// tick, and what the game sends (through drevCog_calls).
 void drevCog_StartLevel();
 void drevCog_EndLevel();
 void drevCog_TickAll();
@@ -274,9 +278,9 @@ int drevCog_ReadScriptsSection(drevWorldRec* world, int mode);
 int drevCog_ReadCogsSection(drevWorldRec* world, int mode);
 void drevCog_FreeWorld(drevWorldRec* world);
 
-// What the thing module asks of the script system: delivery to a thing, a
-// sector or a surface, a thing's pulse and timer, and class scripts (through
-// drevCog_calls as well).
+// Delivery to a thing, a sector or a surface, a thing's pulse and timer (the
+// world reaches these through drevCog_deliveryCalls), and class scripts
+// (through drevCog_calls as well).
 void drevCog_SendToThing(drevThingRec* thing, drevThingRec* source, int message);
 float drevCog_SendToThingEx(drevThingRec* thing, drevThingRec* source, int message, float param0, float param1,
                             float param2, float param3);

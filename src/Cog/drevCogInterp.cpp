@@ -7,7 +7,6 @@
 #include <iterator>
 
 #include "Cog/drevCogBytecode.h"
-#include "Cog/drevCogMsg.h"
 #include "Cog/drevCogParse.h"
 #include "Engine/drevGameHooks.h"
 #include "Engine/drevSound.h"
@@ -16,6 +15,7 @@
 #include "Render/rendKeyframe.h"
 #include "Render/rendMaterial.h"
 #include "Render/rendModel.h"
+#include "World/drevScriptMsg.h"
 #include "World/drevWorld.h"
 
 stdFile_t drevCogInterp_traceFile = 0;

@@ -30,6 +30,20 @@ constexpr drevCogCalls drevCog_defaultCalls = {
 };
 drevCogCalls drevCog_calls = drevCog_defaultCalls;
 
+constexpr drevScriptMsgCalls drevCog_deliveryCalls = {
+    .toThing = drevCog_SendToThing,
+    .askThing = drevCog_SendToThingEx,
+    .toSector = drevCog_SendToSector,
+    .toSurface = drevCog_SendToSurface,
+    .askSurface = drevCog_SendToSurfaceEx,
+    .toThingScript =
+        [](drevCogRec* cog, drevThingRec* thing, int message, int sourceIndex) {
+            drevCog_SendMessage(cog, message, DREVCOG_SENDER_THING, (int)thing->index, DREVCOG_SENDER_NONE,
+                                sourceIndex, 0);
+        },
+    .thingPulseAndTimer = drevCog_ThingTick,
+};
+
 void drevCog_StartLevel() { drevCog_calls.startLevel(); }
 void drevCog_EndLevel() { drevCog_calls.endLevel(); }
 void drevCog_TickAll() { drevCog_calls.tickAll(); }

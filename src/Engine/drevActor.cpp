@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "Cog/drevCog.h"
 #include "Engine/drevCamera.h"
 #include "Engine/drevCollide.h"
 #include "Engine/drevGameHooks.h"
@@ -15,6 +14,7 @@
 #include "Platform/platRandom.h"
 #include "Render/rendMatrix.h"
 #include "Render/rendModel.h"
+#include "World/drevScriptMsg.h"
 #include "World/drevSector.h"
 #include "World/drevThing.h"
 
@@ -181,9 +181,9 @@ bool drevActor_TellScripts(drevThingRec* thing, drevThingRec* source)
 {
     if (!(thing->flags & DREVTHING_HAS_SCRIPTS))
         return true;
-    drevCog_SendToThing(thing, source, DREVCOG_MSG_KILLED);
+    drevScriptMsg_ToThing(thing, source, DREVCOG_MSG_KILLED);
     for (drevThingRec* child = thing->firstChild; child; child = child->nextSibling)
-        drevCog_SendToThingEx(child, source, DREVCOG_MSG_ATTACHKILLED, (float)thing->index, 0.0f, 0.0f, 0.0f);
+        drevScriptMsg_AskThing(child, source, DREVCOG_MSG_ATTACHKILLED, (float)thing->index, 0.0f, 0.0f, 0.0f);
     return !(thing->flags & DREVTHING_REMOVED);
 }
 
@@ -394,7 +394,7 @@ int drevActor_Deflect(drevThingRec* weapon, drevThingRec* actor, drevCollideHit*
     if (!drevActor_InCone(weapon, actor, &d))
         return 0;
     // Only a script's answer consents: no handler at all is no consent.
-    float consent = drevCog_SendToThingEx(actor, weapon, DREVCOG_MSG_PREBLOCK, 0.0f, 0.0f, 0.0f, 0.0f);
+    float consent = drevScriptMsg_AskThing(actor, weapon, DREVCOG_MSG_PREBLOCK, 0.0f, 0.0f, 0.0f, 0.0f);
     if (consent == 0.0f || consent == DREVCOG_NO_ANSWER)
         return 0;
     rendVector3 before = weapon->physics.vel;
@@ -410,7 +410,7 @@ int drevActor_Deflect(drevThingRec* weapon, drevThingRec* actor, drevCollideHit*
     drevPuppet_PlayMode(actor, rendVector_Dot3(&actor->orient.up, &d) > 0.0f ? SUBMODE_BLOCK : SUBMODE_BLOCK2,
                         nullptr);
     weapon->weapon.typeFlags &= ~0x1u;
-    drevCog_SendToThing(actor, weapon, DREVCOG_MSG_BLOCKED);
+    drevScriptMsg_ToThing(actor, weapon, DREVCOG_MSG_BLOCKED);
     weapon->creator = actor;
     weapon->creatorSerial = actor->serial;
     return 1;

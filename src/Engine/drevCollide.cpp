@@ -7,13 +7,13 @@
 #include "Engine/drevActor.h"
 #include "Engine/drevItem.h"
 
-#include "Cog/drevCog.h"
 #include "Engine/drevIntersect.h"
 #include "Engine/drevIntersectMath.h"
 #include "Engine/drevPhysics.h"
 #include "Engine/drevSoundClass.h"
 #include "Engine/drevState.h"
 #include "General/stdCore.h"
+#include "World/drevScriptMsg.h"
 #include "World/drevSector.h"
 #include "World/drevSurface.h"
 #include "World/drevThing.h"
@@ -115,7 +115,7 @@ int Respond(drevThingRec* thing, drevCollideHit* hit)
         rendVector3 before = thing->position;
         drevSurfaceRec* surface = hit->surface;
         if (surface->flags & DREVSURFACE_COG_LINKED)
-            drevCog_SendToSurface(surface, thing, DREVCOG_MSG_CROSSED);
+            drevScriptMsg_ToSurface(surface, thing, DREVCOG_MSG_CROSSED);
         if (surface->adjoin && surface->adjoin->sector)
             drevThing_EnterSector(thing, surface->adjoin->sector, 0);
         const rendVector3& p = thing->position;
@@ -391,7 +391,7 @@ int drevCollide_DefaultSurfaceResponse(drevThingRec* thing, drevSurfaceRec* surf
         uint32_t now = drevClock.lastUpdateMs;
         if (now >= surface->lastTouchMs + 500u) {
             surface->lastTouchMs = now;
-            drevCog_SendToSurface(surface, thing, DREVCOG_MSG_TOUCHED);
+            drevScriptMsg_ToSurface(surface, thing, DREVCOG_MSG_TOUCHED);
         }
     }
     PlayHitSound(thing, -Dot(u, hit->normal), (surface->flags & DREVSURFACE_METAL) != 0);
@@ -408,9 +408,9 @@ int drevCollide_DefaultThingResponse(drevThingRec* a, drevThingRec* b, drevColli
         b = swap;
     }
     if ((a->flags & DREVTHING_HAS_SCRIPTS) && !(a->flags & DREVTHING_REMOTE))
-        drevCog_SendToThing(a, b, DREVCOG_MSG_TOUCHED);
+        drevScriptMsg_ToThing(a, b, DREVCOG_MSG_TOUCHED);
     if ((b->flags & DREVTHING_HAS_SCRIPTS) && !(a->flags & DREVTHING_REMOTE))
-        drevCog_SendToThing(b, a, DREVCOG_MSG_TOUCHED);
+        drevScriptMsg_ToThing(b, a, DREVCOG_MSG_TOUCHED);
     const rendVector3 n = hit->normal;
     if (HasMass(a)) {
         if (HasMass(b)) {

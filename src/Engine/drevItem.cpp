@@ -1,6 +1,5 @@
 #include "Engine/drevItem.h"
 
-#include "Cog/drevCog.h"
 #include "Engine/drevActor.h"
 #include "Engine/drevCollide.h"
 #include "Engine/drevGameHooks.h"
@@ -8,6 +7,7 @@
 #include "General/stdTextFile.h"
 #include "Platform/platFpu.h"
 #include "Platform/platRandom.h"
+#include "World/drevScriptMsg.h"
 #include "World/drevThing.h"
 
 constexpr uint32_t LINGER_MS = 3000;
@@ -47,7 +47,7 @@ int drevItem_Touched(drevThingRec* item, drevThingRec* player, drevCollideHit*, 
         return 0;
     uint32_t now = drevClock.totalMs;
     if (item->item.nextTouchMs < now) {
-        drevCog_SendToThing(item, player, DREVCOG_MSG_TOUCHED);
+        drevScriptMsg_ToThing(item, player, DREVCOG_MSG_TOUCHED);
         item->item.nextTouchMs = now + DREVITEM_TOUCH_MS;
     }
     return 0;
@@ -81,7 +81,7 @@ void drevItem_Take(drevThingRec* item, drevThingRec* taker, int bHost)
         return;
     }
     if (taker && taker == drevPlayer_pLocalThing)
-        drevCog_SendToThing(item, taker, DREVCOG_MSG_TAKEN);
+        drevScriptMsg_ToThing(item, taker, DREVCOG_MSG_TAKEN);
     if (!drevItem_Respawns(item)) {
         drevThing_Destroy(item);
         return;
@@ -118,7 +118,7 @@ void drevItem_Respawn(drevThingRec* item)
             item->collideType = 1;
             item->flags &= ~DREVTHING_HIDDEN;
         }
-        drevCog_SendToThing(item, item, DREVCOG_MSG_RESPAWN);
+        drevScriptMsg_ToThing(item, item, DREVCOG_MSG_RESPAWN);
     } else if ((uint32_t)(item->lastDrawnFrame + 1) == drevMain_frameCount) {
         item->lifetimeMs = LINGER_MS;
     } else {

@@ -27,9 +27,10 @@ extern int drevMain_bQuitRequested;
 extern int drevMain_bStarted;
 
 int drevMain_Startup(stdPlatformHooks* platform);
-// Registers what the AI, weapons, players, inventory, console and message
-// layer do for the world and the engine (drevThing's type and control calls,
-// drevGameHooks); drevMain_Startup does it first.
+// Registers what the engine's parts of a thing, the AI, weapons, players,
+// inventory, console and message layer do for the world and the engine
+// (drevThing's calls, its type and control calls, drevGameHooks);
+// drevMain_Startup does it first.
 void drevMain_RegisterGameHooks();
 void drevMain_Shutdown();
 int drevMain_LoadStaticWorld(const char* fileName);

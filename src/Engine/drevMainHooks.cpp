@@ -1,5 +1,6 @@
-// The conductor's wiring of the game into the world, the engine and the
-// script system: what AI, weapons and players do with a thing of their kind,
+// The conductor's wiring of the engine and the game into the world, the
+// engine and the script system: the engine's parts of a thing that the thing
+// module drives, what AI, weapons and players do with a thing of their kind,
 // and the game table through which they reach the message layer, the AI, the
 // players and the console. drevMain_Startup registers them once; a test registers them
 // to run the world with the game above it.
@@ -9,8 +10,18 @@
 #include "Ai/drevAIAwareness.h"
 #include "Ai/drevAIClass.h"
 #include "Cog/drevCog.h"
+#include "Engine/drevActor.h"
+#include "Engine/drevAnim.h"
 #include "Engine/drevCollide.h"
+#include "Engine/drevExplosion.h"
 #include "Engine/drevGameHooks.h"
+#include "Engine/drevItem.h"
+#include "Engine/drevParticle.h"
+#include "Engine/drevPathMove.h"
+#include "Engine/drevPhysics.h"
+#include "Engine/drevPuppet.h"
+#include "Engine/drevSoundClass.h"
+#include "Engine/drevSoundMixer.h"
 #include "Gameplay/drevConsole.h"
 #include "Gameplay/drevDebugCmd.h"
 #include "Gameplay/drevInventory.h"
@@ -30,6 +41,33 @@ namespace {
 
 // Entries call through the modules' replaceable functions at the time of the
 // call, so a test that swaps one in sees the world's calls.
+const drevThingCalls kEngineParts = {
+    .itemInit = drevItem_Init,
+    .explosionInit = drevExplosion_Init,
+    .particleCreate = drevParticle_Create,
+    .puppetNew = drevPuppet_New,
+    .playSoundMode = [](drevThingRec* t, int mode) { drevSoundClass_PlayModeRandom(t, mode); },
+    .findFloor = drevPhysics_FindFloor,
+    .traceSector = drevCollide_TraceSector,
+    .copyPathFrames = drevPathMove_CopyFramesOffset,
+    .actorDamage = drevActor_Damage,
+    .becomeCorpse = drevActor_BecomeCorpse,
+    .itemRespawn = drevItem_Respawn,
+    .corpseExpire = drevActor_CorpseExpire,
+    .particleExpire = drevParticle_Expire,
+    .explosionTick = drevExplosion_Tick,
+    .particleTick = drevParticle_Tick,
+    .tickDrowning = drevActor_TickDrowning,
+    .physicsTick = drevPhysics_Tick,
+    .pathTick = drevPathMove_Tick,
+    .surfaceSlide = drevAnim_GetSurfaceSlide,
+    .moveThing = drevCollide_MoveThing,
+    .puppetTick = drevPuppet_Tick,
+    .particleFree = drevParticle_Free,
+    .puppetFree = drevPuppet_Free,
+    .stopSounds = drevSoundMixer_StopThing,
+};
+
 const drevThingTypeCalls kWeaponCalls = {
     .tick = drevWeapon_Tick,
     .damaged = [](drevThingRec* t, drevThingRec* source, float amount) { drevWeapon_Damaged(t, source, amount); },
@@ -183,6 +221,7 @@ const drevGameHooksCalls kGameHooks = {
 
 void drevMain_RegisterGameHooks()
 {
+    drevThing_SetCalls(&kEngineParts);
     drevThing_RegisterTypeCalls(DREVTHING_WEAPON, &kWeaponCalls);
     drevThing_RegisterTypeCalls(DREVTHING_PLAYER, &kPlayerCalls);
     drevThing_RegisterControlCalls(DREVTHING_CONTROL_AI, &kAICalls);

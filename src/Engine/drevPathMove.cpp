@@ -2,7 +2,6 @@
 // about a pivot or once around, pausing, arrival and the path parameters.
 #include "Engine/drevPathMove.h"
 
-#include "Cog/drevCog.h"
 #include "Engine/drevCollide.h"
 #include "Engine/drevIntersect.h"
 #include "Engine/drevIntersectMath.h"
@@ -12,6 +11,7 @@
 #include "General/stdScan.h"
 #include "General/stdTextFile.h"
 #include "Render/rendMatrix.h"
+#include "World/drevScriptMsg.h"
 #include "World/drevThing.h"
 
 #include <cfloat>
@@ -49,7 +49,7 @@ void Arrive(drevThingRec* thing)
     drevSoundClass_StopMode(thing, kSoundMoving);
     drevSoundClass_PlayModeFirst(thing, kSoundStopMove);
     if (ListensToScripts(thing))
-        drevCog_SendToThing(thing, nullptr, DREVCOG_MSG_ARRIVED);
+        drevScriptMsg_ToThing(thing, nullptr, DREVCOG_MSG_ARRIVED);
 }
 
 void StartStraightMove(drevThingRec* thing, const rendVector3& target)
@@ -354,7 +354,7 @@ int drevPathMove_Resume(drevThingRec* thing)
 void drevPathMove_SendBlocked(drevThingRec* thing)
 {
     if (thing && ListensToScripts(thing))
-        drevCog_SendToThing(thing, nullptr, DREVCOG_MSG_BLOCKED);
+        drevScriptMsg_ToThing(thing, nullptr, DREVCOG_MSG_BLOCKED);
 }
 
 namespace {

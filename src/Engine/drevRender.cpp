@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "Cog/drevCog.h"
 #include "Engine/drevCamera.h"
 #include "Engine/drevGameHooks.h"
 #include "Engine/drevPuppet.h"
@@ -22,6 +21,7 @@
 #include "Win95/std3D.h"
 #include "World/drevMaterial.h"
 #include "World/drevModel.h"
+#include "World/drevScriptMsg.h"
 #include "World/drevSector.h"
 #include "World/drevSurface.h"
 #include "World/drevWorld.h"
@@ -160,7 +160,7 @@ void drevRender_LookThrough(drevSectorRec* sector, drevAdjoinRec* adjoin, const 
     drevRender_WalkSector(adjoin->sector, &beyond, beyondDistance);
 }
 
-void drevRender_SendSighted(drevSectorRec* sector) { drevCog_SendToSector(sector, nullptr, DREVCOG_MSG_SIGHTED); }
+void drevRender_SendSighted(drevSectorRec* sector) { drevScriptMsg_ToSector(sector, nullptr, DREVCOG_MSG_SIGHTED); }
 
 void drevRender_SetupFrameCore(drevCameraRec* camera)
 {

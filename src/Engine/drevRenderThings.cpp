@@ -2,7 +2,6 @@
 // their sector, the thing pass and the drawing of one thing.
 #include "Engine/drevRender.h"
 
-#include "Cog/drevCog.h"
 #include "Engine/drevCamera.h"
 #include "Engine/drevGameHooks.h"
 #include "Engine/drevState.h"
@@ -19,6 +18,7 @@
 #include "Render/rendPolyline.h"
 #include "Render/rendSprite.h"
 #include "World/drevArchLighting.h"
+#include "World/drevScriptMsg.h"
 #include "World/drevSector.h"
 #include "World/drevThing.h"
 #include "World/drevWorld.h"
@@ -272,7 +272,7 @@ int drevRender_DrawThing(drevThingRec* thing)
 {
     if (!(thing->flags & DREVTHING_SEEN)) {
         if (thing->flags & DREVTHING_HAS_SCRIPTS)
-            drevCog_SendToThing(thing, nullptr, DREVCOG_MSG_SIGHTED);
+            drevScriptMsg_ToThing(thing, nullptr, DREVCOG_MSG_SIGHTED);
         // An actor first seen by the player wakes up.
         const auto sighted = drevThing_ControlCalls(DREVTHING_CONTROL_AI)->sighted;
         if (thing->controlType == DREVTHING_CONTROL_AI && thing->aiActor && sighted)

@@ -1,7 +1,6 @@
 // The game's Windows glue. Main thread only.
 #include "Main/qxWin.h"
 
-#include "Cog/drevCogMsg.h"
 #include "General/stdCore.h"
 #include "General/stdUtil.h"
 #include "Main/qxConsole.h"
@@ -16,6 +15,7 @@
 #include "Win95/stdRegistry.h"
 #include "Win95/stdWinApp.h"
 #include "Win95/stdWinUtil.h"
+#include "World/drevScriptMsg.h"
 
 #include <cstdio>
 #include <cstring>

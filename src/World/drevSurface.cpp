@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Cog/drevCog.h"
 #include "Engine/drevGameHooks.h"
 #include "Engine/drevIntersect.h"
 #include "Engine/drevState.h"
@@ -13,6 +12,7 @@
 #include "General/stdTextFile.h"
 #include "Render/rendMaterial.h"
 #include "World/drevMaterial.h"
+#include "World/drevScriptMsg.h"
 #include "World/drevSector.h"
 #include "World/drevThing.h"
 #include "World/drevWorld.h"
@@ -373,7 +373,7 @@ void drevSurface_Damage(drevSurfaceRec* surface, drevThingRec* source, float amo
     if ((drevGameState[DREVGAME_SESSION] & DREVGAME_MULTIPLAYER) && source && (source->flags & DREVTHING_REMOTE))
         return;
     if (surface->flags & DREVSURFACE_COG_LINKED)
-        drevCog_SendToSurfaceEx(surface, source, DREVCOG_MSG_DAMAGED, amount, (float)damageClass, 0.0f, 0.0f);
+        drevScriptMsg_AskSurface(surface, source, DREVCOG_MSG_DAMAGED, amount, (float)damageClass, 0.0f, 0.0f);
 }
 
 // ---- The change queue ----------------------------------------------------------------

@@ -5,25 +5,14 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "Cog/drevCog.h"
-#include "Engine/drevActor.h"
-#include "Engine/drevAnim.h"
-#include "Engine/drevCollide.h"
-#include "Engine/drevExplosion.h"
 #include "Engine/drevGameHooks.h"
-#include "Engine/drevItem.h"
-#include "Engine/drevParticle.h"
-#include "Engine/drevPathMove.h"
-#include "Engine/drevPhysics.h"
-#include "Engine/drevPuppet.h"
-#include "Engine/drevSoundClass.h"
-#include "Engine/drevSoundMixer.h"
 #include "Engine/drevState.h"
 #include "General/stdCore.h"
 #include "General/stdUtil.h"
 #include "Render/rendModel.h"
 #include "Render/rendPuppet.h"
 #include "Render/rendSprite.h"
+#include "World/drevScriptMsg.h"
 #include "World/drevSurface.h"
 #include "World/drevThingInternal.h"
 #include "World/drevWorld.h"
@@ -102,6 +91,75 @@ const drevThingControlCalls* drevThing_ControlCalls(int controlType)
 {
     return controlType >= 0 && controlType < DREVTHING_NUM_CONTROLS ? &drevThing_aControlCalls[controlType]
                                                                      : &kNoControlCalls;
+}
+
+namespace {
+
+constexpr drevThingCalls kNoEngine = {
+    .itemInit = [](drevThingRec*) {},
+    .explosionInit = [](drevThingRec*) {},
+    .particleCreate = [](drevThingRec*) {},
+    .puppetNew = [](drevThingRec*) {},
+    .playSoundMode = [](drevThingRec*, int) {},
+    .findFloor = [](drevThingRec*, int) { return 0; },
+    .traceSector = [](drevSectorRec* sector, const rendVector3*, rendVector3*, float) { return sector; },
+    .copyPathFrames = [](drevThingRec*, const drevThingRec*, const rendVector3*) {},
+    .actorDamage = [](drevThingRec*, drevThingRec*, float, uint32_t) { return 0.0f; },
+    .becomeCorpse = [](drevThingRec*) {},
+    .itemRespawn = [](drevThingRec*) {},
+    .corpseExpire = [](drevThingRec*) {},
+    .particleExpire = [](drevThingRec*) {},
+    .explosionTick = [](drevThingRec*) {},
+    .particleTick = [](drevThingRec*, float) {},
+    .tickDrowning = [](drevThingRec*, uint32_t) {},
+    .physicsTick = [](drevThingRec*, float) {},
+    .pathTick = [](drevThingRec*, float) {},
+    .surfaceSlide = [](const drevSurfaceRec*, rendVector3*) {},
+    .moveThing = [](drevThingRec*, const rendVector3*, float, int) { return 0.0f; },
+    .puppetTick = [](drevThingRec*, float) {},
+    .particleFree = [](drevThingRec*) {},
+    .puppetFree = [](drevThingRec*) {},
+    .stopSounds = [](drevThingRec*) {},
+};
+
+template <class Fn>
+void drevThing_Take(Fn& slot, Fn given, Fn none)
+{
+    slot = given ? given : none;
+}
+
+} // namespace
+
+drevThingCalls drevThing_calls = kNoEngine;
+
+void drevThing_SetCalls(const drevThingCalls* calls)
+{
+    const drevThingCalls& c = calls ? *calls : kNoEngine;
+    drevThingCalls& t = drevThing_calls;
+    drevThing_Take(t.itemInit, c.itemInit, kNoEngine.itemInit);
+    drevThing_Take(t.explosionInit, c.explosionInit, kNoEngine.explosionInit);
+    drevThing_Take(t.particleCreate, c.particleCreate, kNoEngine.particleCreate);
+    drevThing_Take(t.puppetNew, c.puppetNew, kNoEngine.puppetNew);
+    drevThing_Take(t.playSoundMode, c.playSoundMode, kNoEngine.playSoundMode);
+    drevThing_Take(t.findFloor, c.findFloor, kNoEngine.findFloor);
+    drevThing_Take(t.traceSector, c.traceSector, kNoEngine.traceSector);
+    drevThing_Take(t.copyPathFrames, c.copyPathFrames, kNoEngine.copyPathFrames);
+    drevThing_Take(t.actorDamage, c.actorDamage, kNoEngine.actorDamage);
+    drevThing_Take(t.becomeCorpse, c.becomeCorpse, kNoEngine.becomeCorpse);
+    drevThing_Take(t.itemRespawn, c.itemRespawn, kNoEngine.itemRespawn);
+    drevThing_Take(t.corpseExpire, c.corpseExpire, kNoEngine.corpseExpire);
+    drevThing_Take(t.particleExpire, c.particleExpire, kNoEngine.particleExpire);
+    drevThing_Take(t.explosionTick, c.explosionTick, kNoEngine.explosionTick);
+    drevThing_Take(t.particleTick, c.particleTick, kNoEngine.particleTick);
+    drevThing_Take(t.tickDrowning, c.tickDrowning, kNoEngine.tickDrowning);
+    drevThing_Take(t.physicsTick, c.physicsTick, kNoEngine.physicsTick);
+    drevThing_Take(t.pathTick, c.pathTick, kNoEngine.pathTick);
+    drevThing_Take(t.surfaceSlide, c.surfaceSlide, kNoEngine.surfaceSlide);
+    drevThing_Take(t.moveThing, c.moveThing, kNoEngine.moveThing);
+    drevThing_Take(t.puppetTick, c.puppetTick, kNoEngine.puppetTick);
+    drevThing_Take(t.particleFree, c.particleFree, kNoEngine.particleFree);
+    drevThing_Take(t.puppetFree, c.puppetFree, kNoEngine.puppetFree);
+    drevThing_Take(t.stopSounds, c.stopSounds, kNoEngine.stopSounds);
 }
 
 // ---- Slots -------------------------------------------------------------------------
@@ -321,10 +379,10 @@ void drevThing_FreePartsEx(drevThingRec* thing, int bQuiet)
     if (const auto end = drevThing_ControlCalls(thing->controlType)->end)
         end(thing);
     if (thing->type == DREVTHING_PARTICLE)
-        drevParticle_Free(thing);
-    drevPuppet_Free(thing);
+        drevThing_calls.particleFree(thing);
+    drevThing_calls.puppetFree(thing);
     rendThing_FreeContents(&thing->renderObj);
-    drevSoundMixer_StopThing(thing);
+    drevThing_calls.stopSounds(thing);
     thing->type = DREVTHING_FREE;
     thing->serial = 0;
     thing->netId = 0xFFFFFFFFu;
@@ -436,7 +494,7 @@ void drevThing_Destroy(drevThingRec* thing)
         return;
     thing->flags |= DREVTHING_REMOVED;
     if ((thing->flags & (DREVTHING_HAS_SCRIPTS | DREVTHING_REMOTE)) == DREVTHING_HAS_SCRIPTS)
-        drevCog_SendToThing(thing, nullptr, DREVCOG_MSG_REMOVED);
+        drevScriptMsg_ToThing(thing, nullptr, DREVCOG_MSG_REMOVED);
 }
 
 // ---- Copying templates and creating things ---------------------------------------------
@@ -543,24 +601,24 @@ int drevThing_WorldPrepared()
 void drevThing_InitParts(drevThingRec* thing)
 {
     if (thing->type == DREVTHING_ITEM)
-        drevItem_Init(thing);
+        drevThing_calls.itemInit(thing);
     else if (thing->type == DREVTHING_EXPLOSION)
-        drevExplosion_Init(thing);
+        drevThing_calls.explosionInit(thing);
     else if (thing->type == DREVTHING_PARTICLE)
-        drevParticle_Create(thing);
+        drevThing_calls.particleCreate(thing);
     if (thing->renderObj.puppet)
-        drevPuppet_New(thing);
+        drevThing_calls.puppetNew(thing);
     if (const auto begin = drevThing_ControlCalls(thing->controlType)->begin)
         begin(thing);
     if (thing->soundClass)
-        drevSoundClass_PlayModeRandom(thing, DREVTHING_SOUND_CREATE);
+        drevThing_calls.playSoundMode(thing, DREVTHING_SOUND_CREATE);
 }
 
 void drevThing_StandOnFloor(drevThingRec* thing)
 {
     if (drevThing_WorldPrepared() && thing->moveType == DREVTHING_MOVE_PHYSICS &&
         (thing->physics.physflags & DREVTHING_PHYS_FLOOR_STICK))
-        drevPhysics_FindFloor(thing, 1);
+        drevThing_calls.findFloor(thing, 1);
 }
 
 } // namespace
@@ -596,7 +654,7 @@ drevThingRec* drevThing_Create(drevThingRec* templateThing, const rendVector3* p
     if (thing->moveType == DREVTHING_MOVE_PHYSICS && !(thing->physics.physflags & DREVTHING_PHYS_VEL_IN_WORLD))
         rendMatrix_RotateVectorInPlace(&thing->physics.vel, &thing->orient);
     if (thing->classCog)
-        drevCog_SendMessage(thing->classCog, DREVCOG_MSG_CREATED, DREVCOG_SENDER_THING, thing->index, 0, 0, 0);
+        drevScriptMsg_ToThingScript(thing->classCog, thing, DREVCOG_MSG_CREATED, 0);
     if (thing->createThing) {
         drevThingRec* extra = drevThing_Create(thing->createThing, pos, orient, sector, creator);
         if (extra && (thing->flags & DREVTHING_REMOTE))
@@ -630,11 +688,11 @@ drevThingRec* drevThing_CreateAtThing(drevThingRec* templateThing, drevThingRec*
     rendMatrix_RotateVector(&offset, &local, &other->orient);
     rendVector3 pos{other->position.x + offset.x, other->position.y + offset.y, other->position.z + offset.z};
     rendVector3 to = pos;
-    drevSectorRec* sector = drevCollide_TraceSector(other->sector, &other->position, &to, 0.0f);
+    drevSectorRec* sector = drevThing_calls.traceSector(other->sector, &other->position, &to, 0.0f);
     drevThingRec* thing = drevThing_Create(templateThing, &pos, &other->orient, sector, nullptr);
     if (thing && thing->moveType == DREVTHING_MOVE_PATH && other->moveType == DREVTHING_MOVE_PATH &&
         other->path.numFrames && !thing->path.numFrames)
-        drevPathMove_CopyFramesOffset(thing, other, &offset);
+        drevThing_calls.copyPathFrames(thing, other, &offset);
     return thing;
 }
 
@@ -647,15 +705,15 @@ float drevThing_Damage(drevThingRec* thing, drevThingRec* source, float amount, 
     if (thing->flags & (DREVTHING_REMOVED | DREVTHING_DEAD | DREVTHING_DISABLED))
         return 0.0f;
     if ((thing->flags & (DREVTHING_HAS_SCRIPTS | DREVTHING_REMOTE)) == DREVTHING_HAS_SCRIPTS) {
-        float answer = drevCog_SendToThingEx(thing, source, DREVCOG_MSG_DAMAGED, amount, (float)damageClass, 0.0f,
-                                             0.0f);
+        float answer = drevScriptMsg_AskThing(thing, source, DREVCOG_MSG_DAMAGED, amount, (float)damageClass, 0.0f,
+                                              0.0f);
         if (answer != DREVCOG_NO_ANSWER)
             amount = answer;
     }
     if (!(amount > 0.0f))
         return amount;
     if (thing->type == DREVTHING_ACTOR || thing->type == DREVTHING_PLAYER)
-        return amount - drevActor_Damage(thing, source, amount, damageClass);
+        return amount - drevThing_calls.actorDamage(thing, source, amount, damageClass);
     if (const auto damaged = drevThing_TypeCalls(thing->type)->damaged)
         damaged(thing, source, amount);
     return amount;
@@ -673,18 +731,18 @@ void drevThing_Expire(drevThingRec* thing)
     }
     switch (thing->type) {
     case DREVTHING_ACTOR:
-        drevActor_BecomeCorpse(thing);
+        drevThing_calls.becomeCorpse(thing);
         break;
     case DREVTHING_ITEM:
-        drevItem_Respawn(thing);
+        drevThing_calls.itemRespawn(thing);
         break;
     case DREVTHING_CORPSE:
-        drevActor_CorpseExpire(thing);
+        drevThing_calls.corpseExpire(thing);
         break;
     case DREVTHING_PLAYER:
         break;
     case DREVTHING_PARTICLE:
-        drevParticle_Expire(thing);
+        drevThing_calls.particleExpire(thing);
         break;
     default:
         drevThing_Destroy(thing);
@@ -697,9 +755,9 @@ void drevThing_TickControl(drevThingRec* thing, float secs)
     if (const auto tick = drevThing_ControlCalls(thing->controlType)->tick)
         tick(thing, secs);
     else if (thing->controlType == DREVTHING_CONTROL_EXPLOSION)
-        drevExplosion_Tick(thing);
+        drevThing_calls.explosionTick(thing);
     else if (thing->controlType == DREVTHING_CONTROL_PARTICLE)
-        drevParticle_Tick(thing, secs);
+        drevThing_calls.particleTick(thing, secs);
 }
 
 void drevThing_TickType(drevThingRec* thing, float secs, uint32_t ms)
@@ -707,7 +765,7 @@ void drevThing_TickType(drevThingRec* thing, float secs, uint32_t ms)
     if (const auto tick = drevThing_TypeCalls(thing->type)->tick)
         tick(thing, secs);
     if (thing->type == DREVTHING_ACTOR || thing->type == DREVTHING_PLAYER)
-        drevActor_TickDrowning(thing, ms);
+        drevThing_calls.tickDrowning(thing, ms);
 }
 
 void drevThing_FrameMove(drevThingRec* thing, float secs)
@@ -720,7 +778,7 @@ void drevThing_FrameMove(drevThingRec* thing, float secs)
     if ((thing->attach.flags & DREVTHING_ATTACH_SURFACE) && thing->attach.surface &&
         (thing->attach.surface->flags & DREVSURFACE_SCROLLING)) {
         rendVector3 slide{};
-        drevAnim_GetSurfaceSlide(thing->attach.surface, &slide);
+        drevThing_calls.surfaceSlide(thing->attach.surface, &slide);
         move.x += slide.x * secs;
         move.y += slide.y * secs;
         move.z += slide.z * secs;
@@ -728,13 +786,13 @@ void drevThing_FrameMove(drevThingRec* thing, float secs)
     float length = rendVector_Len3(&move);
     if (length != 0.0f) {
         rendVector3 dir{move.x / length, move.y / length, move.z / length};
-        thing->lastMoveDist = drevCollide_MoveThing(thing, &dir, length, moveFlags);
+        thing->lastMoveDist = drevThing_calls.moveThing(thing, &dir, length, moveFlags);
         return;
     }
     const drevThingRec* parent = thing->attach.parent;
     if (bPhysics && (thing->attach.flags & (DREVTHING_ATTACH_FACE | DREVTHING_ATTACH_THING)) && parent &&
         parent->moveType == DREVTHING_MOVE_PATH)
-        drevPhysics_FindFloor(thing, 0);
+        drevThing_calls.findFloor(thing, 0);
 }
 
 void drevThing_TickOne(drevThingRec* thing, float secs, uint32_t ms)
@@ -752,17 +810,17 @@ void drevThing_TickOne(drevThingRec* thing, float secs, uint32_t ms)
     if (thing->flags & DREVTHING_DISABLED)
         return;
     if (thing->flags & (DREVTHING_PULSE | DREVTHING_TIMER))
-        drevCog_ThingTick(thing);
+        drevScriptMsg_ThingPulseAndTimer(thing);
     drevThing_TickControl(thing, secs);
     drevThing_TickType(thing, secs, ms);
     if (drevThing_hook && thing->hookWord)
         drevThing_hook(thing, secs);
     if (thing->moveType == DREVTHING_MOVE_PHYSICS)
-        drevPhysics_Tick(thing, secs);
+        drevThing_calls.physicsTick(thing, secs);
     else if (thing->moveType == DREVTHING_MOVE_PATH)
-        drevPathMove_Tick(thing, secs);
+        drevThing_calls.pathTick(thing, secs);
     drevThing_FrameMove(thing, secs);
-    drevPuppet_Tick(thing, secs);
+    drevThing_calls.puppetTick(thing, secs);
 }
 
 } // namespace

@@ -399,6 +399,60 @@ struct drevThingControlCalls {
     int (*isTurning)(const drevThingRec* thing) = nullptr;
 };
 
+// What the thing module asks of the engine's parts of a thing: what a new
+// thing's type starts, an actor's damage, what a run-out lifetime does by
+// type, the tick's controls and moves, the puppet and the sounds, and what a
+// freed thing gives back. In one table the conductor fills at start-up
+// (drevMain_RegisterGameHooks) with the engine modules' own functions, so the
+// world includes none of them. Until it is filled, and for an entry left
+// empty, a call does nothing and gives its neutral answer.
+struct drevThingCalls {
+    // ---- A new thing: its type's parts, its puppet, its creation sound.
+    void (*itemInit)(drevThingRec* item);
+    void (*explosionInit)(drevThingRec* thing);
+    void (*particleCreate)(drevThingRec* thing);
+    void (*puppetNew)(drevThingRec* thing);
+    void (*playSoundMode)(drevThingRec* thing, int mode);
+    // Stands the thing on the floor below it: bAttach 1 when it is placed or
+    // teleported, 0 after a move (default 0: no floor found).
+    int (*findFloor)(drevThingRec* thing, int bAttach);
+    // The sector a straight move reaches, to shortened at a wall (default: the
+    // sector it starts in).
+    drevSectorRec* (*traceSector)(drevSectorRec* sector, const rendVector3* from, rendVector3* to, float radius);
+    // A new path mover takes another's path frames, moved by an offset.
+    void (*copyPathFrames)(drevThingRec* thing, const drevThingRec* other, const rendVector3* offset);
+
+    // ---- Damage to an actor or a player: how much of it the actor took (default 0).
+    float (*actorDamage)(drevThingRec* thing, drevThingRec* source, float amount, uint32_t damageClass);
+
+    // ---- A lifetime run out: an actor dies into a corpse, an item comes back,
+    // a corpse goes, a particle cloud ends.
+    void (*becomeCorpse)(drevThingRec* thing);
+    void (*itemRespawn)(drevThingRec* item);
+    void (*corpseExpire)(drevThingRec* thing);
+    void (*particleExpire)(drevThingRec* thing);
+
+    // ---- The tick: the explosion and particle controls, an actor's breath,
+    // the physics and path moves, a scrolling surface's slide (default: none),
+    // the collision move (default: no distance moved), the puppet.
+    void (*explosionTick)(drevThingRec* thing);
+    void (*particleTick)(drevThingRec* thing, float frameSecs);
+    void (*tickDrowning)(drevThingRec* thing, uint32_t ms);
+    void (*physicsTick)(drevThingRec* thing, float frameSecs);
+    void (*pathTick)(drevThingRec* thing, float frameSecs);
+    void (*surfaceSlide)(const drevSurfaceRec* surface, rendVector3* out);
+    float (*moveThing)(drevThingRec* thing, const rendVector3* dir, float dist, int moveFlags);
+    void (*puppetTick)(drevThingRec* thing, float frameSecs);
+
+    // ---- A freed thing: its particles, its puppet, its sounds.
+    void (*particleFree)(drevThingRec* thing);
+    void (*puppetFree)(drevThingRec* thing);
+    void (*stopSounds)(drevThingRec* thing);
+};
+extern drevThingCalls drevThing_calls;
+// Takes the table whole; an empty entry, or a null table, gets the defaults.
+void drevThing_SetCalls(const drevThingCalls* calls);
+
 extern drevThingHook drevThing_hook;
 extern uint32_t drevThing_serialCounter;
 extern uint16_t drevThing_sequence;

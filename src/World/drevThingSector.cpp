@@ -3,13 +3,13 @@
 // faces and other things, with the landing effects.
 #include <cstring>
 
-#include "Cog/drevCog.h"
 #include "Engine/drevAnim.h"
 #include "Engine/drevCollide.h"
 #include "Engine/drevPuppet.h"
 #include "Engine/drevSoundClass.h"
 #include "Engine/drevState.h"
 #include "Render/rendFace.h"
+#include "World/drevScriptMsg.h"
 #include "World/drevSector.h"
 #include "World/drevSurface.h"
 #include "World/drevThing.h"
@@ -75,7 +75,7 @@ void drevThing_LinkToSector(drevThingRec* thing, drevSectorRec* sector, int bNoS
         drevThing_ExitWater(thing, bQuiet);
     }
     if (!bNoMessage && (sector->flags & DREVSECTOR_COG_LINKED) && !drevThing_Silent(thing))
-        drevCog_SendToSector(sector, thing, DREVCOG_MSG_ENTERED);
+        drevScriptMsg_ToSector(sector, thing, DREVCOG_MSG_ENTERED);
 }
 
 void drevThing_LeaveSector(drevThingRec* thing)
@@ -86,7 +86,7 @@ void drevThing_LeaveSector(drevThingRec* thing)
     if (sector->flags & DREVSECTOR_COG_LINKED) {
         rendVector3 before = thing->position;
         if (!drevThing_Silent(thing))
-            drevCog_SendToSector(sector, thing, DREVCOG_MSG_EXITED);
+            drevScriptMsg_ToSector(sector, thing, DREVCOG_MSG_EXITED);
         if (memcmp(&before, &thing->position, sizeof before) != 0)
             return; // the handler put it somewhere else
     }
@@ -116,12 +116,10 @@ void drevThing_SendSplash(drevThingRec* thing, int sourceIndex)
     if ((thing->flags & DREVTHING_REMOTE) || !(thing->flags & DREVTHING_SPLASH_MESSAGE))
         return;
     if (thing->classCog)
-        drevCog_SendMessage(thing->classCog, DREVCOG_MSG_SPLASH, DREVCOG_SENDER_THING, thing->index,
-                            DREVCOG_SENDER_NONE, sourceIndex, 0);
+        drevScriptMsg_ToThingScript(thing->classCog, thing, DREVCOG_MSG_SPLASH, sourceIndex);
     drevThingRec* local = drevPlayer_pLocalThing;
     if (local && local->captureCog)
-        drevCog_SendMessage(local->captureCog, DREVCOG_MSG_SPLASH, DREVCOG_SENDER_THING, thing->index,
-                            DREVCOG_SENDER_NONE, sourceIndex, 0);
+        drevScriptMsg_ToThingScript(local->captureCog, thing, DREVCOG_MSG_SPLASH, sourceIndex);
 }
 
 } // namespace
@@ -280,7 +278,7 @@ void drevThing_AttachToSurface(drevThingRec* thing, drevSurfaceRec* surface, int
         drevThing_AddVelocity(thing, drevThing_SurfaceSlide(surface), -1.0f);
     }
     if ((surface->flags & DREVSURFACE_COG_LINKED) && !drevThing_Silent(thing))
-        drevCog_SendToSurface(surface, thing, DREVCOG_MSG_ENTERED);
+        drevScriptMsg_ToSurface(surface, thing, DREVCOG_MSG_ENTERED);
     if (!bWasAttached && !bNoLanding)
         drevThing_Land(thing, drevThing_Impact(thing, surface->face.normal),
                        drevThing_SurfaceLandingMode(surface->flags));
@@ -322,7 +320,7 @@ void drevThing_KeepOffset(drevThingRec* thing, const drevThingRec* parent)
 void drevThing_TellParent(drevThingRec* thing, drevThingRec* parent, int message)
 {
     if ((parent->flags & DREVTHING_HAS_SCRIPTS) && !drevThing_Silent(thing))
-        drevCog_SendToThing(parent, thing, message);
+        drevScriptMsg_ToThing(parent, thing, message);
 }
 
 } // namespace
@@ -381,7 +379,7 @@ void drevThing_Detach(drevThingRec* thing)
         if (parent) {
             drevThing_AddVelocity(thing, drevThing_ParentVelocity(parent), 1.0f);
             if ((parent->flags & DREVTHING_HAS_SCRIPTS) && !(thing->flags & DREVTHING_REMOTE))
-                drevCog_SendToThing(parent, thing, DREVCOG_MSG_EXITED);
+                drevScriptMsg_ToThing(parent, thing, DREVCOG_MSG_EXITED);
             // The handler may have detached or moved it already.
             if (thing->attach.flags != flags || thing->attach.parent != parent)
                 return;
@@ -392,7 +390,7 @@ void drevThing_Detach(drevThingRec* thing)
         if (surface) {
             drevThing_AddVelocity(thing, drevThing_SurfaceSlide(surface), 1.0f);
             if ((surface->flags & DREVSURFACE_COG_LINKED) && !(thing->flags & DREVTHING_REMOTE))
-                drevCog_SendToSurface(surface, thing, DREVCOG_MSG_EXITED);
+                drevScriptMsg_ToSurface(surface, thing, DREVCOG_MSG_EXITED);
             if (thing->attach.flags != flags || thing->attach.surface != surface)
                 return;
         }

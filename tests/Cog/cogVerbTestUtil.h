@@ -91,6 +91,8 @@ protected:
         drevCogVerbsPlayer_RegisterAll(drevCog_pSymbolTable);
         for (auto m : {std::pair<const char*, int>{"startup", 3}, {"timer", 4}, {"pulse", 13}, {"user0", 27}})
             drevCog_AddIntSymbol(drevCog_pSymbolTable, m.second, m.first);
+        // The world tells these scripts what it tells a started script system.
+        drevScriptMsg_SetCalls(&drevCog_deliveryCalls);
 
         things.assign(kThings, drevThingRec{});
         thingPos.assign(kThings, rendVector3{0, 0, 0});
@@ -144,6 +146,7 @@ protected:
         drevEvent_Reset();
         drevAnim_Reset();
         drevMain_pCurrentWorld = nullptr;
+        drevScriptMsg_SetCalls(nullptr);
         drevCogParse_FreeSymbolTable(drevCog_pSymbolTable);
         drevCog_pSymbolTable = nullptr;
         sPos = nullptr;

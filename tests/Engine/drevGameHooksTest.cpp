@@ -1,9 +1,12 @@
-// The game table the world and the engine call upward through: empty entries
-// answer neutrally, a partial table keeps what it gives, and what the
-// conductor registers reaches the modules' replaceable functions.
+// The game table the world and the engine call upward through, and the
+// thing module's table of the engine's parts of a thing: empty entries answer
+// neutrally, a partial table keeps what it gives, and what the conductor
+// registers reaches the modules' replaceable functions.
 #include "Engine/drevGameHooks.h"
 #include "Engine/drevMain.h"
+#include "Engine/drevPhysics.h"
 #include "Gameplay/drevConsole.h"
+#include "World/drevSector.h"
 #include "World/drevThing.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +60,37 @@ TEST_F(GameHooksTest, TheRegisteredTableCallsTheConsoleSwappedInAfterwards)
     drevGameHooks_calls.print("late");
     drevConsole_calls.print = saved;
     EXPECT_EQ(gPrinted, std::vector<std::string>{"late"});
+}
+
+TEST_F(GameHooksTest, TheThingModulesEngineCallsAnswerNeutrallyUntilRegistered)
+{
+    drevThingCalls partial{};
+    partial.puppetTick = [](drevThingRec*, float) { Note("puppet"); };
+    drevThing_SetCalls(&partial);
+    const drevThingCalls& c = drevThing_calls;
+    c.puppetTick(nullptr, 0.0f);
+    EXPECT_EQ(gPrinted, std::vector<std::string>{"puppet"});
+    // Every other entry may be called as is: no damage taken, no distance
+    // moved, no floor found, and a trace stays in the sector it starts in.
+    static drevSectorRec start;
+    rendVector3 from{}, to{1.0f, 0.0f, 0.0f};
+    EXPECT_EQ(c.traceSector(&start, &from, &to, 0.0f), &start);
+    EXPECT_EQ(c.actorDamage(nullptr, nullptr, 5.0f, 0), 0.0f);
+    EXPECT_EQ(c.moveThing(nullptr, &to, 1.0f, 0), 0.0f);
+    EXPECT_EQ(c.findFloor(nullptr, 1), 0);
+    rendVector3 slide{};
+    c.surfaceSlide(nullptr, &slide);
+    EXPECT_EQ(slide.x + slide.y + slide.z, 0.0f);
+    c.physicsTick(nullptr, 0.0f);
+    c.stopSounds(nullptr);
+
+    // Registered, an entry reaches the engine module's function swapped in afterwards.
+    drevMain_RegisterGameHooks();
+    auto* const saved = drevPhysics_calls.tick;
+    drevPhysics_calls.tick = [](drevThingRec*, float) { Note("physics"); };
+    drevThing_calls.physicsTick(nullptr, 0.0f);
+    drevPhysics_calls.tick = saved;
+    EXPECT_EQ(gPrinted, (std::vector<std::string>{"puppet", "physics"}));
 }
 
 TEST_F(GameHooksTest, TypeAndControlCallsOutsideTheirRangeAreEmpty)

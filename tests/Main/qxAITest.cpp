@@ -45,6 +45,9 @@ struct QxAITest : ::testing::Test {
 
     void SetUp() override
     {
+        // The world the instincts hurt runs with the engine and the game, as
+        // the program registers them.
+        drevMain_RegisterGameHooks();
         slots.Install();
         gFirstSounds.clear();
         gLooks.clear();

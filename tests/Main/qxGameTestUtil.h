@@ -16,6 +16,7 @@
 #include "Render/rendCore.h"
 #include "Render/rendModel.h"
 #include "Render/rendPuppet.h"
+#include "World/drevScriptMsg.h"
 #include "World/drevThing.h"
 
 #include <gtest/gtest.h>
@@ -84,8 +85,11 @@ struct WielderRig {
     }
 };
 
-// Saves every slot a game-layer test replaces and puts it back.
+// Saves every slot a game-layer test replaces and puts it back. The world's
+// messages to scripts reach the recorded script calls, as they reach a
+// started script system.
 struct GameSlots {
+    drevScriptMsgCalls scriptMsg = drevScriptMsg_calls;
     decltype(drevCog_calls.sendToThing) send = drevCog_calls.sendToThing;
     decltype(drevCog_calls.sendToThingEx) sendEx = drevCog_calls.sendToThingEx;
     decltype(drevCog_calls.sendToSurface) sendSurface = drevCog_calls.sendToSurface;
@@ -101,6 +105,7 @@ struct GameSlots {
         gSounds.clear();
         gSubmodes.clear();
         qxPlayer_calls.rand = ScriptedRand;
+        drevScriptMsg_SetCalls(&drevCog_deliveryCalls);
         drevCog_calls.sendToThing = [](drevThingRec* thing, drevThingRec* source, int message) {
             gSent.push_back({thing, source, message, 0.0f});
         };
@@ -121,6 +126,7 @@ struct GameSlots {
     }
     void Restore()
     {
+        drevScriptMsg_calls = scriptMsg;
         drevCog_calls.sendToThing = send;
         drevCog_calls.sendToThingEx = sendEx;
         drevCog_calls.sendToSurface = sendSurface;

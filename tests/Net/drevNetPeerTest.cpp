@@ -6,12 +6,12 @@
 // is refused with a log line and leaves the machine as it was; the same
 // kind of message from the machine that owns what it speaks for still works.
 #include "Cog/drevCog.h"
-#include "Cog/drevCogMsg.h"
 #include "Gameplay/drevInventory.h"
 #include "Gameplay/drevPlayer.h"
 #include "Net/drevMulti.h"
 #include "Net/drevNetThing.h"
 #include "Net/drevNetWorld.h"
+#include "World/drevScriptMsg.h"
 #include "World/drevTemplate.h"
 #include "World/drevThing.h"
 #include "netTestUtil.h"

@@ -1,9 +1,9 @@
 // Surfaces and adjoins read from "georesource": the line's fields and their
 // ranges, light runs, the view-block mark, adjoin chains built at prepare,
 // and hiding, damage and the change queue.
-#include "Cog/drevCog.h"
 #include "Net/drevNetMsg.h"
 #include "Net/drevNetWorld.h"
+#include "World/drevScriptMsg.h"
 #include "World/drevSector.h"
 #include "World/drevSurface.h"
 #include "World/drevThing.h"
@@ -276,10 +276,10 @@ TEST_F(SurfaceTest, DamageReachesLinkedScriptsUnlessTheSourceIsRemote)
 {
     drevWorldRec* world = Load(genLevel_BoxRoom());
     ASSERT_NE(world, nullptr);
-    auto saved = drevCog_calls.sendToSurfaceEx;
+    auto saved = drevScriptMsg_calls.askSurface;
     gSent.clear();
-    drevCog_calls.sendToSurfaceEx = [](drevSurfaceRec* s, drevThingRec*, int message, float p0, float p1, float,
-                                       float) {
+    drevScriptMsg_calls.askSurface = [](drevSurfaceRec* s, drevThingRec*, int message, float p0, float p1, float,
+                                        float) {
         gSent.push_back({s, message});
         gDamageSeen[0] = p0;
         gDamageSeen[1] = p1;
@@ -293,7 +293,7 @@ TEST_F(SurfaceTest, DamageReachesLinkedScriptsUnlessTheSourceIsRemote)
     drevSurface_Damage(surface, &remote, 6.0f, 2);
     drevGameState[DREVGAME_SESSION] = DREVGAME_MULTIPLAYER;
     drevSurface_Damage(surface, &remote, 7.0f, 2); // remote in a session: nothing
-    drevCog_calls.sendToSurfaceEx = saved;
+    drevScriptMsg_calls.askSurface = saved;
     ASSERT_EQ(gSent.size(), 1u);
     EXPECT_EQ(gSent[0].record, surface);
     EXPECT_EQ(gSent[0].kind, 10);

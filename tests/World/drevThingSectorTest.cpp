@@ -5,6 +5,7 @@
 #include "Engine/drevPuppet.h"
 #include "Engine/drevSoundClass.h"
 #include "Gameplay/drevPlayer.h"
+#include "World/drevScriptMsg.h"
 #include "World/drevSector.h"
 #include "World/drevSurface.h"
 #include "thingTestUtil.h"
@@ -22,19 +23,17 @@ struct ThingSectorTest : ThingFixture {
             sectors[i].index = (uint32_t)i;
             sectors[i].flags = DREVSECTOR_COG_LINKED;
         }
-        Spy(&drevCog_calls.sendToSector, +[](drevSectorRec* s, drevThingRec*, int msg) {
+        Spy(&drevScriptMsg_calls.toSector, +[](drevSectorRec* s, drevThingRec*, int msg) {
             ThingCall(std::string(msg == DREVCOG_MSG_ENTERED ? "entered " : "exited ") + std::to_string(s->index));
         });
-        Spy(&drevCog_calls.sendToThing, +[](drevThingRec* t, drevThingRec*, int msg) {
+        Spy(&drevScriptMsg_calls.toThing, +[](drevThingRec* t, drevThingRec*, int msg) {
             ThingCall("thing " + std::to_string(t->index) + " msg " + std::to_string(msg));
         });
-        Spy(&drevCog_calls.sendToSurface, +[](drevSurfaceRec* s, drevThingRec*, int msg) {
+        Spy(&drevScriptMsg_calls.toSurface, +[](drevSurfaceRec* s, drevThingRec*, int msg) {
             ThingCall("surface " + std::to_string(s->index) + " msg " + std::to_string(msg));
         });
-        Spy(&drevCog_calls.sendMessage,
-            +[](drevCogRec*, int msg, int senderType, int senderIndex, int, int source, int) {
-            ThingCall("cog " + std::to_string(msg) + " " + std::to_string(senderType) + " " +
-                      std::to_string(senderIndex) + " " + std::to_string(source));
+        Spy(&drevScriptMsg_calls.toThingScript, +[](drevCogRec*, drevThingRec* t, int msg, int source) {
+            ThingCall("cog " + std::to_string(msg) + " " + std::to_string(t->index) + " " + std::to_string(source));
         });
         MakeSlots(4);
     }
@@ -93,7 +92,7 @@ TEST_F(ThingSectorTest, AnExitedHandlerThatMovesTheThingHasTheLastWord)
     drevThingRec* a = Create(Template(DREVTHING_GHOST), &sectors[0]);
     gMover = a;
     gElsewhere = &sectors[2];
-    Spy(&drevCog_calls.sendToSector, +[](drevSectorRec* s, drevThingRec*, int msg) {
+    Spy(&drevScriptMsg_calls.toSector, +[](drevSectorRec* s, drevThingRec*, int msg) {
         ThingCall(std::string(msg == DREVCOG_MSG_ENTERED ? "entered " : "exited ") + std::to_string(s->index));
         if (msg == DREVCOG_MSG_EXITED && s->index == 0 && gMover) {
             drevThingRec* mover = gMover;
@@ -142,8 +141,8 @@ TEST_F(ThingSectorTest, WaterEntryAndSplashes)
         {0, -0.5f, 0, {"sound 27"}, {"sound 29"}},
         {0, -3.0f, 0, {"sound 26"}, {"sound 28"}},
         {0, -3.0f, 1, {}, {"sound 28"}},
-        {DREVTHING_SPLASH_MESSAGE, -3.0f, 0, {"sound 26", "cog 39 3 0 1", "cog 39 3 0 1"},
-         {"sound 28", "cog 39 3 0 0", "cog 39 3 0 0"}},
+        {DREVTHING_SPLASH_MESSAGE, -3.0f, 0, {"sound 26", "cog 39 0 1", "cog 39 0 1"},
+         {"sound 28", "cog 39 0 0", "cog 39 0 0"}},
         {DREVTHING_SPLASH_MESSAGE | DREVTHING_REMOTE, -3.0f, 0, {"sound 26"}, {"sound 28"}},
         {DREVTHING_DIE_IN_WATER | DREVTHING_HAS_SCRIPTS, -3.0f, 0, {"thing 0 msg 2"}, {"sound 28"}},
         {DREVTHING_DIE_OUT_OF_WATER | DREVTHING_HAS_SCRIPTS, -3.0f, 0, {"sound 26"}, {"sound 28", "thing 0 msg 2"}},

@@ -14,6 +14,7 @@
 #include "Net/drevNetMsg.h"
 #include "Net/drevNetThing.h"
 #include "Render/rendModel.h"
+#include "World/drevScriptMsg.h"
 #include "World/drevSector.h"
 #include "thingTestUtil.h"
 
@@ -138,9 +139,9 @@ TEST_F(PoolTest, CreateCopiesTheTemplateAndRunsItsSteps)
     drevThingRec creator{};
     creator.type = DREVTHING_ACTOR;
     creator.serial = 77;
-    Spy(&drevCog_calls.sendMessage, +[](drevCogRec* cog, int msg, int senderType, int senderIndex, int, int, int) {
+    Spy(&drevScriptMsg_calls.toThingScript, +[](drevCogRec* cog, drevThingRec* thing, int msg, int source) {
         ThingCall(std::string(cog == &classCog ? "class " : "? ") + std::to_string(msg) + " " +
-                  std::to_string(senderType) + " " + std::to_string(senderIndex));
+                  std::to_string(thing->index) + " " + std::to_string(source));
     });
     drevSectorRec sector{};
     rendMatrix34 turned;
@@ -156,7 +157,7 @@ TEST_F(PoolTest, CreateCopiesTheTemplateAndRunsItsSteps)
     // The velocity turned from the thing's frame into the world: look is -x.
     EXPECT_NEAR(t->physics.vel.x, -2.0f, 1e-5f);
     EXPECT_NEAR(t->physics.vel.y, 0.0f, 1e-5f);
-    EXPECT_EQ(gThingCalls, std::vector<std::string>{"class 15 3 0"});
+    EXPECT_EQ(gThingCalls, std::vector<std::string>{"class 15 0 0"});
     // The extra thing, remote like its maker, in the same sector.
     drevThingRec* second = drevThing_GetByIndex(1);
     ASSERT_NE(second, nullptr);
@@ -247,7 +248,7 @@ TEST_F(PoolTest, DamageByStateScriptsAndType)
 {
     MakeSlots(4);
     static float answer;
-    Spy(&drevCog_calls.sendToThingEx, +[](drevThingRec*, drevThingRec*, int msg, float amount, float, float, float) {
+    Spy(&drevScriptMsg_calls.askThing, +[](drevThingRec*, drevThingRec*, int msg, float amount, float, float, float) {
         ThingCall("damaged " + std::to_string(msg) + " " + std::to_string((int)amount));
         return answer;
     });
@@ -289,6 +290,22 @@ TEST_F(PoolTest, DamageByStateScriptsAndType)
     }
 }
 
+// Before the script system starts (or in a world run without it) the world's
+// messages reach no one: a hit on a thing with scripts does its whole damage.
+TEST_F(PoolTest, WithoutScriptsNothingAnswersAndTheDamageStands)
+{
+    MakeSlots(2);
+    Spy(&drevScriptMsg_calls, drevScriptMsg_calls);
+    drevScriptMsg_SetCalls(nullptr);
+    drevThingRec* actor = Create(Template(DREVTHING_ACTOR));
+    actor->actor.typeFlags = DREVACTOR_HURT_BY_FALLS_ONLY;
+    actor->actor.health = 100.0f;
+    actor->flags |= DREVTHING_HAS_SCRIPTS | DREVTHING_PULSE | DREVTHING_TIMER;
+    EXPECT_FLOAT_EQ(drevThing_Damage(actor, nullptr, 8.0f, 1), 8.0f);
+    drevThing_Tick(0.02f, 20);
+    EXPECT_EQ(actor->type, DREVTHING_ACTOR);
+}
+
 // ---- The tick ------------------------------------------------------------------
 
 TEST_F(PoolTest, ADestroyedThingIsRemovedFirstInTheNextTick)
@@ -299,11 +316,11 @@ TEST_F(PoolTest, ADestroyedThingIsRemovedFirstInTheNextTick)
     drevThingRec* b = Create(cog);
     a->hookWord = b->hookWord = 1;
     a->flags |= DREVTHING_HAS_SCRIPTS | DREVTHING_PULSE;
-    Spy(&drevCog_calls.sendToThing, +[](drevThingRec* t, drevThingRec*, int msg) {
+    Spy(&drevScriptMsg_calls.toThing, +[](drevThingRec* t, drevThingRec*, int msg) {
         ThingCall("msg " + std::to_string(msg) + " to " + std::to_string(t->index));
     });
     // Its own pulse destroys it: it stays live for the rest of this tick.
-    Spy(&drevCog_calls.thingTick, +[](drevThingRec* t) {
+    Spy(&drevScriptMsg_calls.thingPulseAndTimer, +[](drevThingRec* t) {
         ThingCall("pulse " + std::to_string(t->index));
         drevThing_Destroy(t);
     });
@@ -394,7 +411,7 @@ TEST_F(PoolTest, TickStepsRunInTheirOrder)
         return 0.25f;
     });
     Spy(&drevPuppet_calls.tick, +[](drevThingRec*, float) { ThingCall("puppet"); });
-    Spy(&drevCog_calls.thingTick, +[](drevThingRec*) { ThingCall("cog"); });
+    Spy(&drevScriptMsg_calls.thingPulseAndTimer, +[](drevThingRec*) { ThingCall("cog"); });
     drevThing_SetHook(+[](drevThingRec*, float) { ThingCall("hook"); });
     drevThingRec* t = Create(Template(DREVTHING_ACTOR, DREVTHING_MOVE_PHYSICS));
     t->controlType = DREVTHING_CONTROL_AI;

@@ -1,9 +1,19 @@
-// The numbered messages scripts hear: each id once, with what it announces.
-// Every sender names its message from here; the compiler's message constants
-// and the trace names of the script machine are checked against this table.
+// What the world and the engine tell scripts: the numbered messages scripts
+// hear, and the calls that deliver them to a thing, a sector, a surface or a
+// thing's own script. The script system fills the calls when it starts
+// (drevCog_Startup) and empties them when it shuts down, so nothing below it
+// includes it; a world without scripts delivers nothing.
 #pragma once
 #include <cstdint>
 
+struct drevCogRec;
+struct drevSectorRec;
+struct drevSurfaceRec;
+struct drevThingRec;
+
+// Each id once, with what it announces. Every sender names its message from
+// here; the compiler's message constants and the trace names of the script
+// machine are checked against this table.
 enum drevCogMsg : int32_t {
     DREVCOG_MSG_NONE = 0,          // no message: scripts have no name for it
     DREVCOG_MSG_ACTIVATED = 1,     // a player activated the thing or surface, or an inventory bin was activated
@@ -59,3 +69,46 @@ enum drevCogMsg : int32_t {
 // The engine's messages end here: scripts may send these, and the trace names
 // cover them.
 constexpr int32_t DREVCOG_MSG_LAST_ENGINE = DREVCOG_MSG_PLAYERACTION;
+
+// The answer of a script that had nothing to say.
+constexpr float DREVCOG_NO_ANSWER = -9999.987f;
+
+// The deliveries, in one table the script system fills at start-up and
+// empties at shut-down; tests set entries and put back what they found.
+// Until it is filled, and for an entry left empty, a delivery reaches no one
+// and an asking one answers DREVCOG_NO_ANSWER. Each drevScriptMsg_ function
+// below forwards to its entry.
+struct drevScriptMsgCalls {
+    // The scripts of a thing (its class and capture scripts and those linked
+    // to it) hear a message, sent by source (null: by no thing).
+    void (*toThing)(drevThingRec* thing, drevThingRec* source, int message);
+    // The same with four parameters; gives the scripts' answer ("damaged":
+    // the damage as they left it).
+    float (*askThing)(drevThingRec* thing, drevThingRec* source, int message, float param0, float param1,
+                      float param2, float param3);
+    // The scripts linked to a sector hear a message.
+    void (*toSector)(drevSectorRec* sector, drevThingRec* source, int message);
+    // The scripts linked to a surface hear a message, and with parameters.
+    void (*toSurface)(drevSurfaceRec* surface, drevThingRec* source, int message);
+    float (*askSurface)(drevSurfaceRec* surface, drevThingRec* source, int message, float param0, float param1,
+                        float param2, float param3);
+    // One script of a thing (its class or capture script) hears a message the
+    // thing sends about itself; sourceIndex names the other party.
+    void (*toThingScript)(drevCogRec* cog, drevThingRec* thing, int message, int sourceIndex);
+    // A thing's scripts hear its pulse and its timer, each when it is due.
+    void (*thingPulseAndTimer)(drevThingRec* thing);
+};
+extern drevScriptMsgCalls drevScriptMsg_calls;
+
+// Takes the table whole; an empty entry, or a null table, delivers nothing.
+void drevScriptMsg_SetCalls(const drevScriptMsgCalls* calls);
+
+void drevScriptMsg_ToThing(drevThingRec* thing, drevThingRec* source, int message);
+float drevScriptMsg_AskThing(drevThingRec* thing, drevThingRec* source, int message, float param0, float param1,
+                             float param2, float param3);
+void drevScriptMsg_ToSector(drevSectorRec* sector, drevThingRec* source, int message);
+void drevScriptMsg_ToSurface(drevSurfaceRec* surface, drevThingRec* source, int message);
+float drevScriptMsg_AskSurface(drevSurfaceRec* surface, drevThingRec* source, int message, float param0, float param1,
+                               float param2, float param3);
+void drevScriptMsg_ToThingScript(drevCogRec* cog, drevThingRec* thing, int message, int sourceIndex);
+void drevScriptMsg_ThingPulseAndTimer(drevThingRec* thing);
