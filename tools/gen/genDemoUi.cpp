@@ -390,7 +390,7 @@ Canvas ScreenBackdrop(int index)
                 c.Put(x, y, arch || gate ? genDemo_Shade(R::Fire, 0.15f + 0.5f * (float)(y - 130) / 250.0f)
                                          : genDemo_Shade(R::Stone, 0.1f + 0.12f * genDemo_Hash(x / 16, y / 8, 7)));
             }
-        Panel(&c, 300, 190, 310, 280);
+        Panel(&c, 300, 190, 310, 270);
         return c;
     }
     const std::map<std::string, std::pair<R, const char*>> kScreens = {
