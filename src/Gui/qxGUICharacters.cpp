@@ -55,8 +55,9 @@ int TypeClick(stdMenuElement* element, stdMenuRec* menu, int x, int y, int doubl
 
 #define CH_EL(type, id, font, text, value, x, y, w, h) \
     {type, id, font, {text}, value, x, y, w, h, 1, 0, nullptr, nullptr, nullptr, nullptr, {}, 0}
-#define CH_HEAD(text, y) CH_EL(STDMENU_LABEL, 0, 2, text, 0, 0, y, 200, 20)
-#define CH_VALUE(buffer, y) CH_EL(STDMENU_LABEL, 0, 1, buffer, 0, 0, y, 200, 40)
+// The details' column keeps inside the screen's frame.
+#define CH_HEAD(text, y) CH_EL(STDMENU_LABEL, 0, 2, text, 0, 20, y, 200, 20)
+#define CH_VALUE(buffer, y) CH_EL(STDMENU_LABEL, 0, 1, buffer, 0, 20, y, 200, 40)
 #define CH_END {STDMENU_END, 0, 0, {nullptr}, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, {}, 0}
 
 stdMenuElement gListEl[] = {
@@ -97,7 +98,7 @@ stdMenuElement gChooseEl[] = {
     CH_HEAD(u"GUI_MODEL", 210),
     CH_VALUE(gDetail[2], 230),
     CH_HEAD(u"GUI_PERSONALITY", 390),
-    CH_EL(STDMENU_LABEL, 0, 1, gDetail[1], 0, 0, 410, 200, 20),
+    CH_EL(STDMENU_LABEL, 0, 1, gDetail[1], 0, 20, 410, 200, 20),
     CH_EL(STDMENU_TEXT_BUTTON, -1, 2, u"GUI_CANCEL", 3, 0, 430, 128, 40),
     CH_EL(STDMENU_TEXT_BUTTON, QXGUICHAR_ID_NEW, 2, u"GUI_NEW", 3, 128, 430, 128, 40),
     CH_EL(STDMENU_TEXT_BUTTON, QXGUICHAR_ID_REMOVE, 2, u"GUI_REMOVE", 3, 256, 430, 128, 40),

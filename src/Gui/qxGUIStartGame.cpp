@@ -69,8 +69,10 @@ int PersonalitiesClick(stdMenuElement* element, stdMenuRec* menu, int x, int y, 
     {type, id, font, {text}, value, x, y, w, h, 1, 0, hint, nullptr, click, nullptr, {}, 0}
 #define SG_END {STDMENU_END, 0, 0, {nullptr}, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, {}, 0}
 
+// The hint line stands where every other screen has it, above the buttons:
+// a line at the screen's top edge has no room for its letters.
 stdMenuElement gElements[] = {
-    SG_EL(STDMENU_LABEL, 0, 0, nullptr, 3, 0, 0, 640, 8, nullptr, nullptr),
+    SG_EL(STDMENU_LABEL, 0, 0, nullptr, 3, 0, 410, 640, 20, nullptr, nullptr),
     SG_EL(STDMENU_LABEL, 0, 6, u"GUI_MULTIPLAYER", 3, 20, 15, 600, 50, nullptr, nullptr),
     SG_EL(STDMENU_LABEL, 0, 0, u"GUI_GAMENAME", 0, 20, 90, 270, 20, nullptr, nullptr),
     SG_EL(STDMENU_TEXT_BOX, 0, 0, nullptr, QXHOST_NAME_BOX_CHARS, 20, 115, 270, 20, nullptr, nullptr),
@@ -102,7 +104,7 @@ stdMenuElement gElements[] = {
 };
 
 stdMenuElement gAdvanced[] = {
-    SG_EL(STDMENU_LABEL, 0, 0, nullptr, 3, 0, 0, 640, 8, nullptr, nullptr),
+    SG_EL(STDMENU_LABEL, 0, 0, nullptr, 3, 0, 410, 640, 20, nullptr, nullptr),
     SG_EL(STDMENU_LABEL, 0, 6, u"GUI_MULTIPLAYER", 3, 20, 15, 600, 50, nullptr, nullptr),
     SG_EL(STDMENU_LABEL, 0, 0, u"GUI_TICKRATE", 0, 70, 230, 200, 40, nullptr, nullptr),
     SG_EL(STDMENU_TEXT_BOX, 0, 0, nullptr, 32, 280, 240, 50, 20, nullptr, nullptr),

@@ -149,7 +149,7 @@ void RenderRow(int row)
     stdRect area{0, RowY(row) - QXCONSOLE_TOP, clearWidth, s.lineHeight};
     area.width = std::min(area.width, s.textBuffer->format.width);
     stdDisplay_VBufferFill(s.textBuffer, s.transparent, &area);
-    line.width = std::min(stdFont_TextWidth(s.font, line.text), s.textBuffer->format.width);
+    line.width = std::min(stdFont_TextWidth(s.font, line.text), WrapWidth());
     stdFont_Draw(s.textBuffer, s.font, 0, area.y, s.textBuffer->format.width, line.text, 0);
 }
 
@@ -268,6 +268,8 @@ void qxConsole_RemoveLine(int id)
     if (at >= 0)
         S().aLines[at].expiry = 0;
 }
+
+int qxConsole_LineWidth() { return S().textBuffer ? WrapWidth() : 0; }
 
 void qxConsole_ExpireLines()
 {

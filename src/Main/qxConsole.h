@@ -78,6 +78,9 @@ int qxConsole_PrintMessage(const char16_t* text);
 void qxConsole_SetLine(int id, const char16_t* text);
 void qxConsole_SetLineNarrow(int id, const char* text);
 void qxConsole_RemoveLine(int id);
+// The widest a line is drawn: the 3D view's width (the screen's without a
+// view), 0 while the lines are closed. A wider identified line is cut there.
+int qxConsole_LineWidth();
 // Every line but the permanent ones expires at once: what they said belongs
 // to the game a loaded saved game replaces (a dead player's prompt among them).
 void qxConsole_ExpireLines();

@@ -36,17 +36,28 @@ void qxCredits_Shutdown()
     C.bStarted = 0;
 }
 
+namespace {
+
+// The colour both ramps rise to from black: a pale blue, so that the names
+// read clearly on the black screen (a ramp to a deep blue left them dim).
+constexpr int kCreditRed = 168, kCreditGreen = 196, kCreditBlue = 255;
+
+void qxCredits_Ramp(uint8_t* p, int first, int steps, int divisor)
+{
+    for (int k = 0; k < steps; k++) {
+        p[(first + k) * 3 + 0] = (uint8_t)(kCreditRed * k / divisor);
+        p[(first + k) * 3 + 1] = (uint8_t)(kCreditGreen * k / divisor);
+        p[(first + k) * 3 + 2] = (uint8_t)(kCreditBlue * k / divisor);
+    }
+}
+
+} // namespace
+
 void qxCredits_BuildPalette(uint8_t* p)
 {
     memset(p, 0, 768);
-    for (int k = 0; k <= 218; k++) {
-        p[(2 + k) * 3 + 0] = (uint8_t)(4 * k / 219);
-        p[(2 + k) * 3 + 2] = (uint8_t)(183 * k / 219);
-    }
-    for (int k = 0; k <= 30; k++) {
-        p[(224 + k) * 3 + 0] = (uint8_t)(4 * k / 31);
-        p[(224 + k) * 3 + 2] = (uint8_t)(183 * k / 31);
-    }
+    qxCredits_Ramp(p, 2, 219, 219);
+    qxCredits_Ramp(p, 224, 31, 31);
 }
 
 void qxCredits_BuildFadeTable(uint8_t* table)

@@ -207,16 +207,30 @@ void FillPanelAreas()
     }
 }
 
+// The prompt and the typed text from its character `first` on.
+void ComposeTalkLine(const char16_t* prompt, int first, char16_t line[256])
+{
+    int n = 0;
+    for (; prompt && prompt[n] && n < 200; n++)
+        line[n] = prompt[n];
+    for (int i = first; i < S().talkLength && n < 255; i++)
+        line[n++] = (char16_t)(uint8_t)S().talk[i];
+    line[n] = 0;
+}
+
+// The line being typed keeps to the view like the lines sent, and its end,
+// where the next character goes, stays in sight: a text too wide for the
+// view shows the prompt and as much of the text's end as fits.
 void ShowTalkLine()
 {
     char16_t line[256];
     const char16_t* prompt = qxStrings_Get(S().talkMode == -1 ? "HUD_SENDTOALL" : "HUD_COMMAND");
-    int n = 0;
-    for (; prompt && prompt[n] && n < 200; n++)
-        line[n] = prompt[n];
-    for (int i = 0; i < S().talkLength && n < 255; i++)
-        line[n++] = (char16_t)(uint8_t)S().talk[i];
-    line[n] = 0;
+    const stdFontRec* font = S().aFonts[QXHUD_MESSAGE_FONT];
+    const int room = qxConsole_LineWidth();
+    int first = 0;
+    ComposeTalkLine(prompt, first, line);
+    while (font && room > 0 && first < S().talkLength && stdFont_TextWidth(font, line) > room)
+        ComposeTalkLine(prompt, ++first, line);
     qxConsole_SetLine(QXCONSOLE_TALK_LINE, line);
 }
 

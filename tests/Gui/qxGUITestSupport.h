@@ -75,6 +75,9 @@ protected:
     virtual bool StartCore() const { return true; }
     // A real SDL window under a display instead of the headless queue.
     virtual bool RealWindow() const { return false; }
+    // More assets written over the generated ones before the screens start
+    // (in the folder that holds the assets' "resource" folder).
+    virtual bool WriteMoreAssets(const std::string&) { return true; }
 
     void SetUp() override
     {
@@ -90,6 +93,7 @@ protected:
         ASSERT_FALSE(root.empty());
         assets.bComplete = CompleteAssets();
         ASSERT_TRUE(genUi_WriteAssets(root, assets));
+        ASSERT_TRUE(WriteMoreAssets(root));
         ASSERT_EQ(chdir((root + "/resource").c_str()), 0);
         platSettings_SetPath((root + "/settings.ini").c_str());
         ASSERT_TRUE(stdRegistry_Open(HKEY_LOCAL_MACHINE, "Software\\Test\\Gui", "1"));

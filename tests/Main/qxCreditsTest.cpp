@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -30,14 +31,22 @@ TEST(QxCreditsTablesTest, PaletteAndFadeTableFollowTheirRamps)
         int index;
         uint8_t r, g, b;
     };
-    const Entry entries[] = {{0, 0, 0, 0},   {1, 0, 0, 0},     {2, 0, 0, 0},     {57, 1, 0, 45},   {220, 3, 0, 182},
-                             {221, 0, 0, 0}, {223, 0, 0, 0},   {224, 0, 0, 0},   {239, 1, 0, 88},  {254, 3, 0, 177},
-                             {255, 0, 0, 0}};
+    const Entry entries[] = {{0, 0, 0, 0},       {1, 0, 0, 0},       {2, 0, 0, 0},       {57, 42, 49, 64},
+                             {220, 167, 195, 253}, {221, 0, 0, 0},   {223, 0, 0, 0},     {224, 0, 0, 0},
+                             {239, 81, 94, 123}, {254, 162, 189, 246}, {255, 0, 0, 0}};
     for (const Entry& e : entries) {
         EXPECT_EQ(p[e.index * 3], e.r) << e.index;
         EXPECT_EQ(p[e.index * 3 + 1], e.g) << e.index;
         EXPECT_EQ(p[e.index * 3 + 2], e.b) << e.index;
     }
+    // The text's own colours read clearly on black: the brightest reaches
+    // a perceived brightness of 150 (of 255), the middle of the ramp half that.
+    auto brightness = [&](int i) {
+        const double r = p[i * 3], g = p[i * 3 + 1], b = p[i * 3 + 2];
+        return std::sqrt(0.299 * r * r + 0.587 * g * g + 0.114 * b * b);
+    };
+    EXPECT_GE(brightness(254), 150.0);
+    EXPECT_GE(brightness(239), 75.0);
     std::vector<uint8_t> fade(32 * 256);
     qxCredits_BuildFadeTable(fade.data());
     struct Map {

@@ -609,6 +609,77 @@ TEST_F(PagesFixture, AMessageLineOfOneLongWordStaysInsideTheView)
     qxConsole_state = qxConsoleState{};
 }
 
+// The line being typed ("Command: ...") keeps to the view as the lines sent
+// do, at the default view size and at full size: a short word shows whole
+// after its prompt; a word wider than the view shows the prompt and the
+// word's end, where the next character goes, and no ink lands beside the view.
+TEST_F(PagesFixture, TheTypedLineStaysInsideTheViewWithItsEndInSight)
+{
+    const genBytes bytes = genFont_Build(genFont_TestFont(8, 8));
+    genText_MemPut("msg.sft", std::string(bytes.begin(), bytes.end()));
+    stdFontRec* font = stdFont_Load("msg.sft", 0, 0);
+    ASSERT_NE(font, nullptr);
+    qxHud_state.aFonts[QXHUD_MESSAGE_FONT] = font;
+    const uint32_t session = drevGameState[DREVGAME_SESSION];
+    drevGameState[DREVGAME_SESSION] = 0;
+    static int viewLeft, viewWidth;
+    qxConsole_calls.getTarget = [] {
+        return qxConsoleTarget{self->aPages[qxConsole_state.page], 640, viewLeft, 0, viewWidth};
+    };
+    const struct {
+        const char* view;
+        int left, width;
+    } views[] = {{"default size", 90, 460}, {"full size", 0, 640}};
+    const struct {
+        const char* what;
+        std::string typed;
+    } words[] = {{"a short word", "HI"}, {"a long word", std::string(120, 'W') + "Q"}};
+    for (const auto& v : views)
+        for (const auto& w : words) {
+            SCOPED_TRACE(std::string(v.view) + ", " + w.what);
+            viewLeft = v.left;
+            viewWidth = v.width;
+            qxConsole_state = qxConsoleState{};
+            ASSERT_EQ(qxConsole_OpenLinesWith(font, 640), 1);
+            for (tVBuffer* p : aPages)
+                stdDisplay_VBufferFill(p, 7, nullptr);
+            qxHud_BeginTalk();
+            for (char c : w.typed)
+                qxHud_TalkChar(c);
+            qxConsole_EraseLines();
+            qxConsole_DrawLines();
+            ASSERT_EQ(qxConsole_state.numLines, 1);
+            const qxConsoleLine& line = qxConsole_state.aLines[0];
+            const std::u16string text = line.text;
+            const std::u16string prompt = qxStrings_Get("HUD_COMMAND");
+            EXPECT_EQ(text.substr(0, prompt.size()), prompt) << "the prompt shows";
+            const std::u16string typed(w.typed.begin(), w.typed.end());
+            ASSERT_GE(text.size(), prompt.size());
+            const std::u16string shown = text.substr(prompt.size());
+            EXPECT_TRUE(shown.size() <= typed.size() && typed.compare(typed.size() - shown.size(), shown.size(), shown) == 0)
+                << "the typed text's end shows";
+            if (w.typed.size() < 10) {
+                EXPECT_TRUE(shown == typed) << "a short word shows whole";
+            }
+            EXPECT_EQ(line.width, stdFont_TextWidth(font, line.text)) << "the whole line is drawn";
+            const int x = qxConsole_state.aDrawnX[0][0];
+            EXPECT_GE(x, v.left);
+            EXPECT_LE(x + qxConsole_state.aDrawnWidth[0][0], v.left + v.width);
+            const int rows = qxConsole_state.lineHeight;
+            const stdRect left{0, QXCONSOLE_TOP, v.left, rows};
+            const stdRect right{v.left + v.width, QXCONSOLE_TOP, 640 - v.left - v.width, rows};
+            EXPECT_EQ(Count(aPages[0], left, 7), left.width * left.height) << "nothing left of the view";
+            EXPECT_EQ(Count(aPages[0], right, 7), right.width * right.height) << "nothing right of the view";
+            qxHud_EndTalk();
+            qxConsole_CloseLines();
+        }
+    qxConsole_calls.getTarget = qxConsole_defaultTarget;
+    qxHud_state.aFonts[QXHUD_MESSAGE_FONT] = nullptr;
+    drevGameState[DREVGAME_SESSION] = session;
+    stdFont_Free(font);
+    qxConsole_state = qxConsoleState{};
+}
+
 TEST_F(PagesFixture, HiddenStatusPanelsAreClearedOnTwoFramesThenLeftAlone)
 {
     qxGameState savedGame = qxGame_state;

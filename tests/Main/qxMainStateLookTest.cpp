@@ -276,9 +276,9 @@ TEST_F(WholeProgramLookTest, EveryDrawnTextStandsOutFromWhatLiesUnderIt)
 {
     for (const char16_t* text : {u"100", u"Single Player", u"Objectives", u"Varkhollow", u"Game saved."})
         EXPECT_TRUE(gShownTexts.count(text)) << mainTest_Narrow(text) << " was drawn";
-    // The credits keep to the palette their screen builds, whose brightest
-    // text colour (a deep blue) reaches 60.
-    const std::vector<std::string> faint = mainTest_FaintTexts(50.0);
+    // The credits' pale blue on black reads as clearly as the menus' gold
+    // (a deep blue, the brightest the credits once had, reached only 60).
+    const std::vector<std::string> faint = mainTest_FaintTexts(100.0);
     EXPECT_TRUE(faint.empty()) << ::testing::PrintToString(faint);
 }
 

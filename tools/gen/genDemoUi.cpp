@@ -347,8 +347,9 @@ Canvas Backdrop(R tint, uint32_t seed)
             const float grain = 0.025f * genDemo_Noise(x, y, 640, 20, seed + 3);
             c.Put(x, y, genDemo_Shade(tint, shade + block + grain));
         }
-    c.Outline(8, 8, 624, 464, genDemo_Shade(R::Gold, 0.35f));
-    c.Outline(10, 10, 620, 460, genDemo_Shade(R::Gold, 0.15f));
+    const int outer = GENDEMO_FRAME_INSET - 2, inner = GENDEMO_FRAME_INSET;
+    c.Outline(outer, outer, 640 - 2 * outer, 480 - 2 * outer, genDemo_Shade(R::Gold, 0.35f));
+    c.Outline(inner, inner, 640 - 2 * inner, 480 - 2 * inner, genDemo_Shade(R::Gold, 0.15f));
     return c;
 }
 
@@ -389,7 +390,7 @@ Canvas ScreenBackdrop(int index)
                 c.Put(x, y, arch || gate ? genDemo_Shade(R::Fire, 0.15f + 0.5f * (float)(y - 130) / 250.0f)
                                          : genDemo_Shade(R::Stone, 0.1f + 0.12f * genDemo_Hash(x / 16, y / 8, 7)));
             }
-        Panel(&c, 300, 190, 310, 280);
+        Panel(&c, 300, 190, 310, 270);
         return c;
     }
     const std::map<std::string, std::pair<R, const char*>> kScreens = {
@@ -419,7 +420,8 @@ genBitmapSpec Dialog()
     Canvas c(GENUI_DIALOG_W, GENUI_DIALOG_H);
     c.Bevel(0, 0, GENUI_DIALOG_W, GENUI_DIALOG_H, genDemo_Shade(R::Gold, 0.6f), genDemo_Shade(R::Gold, 0.15f),
             genDemo_Shade(R::Blue, 0.12f), 3);
-    c.Outline(6, 6, GENUI_DIALOG_W - 12, GENUI_DIALOG_H - 12, genDemo_Shade(R::Blue, 0.35f));
+    const int inset = GENDEMO_DIALOG_INSET;
+    c.Outline(inset, inset, GENUI_DIALOG_W - 2 * inset, GENUI_DIALOG_H - 2 * inset, genDemo_Shade(R::Blue, 0.35f));
     return Keyed({c.f}, GENUI_DIALOG_X, GENUI_DIALOG_Y);
 }
 
@@ -829,12 +831,17 @@ bool WriteInventory(const std::string& folder)
 
 // ---- Writers ----------------------------------------------------------------
 
-bool WriteFonts(const std::string& folder)
+bool WriteMenuFonts(const std::string& folder)
 {
     bool ok = true;
-    for (int i = 0; i < 12; i++) {
+    for (int i = 0; i < 12; i++)
         ok &= genFont_Write(folder + "/resource/ui/sft/" + qxGUI_aFontNames[i], genDemo_MenuFont(i));
-    }
+    return ok;
+}
+
+bool WriteFonts(const std::string& folder)
+{
+    bool ok = WriteMenuFonts(folder);
     const genFontSpec message = genDemo_MessageFont(false);
     const genFontSpec messageSmall = genDemo_MessageFont(true);
     ok &= genFont_Write(folder + "/ui/sft/msgFont.sft", message);
@@ -884,6 +891,8 @@ bool WriteDemo(const std::string& folder)
 GEN_DEMO("demo look", 54, WriteDemo);
 
 } // namespace
+
+bool genDemo_WriteMenuLook(const std::string& folder) { return WriteMenuFonts(folder) && WritePictures(folder); }
 
 uint8_t genDemo_PanelEdge() { return genDemo_Shade(genDemoRamp::Metal, 0.1f); }
 

@@ -4,6 +4,19 @@
 #include "genFont.h"
 
 #include <cstdint>
+#include <string>
+
+// Every menu backdrop is framed by a gold line this far inside the screen's
+// edges, and the dialog box by a line this far inside its own: a screen's
+// texts stand inside them.
+enum : int {
+    GENDEMO_FRAME_INSET = 10,
+    GENDEMO_DIALOG_INSET = 6,
+};
+
+// Writes the menu screens' look, their fonts and pictures, under folder +
+// "/resource"; false when a file could not be written.
+bool genDemo_WriteMenuLook(const std::string& folder);
 
 // The status panels' outer bottom and right edge (8-bit).
 uint8_t genDemo_PanelEdge();

@@ -1,0 +1,350 @@
+// Every screen's texts in the demo's fonts and words stand whole inside the
+// frame the demo draws round the screen (the dialog boxes' inside theirs):
+// each element of every menu is drawn, the hidden ones too, with a stand-in
+// for a text the screen fills in when it shows, a row in each list box and
+// every hint in its screen's hint line; the font code's observer tells where
+// each glyph's ink goes. The menus are drawn at 640 x 480 whatever the
+// window's size (the window scales the picture), so one size covers them.
+#include "General/stdFont.h"
+#include "Gui/qxGUICharacters.h"
+#include "Gui/qxGUIControlSets.h"
+#include "Gui/qxGUIDialog.h"
+#include "Gui/qxGUIDisplay.h"
+#include "Gui/qxGUIEditCharacter.h"
+#include "Gui/qxGUIEsc.h"
+#include "Gui/qxGUIForce.h"
+#include "Gui/qxGUIKeyboard.h"
+#include "Gui/qxGUILoading.h"
+#include "Gui/qxGUIMain.h"
+#include "Gui/qxGUIMap.h"
+#include "Gui/qxGUIMouse.h"
+#include "Gui/qxGUIMultiplayer.h"
+#include "Gui/qxGUIMultiplayerScore.h"
+#include "Gui/qxGUIObjectives.h"
+#include "Gui/qxGUIPlayer.h"
+#include "Gui/qxGUISaveLoad.h"
+#include "Gui/qxGUISetup.h"
+#include "Gui/qxGUISingleplayer.h"
+#include "Gui/qxGUISound.h"
+#include "Gui/qxGUIStartGame.h"
+#include "Main/qxCog.h"
+#include "genDemoText.h"
+#include "genDemoUi.h"
+#include "qxGUITestSupport.h"
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace guiTest;
+
+// A line of text the font code drew and where each of its glyphs' ink went.
+struct DrawnLine {
+    std::u16string text;
+    int glyphsExpected = 0;
+    int glyphsDrawn = 0;
+    stdRect ink{0, 0, 0, 0}; // empty until a glyph with ink is drawn
+    bool cut = false;        // a glyph lost ink rows at its place's bottom
+};
+
+std::vector<DrawnLine> gLines;
+
+void ObserveText(const tVBuffer*, const char16_t* text, int length)
+{
+    DrawnLine line;
+    line.text.assign(text, (size_t)length);
+    for (char16_t c : line.text)
+        line.glyphsExpected += c != u' ' && c != u'\t';
+    gLines.push_back(line);
+}
+
+uint32_t FramePixel(const tVBuffer* frame, int x, int y)
+{
+    return frame->pixels[(size_t)y * frame->format.pitch + x];
+}
+
+void Include(stdRect* box, int left, int top, int right, int bottom)
+{
+    if (box->width <= 0) {
+        *box = {left, top, right - left, bottom - top};
+        return;
+    }
+    const int r = std::max(box->x + box->width, right), b = std::max(box->y + box->height, bottom);
+    box->x = std::min(box->x, left);
+    box->y = std::min(box->y, top);
+    box->width = r - box->x;
+    box->height = b - box->y;
+}
+
+// The ink of a glyph: its pixels other than the key colour (every pixel of a
+// glyph copied without a key); rows past the copied part count as cut.
+void ObserveGlyph(const tVBuffer*, const tVBuffer* frame, int x, int y, const stdRect* source, int flags)
+{
+    if (gLines.empty())
+        return;
+    DrawnLine& line = gLines.back();
+    line.glyphsDrawn++;
+    tVBuffer* f = const_cast<tVBuffer*>(frame);
+    if (!stdDisplay_VBufferLock(f))
+        return;
+    const bool keyed = (flags & STDVBUFFER_COPY_KEYED) != 0;
+    for (int gy = 0; gy < frame->format.height; gy++)
+        for (int gx = 0; gx < source->width; gx++) {
+            if (keyed && FramePixel(frame, source->x + gx, gy) == frame->transparentColor)
+                continue;
+            if (gy >= source->height)
+                line.cut = true;
+            else
+                Include(&line.ink, x + gx, y + gy, x + gx + 1, y + gy + 1);
+        }
+    stdDisplay_VBufferUnlock(f);
+}
+
+bool Inside(const stdRect& inner, const stdRect& outer)
+{
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+           inner.y + inner.height <= outer.y + outer.height;
+}
+
+std::string Narrow(const std::u16string& s)
+{
+    std::string out;
+    for (char16_t c : s)
+        out += c < 128 ? (char)c : '?';
+    return out;
+}
+
+std::string RectText(const stdRect& r)
+{
+    return "(" + std::to_string(r.x) + ", " + std::to_string(r.y) + ", " + std::to_string(r.width) + " x " +
+           std::to_string(r.height) + ")";
+}
+
+class QxGuiLayoutTest : public GuiFixture {
+protected:
+    // The demo's menu fonts, pictures and words over the generated ones.
+    bool WriteMoreAssets(const std::string& folder) override
+    {
+        const std::string resource = folder + "/resource";
+        return genDemo_WriteMenuLook(folder) &&
+               genCore_WriteFile(resource + "/ui/qxstrings.uni", genText_StrTable(genDemo_GameStrings())) &&
+               genCore_WriteFile(resource + "/misc/cogStrings.uni", genText_StrTable(genDemo_CogStrings()));
+    }
+
+    void SetUp() override
+    {
+        GuiFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        for (auto startup :
+             {qxGUIMultiplayer_Startup, qxGUIStartGame_Startup, qxGUISetup_Startup, qxGUIDisplay_Startup,
+              qxGUIForce_Startup, qxGUIMain_Startup, qxGUIPlayer_Startup, qxGUISound_Startup, qxGUIEsc_Startup,
+              qxGUIMap_Startup, qxGUIKeyboard_Startup, qxGUIJoystick_Startup, qxGUIDialog_Startup, qxGUIMouse_Startup,
+              qxGUIControlOptions_Startup, qxGUIObjectives_Startup, qxGUITally_Startup, qxGUIMultiplayerScore_Startup,
+              qxGUIEditCharacter_Startup, qxGUILoading_Startup, qxGUIGeneral_Startup, qxGUIGameplay_Startup,
+              qxGUISingleplayer_Startup, qxGUICharacters_Startup, qxGUISaveLoad_Startup, qxGUIControlSets_Startup})
+            ASSERT_EQ(startup(), 1);
+        // The cutscene viewer is made on its first show, which the empty
+        // script ends at once.
+        std::filesystem::create_directories("player/Ann");
+        std::ofstream("player/Ann/Ann.plr") << "version 2\ndiff 1\n";
+        memcpy(qxGUI_aPlayerName, u"Ann", sizeof u"Ann");
+        qxGUIMain_ShowCutscenes();
+        stdMenu_SetAbort(0);
+        stdBitmap* main = qxGUI_aBitmaps[QXGUI_BM_MAIN];
+        ASSERT_EQ(qxGUI_EnterMenuMode(main ? main->palette : nullptr), 1);
+    }
+    void TearDown() override
+    {
+        qxGUI_aPlayerName[0] = 0;
+        GuiFixture::TearDown();
+    }
+
+    // Draws an element as its screen would once it shows: a stand-in for a
+    // text filled in then, a row in a list box.
+    static void DrawFilled(stdMenuElement* e, stdMenuRec* menu)
+    {
+        static char16_t probe[] = u"Probe";
+        static stdMenuListItem rows[] = {{probe, 0}, {nullptr, 0}};
+        const stdMenuElement kept = *e;
+        e->visible = 1;
+        if (e->type == STDMENU_LABEL && (!e->text || !e->text[0]))
+            e->text = probe;
+        if (e->type == STDMENU_LIST_BOX) {
+            e->items = rows;
+            e->value = 0;
+        }
+        if (e->type == STDMENU_TEXT_BOX && e->buffer && !e->buffer[0] && e->value > 5)
+            memcpy(e->buffer, u"Probe", sizeof u"Probe");
+        stdMenu_DrawElement(e, menu, 0);
+        if (e->type == STDMENU_TEXT_BOX && e->buffer && e->value > 5 && std::u16string(e->buffer) == u"Probe")
+            e->buffer[0] = 0;
+        *e = kept;
+    }
+};
+
+struct Screen {
+    const char* name;
+    stdMenuRec* menu;
+    bool dialog;
+};
+
+TEST_F(QxGuiLayoutTest, EveryScreensTextsStandWholeInsideTheirFrame)
+{
+    const Screen screens[] = {
+        {"title", &qxGUILoading_titleMenu, false},
+        {"level loading", &qxGUILoading_levelMenu, false},
+        {"main menu", &qxGUIMain_menu, false},
+        {"cutscene viewer", &qxGUIMain_viewerMenu, false},
+        {"choose player", &qxGUIPlayer_chooseMenu, false},
+        {"new player", &qxGUIPlayer_newMenu, false},
+        {"single player", &qxGUISingleplayer_choiceMenu, false},
+        {"episodes", &qxGUISingleplayer_episodeMenu, false},
+        {"levels", &qxGUISingleplayer_levelMenu, false},
+        {"setup", &qxGUISetup_menu, false},
+        {"setup controls", &qxGUISetup_controlsMenu, false},
+        {"general", &qxGUIGeneral_menu, false},
+        {"gameplay", &qxGUIGameplay_menu, false},
+        {"display", &qxGUIDisplay_menu, false},
+        {"display advanced", &qxGUIDisplay_advancedMenu, false},
+        {"sound", &qxGUISound_menu, false},
+        {"keyboard", &qxGUIKeyboard_menu, false},
+        {"mouse", &qxGUIMouse_menu, false},
+        {"joystick", &qxGUIJoystick_menu, false},
+        {"control options", &qxGUIControlOptions_menu, false},
+        {"control sets", &qxGUIControlSets_menu, false},
+        {"save and load", &qxGUISaveLoad_menu, false},
+        {"escape menu", &qxGUIEsc_menu, false},
+        {"map", &qxGUIMap_menu, false},
+        {"powers", &qxGUIForce_menu, false},
+        {"objectives", &qxGUIObjectives_menu, false},
+        {"tally", &qxGUITally_menu, false},
+        {"multiplayer", &qxGUIMultiplayer_choiceMenu, false},
+        {"providers", &qxGUIMultiplayer_providerMenu, false},
+        {"game list", &qxGUIMultiplayer_gameListMenu, false},
+        {"waiting", &qxGUIMultiplayer_waitMenu, false},
+        {"host settings", &qxGUIStartGame_menu, false},
+        {"host advanced", &qxGUIStartGame_advancedMenu, false},
+        {"player scores", &qxGUIMultiplayerScore_playerMenu, false},
+        {"team scores", &qxGUIMultiplayerScore_teamMenu, false},
+        {"character list", &qxGUICharacters_listMenu, false},
+        {"load character", &qxGUICharacters_chooseMenu, false},
+        {"new character", &qxGUICharacters_newMenu, false},
+        {"character editor", &qxGUIEditCharacter_menu, false},
+        {"message box", &qxGUIDialog_messageMenu, true},
+        {"yes/no box", &qxGUIDialog_yesNoMenu, true},
+    };
+    const int screenInset = GENDEMO_FRAME_INSET + 1;
+    const stdRect screenFrame{screenInset, screenInset, QXGUI_MENU_WIDTH - 2 * screenInset,
+                              QXGUI_MENU_HEIGHT - 2 * screenInset};
+    const int dialogInset = GENDEMO_DIALOG_INSET + 1;
+    const stdRect dialogFrame{GENUI_DIALOG_X + dialogInset, GENUI_DIALOG_Y + dialogInset,
+                              GENUI_DIALOG_W - 2 * dialogInset, GENUI_DIALOG_H - 2 * dialogInset};
+    const stdFontObserver observer{ObserveText, ObserveGlyph};
+    stdFont_SetObserver(&observer);
+    std::vector<std::string> faults;
+    size_t linesSeen = 0;
+    for (const Screen& s : screens) {
+        stdMenuRec* menu = s.menu;
+        if (!menu->elements) {
+            faults.push_back(std::string(s.name) + " has no elements after start-up");
+            continue;
+        }
+        const stdRect& frame = s.dialog ? dialogFrame : screenFrame;
+        stdMenu_state.current = menu;
+        auto check = [&](const std::string& what) {
+            for (const DrawnLine& line : gLines) {
+                const std::string where = std::string(s.name) + ", " + what + ": \"" + Narrow(line.text) + "\"";
+                if (line.glyphsDrawn < line.glyphsExpected)
+                    faults.push_back(where + " lost " + std::to_string(line.glyphsExpected - line.glyphsDrawn) +
+                                     " of its letters");
+                if (line.cut)
+                    faults.push_back(where + " is cut at its place's bottom");
+                if (line.ink.width > 0 && !Inside(line.ink, frame))
+                    faults.push_back(where + " stands at " + RectText(line.ink) + ", outside the frame " +
+                                     RectText(frame));
+            }
+            linesSeen += gLines.size();
+            gLines.clear();
+        };
+        for (int i = 0; menu->elements[i].type != STDMENU_END; i++) {
+            stdMenuElement* e = &menu->elements[i];
+            // The hint line shows the other elements' hints; a slot of no size is unused.
+            if (i == menu->hintElement || e->width == 0 || e->height == 0)
+                continue;
+            gLines.clear();
+            DrawFilled(e, menu);
+            check("element " + std::to_string(i));
+            if (menu->hintElement >= 0 && e->hint) {
+                stdMenuElement* hint = &menu->elements[menu->hintElement];
+                const char16_t* kept = hint->text;
+                hint->text = e->hint;
+                stdMenu_DrawElement(hint, menu, 0);
+                hint->text = kept;
+                check("the hint of element " + std::to_string(i));
+            }
+        }
+    }
+    stdMenu_state.current = nullptr;
+    stdFont_SetObserver(nullptr);
+    EXPECT_GT(linesSeen, 300u) << "the screens' texts were drawn";
+    std::string list;
+    for (const std::string& f : faults)
+        list += "  " + f + "\n";
+    EXPECT_TRUE(faults.empty()) << faults.size() << " texts out of place:\n" << list;
+}
+
+// The level's goals, one done and one in the other font, read from beside
+// their check boxes, each whole inside the goal list's black window.
+TEST_F(QxGuiLayoutTest, EachGoalStandsBesideItsCheckBox)
+{
+    static std::map<int, float> bins;
+    bins = {{QXGUIOBJ_BIN_FIRST_GOAL, 1.0f},
+            {QXGUIOBJ_BIN_GOAL_FLAGS, QXGUIOBJ_GOAL_SHOWN},
+            {QXGUIOBJ_BIN_GOAL_FLAGS + 1, QXGUIOBJ_GOAL_SHOWN | QXGUIOBJ_GOAL_DONE},
+            {QXGUIOBJ_BIN_GOAL_FLAGS + 2, QXGUIOBJ_GOAL_SHOWN | QXGUIOBJ_GOAL_ALTERNATE}};
+    qxGUIObjectives_calls.getBin = [](int bin) { return bins.count(bin) ? bins[bin] : 0.0f; };
+    // The screen drawn as it opens, and left at once.
+    qxGUIObjectives_calls.runMenu = [](stdMenuRec* menu) {
+        stdMenu_Open(menu);
+        stdMenu_Close();
+        return 1;
+    };
+    // The goals' texts are the level scripts' strings.
+    ASSERT_NE(stdStrTable_Load(&qxCog_scriptStrings, "misc\\cogStrings.uni"), 0);
+    const stdFontObserver observer{ObserveText, ObserveGlyph};
+    stdFont_SetObserver(&observer);
+    gLines.clear();
+    qxGUIObjectives_Show();
+    stdFont_SetObserver(nullptr);
+    qxGUIObjectives_calls = qxGUIObjectives_defaultCalls;
+
+    const stdMenuElement& list = qxGUIObjectives_aElements[QXGUIOBJ_EL_GOALS];
+    const tVBuffer* box = stdMenu_BitmapFrame(qxGUI_aBitmaps[QXGUI_BM_OBJECTIVESCHECK], 0);
+    ASSERT_NE(box, nullptr);
+    const int boxRight = list.x + box->format.width;
+    const stdRect window{list.x, list.y, list.width, list.height};
+    std::set<std::u16string> goals;
+    for (const DrawnLine& line : gLines) {
+        bool goal = false;
+        for (int i = 0; i < QXGUIOBJ_NUM_GOALS; i++)
+            goal |= qxGUIObjectives_apGoals[i] && line.text == qxGUIObjectives_apGoals[i];
+        if (!goal)
+            continue;
+        goals.insert(line.text);
+        SCOPED_TRACE(Narrow(line.text));
+        EXPECT_EQ(line.glyphsDrawn, line.glyphsExpected);
+        EXPECT_GE(line.ink.x, boxRight) << "right of its box";
+        EXPECT_LE(line.ink.x - boxRight, 16) << "beside its box, not far from it";
+        EXPECT_TRUE(Inside(line.ink, window)) << RectText(line.ink);
+    }
+    EXPECT_EQ(goals.size(), 3u);
+    stdStrTable_Free(&qxCog_scriptStrings);
+}
+
+} // namespace
