@@ -80,7 +80,10 @@ void drevItem_Take(drevThingRec* item, drevThingRec* taker, int bHost)
         }
         return;
     }
-    if (taker && taker == drevPlayer_pLocalThing)
+    // The taker's own machine gives it what the item holds; the host does so
+    // too for every other machine's player, in its record of that player.
+    const bool hostsTaker = drevItem_IsMultiplayer() && drevMulti_bHost && taker && taker->type == DREVTHING_PLAYER;
+    if (taker && (taker == drevPlayer_pLocalThing || hostsTaker))
         drevCog_SendToThing(item, taker, DREVCOG_MSG_TAKEN);
     if (!drevItem_Respawns(item)) {
         drevThing_Destroy(item);
