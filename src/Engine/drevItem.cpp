@@ -74,7 +74,10 @@ void drevItem_Take(drevThingRec* item, drevThingRec* taker, int bHost)
         return;
     if (drevItem_IsMultiplayer() && !bHost) {
         drevGameHooks_calls.requestTakeItem(item, taker, 255);
-        if (item->collideType == 1) {
+        // A client hides its copy until the host answers; the host decided at once, and an item whose take it
+        // refused stays as it was.
+        const bool bTaken = !drevMulti_bHost || (item->flags & (DREVTHING_DISABLED | DREVTHING_REMOVED));
+        if (item->collideType == 1 && bTaken) {
             item->collideType = 0;
             item->flags |= DREVTHING_HIDDEN;
         }

@@ -575,6 +575,9 @@ int drevNetThing_HandleTakeItem(drevNetMsgRec* msg)
             return 1;
         if (fromMember && !drevNet_ReachesThing(taker, item))
             return drevNet_Refuse(msg, "a take-item request from beyond the item's reach");
+        // What a player gains comes from the items the host runs, never from one a member made.
+        if (!drevNet_FromSavedGame(msg) && drevNet_OwnerOf(item) != drevNetMsg_HostNetId())
+            return drevNet_Refuse(msg, "a take of an item a member made");
         msg->id = DREVNETMSG_TAKEITEM;
         drevNetMsg_Send(msg, DREVNETMSG_TO_ALL, DREVNETMSG_OUT_NETWORK, 1);
     }

@@ -416,6 +416,17 @@ std::vector<uint8_t> CreateBytes(uint16_t templ, rendVector3 pos, uint32_t netId
     return w.bytes;
 }
 
+// A crossbow that Bob's machine made at his feet; its id.
+uint32_t MadeCrossbow(NetPeerTest& t)
+{
+    constexpr uint32_t kMade = 0x20007;
+    const uint16_t templ = (uint16_t)drevTemplate_LoadByName("bowitem")->index;
+    EXPECT_EQ(t.Receive(kBobId, DREVNETMSG_CREATETHING, CreateBytes(templ, {1.5f, 1.4f, 0.1f}, kMade)), 1);
+    EXPECT_NE(drevThing_GetById(kMade), nullptr);
+    ClearLog();
+    return kMade;
+}
+
 std::vector<uint8_t> AttachBytes(uint32_t thing, uint32_t parent, rendVector3 offset)
 {
     stdByteWriter w;
@@ -621,6 +632,11 @@ TEST_F(NetPeerTest, AMembersMessagesAboutOtherMachinesOrWithWildFloatsChangeNoth
          [](NetPeerTest&) { return TouchBytes(kFarCell, kBob); }, "beyond its sender's reach"},
         {"Bob touches the shield cell 2.6 units away, on Cid's machine", kOnCid, DREVNETMSG_COGMESSAGE,
          [](NetPeerTest&) { return TouchBytes(kFarCell, kBob); }, "beyond its sender's reach"},
+        // A member makes a crossbow at its feet and takes it, or touches it.
+        {"Bob takes a crossbow he made", kOnHost, DREVNETMSG_TAKEITEMREQUEST,
+         [](NetPeerTest& t) { return TakeBytes(MadeCrossbow(t), kBob); }, "an item a member made"},
+        {"Bob touches a crossbow he made", kOnHost, DREVNETMSG_COGMESSAGE,
+         [](NetPeerTest& t) { return TouchBytes(MadeCrossbow(t), kBob); }, "an item a member made"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
