@@ -10,13 +10,16 @@
 // The host's player must keep its slot and name, and its thing its place:
 // nobody else speaks for it. The items file has one weapon, the crossbow
 // (bin 3), whose script names the level's ammunition box as its shot: the
-// member's shots of it are taken only while the member's machine says its
-// player holds the crossbow. Every name in use must be printable, no slot may
-// be held by a peer that never joined, the peer that never joined may get no
-// more bytes than it sent, every thing's position, orientation and velocity
-// must stay numbers (a member's floats that are none, or lie far outside the
-// level, are refused), and the world and the resend queues must hold together.
+// host never grants it, so the member's player never holds it whatever its
+// machine says, and its shots of it are refused. Every name in use must be
+// printable, no slot may be held by a peer that never joined, the peer that
+// never joined may get no more bytes than it sent, every thing's position,
+// orientation and velocity must stay numbers (a member's floats that are
+// none, or lie far outside the level, are refused), the sectors, surfaces and
+// animations must stay as the level made them (the host's word alone changes
+// them), and the world and the resend queues must hold together.
 #include "Cog/drevCog.h"
+#include "Engine/drevAnim.h"
 #include "Engine/drevMain.h"
 #include "Gameplay/drevInventory.h"
 #include "Gameplay/drevPlayer.h"
@@ -26,8 +29,12 @@
 #include "Net/drevNetMsg.h"
 #include "Platform/platClock.h"
 #include "Platform/platNet.h"
+#include "Render/rendColormap.h"
 #include "Win95/stdNet.h"
 #include "Win95/stdWinUtil.h"
+#include "World/drevSector.h"
+#include "World/drevSurface.h"
+#include "World/drevWorld.h"
 #include "fuzzSupport.h"
 #include "fuzzWorldCheck.h"
 #include "genLevel.h"
@@ -39,6 +46,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -50,8 +58,10 @@ fuzzAim gWildFloat("a member's float refused: no number, or far outside the leve
 fuzzAim gNotItsOwn("a member's message about a thing of another machine refused");
 fuzzAim gOwnMoved("the member moving its own player");
 fuzzAim gUnheldShot("a member's shot from a weapon its player does not hold refused");
-fuzzAim gArmed("the member telling of the crossbow its player gained");
-fuzzAim gLateShot("a member's shot kept for the news of its weapon, made when the news came");
+fuzzAim gUngranted("the member's word of a crossbow the host never granted refused");
+fuzzAim gWorld("a member's change of a sector, a surface or an animation refused");
+fuzzAim gFarTrigger("a member's script message about something beyond its reach refused");
+fuzzAim gTrigger("a member's script message about what its player reaches taken");
 uint32_t gNow = 1000;
 uint32_t Now() { return gNow; }
 
@@ -63,8 +73,8 @@ struct Peer {
 };
 Peer gPeers[3]; // the member, the stranger, the outsider
 
-// What the host refused or made late while one record was handled.
-bool gRefusedWildFloat, gRefusedNotOwn, gRefusedUnheld, gMadeLate;
+// What the host refused while one record was handled.
+bool gRefused, gRefusedWildFloat, gRefusedNotOwn, gRefusedUnheld, gRefusedUngranted, gRefusedWorld, gRefusedFar;
 
 int Warned(const char* format, ...)
 {
@@ -79,7 +89,10 @@ int Warned(const char* format, ...)
     for (const char* why : {"does not own", "does not run", "sender's numbering", "other than the host"})
         gRefusedNotOwn |= text.find(why) != std::string::npos;
     gRefusedUnheld |= text.find("does not hold") != std::string::npos;
-    gMadeLate |= text.find("kept for news of its weapon") != std::string::npos;
+    gRefusedUngranted |= text.find("did not grant") != std::string::npos;
+    gRefusedWorld |= text.find("world's state") != std::string::npos;
+    gRefusedFar |= text.find("beyond its sender's reach") != std::string::npos;
+    gRefused |= text.find("refused") != std::string::npos;
     return 0;
 }
 platNetAddr gHost;
@@ -252,6 +265,29 @@ void CheckThings()
 // The host's player stands where it stood: no peer speaks for it.
 rendVector3 gHostPlace;
 
+// The world's state as the level made it: the sectors' and surfaces' and
+// the animations'.
+std::vector<float> WorldState()
+{
+    std::vector<float> v;
+    const drevWorldRec* world = drevMain_pCurrentWorld;
+    for (int i = 0; world && i < world->numSectors; i++) {
+        const drevSectorRec& s = world->aSectors[i];
+        v.insert(v.end(), {(float)(s.flags & ~DREVSECTOR_SYNC), s.ambientLight, s.extraLight, s.thrust.x, s.thrust.y,
+                           s.thrust.z, s.tint.x, s.tint.y, s.tint.z, (float)(s.colormap - world->aColormaps)});
+    }
+    for (int i = 0; world && i < world->numSurfaces; i++) {
+        const drevSurfaceRec& s = world->aSurfaces[i];
+        v.insert(v.end(), {(float)(s.flags & ~DREVSURFACE_SYNC), s.face.extraLight, (float)s.face.celNum,
+                           s.face.texOffset.x, s.face.texOffset.y, (float)s.face.geometryMode,
+                           (float)s.face.lightingMode, s.adjoin ? (float)s.adjoin->flags : -1.0f});
+    }
+    for (const drevAnimSlot& slot : drevAnim_aSlots)
+        v.push_back((float)slot.flags);
+    return v;
+}
+std::vector<float> gLevelState;
+
 void Check()
 {
     const drevPlayerRec& host = drevPlayer_aPlayers[0];
@@ -274,6 +310,10 @@ void Check()
         __builtin_trap();
     fuzzWorld_CheckThingPool(drevMain_pCurrentWorld);
     CheckThings();
+    if (drevInventory_HoldsWeapon(drevPlayer_aPlayers[1].thing, kBinBow))
+        __builtin_trap(); // the host never granted the member the crossbow
+    if (WorldState() != gLevelState)
+        __builtin_trap();
     const drevThingRec* own = host.thing;
     if (!own || own->position.x != gHostPlace.x || own->position.y != gHostPlace.y || own->position.z != gHostPlace.z)
         __builtin_trap();
@@ -295,6 +335,7 @@ FUZZ_TARGET(data, size)
     if (!drevPlayer_aPlayers[0].thing || !drevPlayer_aPlayers[1].thing)
         __builtin_trap();
     gHostPlace = drevPlayer_aPlayers[0].thing->position;
+    gLevelState = WorldState();
     size_t pos = 0;
     while (pos + 3 <= size) {
         const uint8_t pick = data[pos];
@@ -312,10 +353,11 @@ FUZZ_TARGET(data, size)
         Send(peer, m);
         gNow += 60;
         Acknowledge();
-        gRefusedWildFloat = gRefusedNotOwn = gRefusedUnheld = gMadeLate = false;
+        gRefused = gRefusedWildFloat = gRefusedNotOwn = gRefusedUnheld = gRefusedUngranted = gRefusedWorld =
+            gRefusedFar = false;
         drevThingRec* member = drevPlayer_aPlayers[1].thing;
-        const bool heldBefore = drevInventory_HoldsWeapon(member, kBinBow);
         const rendVector3 memberWas = member ? member->position : rendVector3{};
+        const bool scriptMessage = take >= 2 && data[pos - take] == DREVNETMSG_COGMESSAGE && data[pos - take + 1] == 0;
         for (int i = 0; i < 4; i++)
             gReceived.Reached(drevNetMsg_ProcessIncoming() > 0);
         drevMulti_Tick(60);
@@ -324,8 +366,10 @@ FUZZ_TARGET(data, size)
         gWildFloat.Reached(byMember && gRefusedWildFloat);
         gNotItsOwn.Reached(byMember && gRefusedNotOwn);
         gUnheldShot.Reached(byMember && gRefusedUnheld);
-        gArmed.Reached(byMember && !heldBefore && drevInventory_HoldsWeapon(member, kBinBow));
-        gLateShot.Reached(byMember && gMadeLate);
+        gUngranted.Reached(byMember && gRefusedUngranted);
+        gWorld.Reached(byMember && gRefusedWorld);
+        gFarTrigger.Reached(byMember && gRefusedFar);
+        gTrigger.Reached(byMember && scriptMessage && !gRefused);
         gOwnMoved.Reached(byMember && member && member == drevPlayer_aPlayers[1].thing &&
                           (member->position.x != memberWas.x || member->position.y != memberWas.y));
         gRenamed.Reached(std::u16string(drevPlayer_aPlayers[1].name) != u"Birch");

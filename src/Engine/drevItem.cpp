@@ -74,13 +74,19 @@ void drevItem_Take(drevThingRec* item, drevThingRec* taker, int bHost)
         return;
     if (drevItem_IsMultiplayer() && !bHost) {
         drevGameHooks_calls.requestTakeItem(item, taker, 255);
-        if (item->collideType == 1) {
+        // A client hides its copy until the host answers; the host decided at once, and an item whose take it
+        // refused stays as it was.
+        const bool bTaken = !drevMulti_bHost || (item->flags & (DREVTHING_DISABLED | DREVTHING_REMOVED));
+        if (item->collideType == 1 && bTaken) {
             item->collideType = 0;
             item->flags |= DREVTHING_HIDDEN;
         }
         return;
     }
-    if (taker && taker == drevPlayer_pLocalThing)
+    // The taker's own machine gives it what the item holds; the host does so
+    // too for every other machine's player, in its record of that player.
+    const bool hostsTaker = drevItem_IsMultiplayer() && drevMulti_bHost && taker && taker->type == DREVTHING_PLAYER;
+    if (taker && (taker == drevPlayer_pLocalThing || hostsTaker))
         drevScriptMsg_ToThing(item, taker, DREVCOG_MSG_TAKEN);
     if (!drevItem_Respawns(item)) {
         drevThing_Destroy(item);

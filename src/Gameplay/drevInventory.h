@@ -184,29 +184,36 @@ void drevInventory_RequestFullReset();
 // Where the backpack item keeps its contents (null for other things).
 drevBackpack* drevInventory_GetBackpack(drevThingRec* backpack);
 
-// ---- What the other machines know of a player's weapons (drevInventoryHeld.cpp) --------
-// A player's bins live on its own machine. In a session that machine tells
-// the others of each weapon its player gains or loses (the bin-state
-// record), they keep it in their copy of the player's record, and they judge
-// a shot from that player by it.
+// ---- What the machines of a session know of a player's weapons (drevInventoryHeld.cpp) --
+// The host keeps the record of every player's weapons from what it witnessed
+// (the starting gear its scripts give, the pick-ups it grants and runs for
+// the taker) and tells every machine of it with the bin-state record; a
+// member's machine may report its own player's loss or agree, never add.
+// Every machine judges a shot from a player by what it was told.
 
 // A defined weapon-group bin.
 int drevInventory_IsWeaponBin(int bin);
 // The thing holds the weapon bin: a defined weapon-group bin it has some of
 // and may select.
 int drevInventory_HoldsWeapon(drevThingRec* thing, int bin);
-// The local player's machine: tells every other machine of each weapon bin
-// its player gained or lost since it last told them (once a frame, from the
-// inventory tick).
+// A record of the bin would give the thing a weapon this machine's record
+// says it does not hold.
+int drevInventory_AddsWeapon(drevThingRec* thing, int bin, const drevBinState& record);
+// Tells of each weapon bin the player gained or lost since this machine last
+// told of it (once a frame): the local player's machine tells the host, the
+// host tells everybody of every player.
 void drevInventory_TellWeapons(drevThingRec* thing);
-// The local player's machine: tells one machine (a new player) of every
-// weapon bin its player holds.
+// Tells one machine (a new player) of every weapon bin the player holds.
 void drevInventory_TellHeldWeapons(drevThingRec* thing, int target);
-// A new level: every machine forgot the weapons of the last one, so what the
-// local player's machine told of its weapons is told again.
+// The host's word about a player's weapon bin holds: another machine's
+// player takes it whole, the local player what it holds (its firing state
+// stays), and what this machine told of the bin becomes what the host said.
+void drevInventory_TakeHostsWord(drevThingRec* thing, int bin, const drevBinState& word);
+// A new level: every machine forgot the weapons of the last one, so what it
+// told of them is told again.
 void drevInventory_ForgetToldWeapons();
-// Another machine's player gave up its slot: what its machine told of its
-// weapons no longer holds.
+// Another machine's player gave up its slot: its weapons of this machine's
+// record no longer hold, nor what was told of them.
 void drevInventory_ForgetWeapons(drevThingRec* thing);
 
 // Which weapons can have fired a projectile, from the bins' scripts: the

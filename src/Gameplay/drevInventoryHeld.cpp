@@ -1,9 +1,13 @@
-// What the other machines of a session know of the weapons a player holds.
-// The bins live on the player's own machine, which tells the others of each
-// weapon its player gains or loses with the bin-state record; they keep what
-// they are told in their copy of the player's record and judge a shot from
-// that player by it. Which weapons can have fired a projectile follows from
-// the data: the templates that the bins' scripts name.
+// What the machines of a session know of the weapons a player holds. The
+// host keeps the record: each player's weapons come from what it witnessed
+// (the level's starting gear its scripts give, the pick-ups it grants, which
+// its scripts run for the taker), and a member's own word may only report a
+// loss or agree with it. The host tells every machine of each weapon a
+// player gains or loses in its record with the bin-state record; a member's
+// machine tells the host of the weapons its own player loses (and agrees
+// on). Every machine judges a shot from a player by what it was told. Which
+// weapons can have fired a projectile follows from the data: the templates
+// that the bins' scripts name.
 #include "Cog/drevCog.h"
 #include "Engine/drevState.h"
 #include "Gameplay/drevInventory.h"
@@ -17,15 +21,32 @@ namespace {
 
 bool Holds(const drevBinState& s) { return s.amount != 0.0f && (s.flags & DREVBINSTATE_AVAILABLE); }
 
-// What the local player's machine last told the others, per bin; kept for
-// one player thing and forgotten at every level start.
+// What this machine last told the others of a player's weapons, per bin, by
+// the player's slot: every machine tells of its own player, the host of
+// every player. Kept for one player thing per slot and forgotten at every
+// level start.
 struct Told {
     const drevThingRec* thing = nullptr;
     bool aHeld[DREVINVENTORY_NUM_BINS] = {};
 };
-Told gTold;
+Told gTold[DREVPLAYER_MAX];
 
 bool InSession() { return (drevGameState[DREVGAME_SESSION] & DREVGAME_MULTIPLAYER) != 0; }
+
+// The told record of the thing's player slot, made afresh for a new thing.
+Told* TellingOf(drevThingRec* thing)
+{
+    const drevPlayerRec* player = drevInventory_PlayerOf(thing);
+    const std::ptrdiff_t n = player ? player - drevPlayer_aPlayers : -1;
+    if (n < 0 || n >= DREVPLAYER_MAX)
+        return nullptr;
+    Told& told = gTold[n];
+    if (told.thing != thing)
+        told = Told{thing, {}};
+    return &told;
+}
+
+bool SpeaksFor(const drevThingRec* thing) { return thing == drevPlayer_pLocalThing || drevMulti_bHost; }
 
 } // namespace
 
@@ -43,20 +64,32 @@ int drevInventory_HoldsWeapon(drevThingRec* thing, int bin)
     return s && drevInventory_IsWeaponBin(bin) && Holds(*s) ? 1 : 0;
 }
 
-void drevInventory_ForgetToldWeapons() { gTold = Told{}; }
+int drevInventory_AddsWeapon(drevThingRec* thing, int bin, const drevBinState& record)
+{
+    return drevInventory_IsWeaponBin(bin) && Holds(record) && !drevInventory_HoldsWeapon(thing, bin) ? 1 : 0;
+}
+
+void drevInventory_ForgetToldWeapons()
+{
+    for (Told& told : gTold)
+        told = Told{};
+}
 
 void drevInventory_TellWeapons(drevThingRec* thing)
 {
-    if (!InSession() || !drevInventory_PlayerOf(thing) || thing != drevPlayer_pLocalThing)
+    if (!InSession() || !SpeaksFor(thing))
         return;
-    if (gTold.thing != thing)
-        gTold = Told{thing, {}};
+    Told* told = TellingOf(thing);
+    if (!told)
+        return;
+    // A member tells its host alone, whose record then tells everybody.
+    const int target = drevMulti_bHost ? DREVNETMSG_TO_ALL : drevNetMsg_HostNetId();
     for (int bin = 0; bin < DREVINVENTORY_NUM_BINS; bin++) {
         const bool held = drevInventory_HoldsWeapon(thing, bin) != 0;
-        if (held == gTold.aHeld[bin])
+        if (held == told->aHeld[bin])
             continue;
-        gTold.aHeld[bin] = held;
-        drevNetWorld_SendBin(thing, bin, DREVNETMSG_TO_ALL, DREVNETMSG_OUT_NETWORK);
+        told->aHeld[bin] = held;
+        drevNetWorld_SendBin(thing, bin, target, DREVNETMSG_OUT_NETWORK);
     }
 }
 
@@ -69,6 +102,22 @@ void drevInventory_TellHeldWeapons(drevThingRec* thing, int target)
             drevNetWorld_SendBin(thing, bin, target, DREVNETMSG_OUT_NETWORK);
 }
 
+void drevInventory_TakeHostsWord(drevThingRec* thing, int bin, const drevBinState& word)
+{
+    drevBinState* s = drevInventory_GetBinState(thing, bin);
+    if (!s)
+        return;
+    if (thing != drevPlayer_pLocalThing) {
+        *s = word;
+        return;
+    }
+    // The own player's bin keeps its firing state: the host speaks of what it holds.
+    s->amount = word.amount;
+    s->flags = (s->flags & ~DREVBINSTATE_AVAILABLE) | (word.flags & DREVBINSTATE_AVAILABLE);
+    if (Told* told = InSession() ? TellingOf(thing) : nullptr)
+        told->aHeld[bin] = drevInventory_HoldsWeapon(thing, bin) != 0;
+}
+
 void drevInventory_ForgetWeapons(drevThingRec* thing)
 {
     drevPlayerRec* player = drevInventory_PlayerOf(thing);
@@ -77,6 +126,8 @@ void drevInventory_ForgetWeapons(drevThingRec* thing)
     for (int bin = 0; bin < DREVINVENTORY_NUM_BINS; bin++)
         if (drevInventory_IsWeaponBin(bin))
             player->aBins[bin] = drevBinState{0.0f, 0.0f, 0, -1.0f, -1.0f, -1.0f};
+    if (Told* told = TellingOf(thing))
+        *told = Told{thing, {}};
 }
 
 namespace {

@@ -844,6 +844,8 @@ int qxBlade_HandlePovKey(drevNetMsgRec* msg)
     rendKeyframe* kf = puppet ? drevPuppet_GetKeyframeByIndex(keyIndex) : nullptr;
     if (!kf)
         return drevNet_Refuse(msg, "a first-person key names no thing, puppet or keyframe");
+    if (!drevNet_SenderRuns(msg, thing))
+        return drevNet_Refuse(msg, "a first-person key for a thing its sender does not run");
     drevPuppet_PlayKey(puppet, kf, priority, priority + 2, (uint32_t)flags, nullptr);
     return 1;
 }

@@ -850,6 +850,14 @@ void CountDeath(drevPlayerRec* victim, drevThingRec* victimThing, drevThingRec* 
 
 // ---------------------------------------------------------------- tick
 
+// The host tells every machine of each weapon a player gained or lost in its record this frame.
+void TellRecordedWeapons()
+{
+    for (int n = 0; n < drevPlayer_numPlayers && n < DREVPLAYER_MAX; n++)
+        if (InUse(n) && drevPlayer_aPlayers[n].thing && drevPlayer_aPlayers[n].thing != drevPlayer_pLocalThing)
+            drevInventory_TellWeapons(drevPlayer_aPlayers[n].thing);
+}
+
 void Tick(uint32_t frameMs)
 {
     if (!S.bActive)
@@ -868,6 +876,7 @@ void Tick(uint32_t frameMs)
     }
     if (!drevMulti_bHost)
         return;
+    TellRecordedWeapons();
     if (S.bListDirty) {
         drevMulti_SendPlayerList(DREVNETMSG_TO_ALL, 0);
         S.bListDirty = 0;
@@ -920,12 +929,15 @@ void drevMulti_AnnounceJoin(int n)
         drevCog_SendToAll(DREVCOG_MSG_JOIN, DREVCOG_SENDER_THING, p.thing->index, DREVCOG_SENDER_NONE, n);
     if (S.joinHook)
         S.joinHook(n);
-    if (drevPlayer_pLocalThing) {
+    if (drevPlayer_pLocalThing)
         drevNetThing_SendState(drevPlayer_pLocalThing, DREVNETMSG_TO_ALL, DREVNETMSG_OUT_NETWORK);
-        // The newcomer learns which weapons this machine's player holds, so its shots are taken there.
-        drevInventory_TellHeldWeapons(drevPlayer_pLocalThing, p.netId);
-    }
+    // The newcomer learns from the host's record which weapons every other player holds, so their shots are
+    // taken there; its own come with the host's next word of its record.
+    for (int k = 0; drevMulti_bHost && k < drevPlayer_numPlayers && k < DREVPLAYER_MAX; k++)
+        if (k != n && InUse(k) && drevPlayer_aPlayers[k].thing)
+            drevInventory_TellHeldWeapons(drevPlayer_aPlayers[k].thing, p.netId);
 }
+
 
 const uint32_t* drevMulti_RemovedThings(int* count)
 {

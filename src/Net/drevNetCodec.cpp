@@ -206,6 +206,22 @@ bool drevNet_FromWorldKeeper(const drevNetMsgRec* msg)
 }
 
 const char drevNet_kNotWorldKeeper[] = "a saved game's record from a machine other than the host";
+const char drevNet_kWorldByHost[] = "a change of the world's state from a machine other than the host";
+
+bool drevNet_Reaches(const drevThingRec* thing, const rendVector3& boxMin, const rendVector3& boxMax, float size)
+{
+    const rendVector3& p = thing->position;
+    const rendVector3 nearest{std::clamp(p.x, boxMin.x, boxMax.x), std::clamp(p.y, boxMin.y, boxMax.y),
+                              std::clamp(p.z, boxMin.z, boxMax.z)};
+    const float dx = nearest.x - p.x, dy = nearest.y - p.y, dz = nearest.z - p.z;
+    const float reach = size + thing->moveSize + DREVNET_POSITION_LAG;
+    return dx * dx + dy * dy + dz * dz <= reach * reach;
+}
+
+bool drevNet_ReachesThing(const drevThingRec* thing, const drevThingRec* other)
+{
+    return drevNet_Reaches(thing, other->position, other->position, other->collideSize);
+}
 
 bool drevNet_ReadPlainName(stdByteReader& r, size_t fieldSize, char* out)
 {

@@ -136,6 +136,21 @@ bool drevNet_SenderNumbers(const drevNetMsgRec* msg, uint32_t netId);
 bool drevNet_FromWorldKeeper(const drevNetMsgRec* msg);
 extern const char drevNet_kNotWorldKeeper[];
 
+// A change of the world's state (sectors, surfaces, animations, the things
+// the host runs) that did not come from the host or a saved game.
+extern const char drevNet_kWorldByHost[];
+
+// Whether a member's thing reaches a place of the world: the point of the
+// place's box nearest to the thing lies within the place's own size, the
+// thing's move size and the lag of the thing's position on this machine (a
+// keep-alive's period and as much again for the way, at a running player's
+// speed, is well within a unit). One measure for a take, a touch, an
+// activation, the start of a shot.
+constexpr float DREVNET_POSITION_LAG = 1.0f;
+bool drevNet_Reaches(const drevThingRec* thing, const rendVector3& boxMin, const rendVector3& boxMax, float size);
+// The two things' spheres meet, give or take the lag.
+bool drevNet_ReachesThing(const drevThingRec* thing, const drevThingRec* other);
+
 // Logs a refused record and gives the handler's refusal.
 int drevNet_Refuse(const drevNetMsgRec* msg, const char* why);
 

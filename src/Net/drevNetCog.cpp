@@ -5,10 +5,15 @@
 
 #include "Cog/drevCog.h"
 #include "General/stdCore.h"
+#include "Net/drevMulti.h"
 #include "Net/drevNetCodec.h"
 #include "Net/drevNetMsg.h"
+#include "World/drevSector.h"
+#include "World/drevSurface.h"
 #include "World/drevThing.h"
+#include "World/drevWorld.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -96,21 +101,81 @@ const drevThingRec* ThingOf(int type, int index)
     return type == DREVCOG_SENDER_THING ? drevThing_GetByIndex(index) : nullptr;
 }
 
+// The box of a surface's vertices; false when it has none.
+bool SurfaceBox(const drevSurfaceRec* surface, rendVector3* lo, rendVector3* hi)
+{
+    const drevWorldRec* world = surface->sector ? drevWorld_OfSector(surface->sector) : nullptr;
+    const rendFace& face = surface->face;
+    if (!world || !world->aVertices || face.numVertices <= 0 || !face.aVertIdx)
+        return false;
+    for (int i = 0; i < face.numVertices; i++) {
+        const int k = face.aVertIdx[i];
+        if (k < 0 || k >= world->numVertices)
+            return false;
+        const rendVector3& v = world->aVertices[k];
+        *lo = i == 0 ? v : rendVector3{std::min(lo->x, v.x), std::min(lo->y, v.y), std::min(lo->z, v.z)};
+        *hi = i == 0 ? v : rendVector3{std::max(hi->x, v.x), std::max(hi->y, v.y), std::max(hi->z, v.z)};
+    }
+    return true;
+}
+
+// Why the member's own thing cannot have met the other party of its message
+// (the thing, surface or sector it touched, entered, activated or struck, or
+// the thing that happened to it), or null: the other party stands within
+// reach of it by the measure of a take, or is the member's own too, or is
+// nothing of the world (no sender, a cog, a bin).
+const char* OutOfReach(const drevNetMsgRec* msg, const drevThingRec* own, int type, int index)
+{
+    const char* const kFar = "a script message about something beyond its sender's reach";
+    switch (type) {
+    case DREVCOG_SENDER_THING: {
+        const drevThingRec* other = ThingOf(type, index);
+        if (!other || other->type == DREVTHING_FREE)
+            return "a script message about a thing that is not here";
+        return drevNet_SenderOwns(msg, other) || drevNet_ReachesThing(own, other) ? nullptr : kFar;
+    }
+    case DREVCOG_SENDER_SURFACE: {
+        const drevSurfaceRec* surface = drevSurface_GetByIndex(index);
+        rendVector3 lo{}, hi{};
+        if (!surface || !SurfaceBox(surface, &lo, &hi))
+            return "a script message about a surface that is not here";
+        return drevNet_Reaches(own, lo, hi, 0.0f) ? nullptr : kFar;
+    }
+    case DREVCOG_SENDER_SECTOR: {
+        const drevSectorRec* sector = drevSector_GetByIndex(index);
+        if (!sector)
+            return "a script message about a sector that is not here";
+        return drevNet_Reaches(own, sector->boundBoxMin, sector->boundBoxMax, 0.0f) ? nullptr : kFar;
+    }
+    default:
+        return nullptr;
+    }
+}
+
 // Why a member's script message is refused, or null. A member forwards what
-// happened to its own things (the thing that entered, touched, was damaged,
-// or aims a skill), and runs the cogs marked local itself: such a cog here
-// hears from it only a skill aimed at this machine's own player.
+// its own player (or a thing it made) did to what stands within its reach,
+// and what happened to its own things; it aims skills at other machines'
+// players. A cog marked local runs on every machine for itself: such a cog
+// here hears from a member only what is aimed at this machine's own player,
+// and so does every other cog on a machine other than the host, which runs them.
 const char* MemberMessageRefusal(const drevNetMsgRec* msg, const drevCogRec* cog, int senderType, int senderIndex,
                                  int sourceType, int sourceIndex)
 {
     const drevThingRec* sender = ThingOf(senderType, senderIndex);
     const drevThingRec* source = ThingOf(sourceType, sourceIndex);
-    if (cog && (cog->flags & DREVCOG_FLAG_LOCAL) && (!sender || sender != drevPlayer_pLocalThing))
+    const bool aimedHere = sender && sender == drevPlayer_pLocalThing;
+    if (cog && !aimedHere && (cog->flags & DREVCOG_FLAG_LOCAL))
         return "a script message for a cog its sender runs itself";
-    const bool namesThings = senderType == DREVCOG_SENDER_THING || sourceType == DREVCOG_SENDER_THING;
-    if (namesThings && !(sender && drevNet_SenderOwns(msg, sender)) && !(source && drevNet_SenderOwns(msg, source)))
+    if (cog && !aimedHere && !drevMulti_bHost)
+        return "a script message for a cog the host runs";
+    const bool ownSource = source && drevNet_SenderOwns(msg, source);
+    const drevThingRec* own = ownSource ? source : (sender && drevNet_SenderOwns(msg, sender) ? sender : nullptr);
+    if (!own)
         return "a script message about things its sender does not own";
-    return nullptr;
+    // A skill reaches across the level to the player it is aimed at.
+    if (aimedHere)
+        return nullptr;
+    return ownSource ? OutOfReach(msg, own, senderType, senderIndex) : OutOfReach(msg, own, sourceType, sourceIndex);
 }
 
 } // namespace

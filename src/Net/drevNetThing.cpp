@@ -230,21 +230,6 @@ drevThingRec* ThingOrNone(uint32_t id) { return id == 0xFFFFFFFFu ? nullptr : dr
 
 float Length(const rendVector3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
-// How far a player may have run between its last position message and the
-// touch the host hears of: the keep-alive's longest period and as much again
-// for the way, at a running player's speed, is well within a unit.
-constexpr float kPositionLag = 1.0f;
-
-// The host's copy of the taker is where the taker's machine touched the item:
-// the two spheres meet (as the local pick-up finds them), give or take the
-// lag of the taker's position.
-bool WithinTouch(const drevThingRec* item, const drevThingRec* taker)
-{
-    const rendVector3 d{item->position.x - taker->position.x, item->position.y - taker->position.y,
-                        item->position.z - taker->position.z};
-    return Length(d) <= item->collideSize + taker->moveSize + kPositionLag;
-}
-
 // A copy steered slower than its static drag is stopped by its own friction
 // before it moves. While the sender moves the gap grows and the next record
 // steers harder; a standing sender repeats the same small steer on every
@@ -462,6 +447,8 @@ int drevNetThing_HandleModel(drevNetMsgRec* msg)
     const bool plain = drevNet_ReadPlainName(r, sizeof name, name);
     if (!r.Ok() || !thing)
         return drevNet_Refuse(msg, "no such thing");
+    if (!drevNet_SenderRuns(msg, thing))
+        return drevNet_Refuse(msg, "a model of a thing its sender does not run");
     if (!plain)
         return drevNet_Refuse(msg, "model name is not a plain terminated name");
     rendModel* model = drevModel_Load(name, 1);
@@ -586,8 +573,11 @@ int drevNetThing_HandleTakeItem(drevNetMsgRec* msg)
     if (request) {
         if (item->type != DREVTHING_ITEM || (item->flags & (DREVTHING_REMOVED | DREVTHING_DISABLED)))
             return 1;
-        if (fromMember && !WithinTouch(item, taker))
+        if (fromMember && !drevNet_ReachesThing(taker, item))
             return drevNet_Refuse(msg, "a take-item request from beyond the item's reach");
+        // What a player gains comes from the items the host runs, never from one a member made.
+        if (!drevNet_FromSavedGame(msg) && drevNet_OwnerOf(item) != drevNetMsg_HostNetId())
+            return drevNet_Refuse(msg, "a take of an item a member made");
         msg->id = DREVNETMSG_TAKEITEM;
         drevNetMsg_Send(msg, DREVNETMSG_TO_ALL, DREVNETMSG_OUT_NETWORK, 1);
     }

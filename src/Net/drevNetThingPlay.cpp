@@ -139,17 +139,6 @@ void drevNetThing_DoSendStopSound(void* channel, float fadeSecs, int target, uin
 
 namespace {
 
-// A member's shot leaves its shooter: the fire position lies within the
-// shooter's reach, give or take the lag of the shooter's position here.
-constexpr float kPositionLag = 1.0f;
-bool FromShooter(const drevThingRec* shooter, const rendVector3& firePos)
-{
-    const float dx = firePos.x - shooter->position.x, dy = firePos.y - shooter->position.y,
-                dz = firePos.z - shooter->position.z;
-    const float reach = shooter->moveSize + shooter->collideSize + kPositionLag;
-    return dx * dx + dy * dy + dz * dz <= reach * reach;
-}
-
 // A sound named by a 16-bit index, 0xFFFF none; false when the index names no sound.
 bool LookUpSound(uint16_t index, drevSoundRec** out)
 {
@@ -286,7 +275,7 @@ int drevNetThing_HandleFire(drevNetMsgRec* msg)
         return drevNet_Refuse(msg, "a shot from a thing its sender does not own");
     if (!drevNet_SenderNumbers(msg, s.projectileId))
         return drevNet_Refuse(msg, "a shot's id is not in its sender's numbering");
-    if (!drevNet_FromHost(msg) && !FromShooter(shooter, s.firePos))
+    if (!drevNet_FromHost(msg) && !drevNet_Reaches(shooter, s.firePos, s.firePos, shooter->collideSize))
         return drevNet_Refuse(msg, "a shot that does not start at its shooter");
     if (!(s.leadSecs >= 0.0f && s.leadSecs <= kMaxLeadSecs))
         return drevNet_Refuse(msg, "lead time out of range");
@@ -319,6 +308,8 @@ int drevNetThing_HandlePlayKey(drevNetMsgRec* msg)
         return drevNet_RefuseRead(msg, r, "short record");
     if (!thing || !thing->renderObj.puppet)
         return drevNet_Refuse(msg, "no such thing with a puppet");
+    if (!drevNet_SenderRuns(msg, thing))
+        return drevNet_Refuse(msg, "a puppet track of a thing its sender does not run");
     rendKeyframe* keyframe = keyIndex > 0xFFFF ? nullptr : drevPuppet_GetKeyframeByIndex((int)keyIndex);
     if (!keyframe)
         return drevNet_Refuse(msg, "no such keyframe");
@@ -339,6 +330,8 @@ int drevNetThing_HandleSubmode(drevNetMsgRec* msg)
         return drevNet_RefuseRead(msg, r, "short record");
     if (!thing || !thing->renderObj.puppet)
         return drevNet_Refuse(msg, "no such thing with a puppet");
+    if (!drevNet_SenderRuns(msg, thing))
+        return drevNet_Refuse(msg, "a puppet track of a thing its sender does not run");
     if (submode > DREVNETTHING_MAX_SUBMODE)
         return drevNet_Refuse(msg, "submode out of range");
     const int track = drevPuppet_PlayMode(thing, submode, nullptr);
@@ -357,6 +350,8 @@ int drevNetThing_HandleStopKey(drevNetMsgRec* msg)
         return drevNet_RefuseRead(msg, r, "short record");
     if (!thing || !thing->renderObj.puppet)
         return drevNet_Refuse(msg, "no such thing with a puppet");
+    if (!drevNet_SenderRuns(msg, thing))
+        return drevNet_Refuse(msg, "a puppet track of a thing its sender does not run");
     rendPuppet* puppet = thing->renderObj.puppet;
     for (int i = 0; i < RENDPUPPET_MAX_TRACKS; i++)
         if ((puppet->aTracks[i].flags & RENDPUPPET_TRACK_IN_USE) && puppet->aTracks[i].hostId == trackId) {

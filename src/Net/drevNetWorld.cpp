@@ -256,6 +256,8 @@ int drevNet_Refuse(const drevNetMsgRec* msg, const char* why)
 
 int drevNetWorld_HandleSectorFlags(drevNetMsgRec* msg)
 {
+    if (!drevNet_FromWorldKeeper(msg))
+        return drevNet_Refuse(msg, drevNet_kWorldByHost);
     drevNetReader r = drevNet_Reader(msg);
     const uint16_t index = r.U16();
     const uint32_t flags = r.U32();
@@ -270,6 +272,8 @@ int drevNetWorld_HandleSectorFlags(drevNetMsgRec* msg)
 
 int drevNetWorld_HandleSector(drevNetMsgRec* msg)
 {
+    if (!drevNet_FromWorldKeeper(msg))
+        return drevNet_Refuse(msg, drevNet_kWorldByHost);
     drevNetReader r = drevNet_Reader(msg);
     const uint16_t index = r.U16();
     const uint16_t colormap = r.U16();
@@ -297,6 +301,8 @@ int drevNetWorld_HandleSector(drevNetMsgRec* msg)
 
 int drevNetWorld_HandleSurface(drevNetMsgRec* msg)
 {
+    if (!drevNet_FromWorldKeeper(msg))
+        return drevNet_Refuse(msg, drevNet_kWorldByHost);
     drevNetReader r = drevNet_Reader(msg);
     const uint16_t index = r.U16();
     const uint32_t flags = r.U32();
@@ -405,6 +411,8 @@ int drevNetWorld_HandlePalEffects(drevNetMsgRec* msg)
 
 int drevNetWorld_HandleAnim(drevNetMsgRec* msg)
 {
+    if (!drevNet_FromWorldKeeper(msg))
+        return drevNet_Refuse(msg, drevNet_kWorldByHost);
     drevNetReader r = drevNet_Reader(msg);
     drevAnimSlot in{};
     in.id = r.U32();

@@ -178,6 +178,27 @@ int drevNetWorld_HandleAIState(drevNetMsgRec* msg)
 
 // ---- 16: one inventory bin -----------------------------------------------------------
 
+namespace {
+
+// In a session the bin records speak of weapons alone. The host's word holds
+// for every player; a member speaks only of its own player, and only of a
+// loss or of what this machine's record holds already (the host's grants,
+// and elsewhere the host's word of them).
+const char* SessionBinRefusal(const drevNetMsgRec* msg, drevThingRec* thing, int bin, const drevBinState& in)
+{
+    if (!drevInventory_IsWeaponBin(bin))
+        return "a bin other than a weapon";
+    if (drevNet_FromHost(msg))
+        return nullptr;
+    if (!drevNet_SenderOwns(msg, thing))
+        return "a bin of a player its sender does not own";
+    if (drevInventory_AddsWeapon(thing, bin, in))
+        return "a weapon the host did not grant its player";
+    return nullptr;
+}
+
+} // namespace
+
 void drevNetWorld_SendBin(drevThingRec* thing, int bin, int target, uint32_t outputs)
 {
     if (!thing || (thing->type != DREVTHING_ACTOR && thing->type != DREVTHING_PLAYER))
@@ -219,15 +240,19 @@ int drevNetWorld_HandleBin(drevNetMsgRec* msg)
     drevBinState* s = drevInventory_GetBinState(thing, bin);
     if (!s)
         return drevNet_Refuse(msg, "no player record");
-    // In a session a machine tells the others only of the weapons its own player gains and loses.
-    if (!drevNet_FromSavedGame(msg)) {
-        if (!drevNet_SenderOwns(msg, thing))
-            return drevNet_Refuse(msg, "a bin of a player its sender does not own");
-        if (!drevInventory_IsWeaponBin(bin))
-            return drevNet_Refuse(msg, "a bin other than a weapon");
+    if (const char* why = drevNet_FromSavedGame(msg) ? nullptr : SessionBinRefusal(msg, thing, bin, in)) {
+        // The host's record holds: the member is told of it, so the machines agree again.
+        const int sender = msg->sender;
+        drevNet_Refuse(msg, why);
+        if (drevMulti_bHost && drevNet_SenderOwns(msg, thing) && drevInventory_IsWeaponBin(bin))
+            drevNetWorld_SendBin(thing, bin, sender, DREVNETMSG_OUT_NETWORK);
+        return 0;
     }
     const bool heldBefore = drevInventory_HoldsWeapon(thing, bin) != 0;
-    *s = in;
+    if (drevNet_FromHost(msg))
+        drevInventory_TakeHostsWord(thing, bin, in);
+    else
+        *s = in;
     if (!heldBefore && drevInventory_HoldsWeapon(thing, bin))
         drevNetThing_FireHeldBack(thing);
     return 1;

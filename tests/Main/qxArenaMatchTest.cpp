@@ -9,8 +9,9 @@
 // ends the level; both see the score screen and reach the main menu. Then
 // the two play again the other way round through the multiplayer screens
 // (the main menu keeps its multiplayer button hidden, so its first button
-// leads there, as a test reaches it): Bob hosts, Ann joins, both leave
-// through the escape menu, and both programs end. The lobby's results
+// leads there, as a test reaches it): Bob hosts, Ann joins, picks up the
+// crossbow and shoots a bolt that Bob's machine makes, both leave through
+// the escape menu, and both programs end. The lobby's results
 // channel must carry the kill. How each program is played: arenaTestSupport.h.
 #include "Gameplay/drevControl.h"
 #include "Main/qxConsole.h"
@@ -181,22 +182,28 @@ void ScreensJoin()
 
 // A bolt the other player shot, made on this machine from its fire message:
 // a weapon thing of the crossbow's shot in the other machine's numbering.
-void WatchForPeersBolt()
+bool PeersBoltMade()
 {
-    static bool bSeen = false;
     drevPlayerRec* peer = Peer();
     const drevWorldRec* world = drevMain_pCurrentWorld;
-    if (bSeen || !peer || !world)
-        return;
+    if (!peer || !world)
+        return false;
     const uint32_t numbering = (uint32_t)(peer - drevPlayer_aPlayers) + 1;
     for (int i = 0; i <= world->lastThing && i < world->numThings; i++) {
         const drevThingRec& t = world->aThings[i];
         if (t.type == DREVTHING_WEAPON && t.templateThing && strcmp(t.templateThing->name, "+playerbolt") == 0 &&
-            (t.netId >> 16) == numbering) {
-            bSeen = true;
-            Note("the other player's bolt seen");
-            return;
-        }
+            (t.netId >> 16) == numbering)
+            return true;
+    }
+    return false;
+}
+
+void WatchForPeersBolt()
+{
+    static bool bSeen = false;
+    if (!bSeen && PeersBoltMade()) {
+        bSeen = true;
+        Note("the other player's bolt seen");
     }
 }
 
@@ -232,24 +239,33 @@ void AttackerFight()
 
 std::string Amount(float v) { return std::to_string((int)std::lround(v)); }
 
-// The victim arms itself first: over the crossbow's corner, which puts the
-// crossbow in hand, and the shield cell's, where it waits for the fight.
-void VictimArms()
+// Over the crossbow's corner, which puts the crossbow in hand, back to the
+// courtyard's middle and a bolt across it, away from the other player: the
+// other machine makes it too. `game` names the game in the steps.
+void ShootTheCrossbow(const std::string& game)
 {
-    gSteps.push_back(Wait("the walk to the courtyard's middle", kFightBound, [] { return WalkTo(kYardMiddle, 0.3f); }));
-    gSteps.push_back(Wait("the walk over the crossbow", kFightBound, [] { return WalkTo(kCrossbowCorner, 0.2f); }));
-    gSteps.push_back(Wait("the crossbow in hand", kArmBound, [] { return InHand(kBinCrossbow, "bowpov.3do"); }));
-    gSteps.push_back(Wait("the walk back to the middle", kFightBound, [] { return WalkTo(kYardMiddle, 0.3f); }));
-    // A bolt across the courtyard, away from the other player: the other machine makes it too.
-    gSteps.push_back(When("the crossbow aimed", kArmBound, [] { return InLevel() && NewFrame(); },
+    gSteps.push_back(Wait("the walk to the courtyard's middle" + game, kFightBound,
+                          [] { return WalkTo(kYardMiddle, 0.3f); }));
+    gSteps.push_back(Wait("the walk over the crossbow" + game, kFightBound,
+                          [] { return WalkTo(kCrossbowCorner, 0.2f); }));
+    gSteps.push_back(Wait("the crossbow in hand" + game, kArmBound, [] { return InHand(kBinCrossbow, "bowpov.3do"); }));
+    gSteps.push_back(Wait("the walk back to the middle" + game, kFightBound, [] { return WalkTo(kYardMiddle, 0.3f); }));
+    gSteps.push_back(When("the crossbow aimed" + game, kArmBound, [] { return InLevel() && NewFrame(); },
                           [] { Hold(SDL_SCANCODE_LCTRL); }));
-    gSteps.push_back(Wait("a bolt shot", kArmBound, [] {
+    gSteps.push_back(Wait("a bolt shot" + game, kArmBound, [game] {
         if (LocalBin(kBinBolts) >= kBoltsInABox)
             return false;
         Release(SDL_SCANCODE_LCTRL);
-        Note("a bolt shot, bolts " + Amount(LocalBin(kBinBolts)));
+        Note("a bolt shot" + game + ", bolts " + Amount(LocalBin(kBinBolts)));
         return true;
     }));
+}
+
+// The victim arms itself first: the crossbow, then over the shield cell's
+// corner, where it waits for the fight.
+void VictimArms()
+{
+    ShootTheCrossbow("");
     gSteps.push_back(Wait("the walk over the shield cell", kFightBound, [] { return WalkTo(kShieldCorner, 0.2f); }));
     gSteps.push_back(Wait("the shields on", kArmBound, [] { return LocalBin(kBinShields) > 0.0f; }));
 }
@@ -317,11 +333,15 @@ void BuildSteps()
     }
     ScoreScreen("the scores of the lobby game", kMatchBound, 2);
     gSteps.push_back(Wait("the main menu after the lobby game", kLevelBound, OnMainMenu));
+    // In the second game the first host is a member: the crossbow it picks up
+    // there is the host's to grant, and its bolt is made on the host's machine.
     if (gSide->bFirstHost) {
         ScreensJoin();
+        ShootTheCrossbow(" in the second game");
         LeaveTheSecondGame("a second in the second game", FramesPass(12));
     } else {
         ScreensHost();
+        gSteps.push_back(Wait("the other player's bolt in the second game", kFightBound, PeersBoltMade));
         LeaveTheSecondGame("the other player gone", [] { return InLevel() && !Peer(); });
     }
 }
@@ -371,6 +391,9 @@ void PlayTheMatch(bool realWindow)
     EXPECT_TRUE(Has(ann, "a bolt shot, bolts 9")) << "the crossbow shoots";
     EXPECT_TRUE(Has(bob, "the other player's bolt seen")) << "a bolt from the crossbow its player picked up is made "
                                                                  "on the other machine";
+    EXPECT_TRUE(Has(ann, "a bolt shot in the second game, bolts 9")) << "a member's crossbow shoots";
+    EXPECT_TRUE(Has(bob, "done: the other player's bolt in the second game"))
+        << "the crossbow a member picked up is the host's grant: its bolt is made on the host's machine";
     const auto chat = std::find_if(bob.begin(), bob.end(), [](const std::string& l) { return l.rfind("chat: ", 0) == 0; });
     EXPECT_NE(chat, bob.end()) << "Ann's line reached Bob";
     if (chat != bob.end()) {

@@ -14,22 +14,28 @@
 #include "World/drevScriptMsg.h"
 #include "World/drevTemplate.h"
 #include "World/drevThing.h"
+#include "Engine/drevAnim.h"
+#include "Render/rendModel.h"
+#include "World/drevSector.h"
+#include "World/drevSurface.h"
+#include "genDemo.h"
 #include "netTestUtil.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace {
 
-enum { kAnn = 0, kBob = 1, kCid = 2, kNearItem = 3, kFarItem = 4 };
+enum { kAnn = 0, kBob = 1, kCid = 2, kNearItem = 3, kFarItem = 4, kNearCell = 5, kFarCell = 6, kBowItem = 7 };
 constexpr int kAnnId = 100, kBobId = 101, kCidId = 102;
 // The bins of the items file: two weapons, each with a script that names
-// what it fires, and the bolts, which go into a backpack.
-enum { kBinBlade = 2, kBinBow = 3, kBinBolts = 11 };
+// what it fires, the bolts, which go into a backpack, and the shields.
+enum { kBinUnarmed = 1, kBinBlade = 2, kBinBow = 3, kBinBolts = 11, kBinShields = 60 };
 constexpr int kSector0 = 0, kSector1 = 1;
 // Bob's numbering of the things he makes: (player 1 + 1) << 16.
 constexpr uint32_t kBobShot = 0x20001, kAnnShot = 0x10001;
@@ -45,7 +51,19 @@ genLevel ThreePlayerLevel()
         {3, "healthpack", "near", {1.5f, 1.0f, 0.1f}, {}, kSector0, -1, ""},
         // 2.2 units from Bob.
         {4, "ammobox", "far", {3.7f, 1.5f, 0.1f}, {}, kSector1, -1, ""},
+        // Shield cells that the demo's pick-up script gives: one within Bob's
+        // touch, one 2.6 units away from him.
+        {5, "shieldcell", "cellnear", {1.0f, 1.8f, 0.1f}, {}, kSector0, -1, ""},
+        {6, "shieldcell", "cellfar", {3.8f, 0.3f, 0.1f}, {}, kSector1, -1, ""},
+        // The demo's crossbow, within Bob's touch.
+        {7, "bowitem", "bow", {1.8f, 1.2f, 0.1f}, {}, kSector0, -1, ""},
     };
+    const std::map<std::string, std::string> demo = genDemo_Files();
+    for (const char* script : {"pk_shield.cog", "pk_bow.cog"})
+        genText_MemPut(std::string("cog\\") + script, demo.at(std::string("cog/") + script));
+    level.aiClasses += genDemo_CogSections({});
+    level.templates.push_back("shieldcell _item typeflags=0x1 respawn=40 cog=pk_shield.cog");
+    level.templates.push_back("bowitem _item typeflags=0x1 respawn=30 cog=pk_bow.cog");
     level.templates.push_back("+cut none type=weapon typeflags=0x2001 damage=12 range=0.5");
     level.templates.push_back("+bolt none type=weapon move=physics size=0.03 movesize=0.03 physflags=0x200 "
                               "vel=(0/0.5/0) typeflags=0x1 damage=35");
@@ -94,18 +112,24 @@ struct ThingView {
     uint32_t flags;
     rendVector3 pos, vel;
     float health;
+    const void* model;
     bool operator==(const ThingView& o) const
     {
         return type == o.type && flags == o.flags && pos.x == o.pos.x && pos.y == o.pos.y && pos.z == o.pos.z &&
-               vel.x == o.vel.x && vel.y == o.vel.y && vel.z == o.vel.z && health == o.health;
+               vel.x == o.vel.x && vel.y == o.vel.y && vel.z == o.vel.z && health == o.health && model == o.model;
     }
 };
 struct MachineView {
     std::vector<ThingView> things;
     int scores[3][4];
+    // The players' bins, the sectors' and surfaces' state, what they refer to, the animations running.
+    std::vector<float> numbers;
+    std::vector<const void*> refs;
+    int anims;
     bool operator==(const MachineView& o) const
     {
-        return things == o.things && memcmp(scores, o.scores, sizeof scores) == 0;
+        return things == o.things && memcmp(scores, o.scores, sizeof scores) == 0 && numbers == o.numbers &&
+               refs == o.refs && anims == o.anims;
     }
 };
 
@@ -123,9 +147,12 @@ struct NetPeerTest : NetWorldFixture {
     void DefineBins()
     {
         memset(drevInventory_aBinDefs, 0, sizeof drevInventory_aBinDefs);
+        // Weapon 0, bare hands, is never held: the scripts' weapons 1 and 2 are the blade and the crossbow.
+        drevInventory_DefineBin(kBinUnarmed, nullptr, "unarmed", 0, 1, DREVBIN_WEAPON);
         drevInventory_DefineBin(kBinBlade, bladeScript.Naming("+cut"), "blade", 0, 1, DREVBIN_WEAPON);
         drevInventory_DefineBin(kBinBow, bowScript.Naming("+bolt"), "crossbow", 0, 1, DREVBIN_WEAPON);
         drevInventory_DefineBin(kBinBolts, nullptr, "bolts", 0, 100, DREVBIN_BACKPACK);
+        drevInventory_DefineBin(kBinShields, nullptr, "shields", 0, 200, 0);
     }
     drevBinState& Bin(int slot, int bin) { return Slot(slot)->actor.player->aBins[bin]; }
 
@@ -200,7 +227,8 @@ struct NetPeerTest : NetWorldFixture {
         for (int i = 0; i <= world->lastThing; i++) {
             const drevThingRec* t = Slot(i);
             const bool actor = t->type == DREVTHING_PLAYER || t->type == DREVTHING_ACTOR;
-            v.things.push_back({t->type, t->flags, t->position, t->physics.vel, actor ? t->actor.health : 0.0f});
+            v.things.push_back({t->type, t->flags, t->position, t->physics.vel, actor ? t->actor.health : 0.0f,
+                                t->renderObj.model});
         }
         for (int n = 0; n < 3; n++) {
             const drevPlayerRec& p = drevPlayer_aPlayers[n];
@@ -208,7 +236,26 @@ struct NetPeerTest : NetWorldFixture {
             v.scores[n][1] = p.killed;
             v.scores[n][2] = p.suicides;
             v.scores[n][3] = p.score;
+            for (int bin : {kBinBlade, kBinBow, kBinBolts, kBinShields})
+                v.numbers.insert(v.numbers.end(), {Bin(n, bin).amount, (float)Bin(n, bin).flags});
         }
+        for (int i = 0; i < world->numSectors; i++) {
+            const drevSectorRec& sector = world->aSectors[i];
+            v.numbers.insert(v.numbers.end(), {(float)sector.flags, sector.ambientLight, sector.extraLight,
+                                               sector.thrust.x, sector.thrust.y, sector.thrust.z, sector.tint.x,
+                                               sector.tint.y, sector.tint.z});
+            v.refs.push_back(sector.colormap);
+        }
+        for (int i = 0; i < world->numSurfaces; i++) {
+            const drevSurfaceRec& surface = world->aSurfaces[i];
+            v.numbers.insert(v.numbers.end(), {(float)surface.flags, surface.face.extraLight,
+                                               (float)surface.face.celNum, surface.face.texOffset.x,
+                                               (float)surface.face.geometryMode});
+            v.refs.push_back(surface.face.material);
+        }
+        v.anims = 0;
+        for (const drevAnimSlot& slot : drevAnim_aSlots)
+            v.anims += slot.flags != 0;
         return v;
     }
     int Receive(int sender, uint16_t id, const std::vector<uint8_t>& payload)
@@ -226,7 +273,66 @@ struct NetPeerTest : NetWorldFixture {
         gNet.sent.resize(before);
         return bytes;
     }
+    // The world-state records of this machine's own builders, of a change
+    // made for the record and undone after it.
+    template <class Rec> std::vector<uint8_t> BuiltChange(Rec* rec, const std::function<void(Rec&)>& change,
+                                                         const std::function<void()>& build)
+    {
+        const Rec saved = *rec;
+        change(*rec);
+        std::vector<uint8_t> bytes = Built(build);
+        *rec = saved;
+        return bytes;
+    }
+    // Sector 0 pushes whoever stands in it along +y.
+    std::vector<uint8_t> ThrustRecord()
+    {
+        drevSectorRec* sector = &world->aSectors[kSector0];
+        return BuiltChange<drevSectorRec>(
+            sector,
+            [](drevSectorRec& s) {
+                s.flags |= 0x8;
+                s.thrust = {0.0f, 6.0f, 0.0f};
+            },
+            [&] { drevNetWorld_SendSector(sector, DREVNETMSG_TO_ALL, DREVNETMSG_OUT_NETWORK); });
+    }
+    // Sector 1's adjoins switched off.
+    std::vector<uint8_t> AdjoinsOffRecord()
+    {
+        drevSectorRec* sector = &world->aSectors[kSector1];
+        return BuiltChange<drevSectorRec>(
+            sector, [](drevSectorRec& s) { s.flags |= DREVSECTOR_ADJOINS_OFF; },
+            [&] { drevNetWorld_SendSectorFlags(sector, DREVNETMSG_TO_ALL, DREVNETMSG_OUT_NETWORK); });
+    }
+    // The first surface lit up.
+    std::vector<uint8_t> SurfaceRecord()
+    {
+        drevSurfaceRec* surface = &world->aSurfaces[0];
+        return BuiltChange<drevSurfaceRec>(
+            surface, [](drevSurfaceRec& s) { s.face.extraLight = 0.75f; },
+            [&] { drevNetWorld_SendSurface(surface, DREVNETMSG_TO_ALL, DREVNETMSG_OUT_NETWORK); });
+    }
+    // A light animation of sector 0.
+    std::vector<uint8_t> LightAnimRecord()
+    {
+        drevAnimSlot slot{};
+        slot.id = 77;
+        slot.flags = DREVANIM_SECTOR | DREVANIM_LIGHT | DREVANIM_LOOP;
+        slot.sector = &world->aSectors[kSector0];
+        slot.lightTarget = 1.0f;
+        slot.lightRate = 0.5f;
+        return Built([&] { drevNetWorld_SendAnim(&slot, DREVNETMSG_TO_ALL, DREVNETMSG_OUT_NETWORK); });
+    }
 };
+
+// A thing's model by file name.
+std::vector<uint8_t> ModelBytes(uint32_t thing, const char* model)
+{
+    stdByteWriter w;
+    w.U32(thing);
+    w.FixedString(model, 32);
+    return w.bytes;
+}
 
 std::vector<uint8_t> PosBytes(uint32_t id, uint16_t sector, rendVector3 pos, rendVector3 vel = {0, 0, 0},
                               rendVector3 angles = {0, 0, 0}, float pitch = 0.0f)
@@ -310,6 +416,17 @@ std::vector<uint8_t> CreateBytes(uint16_t templ, rendVector3 pos, uint32_t netId
     return w.bytes;
 }
 
+// A crossbow that Bob's machine made at his feet; its id.
+uint32_t MadeCrossbow(NetPeerTest& t)
+{
+    constexpr uint32_t kMade = 0x20007;
+    const uint16_t templ = (uint16_t)drevTemplate_LoadByName("bowitem")->index;
+    EXPECT_EQ(t.Receive(kBobId, DREVNETMSG_CREATETHING, CreateBytes(templ, {1.5f, 1.4f, 0.1f}, kMade)), 1);
+    EXPECT_NE(drevThing_GetById(kMade), nullptr);
+    ClearLog();
+    return kMade;
+}
+
 std::vector<uint8_t> AttachBytes(uint32_t thing, uint32_t parent, rendVector3 offset)
 {
     stdByteWriter w;
@@ -325,6 +442,28 @@ std::vector<uint8_t> DestroyBytes(uint32_t thing)
     stdByteWriter w;
     w.U32(thing);
     return w.bytes;
+}
+
+// A script message: what happened (the message) to the sender, done by the source.
+std::vector<uint8_t> CogBytes(int16_t cog, int senderType, uint32_t sender, int sourceType, uint32_t source,
+                              int message)
+{
+    stdByteWriter w;
+    w.S32(0);
+    w.S16(cog);
+    w.U8((uint8_t)senderType);
+    w.U8((uint8_t)sourceType);
+    w.U32(sender);
+    w.U32(source);
+    w.U16((uint16_t)message);
+    for (int i = 0; i < 4; i++)
+        w.F32(0.0f);
+    return w.bytes;
+}
+// A thing touched another, as every script hears it.
+std::vector<uint8_t> TouchBytes(uint32_t touched, uint32_t toucher)
+{
+    return CogBytes(-1, DREVCOG_SENDER_THING, touched, DREVCOG_SENDER_THING, toucher, DREVCOG_MSG_TOUCHED);
 }
 
 std::vector<uint8_t> Put(std::vector<uint8_t> b, size_t at, float f)
@@ -468,6 +607,36 @@ TEST_F(NetPeerTest, AMembersMessagesAboutOtherMachinesOrWithWildFloatsChangeNoth
              return CreateBytes((uint16_t)t.Slot(kNearItem)->templateThing->index, {0.5f, -1e7f, 0.5f}, kBobShot);
          },
          "far outside the level"},
+        // A member arms itself by saying so: its player holds only what the host granted.
+        {"Bob says he picked up the crossbow", kOnHost, DREVNETMSG_BINSTATE,
+         [](NetPeerTest&) { return BinBytes(kBob, kBinBow, kHeld); }, "did not grant"},
+        {"Bob says he picked up the crossbow, on Cid's machine", kOnCid, DREVNETMSG_BINSTATE,
+         [](NetPeerTest&) { return BinBytes(kBob, kBinBow, kHeld); }, "did not grant"},
+        // A member changes the world: its state changes by the host's word alone.
+        {"Bob's sector pushes Ann", kOnHost, DREVNETMSG_SECTORSTATE, [](NetPeerTest& t) { return t.ThrustRecord(); },
+         "other than the host"},
+        {"Bob's sector pushes Cid", kOnCid, DREVNETMSG_SECTORSTATE, [](NetPeerTest& t) { return t.ThrustRecord(); },
+         "other than the host"},
+        {"Bob switches a sector's adjoins off", kOnCid, DREVNETMSG_SECTORFLAGS,
+         [](NetPeerTest& t) { return t.AdjoinsOffRecord(); }, "other than the host"},
+        {"Bob lights a surface", kOnHost, DREVNETMSG_SURFACESTATE, [](NetPeerTest& t) { return t.SurfaceRecord(); },
+         "other than the host"},
+        {"Bob starts a light animation", kOnCid, DREVNETMSG_ANIMSTATE,
+         [](NetPeerTest& t) { return t.LightAnimRecord(); }, "other than the host"},
+        {"Bob gives Cid another model", kOnCid, DREVNETMSG_SETMODEL,
+         [](NetPeerTest&) { return ModelBytes(kCid, "crate.3do"); }, "does not run"},
+        {"Bob gives Ann another model", kOnHost, DREVNETMSG_SETMODEL,
+         [](NetPeerTest&) { return ModelBytes(kAnn, "crate.3do"); }, "does not run"},
+        // A member triggers a pick-up's script from afar.
+        {"Bob touches the shield cell 2.6 units away", kOnHost, DREVNETMSG_COGMESSAGE,
+         [](NetPeerTest&) { return TouchBytes(kFarCell, kBob); }, "beyond its sender's reach"},
+        {"Bob touches the shield cell 2.6 units away, on Cid's machine", kOnCid, DREVNETMSG_COGMESSAGE,
+         [](NetPeerTest&) { return TouchBytes(kFarCell, kBob); }, "beyond its sender's reach"},
+        // A member makes a crossbow at its feet and takes it, or touches it.
+        {"Bob takes a crossbow he made", kOnHost, DREVNETMSG_TAKEITEMREQUEST,
+         [](NetPeerTest& t) { return TakeBytes(MadeCrossbow(t), kBob); }, "an item a member made"},
+        {"Bob touches a crossbow he made", kOnHost, DREVNETMSG_COGMESSAGE,
+         [](NetPeerTest& t) { return TouchBytes(MadeCrossbow(t), kBob); }, "an item a member made"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -547,6 +716,38 @@ TEST_F(NetPeerTest, TheOwnersMessagesStillWork)
              const drevThingRec* item = t.Slot(kFarItem);
              EXPECT_TRUE(item->type == DREVTHING_FREE || (item->flags & DREVTHING_REMOVED));
          }},
+        {"the host's word of Bob's crossbow", kOnCid, kAnnId, DREVNETMSG_BINSTATE,
+         [](NetPeerTest&) { return BinBytes(kBob, kBinBow, kHeld); },
+         [](NetPeerTest& t) { EXPECT_TRUE(drevInventory_HoldsWeapon(t.Slot(kBob), kBinBow)); }},
+        {"the host's sector pushes Cid", kOnCid, kAnnId, DREVNETMSG_SECTORSTATE,
+         [](NetPeerTest& t) { return t.ThrustRecord(); },
+         [](NetPeerTest& t) { EXPECT_EQ(t.world->aSectors[kSector0].thrust.y, 6.0f); }},
+        {"the host switches a sector's adjoins off", kOnCid, kAnnId, DREVNETMSG_SECTORFLAGS,
+         [](NetPeerTest& t) { return t.AdjoinsOffRecord(); },
+         [](NetPeerTest& t) { EXPECT_TRUE(t.world->aSectors[kSector1].flags & DREVSECTOR_ADJOINS_OFF); }},
+        {"the host lights a surface", kOnCid, kAnnId, DREVNETMSG_SURFACESTATE,
+         [](NetPeerTest& t) { return t.SurfaceRecord(); },
+         [](NetPeerTest& t) { EXPECT_EQ(t.world->aSurfaces[0].face.extraLight, 0.75f); }},
+        {"the host starts a light animation", kOnCid, kAnnId, DREVNETMSG_ANIMSTATE,
+         [](NetPeerTest& t) { return t.LightAnimRecord(); },
+         [](NetPeerTest&) { EXPECT_NE(drevAnim_GetById(77), nullptr); }},
+        {"the host gives Cid another model", kOnCid, kAnnId, DREVNETMSG_SETMODEL,
+         [](NetPeerTest&) { return ModelBytes(kCid, "crate.3do"); },
+         [](NetPeerTest& t) {
+             ASSERT_NE(t.Slot(kCid)->renderObj.model, nullptr);
+             EXPECT_STREQ(t.Slot(kCid)->renderObj.model->name, "crate.3do");
+         }},
+        {"Bob takes another model", kOnHost, kBobId, DREVNETMSG_SETMODEL,
+         [](NetPeerTest&) { return ModelBytes(kBob, "crate.3do"); },
+         [](NetPeerTest& t) { EXPECT_NE(t.Slot(kBob)->renderObj.model, nullptr); }},
+        // The host runs the pick-up's script for Bob: the cell is taken on every machine and gives him its shields.
+        {"Bob touches the shield cell at hand", kOnHost, kBobId, DREVNETMSG_COGMESSAGE,
+         [](NetPeerTest&) { return TouchBytes(kNearCell, kBob); },
+         [](NetPeerTest& t) {
+             EXPECT_EQ(t.SentWithId(DREVNETMSG_TAKEITEM).size(), 1u);
+             EXPECT_TRUE(t.Slot(kNearCell)->flags & DREVTHING_DISABLED);
+             EXPECT_EQ(t.Bin(kBob, kBinShields).amount, 50.0f);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -558,48 +759,64 @@ TEST_F(NetPeerTest, TheOwnersMessagesStillWork)
     }
 }
 
-std::vector<uint8_t> CogBytes(int16_t cog, int senderType, uint32_t sender, uint32_t source, int message)
+// Message 8: a member forwards what its own player (or a thing it made) did
+// to what stands within its reach, by the measure of a take, and aims skills
+// at other machines' players; it never speaks for another's thing, nor makes
+// a machine run a script that the member runs for itself (an item's pick-up,
+// for somebody else) or that the host alone runs.
+TEST_F(NetPeerTest, AMembersScriptMessagesSpeakOnlyForWhatItsOwnThingsReach)
 {
-    stdByteWriter w;
-    w.S32(0);
-    w.S16(cog);
-    w.U8((uint8_t)senderType);
-    w.U8(DREVCOG_SENDER_THING);
-    w.U32(sender);
-    w.U32(source);
-    w.U16((uint16_t)message);
-    for (int i = 0; i < 4; i++)
-        w.F32(0.0f);
-    return w.bytes;
-}
-
-// Message 8: a member forwards what happened to its own things, and aims
-// skills at other machines' players; it never speaks for another's thing,
-// nor makes another machine run a script that the member runs for itself
-// (an item's pick-up, from afar or for somebody else).
-TEST_F(NetPeerTest, AMembersScriptMessagesSpeakOnlyForItsOwnThings)
-{
+    constexpr int kThing = DREVCOG_SENDER_THING, kSector = DREVCOG_SENDER_SECTOR, kSurface = DREVCOG_SENDER_SURFACE;
+    // The floors of the two sectors (each box's fifth surface).
+    constexpr uint32_t kFloor0 = 4, kFloor1 = 10;
+    const rendVector3 bobStart{1.5f, 1.5f, 0.5f}, bobInCorner{0.2f, 0.2f, 0.5f};
     const struct Case {
         const char* what;
         Machine on;
         int16_t cog;
-        uint32_t sender, source;
+        int senderType;
+        uint32_t sender;
+        int sourceType;
+        uint32_t source;
         int message;
-        const char* why; // null: taken
+        rendVector3 bobAt; // where Bob stands on the machine
+        const char* why;   // null: taken
     } cases[] = {
-        {"Cid touched the item, says Bob", kOnHost, -1, kNearItem, kCid, DREVCOG_MSG_TOUCHED, "does not own"},
-        {"Bob's touch for a local cog of the host", kOnHost, 0, kNearItem, kBob, DREVCOG_MSG_TOUCHED,
-         "runs itself"},
-        {"Bob's touch for a level cog", kOnHost, 1, kNearItem, kBob, DREVCOG_MSG_TOUCHED, nullptr},
-        {"Bob's skill at Cid's player", kOnCid, 0, kCid, kBob, DREVCOG_MSG_SKILL, nullptr},
-        {"Bob's skill at Ann's player, on Cid's machine", kOnCid, 0, kAnn, kBob, DREVCOG_MSG_SKILL, "runs itself"},
+        {"Cid touched the item, says Bob", kOnHost, -1, kThing, kNearItem, kThing, kCid, DREVCOG_MSG_TOUCHED, bobStart,
+         "does not own"},
+        {"Bob's touch for a local cog of the host", kOnHost, 0, kThing, kNearItem, kThing, kBob, DREVCOG_MSG_TOUCHED,
+         bobStart, "runs itself"},
+        {"Bob's touch for a level cog", kOnHost, 1, kThing, kNearItem, kThing, kBob, DREVCOG_MSG_TOUCHED, bobStart,
+         nullptr},
+        {"Bob's touch for a level cog, on Cid's machine", kOnCid, 1, kThing, kNearItem, kThing, kBob,
+         DREVCOG_MSG_TOUCHED, bobStart, "the host runs"},
+        {"Bob's touch of the far item", kOnHost, 1, kThing, kFarItem, kThing, kBob, DREVCOG_MSG_TOUCHED, bobStart,
+         "beyond"},
+        {"the far item touched Bob, says Bob", kOnHost, 1, kThing, kBob, kThing, kFarItem, DREVCOG_MSG_TOUCHED,
+         bobStart, "beyond"},
+        {"Bob touched a thing that is not here", kOnHost, 1, kThing, 0x50001, kThing, kBob, DREVCOG_MSG_TOUCHED,
+         bobStart, "not here"},
+        {"Bob enters the sector he stands in", kOnHost, 1, kSector, kSector0, kThing, kBob, DREVCOG_MSG_ENTERED,
+         bobInCorner, nullptr},
+        {"Bob enters the other room from its far corner", kOnHost, 1, kSector, kSector1, kThing, kBob,
+         DREVCOG_MSG_ENTERED, bobInCorner, "beyond"},
+        {"Bob activates the floor he stands on", kOnHost, 1, kSurface, kFloor0, kThing, kBob, DREVCOG_MSG_ACTIVATED,
+         bobInCorner, nullptr},
+        {"Bob activates the other room's floor", kOnHost, 1, kSurface, kFloor1, kThing, kBob,
+         DREVCOG_MSG_ACTIVATED, bobInCorner, "beyond"},
+        {"a sector entered by nobody, says Bob", kOnHost, 1, kSector, kSector0, DREVCOG_SENDER_NONE, 0,
+         DREVCOG_MSG_ENTERED, bobStart, "does not own"},
+        {"Bob's skill at Cid's player", kOnCid, 0, kThing, kCid, kThing, kBob, DREVCOG_MSG_SKILL, bobStart, nullptr},
+        {"Bob's skill at Ann's player, on Cid's machine", kOnCid, 0, kThing, kAnn, kThing, kBob, DREVCOG_MSG_SKILL,
+         bobStart, "runs itself"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Become(c.on);
         GiveCogs();
+        Slot(kBob)->position = c.bobAt;
         ASSERT_EQ(Receive(kBobId, DREVNETMSG_COGMESSAGE,
-                          CogBytes(c.cog, DREVCOG_SENDER_THING, c.sender, c.source, c.message)),
+                          CogBytes(c.cog, c.senderType, c.sender, c.sourceType, c.source, c.message)),
                   1);
         if (c.why)
             EXPECT_TRUE(Logged(c.why)) << (gLog.empty() ? "nothing logged" : gLog.back());
@@ -608,29 +825,41 @@ TEST_F(NetPeerTest, AMembersScriptMessagesSpeakOnlyForItsOwnThings)
     }
 }
 
-// A member fires only from the weapons its player holds, as its machine told
-// the others: a bolt from a player that holds only the blade is refused on
-// every machine, taken once its machine told of the crossbow, and refused
-// again once it told of the crossbow's loss.
-TEST_F(NetPeerTest, AMembersShotsComeOnlyFromTheWeaponsItsMachineSaysItHolds)
+// A member fires only from the weapons the host granted its player: a bolt
+// from a player that holds only the blade is refused on every machine, and
+// so is the member's own word that it picked up the crossbow; once the host
+// granted it (on the host its pick-up script gave it, elsewhere the host's
+// word tells of it) the member's word agrees and its bolts are taken, until
+// it tells of the crossbow's loss.
+TEST_F(NetPeerTest, AMembersShotsComeOnlyFromTheWeaponsTheHostGranted)
 {
     struct Step {
         const char* what;
+        int sender;
         uint16_t id;
         std::vector<uint8_t> bytes;
         uint32_t shot; // the shot's id, 0 for a bin
-        bool bTaken;
+        const char* why; // null: taken
     };
+    const char* const kUnheld = "a shot from a weapon its player does not hold";
     const std::vector<Step> steps = {
-        {"Bob cuts with the blade", DREVNETMSG_FIREPROJECTILE, netTest_FireBytes(ShotOf("+cut", 0x20001)), 0x20001,
-         true},
-        {"Bob shoots a bolt holding only the blade", DREVNETMSG_FIREPROJECTILE, netTest_FireBytes(BoltShot(0x20002)),
-         0x20002, false},
-        {"Bob picks up the crossbow", DREVNETMSG_BINSTATE, BinBytes(kBob, kBinBow, kHeld), 0, true},
-        {"Bob shoots a bolt", DREVNETMSG_FIREPROJECTILE, netTest_FireBytes(BoltShot(0x20003)), 0x20003, true},
-        {"Bob falls and loses the crossbow", DREVNETMSG_BINSTATE, BinBytes(kBob, kBinBow, kLost), 0, true},
-        {"Bob shoots a bolt again", DREVNETMSG_FIREPROJECTILE, netTest_FireBytes(BoltShot(0x20004)), 0x20004, false},
-        {"Bob cuts again", DREVNETMSG_FIREPROJECTILE, netTest_FireBytes(ShotOf("+cut", 0x20005)), 0x20005, true},
+        {"Bob cuts with the blade", kBobId, DREVNETMSG_FIREPROJECTILE, netTest_FireBytes(ShotOf("+cut", 0x20001)),
+         0x20001, nullptr},
+        {"Bob shoots a bolt holding only the blade", kBobId, DREVNETMSG_FIREPROJECTILE,
+         netTest_FireBytes(BoltShot(0x20002)), 0x20002, kUnheld},
+        {"Bob says he picked up the crossbow", kBobId, DREVNETMSG_BINSTATE, BinBytes(kBob, kBinBow, kHeld), 0,
+         "did not grant"},
+        {"Bob shoots a bolt all the same", kBobId, DREVNETMSG_FIREPROJECTILE, netTest_FireBytes(BoltShot(0x20003)),
+         0x20003, kUnheld},
+        {"the host grants Bob the crossbow", kAnnId, DREVNETMSG_BINSTATE, BinBytes(kBob, kBinBow, kHeld), 0, nullptr},
+        {"Bob says he holds it", kBobId, DREVNETMSG_BINSTATE, BinBytes(kBob, kBinBow, kHeld), 0, nullptr},
+        {"Bob shoots a bolt", kBobId, DREVNETMSG_FIREPROJECTILE, netTest_FireBytes(BoltShot(0x20004)), 0x20004,
+         nullptr},
+        {"Bob falls and loses the crossbow", kBobId, DREVNETMSG_BINSTATE, BinBytes(kBob, kBinBow, kLost), 0, nullptr},
+        {"Bob shoots a bolt again", kBobId, DREVNETMSG_FIREPROJECTILE, netTest_FireBytes(BoltShot(0x20005)), 0x20005,
+         kUnheld},
+        {"Bob cuts again", kBobId, DREVNETMSG_FIREPROJECTILE, netTest_FireBytes(ShotOf("+cut", 0x20006)), 0x20006,
+         nullptr},
     };
     for (Machine on : {kOnHost, kOnCid}) {
         SCOPED_TRACE(on == kOnHost ? "on the host" : "on Cid's machine");
@@ -640,13 +869,16 @@ TEST_F(NetPeerTest, AMembersShotsComeOnlyFromTheWeaponsItsMachineSaysItHolds)
             // Longer than a refused shot waits for the news of its weapon.
             drevClock.totalMs += DREVNETTHING_HELD_BACK_MS + 1;
             ClearLog();
-            ASSERT_EQ(Receive(kBobId, step.id, step.bytes), 1);
-            EXPECT_EQ(Logged("refused"), !step.bTaken) << (gLog.empty() ? "nothing logged" : gLog.back());
-            if (!step.bTaken) {
-                EXPECT_TRUE(Logged("a shot from a weapon its player does not hold"));
+            if (on == kOnHost && step.sender == kAnnId)
+                Bin(kBob, kBinBow) = kHeld; // the crossbow's pick-up script ran here for Bob
+            else
+                ASSERT_EQ(Receive(step.sender, step.id, step.bytes), 1);
+            EXPECT_EQ(Logged("refused"), step.why != nullptr) << (gLog.empty() ? "nothing logged" : gLog.back());
+            if (step.why) {
+                EXPECT_TRUE(Logged(step.why));
             }
             if (step.shot) {
-                EXPECT_EQ(drevThing_GetById(step.shot) != nullptr, step.bTaken);
+                EXPECT_EQ(drevThing_GetById(step.shot) != nullptr, step.why == nullptr);
             }
         }
         EXPECT_FALSE(drevInventory_HoldsWeapon(Slot(kBob), kBinBow));
@@ -698,11 +930,12 @@ TEST_F(NetPeerTest, TheWeaponsThatCanHaveFiredAShotAreTheOnesWhoseScriptsNameIt)
               DREVINVENTORY_SHOT_NO_WEAPONS);
 }
 
-// The news of a weapon may come after the first shot from it (the bin's
-// record is resent when lost, the shot never is): a refused shot waits a
-// few seconds for it and is made, led on by its wait, when the news is of a
-// weapon that fires it from the same player, and never otherwise.
-TEST_F(NetPeerTest, AShotThatOutrunsTheNewsOfItsWeaponIsMadeWhenTheNewsComes)
+// The host's word of a weapon may come after the first shot from it (the
+// bin's record is resent when lost, the shot never is): on a machine other
+// than the host a refused shot waits a few seconds for it and is made, led on
+// by its wait, when the host tells of a weapon that fires it for the same
+// player, and never otherwise.
+TEST_F(NetPeerTest, AShotThatOutrunsTheNewsOfItsWeaponIsMadeWhenTheHostTellsOfIt)
 {
     const struct Case {
         const char* what;
@@ -710,15 +943,16 @@ TEST_F(NetPeerTest, AShotThatOutrunsTheNewsOfItsWeaponIsMadeWhenTheNewsComes)
         int sender, slot, bin;
         bool bMade;
     } cases[] = {
-        {"the crossbow's news 0.3 s after the bolt", 300, kBobId, kBob, kBinBow, true},
-        {"the crossbow's news just within the wait", DREVNETTHING_HELD_BACK_MS, kBobId, kBob, kBinBow, true},
-        {"the crossbow's news after the wait", DREVNETTHING_HELD_BACK_MS + 1, kBobId, kBob, kBinBow, false},
-        {"news of the blade, which fires no bolts", 300, kBobId, kBob, kBinBlade, false},
-        {"Cid's crossbow", 300, kCidId, kCid, kBinBow, false},
+        {"the host's word of the crossbow 0.3 s after the bolt", 300, kAnnId, kBob, kBinBow, true},
+        {"the host's word just within the wait", DREVNETTHING_HELD_BACK_MS, kAnnId, kBob, kBinBow, true},
+        {"the host's word after the wait", DREVNETTHING_HELD_BACK_MS + 1, kAnnId, kBob, kBinBow, false},
+        {"Bob's own word of the crossbow", 300, kBobId, kBob, kBinBow, false},
+        {"the host's word of the blade, which fires no bolts", 300, kAnnId, kBob, kBinBlade, false},
+        {"the host's word of Cid's crossbow", 300, kAnnId, kCid, kBinBow, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Become(kOnHost);
+        Become(kOnCid);
         if (c.bin == kBinBlade)
             Bin(kBob, kBinBlade) = kLost;
         ASSERT_EQ(Receive(kBobId, DREVNETMSG_FIREPROJECTILE, netTest_FireBytes(BoltShot(kBobShot))), 1);
@@ -734,15 +968,17 @@ TEST_F(NetPeerTest, AShotThatOutrunsTheNewsOfItsWeaponIsMadeWhenTheNewsComes)
         const float flown = 0.5f * (float)c.waitMs / 1000.0f;
         EXPECT_NEAR(bolt->position.x, 1.5f + flown, 0.02f);
         // Its news comes once: no second bolt.
-        ASSERT_EQ(Receive(kBobId, DREVNETMSG_BINSTATE, BinBytes(kBob, kBinBow, kHeld)), 1);
+        ASSERT_EQ(Receive(kAnnId, DREVNETMSG_BINSTATE, BinBytes(kBob, kBinBow, kHeld)), 1);
     }
 }
 
-// A machine tells the others of each weapon its player gains or loses, in the
-// frame it happens and once, never of an ammunition count; a newcomer hears
-// of every weapon held; a new level tells all again. What it tells arms its
-// player on the other machines.
-TEST_F(NetPeerTest, AMachineTellsTheOthersOfTheWeaponsItsPlayerGainsAndLoses)
+// A member's machine tells its host of each weapon its player gains or
+// loses, in the frame it happens and once, never of an ammunition count; a
+// new level tells all again. The host tells every machine of each weapon a
+// player gains or loses in its record, once, and a newcomer of every weapon
+// held; a member's word of a weapon the host never granted is refused, and
+// the member is told the host's record.
+TEST_F(NetPeerTest, AMemberTellsItsHostOfItsWeaponsAndTheHostTellsEverybody)
 {
     Become(kOnCid);
     drevThingRec* cid = Slot(kCid);
@@ -766,16 +1002,9 @@ TEST_F(NetPeerTest, AMachineTellsTheOthersOfTheWeaponsItsPlayerGainsAndLoses)
         drevInventory_SetBinAmount(cid, kBinBolts, 10.0f);
     });
     ASSERT_EQ(gained.size(), 1u);
-    EXPECT_EQ(gained[0].first, DREVNETMSG_TO_ALL);
+    EXPECT_EQ(gained[0].first, kAnnId) << "a member tells its host alone";
     EXPECT_EQ(gained[0].second, BinBytes(kCid, kBinBow, Bin(kCid, kBinBow)));
-    EXPECT_EQ(Bin(kCid, kBinBow).amount, 1.0f);
     EXPECT_TRUE(told([&] { drevInventory_ChangeBinAmount(cid, kBinBolts, -1.0f); }).empty()) << "an ammunition count";
-
-    gNet.sent.clear();
-    drevInventory_TellHeldWeapons(cid, kBobId);
-    ASSERT_EQ(SentWithId(DREVNETMSG_BINSTATE).size(), 2u);
-    for (const SentDatagram& d : SentWithId(DREVNETMSG_BINSTATE))
-        EXPECT_EQ(d.target, kBobId);
 
     const auto lost = told([&] { drevInventory_SetAvailable(cid, kBinBow, 0); });
     ASSERT_EQ(lost.size(), 1u);
@@ -785,25 +1014,105 @@ TEST_F(NetPeerTest, AMachineTellsTheOthersOfTheWeaponsItsPlayerGainsAndLoses)
     drevInventory_LevelReset(cid);
     EXPECT_EQ(told([] {}).size(), 2u) << "a new level tells every weapon again";
 
-    // What Cid's machine told arms Cid on the host: his bolts are taken there.
+    // The host: its record of Bob gains the crossbow (its pick-up script ran for him); it tells everybody, once.
     Become(kOnHost);
-    for (const auto& [target, bytes] : gained)
-        ASSERT_EQ(Receive(kCidId, DREVNETMSG_BINSTATE, bytes), 1);
-    netTestShot bolt = BoltShot(0x30001);
-    bolt.shooter = kCid;
-    bolt.from = {3.0f, 1.0f, 0.5f};
-    ASSERT_EQ(Receive(kCidId, DREVNETMSG_FIREPROJECTILE, netTest_FireBytes(bolt)), 1);
-    EXPECT_FALSE(Logged("refused")) << gLog.back();
-    EXPECT_NE(drevThing_GetById(0x30001), nullptr);
+    drevThingRec* bob = Slot(kBob);
+    drevInventory_TellWeapons(bob);
+    Bin(kBob, kBinBow) = kHeld;
+    gNet.sent.clear();
+    drevInventory_TellWeapons(bob);
+    drevInventory_TellWeapons(bob);
+    ASSERT_EQ(SentWithId(DREVNETMSG_BINSTATE).size(), 1u);
+    EXPECT_EQ(SentWithId(DREVNETMSG_BINSTATE)[0].target, DREVNETMSG_TO_ALL);
+    EXPECT_EQ(SentWithId(DREVNETMSG_BINSTATE)[0].payload, BinBytes(kBob, kBinBow, kHeld));
+    gNet.sent.clear();
+    drevInventory_TellHeldWeapons(bob, kCidId);
+    ASSERT_EQ(SentWithId(DREVNETMSG_BINSTATE).size(), 2u) << "a newcomer hears of the blade and the crossbow";
+    for (const SentDatagram& d : SentWithId(DREVNETMSG_BINSTATE))
+        EXPECT_EQ(d.target, kCidId);
+
+    // What Cid's machine told of a crossbow the host never granted is refused; Cid is told the host's record.
+    gNet.sent.clear();
+    ASSERT_EQ(Receive(kCidId, DREVNETMSG_BINSTATE, gained[0].second), 1);
+    EXPECT_TRUE(Logged("did not grant"));
+    EXPECT_FALSE(drevInventory_HoldsWeapon(Slot(kCid), kBinBow));
+    const std::vector<SentDatagram> answer = SentWithId(DREVNETMSG_BINSTATE);
+    ASSERT_EQ(answer.size(), 1u);
+    EXPECT_EQ(answer[0].target, kCidId);
+    EXPECT_EQ(answer[0].payload, BinBytes(kCid, kBinBow, Bin(kCid, kBinBow)));
 }
 
-// A player who leaves takes what its machine told of its weapons along: the
-// next machine in the slot holds nothing until it says so.
-TEST_F(NetPeerTest, ASlotGivenUpForgetsTheWeaponsItsMachineToldOf)
+// The host's word of the local player's weapon holds: the player holds what
+// the host said, keeps its firing state, and its machine does not tell the
+// host back what the host told it.
+TEST_F(NetPeerTest, AMemberTakesTheHostsWordOfItsOwnWeaponsWithoutTellingItBack)
+{
+    Become(kOnCid);
+    drevThingRec* cid = Slot(kCid);
+    drevInventory_LevelReset(cid);
+    // Cid's machine gave its player the crossbow and told the host so; the host had granted none.
+    Bin(kCid, kBinBow) = kHeld;
+    Bin(kCid, kBinBlade).activationTime = 5.0f;
+    drevInventory_Tick(cid, 0.02f);
+    ASSERT_EQ(Receive(kAnnId, DREVNETMSG_BINSTATE, BinBytes(kCid, kBinBow, kLost)), 1);
+    ASSERT_EQ(Receive(kAnnId, DREVNETMSG_BINSTATE, BinBytes(kCid, kBinBlade, kHeld)), 1);
+    EXPECT_FALSE(Logged("refused")) << gLog.back();
+    EXPECT_FALSE(drevInventory_HoldsWeapon(cid, kBinBow));
+    EXPECT_TRUE(drevInventory_HoldsWeapon(cid, kBinBlade));
+    EXPECT_EQ(Bin(kCid, kBinBlade).activationTime, 5.0f) << "the blade's firing state";
+    gNet.sent.clear();
+    drevInventory_Tick(cid, 0.02f);
+    EXPECT_TRUE(SentWithId(DREVNETMSG_BINSTATE).empty()) << "the host's word told back";
+}
+
+// A member's real pick-up: its machine asks the host for the crossbow at
+// hand; the host grants it, runs the demo's pick-up script for the member's
+// player in its record and tells every machine. The member's own word that
+// it holds the crossbow agrees and is taken; its bolts are made on the host
+// and, once the host's word reached it, on the third machine.
+TEST_F(NetPeerTest, AMembersRealPickUpArmsItOnEveryMachineThroughTheHost)
 {
     Become(kOnHost);
+    ASSERT_EQ(Receive(kBobId, DREVNETMSG_TAKEITEMREQUEST, TakeBytes(kBowItem, kBob)), 1);
+    EXPECT_FALSE(Logged("refused")) << gLog.back();
+    EXPECT_EQ(SentWithId(DREVNETMSG_TAKEITEM).size(), 1u);
+    EXPECT_TRUE(drevInventory_HoldsWeapon(Slot(kBob), kBinBow)) << "the host's record of Bob";
+    EXPECT_EQ(Bin(kBob, kBinBolts).amount, 10.0f);
+    EXPECT_FALSE(drevInventory_HoldsWeapon(Slot(kAnn), kBinBow)) << "the host's own player";
+    gNet.sent.clear();
+    drevInventory_TellWeapons(Slot(kBob));
+    std::vector<std::vector<uint8_t>> words;
+    for (const SentDatagram& d : SentWithId(DREVNETMSG_BINSTATE))
+        if (d.target == DREVNETMSG_TO_ALL)
+            words.push_back(d.payload);
+    ASSERT_FALSE(words.empty());
     ASSERT_EQ(Receive(kBobId, DREVNETMSG_BINSTATE, BinBytes(kBob, kBinBow, kHeld)), 1);
-    ASSERT_TRUE(drevInventory_HoldsWeapon(Slot(kBob), kBinBow));
+    ASSERT_EQ(Receive(kBobId, DREVNETMSG_FIREPROJECTILE, netTest_FireBytes(BoltShot(kBobShot))), 1);
+    EXPECT_FALSE(Logged("refused")) << gLog.back();
+    EXPECT_NE(drevThing_GetById(kBobShot), nullptr);
+
+    Become(kOnCid);
+    ASSERT_EQ(Receive(kBobId, DREVNETMSG_TAKEITEM, TakeBytes(kBowItem, kBob)), 1);
+    EXPECT_TRUE(Logged("by the host alone"));
+    EXPECT_FALSE(drevInventory_HoldsWeapon(Slot(kBob), kBinBow));
+    ClearLog();
+    ASSERT_EQ(Receive(kAnnId, DREVNETMSG_TAKEITEM, TakeBytes(kBowItem, kBob)), 1);
+    for (const std::vector<uint8_t>& word : words)
+        ASSERT_EQ(Receive(kAnnId, DREVNETMSG_BINSTATE, word), 1);
+    EXPECT_TRUE(drevInventory_HoldsWeapon(Slot(kBob), kBinBow));
+    EXPECT_EQ(Bin(kBob, kBinBolts).amount, 0.0f) << "only the host's word of his weapons reaches the others";
+    ASSERT_EQ(Receive(kBobId, DREVNETMSG_FIREPROJECTILE, netTest_FireBytes(BoltShot(kBobShot))), 1);
+    EXPECT_FALSE(Logged("refused")) << gLog.back();
+    EXPECT_NE(drevThing_GetById(kBobShot), nullptr);
+}
+
+// A player who leaves takes the host's record of its weapons along: the next
+// machine in the slot holds nothing until the host grants it.
+TEST_F(NetPeerTest, ASlotGivenUpForgetsTheWeaponsOfItsPlayer)
+{
+    Become(kOnHost);
+    Bin(kBob, kBinBow) = kHeld;
+    drevInventory_TellWeapons(Slot(kBob));
     drevPlayer_FreeSlot(kBob);
     EXPECT_FALSE(drevInventory_HoldsWeapon(Slot(kBob), kBinBow));
     EXPECT_FALSE(drevInventory_HoldsWeapon(Slot(kBob), kBinBlade));
@@ -811,6 +1120,11 @@ TEST_F(NetPeerTest, ASlotGivenUpForgetsTheWeaponsItsMachineToldOf)
     ClearLog();
     ASSERT_EQ(Receive(kBobId, DREVNETMSG_FIREPROJECTILE, netTest_FireBytes(BoltShot(kBobShot))), 1);
     EXPECT_TRUE(Logged("does not hold"));
+    // The newcomer's crossbow, once granted, is told afresh.
+    Bin(kBob, kBinBow) = kHeld;
+    gNet.sent.clear();
+    drevInventory_TellWeapons(Slot(kBob));
+    EXPECT_EQ(SentWithId(DREVNETMSG_BINSTATE).size(), 1u);
     // The own player's weapons are this machine's own, never forgotten.
     Bin(kAnn, kBinBow) = kHeld;
     drevInventory_ForgetWeapons(Slot(kAnn));

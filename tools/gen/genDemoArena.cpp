@@ -25,16 +25,21 @@ std::string Num(int n) { return std::to_string(n); }
 
 // The level's script: the local player takes the blade in hand, lit, at the
 // start of the level and each time it comes back into the fight. It runs on
-// every machine (flag 0x40), each arming its own player.
+// every machine (flag 0x40), each arming its own player; the host also gives
+// the blade to each player who joins its game, in its record of that player
+// (the host hears of every join), since a player holds only what the host
+// saw it given.
 std::string LevelScript()
 {
+    const std::string give = "  setinv(player, " + Num(kWeaponBlade) + ", 1);\n  setinvavailable(player, " +
+                             Num(kBinBlade) + ", 1);\n";
     return genCog_File(
-        "0x40", {"thing player local", "message startup", "message newplayer"},
+        "0x40", {"thing player local", "message startup", "message newplayer", "message join"},
         // The local player is made once the level has started: wait a moment.
         "startup:\n  sleep(0.05);\n  call arm;\n  return;\n"
         "newplayer:\n  if (getsenderref() != getlocalplayerthing()) return;\n  call arm;\n  return;\n"
-        "arm:\n  player = getlocalplayerthing();\n  if (player < 0) return;\n"
-        "  setinv(player, " + Num(kWeaponBlade) + ", 1);\n  setinvavailable(player, " + Num(kBinBlade) + ", 1);\n"
+        "join:\n  player = getsenderref();\n" + give + "  return;\n"
+        "arm:\n  player = getlocalplayerthing();\n  if (player < 0) return;\n" + give +
         "  selectweapon(player, " + Num(kWeaponBlade) + ");\n  qxsetflags(player, " + kLitBlade + ");\n"
         "  return;\n");
 }

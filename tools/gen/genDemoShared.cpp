@@ -41,6 +41,9 @@ genDemoRoom genDemo_AddRoom(genLevel* level, float x, float y, float z, int nx, 
 
 namespace {
 
+// The players' health, at the start and at most: a health vial gives none to a player who has it all.
+constexpr int kPlayerHealth = 100;
+
 float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
 // The sector a surface belongs to.
@@ -108,7 +111,8 @@ std::vector<std::string> genDemo_Templates()
         // camera show it), with their puppet: it stands on the floor 0.3
         // below the thing, its eyes at the eye offset.
         "_walkplayer none type=player collide=1 move=physics size=0.1 movesize=0.1 mass=80 physflags=0x5a4f "
-        "maxvel=1.5 maxrotvel=1000 surfdrag=3 airdrag=0.8 staticdrag=0.3 height=0.3 health=100 maxhealth=100 "
+        "maxvel=1.5 maxrotvel=1000 surfdrag=3 airdrag=0.8 staticdrag=0.3 height=0.3 health=" +
+            std::to_string(kPlayerHealth) + " maxhealth=" + std::to_string(kPlayerHealth) + " "
         "maxthrust=2.2 maxrotthrust=180 jumpspeed=1.4 eyeoffset=(0/0/0.07) typeflags=0x1 minheadpitch=-70 "
         "maxheadpitch=70 model3d=ky.3do puppet=look.pup",
         "walkplayer _walkplayer",
@@ -201,17 +205,27 @@ std::string genDemo_CogSections(const std::vector<std::pair<std::string, std::st
 
 namespace {
 
-// A pick-up's script: the player who touched it gets what `give` does, and
-// the item is taken. With a `measure` (what the pick-up gives more of), one
-// that gives nothing (health or a count already at its most) stays where it
-// lies for later.
-std::string Pickup(const std::string& give, const std::string& measure = "")
+// A pick-up's script: the player who touches it takes it, unless `full`
+// (the player has as much as it can hold of what the pick-up gives) says it
+// stays where it lies for later; the taker is given what `give` does once
+// the item is taken. In a game of several players the item is taken by the
+// host's word: the taker's machine gives its own player what the item holds,
+// and the host gives it the same in its record of that player.
+std::string Pickup(const std::string& give, const std::string& full = "")
 {
-    const std::string before = measure.empty() ? "" : "  before = " + measure + ";\n";
-    const std::string unchanged = measure.empty() ? "" : "  if (" + measure + " == before) return;\n";
-    return genCog_File("", {"thing player local", "thing item local", "flex before local", "message touched"},
-                       "touched:\n  item = getsenderref();\n  player = getsourceref();\n" + before + give +
-                           unchanged + "  takeitem(item, player);\n  return;\n");
+    const std::string stays = full.empty() ? "" : "  if (" + full + ") return;\n";
+    return genCog_File("", {"thing player local", "thing item local", "message touched", "message taken"},
+                       "touched:\n  item = getsenderref();\n  player = getsourceref();\n" + stays +
+                           "  takeitem(item, player);\n  return;\n"
+                           "taken:\n  player = getsourceref();\n" + give + "  return;\n");
+}
+
+// A pick-up of a bin's contents, full at the bin's most.
+std::string BinPickup(int bin, int amount)
+{
+    const std::string b = std::to_string(bin);
+    return Pickup("  changeinv(player, " + b + ", " + std::to_string(amount) + ");\n",
+                  "getinv(player, " + b + ") >= getinvmax(player, " + b + ")");
 }
 
 // A weapon's script (weapon 1 is bin 2, weapon 2 bin 3: scripts name a
@@ -273,12 +287,15 @@ std::string ShieldScript()
 std::map<std::string, std::string> genDemo_Files()
 {
     std::map<std::string, std::string> files = {
-        {"cog/pk_health.cog", Pickup("  healthing(player, 30);\n", "getthinghealth(player)")},
-        {"cog/pk_shield.cog", Pickup("  changeinv(player, 60, 50);\n", "getinv(player, 60)")},
+        {"cog/pk_health.cog", Pickup("  healthing(player, 30);\n",
+                                     "getthinghealth(player) >= " + std::to_string(kPlayerHealth))},
+        {"cog/pk_shield.cog", BinPickup(60, 50)},
+        // The player's own machine takes the crossbow in hand.
         {"cog/pk_bow.cog", Pickup("  setinv(player, 2, 1);\n  setinvavailable(player, 3, 1);\n"
-                                  "  changeinv(player, 11, 10);\n  selectweapon(player, 2);\n")},
-        {"cog/pk_bolts.cog", Pickup("  changeinv(player, 11, 15);\n", "getinv(player, 11)")},
-        {"cog/pk_swift.cog", Pickup("  changeinv(player, 21, 1);\n", "getinv(player, 21)")},
+                                  "  changeinv(player, 11, 10);\n"
+                                  "  if (player == getlocalplayerthing()) selectweapon(player, 2);\n")},
+        {"cog/pk_bolts.cog", BinPickup(11, 15)},
+        {"cog/pk_swift.cog", BinPickup(21, 1)},
         {"cog/shields.cog", ShieldScript()},
         {"cog/wp_blade.cog", Weapon(1, 0.45f, "+cut", "bladepov.3do", FireBlade(), "bladeswing.key")},
         {"cog/wp_bow.cog", Weapon(2, 0.7f, "+playerbolt", "bowpov.3do", kFireBow)},

@@ -426,6 +426,53 @@ stdByteWriter BowRecord(uint16_t thing, bool held)
     return w;
 }
 
+// What the member has no word in: sector 0's thrust, sector 1's adjoins
+// switched off, the first surface's light, a light animation of sector 0.
+std::vector<stdByteWriter> WorldRecords()
+{
+    stdByteWriter sector = Record(18);
+    sector.U16(0);
+    sector.U16(0);
+    sector.U32(0x8);
+    for (float v : {0.5f, 0.0f, 0.0f, 6.0f, 0.0f, 0.0f, 0.0f, 0.0f})
+        sector.F32(v);
+    stdByteWriter flags = Record(3);
+    flags.U16(1);
+    flags.U32(0x80);
+    stdByteWriter surface = Record(14);
+    surface.U16(0);
+    surface.U32(0x4);
+    surface.S32(-1);
+    surface.S16(-1);
+    for (float v : {0.0f, 0.0f, 0.75f})
+        surface.F32(v);
+    for (uint32_t v : {0u, 4u, 3u, 0u, 0u})
+        surface.U32(v);
+    stdByteWriter anim = Record(17);
+    anim.U32(5);
+    anim.U32(0x2400001); // a looping light of a sector
+    for (float v : {0.0f, 1.0f, 0.5f, 0.0f})
+        anim.F32(v);
+    anim.U32(0);
+    return {sector, flags, surface, anim};
+}
+
+// A script message to every cog: what happened (the message) to the sender
+// (a thing, a sector, a surface), done by the source thing.
+stdByteWriter CogRecord(uint8_t senderType, uint32_t sender, uint32_t source, uint16_t message)
+{
+    stdByteWriter w = Record(8);
+    w.S32(0);
+    w.S16(-1);
+    w.U8(senderType);
+    w.U8(3);
+    w.U32(sender);
+    w.U32(source);
+    w.U16(message);
+    w.Zeros(16);
+    return w;
+}
+
 stdByteWriter TakeRecord(uint32_t item, uint32_t taker)
 {
     stdByteWriter w = Record(25);
@@ -465,9 +512,9 @@ bool WriteMemberSeeds(const std::string& folder)
     PeerBody(own, 0x80, PosRecord(kMemberThing, 0, 1.0f, 0.5f, 0.5f));
     PeerBody(own, 0x80, FireRecord(kMemberThing, 1.0f, 0.5f, 0.0f, 0x20002));
     PeerBody(own, 0, TakeRecord(kNearItem, kMemberThing));
-    // The member's bolt before the news of its crossbow (kept, then made),
-    // another while it holds it, then the crossbow lost, a bolt refused, and
-    // the crossbow given to the host's player.
+    // The member's bolt before its word of a crossbow (kept, never made: the
+    // host never granted it), another after it, then the crossbow lost, a
+    // bolt refused, and the crossbow given to the host's player.
     stdByteWriter weapons;
     PeerBody(weapons, 0x80, FireRecord(kMemberThing, 1.5f, 1.5f, 0.0f, 0x20003, kBoltTemplate));
     PeerBody(weapons, 0x80, BowRecord(kMemberThing, true));
@@ -475,7 +522,27 @@ bool WriteMemberSeeds(const std::string& folder)
     PeerBody(weapons, 0x80, BowRecord(kMemberThing, false));
     PeerBody(weapons, 0x80, FireRecord(kMemberThing, 1.5f, 1.5f, 0.0f, 0x20005, kBoltTemplate));
     PeerBody(weapons, 0, BowRecord(kHostThing, true));
-    return genCore_WriteFile(folder + "/member_weapons.bin", weapons.bytes) &&
+    // The member's word of a crossbow the host never granted, and of its
+    // loss; the world's state it has no word in.
+    stdByteWriter world;
+    PeerBody(world, 0, BowRecord(kMemberThing, true));
+    PeerBody(world, 0x80, BowRecord(kMemberThing, false));
+    for (const stdByteWriter& r : WorldRecords())
+        PeerBody(world, 0x80, r);
+    // Every kind of script message, to every cog: the member's player with
+    // the item at hand, the item 2.2 units away, the floor it stands on and
+    // the far room's far wall (surface 7, 2.5 units away).
+    stdByteWriter near, far;
+    for (uint16_t message = 1; message <= 46; message++) {
+        PeerBody(near, message % 2 ? 0 : 0x80, CogRecord(3, kNearItem, kMemberThing, message));
+        PeerBody(near, 0, CogRecord(message % 2 ? 6 : 5, message % 2 ? 4 : 0, kMemberThing, message));
+        PeerBody(far, message % 2 ? 0 : 0x80, CogRecord(3, kFarItem, kMemberThing, message));
+        PeerBody(far, 0, CogRecord(6, 7, kMemberThing, message));
+    }
+    return genCore_WriteFile(folder + "/member_world.bin", world.bytes) &&
+           genCore_WriteFile(folder + "/member_triggers.bin", near.bytes) &&
+           genCore_WriteFile(folder + "/member_far_triggers.bin", far.bytes) &&
+           genCore_WriteFile(folder + "/member_weapons.bin", weapons.bytes) &&
            genCore_WriteFile(folder + "/member_wild.bin", wild.bytes) &&
            genCore_WriteFile(folder + "/member_others.bin", others.bytes) &&
            genCore_WriteFile(folder + "/member_own.bin", own.bytes);
