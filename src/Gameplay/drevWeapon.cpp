@@ -213,6 +213,8 @@ void WalkRay(drevThingRec* weapon, bool bWandering)
                 sector = BeyondCrossing(hit, sector);
                 continue;
             }
+            if ((hit->flags & DREVHIT_THING) && drevWeapon_PassesThing(hit->thing))
+                continue;
             if (hit->flags & (DREVHIT_THING | DREVHIT_SURFACE)) {
                 RayHit(weapon, hit, dir, sector, bWandering);
                 bStopped = true;
@@ -361,10 +363,15 @@ int HitActor(drevThingRec* weapon, drevThingRec* other, drevCollideHit* hit, int
 
 } // namespace
 
+int drevWeapon_PassesThing(const drevThingRec* other)
+{
+    return other->type == DREVTHING_ITEM && !(other->item.typeFlags & ITEM_WEAPONS_HIT);
+}
+
 int drevWeapon_HitThing(drevThingRec* weapon, drevThingRec* other, drevCollideHit* hit, int bReverse)
 {
     drevThingWeapon& w = weapon->weapon;
-    if (other->type == DREVTHING_ITEM && !(other->item.typeFlags & ITEM_WEAPONS_HIT))
+    if (drevWeapon_PassesThing(other))
         return 0;
     if (w.typeFlags & DREVWEAPON_PRIMED) {
         if (other->type == DREVTHING_COG && bReverse)

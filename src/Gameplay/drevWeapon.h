@@ -84,6 +84,9 @@ int drevWeapon_ParseParam(const stdTextFileArg* token, drevThingRec* thing, int 
 void drevWeapon_FireRay(drevThingRec* weapon);
 void drevWeapon_FireWanderingRay(drevThingRec* weapon);
 int drevWeapon_HitThing(drevThingRec* weapon, drevThingRec* other, drevCollideHit* hit, int bReverse);
+// 1 when every blow and shot goes through the thing untouched: an item that
+// does not take weapon hits. Projectiles, rays and swung blades all ask this.
+int drevWeapon_PassesThing(const drevThingRec* other);
 int drevWeapon_HitSurface(drevThingRec* weapon, drevSurfaceRec* surface, drevCollideHit* hit);
 
 // The weapon operations the thing module, the script verbs and the AI call,

@@ -9,6 +9,7 @@
 #include "Engine/drevPuppet.h"
 #include "Engine/drevSoundClass.h"
 #include "Engine/drevState.h"
+#include "Gameplay/drevWeapon.h"
 #include "Main/qxMainState.h"
 #include "Main/qxPlayer.h"
 #include "Render/rendModel.h"
@@ -263,7 +264,7 @@ void qxBlade_SweepStep(drevThingRec* thing, qxPlayerInfo* info, const rendVector
         }
         if ((hit->flags & DREVHIT_THING) && hit->thing) {
             drevThingRec* target = hit->thing;
-            if (target->type == DREVTHING_ITEM || target->type == DREVTHING_EXPLOSION ||
+            if (drevWeapon_PassesThing(target) || target->type == DREVTHING_EXPLOSION ||
                 target->type == DREVTHING_PARTICLE)
                 continue;
             HitThing(thing, info, target, sector, Along(*base, *dir, hit->distance));

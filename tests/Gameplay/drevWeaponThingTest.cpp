@@ -476,3 +476,70 @@ TEST_F(WeaponThingTest, TheDemoBladeStrikesTheEnemyInReachNotOneNearerTheLineOfS
 }
 
 } // namespace
+
+namespace {
+
+// The demo's blows, the player's cut and the fighter's slash, at an enemy
+// 0.6 ahead with a pick-up lying between, beside or behind: a blow passes
+// what a shot passes, so only an item that takes weapon hits stops it.
+TEST_F(WeaponThingTest, BlowsPassItemsThatShotsPass)
+{
+    constexpr uint32_t kTakesWeaponHits = 0x10;
+    struct Case {
+        const char* what;
+        rendVector3 item; // from the wielder, which looks along +x
+        uint32_t itemFlags;
+        bool bTargetStruck;
+    } cases[] = {
+        {"a vial between", V3(0.24f, 0, 0), 0, true},
+        {"a vial beside the blow's line", V3(0.3f, 0.25f, 0), 0, true},
+        {"a vial behind the target", V3(0.95f, 0, 0), 0, true},
+        {"an item that takes weapon hits between", V3(0.24f, 0, 0), kTakesWeaponHits, false},
+        {"an item that takes weapon hits behind", V3(0.95f, 0, 0), kTakesWeaponHits, true},
+    };
+    struct Blow {
+        const char* templ;
+        float damage;
+    } blows[] = {{"+cut", 12.0f}, {"+slash", 6.0f}};
+    genLevel level = genWeapons_Range(2);
+    level.templates.push_back(genDemo_PlayerShots()[1]);
+    // The fighter's slash: the line of the demo's templates that names it.
+    for (const std::string& line : genDemo_Templates())
+        if (line.rfind("+slash ", 0) == 0)
+            level.templates.push_back(line);
+    Open(level, 40);
+    const rendVector3 from = V3(0.5f, 1, 1);
+    for (const Blow& blow : blows) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(blow.templ) + ": " + c.what);
+            gEvents.clear();
+            drevThingRec* wielder = Spawn(DREVTHING_ACTOR, DREVTHING_MOVE_NONE, from, 0, 0.1f);
+            drevThingRec* target = Spawn(DREVTHING_PLAYER, DREVTHING_MOVE_NONE, V3(from.x + 0.6f, 1, 1), 0, 0.1f);
+            // A pick-up as the demo lays it: a sphere of 0.3 that does not move.
+            drevThingRec* item = Spawn(DREVTHING_ITEM, DREVTHING_MOVE_NONE,
+                                       V3(from.x + c.item.x, from.y + c.item.y, from.z + c.item.z), 0, 0.3f);
+            ASSERT_TRUE(wielder && target && item);
+            for (drevThingRec* t : {wielder, target, item})
+                t->flags |= DREVTHING_HAS_SCRIPTS;
+            wielder->actor.health = wielder->actor.maxHealth = 50.0f;
+            target->actor.health = target->actor.maxHealth = 100.0f;
+            item->item.typeFlags = c.itemFlags;
+            rendVector3 look = V3(1, 0, 0);
+            rendMatrix_BuildFromLook(&wielder->orient, &look);
+            wielder->orient.pos = V3(0, 0, 0);
+
+            drevThingRec* ray = drevWeapon_FireProjectile(wielder, Templ(blow.templ), nullptr, -1, nullptr, nullptr,
+                                                          1.0f, 0, 0.0f, 0.0f, nullptr);
+            ASSERT_NE(ray, nullptr);
+            drevWeapon_Tick(ray, 0.02f);
+            EXPECT_NEAR(DamageTo(target), c.bTargetStruck ? blow.damage : 0.0f, 1e-4f);
+            const bool bItemStruck = (c.itemFlags & kTakesWeaponHits) && !c.bTargetStruck;
+            EXPECT_NEAR(DamageTo(item), bItemStruck ? blow.damage : 0.0f, 1e-4f);
+            EXPECT_FALSE(item->flags & DREVTHING_REMOVED) << "the blow takes nothing away";
+            for (drevThingRec* t : {wielder, target, item})
+                drevThing_Destroy(t);
+        }
+    }
+}
+
+} // namespace

@@ -128,6 +128,35 @@ TEST_F(BladeHitTest, AnItemInFrontOfAWallIsPassedAndTheWallIsDamaged)
     EXPECT_EQ(Sparks()[tWall], 2);
 }
 
+// The blade passes what a shot passes: an item lying before an enemy is
+// passed and the enemy cut, unless the item takes weapon hits.
+TEST_F(BladeHitTest, ItemsBeforeAnEnemyArePassedAsShotsPassThem)
+{
+    constexpr uint32_t kTakesWeaponHits = 0x10;
+    struct Case {
+        const char* what;
+        uint32_t itemFlags;
+        bool bEnemyCut;
+    } cases[] = {
+        {"an item that does not take weapon hits", 0, true},
+        {"an item that takes weapon hits", kTakesWeaponHits, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gSent.clear();
+        drevThingRec* item = Target(DREVTHING_ITEM, V3(0.8f, 1, 1), c.itemFlags);
+        drevThingRec* enemy = Target(DREVTHING_ACTOR, V3(1.3f, 1, 1));
+        enemy->actor.health = enemy->actor.maxHealth = 50.0f;
+        qxBlade_EnableCollision(wielder, 5.0f, 4.0f, 0.0f);
+        Swing();
+        EXPECT_EQ(Damaged(enemy), c.bEnemyCut ? 1 : 0);
+        EXPECT_EQ(Damaged(item), c.bEnemyCut ? 0 : 1);
+        EXPECT_TRUE(gSurfaceHits.empty());
+        drevThing_Destroy(item);
+        drevThing_Destroy(enemy);
+    }
+}
+
 TEST_F(BladeHitTest, TheSeventhThingOfASwingGetsOnlyTheWallSpark)
 {
     std::vector<drevThingRec*> hit;

@@ -26,6 +26,7 @@
 #include "Platform/platClock.h"
 #include "Platform/platInput.h"
 #include "Platform/platWindow.h"
+#include "Render/rendMatrix.h"
 #include "Video/KVTVrell.h"
 #include "Win95/stdDisplay.h"
 #include "Win95/stdWinApp.h"
@@ -221,6 +222,55 @@ TEST(WholeProgramDemoPickupTest, AVialIsTakenOnlyByAPlayerItHeals)
         EXPECT_EQ(seen[i].taken, stages[i].taken) << stages[i].who;
         EXPECT_EQ(seen[i].healthAfter, stages[i].healthAfter) << stages[i].who;
     }
+}
+
+// Level 1's fighter with the vial from beside the start lying between it and
+// the player, 0.24 from the fighter and 0.6 from the player: its slashes go
+// past the vial and cut the player, and the vial stays where it lies. (The
+// archer, whose bolts would hurt the player too, is taken out of the level.)
+TEST(WholeProgramDemoPickupTest, AFighterBehindAVialStillCutsThePlayer)
+{
+    constexpr uint32_t kLongestWaitMs = 10000;
+    drevThingRec* vial = nullptr;
+    uint32_t vialSerial = 0;
+    uint32_t placedMs = 0;
+    int cutAfterMs = -1;
+    bool vialStayed = false;
+    PlayLevelOne("vialfight", [&](int tick) {
+        drevThingRec* player = drevPlayer_pLocalThing;
+        if (tick == 5) {
+            vial = FindNear("healthvial", 1.5f, 0.5f);
+            drevThingRec* fighter = FindNear("fighter", 1.5f, 7.75f);
+            EXPECT_TRUE(vial && fighter);
+            if (!vial || !fighter)
+                return true;
+            vialSerial = vial->serial;
+            // Only the fighter's blows count: the archer in the side room is gone.
+            if (drevThingRec* archer = FindNear("archer", 4.6f, 7.95f))
+                drevThing_Destroy(archer);
+            const rendVector3 south = {0.0f, -1.0f, 0.0f}, north = {0.0f, 1.0f, 0.0f};
+            rendMatrix_BuildFromLook(&fighter->orient, &south);
+            rendMatrix_BuildFromLook(&player->orient, &north);
+            fighter->orient.pos = player->orient.pos = {0.0f, 0.0f, 0.0f};
+            Place(fighter, {1.5f, 7.75f, 0.3f});
+            Place(vial, {1.5f, 7.51f, 0.07f});
+            Place(player, {1.5f, 7.15f, 0.3f});
+            player->actor.health = 100.0f;
+            placedMs = drevClock.totalMs;
+            return false;
+        }
+        if (tick < 5)
+            return false;
+        const uint32_t since = drevClock.totalMs - placedMs;
+        if (player->actor.health < 100.0f || since > kLongestWaitMs) {
+            cutAfterMs = player->actor.health < 100.0f ? (int)since : -1;
+            vialStayed = IsThere(vial, vialSerial) && std::fabs(vial->position.y - 7.51f) < 0.01f;
+            return true;
+        }
+        return false;
+    });
+    EXPECT_GE(cutAfterMs, 0) << "the fighter cut the player within " << kLongestWaitMs << " ms";
+    EXPECT_TRUE(vialStayed) << "nobody took the vial and no blow moved it";
 }
 
 // ---- Shields -------------------------------------------------------------------------

@@ -5,7 +5,14 @@
 // the level again." must show three seconds after it. Among the spots is one
 // where the fighter used to stop just out of its slash's reach and swing at
 // the air for ever, so that the player never died and the line never came.
+//
+// A second run plays a table of deaths in both levels: the first of the
+// level, one after the level was started again, one after a quick save and
+// one after that quick save was loaded. Each must show its line (to start
+// the level again, or to load the last saved game) over the view three
+// seconds after the death, and Use must then do what it says.
 #include "Engine/drevState.h"
+#include "Net/drevSaveGame.h"
 #include "World/drevStrings.h"
 #include "mainTestLevelRun.h"
 
@@ -16,6 +23,7 @@
 namespace {
 
 constexpr int kScSpace = 44;
+constexpr int kScF9 = 66;
 constexpr uint32_t kLongestWaitMs = 60000;
 
 // Where the player stands, facing north: in the chamber south of the
@@ -105,6 +113,162 @@ TEST(WholeProgramRestartLineTest, EveryDeathInTheFightersWayShowsTheLineThreeSec
         EXPECT_TRUE(d.died) << "the fighter cut the player down at " << kSpots[i].x << ", " << kSpots[i].y;
         EXPECT_GE(d.promptAfterMs, 3000) << "standing at " << kSpots[i].x << ", " << kSpots[i].y;
         EXPECT_LE(d.promptAfterMs, 3100) << "standing at " << kSpots[i].x << ", " << kSpots[i].y;
+    }
+    EXPECT_TRUE(gBoxes.empty());
+}
+
+// ---- The table of deaths ----------------------------------------------------------
+
+// What comes before a death, in the order the run plays them in each level.
+enum class Before { LevelStart, Restart, QuickSave, Load };
+
+struct TableRow {
+    int level;
+    Before before;
+    const char* line; // the line the death must show
+    const char* what;
+};
+const TableRow kTable[] = {
+    {1, Before::LevelStart, "PRESS_ACTIVATE_TO_RESTART", "level 1, the first death"},
+    {1, Before::Restart, "PRESS_ACTIVATE_TO_RESTART", "level 1, after the level started again"},
+    {1, Before::QuickSave, "PRESS_ACTIVATE_TO_RESTORE", "level 1, after a quick save"},
+    {1, Before::Load, "PRESS_ACTIVATE_TO_RESTORE", "level 1, after the quick save was loaded"},
+    {2, Before::LevelStart, "PRESS_ACTIVATE_TO_RESTART", "level 2, the first death"},
+    {2, Before::Restart, "PRESS_ACTIVATE_TO_RESTART", "level 2, after the level started again"},
+    {2, Before::QuickSave, "PRESS_ACTIVATE_TO_RESTORE", "level 2, after a quick save"},
+    {2, Before::Load, "PRESS_ACTIVATE_TO_RESTORE", "level 2, after the quick save was loaded"},
+};
+constexpr int kTableRows = sizeof kTable / sizeof kTable[0];
+
+struct TableDeath {
+    bool died = false;
+    int lineAfterMs = -1; // -1: not within the longest wait
+    bool lineDrawn = false; // over the view, with its width, on the page just drawn
+    std::string lastSave;   // the saved game Use then loads
+};
+
+enum class Step { Prepare, QuickSaved, Standing, Dead, GoingOn };
+
+struct Table {
+    std::vector<TableDeath> seen;
+    Step step = Step::Prepare;
+    uint32_t sinceMs = 0;
+    int releaseFrame = -1;
+    int releaseKey = 0;
+};
+Table gTable;
+
+const char* LevelFile(int level) { return level == 1 ? "demo1.qxl" : "demo2.qxl"; }
+
+void PressBriefly(int key, int frame)
+{
+    mainTest_GameKey(key, true);
+    gTable.releaseKey = key;
+    gTable.releaseFrame = frame + 2;
+}
+
+// In the fighter's way: in level 1 in front of it in the hall, in level 2 in
+// the chamber south of it.
+void StandInTheFightersWay(drevThingRec* player, int level)
+{
+    const drevThingRec* fighter = mainTest_ThingOfTemplate("fighter");
+    ASSERT_NE(fighter, nullptr);
+    const rendVector3 at = level == 1 ? rendVector3{fighter->position.x, fighter->position.y - 0.6f, 0.0f}
+                                      : rendVector3{1.5f, 5.0f, 0.0f};
+    mainTest_PlaceFacingNorth(player, fighter, {at.x, at.y, player->position.z});
+}
+
+// Whether the line reads the text and was drawn on the page just drawn.
+bool LineDrawn(const char16_t* text)
+{
+    const qxConsoleState& c = qxConsole_state;
+    for (int i = 0; i < c.numLines; i++)
+        if (text && std::u16string(c.aLines[i].text) == text)
+            return c.aDrawnWidth[c.page ^ 1][i] > 0 && c.aLines[i].expiry != QXCONSOLE_NOT_SHOWN;
+    return false;
+}
+
+void PlayTheTable(int frame)
+{
+    const int row = (int)gTable.seen.size() - (gTable.step == Step::Prepare ? 0 : 1);
+    if (row >= kTableRows) {
+        mainTest_CloseWindow();
+        return;
+    }
+    const TableRow& r = kTable[row];
+    if (!mainTest_InLevel(LevelFile(r.level)))
+        return;
+    if (frame == gTable.releaseFrame)
+        mainTest_GameKey(gTable.releaseKey, false);
+    if (frame <= gTable.releaseFrame + 1)
+        return;
+    drevThingRec* player = drevPlayer_pLocalThing;
+    const bool dead = (player->flags & DREVTHING_DEAD) != 0;
+    const uint32_t since = drevClock.totalMs - gTable.sinceMs;
+    switch (gTable.step) {
+    case Step::Prepare:
+        if (dead)
+            return;
+        gTable.seen.emplace_back();
+        gTable.step = Step::QuickSaved;
+        if (r.before == Before::QuickSave)
+            PressBriefly(kScF9, frame);
+        return;
+    case Step::QuickSaved:
+        StandInTheFightersWay(player, r.level);
+        gTable.step = Step::Standing;
+        gTable.sinceMs = drevClock.totalMs;
+        return;
+    case Step::Standing:
+        if (dead) {
+            gTable.seen.back().died = true;
+            gTable.step = Step::Dead;
+            gTable.sinceMs = drevClock.totalMs;
+        } else if (since > kLongestWaitMs) {
+            mainTest_CloseWindow(); // the fighter never cut the player down
+        }
+        return;
+    case Step::Dead: {
+        TableDeath& death = gTable.seen.back();
+        const char16_t* line = drevStrings_Get(r.line);
+        if (mainTest_LineShown(line)) {
+            death.lineAfterMs = (int)since;
+            death.lineDrawn = LineDrawn(line);
+            death.lastSave = drevSaveGame_lastName;
+        }
+        if (death.lineAfterMs < 0 && since <= kLongestWaitMs)
+            return;
+        // Use: the level starts again, or the quick save is loaded.
+        PressBriefly(kScSpace, frame);
+        gTable.step = Step::GoingOn;
+        return;
+    }
+    case Step::GoingOn:
+        if (dead)
+            return;
+        gTable.step = Step::Prepare;
+        // The next row plays in level 2: go there once level 1's rows are done.
+        if (row + 1 < kTableRows && kTable[row + 1].level != r.level)
+            qxMainState_GotoLevelNumber(kTable[row + 1].level);
+        return;
+    }
+}
+
+TEST(WholeProgramRestartLineTest, EveryDeathOfTheTableShowsItsLineThreeSecondsLater)
+{
+    gTable = Table{};
+    EXPECT_EQ(mainTest_RunLevels("restarttable", PlayTheTable, 1000000), 0);
+    ASSERT_EQ((int)gTable.seen.size(), kTableRows) << "the run ended at a death that never came";
+    for (int i = 0; i < kTableRows; i++) {
+        const TableDeath& d = gTable.seen[i];
+        SCOPED_TRACE(kTable[i].what);
+        EXPECT_TRUE(d.died);
+        EXPECT_GE(d.lineAfterMs, 3000) << kTable[i].line;
+        EXPECT_LE(d.lineAfterMs, 3100) << kTable[i].line;
+        EXPECT_TRUE(d.lineDrawn) << "the line was drawn over the view";
+        const bool quick = kTable[i].before == Before::QuickSave || kTable[i].before == Before::Load;
+        EXPECT_EQ(d.lastSave, quick ? "quicksave.qxs" : std::string("_QXAUTO_demo") + std::to_string(kTable[i].level) +
+                                                            ".qxs");
     }
     EXPECT_TRUE(gBoxes.empty());
 }
