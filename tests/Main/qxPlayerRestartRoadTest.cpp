@@ -11,13 +11,21 @@
 // one after that quick save was loaded. Each must show its line (to start
 // the level again, or to load the last saved game) over the view three
 // seconds after the death, and Use must then do what it says.
+//
+// A third run dies in level 1 with a view smaller than the screen, so that
+// the line stands on the border above the view, and then blanks the screen
+// under it: the view made larger or smaller, the window back in front after
+// a while behind another, or the screen cleared before every frame. The
+// line must stay on every frame shown until it expires.
 #include "Engine/drevState.h"
+#include "Platform/platDisplay.h"
 #include "Net/drevSaveGame.h"
 #include "World/drevStrings.h"
 #include "mainTestLevelRun.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -269,6 +277,227 @@ TEST(WholeProgramRestartLineTest, EveryDeathOfTheTableShowsItsLineThreeSecondsLa
         const bool quick = kTable[i].before == Before::QuickSave || kTable[i].before == Before::Load;
         EXPECT_EQ(d.lastSave, quick ? "quicksave.qxs" : std::string("_QXAUTO_demo") + std::to_string(kTable[i].level) +
                                                             ".qxs");
+    }
+    EXPECT_TRUE(gBoxes.empty());
+}
+
+// ---- The line above the view, the screen blanked under it ------------------------------
+
+constexpr int kScMinus = 45;
+constexpr int kScEquals = 46;
+// How long after the screen was blanked the line is watched: well within
+// the five seconds it shows.
+constexpr uint32_t kWatchMs = 1500;
+
+enum class Blank { LargerView, SmallerView, WindowBack, EveryFrame };
+
+struct BlankRow {
+    int viewSize; // at the death
+    Blank blank;
+    const char* what;
+};
+const BlankRow kBlanks[] = {
+    {5, Blank::LargerView, "the view made larger: the line, in the view before, is above it now"},
+    {4, Blank::SmallerView, "the view made smaller"},
+    {6, Blank::WindowBack, "the window back in front after a while behind another"},
+    {2, Blank::EveryFrame, "the screen cleared before every frame"},
+};
+constexpr int kBlankRows = sizeof kBlanks / sizeof kBlanks[0];
+
+struct BlankSeen {
+    bool died = false;
+    bool lineShown = false;
+    bool aboveView = true; // the line's row lay above the view on every frame watched
+    int framesWatched = 0;
+    int framesWithoutTheLine = 0;
+};
+
+enum class BlankStep { Prepare, Standing, Dead, Blanking, Watching, GoingOn };
+
+struct BlankRun {
+    std::vector<BlankSeen> seen;
+    BlankStep step = BlankStep::Prepare;
+    uint32_t sinceMs = 0;
+    int releaseFrame = -1;
+    int releaseKey = 0;
+    int lineFrames = 0;      // frames the line has shown before the screen is blanked
+    int backgroundTicks = 0; // idle ticks the window spends behind another
+};
+BlankRun gBlank;
+
+int (*gRealForeground)();
+
+// The window behind another for a few idle ticks: the level stands still,
+// and coming back to the front blanks both pages, as a real window does.
+int ForegroundAfterAWhile()
+{
+    if (gBlank.backgroundTicks > 0) {
+        gBlank.backgroundTicks--;
+        return 0;
+    }
+    return gRealForeground();
+}
+
+void PressForAMoment(int key, int frame)
+{
+    mainTest_GameKey(key, true);
+    gBlank.releaseKey = key;
+    gBlank.releaseFrame = frame + 2;
+}
+
+void SetViewSize(int size)
+{
+    while (qxMain_displaySettings.viewSize < size)
+        qxGame_ViewBigger();
+    while (qxMain_displaySettings.viewSize > size)
+        qxGame_ViewSmaller();
+}
+
+// The message line reading the text, or -1.
+int LineRow(const char16_t* text)
+{
+    const qxConsoleState& c = qxConsole_state;
+    for (int i = 0; i < c.numLines; i++)
+        if (text && std::u16string(c.aLines[i].text) == text)
+            return i;
+    return -1;
+}
+
+// Whether the frame just shown has the line's ink in its row: above the view
+// the border is black, so any other colour there is the line's.
+bool InkInRow(int row)
+{
+    const qxConsoleState& c = qxConsole_state;
+    const qxConsoleLine& line = c.aLines[row];
+    int w = 0, h = 0;
+    const uint32_t* shown = platDisplay_GetLastFrame(&w, &h);
+    if (!shown || w != qxGame_state.screenWidth || line.width <= 0)
+        return false;
+    const int x0 = std::max(0, (w - line.width) / 2);
+    const int y0 = QXCONSOLE_TOP + row * c.lineHeight;
+    for (int y = y0; y < std::min(h, y0 + c.lineHeight); y++)
+        for (int x = x0; x < std::min(w, x0 + line.width); x++)
+            if (shown[(size_t)y * w + x] & 0xffffff)
+                return true;
+    return false;
+}
+
+// Blanks the screen as the row says, once the line has shown a few frames.
+void BlankTheScreen(const BlankRow& r, int frame)
+{
+    switch (r.blank) {
+    case Blank::LargerView: PressForAMoment(kScEquals, frame); break;
+    case Blank::SmallerView: PressForAMoment(kScMinus, frame); break;
+    case Blank::WindowBack: gBlank.backgroundTicks = 5; break;
+    case Blank::EveryFrame: break;
+    }
+}
+
+bool Blanked(const BlankRow& r)
+{
+    switch (r.blank) {
+    case Blank::LargerView: return qxMain_displaySettings.viewSize == r.viewSize + 1;
+    case Blank::SmallerView: return qxMain_displaySettings.viewSize == r.viewSize - 1;
+    case Blank::WindowBack: return gBlank.backgroundTicks == 0;
+    case Blank::EveryFrame: return true;
+    }
+    return true;
+}
+
+void WatchTheLine(int frame)
+{
+    BlankSeen& seen = gBlank.seen.back();
+    const int row = LineRow(drevStrings_Get("PRESS_ACTIVATE_TO_RESTART"));
+    const bool watching = drevClock.totalMs - gBlank.sinceMs <= kWatchMs;
+    if (row >= 0 && watching) {
+        const int top = QXCONSOLE_TOP + row * qxConsole_state.lineHeight;
+        seen.aboveView &= top + qxConsole_state.lineHeight <= qxGame_state.view.top;
+        seen.framesWatched++;
+        seen.framesWithoutTheLine += !InkInRow(row);
+        return;
+    }
+    PressForAMoment(kScSpace, frame);
+    gBlank.step = BlankStep::GoingOn;
+}
+
+void BlankUnderTheLine(int frame)
+{
+    const int rowIndex = (int)gBlank.seen.size() - (gBlank.step == BlankStep::Prepare ? 0 : 1);
+    if (rowIndex >= kBlankRows) {
+        mainTest_CloseWindow();
+        return;
+    }
+    const BlankRow& r = kBlanks[rowIndex];
+    if (!mainTest_InLevel("demo1.qxl"))
+        return;
+    if (frame == gBlank.releaseFrame)
+        mainTest_GameKey(gBlank.releaseKey, false);
+    if (frame <= gBlank.releaseFrame + 1 && gBlank.step != BlankStep::Blanking)
+        return;
+    drevThingRec* player = drevPlayer_pLocalThing;
+    const bool dead = (player->flags & DREVTHING_DEAD) != 0;
+    switch (gBlank.step) {
+    case BlankStep::Prepare:
+        if (dead)
+            return;
+        gBlank.seen.emplace_back();
+        SetViewSize(r.viewSize);
+        qxMain_displaySettings.bClearDisplay = r.blank == Blank::EveryFrame;
+        StandInTheFightersWay(player, 1);
+        gBlank.step = BlankStep::Standing;
+        gBlank.sinceMs = drevClock.totalMs;
+        return;
+    case BlankStep::Standing:
+        if (dead) {
+            gBlank.seen.back().died = true;
+            gBlank.step = BlankStep::Dead;
+            gBlank.lineFrames = 0;
+        } else if (drevClock.totalMs - gBlank.sinceMs > kLongestWaitMs) {
+            mainTest_CloseWindow(); // the fighter never cut the player down
+        }
+        return;
+    case BlankStep::Dead:
+        if (LineRow(drevStrings_Get("PRESS_ACTIVATE_TO_RESTART")) < 0)
+            return;
+        gBlank.seen.back().lineShown = true;
+        if (++gBlank.lineFrames < 4)
+            return;
+        BlankTheScreen(r, frame);
+        gBlank.step = BlankStep::Blanking;
+        return;
+    case BlankStep::Blanking:
+        if (frame == gBlank.releaseFrame || !Blanked(r))
+            return;
+        gBlank.step = BlankStep::Watching;
+        gBlank.sinceMs = drevClock.totalMs;
+        return;
+    case BlankStep::Watching:
+        WatchTheLine(frame);
+        return;
+    case BlankStep::GoingOn:
+        if (!dead)
+            gBlank.step = BlankStep::Prepare;
+        return;
+    }
+}
+
+TEST(WholeProgramRestartLineTest, TheLineAboveTheViewStaysWhenTheScreenIsBlankedUnderIt)
+{
+    gBlank = BlankRun{};
+    gRealForeground = qxMainState_calls.isForeground;
+    qxMainState_calls.isForeground = ForegroundAfterAWhile;
+    EXPECT_EQ(mainTest_RunLevels("restartblank", BlankUnderTheLine, 1000000), 0);
+    qxMainState_calls.isForeground = gRealForeground;
+    qxMain_displaySettings.bClearDisplay = 0;
+    ASSERT_EQ((int)gBlank.seen.size(), kBlankRows) << "the run ended at a death that never came";
+    for (int i = 0; i < kBlankRows; i++) {
+        const BlankSeen& s = gBlank.seen[i];
+        SCOPED_TRACE(kBlanks[i].what);
+        EXPECT_TRUE(s.died);
+        EXPECT_TRUE(s.lineShown);
+        EXPECT_TRUE(s.aboveView) << "the line stood in the view, where every frame draws it";
+        EXPECT_GE(s.framesWatched, 5);
+        EXPECT_EQ(s.framesWithoutTheLine, 0) << "of " << s.framesWatched << " frames";
     }
     EXPECT_TRUE(gBoxes.empty());
 }
