@@ -125,6 +125,39 @@ TEST(WholeProgramRestartLineTest, EveryDeathInTheFightersWayShowsTheLineThreeSec
     EXPECT_TRUE(gBoxes.empty());
 }
 
+// ---- What the two tables share ------------------------------------------------------
+
+// A game key pressed for a moment: it comes up two frames later.
+struct KeyPress {
+    int releaseFrame = -1;
+    int key = 0;
+    void Press(int scancode, int frame)
+    {
+        mainTest_GameKey(scancode, true);
+        key = scancode;
+        releaseFrame = frame + 2;
+    }
+    void ReleaseWhenDue(int frame)
+    {
+        if (frame == releaseFrame)
+            mainTest_GameKey(key, false);
+    }
+    bool Settling(int frame) const { return frame <= releaseFrame + 1; }
+};
+
+// The row of a table playing: the last one seen, or the next while preparing it.
+int PlayingRow(size_t seen, bool preparing) { return (int)seen - (preparing ? 0 : 1); }
+
+// The message line reading the text, or -1.
+int LineRow(const char16_t* text)
+{
+    const qxConsoleState& c = qxConsole_state;
+    for (int i = 0; i < c.numLines; i++)
+        if (text && std::u16string(c.aLines[i].text) == text)
+            return i;
+    return -1;
+}
+
 // ---- The table of deaths ----------------------------------------------------------
 
 // What comes before a death, in the order the run plays them in each level.
@@ -161,19 +194,11 @@ struct Table {
     std::vector<TableDeath> seen;
     Step step = Step::Prepare;
     uint32_t sinceMs = 0;
-    int releaseFrame = -1;
-    int releaseKey = 0;
+    KeyPress key;
 };
 Table gTable;
 
 const char* LevelFile(int level) { return level == 1 ? "demo1.qxl" : "demo2.qxl"; }
-
-void PressBriefly(int key, int frame)
-{
-    mainTest_GameKey(key, true);
-    gTable.releaseKey = key;
-    gTable.releaseFrame = frame + 2;
-}
 
 // In the fighter's way: in level 1 in front of it in the hall, in level 2 in
 // the chamber south of it.
@@ -190,15 +215,13 @@ void StandInTheFightersWay(drevThingRec* player, int level)
 bool LineDrawn(const char16_t* text)
 {
     const qxConsoleState& c = qxConsole_state;
-    for (int i = 0; i < c.numLines; i++)
-        if (text && std::u16string(c.aLines[i].text) == text)
-            return c.aDrawnWidth[c.page ^ 1][i] > 0 && c.aLines[i].expiry != QXCONSOLE_NOT_SHOWN;
-    return false;
+    const int i = LineRow(text);
+    return i >= 0 && c.aDrawnWidth[c.page ^ 1][i] > 0 && c.aLines[i].expiry != QXCONSOLE_NOT_SHOWN;
 }
 
 void PlayTheTable(int frame)
 {
-    const int row = (int)gTable.seen.size() - (gTable.step == Step::Prepare ? 0 : 1);
+    const int row = PlayingRow(gTable.seen.size(), gTable.step == Step::Prepare);
     if (row >= kTableRows) {
         mainTest_CloseWindow();
         return;
@@ -206,9 +229,8 @@ void PlayTheTable(int frame)
     const TableRow& r = kTable[row];
     if (!mainTest_InLevel(LevelFile(r.level)))
         return;
-    if (frame == gTable.releaseFrame)
-        mainTest_GameKey(gTable.releaseKey, false);
-    if (frame <= gTable.releaseFrame + 1)
+    gTable.key.ReleaseWhenDue(frame);
+    if (gTable.key.Settling(frame))
         return;
     drevThingRec* player = drevPlayer_pLocalThing;
     const bool dead = (player->flags & DREVTHING_DEAD) != 0;
@@ -220,7 +242,7 @@ void PlayTheTable(int frame)
         gTable.seen.emplace_back();
         gTable.step = Step::QuickSaved;
         if (r.before == Before::QuickSave)
-            PressBriefly(kScF9, frame);
+            gTable.key.Press(kScF9, frame);
         return;
     case Step::QuickSaved:
         StandInTheFightersWay(player, r.level);
@@ -247,7 +269,7 @@ void PlayTheTable(int frame)
         if (death.lineAfterMs < 0 && since <= kLongestWaitMs)
             return;
         // Use: the level starts again, or the quick save is loaded.
-        PressBriefly(kScSpace, frame);
+        gTable.key.Press(kScSpace, frame);
         gTable.step = Step::GoingOn;
         return;
     }
@@ -318,8 +340,7 @@ struct BlankRun {
     std::vector<BlankSeen> seen;
     BlankStep step = BlankStep::Prepare;
     uint32_t sinceMs = 0;
-    int releaseFrame = -1;
-    int releaseKey = 0;
+    KeyPress key;
     int lineFrames = 0;      // frames the line has shown before the screen is blanked
     int backgroundTicks = 0; // idle ticks the window spends behind another
 };
@@ -338,29 +359,12 @@ int ForegroundAfterAWhile()
     return gRealForeground();
 }
 
-void PressForAMoment(int key, int frame)
-{
-    mainTest_GameKey(key, true);
-    gBlank.releaseKey = key;
-    gBlank.releaseFrame = frame + 2;
-}
-
 void SetViewSize(int size)
 {
     while (qxMain_displaySettings.viewSize < size)
         qxGame_ViewBigger();
     while (qxMain_displaySettings.viewSize > size)
         qxGame_ViewSmaller();
-}
-
-// The message line reading the text, or -1.
-int LineRow(const char16_t* text)
-{
-    const qxConsoleState& c = qxConsole_state;
-    for (int i = 0; i < c.numLines; i++)
-        if (text && std::u16string(c.aLines[i].text) == text)
-            return i;
-    return -1;
 }
 
 // Whether the frame just shown has the line's ink in its row: above the view
@@ -386,8 +390,8 @@ bool InkInRow(int row)
 void BlankTheScreen(const BlankRow& r, int frame)
 {
     switch (r.blank) {
-    case Blank::LargerView: PressForAMoment(kScEquals, frame); break;
-    case Blank::SmallerView: PressForAMoment(kScMinus, frame); break;
+    case Blank::LargerView: gBlank.key.Press(kScEquals, frame); break;
+    case Blank::SmallerView: gBlank.key.Press(kScMinus, frame); break;
     case Blank::WindowBack: gBlank.backgroundTicks = 5; break;
     case Blank::EveryFrame: break;
     }
@@ -416,13 +420,13 @@ void WatchTheLine(int frame)
         seen.framesWithoutTheLine += !InkInRow(row);
         return;
     }
-    PressForAMoment(kScSpace, frame);
+    gBlank.key.Press(kScSpace, frame);
     gBlank.step = BlankStep::GoingOn;
 }
 
 void BlankUnderTheLine(int frame)
 {
-    const int rowIndex = (int)gBlank.seen.size() - (gBlank.step == BlankStep::Prepare ? 0 : 1);
+    const int rowIndex = PlayingRow(gBlank.seen.size(), gBlank.step == BlankStep::Prepare);
     if (rowIndex >= kBlankRows) {
         mainTest_CloseWindow();
         return;
@@ -430,9 +434,8 @@ void BlankUnderTheLine(int frame)
     const BlankRow& r = kBlanks[rowIndex];
     if (!mainTest_InLevel("demo1.qxl"))
         return;
-    if (frame == gBlank.releaseFrame)
-        mainTest_GameKey(gBlank.releaseKey, false);
-    if (frame <= gBlank.releaseFrame + 1 && gBlank.step != BlankStep::Blanking)
+    gBlank.key.ReleaseWhenDue(frame);
+    if (gBlank.key.Settling(frame) && gBlank.step != BlankStep::Blanking)
         return;
     drevThingRec* player = drevPlayer_pLocalThing;
     const bool dead = (player->flags & DREVTHING_DEAD) != 0;
@@ -466,7 +469,7 @@ void BlankUnderTheLine(int frame)
         gBlank.step = BlankStep::Blanking;
         return;
     case BlankStep::Blanking:
-        if (frame == gBlank.releaseFrame || !Blanked(r))
+        if (!Blanked(r))
             return;
         gBlank.step = BlankStep::Watching;
         gBlank.sinceMs = drevClock.totalMs;
