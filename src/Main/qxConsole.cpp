@@ -278,6 +278,12 @@ void qxConsole_ExpireLines()
             S().aLines[i].expiry = 0;
 }
 
+void qxConsole_RedrawLines()
+{
+    for (int i = 0; i < S().numLines; i++)
+        Touch(i);
+}
+
 int qxConsole_OpenLinesWith(const stdFontRec* font, int screenWidth)
 {
     qxConsoleState& s = S();

@@ -84,6 +84,11 @@ int qxConsole_LineWidth();
 // Every line but the permanent ones expires at once: what they said belongs
 // to the game a loaded saved game replaces (a dead player's prompt among them).
 void qxConsole_ExpireLines();
+// The screen was blanked under the lines (both pages, or the frame about to
+// be drawn): every line is drawn again on both pages. A line standing above
+// the view is otherwise drawn only while its counters last, and would be
+// gone from the screen while it still had seconds to show.
+void qxConsole_RedrawLines();
 // With a font: the text buffer is made for it (the game mode's message font).
 int qxConsole_OpenLines();
 int qxConsole_OpenLinesWith(const stdFontRec* font, int screenWidth);

@@ -58,10 +58,15 @@ qxDisplaySettings qxGame_savedSettings;
 qxDisplaySettings& Settings() { return qxMain_displaySettings; }
 bool Accel() { return Settings().b3DAccel != 0; }
 
+// The whole back buffer black, the message lines above the view with it:
+// they are drawn again, or a view made smaller or larger, the window back in
+// front or a frame cleared before it is drawn would take them off the screen.
 void FillBack()
 {
-    if (qxGame_state.backBuffer)
-        stdDisplay_VBufferFill(qxGame_state.backBuffer, 0, nullptr);
+    if (!qxGame_state.backBuffer)
+        return;
+    stdDisplay_VBufferFill(qxGame_state.backBuffer, 0, nullptr);
+    qxConsole_RedrawLines();
 }
 
 // Both pages black: fill, flip, wait for the flip, fill again.
