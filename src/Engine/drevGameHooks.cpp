@@ -3,6 +3,8 @@
 // leaves out) each call does nothing and gives its neutral answer.
 #include "Engine/drevGameHooks.h"
 
+#include "General/stdUtil.h"
+
 namespace {
 
 constexpr drevGameHooksCalls kNone = {
@@ -53,12 +55,6 @@ constexpr drevGameHooksCalls kNone = {
     .setClassScript = [](drevThingRec*, const char*) { return 0; },
 };
 
-template <class Fn>
-void drevGameHooks_Take(Fn& slot, Fn given, Fn none)
-{
-    slot = given ? given : none;
-}
-
 } // namespace
 
 drevGameHooksCalls drevGameHooks_calls = kNone;
@@ -67,47 +63,47 @@ void drevGameHooks_SetCalls(const drevGameHooksCalls* calls)
 {
     const drevGameHooksCalls& c = calls ? *calls : kNone;
     drevGameHooksCalls& t = drevGameHooks_calls;
-    drevGameHooks_Take(t.sendSector, c.sendSector, kNone.sendSector);
-    drevGameHooks_Take(t.sendSectorFlags, c.sendSectorFlags, kNone.sendSectorFlags);
-    drevGameHooks_Take(t.sendSurface, c.sendSurface, kNone.sendSurface);
-    drevGameHooks_Take(t.sendAnim, c.sendAnim, kNone.sendAnim);
-    drevGameHooks_Take(t.sendFullThing, c.sendFullThing, kNone.sendFullThing);
-    drevGameHooks_Take(t.sendState, c.sendState, kNone.sendState);
-    drevGameHooks_Take(t.sendPos, c.sendPos, kNone.sendPos);
-    drevGameHooks_Take(t.sendDeath, c.sendDeath, kNone.sendDeath);
-    drevGameHooks_Take(t.sendPlaySound, c.sendPlaySound, kNone.sendPlaySound);
-    drevGameHooks_Take(t.requestTakeItem, c.requestTakeItem, kNone.requestTakeItem);
-    drevGameHooks_Take(t.sendPlayMode, c.sendPlayMode, kNone.sendPlayMode);
-    drevGameHooks_Take(t.sendPlaySoundMode, c.sendPlaySoundMode, kNone.sendPlaySoundMode);
-    drevGameHooks_Take(t.addRemovedThing, c.addRemovedThing, kNone.addRemovedThing);
-    drevGameHooks_Take(t.sendScriptMessage, c.sendScriptMessage, kNone.sendScriptMessage);
-    drevGameHooks_Take(t.aiNoise, c.aiNoise, kNone.aiNoise);
-    drevGameHooks_Take(t.aiBlast, c.aiBlast, kNone.aiBlast);
-    drevGameHooks_Take(t.aiProjectile, c.aiProjectile, kNone.aiProjectile);
-    drevGameHooks_Take(t.parseAIClasses, c.parseAIClasses, kNone.parseAIClasses);
-    drevGameHooks_Take(t.freeAIClasses, c.freeAIClasses, kNone.freeAIClasses);
-    drevGameHooks_Take(t.aiClassAt, c.aiClassAt, kNone.aiClassAt);
-    drevGameHooks_Take(t.aiClassIndex, c.aiClassIndex, kNone.aiClassIndex);
-    drevGameHooks_Take(t.initPlayers, c.initPlayers, kNone.initPlayers);
-    drevGameHooks_Take(t.freePlayerSlot, c.freePlayerSlot, kNone.freePlayerSlot);
-    drevGameHooks_Take(t.makeLocalPlayer, c.makeLocalPlayer, kNone.makeLocalPlayer);
-    drevGameHooks_Take(t.resetPaletteEffects, c.resetPaletteEffects, kNone.resetPaletteEffects);
-    drevGameHooks_Take(t.addDynamicTint, c.addDynamicTint, kNone.addDynamicTint);
-    drevGameHooks_Take(t.addDynamicAdd, c.addDynamicAdd, kNone.addDynamicAdd);
-    drevGameHooks_Take(t.setSectorTint, c.setSectorTint, kNone.setSectorTint);
-    drevGameHooks_Take(t.playerKilled, c.playerKilled, kNone.playerKilled);
-    drevGameHooks_Take(t.sameTeam, c.sameTeam, kNone.sameTeam);
-    drevGameHooks_Take(t.jump, c.jump, kNone.jump);
-    drevGameHooks_Take(t.filterDamage, c.filterDamage, kNone.filterDamage);
-    drevGameHooks_Take(t.chooseSpawnPoint, c.chooseSpawnPoint, kNone.chooseSpawnPoint);
-    drevGameHooks_Take(t.countDeath, c.countDeath, kNone.countDeath);
-    drevGameHooks_Take(t.requestLoad, c.requestLoad, kNone.requestLoad);
-    drevGameHooks_Take(t.print, c.print, kNone.print);
-    drevGameHooks_Take(t.registerDebugCommands, c.registerDebugCommands, kNone.registerDebugCommands);
-    drevGameHooks_Take(t.readScripts, c.readScripts, kNone.readScripts);
-    drevGameHooks_Take(t.readCogs, c.readCogs, kNone.readCogs);
-    drevGameHooks_Take(t.freeScripts, c.freeScripts, kNone.freeScripts);
-    drevGameHooks_Take(t.checksumScripts, c.checksumScripts, kNone.checksumScripts);
-    drevGameHooks_Take(t.scriptMemory, c.scriptMemory, kNone.scriptMemory);
-    drevGameHooks_Take(t.setClassScript, c.setClassScript, kNone.setClassScript);
+    stdUtil_TakeCall(t.sendSector, c.sendSector, kNone.sendSector);
+    stdUtil_TakeCall(t.sendSectorFlags, c.sendSectorFlags, kNone.sendSectorFlags);
+    stdUtil_TakeCall(t.sendSurface, c.sendSurface, kNone.sendSurface);
+    stdUtil_TakeCall(t.sendAnim, c.sendAnim, kNone.sendAnim);
+    stdUtil_TakeCall(t.sendFullThing, c.sendFullThing, kNone.sendFullThing);
+    stdUtil_TakeCall(t.sendState, c.sendState, kNone.sendState);
+    stdUtil_TakeCall(t.sendPos, c.sendPos, kNone.sendPos);
+    stdUtil_TakeCall(t.sendDeath, c.sendDeath, kNone.sendDeath);
+    stdUtil_TakeCall(t.sendPlaySound, c.sendPlaySound, kNone.sendPlaySound);
+    stdUtil_TakeCall(t.requestTakeItem, c.requestTakeItem, kNone.requestTakeItem);
+    stdUtil_TakeCall(t.sendPlayMode, c.sendPlayMode, kNone.sendPlayMode);
+    stdUtil_TakeCall(t.sendPlaySoundMode, c.sendPlaySoundMode, kNone.sendPlaySoundMode);
+    stdUtil_TakeCall(t.addRemovedThing, c.addRemovedThing, kNone.addRemovedThing);
+    stdUtil_TakeCall(t.sendScriptMessage, c.sendScriptMessage, kNone.sendScriptMessage);
+    stdUtil_TakeCall(t.aiNoise, c.aiNoise, kNone.aiNoise);
+    stdUtil_TakeCall(t.aiBlast, c.aiBlast, kNone.aiBlast);
+    stdUtil_TakeCall(t.aiProjectile, c.aiProjectile, kNone.aiProjectile);
+    stdUtil_TakeCall(t.parseAIClasses, c.parseAIClasses, kNone.parseAIClasses);
+    stdUtil_TakeCall(t.freeAIClasses, c.freeAIClasses, kNone.freeAIClasses);
+    stdUtil_TakeCall(t.aiClassAt, c.aiClassAt, kNone.aiClassAt);
+    stdUtil_TakeCall(t.aiClassIndex, c.aiClassIndex, kNone.aiClassIndex);
+    stdUtil_TakeCall(t.initPlayers, c.initPlayers, kNone.initPlayers);
+    stdUtil_TakeCall(t.freePlayerSlot, c.freePlayerSlot, kNone.freePlayerSlot);
+    stdUtil_TakeCall(t.makeLocalPlayer, c.makeLocalPlayer, kNone.makeLocalPlayer);
+    stdUtil_TakeCall(t.resetPaletteEffects, c.resetPaletteEffects, kNone.resetPaletteEffects);
+    stdUtil_TakeCall(t.addDynamicTint, c.addDynamicTint, kNone.addDynamicTint);
+    stdUtil_TakeCall(t.addDynamicAdd, c.addDynamicAdd, kNone.addDynamicAdd);
+    stdUtil_TakeCall(t.setSectorTint, c.setSectorTint, kNone.setSectorTint);
+    stdUtil_TakeCall(t.playerKilled, c.playerKilled, kNone.playerKilled);
+    stdUtil_TakeCall(t.sameTeam, c.sameTeam, kNone.sameTeam);
+    stdUtil_TakeCall(t.jump, c.jump, kNone.jump);
+    stdUtil_TakeCall(t.filterDamage, c.filterDamage, kNone.filterDamage);
+    stdUtil_TakeCall(t.chooseSpawnPoint, c.chooseSpawnPoint, kNone.chooseSpawnPoint);
+    stdUtil_TakeCall(t.countDeath, c.countDeath, kNone.countDeath);
+    stdUtil_TakeCall(t.requestLoad, c.requestLoad, kNone.requestLoad);
+    stdUtil_TakeCall(t.print, c.print, kNone.print);
+    stdUtil_TakeCall(t.registerDebugCommands, c.registerDebugCommands, kNone.registerDebugCommands);
+    stdUtil_TakeCall(t.readScripts, c.readScripts, kNone.readScripts);
+    stdUtil_TakeCall(t.readCogs, c.readCogs, kNone.readCogs);
+    stdUtil_TakeCall(t.freeScripts, c.freeScripts, kNone.freeScripts);
+    stdUtil_TakeCall(t.checksumScripts, c.checksumScripts, kNone.checksumScripts);
+    stdUtil_TakeCall(t.scriptMemory, c.scriptMemory, kNone.scriptMemory);
+    stdUtil_TakeCall(t.setClassScript, c.setClassScript, kNone.setClassScript);
 }

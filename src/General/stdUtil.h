@@ -60,3 +60,11 @@ uint32_t stdUtil_Checksum(const void* data, size_t length, uint32_t seed);
 
 // Busy-waits on the platform millisecond clock.
 void stdUtil_Delay(uint32_t milliseconds);
+
+// One entry of a table of calls a lower layer makes upward: the call given,
+// or the neutral one when the layer above gives none.
+template <class Fn>
+void stdUtil_TakeCall(Fn& slot, Fn given, Fn none)
+{
+    slot = given ? given : none;
+}

@@ -3,6 +3,8 @@
 // no one and an asking one gets no answer.
 #include "World/drevScriptMsg.h"
 
+#include "General/stdUtil.h"
+
 namespace {
 
 constexpr drevScriptMsgCalls kNone = {
@@ -15,12 +17,6 @@ constexpr drevScriptMsgCalls kNone = {
     .thingPulseAndTimer = [](drevThingRec*) {},
 };
 
-template <class Fn>
-void Take(Fn& slot, Fn given, Fn none)
-{
-    slot = given ? given : none;
-}
-
 } // namespace
 
 drevScriptMsgCalls drevScriptMsg_calls = kNone;
@@ -29,13 +25,13 @@ void drevScriptMsg_SetCalls(const drevScriptMsgCalls* calls)
 {
     const drevScriptMsgCalls& c = calls ? *calls : kNone;
     drevScriptMsgCalls& t = drevScriptMsg_calls;
-    Take(t.toThing, c.toThing, kNone.toThing);
-    Take(t.askThing, c.askThing, kNone.askThing);
-    Take(t.toSector, c.toSector, kNone.toSector);
-    Take(t.toSurface, c.toSurface, kNone.toSurface);
-    Take(t.askSurface, c.askSurface, kNone.askSurface);
-    Take(t.toThingScript, c.toThingScript, kNone.toThingScript);
-    Take(t.thingPulseAndTimer, c.thingPulseAndTimer, kNone.thingPulseAndTimer);
+    stdUtil_TakeCall(t.toThing, c.toThing, kNone.toThing);
+    stdUtil_TakeCall(t.askThing, c.askThing, kNone.askThing);
+    stdUtil_TakeCall(t.toSector, c.toSector, kNone.toSector);
+    stdUtil_TakeCall(t.toSurface, c.toSurface, kNone.toSurface);
+    stdUtil_TakeCall(t.askSurface, c.askSurface, kNone.askSurface);
+    stdUtil_TakeCall(t.toThingScript, c.toThingScript, kNone.toThingScript);
+    stdUtil_TakeCall(t.thingPulseAndTimer, c.thingPulseAndTimer, kNone.thingPulseAndTimer);
 }
 
 void drevScriptMsg_ToThing(drevThingRec* thing, drevThingRec* source, int message)

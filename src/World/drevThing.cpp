@@ -122,12 +122,6 @@ constexpr drevThingCalls kNoEngine = {
     .stopSounds = [](drevThingRec*) {},
 };
 
-template <class Fn>
-void drevThing_Take(Fn& slot, Fn given, Fn none)
-{
-    slot = given ? given : none;
-}
-
 } // namespace
 
 drevThingCalls drevThing_calls = kNoEngine;
@@ -136,30 +130,30 @@ void drevThing_SetCalls(const drevThingCalls* calls)
 {
     const drevThingCalls& c = calls ? *calls : kNoEngine;
     drevThingCalls& t = drevThing_calls;
-    drevThing_Take(t.itemInit, c.itemInit, kNoEngine.itemInit);
-    drevThing_Take(t.explosionInit, c.explosionInit, kNoEngine.explosionInit);
-    drevThing_Take(t.particleCreate, c.particleCreate, kNoEngine.particleCreate);
-    drevThing_Take(t.puppetNew, c.puppetNew, kNoEngine.puppetNew);
-    drevThing_Take(t.playSoundMode, c.playSoundMode, kNoEngine.playSoundMode);
-    drevThing_Take(t.findFloor, c.findFloor, kNoEngine.findFloor);
-    drevThing_Take(t.traceSector, c.traceSector, kNoEngine.traceSector);
-    drevThing_Take(t.copyPathFrames, c.copyPathFrames, kNoEngine.copyPathFrames);
-    drevThing_Take(t.actorDamage, c.actorDamage, kNoEngine.actorDamage);
-    drevThing_Take(t.becomeCorpse, c.becomeCorpse, kNoEngine.becomeCorpse);
-    drevThing_Take(t.itemRespawn, c.itemRespawn, kNoEngine.itemRespawn);
-    drevThing_Take(t.corpseExpire, c.corpseExpire, kNoEngine.corpseExpire);
-    drevThing_Take(t.particleExpire, c.particleExpire, kNoEngine.particleExpire);
-    drevThing_Take(t.explosionTick, c.explosionTick, kNoEngine.explosionTick);
-    drevThing_Take(t.particleTick, c.particleTick, kNoEngine.particleTick);
-    drevThing_Take(t.tickDrowning, c.tickDrowning, kNoEngine.tickDrowning);
-    drevThing_Take(t.physicsTick, c.physicsTick, kNoEngine.physicsTick);
-    drevThing_Take(t.pathTick, c.pathTick, kNoEngine.pathTick);
-    drevThing_Take(t.surfaceSlide, c.surfaceSlide, kNoEngine.surfaceSlide);
-    drevThing_Take(t.moveThing, c.moveThing, kNoEngine.moveThing);
-    drevThing_Take(t.puppetTick, c.puppetTick, kNoEngine.puppetTick);
-    drevThing_Take(t.particleFree, c.particleFree, kNoEngine.particleFree);
-    drevThing_Take(t.puppetFree, c.puppetFree, kNoEngine.puppetFree);
-    drevThing_Take(t.stopSounds, c.stopSounds, kNoEngine.stopSounds);
+    stdUtil_TakeCall(t.itemInit, c.itemInit, kNoEngine.itemInit);
+    stdUtil_TakeCall(t.explosionInit, c.explosionInit, kNoEngine.explosionInit);
+    stdUtil_TakeCall(t.particleCreate, c.particleCreate, kNoEngine.particleCreate);
+    stdUtil_TakeCall(t.puppetNew, c.puppetNew, kNoEngine.puppetNew);
+    stdUtil_TakeCall(t.playSoundMode, c.playSoundMode, kNoEngine.playSoundMode);
+    stdUtil_TakeCall(t.findFloor, c.findFloor, kNoEngine.findFloor);
+    stdUtil_TakeCall(t.traceSector, c.traceSector, kNoEngine.traceSector);
+    stdUtil_TakeCall(t.copyPathFrames, c.copyPathFrames, kNoEngine.copyPathFrames);
+    stdUtil_TakeCall(t.actorDamage, c.actorDamage, kNoEngine.actorDamage);
+    stdUtil_TakeCall(t.becomeCorpse, c.becomeCorpse, kNoEngine.becomeCorpse);
+    stdUtil_TakeCall(t.itemRespawn, c.itemRespawn, kNoEngine.itemRespawn);
+    stdUtil_TakeCall(t.corpseExpire, c.corpseExpire, kNoEngine.corpseExpire);
+    stdUtil_TakeCall(t.particleExpire, c.particleExpire, kNoEngine.particleExpire);
+    stdUtil_TakeCall(t.explosionTick, c.explosionTick, kNoEngine.explosionTick);
+    stdUtil_TakeCall(t.particleTick, c.particleTick, kNoEngine.particleTick);
+    stdUtil_TakeCall(t.tickDrowning, c.tickDrowning, kNoEngine.tickDrowning);
+    stdUtil_TakeCall(t.physicsTick, c.physicsTick, kNoEngine.physicsTick);
+    stdUtil_TakeCall(t.pathTick, c.pathTick, kNoEngine.pathTick);
+    stdUtil_TakeCall(t.surfaceSlide, c.surfaceSlide, kNoEngine.surfaceSlide);
+    stdUtil_TakeCall(t.moveThing, c.moveThing, kNoEngine.moveThing);
+    stdUtil_TakeCall(t.puppetTick, c.puppetTick, kNoEngine.puppetTick);
+    stdUtil_TakeCall(t.particleFree, c.particleFree, kNoEngine.particleFree);
+    stdUtil_TakeCall(t.puppetFree, c.puppetFree, kNoEngine.puppetFree);
+    stdUtil_TakeCall(t.stopSounds, c.stopSounds, kNoEngine.stopSounds);
 }
 
 // ---- Slots -------------------------------------------------------------------------
