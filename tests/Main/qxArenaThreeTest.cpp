@@ -114,7 +114,14 @@ void MeetTheOthers(long bound)
     // A first screenshot as the others come into the level, wherever they stand.
     gSteps.push_back(When("a frame with the others in the level", kMenuBound, FramesPass(3),
                           [] { Press(SDL_SCANCODE_F12); }));
-    gSteps.push_back(Wait("the walk to its spot", kFightBound, [] { return WalkTo(SpotOf(*gMe), 0.1f); }));
+    // At rest within reach: a player let go of the walk key still slides a
+    // little, and on a busy machine far enough to stand off its spot.
+    gSteps.push_back(Wait("the walk to its spot", kFightBound, [] {
+        if (!WalkTo(SpotOf(*gMe), 0.1f))
+            return false;
+        const rendVector3& v = drevPlayer_pLocalThing->physics.vel;
+        return v.x * v.x + v.y * v.y < 1e-4f;
+    }));
     gSteps.push_back(Wait("facing the middle", kFightBound, [] {
         float distance = 0.0f;
         if (!InLevel() || !NewFrame() || std::fabs(Face(kYardMiddle, &distance)) > 3.0f)
