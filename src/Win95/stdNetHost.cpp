@@ -18,8 +18,9 @@
 namespace {
 
 const uint32_t kResendMs = 100;
-const size_t kMaxUnacked = 256; // events kept for one member before it is dropped
-const int kLetGoRounds = 3;     // copies of the word that a member is let go: nothing sends it again
+const size_t kMaxUnacked = 256;  // events kept for one member before it is dropped
+const int kLetGoRounds = 3;      // copies of the word that a member is let go: nothing sends it again
+const uint32_t kRetellMs = 1000; // a member let go is told again at most this often
 
 stdNetInner& g = stdNet_inner;
 stdNetInGameHook gInGame;
@@ -150,19 +151,78 @@ void HostDropMember(int index)
         HostRemovePlayer(id, -1);
 }
 
-// Tells a member that it is let go, with its word (so nobody else can), a
-// few times over: nothing is left to send it again. One that has not shown
-// it receives at its address is sent nothing.
+// The news that a membership is let go, bearing its word (so nobody else
+// can send it).
+stdNetDatagram LetGoNews(uint32_t seq, uint32_t proof)
+{
+    stdNetDatagram m = stdNet_Message(STDNET_MSG_NOTIFY, g.desc.instance);
+    m.requestId = seq;
+    m.proof = proof;
+    m.event = STDNET_EVENT_LETGO;
+    return m;
+}
+
+// The membership is kept after it ends: all copies of the news may reach a
+// program that cannot hear (stopped past the silence limit), and it learns
+// the news only when it speaks again. The oldest kept gives way.
+void RememberLetGo(const stdNetMember& member)
+{
+    if (g.nextEnded < 0 || g.nextEnded >= STDNET_MAX_ENDED)
+        g.nextEnded = 0;
+    g.ended[g.nextEnded] = stdNetEnded{true, member.addr, member.proof, member.nextSeq, platClock_GetTicks()};
+    g.nextEnded = (g.nextEnded + 1) % STDNET_MAX_ENDED;
+}
+
+void ForgetLetGo()
+{
+    for (stdNetEnded& e : g.ended)
+        e = stdNetEnded{};
+    g.nextEnded = 0;
+}
+
+// Tells a member that it is let go a few times over, and again when it
+// speaks later (AnswerLetGo). One that has not shown it receives at its
+// address is sent nothing.
 void TellLetGo(const stdNetMember& member)
 {
     if (!member.proven)
         return;
-    stdNetDatagram m = stdNet_Message(STDNET_MSG_NOTIFY, g.desc.instance);
-    m.requestId = member.nextSeq;
-    m.proof = member.proof;
-    m.event = STDNET_EVENT_LETGO;
+    const stdNetDatagram m = LetGoNews(member.nextSeq, member.proof);
     for (int round = 0; round < kLetGoRounds; round++)
         stdNet_SendTo(member.addr, m);
+    RememberLetGo(member);
+}
+
+stdNetEnded* FindLetGo(const platNetAddr& addr, uint32_t proof)
+{
+    for (stdNetEnded& e : g.ended)
+        if (e.used && e.proof == proof && platNet_SameAddr(e.addr, addr))
+            return &e;
+    return nullptr;
+}
+
+// A datagram bearing the word of a membership let go at its address is
+// answered with the news and changes nothing else; true when it was one.
+// The answer goes at most once a second and only to a datagram at least as
+// large, so a forged sender gains nothing by it: a member's acknowledgement
+// is too small, its game's data is not.
+bool AnswerLetGo(const platNetAddr& from, const stdNetDatagram& m)
+{
+    stdNetEnded* ended = FindLetGo(from, m.proof);
+    if (!ended)
+        return false;
+    const uint32_t now = platClock_GetTicks();
+    if (platClock_Elapsed(ended->toldAt, now) < kRetellMs)
+        return true;
+    const stdNetDatagram news = LetGoNews(ended->nextSeq, ended->proof);
+    uint8_t bytes[PLATNET_MAX_DATAGRAM];
+    const size_t n = stdNet_EncodeDatagram(&news, bytes, sizeof bytes);
+    if (!n || n > m.wireSize)
+        return true;
+    ended->toldAt = now;
+    STD_VERBOSE("Network member let go at port %u spoke again; told it was let go.\n", (unsigned)from.port);
+    platNet_Send(g.socket, &from, bytes, n);
+    return true;
 }
 
 // Ends a membership the member did not end itself, telling it so unless
@@ -518,14 +578,19 @@ void stdNetHost_Handle(const platNetAddr& from, const stdNetDatagram& m)
     }
     const int index = FindMember(from);
     if (index < 0) {
-        STD_VERBOSE("Network message %d from an unknown peer dropped.\n", m.kind);
+        if (!AnswerLetGo(from, m))
+            STD_VERBOSE("Network message %d from an unknown peer dropped.\n", m.kind);
         return;
     }
     // Every datagram of a membership carries its word: one from a member's
-    // address without it is somebody else's, under a forged sender.
+    // address without it is somebody else's, under a forged sender, or the
+    // program of an earlier membership there that was let go.
     if (m.proof != g.members[index].proof) {
-        if (!g.members[index].hasPending || m.proof != g.members[index].pendingProof)
-            return stdNet_DropUnproven(m.kind);
+        if (!g.members[index].hasPending || m.proof != g.members[index].pendingProof) {
+            if (!AnswerLetGo(from, m))
+                stdNet_DropUnproven(m.kind);
+            return;
+        }
         TakePendingJoin(index);
     }
     stdNetMember& member = g.members[index];
@@ -571,6 +636,7 @@ void stdNetHost_Serve()
 
 void stdNetHost_EndSession()
 {
+    ForgetLetGo();
     stdNetHost_Broadcast(-1, STDNET_EVENT_SESSIONLOST, nullptr);
     // Said twice more: nothing is left to send it again.
     for (stdNetMember& member : g.members)
@@ -598,6 +664,7 @@ int stdNet_HostSession(const stdNetSession* settings)
     memcpy(g.desc.application, stdWinUtil_GetAppGuid(), 16);
     NewGuid(g.desc.instance);
     DescFromSettings(&g.desc, settings);
+    ForgetLetGo();
     stdNet_bIsHost = 1;
     stdNet_bSessionOpen = 1;
     return 0;

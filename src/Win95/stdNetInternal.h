@@ -49,6 +49,21 @@ struct stdNetMember {
     uint32_t pendingProof = 0;
 };
 
+// A membership the host let go, kept so that a member that could not hear
+// the news when it went out (its program stopped past the silence limit) is
+// told when it speaks again with the membership's word.
+struct stdNetEnded {
+    bool used = false;
+    platNetAddr addr{};
+    uint32_t proof = 0;
+    uint32_t nextSeq = 0; // the sequence number the news carries
+    uint32_t toldAt = 0;  // clock of the last telling
+};
+
+// Ended memberships kept at once: the oldest gives way, so nothing a peer
+// does grows the table.
+constexpr int STDNET_MAX_ENDED = 4 * STDNET_MAX_PLAYERS;
+
 struct stdNetPlayerRec {
     stdNetPlayer player;
     int owner; // host: -1 the host itself, else a member index; member: -1 local, 0 remote
@@ -92,6 +107,8 @@ struct stdNetInner {
     uint32_t nextId = 0;
     uint32_t hostPlayerId = 0;
     stdNetMember members[STDNET_MAX_PLAYERS];
+    stdNetEnded ended[STDNET_MAX_ENDED];
+    int nextEnded = 0; // the slot the next ended membership takes
     std::vector<stdNetGroup> groups;
     // As a member.
     platNetAddr hostAddr{};

@@ -1204,6 +1204,171 @@ TEST_F(stdNetFakeTest, AMemberThatOwesTooManyAcknowledgementsIsLetGoWithItsPlaye
     EXPECT_EQ(told.back().code, STDNET_RECV_SESSIONLOST);
 }
 
+// A member's program that could not hear while its host let it go (stopped
+// past the silence limit, every copy of the news lost meanwhile) is told
+// when it speaks again with its membership's word: in answer to a datagram
+// no smaller than the news, at most once a second, and also once a new
+// membership holds its address, which keeps working. Another address, or
+// another word, is told nothing, and nothing of it reaches the host's game.
+TEST_F(stdNetFakeTest, AMemberLetGoWhileItCouldNotHearIsToldWhenItSpeaksAgain)
+{
+    Host(u"");
+    const std::vector<uint8_t> instance = Instance();
+    Stranger member, other;
+    ASSERT_TRUE(StrangerJoins(member));
+    stdNetDatagram create{};
+    create.kind = STDNET_MSG_CREATE;
+    memcpy(create.guid, instance.data(), 16);
+    create.requestId = 2;
+    create.proof = member.proof;
+    memcpy(create.player.shortName, u"Late", 10);
+    member.SendMessage(hostPort, create);
+    HostTurn();
+    stdNetDatagram created{};
+    ASSERT_TRUE(member.Answer(STDNET_MSG_CREATEREPLY, &created));
+    ASSERT_NE(created.player.id, 0u);
+    member.Send(hostPort, STDNET_MSG_ACK, instance, 1000); // every event it was sent
+    HostTurn();
+    const uint32_t word = member.proof;
+    AsHost();
+    Drain(); // the player it made
+    AsClient();
+
+    for (uint32_t ms = 0; ms <= STDNET_SILENCE_MS; ms += 1000)
+        HostTurn(1000);
+    AsHost();
+    std::vector<Received> left = Drain();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].code, STDNET_RECV_PLAYERDESTROYED);
+    AsClient();
+    stdNetDatagram m{};
+    ASSERT_TRUE(member.Answer(STDNET_MSG_NOTIFY, &m));
+    ASSERT_EQ(m.event, STDNET_EVENT_LETGO);
+    // The program was stopped: what came meanwhile is gone with it.
+    ClearLog();
+
+    const uint8_t payload[] = "still here";
+    auto data = [&](uint32_t proof) {
+        stdNetDatagram d{};
+        d.kind = STDNET_MSG_DATA;
+        memcpy(d.guid, instance.data(), 16);
+        d.proof = proof;
+        d.from = created.player.id;
+        d.to = hostId;
+        d.payload = payload;
+        d.payloadSize = sizeof payload;
+        return d;
+    };
+    stdNetDatagram ack{};
+    ack.kind = STDNET_MSG_ACK;
+    memcpy(ack.guid, instance.data(), 16);
+    ack.requestId = 1000;
+    ack.proof = word;
+    // How many datagrams came back to s, each checked to be the news bearing
+    // the word and no larger than what s sent.
+    auto news = [&](Stranger& s) {
+        int n = 0;
+        for (const std::vector<uint8_t>& r : s.Replies()) {
+            stdNetDatagram d;
+            EXPECT_TRUE(stdNet_DecodeDatagram(r.data(), r.size(), &d));
+            EXPECT_TRUE(d.kind == STDNET_MSG_NOTIFY && d.event == STDNET_EVENT_LETGO && d.proof == word);
+            EXPECT_LE(r.size(), s.sent);
+            n++;
+        }
+        return n;
+    };
+    int toldInAll = 0;
+
+    const struct {
+        const char* what;
+        Stranger* from;
+        stdNetDatagram sent;
+        int told;
+    } cases[] = {
+        {"its data", &member, data(word), 1},
+        {"its acknowledgement, a byte smaller than the news", &member, ack, 0},
+        {"data with another word", &member, data(word ^ 1), 0},
+        {"its data from another address", &other, data(word), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        gNow += 1000; // past the once-a-second limit
+        c.from->SendMessage(hostPort, c.sent);
+        HostTurn();
+        EXPECT_EQ(news(*c.from), c.told);
+        toldInAll += c.told;
+    }
+
+    // Its game sends every frame.
+    const struct {
+        uint32_t afterMs;
+        int told;
+    } frames[] = {{1000, 1}, {50, 0}, {900, 0}, {49, 0}, {1, 1}, {999, 0}, {1, 1}};
+    for (const auto& f : frames) {
+        SCOPED_TRACE(::testing::Message() << "at " << gNow + f.afterMs);
+        gNow += f.afterMs;
+        member.SendMessage(hostPort, data(word));
+        HostTurn();
+        EXPECT_EQ(news(member), f.told);
+        toldInAll += f.told;
+    }
+
+    ASSERT_TRUE(StrangerJoins(member, 3)); // its program, started again at the same address
+    ASSERT_NE(member.proof, word);
+    gNow += 1000;
+    member.SendMessage(hostPort, data(word)); // a late datagram of the old program
+    HostTurn();
+    EXPECT_EQ(news(member), 1);
+    toldInAll++;
+    member.Send(hostPort, STDNET_MSG_PLAYERS, instance, 4);
+    HostTurn();
+    stdNetDatagram players{};
+    ASSERT_TRUE(member.Answer(STDNET_MSG_PLAYERSREPLY, &players)) << "the new membership works";
+    EXPECT_EQ(players.proof, member.proof);
+
+    EXPECT_EQ(LinesWith("told it was let go"), toldInAll) << "one line an answer";
+    EXPECT_EQ(LinesWith("without its proof word"), 0) << "the old word is not taken for a forgery";
+    AsHost();
+    for (const Received& r : Drain())
+        EXPECT_NE(r.code, STDNET_RECV_MESSAGE) << "nothing it sent reaches the game";
+}
+
+// The member's own side: its program stopped past the silence limit while
+// its host let it go and the news was lost. When it runs again it hears
+// nothing, and its keep-alive, smaller than the news, brings nothing; its
+// next message brings the news, and its program hears that its player is
+// gone and the session over.
+TEST_F(stdNetFakeTest, AMemberStoppedPastTheSilenceLimitLearnsItWasLetGoFromItsNextMessage)
+{
+    HostAndJoinQuietly();
+    platNet_FakeSetFaults(100, 0, 0);
+    for (uint32_t ms = 0; ms <= STDNET_SILENCE_MS; ms += 1000)
+        HostTurn(1000);
+    platNet_FakeSetFaults(0, 0, 0);
+    AsHost();
+    const std::vector<Received> left = Drain();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].code, STDNET_RECV_PLAYERDESTROYED);
+    AsClient();
+
+    const int sent = platNet_FakeSentCount();
+    EXPECT_TRUE(Drain().empty()) << "the news was lost";
+    ASSERT_EQ(platNet_FakeSentCount(), sent + 1) << "its keep-alive";
+    HostTurn();
+    EXPECT_TRUE(Drain().empty()) << "a keep-alive is not answered";
+
+    ASSERT_EQ(stdNet_Send(clientId, hostId, "back", 4), 1);
+    HostTurn();
+    const std::vector<Received> told = Drain();
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[0].code, STDNET_RECV_PLAYERDESTROYED);
+    EXPECT_EQ(told[0].from, clientId);
+    EXPECT_EQ(told[1].code, STDNET_RECV_SESSIONLOST);
+    EXPECT_EQ(stdNet_Send(clientId, hostId, "late", 4), 0);
+    AsHost();
+    EXPECT_TRUE(Drain().empty()) << "nothing it sent reaches the host's game";
+}
+
 TEST(stdNetTest, ConnectionListStopsAtSixteen)
 {
     StartCore();
