@@ -329,6 +329,11 @@ void drevCog_SendToAllEx(int message, int senderType, int senderIndex, int sourc
 float drevCog_SendToSectorEx(drevSectorRec* sector, drevThingRec* source, int message, float param0, float param1,
                              float param2, float param3);
 int drevCog_OnTimerEvent(uint32_t elapsedMs, uint32_t* params);
+// Whether a delivery to the thing, sector or surface (the sender) from the
+// source would reach the cog with the link id: the thing's class or capture
+// script, or a link of the sender that hears things of the source's type.
+int drevCog_HearsSender(const drevCogRec* cog, int senderType, int senderIndex, const drevThingRec* source,
+                        int linkId);
 
 // The calls table's own operations.
 void drevCogMessage_Send(drevCogRec* cog, int message, int senderType, int senderIndex, int sourceType,

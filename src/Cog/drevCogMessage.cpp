@@ -9,6 +9,8 @@
 #include "Engine/drevGameHooks.h"
 #include "Engine/drevState.h"
 #include "Win95/stdNet.h"
+#include "World/drevSector.h"
+#include "World/drevSurface.h"
 #include "World/drevThing.h"
 #include "World/drevWorld.h"
 
@@ -337,6 +339,54 @@ float drevCogMessage_SendToSurfaceEx(drevSurfaceRec* surface, drevThingRec* sour
 void drevCogMessage_SendToSurface(drevSurfaceRec* surface, drevThingRec* source, int message)
 {
     drevCogMessage_SendToSurfaceEx(surface, source, message, 0.0f, 0.0f, 0.0f, 0.0f);
+}
+
+namespace {
+
+template <typename Link, typename Rec>
+int LinkHears(const Link* links, uint32_t numLinks, const Rec* record, Rec* Link::*field, const drevCogRec* cog,
+               uint32_t bit, int linkId)
+{
+    for (uint32_t i = 0; i < numLinks; i++) {
+        const Link& link = links[i];
+        if (record && link.*field == record && link.cog == cog && (link.mask & bit) && link.linkId == linkId)
+            return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int drevCog_HearsSender(const drevCogRec* cog, int senderType, int senderIndex, const drevThingRec* source,
+                        int linkId)
+{
+    if (!cog)
+        return 0;
+    const uint32_t bit = SourceOf(source).bit;
+    switch (senderType) {
+    case DREVCOG_SENDER_THING: {
+        const drevThingRec* thing = drevThing_GetByIndex(senderIndex);
+        if (!thing || thing->type == DREVTHING_FREE)
+            return 0;
+        if (linkId == 0 && (cog == thing->classCog || cog == thing->captureCog))
+            return 1;
+        for (uint32_t i = 0; i < drevCog_numThingLinks; i++) {
+            const drevCogThingLink& link = drevCog_aThingLinks[i];
+            if (link.thing == thing && link.serial == thing->serial && link.cog == cog && (link.mask & bit) &&
+                link.linkId == linkId)
+                return 1;
+        }
+        return 0;
+    }
+    case DREVCOG_SENDER_SECTOR:
+        return LinkHears(drevCog_aSectorLinks, drevCog_numSectorLinks, drevSector_GetByIndex(senderIndex),
+                         &drevCogSectorLink::sector, cog, bit, linkId);
+    case DREVCOG_SENDER_SURFACE:
+        return LinkHears(drevCog_aSurfaceLinks, drevCog_numSurfaceLinks, drevSurface_GetByIndex(senderIndex),
+                         &drevCogSurfaceLink::surface, cog, bit, linkId);
+    default:
+        return 0;
+    }
 }
 
 // ---------------------------------------------------------------- ticks and events

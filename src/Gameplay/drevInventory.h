@@ -224,3 +224,13 @@ enum drevInventoryShot {
     DREVINVENTORY_SHOT_UNHELD_WEAPON,  // only weapons name it, and the shooter holds none of them
 };
 drevInventoryShot drevInventory_WhoseShot(drevThingRec* shooter, const drevThingRec* projectileTemplate);
+// A defined bin of the skill group: a power.
+int drevInventory_IsPowerBin(int bin);
+// The template of the pack a fallen player leaves in a session.
+constexpr const char DREVINVENTORY_BACKPACK_TEMPLATE[] = "+backpack";
+// What the player's things make in play: templates that its own template or
+// class script names, or the script of a bin it may hold (a weapon this
+// machine knows it holds; any item or power, of which no machine is told),
+// and the effects those make (what they explode into, leave behind or
+// fire). A member's machine makes things of no other template.
+int drevInventory_MakesTemplate(drevThingRec* player, const drevThingRec* tmpl);

@@ -17,6 +17,9 @@
 #include "World/drevTemplate.h"
 #include "World/drevThing.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 bool Holds(const drevBinState& s) { return s.amount != 0.0f && (s.flags & DREVBINSTATE_AVAILABLE); }
@@ -172,4 +175,89 @@ drevInventoryShot drevInventory_WhoseShot(drevThingRec* shooter, const drevThing
     if (!namedByWeapon || namedByOther)
         return DREVINVENTORY_SHOT_NO_WEAPONS;
     return held ? DREVINVENTORY_SHOT_HELD_WEAPON : DREVINVENTORY_SHOT_UNHELD_WEAPON;
+}
+
+int drevInventory_IsPowerBin(int bin)
+{
+    if (bin < 0 || bin >= DREVINVENTORY_NUM_BINS)
+        return 0;
+    const uint32_t flags = drevInventory_aBinDefs[bin].flags;
+    return (flags & DREVBIN_DEFINED) && (flags & DREVBIN_SKILL) ? 1 : 0;
+}
+
+namespace {
+
+// How many steps of effects (a bolt's explosion, the explosion's debris) a
+// named template leads to.
+constexpr int kEffectSteps = 3;
+
+// The template, or one it makes within steps, is tmpl.
+bool LeadsTo(const drevThingRec* from, const drevThingRec* tmpl, int steps)
+{
+    if (!from)
+        return false;
+    if (from == tmpl)
+        return true;
+    if (steps == 0)
+        return false;
+    const drevThingRec* made[5] = {from->createThing};
+    switch (from->type) {
+    case DREVTHING_WEAPON:
+        made[1] = from->weapon.explode, made[2] = from->weapon.fleshHit, made[3] = from->weapon.trail;
+        break;
+    case DREVTHING_EXPLOSION:
+        std::copy(std::begin(from->explosion.aDebris), std::end(from->explosion.aDebris), made + 1);
+        break;
+    case DREVTHING_ACTOR:
+    case DREVTHING_PLAYER:
+        made[1] = from->actor.weapon, made[2] = from->actor.weapon2, made[3] = from->actor.explode;
+        break;
+    default:
+        break;
+    }
+    for (const drevThingRec* t : made)
+        if (t && t != from && LeadsTo(t, tmpl, steps - 1))
+            return true;
+    return false;
+}
+
+// A template symbol of the script leads to tmpl.
+bool ScriptLeadsTo(const drevCogRec* cog, const drevThingRec* tmpl)
+{
+    const drevCogScriptRec* script = cog ? cog->script : nullptr;
+    const drevCogSymbolTable* table = cog ? cog->symbolTable : nullptr;
+    if (!script || !script->descs || !table || !table->symbols)
+        return false;
+    for (uint32_t k = 0; k < script->numDescs; k++) {
+        const drevCogSymbolDesc& desc = script->descs[k];
+        if (desc.type != DREVCOG_DESC_TEMPLATE || desc.symbolIndex >= table->count)
+            continue;
+        const drevCogValue& value = table->symbols[desc.symbolIndex].value;
+        if (value.type == DREVCOG_VALUE_INT && LeadsTo(drevTemplate_GetByIndex(value.intValue), tmpl, kEffectSteps))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int drevInventory_MakesTemplate(drevThingRec* player, const drevThingRec* tmpl)
+{
+    if (!drevInventory_PlayerOf(player) || !tmpl)
+        return 0;
+    const drevThingRec* own = player->templateThing;
+    if (own && own != tmpl && LeadsTo(own, tmpl, kEffectSteps))
+        return 1;
+    if (ScriptLeadsTo(player->classCog, tmpl))
+        return 1;
+    for (int bin = 0; bin < DREVINVENTORY_NUM_BINS; bin++) {
+        const drevBinDef& def = drevInventory_aBinDefs[bin];
+        if (!(def.flags & DREVBIN_DEFINED) || !def.cog)
+            continue;
+        if ((def.flags & DREVBIN_WEAPON) && !drevInventory_HoldsWeapon(player, bin))
+            continue;
+        if (ScriptLeadsTo(def.cog, tmpl))
+            return 1;
+    }
+    return 0;
 }

@@ -247,7 +247,7 @@ drevThingRec* drevInventory_CreateBackpackImpl(drevThingRec* thing)
 {
     if (!(drevGameState[DREVGAME_SESSION] & DREVGAME_MULTIPLAYER) || !thing || !thing->actor.player)
         return nullptr;
-    drevThingRec* templ = drevTemplate_LoadByName("+backpack");
+    drevThingRec* templ = drevTemplate_LoadByName(DREVINVENTORY_BACKPACK_TEMPLATE);
     if (!templ)
         return nullptr;
     drevThingRec* pack = drevThing_CreateAtThing(templ, thing);

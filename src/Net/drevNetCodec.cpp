@@ -4,7 +4,9 @@
 
 #include "Cog/drevCog.h"
 #include "Engine/drevState.h"
+#include "Gameplay/drevInventory.h"
 #include "Gameplay/drevPlayer.h"
+#include "World/drevTemplate.h"
 #include "World/drevThing.h"
 #include "World/drevWorld.h"
 
@@ -187,6 +189,12 @@ bool drevNet_SenderOwns(const drevNetMsgRec* msg, const drevThingRec* thing)
     return drevNet_FromSavedGame(msg) || (thing && msg->sender == drevNet_OwnerOf(thing));
 }
 
+drevThingRec* drevNet_SenderPlayer(const drevNetMsgRec* msg)
+{
+    const int slot = SlotOf(msg->sender);
+    return slot >= 0 ? drevPlayer_aPlayers[slot].thing : nullptr;
+}
+
 bool drevNet_SenderRuns(const drevNetMsgRec* msg, const drevThingRec* thing)
 {
     return drevNet_SenderOwns(msg, thing) || drevNet_FromHost(msg);
@@ -221,6 +229,25 @@ bool drevNet_Reaches(const drevThingRec* thing, const rendVector3& boxMin, const
 bool drevNet_ReachesThing(const drevThingRec* thing, const drevThingRec* other)
 {
     return drevNet_Reaches(thing, other->position, other->position, other->collideSize);
+}
+
+const char* drevNet_CreationRefusal(const drevNetMsgRec* msg, const drevThingRec* tmpl, const drevThingRec* at,
+                                    const drevThingRec* near, const rendVector3& pos)
+{
+    if (drevNet_FromWorldKeeper(msg) || !tmpl)
+        return nullptr;
+    drevThingRec* player = drevNet_SenderPlayer(msg);
+    if (at && !drevNet_SenderOwns(msg, at))
+        return "a new thing at a thing its sender does not own";
+    const drevThingRec* maker = near ? near : player;
+    if (!at && (!maker || !drevNet_Reaches(maker, pos, pos, std::max(tmpl->collideSize, maker->collideSize))))
+        return "a new thing beyond its sender's reach";
+    // The pack a fallen player leaves is made at it.
+    if (at && at == player && tmpl == drevTemplate_LoadByName(DREVINVENTORY_BACKPACK_TEMPLATE))
+        return nullptr;
+    if (!drevInventory_MakesTemplate(player, tmpl))
+        return "a new thing of a template its sender's things do not make";
+    return nullptr;
 }
 
 bool drevNet_ReadPlainName(stdByteReader& r, size_t fieldSize, char* out)

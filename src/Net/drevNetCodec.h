@@ -126,6 +126,8 @@ bool drevNet_FromSavedGame(const drevNetMsgRec* msg);
 bool drevNet_FromHost(const drevNetMsgRec* msg);
 int drevNet_OwnerOf(const drevThingRec* thing);
 bool drevNet_SenderOwns(const drevNetMsgRec* msg, const drevThingRec* thing);
+// The sender's player thing; null for a machine without one (or a saved game).
+drevThingRec* drevNet_SenderPlayer(const drevNetMsgRec* msg);
 // Owns it, or is the host, whose scripts run the world and act on any thing.
 bool drevNet_SenderRuns(const drevNetMsgRec* msg, const drevThingRec* thing);
 // A network id of a thing the sender made: in the sender's own numbering.
@@ -150,6 +152,14 @@ constexpr float DREVNET_POSITION_LAG = 1.0f;
 bool drevNet_Reaches(const drevThingRec* thing, const rendVector3& boxMin, const rendVector3& boxMax, float size);
 // The two things' spheres meet, give or take the lag.
 bool drevNet_ReachesThing(const drevThingRec* thing, const drevThingRec* other);
+
+// Why a member's new thing (a shot, or a thing its scripts made) is refused,
+// or null: a member makes what its own things make in play, at one of its
+// own things (at) or within reach of the thing that makes it (near, or else
+// its player), of a template they make. The host's and a saved game's
+// records make anything.
+const char* drevNet_CreationRefusal(const drevNetMsgRec* msg, const drevThingRec* tmpl, const drevThingRec* at,
+                                    const drevThingRec* near, const rendVector3& pos);
 
 // Logs a refused record and gives the handler's refusal.
 int drevNet_Refuse(const drevNetMsgRec* msg, const char* why);

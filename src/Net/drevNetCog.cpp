@@ -4,6 +4,8 @@
 #include "Net/drevNetCog.h"
 
 #include "Cog/drevCog.h"
+#include "Gameplay/drevInventory.h"
+#include "Gameplay/drevPlayer.h"
 #include "General/stdCore.h"
 #include "Net/drevMulti.h"
 #include "Net/drevNetCodec.h"
@@ -152,29 +154,59 @@ const char* OutOfReach(const drevNetMsgRec* msg, const drevThingRec* own, int ty
     }
 }
 
+// A skill forwarded to the machine of the player it is aimed at: the one
+// script message a member sends across the level. It asks this machine's
+// player's class script, with the thing of the member's that uses a power as
+// its source and the power's bin as its first value.
+bool IsSkillAimedHere(const drevCogRec* cog, int message, const drevThingRec* sender, int sourceType)
+{
+    return message == DREVCOG_MSG_SKILL && cog && sender && sender == drevPlayer_pLocalThing &&
+           cog == sender->classCog && sourceType == DREVCOG_SENDER_THING;
+}
+
+const char* SkillRefusal(const drevNetMsgRec* msg, const drevThingRec* source, float power)
+{
+    if (!source || !drevNet_SenderOwns(msg, source))
+        return "a skill from a thing its sender does not own";
+    // No machine is told another's power levels: the skill must name a power, and the sender's own machine
+    // judges whether its player holds it.
+    if (!(power >= 0.0f && power < (float)DREVINVENTORY_NUM_BINS) || (float)(int)power != power ||
+        !drevInventory_IsPowerBin((int)power))
+        return "a skill of no power";
+    return nullptr;
+}
+
 // Why a member's script message is refused, or null. A member forwards what
 // its own player (or a thing it made) did to what stands within its reach,
-// and what happened to its own things; it aims skills at other machines'
-// players. A cog marked local runs on every machine for itself: such a cog
-// here hears from a member only what is aimed at this machine's own player,
-// and so does every other cog on a machine other than the host, which runs them.
-const char* MemberMessageRefusal(const drevNetMsgRec* msg, const drevCogRec* cog, int senderType, int senderIndex,
-                                 int sourceType, int sourceIndex)
+// and what happened to its own things, to the scripts the host runs that
+// hear of them; it sends triggers to every script and aims skills at other
+// machines' players. What happens to a machine's own player is that
+// machine's word alone.
+const char* MemberMessageRefusal(const drevNetMsgRec* msg, int16_t cogIndex, const drevCogRec* cog, int message,
+                                 int senderType, int senderIndex, int sourceType, int sourceIndex, int linkId,
+                                 float param0)
 {
     const drevThingRec* sender = ThingOf(senderType, senderIndex);
     const drevThingRec* source = ThingOf(sourceType, sourceIndex);
-    const bool aimedHere = sender && sender == drevPlayer_pLocalThing;
-    if (cog && !aimedHere && (cog->flags & DREVCOG_FLAG_LOCAL))
-        return "a script message for a cog its sender runs itself";
-    if (cog && !aimedHere && !drevMulti_bHost)
-        return "a script message for a cog the host runs";
+    if (IsSkillAimedHere(cog, message, sender, sourceType))
+        return SkillRefusal(msg, source, param0);
+    if (cogIndex == -1) {
+        if (message != DREVCOG_MSG_TRIGGER)
+            return "a script message to every script other than a trigger";
+    } else if (cog) {
+        if (cog->flags & DREVCOG_FLAG_LOCAL)
+            return "a script message for a cog its sender runs itself";
+        if (!drevMulti_bHost)
+            return "a script message for a cog the host runs";
+        if (!drevCog_HearsSender(cog, senderType, senderIndex, source, linkId))
+            return "a script message for a cog that does not hear its sender";
+    }
+    if (sender && sender->type == DREVTHING_PLAYER && !drevNet_SenderOwns(msg, sender))
+        return "a script message about another machine's player";
     const bool ownSource = source && drevNet_SenderOwns(msg, source);
     const drevThingRec* own = ownSource ? source : (sender && drevNet_SenderOwns(msg, sender) ? sender : nullptr);
     if (!own)
         return "a script message about things its sender does not own";
-    // A skill reaches across the level to the player it is aimed at.
-    if (aimedHere)
-        return nullptr;
     return ownSource ? OutOfReach(msg, own, senderType, senderIndex) : OutOfReach(msg, own, sourceType, sourceIndex);
 }
 
@@ -247,7 +279,8 @@ int drevNetCog_HandleMessage(drevNetMsgRec* msg)
     const int sourceIndex = LocalSender(sourceType, source);
     drevCogRec* cog = cogIndex == -1 ? nullptr : drevNet_CogByIndex((uint16_t)cogIndex);
     if (!drevNet_FromWorldKeeper(msg))
-        if (const char* why = MemberMessageRefusal(msg, cog, senderType, senderIndex, sourceType, sourceIndex))
+        if (const char* why = MemberMessageRefusal(msg, cogIndex, cog, message, senderType, senderIndex, sourceType,
+                                                   sourceIndex, linkId, params[0]))
             return drevNet_Refuse(msg, why);
     if (cogIndex == -1) {
         drevCog_SendToAllEx(message, senderType, senderIndex, sourceType, sourceIndex, params[0], params[1], params[2],

@@ -609,11 +609,13 @@ int drevNetThing_HandleCreate(drevNetMsgRec* msg)
     drevThingRec* tmpl = drevTemplate_GetByIndex(templateIndex);
     if (!tmpl)
         return drevNet_Refuse(msg, "no such template");
+    drevThingRec* at = atId != 0xFFFFFFFFu ? drevThing_GetById(atId) : nullptr;
+    if (atId != 0xFFFFFFFFu && !at)
+        return drevNet_Refuse(msg, "no such thing to create at");
+    if (const char* why = drevNet_CreationRefusal(msg, tmpl, at, creator, pos))
+        return drevNet_Refuse(msg, why);
     drevThingRec* created = nullptr;
-    if (atId != 0xFFFFFFFFu) {
-        drevThingRec* at = drevThing_GetById(atId);
-        if (!at)
-            return drevNet_Refuse(msg, "no such thing to create at");
+    if (at) {
         created = drevThing_CreateAtThing(tmpl, at);
     } else {
         drevSectorRec* sector = drevSector_GetByIndex((int)sectorIndex);

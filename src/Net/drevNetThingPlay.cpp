@@ -292,6 +292,8 @@ int drevNetThing_HandleFire(drevNetMsgRec* msg)
         HoldBack(msg, s);
         return drevNet_Refuse(msg, "a shot from a weapon its player does not hold");
     }
+    if (const char* why = drevNet_CreationRefusal(msg, templ, nullptr, shooter, s.firePos))
+        return drevNet_Refuse(msg, why);
     MakeShot(s, shooter, templ, sound, s.leadSecs);
     return 1;
 }

@@ -18,6 +18,7 @@
 #include "Render/rendModel.h"
 #include "World/drevSector.h"
 #include "World/drevSurface.h"
+#include "genCog.h"
 #include "genDemo.h"
 #include "netTestUtil.h"
 
@@ -37,16 +38,26 @@ constexpr int kAnnId = 100, kBobId = 101, kCidId = 102;
 // what it fires, the bolts, which go into a backpack, and the shields.
 enum { kBinUnarmed = 1, kBinBlade = 2, kBinBow = 3, kBinBolts = 11, kBinShields = 60 };
 constexpr int kSector0 = 0, kSector1 = 1;
+// The floors of the two rooms (each box's fifth surface).
+constexpr uint32_t kFloor0 = 4, kFloor1 = 10;
 // Bob's numbering of the things he makes: (player 1 + 1) << 16.
 constexpr uint32_t kBobShot = 0x20001, kAnnShot = 0x10001;
+
+// The players' class script: a player who falls loses the crossbow, on its own machine.
+std::string PlayerScript()
+{
+    return genCog_File("", {"thing victim local", "message killed"},
+                       "killed:\n  victim = getsenderref();\n  if (victim != getlocalplayerthing()) return;\n"
+                       "  setinv(victim, 2, 0);\n  setinvavailable(victim, 3, 0);\n  return;\n");
+}
 
 genLevel ThreePlayerLevel()
 {
     genLevel level = genLevel_Demo();
     level.things = {
-        {0, "walkplayer", "ann", {0.5f, 0.5f, 0.5f}, {}, kSector0, -1, ""},
-        {1, "walkplayer", "bob", {1.5f, 1.5f, 0.5f}, {}, kSector0, -1, ""},
-        {2, "walkplayer", "cid", {3.0f, 1.0f, 0.5f}, {}, kSector1, -1, ""},
+        {0, "classplayer", "ann", {0.5f, 0.5f, 0.5f}, {}, kSector0, -1, ""},
+        {1, "classplayer", "bob", {1.5f, 1.5f, 0.5f}, {}, kSector0, -1, ""},
+        {2, "classplayer", "cid", {3.0f, 1.0f, 0.5f}, {}, kSector1, -1, ""},
         // Half a unit from Bob, within his touch.
         {3, "healthpack", "near", {1.5f, 1.0f, 0.1f}, {}, kSector0, -1, ""},
         // 2.2 units from Bob.
@@ -61,10 +72,13 @@ genLevel ThreePlayerLevel()
     const std::map<std::string, std::string> demo = genDemo_Files();
     for (const char* script : {"pk_shield.cog", "pk_bow.cog"})
         genText_MemPut(std::string("cog\\") + script, demo.at(std::string("cog/") + script));
+    genText_MemPut("cog\\player.cog", PlayerScript());
     level.aiClasses += genDemo_CogSections({});
+    level.templates.push_back("classplayer walkplayer cog=player.cog");
     level.templates.push_back("shieldcell _item typeflags=0x1 respawn=40 cog=pk_shield.cog");
     level.templates.push_back("bowitem _item typeflags=0x1 respawn=30 cog=pk_bow.cog");
-    level.templates.push_back("+cut none type=weapon typeflags=0x2001 damage=12 range=0.5");
+    level.templates.push_back("+sparks none type=ghost");
+    level.templates.push_back("+cut none type=weapon typeflags=0x2001 damage=12 range=0.5 explode=+sparks");
     level.templates.push_back("+bolt none type=weapon move=physics size=0.03 movesize=0.03 physflags=0x200 "
                               "vel=(0/0.5/0) typeflags=0x1 damage=35");
     level.templates.push_back("+backpack none type=item");
@@ -137,7 +151,7 @@ struct NetPeerTest : NetWorldFixture {
     NetPeerTest() { makeLevel = ThreePlayerLevel; }
 
     drevBinDef savedDefs[DREVINVENTORY_NUM_BINS];
-    NamingScript bladeScript, bowScript;
+    NamingScript bladeScript, bowScript, dropScript;
     void SetUp() override
     {
         NetWorldFixture::SetUp();
@@ -159,11 +173,15 @@ struct NetPeerTest : NetWorldFixture {
     drevThingRec* Slot(int i) { return &world->aThings[i]; }
 
     // Two cogs in place of the level's: 0 is marked local (a class or bin
-    // script every machine runs for itself), 1 is a level script the host runs.
+    // script every machine runs for itself; the players' class script), 1 is
+    // a level script the host runs, linked to the players, the items at hand
+    // and far, both rooms and both floors, hearing every kind of thing.
     drevCogScriptRec script{};
     drevCogRec cogs[2] = {};
     drevCogRec* levelCogs = nullptr;
     int numLevelCogs = 0;
+    uint32_t numLinks[3] = {};
+    drevCogRec* classCogs[3] = {};
     void GiveCogs()
     {
         for (int i = 0; i < 2; i++) {
@@ -176,6 +194,20 @@ struct NetPeerTest : NetWorldFixture {
         numLevelCogs = world->numCogs;
         world->aCogs = cogs;
         world->numCogs = 2;
+        numLinks[0] = drevCog_numThingLinks;
+        numLinks[1] = drevCog_numSectorLinks;
+        numLinks[2] = drevCog_numSurfaceLinks;
+        for (int n : {kAnn, kBob, kCid, kNearItem, kFarItem}) {
+            ASSERT_TRUE(drevCog_LinkThing(&cogs[1], Slot(n), 0, ~0u));
+            if (n <= kCid) {
+                classCogs[n] = Slot(n)->classCog;
+                Slot(n)->classCog = &cogs[0];
+            }
+        }
+        for (int sector : {kSector0, kSector1})
+            ASSERT_TRUE(drevCog_LinkSector(&cogs[1], &world->aSectors[sector], 0, ~0u));
+        for (uint32_t floor : {kFloor0, kFloor1})
+            ASSERT_TRUE(drevCog_LinkSurface(&cogs[1], &world->aSurfaces[floor], 0, ~0u));
     }
     void TakeCogsBack()
     {
@@ -185,6 +217,11 @@ struct NetPeerTest : NetWorldFixture {
         world->numCogs = numLevelCogs;
         levelCogs = nullptr;
         numLevelCogs = 0;
+        drevCog_numThingLinks = numLinks[0];
+        drevCog_numSectorLinks = numLinks[1];
+        drevCog_numSurfaceLinks = numLinks[2];
+        for (int n : {kAnn, kBob, kCid})
+            Slot(n)->classCog = classCogs[n];
     }
     void TearDown() override
     {
@@ -416,10 +453,34 @@ std::vector<uint8_t> CreateBytes(uint16_t templ, rendVector3 pos, uint32_t netId
     return w.bytes;
 }
 
-// A crossbow that Bob's machine made at his feet; its id.
+// A new thing made at a thing (by its id).
+std::vector<uint8_t> CreateAtBytes(uint16_t templ, uint32_t at, uint32_t netId)
+{
+    stdByteWriter w;
+    w.U16(templ);
+    w.U32(at);
+    w.U32(netId);
+    return w.bytes;
+}
+
+// Message 44: a new thing at a point, with the thing that made it.
+std::vector<uint8_t> CreateOwnedBytes(uint16_t templ, rendVector3 pos, uint32_t netId, uint32_t maker)
+{
+    std::vector<uint8_t> b = CreateBytes(templ, pos, netId);
+    stdByteWriter w;
+    w.U32(maker);
+    b.insert(b.end(), w.bytes.begin(), w.bytes.end());
+    return b;
+}
+
+uint16_t Templ(const char* name) { return (uint16_t)drevTemplate_LoadByName(name)->index; }
+
+// A crossbow that Bob's machine made at his feet (an item of a modder's,
+// which every player may hold, drops one); its id.
 uint32_t MadeCrossbow(NetPeerTest& t)
 {
     constexpr uint32_t kMade = 0x20007;
+    drevInventory_DefineBin(40, t.dropScript.Naming("bowitem"), "dropper", 0, 1, DREVBIN_ITEM);
     const uint16_t templ = (uint16_t)drevTemplate_LoadByName("bowitem")->index;
     EXPECT_EQ(t.Receive(kBobId, DREVNETMSG_CREATETHING, CreateBytes(templ, {1.5f, 1.4f, 0.1f}, kMade)), 1);
     EXPECT_NE(drevThing_GetById(kMade), nullptr);
@@ -460,6 +521,11 @@ std::vector<uint8_t> CogBytes(int16_t cog, int senderType, uint32_t sender, int 
         w.F32(0.0f);
     return w.bytes;
 }
+constexpr int kThingSender = DREVCOG_SENDER_THING;
+
+// Where a script message's first value lies.
+constexpr size_t kCogParam0At = 18;
+
 // A thing touched another, as every script hears it.
 std::vector<uint8_t> TouchBytes(uint32_t touched, uint32_t toucher)
 {
@@ -480,6 +546,14 @@ std::vector<uint8_t> Put32(std::vector<uint8_t> b, size_t at, uint32_t u)
     for (int i = 0; i < 4; i++)
         b[at + i] = (uint8_t)(u >> (8 * i));
     return b;
+}
+
+// A script message for the class script of the thing at slot `of`.
+std::vector<uint8_t> ScriptBytes(NetPeerTest& t, int of, uint32_t sender, uint32_t source, int message)
+{
+    const drevCogRec* cog = t.Slot(of)->classCog;
+    EXPECT_NE(cog, nullptr);
+    return CogBytes(cog ? (int16_t)cog->index : -1, kThingSender, sender, kThingSender, source, message);
 }
 
 // Offsets in a state record of a player thing without a puppet.
@@ -627,16 +701,94 @@ TEST_F(NetPeerTest, AMembersMessagesAboutOtherMachinesOrWithWildFloatsChangeNoth
          [](NetPeerTest&) { return ModelBytes(kCid, "crate.3do"); }, "does not run"},
         {"Bob gives Ann another model", kOnHost, DREVNETMSG_SETMODEL,
          [](NetPeerTest&) { return ModelBytes(kAnn, "crate.3do"); }, "does not run"},
-        // A member triggers a pick-up's script from afar.
+        // A member triggers a pick-up's script from afar, for every script or for the pick-up's own.
         {"Bob touches the shield cell 2.6 units away", kOnHost, DREVNETMSG_COGMESSAGE,
-         [](NetPeerTest&) { return TouchBytes(kFarCell, kBob); }, "beyond its sender's reach"},
+         [](NetPeerTest&) { return TouchBytes(kFarCell, kBob); }, "to every script"},
         {"Bob touches the shield cell 2.6 units away, on Cid's machine", kOnCid, DREVNETMSG_COGMESSAGE,
-         [](NetPeerTest&) { return TouchBytes(kFarCell, kBob); }, "beyond its sender's reach"},
+         [](NetPeerTest&) { return TouchBytes(kFarCell, kBob); }, "to every script"},
+        {"Bob touches the shield cell 2.6 units away, for its pick-up script", kOnHost, DREVNETMSG_COGMESSAGE,
+         [](NetPeerTest& t) { return ScriptBytes(t, kFarCell, kFarCell, kBob, DREVCOG_MSG_TOUCHED); },
+         "runs itself"},
         // A member makes a crossbow at its feet and takes it, or touches it.
         {"Bob takes a crossbow he made", kOnHost, DREVNETMSG_TAKEITEMREQUEST,
          [](NetPeerTest& t) { return TakeBytes(MadeCrossbow(t), kBob); }, "an item a member made"},
         {"Bob touches a crossbow he made", kOnHost, DREVNETMSG_COGMESSAGE,
-         [](NetPeerTest& t) { return TouchBytes(MadeCrossbow(t), kBob); }, "an item a member made"},
+         [](NetPeerTest& t) { return TouchBytes(MadeCrossbow(t), kBob); }, "to every script"},
+        // A member tells a machine what happened to its own player: that machine's word alone. Every pick-up
+        // script would give Bob what it holds; the players' class script strips a fallen player.
+        {"Bob says Ann took every pick-up", kOnHost, DREVNETMSG_COGMESSAGE,
+         [](NetPeerTest&) { return CogBytes(-1, kThingSender, kAnn, kThingSender, kBob, DREVCOG_MSG_TAKEN); },
+         "to every script"},
+        {"Bob says Cid took every pick-up, on Cid's machine", kOnCid, DREVNETMSG_COGMESSAGE,
+         [](NetPeerTest&) { return CogBytes(-1, kThingSender, kCid, kThingSender, kBob, DREVCOG_MSG_TAKEN); },
+         "to every script"},
+        {"Bob says Ann fell", kOnHost, DREVNETMSG_COGMESSAGE,
+         [](NetPeerTest& t) {
+             t.Bin(kAnn, kBinBow) = kHeld;
+             return CogBytes(-1, kThingSender, kAnn, kThingSender, kBob, DREVCOG_MSG_KILLED);
+         },
+         "to every script"},
+        {"Bob says Ann fell, to her class script", kOnHost, DREVNETMSG_COGMESSAGE,
+         [](NetPeerTest& t) {
+             t.Bin(kAnn, kBinBow) = kHeld;
+             return ScriptBytes(t, kAnn, kAnn, kBob, DREVCOG_MSG_KILLED);
+         },
+         "runs itself"},
+        {"Bob says Cid fell, on Cid's machine", kOnCid, DREVNETMSG_COGMESSAGE,
+         [](NetPeerTest& t) {
+             t.Bin(kCid, kBinBow) = kHeld;
+             return CogBytes(-1, kThingSender, kCid, kThingSender, kBob, DREVCOG_MSG_KILLED);
+         },
+         "to every script"},
+        {"Bob says Cid fell, to his class script on Cid's machine", kOnCid, DREVNETMSG_COGMESSAGE,
+         [](NetPeerTest& t) {
+             t.Bin(kCid, kBinBow) = kHeld;
+             return ScriptBytes(t, kCid, kCid, kBob, DREVCOG_MSG_KILLED);
+         },
+         "runs itself"},
+        {"Bob says Cid fell, to his class script on the host", kOnHost, DREVNETMSG_COGMESSAGE,
+         [](NetPeerTest& t) {
+             t.Bin(kCid, kBinBow) = kHeld;
+             return ScriptBytes(t, kCid, kCid, kBob, DREVCOG_MSG_KILLED);
+         },
+         "runs itself"},
+        // A member makes only what its own things make, where they stand.
+        {"Bob makes a fighter at Ann", kOnHost, DREVNETMSG_CREATETHING,
+         [](NetPeerTest&) { return CreateAtBytes(Templ("guard"), kAnn, kBobShot); }, "at a thing its sender does not own"},
+        {"Bob makes a fighter at Ann, on Cid's machine", kOnCid, DREVNETMSG_CREATETHING,
+         [](NetPeerTest&) { return CreateAtBytes(Templ("guard"), kAnn, kBobShot); }, "at a thing its sender does not own"},
+        {"Bob makes a shield cell at Ann", kOnHost, DREVNETMSG_CREATETHING,
+         [](NetPeerTest&) { return CreateAtBytes(Templ("shieldcell"), kAnn, kBobShot); },
+         "at a thing its sender does not own"},
+        {"Bob makes a player body at Ann", kOnHost, DREVNETMSG_CREATETHING,
+         [](NetPeerTest&) { return CreateAtBytes(Templ("classplayer"), kAnn, kBobShot); },
+         "at a thing its sender does not own"},
+        {"Bob makes an item at Cid, on Cid's machine", kOnCid, DREVNETMSG_CREATETHING,
+         [](NetPeerTest&) { return CreateAtBytes(Templ("healthpack"), kCid, kBobShot); },
+         "at a thing its sender does not own"},
+        {"Bob makes an item at Cid, on the host", kOnHost, DREVNETMSG_CREATETHING,
+         [](NetPeerTest&) { return CreateAtBytes(Templ("healthpack"), kCid, kBobShot); },
+         "at a thing its sender does not own"},
+        {"Bob makes his cut's sparks beside Cid, on Cid's machine", kOnCid, DREVNETMSG_CREATETHING,
+         [](NetPeerTest&) { return CreateBytes(Templ("+sparks"), {3.0f, 1.2f, 0.5f}, kBobShot); },
+         "beyond its sender's reach"},
+        {"Bob makes his cut's sparks beside Cid, made by his player", kOnHost, DREVNETMSG_CREATETHINGOWNED,
+         [](NetPeerTest&) { return CreateOwnedBytes(Templ("+sparks"), {3.0f, 1.2f, 0.5f}, kBobShot, kBob); },
+         "beyond its sender's reach"},
+        {"Bob makes a shield cell at his feet", kOnHost, DREVNETMSG_CREATETHING,
+         [](NetPeerTest&) { return CreateBytes(Templ("shieldcell"), {1.5f, 1.4f, 0.1f}, kBobShot); },
+         "its sender's things do not make"},
+        {"Bob makes a fighter at his feet, on Cid's machine", kOnCid, DREVNETMSG_CREATETHINGOWNED,
+         [](NetPeerTest&) { return CreateOwnedBytes(Templ("guard"), {1.5f, 1.4f, 0.5f}, kBobShot, kBob); },
+         "its sender's things do not make"},
+        {"Bob makes a fighter at himself", kOnHost, DREVNETMSG_CREATETHING,
+         [](NetPeerTest&) { return CreateAtBytes(Templ("guard"), kBob, kBobShot); }, "its sender's things do not make"},
+        {"Bob fires a shield cell", kOnHost, DREVNETMSG_FIREPROJECTILE,
+         [](NetPeerTest&) { return netTest_FireBytes(ShotOf("shieldcell", kBobShot)); },
+         "its sender's things do not make"},
+        {"Bob's new thing made by Ann", kOnHost, DREVNETMSG_CREATETHINGOWNED,
+         [](NetPeerTest&) { return CreateOwnedBytes(Templ("+sparks"), {0.6f, 0.6f, 0.5f}, kBobShot, kAnn); },
+         "creator is not its sender's"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -678,12 +830,8 @@ TEST_F(NetPeerTest, TheOwnersMessagesStillWork)
              EXPECT_TRUE(t.Slot(kBob)->flags & DREVTHING_DEAD);
              EXPECT_EQ(drevPlayer_aPlayers[kCid].kills, 1);
          }},
-        {"Bob fires", kOnCid, kBobId, DREVNETMSG_FIREPROJECTILE,
-         [](NetPeerTest& t) {
-             netTestShot s = Shot(kBob, {1.5f, 1.5f, 0.5f});
-             s.templ = (uint16_t)t.Slot(kNearItem)->templateThing->index;
-             return netTest_FireBytes(s);
-         },
+        {"Bob cuts", kOnCid, kBobId, DREVNETMSG_FIREPROJECTILE,
+         [](NetPeerTest&) { return netTest_FireBytes(ShotOf("+cut", kBobShot)); },
          [](NetPeerTest&) {
              const drevThingRec* shot = drevThing_GetById(kBobShot);
              ASSERT_NE(shot, nullptr);
@@ -705,11 +853,21 @@ TEST_F(NetPeerTest, TheOwnersMessagesStillWork)
              return Put(b, kStateLightAt, 0.25f);
          },
          [](NetPeerTest& t) { EXPECT_EQ(t.Slot(kBob)->lightIntensity, 0.25f); }},
-        {"Bob makes a thing", kOnHost, kBobId, DREVNETMSG_CREATETHING,
+        {"Bob makes his cut's sparks", kOnHost, kBobId, DREVNETMSG_CREATETHING,
+         [](NetPeerTest&) { return CreateBytes(Templ("+sparks"), {1.0f, 1.0f, 0.5f}, kBobShot); },
+         [](NetPeerTest&) { EXPECT_NE(drevThing_GetById(kBobShot), nullptr); }},
+        {"Bob's player makes his cut's sparks, on Cid's machine", kOnCid, kBobId, DREVNETMSG_CREATETHINGOWNED,
+         [](NetPeerTest&) { return CreateOwnedBytes(Templ("+sparks"), {1.6f, 1.6f, 0.5f}, kBobShot, kBob); },
+         [](NetPeerTest&) { EXPECT_NE(drevThing_GetById(kBobShot), nullptr); }},
+        {"Bob makes what his item drops", kOnHost, kBobId, DREVNETMSG_CREATETHING,
          [](NetPeerTest& t) {
-             return CreateBytes((uint16_t)t.Slot(kNearItem)->templateThing->index, {1.0f, 1.0f, 0.5f}, kBobShot);
+             drevInventory_DefineBin(40, t.dropScript.Naming("bowitem"), "dropper", 0, 1, DREVBIN_ITEM);
+             return CreateAtBytes(Templ("bowitem"), kBob, kBobShot);
          },
          [](NetPeerTest&) { EXPECT_NE(drevThing_GetById(kBobShot), nullptr); }},
+        {"the host makes a fighter at Bob", kOnCid, kAnnId, DREVNETMSG_CREATETHING,
+         [](NetPeerTest&) { return CreateAtBytes(Templ("guard"), kBob, kAnnShot); },
+         [](NetPeerTest&) { EXPECT_NE(drevThing_GetById(kAnnShot), nullptr); }},
         {"the host destroys an item", kOnCid, kAnnId, DREVNETMSG_DESTROYTHING,
          [](NetPeerTest&) { return DestroyBytes(kFarItem); },
          [](NetPeerTest& t) {
@@ -741,8 +899,8 @@ TEST_F(NetPeerTest, TheOwnersMessagesStillWork)
          [](NetPeerTest&) { return ModelBytes(kBob, "crate.3do"); },
          [](NetPeerTest& t) { EXPECT_NE(t.Slot(kBob)->renderObj.model, nullptr); }},
         // The host runs the pick-up's script for Bob: the cell is taken on every machine and gives him its shields.
-        {"Bob touches the shield cell at hand", kOnHost, kBobId, DREVNETMSG_COGMESSAGE,
-         [](NetPeerTest&) { return TouchBytes(kNearCell, kBob); },
+        {"Bob takes the shield cell at hand", kOnHost, kBobId, DREVNETMSG_TAKEITEMREQUEST,
+         [](NetPeerTest&) { return TakeBytes(kNearCell, kBob); },
          [](NetPeerTest& t) {
              EXPECT_EQ(t.SentWithId(DREVNETMSG_TAKEITEM).size(), 1u);
              EXPECT_TRUE(t.Slot(kNearCell)->flags & DREVTHING_DISABLED);
@@ -760,15 +918,17 @@ TEST_F(NetPeerTest, TheOwnersMessagesStillWork)
 }
 
 // Message 8: a member forwards what its own player (or a thing it made) did
-// to what stands within its reach, by the measure of a take, and aims skills
-// at other machines' players; it never speaks for another's thing, nor makes
-// a machine run a script that the member runs for itself (an item's pick-up,
-// for somebody else) or that the host alone runs.
+// to what stands within its reach, by the measure of a take, to the scripts
+// the host runs that hear of it; it sends triggers to every script and aims
+// skills of its powers at other machines' players. It never speaks for
+// another's thing, nor of what happened to another machine's player, nor
+// makes a machine run a script that the member runs for itself (an item's
+// pick-up, for somebody else), that the host alone runs, or that does not
+// hear of the thing it names.
 TEST_F(NetPeerTest, AMembersScriptMessagesSpeakOnlyForWhatItsOwnThingsReach)
 {
     constexpr int kThing = DREVCOG_SENDER_THING, kSector = DREVCOG_SENDER_SECTOR, kSurface = DREVCOG_SENDER_SURFACE;
-    // The floors of the two sectors (each box's fifth surface).
-    constexpr uint32_t kFloor0 = 4, kFloor1 = 10;
+    constexpr int kNone = DREVCOG_SENDER_NONE, kSpeed = 21;
     const rendVector3 bobStart{1.5f, 1.5f, 0.5f}, bobInCorner{0.2f, 0.2f, 0.5f};
     const struct Case {
         const char* what;
@@ -779,45 +939,77 @@ TEST_F(NetPeerTest, AMembersScriptMessagesSpeakOnlyForWhatItsOwnThingsReach)
         int sourceType;
         uint32_t source;
         int message;
+        float param0;
         rendVector3 bobAt; // where Bob stands on the machine
         const char* why;   // null: taken
+        int32_t linkId = 0;
     } cases[] = {
-        {"Cid touched the item, says Bob", kOnHost, -1, kThing, kNearItem, kThing, kCid, DREVCOG_MSG_TOUCHED, bobStart,
-         "does not own"},
+        {"Cid touched the item, says Bob", kOnHost, 1, kThing, kNearItem, kThing, kCid, DREVCOG_MSG_TOUCHED, 0,
+         bobStart, "does not own"},
         {"Bob's touch for a local cog of the host", kOnHost, 0, kThing, kNearItem, kThing, kBob, DREVCOG_MSG_TOUCHED,
-         bobStart, "runs itself"},
-        {"Bob's touch for a level cog", kOnHost, 1, kThing, kNearItem, kThing, kBob, DREVCOG_MSG_TOUCHED, bobStart,
+         0, bobStart, "runs itself"},
+        {"Bob's touch for a level cog", kOnHost, 1, kThing, kNearItem, kThing, kBob, DREVCOG_MSG_TOUCHED, 0, bobStart,
          nullptr},
         {"Bob's touch for a level cog, on Cid's machine", kOnCid, 1, kThing, kNearItem, kThing, kBob,
-         DREVCOG_MSG_TOUCHED, bobStart, "the host runs"},
-        {"Bob's touch of the far item", kOnHost, 1, kThing, kFarItem, kThing, kBob, DREVCOG_MSG_TOUCHED, bobStart,
+         DREVCOG_MSG_TOUCHED, 0, bobStart, "the host runs"},
+        {"Bob's touch for every script", kOnHost, -1, kThing, kNearItem, kThing, kBob, DREVCOG_MSG_TOUCHED, 0,
+         bobStart, "to every script"},
+        {"Bob's touch of the far item", kOnHost, 1, kThing, kFarItem, kThing, kBob, DREVCOG_MSG_TOUCHED, 0, bobStart,
          "beyond"},
-        {"the far item touched Bob, says Bob", kOnHost, 1, kThing, kBob, kThing, kFarItem, DREVCOG_MSG_TOUCHED,
+        {"the far item touched Bob, says Bob", kOnHost, 1, kThing, kBob, kThing, kFarItem, DREVCOG_MSG_TOUCHED, 0,
          bobStart, "beyond"},
-        {"Bob touched a thing that is not here", kOnHost, 1, kThing, 0x50001, kThing, kBob, DREVCOG_MSG_TOUCHED,
-         bobStart, "not here"},
-        {"Bob enters the sector he stands in", kOnHost, 1, kSector, kSector0, kThing, kBob, DREVCOG_MSG_ENTERED,
+        {"Bob touched a thing that is not here", kOnHost, 1, kThing, 0x50001, kThing, kBob, DREVCOG_MSG_TOUCHED, 0,
+         bobStart, "does not hear"},
+        {"Bob enters the sector he stands in", kOnHost, 1, kSector, kSector0, kThing, kBob, DREVCOG_MSG_ENTERED, 0,
          bobInCorner, nullptr},
         {"Bob enters the other room from its far corner", kOnHost, 1, kSector, kSector1, kThing, kBob,
-         DREVCOG_MSG_ENTERED, bobInCorner, "beyond"},
+         DREVCOG_MSG_ENTERED, 0, bobInCorner, "beyond"},
         {"Bob activates the floor he stands on", kOnHost, 1, kSurface, kFloor0, kThing, kBob, DREVCOG_MSG_ACTIVATED,
-         bobInCorner, nullptr},
+         0, bobInCorner, nullptr},
         {"Bob activates the other room's floor", kOnHost, 1, kSurface, kFloor1, kThing, kBob,
-         DREVCOG_MSG_ACTIVATED, bobInCorner, "beyond"},
-        {"a sector entered by nobody, says Bob", kOnHost, 1, kSector, kSector0, DREVCOG_SENDER_NONE, 0,
-         DREVCOG_MSG_ENTERED, bobStart, "does not own"},
-        {"Bob's skill at Cid's player", kOnCid, 0, kThing, kCid, kThing, kBob, DREVCOG_MSG_SKILL, bobStart, nullptr},
+         DREVCOG_MSG_ACTIVATED, 0, bobInCorner, "beyond"},
+        {"Bob activates a wall no script hears", kOnHost, 1, kSurface, 0, kThing, kBob, DREVCOG_MSG_ACTIVATED, 0,
+         bobInCorner, "does not hear"},
+        {"Bob activates his floor under another link", kOnHost, 1, kSurface, kFloor0, kThing, kBob,
+         DREVCOG_MSG_ACTIVATED, 0, bobInCorner, "does not hear", 7},
+        {"a sector entered by nobody, says Bob", kOnHost, 1, kSector, kSector0, kNone, 0, DREVCOG_MSG_ENTERED, 0,
+         bobStart, "does not own"},
+        {"Bob's trigger to every script", kOnCid, -1, kThing, kBob, kNone, 0, DREVCOG_MSG_TRIGGER, 0, bobStart,
+         nullptr},
+        {"Ann's trigger, says Bob", kOnCid, -1, kThing, kAnn, kNone, 0, DREVCOG_MSG_TRIGGER, 0, bobStart,
+         "another machine's player"},
+        // What happened to a machine's own player is that machine's word alone.
+        {"Ann took what Bob touched, says Bob", kOnHost, 1, kThing, kAnn, kThing, kBob, DREVCOG_MSG_TAKEN, 0,
+         {0.7f, 0.7f, 0.5f}, "another machine's player"},
+        {"Cid was killed, says Bob, to the host", kOnHost, 1, kThing, kCid, kThing, kBob, DREVCOG_MSG_KILLED, 0,
+         {2.6f, 1.0f, 0.5f}, "another machine's player"},
+        {"Bob was killed by Ann at hand", kOnHost, 1, kThing, kBob, kThing, kAnn, DREVCOG_MSG_KILLED, 0,
+         {0.7f, 0.7f, 0.5f}, nullptr},
+        {"Cid was killed, says Bob, to Cid's own script", kOnCid, 0, kThing, kCid, kThing, kBob, DREVCOG_MSG_KILLED,
+         0, {2.6f, 1.0f, 0.5f}, "runs itself"},
+        // The skill: aimed across the level at the machine's own player, from the member's own thing, of a power.
+        {"Bob's skill at Cid's player", kOnCid, 0, kThing, kCid, kThing, kBob, DREVCOG_MSG_SKILL, kSpeed, bobStart,
+         nullptr},
+        {"Bob's skill of a weapon", kOnCid, 0, kThing, kCid, kThing, kBob, DREVCOG_MSG_SKILL, kBinBow, bobStart,
+         "of no power"},
+        {"Bob's skill of half a power", kOnCid, 0, kThing, kCid, kThing, kBob, DREVCOG_MSG_SKILL, kSpeed + 0.5f,
+         bobStart, "of no power"},
+        {"Bob's skill from Ann", kOnCid, 0, kThing, kCid, kThing, kAnn, DREVCOG_MSG_SKILL, kSpeed, bobStart,
+         "does not own"},
         {"Bob's skill at Ann's player, on Cid's machine", kOnCid, 0, kThing, kAnn, kThing, kBob, DREVCOG_MSG_SKILL,
-         bobStart, "runs itself"},
+         kSpeed, bobStart, "runs itself"},
+        {"Bob's skill at Cid's player for another script", kOnCid, 1, kThing, kCid, kThing, kBob, DREVCOG_MSG_SKILL,
+         kSpeed, bobStart, "the host runs"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Become(c.on);
         GiveCogs();
+        drevInventory_DefineBin(kSpeed, nullptr, "speed", 0, 4, DREVBIN_SKILL);
         Slot(kBob)->position = c.bobAt;
-        ASSERT_EQ(Receive(kBobId, DREVNETMSG_COGMESSAGE,
-                          CogBytes(c.cog, c.senderType, c.sender, c.sourceType, c.source, c.message)),
-                  1);
+        std::vector<uint8_t> bytes = CogBytes(c.cog, c.senderType, c.sender, c.sourceType, c.source, c.message);
+        bytes = Put32(Put(bytes, kCogParam0At, c.param0), 0, (uint32_t)c.linkId);
+        ASSERT_EQ(Receive(kBobId, DREVNETMSG_COGMESSAGE, bytes), 1);
         if (c.why)
             EXPECT_TRUE(Logged(c.why)) << (gLog.empty() ? "nothing logged" : gLog.back());
         else
