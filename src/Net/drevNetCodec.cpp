@@ -6,12 +6,15 @@
 #include "Engine/drevState.h"
 #include "Gameplay/drevInventory.h"
 #include "Gameplay/drevPlayer.h"
+#include "World/drevSector.h"
+#include "World/drevSurface.h"
 #include "World/drevTemplate.h"
 #include "World/drevThing.h"
 #include "World/drevWorld.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -231,6 +234,50 @@ bool drevNet_ReachesThing(const drevThingRec* thing, const drevThingRec* other)
     return drevNet_Reaches(thing, other->position, other->position, other->collideSize);
 }
 
+namespace {
+
+// The box of vertices the world holds, by their indices; false when there
+// are none or an index lies outside the world's vertices.
+bool VertexBox(const drevWorldRec* world, const int32_t* indices, int32_t n, rendVector3* lo, rendVector3* hi)
+{
+    if (!world || !world->aVertices || n <= 0 || !indices)
+        return false;
+    for (int32_t i = 0; i < n; i++) {
+        const int32_t k = indices[i];
+        if (k < 0 || k >= world->numVertices)
+            return false;
+        const rendVector3& v = world->aVertices[k];
+        *lo = i == 0 ? v : rendVector3{std::min(lo->x, v.x), std::min(lo->y, v.y), std::min(lo->z, v.z)};
+        *hi = i == 0 ? v : rendVector3{std::max(hi->x, v.x), std::max(hi->y, v.y), std::max(hi->z, v.z)};
+    }
+    return true;
+}
+
+bool VertexBox(const drevSectorRec* sector, rendVector3* lo, rendVector3* hi)
+{
+    return VertexBox(drevWorld_OfSector(sector), sector->aVertexIdx, sector->numVertices, lo, hi);
+}
+
+bool VertexBox(const drevSurfaceRec* surface, rendVector3* lo, rendVector3* hi)
+{
+    const drevWorldRec* world = surface->sector ? drevWorld_OfSector(surface->sector) : nullptr;
+    return VertexBox(world, surface->face.aVertIdx, surface->face.numVertices, lo, hi);
+}
+
+} // namespace
+
+bool drevNet_ReachesSurface(const drevThingRec* thing, const drevSurfaceRec* surface)
+{
+    rendVector3 lo{}, hi{};
+    return surface && VertexBox(surface, &lo, &hi) && drevNet_Reaches(thing, lo, hi, 0.0f);
+}
+
+bool drevNet_ReachesSector(const drevThingRec* thing, const drevSectorRec* sector)
+{
+    rendVector3 lo{}, hi{};
+    return sector && VertexBox(sector, &lo, &hi) && drevNet_Reaches(thing, lo, hi, 0.0f);
+}
+
 const char* drevNet_CreationRefusal(const drevNetMsgRec* msg, const drevThingRec* tmpl, const drevThingRec* at,
                                     const drevThingRec* near, const rendVector3& pos)
 {
@@ -248,6 +295,96 @@ const char* drevNet_CreationRefusal(const drevNetMsgRec* msg, const drevThingRec
     if (!drevInventory_MakesTemplate(player, tmpl))
         return "a new thing of a template its sender's things do not make";
     return nullptr;
+}
+
+// ---- Where a member's things may go --------------------------------------------------
+
+namespace {
+
+bool WithinSector(const drevSectorRec* sector, const rendVector3& p, float margin)
+{
+    rendVector3 lo{}, hi{};
+    if (!VertexBox(sector, &lo, &hi))
+        return false;
+    return p.x >= lo.x - margin && p.x <= hi.x + margin && p.y >= lo.y - margin && p.y <= hi.y + margin &&
+           p.z >= lo.z - margin && p.z <= hi.z + margin;
+}
+
+// Sectors seen by the walk below, by index: a mark per walk, so no walk clears them.
+std::vector<uint32_t> gWalkMarks;
+uint32_t gWalk;
+
+// The two sectors of one world are joined through adjoins, however far apart.
+bool Joined(const drevSectorRec* from, const drevSectorRec* to)
+{
+    const drevWorldRec* world = drevWorld_OfSector(from);
+    if (from == to)
+        return true;
+    if (!world || world != drevWorld_OfSector(to) || !world->aSectors)
+        return false;
+    if (gWalkMarks.size() < (size_t)world->numSectors)
+        gWalkMarks.assign((size_t)world->numSectors, 0);
+    if (++gWalk == 0) {
+        std::fill(gWalkMarks.begin(), gWalkMarks.end(), 0);
+        gWalk = 1;
+    }
+    static std::vector<const drevSectorRec*> next;
+    next.assign(1, from);
+    gWalkMarks[from->index] = gWalk;
+    while (!next.empty()) {
+        const drevSectorRec* s = next.back();
+        next.pop_back();
+        for (const drevAdjoinRec* a = s->firstAdjoin; a; a = a->next) {
+            const drevSectorRec* n = a->sector;
+            if (!n || n->index >= (uint32_t)world->numSectors || &world->aSectors[n->index] != n ||
+                gWalkMarks[n->index] == gWalk)
+                continue;
+            if (n == to)
+                return true;
+            gWalkMarks[n->index] = gWalk;
+            next.push_back(n);
+        }
+    }
+    return false;
+}
+
+// How far from a start a risen player may say it stands: it is placed on the start itself.
+constexpr float kStartSlack = 0.1f;
+
+// A player start of the level stands at the point, within the margin.
+bool AtPlayerStart(const rendVector3& p, const drevSectorRec* sector, float margin)
+{
+    for (int n = 0; n < DREVPLAYER_MAX; n++) {
+        const drevPlayerRec& start = drevPlayer_aPlayers[n];
+        if (start.spawnSector != sector)
+            continue;
+        const rendVector3& at = start.spawnFrame.pos;
+        const float dx = at.x - p.x, dy = at.y - p.y, dz = at.z - p.z;
+        if (dx * dx + dy * dy + dz * dz <= margin * margin)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+const char drevNet_kThroughWalls[] = "a move through the level's walls";
+
+const char* drevNet_MoveRefusal(const drevNetMsgRec* msg, const drevThingRec* thing, const drevSectorRec* sector,
+                                const rendVector3& pos, bool bRespawn)
+{
+    if (drevNet_FromWorldKeeper(msg) || !thing || !sector)
+        return nullptr;
+    const float margin = thing->moveSize + DREVNET_POSITION_LAG;
+    if (!WithinSector(sector, pos, margin))
+        return "a position outside its sector";
+    if (!thing->sector || Joined(thing->sector, sector))
+        return nullptr;
+    // A player rises again standing on the start itself.
+    const bool risesAgain = thing->type == DREVTHING_PLAYER && (bRespawn || (thing->flags & DREVTHING_DEAD));
+    if (risesAgain && AtPlayerStart(pos, sector, thing->moveSize + kStartSlack))
+        return nullptr;
+    return drevNet_kThroughWalls;
 }
 
 bool drevNet_ReadPlainName(stdByteReader& r, size_t fieldSize, char* out)

@@ -152,6 +152,26 @@ constexpr float DREVNET_POSITION_LAG = 1.0f;
 bool drevNet_Reaches(const drevThingRec* thing, const rendVector3& boxMin, const rendVector3& boxMax, float size);
 // The two things' spheres meet, give or take the lag.
 bool drevNet_ReachesThing(const drevThingRec* thing, const drevThingRec* other);
+// The box of the surface's or the sector's vertices is within reach (false
+// for one without vertices).
+struct drevSectorRec;
+struct drevSurfaceRec;
+bool drevNet_ReachesSurface(const drevThingRec* thing, const drevSurfaceRec* surface);
+bool drevNet_ReachesSector(const drevThingRec* thing, const drevSectorRec* sector);
+
+// Why a member's record that places one of its things (its player or a thing
+// it made) is refused, or null: a thing moves through the level, never
+// through its walls. The new sector is one the thing's sector joins through
+// the level's adjoins, and the point lies within the new sector's reach
+// (its vertices' box, grown by the thing's move size and the lag); a
+// player that rises again after its death (respawn: the record brings it
+// back, or it is dead here) may stand at any of the level's player starts.
+// The host's and a saved game's records place anything anywhere.
+const char* drevNet_MoveRefusal(const drevNetMsgRec* msg, const drevThingRec* thing, const drevSectorRec* sector,
+                                const rendVector3& pos, bool bRespawn);
+// Whether a message moves a member's thing through the level's walls (the
+// refusal above), for the host's answer to it.
+extern const char drevNet_kThroughWalls[];
 
 // Why a member's new thing (a shot, or a thing its scripts made) is refused,
 // or null: a member makes what its own things make in play, at one of its

@@ -103,24 +103,6 @@ const drevThingRec* ThingOf(int type, int index)
     return type == DREVCOG_SENDER_THING ? drevThing_GetByIndex(index) : nullptr;
 }
 
-// The box of a surface's vertices; false when it has none.
-bool SurfaceBox(const drevSurfaceRec* surface, rendVector3* lo, rendVector3* hi)
-{
-    const drevWorldRec* world = surface->sector ? drevWorld_OfSector(surface->sector) : nullptr;
-    const rendFace& face = surface->face;
-    if (!world || !world->aVertices || face.numVertices <= 0 || !face.aVertIdx)
-        return false;
-    for (int i = 0; i < face.numVertices; i++) {
-        const int k = face.aVertIdx[i];
-        if (k < 0 || k >= world->numVertices)
-            return false;
-        const rendVector3& v = world->aVertices[k];
-        *lo = i == 0 ? v : rendVector3{std::min(lo->x, v.x), std::min(lo->y, v.y), std::min(lo->z, v.z)};
-        *hi = i == 0 ? v : rendVector3{std::max(hi->x, v.x), std::max(hi->y, v.y), std::max(hi->z, v.z)};
-    }
-    return true;
-}
-
 // Why the member's own thing cannot have met the other party of its message
 // (the thing, surface or sector it touched, entered, activated or struck, or
 // the thing that happened to it), or null: the other party stands within
@@ -138,16 +120,15 @@ const char* OutOfReach(const drevNetMsgRec* msg, const drevThingRec* own, int ty
     }
     case DREVCOG_SENDER_SURFACE: {
         const drevSurfaceRec* surface = drevSurface_GetByIndex(index);
-        rendVector3 lo{}, hi{};
-        if (!surface || !SurfaceBox(surface, &lo, &hi))
+        if (!surface)
             return "a script message about a surface that is not here";
-        return drevNet_Reaches(own, lo, hi, 0.0f) ? nullptr : kFar;
+        return drevNet_ReachesSurface(own, surface) ? nullptr : kFar;
     }
     case DREVCOG_SENDER_SECTOR: {
         const drevSectorRec* sector = drevSector_GetByIndex(index);
         if (!sector)
             return "a script message about a sector that is not here";
-        return drevNet_Reaches(own, sector->boundBoxMin, sector->boundBoxMax, 0.0f) ? nullptr : kFar;
+        return drevNet_ReachesSector(own, sector) ? nullptr : kFar;
     }
     default:
         return nullptr;

@@ -240,6 +240,37 @@ bool SteeringHeldByFriction(const drevThingRec* thing, const rendVector3& sentVe
     return bSenderStands && distance * 4.0f < thing->physics.staticdrag;
 }
 
+// Why a member's attachment of its thing to a parent is refused, or null:
+// the thing goes where its parent is, so the parent stands where the thing
+// could move, within its reach unless the parent is the sender's too, and
+// the thing keeps within reach of the parent.
+const char* AttachRefusal(const drevNetMsgRec* msg, const drevThingRec* thing, const drevThingRec* parent,
+                          const rendVector3& offset)
+{
+    if (drevNet_FromWorldKeeper(msg))
+        return nullptr;
+    if (const char* why = drevNet_MoveRefusal(msg, thing, parent->sector, parent->position, false))
+        return why;
+    if (!drevNet_SenderOwns(msg, parent) && !drevNet_ReachesThing(thing, parent))
+        return "an attachment beyond its sender's reach";
+    const float reach = parent->collideSize + thing->moveSize + DREVNET_POSITION_LAG;
+    if (offset.x * offset.x + offset.y * offset.y + offset.z * offset.z > reach * reach)
+        return "an attachment beyond its sender's reach";
+    return nullptr;
+}
+
+// Refuses a member's record that would move its thing through the level's
+// walls. The host tells the member where its player stands here, so that its
+// machine stands the player there again and the machines agree.
+int RefuseMove(const drevNetMsgRec* msg, drevThingRec* thing, const char* why)
+{
+    const int sender = msg->sender;
+    drevNet_Refuse(msg, why);
+    if (drevMulti_bHost && thing == drevNet_SenderPlayer(msg))
+        drevNetThing_SendPos(thing, sender, 0);
+    return 0;
+}
+
 } // namespace
 
 // ---- Shared helpers -------------------------------------------------------------
@@ -306,6 +337,8 @@ int drevNetThing_HandlePos(drevNetMsgRec* msg)
     drevSectorRec* sector = drevSector_GetByIndex(sectorIndex);
     if (!sector)
         return drevNet_Refuse(msg, "no such sector");
+    if (const char* why = drevNet_MoveRefusal(msg, thing, sector, pos, false))
+        return RefuseMove(msg, thing, why);
     if (attachFlags == 0 && drevThing_IsAttached(thing))
         drevThing_Detach(thing);
     rendMatrix34 orient;
@@ -373,6 +406,9 @@ int drevNetThing_HandleState(drevNetMsgRec* msg)
     drevSectorRec* sector = drevSector_GetByIndex(sectorIndex);
     if (!sector)
         return drevNet_Refuse(msg, "no such sector");
+    const bool risesAgain = (thing->flags & DREVTHING_DEAD) && !(flags & DREVTHING_DEAD);
+    if (const char* why = drevNet_MoveRefusal(msg, thing, sector, pos, risesAgain))
+        return RefuseMove(msg, thing, why);
     if (collide > DREVNET_MAX_COLLIDE || geometry > DREVNET_MAX_GEOMETRY_MODE)
         return drevNet_Refuse(msg, "mode out of range");
     if (puppet && (armed < 0 || armed > DREVNET_MAX_PUPPET_MODE || water < 0 || water > DREVNET_MAX_PUPPET_MODE))
@@ -480,6 +516,8 @@ int drevNetThing_HandlePathMove(drevNetMsgRec* msg)
     drevSectorRec* sector = drevSector_GetByIndex(sectorIndex);
     if (!sector)
         return drevNet_Refuse(msg, "no such sector");
+    if (const char* why = drevNet_MoveRefusal(msg, thing, sector, pos, false))
+        return drevNet_Refuse(msg, why);
     if (mode != 2 && frame >= thing->path.numFrames)
         return drevNet_Refuse(msg, "no such path frame");
     thing->path.syncSequence = counter;
@@ -521,11 +559,15 @@ int drevNetThing_HandleAttach(drevNetMsgRec* msg)
         drevSurfaceRec* surface = drevSurface_GetByIndex(surfaceIndex);
         if (!surface)
             return drevNet_Refuse(msg, "no such surface");
+        if (!drevNet_FromWorldKeeper(msg) && !drevNet_ReachesSurface(thing, surface))
+            return drevNet_Refuse(msg, "an attachment beyond its sender's reach");
         drevThing_AttachToSurface(thing, surface, 1);
     } else if (flags & (DREVTHING_ATTACH_FACE | DREVTHING_ATTACH_THING)) {
         drevThingRec* parent = ThingOrNone(parentId);
         if (!parent)
             return drevNet_Refuse(msg, "no such parent");
+        if (const char* why = AttachRefusal(msg, thing, parent, offset))
+            return drevNet_Refuse(msg, why);
         if (flags & DREVTHING_ATTACH_FACE) {
             rendFace* face = drevNetThing_ModelFace(parent, faceNum);
             if (!face)

@@ -37,7 +37,9 @@ constexpr int kAnnId = 100, kBobId = 101, kCidId = 102;
 // The bins of the items file: two weapons, each with a script that names
 // what it fires, the bolts, which go into a backpack, and the shields.
 enum { kBinUnarmed = 1, kBinBlade = 2, kBinBow = 3, kBinBolts = 11, kBinShields = 60 };
-constexpr int kSector0 = 0, kSector1 = 1;
+constexpr int kSector0 = 0, kSector1 = 1, kWalled = 2;
+// Offsets in a state record of a player thing without a puppet.
+constexpr size_t kStateSectorAt = 12, kStatePosAt = 16, kStateFlagsAt = 28, kStateLightAt = 36;
 // The floors of the two rooms (each box's fifth surface).
 constexpr uint32_t kFloor0 = 4, kFloor1 = 10;
 // Bob's numbering of the things he makes: (player 1 + 1) << 16.
@@ -68,7 +70,10 @@ genLevel ThreePlayerLevel()
         {6, "shieldcell", "cellfar", {3.8f, 0.3f, 0.1f}, {}, kSector1, -1, ""},
         // The demo's crossbow, within Bob's touch.
         {7, "bowitem", "bow", {1.8f, 1.2f, 0.1f}, {}, kSector0, -1, ""},
+        // A fourth player's start in a room joined to nothing.
+        {8, "classplayer", "dan", {11.0f, 1.0f, 0.5f}, {}, kWalled, -1, ""},
     };
+    genLevel_AddBox(&level, {10.0f, 0.0f, 0.0f}, {12.0f, 2.0f, 2.0f});
     const std::map<std::string, std::string> demo = genDemo_Files();
     for (const char* script : {"pk_shield.cog", "pk_bow.cog"})
         genText_MemPut(std::string("cog\\") + script, demo.at(std::string("cog/") + script));
@@ -349,6 +354,21 @@ struct NetPeerTest : NetWorldFixture {
             surface, [](drevSurfaceRec& s) { s.face.extraLight = 0.75f; },
             [&] { drevNetWorld_SendSurface(surface, DREVNETMSG_TO_ALL, DREVNETMSG_OUT_NETWORK); });
     }
+    // The state record of the player at slot n standing in a sector at a point.
+    std::vector<uint8_t> StateAt(int n, uint16_t sector, rendVector3 at, uint32_t flags = 0)
+    {
+        std::vector<uint8_t> b =
+            Built([&] { drevNetThing_SendState(Slot(n), DREVNETMSG_TO_ALL, DREVNETMSG_OUT_NETWORK); });
+        stdByteWriter w;
+        w.U16(sector);
+        b.erase(b.begin() + kStateSectorAt, b.begin() + kStateSectorAt + 2);
+        b.insert(b.begin() + kStateSectorAt, w.bytes.begin(), w.bytes.end());
+        w = stdByteWriter{};
+        PutVec(w, at);
+        w.U32((Slot(n)->flags & ~DREVTHING_DEAD) | flags);
+        std::copy(w.bytes.begin(), w.bytes.end(), b.begin() + kStatePosAt);
+        return b;
+    }
     // A light animation of sector 0.
     std::vector<uint8_t> LightAnimRecord()
     {
@@ -498,6 +518,15 @@ std::vector<uint8_t> AttachBytes(uint32_t thing, uint32_t parent, rendVector3 of
     return w.bytes;
 }
 
+std::vector<uint8_t> SurfaceAttachBytes(uint32_t thing, uint16_t surface)
+{
+    stdByteWriter w;
+    w.U32(thing);
+    w.U16(DREVTHING_ATTACH_SURFACE);
+    w.U16(surface);
+    return w.bytes;
+}
+
 std::vector<uint8_t> DestroyBytes(uint32_t thing)
 {
     stdByteWriter w;
@@ -556,8 +585,6 @@ std::vector<uint8_t> ScriptBytes(NetPeerTest& t, int of, uint32_t sender, uint32
     return CogBytes(cog ? (int16_t)cog->index : -1, kThingSender, sender, kThingSender, source, message);
 }
 
-// Offsets in a state record of a player thing without a puppet.
-constexpr size_t kStateFlagsAt = 28, kStateLightAt = 36;
 
 // Every message a member might send to break or cheat the game, each on the
 // machine it would hurt: refused with one line that says why, nothing of the
@@ -789,6 +816,23 @@ TEST_F(NetPeerTest, AMembersMessagesAboutOtherMachinesOrWithWildFloatsChangeNoth
         {"Bob's new thing made by Ann", kOnHost, DREVNETMSG_CREATETHINGOWNED,
          [](NetPeerTest&) { return CreateOwnedBytes(Templ("+sparks"), {0.6f, 0.6f, 0.5f}, kBobShot, kAnn); },
          "creator is not its sender's"},
+        // A member's thing moves through the level, never through its walls, and reaches what it attaches to.
+        {"Bob steps into the room joined to nothing", kOnHost, DREVNETMSG_THINGPOS,
+         pos(kBob, kWalled, {10.5f, 1.0f, 0.5f}), "through the level's walls"},
+        {"Bob steps into the room joined to nothing, on Cid's machine", kOnCid, DREVNETMSG_THINGPOS,
+         pos(kBob, kWalled, {10.5f, 1.0f, 0.5f}), "through the level's walls"},
+        {"Bob stands at Ann's side, naming the far room", kOnHost, DREVNETMSG_THINGPOS,
+         pos(kBob, kWalled, {0.6f, 0.6f, 0.5f}), "outside its sector"},
+        {"Bob's state stands him in the room joined to nothing", kOnHost, DREVNETMSG_THINGSTATE,
+         [](NetPeerTest& t) { return t.StateAt(kBob, kWalled, {10.5f, 1.0f, 0.5f}); }, "through the level's walls"},
+        {"Bob's state stands him at the far room's start, alive", kOnCid, DREVNETMSG_THINGSTATE,
+         [](NetPeerTest& t) { return t.StateAt(kBob, kWalled, {11.0f, 1.0f, 0.5f}); }, "through the level's walls"},
+        {"Bob attaches himself to Cid", kOnCid, DREVNETMSG_ATTACH,
+         [](NetPeerTest&) { return AttachBytes(kBob, kCid, {0, 0, 0}); }, "beyond its sender's reach"},
+        {"Bob attaches himself to the item at hand, far off it", kOnHost, DREVNETMSG_ATTACH,
+         [](NetPeerTest&) { return AttachBytes(kBob, kNearItem, {6.0f, 0, 0}); }, "beyond its sender's reach"},
+        {"Bob attaches himself to a far wall", kOnHost, DREVNETMSG_ATTACH,
+         [](NetPeerTest&) { return SurfaceAttachBytes(kBob, 7); }, "beyond its sender's reach"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1014,6 +1058,58 @@ TEST_F(NetPeerTest, AMembersScriptMessagesSpeakOnlyForWhatItsOwnThingsReach)
             EXPECT_TRUE(Logged(c.why)) << (gLog.empty() ? "nothing logged" : gLog.back());
         else
             EXPECT_FALSE(Logged("refused")) << gLog.back();
+    }
+}
+
+// A member moves its player anywhere the level's adjoins lead, however far
+// in one record, and rises again after its death at any player start, even
+// one no adjoin leads to. The host answers a move through the walls with
+// where the player stands here, so that the member's machine stands it there
+// again.
+TEST_F(NetPeerTest, AMemberMovesItsPlayerThroughTheLevelAndRisesAgainAtAnyStart)
+{
+    const struct Case {
+        const char* what;
+        Machine on;
+        bool bDead;
+        uint16_t id;
+        uint16_t sector;
+        rendVector3 at;
+        bool bTaken;
+    } cases[] = {
+        {"across the next room in one record", kOnHost, false, DREVNETMSG_THINGPOS, kSector1, {3.5f, 1.5f, 0.5f},
+         true},
+        {"risen at the far room's start", kOnHost, true, DREVNETMSG_THINGSTATE, kWalled, {11.0f, 1.0f, 0.5f}, true},
+        {"risen at the far room's start, on Cid's machine", kOnCid, true, DREVNETMSG_THINGSTATE, kWalled,
+         {11.0f, 1.0f, 0.5f}, true},
+        {"at the far room's start while dead", kOnCid, true, DREVNETMSG_THINGPOS, kWalled, {11.0f, 1.0f, 0.5f}, true},
+        {"risen beside the far room's start", kOnHost, true, DREVNETMSG_THINGSTATE, kWalled, {10.2f, 1.0f, 0.5f},
+         false},
+        {"at the far room's start, alive", kOnHost, false, DREVNETMSG_THINGPOS, kWalled, {11.0f, 1.0f, 0.5f}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Become(c.on);
+        drevThingRec* bob = Slot(kBob);
+        if (c.bDead)
+            bob->flags |= DREVTHING_DEAD;
+        const rendVector3 was = bob->position;
+        const std::vector<uint8_t> bytes =
+            c.id == DREVNETMSG_THINGPOS ? PosBytes(kBob, c.sector, c.at) : StateAt(kBob, c.sector, c.at);
+        ASSERT_EQ(Receive(kBobId, c.id, bytes), 1);
+        const rendVector3 now = bob->position;
+        const std::vector<SentDatagram> told = SentWithId(DREVNETMSG_THINGPOS);
+        if (c.bTaken) {
+            EXPECT_FALSE(Logged("refused")) << gLog.back();
+            EXPECT_EQ(now.x, c.at.x);
+            EXPECT_EQ(bob->sector, &world->aSectors[c.sector]);
+            continue;
+        }
+        EXPECT_TRUE(Logged("through the level's walls")) << (gLog.empty() ? "nothing logged" : gLog.back());
+        EXPECT_TRUE(now.x == was.x && now.y == was.y && now.z == was.z);
+        ASSERT_EQ(told.size(), 1u) << "the host tells Bob where he stands";
+        EXPECT_EQ(told[0].target, kBobId);
+        EXPECT_EQ(told[0].payload, Built([&] { drevNetThing_SendPos(bob, kBobId, 0); }));
     }
 }
 
