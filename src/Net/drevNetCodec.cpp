@@ -368,6 +368,8 @@ bool AtPlayerStart(const rendVector3& p, const drevSectorRec* sector, float marg
 
 } // namespace
 
+bool drevNet_SameLevelPart(const drevSectorRec* a, const drevSectorRec* b) { return a && b && Joined(a, b); }
+
 const char drevNet_kThroughWalls[] = "a move through the level's walls";
 
 const char* drevNet_MoveRefusal(const drevNetMsgRec* msg, const drevThingRec* thing, const drevSectorRec* sector,

@@ -169,6 +169,9 @@ bool drevNet_ReachesSector(const drevThingRec* thing, const drevSectorRec* secto
 // The host's and a saved game's records place anything anywhere.
 const char* drevNet_MoveRefusal(const drevNetMsgRec* msg, const drevThingRec* thing, const drevSectorRec* sector,
                                 const rendVector3& pos, bool bRespawn);
+// The two sectors lie in one part of the level: the adjoins lead from one to
+// the other (or they are one sector).
+bool drevNet_SameLevelPart(const drevSectorRec* a, const drevSectorRec* b);
 // Whether a message moves a member's thing through the level's walls (the
 // refusal above), for the host's answer to it.
 extern const char drevNet_kThroughWalls[];

@@ -240,6 +240,20 @@ bool SteeringHeldByFriction(const drevThingRec* thing, const rendVector3& sentVe
     return bSenderStands && distance * 4.0f < thing->physics.staticdrag;
 }
 
+// The killer a member's word of its own thing's death names is counted when
+// it could have reached the victim: it stands in the part of the level the
+// victim's adjoins lead to. The death itself is the member's word alone.
+drevThingRec* CreditedKiller(const drevNetMsgRec* msg, const drevThingRec* victim, drevThingRec* killer)
+{
+    if (!killer || drevNet_FromWorldKeeper(msg) || drevNet_SenderOwns(msg, killer) ||
+        drevNet_SameLevelPart(killer->sector, victim->sector))
+        return killer;
+    STD_WARNING("message %d from player %d: its thing's killer stands where it could not have reached it; the death "
+                "is counted without it\n",
+                msg->id, (int)msg->sender);
+    return nullptr;
+}
+
 // Why a member's attachment of its thing to a parent is refused, or null:
 // the thing goes where its parent is, so the parent stands where the thing
 // could move, within its reach unless the parent is the sender's too, and
@@ -451,7 +465,7 @@ int drevNetThing_HandleDeath(drevNetMsgRec* msg)
     // A thing's death is told by the machine it belongs to, never by the host for another machine's player.
     if (!drevNet_SenderOwns(msg, thing))
         return drevNet_Refuse(msg, "a death of a thing its sender does not own");
-    drevThingRec* killer = ThingOrNone(killerId);
+    drevThingRec* killer = CreditedKiller(msg, thing, ThingOrNone(killerId));
     if (thing->type == DREVTHING_PLAYER && code == 1)
         drevPlayer_Die(thing);
     else if (thing->type == DREVTHING_ACTOR || thing->type == DREVTHING_PLAYER)

@@ -194,6 +194,10 @@ const char* SessionBinRefusal(const drevNetMsgRec* msg, drevThingRec* thing, int
         return "a bin of a player its sender does not own";
     if (drevInventory_AddsWeapon(thing, bin, in))
         return "a weapon the host did not grant its player";
+    // A member's word tells of a loss or agrees: never more than this machine's record holds.
+    const drevBinState* s = drevInventory_GetBinState(thing, bin);
+    if (s && (in.amount > s->amount || ((in.flags & DREVBINSTATE_AVAILABLE) && !(s->flags & DREVBINSTATE_AVAILABLE))))
+        return "more of a weapon than the host granted its player";
     return nullptr;
 }
 

@@ -10,6 +10,7 @@
 #include "Gameplay/drevPlayer.h"
 #include "Net/drevMulti.h"
 #include "Net/drevNetThing.h"
+#include "Net/drevNetThingInternal.h"
 #include "Net/drevNetWorld.h"
 #include "World/drevScriptMsg.h"
 #include "World/drevTemplate.h"
@@ -713,6 +714,15 @@ TEST_F(NetPeerTest, AMembersMessagesAboutOtherMachinesOrWithWildFloatsChangeNoth
          [](NetPeerTest&) { return BinBytes(kBob, kBinBow, kHeld); }, "did not grant"},
         {"Bob says he picked up the crossbow, on Cid's machine", kOnCid, DREVNETMSG_BINSTATE,
          [](NetPeerTest&) { return BinBytes(kBob, kBinBow, kHeld); }, "did not grant"},
+        {"Bob says he holds five blades", kOnHost, DREVNETMSG_BINSTATE,
+         [](NetPeerTest&) { return BinBytes(kBob, kBinBlade, {5.0f, 0.0f, DREVBINSTATE_AVAILABLE, -1, -1, -1}); },
+         "more of a weapon than the host granted"},
+        {"Bob says his spent crossbow is ready again", kOnCid, DREVNETMSG_BINSTATE,
+         [](NetPeerTest& t) {
+             t.Bin(kBob, kBinBow) = {1.0f, 0.0f, 0, -1, -1, -1};
+             return BinBytes(kBob, kBinBow, kHeld);
+         },
+         "did not grant"},
         // A member changes the world: its state changes by the host's word alone.
         {"Bob's sector pushes Ann", kOnHost, DREVNETMSG_SECTORSTATE, [](NetPeerTest& t) { return t.ThrustRecord(); },
          "other than the host"},
@@ -874,6 +884,21 @@ TEST_F(NetPeerTest, TheOwnersMessagesStillWork)
              EXPECT_TRUE(t.Slot(kBob)->flags & DREVTHING_DEAD);
              EXPECT_EQ(drevPlayer_aPlayers[kCid].kills, 1);
          }},
+        // Bob's death is his machine's word; a killer that could not have reached him is not counted a kill.
+        {"Bob tells of his death by Cid, who stands in the room joined to nothing", kOnCid, kBobId, DREVNETMSG_DEATH,
+         [](NetPeerTest& t) {
+             drevNetThing_Place(t.Slot(kCid), {11.0f, 1.0f, 0.5f}, &t.world->aSectors[kWalled]);
+             return DeathBytes(kBob, kCid);
+         },
+         [](NetPeerTest& t) {
+             EXPECT_TRUE(t.Slot(kBob)->flags & DREVTHING_DEAD);
+             EXPECT_EQ(drevPlayer_aPlayers[kCid].kills, 0);
+             EXPECT_EQ(drevPlayer_aPlayers[kBob].suicides, 1);
+             EXPECT_TRUE(Logged("counted without it"));
+         }},
+        {"Bob says he lost his blade", kOnHost, kBobId, DREVNETMSG_BINSTATE,
+         [](NetPeerTest&) { return BinBytes(kBob, kBinBlade, kLost); },
+         [](NetPeerTest& t) { EXPECT_FALSE(drevInventory_HoldsWeapon(t.Slot(kBob), kBinBlade)); }},
         {"Bob cuts", kOnCid, kBobId, DREVNETMSG_FIREPROJECTILE,
          [](NetPeerTest&) { return netTest_FireBytes(ShotOf("+cut", kBobShot)); },
          [](NetPeerTest&) {
