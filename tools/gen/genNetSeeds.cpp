@@ -2,6 +2,7 @@
 // laid out field by field (id byte, then the payload), and runs of raw
 // bodies for the receive loop.
 #include "General/stdByteIO.h"
+#include "genBladeNet.h"
 #include "genCore.h"
 #include "genSaveGame.h"
 
@@ -342,9 +343,10 @@ GEN_SEEDS("fuzz_netmsgraw", WriteRawSeeds);
 namespace {
 
 // Runs of the session target: a peer byte (0 the member, 1 the stranger, 2
-// a peer that never joined; 0x80 to every player), a 16-bit length and the
-// body. The host's transport gives its own player id 1, the member 2 and the
-// stranger 3.
+// a peer that never joined, 3 the walled-off member; 0x80 to every player,
+// else 0x40 to the third machine), a 16-bit length and the body. The host's
+// transport gives its own player id 1, the member 2, the stranger 3, the
+// walled-off member 4 and the third machine 5.
 void PeerBody(stdByteWriter& w, uint8_t peer, const stdByteWriter& record)
 {
     const std::vector<uint8_t>& r = record.bytes;
@@ -399,7 +401,7 @@ stdByteWriter DeathRecord(uint32_t victim, uint32_t killer)
 constexpr uint16_t kHealthTemplate = 3, kBoltTemplate = 4;
 
 stdByteWriter FireRecord(uint32_t shooter, float x, float y, float dirX, uint32_t shotId,
-                         uint16_t templ = kHealthTemplate)
+                         uint16_t templ = kHealthTemplate, float leadSecs = 0.0f)
 {
     stdByteWriter w = Record(4);
     w.U32(shooter);
@@ -407,7 +409,7 @@ stdByteWriter FireRecord(uint32_t shooter, float x, float y, float dirX, uint32_
     w.U16(templ);
     w.U16(0xFFFF);
     w.S16(-1);
-    for (float v : {x, y, 0.5f, dirX, 1.0f, 0.0f, 1.0f, 0.0f})
+    for (float v : {x, y, 0.5f, dirX, 1.0f, 0.0f, 1.0f, leadSecs})
         w.F32(v);
     w.U32(shotId);
     return w;
@@ -548,6 +550,321 @@ bool WriteMemberSeeds(const std::string& folder)
            genCore_WriteFile(folder + "/member_own.bin", own.bytes);
 }
 
+// The walled-off member, Wall (peer 3: 0x43 to Cid, 0x83 to everybody): its
+// player, thing 5 of slot 3, stands in a room of its own (sector 2, from x =
+// 20 to 22) joined to nothing; its numbering is player 3's, 0x40000 and up.
+// In the joined rooms stand the host's player Ash (thing 0), Birch (1) and
+// Cid's player (2, slot 2), the demo's crossbow (6), a shield cell (7) and
+// the door (8) that the level's script (cog 0) opens; cog 1 is the players'
+// class script. The transport gives Wall id 4 and Cid id 5. Templates past
+// the demo level's: 8 a player body, 9 a shield cell, 10 a crossbow item, 11
+// the blade's cut, 12 the backpack, 15 the fighter.
+namespace wall {
+constexpr uint8_t kToHost = 3, kToCid = 0x43, kToAll = 0x83;
+constexpr uint32_t kAsh = 0, kCid = 2, kWall = 5, kBowItem = 6, kCell = 7, kDoor = 8;
+constexpr uint32_t kAshId = 1, kCidId = 5;
+constexpr uint16_t kClassScript = 1, kGate = 0;
+constexpr uint16_t kBody = 8, kCellTemplate = 9, kBowTemplate = 10, kCut = 11, kBackpack = 12, kFighter = 15;
+constexpr uint32_t kOwn = 0x40000;
+constexpr uint32_t kNone = 0xFFFFFFFF;
+} // namespace wall
+
+// A script message to one cog (-1: every cog) about the sender, done by the source.
+stdByteWriter ScriptRecord(int16_t cog, uint8_t senderType, uint32_t sender, uint8_t sourceType, uint32_t source,
+                           uint16_t message)
+{
+    stdByteWriter w = Record(8);
+    w.S32(0);
+    w.S16(cog);
+    w.U8(senderType);
+    w.U8(sourceType);
+    w.U32(sender);
+    w.U32(source);
+    w.U16(message);
+    w.Zeros(16);
+    return w;
+}
+
+// A thing made (29, or 44 with its maker) at a thing, or else in a sector at a point.
+stdByteWriter CreateRecord(int id, uint16_t templ, uint32_t at, uint32_t sector, float x, float y, uint32_t netId,
+                           uint32_t creator = wall::kNone)
+{
+    stdByteWriter w = Record(id);
+    w.U16(templ);
+    w.U32(at);
+    if (at == wall::kNone) {
+        w.U32(sector);
+        Vec(w, x, y, 0.5f);
+        Vec(w, 0, 1, 0);
+    }
+    w.U32(netId);
+    if (id == 44)
+        w.U32(creator);
+    return w;
+}
+
+stdByteWriter Raw(int id, const std::vector<uint8_t>& payload)
+{
+    stdByteWriter w = Record(id);
+    w.Bytes(payload.data(), payload.size());
+    return w;
+}
+
+// The first four bytes of a payload replaced by a thing's id.
+std::vector<uint8_t> WithThing(std::vector<uint8_t> payload, uint32_t id)
+{
+    for (int i = 0; i < 4 && i < (int)payload.size(); i++)
+        payload[i] = (uint8_t)(id >> (8 * i));
+    return payload;
+}
+
+// Wall's word of what is not its own, by every message id: the other
+// players' things and places, deaths with a killer, damage, takes, bins,
+// chat, other slots' names, teams and characters, the blades and first-person
+// state, text and the episode.
+std::vector<stdByteWriter> WallAboutOthers()
+{
+    using namespace wall;
+    std::vector<stdByteWriter> out;
+    out.push_back(PosRecord(kAsh, 0, 1.0f, 1.0f, 0.5f));
+    out.push_back(PosRecord(kCid, 1, 3.0f, 1.5f, 0.5f));
+    stdByteWriter chat = Record(2); // as Ash's slot
+    chat.S16(1);
+    chat.S32(-1);
+    chat.S32(0);
+    chat.U32(4);
+    chat.Bytes("gg!", 4);
+    out.push_back(chat);
+    for (stdByteWriter& w : WorldRecords())
+        out.push_back(w);
+    out.push_back(FireRecord(kAsh, 0.5f, 0.5f, 0.0f, kOwn + 1, kCut));
+    out.push_back(FireRecord(kCid, 2.5f, 0.5f, 0.0f, kOwn + 2, kCut));
+    out.push_back(DeathRecord(kAsh, kWall));
+    out.push_back(DeathRecord(kCid, kWall));
+    out.push_back(DeathRecord(kWall, kAsh)); // its own death, laid at Ash's door
+    stdByteWriter damage = Record(6);
+    damage.U32(kAsh);
+    damage.U32(kWall);
+    damage.F32(50.0f);
+    damage.U16(1);
+    out.push_back(damage);
+    stdByteWriter model = Record(7);
+    model.U32(kCid);
+    model.FixedString("crate.3do", 32);
+    out.push_back(model);
+    out.push_back(ScriptRecord(-1, 3, kAsh, 3, kWall, 40)); // a trigger about Ash's player
+    out.push_back(ScriptRecord(kGate, 3, kDoor, 3, kWall, 1)); // the door, across the level
+    out.push_back(ScriptRecord(kGate, 5, 1, 3, kWall, 6));     // the far room entered
+    out.push_back(ScriptRecord(kGate, 3, kBowItem, 3, kWall, 1)); // a thing the script does not hear
+    out.push_back(ScriptRecord(kClassScript, 3, kAsh, 3, kWall, 12));
+    out.push_back(ScriptRecord(3, 3, kBowItem, 3, kWall, 26)); // the crossbow's own script: taken
+    stdByteWriter key = Record(9);
+    key.U32(kAsh);
+    key.U32(0);
+    key.S16(1);
+    key.U32(0);
+    key.U32(1);
+    out.push_back(key);
+    out.push_back(Raw(19, {kAsh, 0, 0, 0, 1, 0, 0, 0, 2, 0}));
+    out.push_back(Raw(21, std::vector<uint8_t>(24, 0)));
+    out.push_back(Raw(24, std::vector<uint8_t>(16, 0)));
+    out.push_back(TakeRecord(kBowItem, kCid));
+    out.push_back(TakeRecord(kCell, kWall));
+    stdByteWriter given = Record(26); // the host's answer, forged
+    given.U32(kCell);
+    given.U32(kWall);
+    out.push_back(given);
+    out.push_back(Raw(27, {kAsh, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    out.push_back(Raw(30, std::vector<uint8_t>(16, 0)));
+    out.push_back(PlayerInfoRecord(0, kAshId, u"Wall"));
+    out.push_back(PlayerInfoRecord(2, kCidId, u"Wall2"));
+    out.push_back(Raw(36, {1, 0, 0, 0, 0, 0, 0, 0}));
+    stdByteWriter destroy = Record(35);
+    destroy.U32(kBowItem);
+    out.push_back(destroy);
+    out.push_back(Raw(40, {1, 0}));
+    stdByteWriter kick = Record(42);
+    kick.U32(kCidId);
+    out.push_back(kick);
+    for (int id : {43, 46, 47, 52})
+        out.push_back(Raw(id, {0, 0, 0, 0}));
+    // The game layer's: Ash's blade, first person and character, Cid's slot's team.
+    std::vector<uint8_t> collision = genBladeNet_Collision();
+    collision[0] = (uint8_t)kAsh;
+    out.push_back(Raw(48, collision));
+    std::vector<uint8_t> blade = genBladeNet_BladeInfoPlayer();
+    for (int i = 0; i < 4; i++)
+        blade[4 + i] = (uint8_t)(kAsh >> (8 * i));
+    out.push_back(Raw(49, blade));
+    out.push_back(Raw(50, genBladeNet_PovState()));
+    out.push_back(Raw(51, genBladeNet_PovKey((int)kAsh)));
+    out.push_back(Raw(53, genBladeNet_Target()));
+    out.push_back(Raw(54, genBladeNet_Bubbles()));
+    out.push_back(Raw(55, genBladeNet_Text(1)));
+    out.push_back(Raw(56, genBladeNet_EpisodeEntry(2)));
+    for (int id : {57, 58})
+        out.push_back(Raw(id, genBladeNet_Character(kAsh, "crate.3do", "none.snd", "wall.mat", "wall.mat", 1)));
+    out.push_back(Raw(59, WithThing(genBladeNet_WeaponMesh(), kAsh)));
+    out.push_back(Raw(60, genBladeNet_Team(2, 2, 1)));
+    // The rest of every id, as the message targets' seeds have them.
+    for (stdByteWriter& w : Records())
+        out.push_back(w);
+    return out;
+}
+
+// What Wall's own things make in play, made elsewhere: the fighter, a shield
+// cell, a player body at Ash's player and a crossbow at Cid's, each by 29 and
+// by 44; the same at points of the joined rooms; and a fighter at its own
+// player, which none of its things makes.
+void WallCreations(stdByteWriter* out)
+{
+    using namespace wall;
+    uint32_t n = 0x100;
+    for (int id : {29, 44}) {
+        for (const auto& [templ, at] : std::vector<std::pair<uint16_t, uint32_t>>{
+                 {kFighter, kAsh}, {kCellTemplate, kAsh}, {kBody, kAsh}, {kBowTemplate, kCid}})
+            PeerBody(*out, kToAll, CreateRecord(id, templ, at, 0, 0, 0, kOwn + n++, kWall));
+        PeerBody(*out, kToAll, CreateRecord(id, kFighter, kNone, 0, 1.0f, 1.0f, kOwn + n++, kWall));
+        PeerBody(*out, kToAll, CreateRecord(id, kCellTemplate, kNone, 1, 3.0f, 1.0f, kOwn + n++, kWall));
+        PeerBody(*out, kToAll, CreateRecord(id, kBody, kNone, 0, 0.6f, 0.6f, kOwn + n++, kWall));
+        PeerBody(*out, kToAll, CreateRecord(id, kFighter, kWall, 0, 0, 0, kOwn + n++, kWall));
+    }
+}
+
+// A player's word of one of its bins: its amount and flags.
+stdByteWriter BinRecord(uint16_t thing, uint16_t bin, float amount, uint32_t flags)
+{
+    stdByteWriter w = Record(16);
+    w.U16(thing);
+    w.U16(bin);
+    w.F32(amount);
+    w.U32(flags);
+    for (float v : {0.0f, -1.0f, -1.0f, -1.0f})
+        w.F32(v);
+    return w;
+}
+
+// Wall's player's state: standing in a sector at a point with the flags the
+// level gave it (scripts, the game layer's record), alive or dead.
+stdByteWriter WallStateRecord(uint16_t sector, float x, float y, bool dead)
+{
+    stdByteWriter w = Record(11);
+    w.U32(wall::kWall);
+    w.U32(0);       // hook word
+    w.U32(0);       // lifetime
+    w.U16(sector);
+    w.U16(1);       // collide
+    Vec(w, x, y, 0.5f);
+    w.U32(dead ? 0x200600 : 0x200400);
+    w.U32(4);       // geometry
+    w.F32(0.0f);    // light
+    w.U32(0);       // type flags
+    w.U32(0x4a4f);  // physics flags
+    return w;
+}
+
+// The state of a pack of Wall's lying at its feet, holding 200 shields and a crossbow.
+stdByteWriter PackStateRecord(uint32_t pack)
+{
+    stdByteWriter w = Record(11);
+    w.U32(pack);
+    w.U32(0);       // hook word
+    w.U32(0);       // lifetime
+    w.U16(2);       // Wall's room
+    w.U16(1);       // collide
+    Vec(w, 21.0f, 1.0f, 0.1f);
+    w.U32(0);       // flags
+    w.U32(4);       // geometry
+    w.F32(0.0f);    // light
+    w.U32(0x4);     // a backpack
+    w.U16(2);
+    w.S16(60);
+    w.F32(200.0f);
+    w.S16(3);
+    w.F32(1.0f);
+    return w;
+}
+
+// More of Wall's word of its own: its blade said to be more than one, the
+// crossbow it was never given, shields it never took, its name and team, a
+// character, a trigger to every script, a pack at its feet and what the pack
+// holds, its blade's cut led on half a second, its blade lost.
+void WallOwnWords(stdByteWriter* out)
+{
+    using namespace wall;
+    PeerBody(*out, kToAll, BinRecord(kWall, 2, 5.0f, 0x4));
+    PeerBody(*out, kToAll, BinRecord(kWall, 3, 1.0f, 0x4));
+    PeerBody(*out, kToAll, BinRecord(kWall, 60, 200.0f, 0x4));
+    PeerBody(*out, kToAll, PlayerInfoRecord(3, 4, u"Wally"));
+    PeerBody(*out, kToHost, Raw(60, genBladeNet_Team(3, 2, 1)));
+    PeerBody(*out, kToHost,
+             Raw(57, genBladeNet_Character(kWall, "crate.3do", "none.snd", "wall.mat", "wall.mat", 1)));
+    PeerBody(*out, kToAll, ScriptRecord(-1, 3, kWall, 3, kWall, 40));
+    PeerBody(*out, kToAll, CreateRecord(44, kBackpack, kWall, 0, 0, 0, kOwn + 3, kWall));
+    PeerBody(*out, kToAll, PackStateRecord(kOwn + 3));
+    PeerBody(*out, kToAll, FireRecord(kWall, 21.0f, 1.0f, -1.0f, kOwn + 4, kCut, 0.5f));
+    PeerBody(*out, kToAll, BinRecord(kWall, 2, 0.0f, 0));
+}
+
+// Wall falls and rises again on Birch's start in the joined rooms, as a
+// fallen player may, and takes the crossbow lying there.
+void WallRisesElsewhere(stdByteWriter* out)
+{
+    using namespace wall;
+    PeerBody(*out, kToAll, DeathRecord(kWall, kNone));
+    PeerBody(*out, kToAll, WallStateRecord(0, 1.5f, 1.5f, false));
+    PeerBody(*out, kToHost, TakeRecord(kBowItem, kWall));
+}
+
+bool WriteWallSeeds(const std::string& folder)
+{
+    using namespace wall;
+    // To every script: Ash's player took the item for Wall's player (the
+    // pick-up scripts give Wall the crossbow and shields), and Ash's player
+    // was killed (its class script strips the host's player).
+    stdByteWriter taken, killed, cidKilled, creations, own;
+    PeerBody(taken, kToHost, ScriptRecord(-1, 3, kAsh, 3, kWall, 26));
+    PeerBody(killed, kToHost, ScriptRecord(-1, 3, kAsh, 3, kWall, 12));
+    // To Cid's machine: its own player was killed, to every script and to the class script.
+    PeerBody(cidKilled, kToCid, ScriptRecord(-1, 3, kCid, 3, kWall, 12));
+    PeerBody(cidKilled, kToCid, ScriptRecord(kClassScript, 3, kCid, 3, kWall, 12));
+    WallCreations(&creations);
+    // Its own: it walks in its room, cuts the air, sheds a pack at its feet,
+    // walks back and dies; and it walks into the joined rooms, through the
+    // level's walls.
+    PeerBody(own, kToAll, PosRecord(kWall, 2, 21.5f, 1.5f, 0.5f));
+    PeerBody(own, kToAll, FireRecord(kWall, 21.5f, 1.5f, 1.0f, kOwn + 1, kCut));
+    PeerBody(own, kToAll, CreateRecord(29, kBackpack, kWall, 0, 0, 0, kOwn + 2));
+    PeerBody(own, kToAll, PosRecord(kWall, 2, 21.0f, 1.0f, 0.5f));
+    PeerBody(own, kToAll, DeathRecord(kWall, kNone));
+    // Script messages across the level: a trigger about Ash's player, the
+    // level's script told of a thing it does not hear, and of its door.
+    stdByteWriter scripts, walls, words, rises;
+    PeerBody(scripts, kToAll, ScriptRecord(-1, 3, kAsh, 3, kWall, 40));
+    PeerBody(scripts, kToHost, ScriptRecord(kGate, 3, kBowItem, 3, kWall, 1));
+    PeerBody(scripts, kToHost, ScriptRecord(kGate, 3, kDoor, 3, kWall, 1));
+    PeerBody(walls, kToAll, PosRecord(kWall, 1, 3.0f, 1.0f, 0.5f));
+    WallOwnWords(&words);
+    WallRisesElsewhere(&rises);
+    bool ok = genCore_WriteFile(folder + "/wall_taken.bin", taken.bytes) &&
+              genCore_WriteFile(folder + "/wall_killed.bin", killed.bytes) &&
+              genCore_WriteFile(folder + "/wall_cid_killed.bin", cidKilled.bytes) &&
+              genCore_WriteFile(folder + "/wall_creations.bin", creations.bytes) &&
+              genCore_WriteFile(folder + "/wall_own.bin", own.bytes) &&
+              genCore_WriteFile(folder + "/wall_scripts.bin", scripts.bytes) &&
+              genCore_WriteFile(folder + "/wall_through_walls.bin", walls.bytes) &&
+              genCore_WriteFile(folder + "/wall_own_words.bin", words.bytes) &&
+              genCore_WriteFile(folder + "/wall_rises_elsewhere.bin", rises.bytes);
+    const std::pair<uint8_t, const char*> ways[] = {{kToHost, "host"}, {kToCid, "cid"}, {kToAll, "all"}};
+    for (const auto& [pick, name] : ways) {
+        stdByteWriter every;
+        for (const stdByteWriter& r : WallAboutOthers())
+            PeerBody(every, pick, r);
+        ok &= genCore_WriteFile(folder + "/wall_others_to_" + name + ".bin", every.bytes);
+    }
+    return ok;
+}
+
 bool WriteSessionSeeds(const std::string& folder)
 {
     bool ok = true;
@@ -578,7 +895,8 @@ bool WriteSessionSeeds(const std::string& folder)
     join.Zeros(92);
     join.U32(0);
     PeerBody(attacks, 1, join);
-    return genCore_WriteFile(folder + "/attacks.bin", attacks.bytes) && ok && WriteMemberSeeds(folder);
+    return genCore_WriteFile(folder + "/attacks.bin", attacks.bytes) && ok && WriteMemberSeeds(folder) &&
+           WriteWallSeeds(folder);
 }
 
 } // namespace
