@@ -135,58 +135,6 @@ void drevInventory_ForgetWeapons(drevThingRec* thing)
 
 namespace {
 
-// The bin's script names the template among its symbols.
-bool NamesTemplate(const drevCogRec* cog, const drevThingRec* projectileTemplate)
-{
-    const drevCogScriptRec* script = cog->script;
-    const drevCogSymbolTable* table = cog->symbolTable;
-    if (!script || !script->descs || !table || !table->symbols)
-        return false;
-    for (uint32_t k = 0; k < script->numDescs; k++) {
-        const drevCogSymbolDesc& desc = script->descs[k];
-        if (desc.type != DREVCOG_DESC_TEMPLATE || desc.symbolIndex >= table->count)
-            continue;
-        const drevCogValue& value = table->symbols[desc.symbolIndex].value;
-        if (value.type == DREVCOG_VALUE_INT && drevTemplate_GetByIndex(value.intValue) == projectileTemplate)
-            return true;
-    }
-    return false;
-}
-
-} // namespace
-
-drevInventoryShot drevInventory_WhoseShot(drevThingRec* shooter, const drevThingRec* projectileTemplate)
-{
-    if (!drevInventory_PlayerOf(shooter) || !projectileTemplate)
-        return DREVINVENTORY_SHOT_NO_WEAPONS;
-    bool namedByWeapon = false, namedByOther = false, held = false;
-    for (int bin = 0; bin < DREVINVENTORY_NUM_BINS; bin++) {
-        const drevBinDef& def = drevInventory_aBinDefs[bin];
-        if (!(def.flags & DREVBIN_DEFINED) || !def.cog || !NamesTemplate(def.cog, projectileTemplate))
-            continue;
-        if (!(def.flags & DREVBIN_WEAPON)) {
-            namedByOther = true;
-            continue;
-        }
-        namedByWeapon = true;
-        held |= drevInventory_HoldsWeapon(shooter, bin) != 0;
-    }
-    // An item or a skill of the player may fire it too: only weapons are told of.
-    if (!namedByWeapon || namedByOther)
-        return DREVINVENTORY_SHOT_NO_WEAPONS;
-    return held ? DREVINVENTORY_SHOT_HELD_WEAPON : DREVINVENTORY_SHOT_UNHELD_WEAPON;
-}
-
-int drevInventory_IsPowerBin(int bin)
-{
-    if (bin < 0 || bin >= DREVINVENTORY_NUM_BINS)
-        return 0;
-    const uint32_t flags = drevInventory_aBinDefs[bin].flags;
-    return (flags & DREVBIN_DEFINED) && (flags & DREVBIN_SKILL) ? 1 : 0;
-}
-
-namespace {
-
 // How many steps of effects (a bolt's explosion, the explosion's debris) a
 // named template leads to.
 constexpr int kEffectSteps = 3;
@@ -221,8 +169,8 @@ bool LeadsTo(const drevThingRec* from, const drevThingRec* tmpl, int steps)
     return false;
 }
 
-// A template symbol of the script leads to tmpl.
-bool ScriptLeadsTo(const drevCogRec* cog, const drevThingRec* tmpl)
+// A template symbol of the script leads to tmpl within steps of effects (0: names it).
+bool ScriptLeadsTo(const drevCogRec* cog, const drevThingRec* tmpl, int steps)
 {
     const drevCogScriptRec* script = cog ? cog->script : nullptr;
     const drevCogSymbolTable* table = cog ? cog->symbolTable : nullptr;
@@ -233,13 +181,44 @@ bool ScriptLeadsTo(const drevCogRec* cog, const drevThingRec* tmpl)
         if (desc.type != DREVCOG_DESC_TEMPLATE || desc.symbolIndex >= table->count)
             continue;
         const drevCogValue& value = table->symbols[desc.symbolIndex].value;
-        if (value.type == DREVCOG_VALUE_INT && LeadsTo(drevTemplate_GetByIndex(value.intValue), tmpl, kEffectSteps))
+        if (value.type == DREVCOG_VALUE_INT && LeadsTo(drevTemplate_GetByIndex(value.intValue), tmpl, steps))
             return true;
     }
     return false;
 }
 
 } // namespace
+
+drevInventoryShot drevInventory_WhoseShot(drevThingRec* shooter, const drevThingRec* projectileTemplate)
+{
+    if (!drevInventory_PlayerOf(shooter) || !projectileTemplate)
+        return DREVINVENTORY_SHOT_NO_WEAPONS;
+    bool namedByWeapon = false, namedByOther = false, held = false;
+    for (int bin = 0; bin < DREVINVENTORY_NUM_BINS; bin++) {
+        const drevBinDef& def = drevInventory_aBinDefs[bin];
+        if (!(def.flags & DREVBIN_DEFINED) || !def.cog || !ScriptLeadsTo(def.cog, projectileTemplate, 0))
+            continue;
+        if (!(def.flags & DREVBIN_WEAPON)) {
+            namedByOther = true;
+            continue;
+        }
+        namedByWeapon = true;
+        held |= drevInventory_HoldsWeapon(shooter, bin) != 0;
+    }
+    // An item or a skill of the player may fire it too: only weapons are told of.
+    if (!namedByWeapon || namedByOther)
+        return DREVINVENTORY_SHOT_NO_WEAPONS;
+    return held ? DREVINVENTORY_SHOT_HELD_WEAPON : DREVINVENTORY_SHOT_UNHELD_WEAPON;
+}
+
+int drevInventory_IsPowerBin(int bin)
+{
+    if (bin < 0 || bin >= DREVINVENTORY_NUM_BINS)
+        return 0;
+    const uint32_t flags = drevInventory_aBinDefs[bin].flags;
+    return (flags & DREVBIN_DEFINED) && (flags & DREVBIN_SKILL) ? 1 : 0;
+}
+
 
 int drevInventory_MakesTemplate(drevThingRec* player, const drevThingRec* tmpl)
 {
@@ -248,7 +227,7 @@ int drevInventory_MakesTemplate(drevThingRec* player, const drevThingRec* tmpl)
     const drevThingRec* own = player->templateThing;
     if (own && own != tmpl && LeadsTo(own, tmpl, kEffectSteps))
         return 1;
-    if (ScriptLeadsTo(player->classCog, tmpl))
+    if (ScriptLeadsTo(player->classCog, tmpl, kEffectSteps))
         return 1;
     for (int bin = 0; bin < DREVINVENTORY_NUM_BINS; bin++) {
         const drevBinDef& def = drevInventory_aBinDefs[bin];
@@ -256,7 +235,7 @@ int drevInventory_MakesTemplate(drevThingRec* player, const drevThingRec* tmpl)
             continue;
         if ((def.flags & DREVBIN_WEAPON) && !drevInventory_HoldsWeapon(player, bin))
             continue;
-        if (ScriptLeadsTo(def.cog, tmpl))
+        if (ScriptLeadsTo(def.cog, tmpl, kEffectSteps))
             return 1;
     }
     return 0;

@@ -153,6 +153,8 @@ protected:
     }
     // The stranger joins the hosted session (a padded join); true when let in.
     bool StrangerJoins(Stranger& s, uint32_t request = 1);
+    // The stranger, joined, asks for a player of the name; the host's answer (kind 0 when none came).
+    stdNetDatagram StrangerMakesPlayer(Stranger& s, const char16_t* name, uint32_t request = 2);
     // The session's instance GUID, as a stranger who listed it knows it.
     std::vector<uint8_t> Instance()
     {
@@ -241,6 +243,22 @@ bool stdNetFakeTest::StrangerJoins(Stranger& s, uint32_t request)
     HostTurn();
     stdNetDatagram reply;
     return s.Answer(STDNET_MSG_JOINREPLY, &reply) && reply.result == 0;
+}
+
+stdNetDatagram stdNetFakeTest::StrangerMakesPlayer(Stranger& s, const char16_t* name, uint32_t request)
+{
+    stdNetDatagram create{};
+    create.kind = STDNET_MSG_CREATE;
+    memcpy(create.guid, Instance().data(), 16);
+    create.requestId = request;
+    create.proof = s.proof;
+    std::char_traits<char16_t>::copy(create.player.shortName, name, std::char_traits<char16_t>::length(name) + 1);
+    s.SendMessage(hostPort, create);
+    HostTurn();
+    stdNetDatagram reply{};
+    if (!s.Answer(STDNET_MSG_CREATEREPLY, &reply))
+        reply = stdNetDatagram{};
+    return reply;
 }
 
 TEST_F(stdNetFakeTest, ListingShowsTheNameFieldsAndWordsButNeverThePassword)
@@ -579,16 +597,8 @@ TEST_F(stdNetFakeTest, ForgedJoinsAndDataUnderAMembersAddressChangeNothing)
 
     Stranger restarted; // the member's machine, its program started again
     ASSERT_TRUE(StrangerJoins(restarted, 1));
-    stdNetDatagram create{};
-    create.kind = STDNET_MSG_CREATE;
-    memcpy(create.guid, instance.data(), 16);
-    create.requestId = 2;
-    create.proof = restarted.proof;
-    memcpy(create.player.shortName, u"Back", 10);
-    restarted.SendMessage(hostPort, create);
-    HostTurn();
-    stdNetDatagram reply{};
-    ASSERT_TRUE(restarted.Answer(STDNET_MSG_CREATEREPLY, &reply));
+    const stdNetDatagram reply = StrangerMakesPlayer(restarted, u"Back");
+    ASSERT_EQ(reply.kind, STDNET_MSG_CREATEREPLY);
     EXPECT_NE(reply.player.id, 0u);
     EXPECT_EQ(reply.proof, restarted.proof) << "the answer carries the membership's word";
 }
@@ -1063,18 +1073,7 @@ TEST_F(stdNetFakeTest, PlayersThatNeverJoinTheGameKeepNoRealPlayerOut)
     Host(u"", 0, 3);
     const std::vector<uint8_t> instance = Instance();
     // Joins, shows the proof and makes a player (the id, 0 when refused).
-    auto makePlayer = [&](Stranger& s, uint32_t request) {
-        stdNetDatagram create{};
-        create.kind = STDNET_MSG_CREATE;
-        memcpy(create.guid, instance.data(), 16);
-        create.requestId = request;
-        create.proof = s.proof;
-        memcpy(create.player.shortName, u"Ghost", 12);
-        s.SendMessage(hostPort, create);
-        HostTurn();
-        stdNetDatagram reply{};
-        return s.Answer(STDNET_MSG_CREATEREPLY, &reply) ? reply.player.id : 0;
-    };
+    auto makePlayer = [&](Stranger& s, uint32_t request) { return StrangerMakesPlayer(s, u"Ghost", request).player.id; };
     auto joinAndMake = [&](Stranger& s) { return StrangerJoins(s) ? makePlayer(s, 2) : 0u; };
     std::vector<std::unique_ptr<Stranger>> strangers;
     std::vector<uint32_t> ids;
@@ -1216,16 +1215,8 @@ TEST_F(stdNetFakeTest, AMemberLetGoWhileItCouldNotHearIsToldWhenItSpeaksAgain)
     const std::vector<uint8_t> instance = Instance();
     Stranger member, other;
     ASSERT_TRUE(StrangerJoins(member));
-    stdNetDatagram create{};
-    create.kind = STDNET_MSG_CREATE;
-    memcpy(create.guid, instance.data(), 16);
-    create.requestId = 2;
-    create.proof = member.proof;
-    memcpy(create.player.shortName, u"Late", 10);
-    member.SendMessage(hostPort, create);
-    HostTurn();
-    stdNetDatagram created{};
-    ASSERT_TRUE(member.Answer(STDNET_MSG_CREATEREPLY, &created));
+    const stdNetDatagram created = StrangerMakesPlayer(member, u"Late");
+    ASSERT_EQ(created.kind, STDNET_MSG_CREATEREPLY);
     ASSERT_NE(created.player.id, 0u);
     member.Send(hostPort, STDNET_MSG_ACK, instance, 1000); // every event it was sent
     HostTurn();
