@@ -7,6 +7,7 @@
 #include "genSaveGame.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -124,18 +125,24 @@ std::vector<stdByteWriter> StateRecords()
     return out;
 }
 
+// A chat line to every player, said as the player of the slot (-1: nobody's).
+stdByteWriter ChatRecord(int32_t slot, const char* text)
+{
+    stdByteWriter w = Record(2);
+    w.S16(1);
+    w.S32(-1);
+    w.S32(slot);
+    w.U32((uint32_t)strlen(text) + 1);
+    w.Bytes(text, strlen(text) + 1);
+    return w;
+}
+
 // Script and session records: a cog message, a cog state, chat, the player
 // list and info, a join request, ping and pong, the player ids and a kick.
 std::vector<stdByteWriter> SessionRecords()
 {
     std::vector<stdByteWriter> out;
-    stdByteWriter chat = Record(2);
-    chat.S16(1);
-    chat.S32(-1);
-    chat.S32(1);
-    chat.U32(6);
-    chat.Bytes("hello", 6);
-    out.push_back(chat);
+    out.push_back(ChatRecord(1, "hello"));
     stdByteWriter cogMessage = Record(8);
     cogMessage.S32(0);
     cogMessage.S16(-1);
@@ -628,13 +635,7 @@ std::vector<stdByteWriter> WallAboutOthers()
     std::vector<stdByteWriter> out;
     out.push_back(PosRecord(kAsh, 0, 1.0f, 1.0f, 0.5f));
     out.push_back(PosRecord(kCid, 1, 3.0f, 1.5f, 0.5f));
-    stdByteWriter chat = Record(2); // as Ash's slot
-    chat.S16(1);
-    chat.S32(-1);
-    chat.S32(0);
-    chat.U32(4);
-    chat.Bytes("gg!", 4);
-    out.push_back(chat);
+    out.push_back(ChatRecord(0, "gg!")); // as Ash's slot
     for (stdByteWriter& w : WorldRecords())
         out.push_back(w);
     out.push_back(FireRecord(kAsh, 0.5f, 0.5f, 0.0f, kOwn + 1, kCut));
@@ -880,13 +881,7 @@ bool WriteSessionSeeds(const std::string& folder)
     stdByteWriter attacks;
     PeerBody(attacks, 1, PlayerInfoRecord(0, 3, u"\aHACKED\n"));
     PeerBody(attacks, 1, PlayerInfoRecord(2, 3, u"Ghost"));
-    stdByteWriter chat = Record(2);
-    chat.S16(1);
-    chat.S32(-1);
-    chat.S32(-1);
-    chat.U32(6);
-    chat.Bytes("Ghost", 6);
-    PeerBody(attacks, 0x81, chat);
+    PeerBody(attacks, 0x81, ChatRecord(-1, "Ghost"));
     PeerBody(attacks, 0, PlayerInfoRecord(1, 2, u"Birch2"));
     stdByteWriter join = Record(34);
     join.FixedString("fuzz.qxl", 32);
