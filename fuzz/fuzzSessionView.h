@@ -245,13 +245,25 @@ struct fuzzSessionOwner {
     const fuzzPlayerView* hostsWord = nullptr; // DREVPLAYER_MAX slots
 };
 
+// Two names are the same up to their terminators: what lies after one is never shown.
+inline bool fuzzSession_SameName(const char16_t* a, const char16_t* b)
+{
+    for (int i = 0; i < DREVPLAYER_NAME_SIZE; i++) {
+        if (a[i] != b[i])
+            return false;
+        if (!a[i])
+            return true;
+    }
+    return true;
+}
+
 // The slot's name, team and scores are as the host holds them.
 inline bool fuzzSession_AsHostSays(const fuzzPlayerView& v, const fuzzSessionOwner& owner, int n)
 {
     if (!owner.hostsWord)
         return false;
     const fuzzPlayerView& h = owner.hostsWord[n];
-    return v.inUse == h.inUse && v.netId == h.netId && memcmp(v.name, h.name, sizeof v.name) == 0 &&
+    return v.inUse == h.inUse && v.netId == h.netId && fuzzSession_SameName(v.name, h.name) &&
            v.team == h.team && v.kills == h.kills && v.killed == h.killed && v.suicides == h.suicides &&
            v.score == h.score;
 }
@@ -300,7 +312,7 @@ inline std::string fuzzSession_ComparePlayers(const fuzzMachineView& was, const 
             return fuzzSession_Line("player slot %d changed hands", n);
         if (a.kills != b.kills)
             return fuzzSession_Line("player slot %d's kills changed", n);
-        if (!own && (memcmp(a.name, b.name, sizeof a.name) != 0 || a.team != b.team || a.killed != b.killed ||
+        if (!own && (!fuzzSession_SameName(a.name, b.name) || a.team != b.team || a.killed != b.killed ||
                      a.suicides != b.suicides || a.score != b.score))
             return fuzzSession_Line("player slot %d's name, team or scores changed", n);
         if (own && b.score > a.score)

@@ -384,7 +384,7 @@ const char* drevNet_MoveRefusal(const drevNetMsgRec* msg, const drevThingRec* th
         return nullptr;
     // A player rises again standing on the start itself.
     const bool risesAgain = thing->type == DREVTHING_PLAYER && (bRespawn || (thing->flags & DREVTHING_DEAD));
-    if (risesAgain && AtPlayerStart(pos, sector, thing->moveSize + kStartSlack))
+    if (risesAgain && AtPlayerStart(pos, sector, kStartSlack))
         return nullptr;
     return drevNet_kThroughWalls;
 }
