@@ -51,15 +51,18 @@ Told* TellingOf(drevThingRec* thing)
 
 bool SpeaksFor(const drevThingRec* thing) { return thing == drevPlayer_pLocalThing || drevMulti_bHost; }
 
-} // namespace
-
-int drevInventory_IsWeaponBin(int bin)
+// A defined bin of the selection group.
+int IsDefinedOfGroup(int bin, uint32_t group)
 {
     if (bin < 0 || bin >= DREVINVENTORY_NUM_BINS)
         return 0;
     const uint32_t flags = drevInventory_aBinDefs[bin].flags;
-    return (flags & DREVBIN_DEFINED) && (flags & DREVBIN_WEAPON) ? 1 : 0;
+    return (flags & DREVBIN_DEFINED) && (flags & group) ? 1 : 0;
 }
+
+} // namespace
+
+int drevInventory_IsWeaponBin(int bin) { return IsDefinedOfGroup(bin, DREVBIN_WEAPON); }
 
 int drevInventory_HoldsWeapon(drevThingRec* thing, int bin)
 {
@@ -211,14 +214,7 @@ drevInventoryShot drevInventory_WhoseShot(drevThingRec* shooter, const drevThing
     return held ? DREVINVENTORY_SHOT_HELD_WEAPON : DREVINVENTORY_SHOT_UNHELD_WEAPON;
 }
 
-int drevInventory_IsPowerBin(int bin)
-{
-    if (bin < 0 || bin >= DREVINVENTORY_NUM_BINS)
-        return 0;
-    const uint32_t flags = drevInventory_aBinDefs[bin].flags;
-    return (flags & DREVBIN_DEFINED) && (flags & DREVBIN_SKILL) ? 1 : 0;
-}
-
+int drevInventory_IsPowerBin(int bin) { return IsDefinedOfGroup(bin, DREVBIN_SKILL); }
 
 int drevInventory_MakesTemplate(drevThingRec* player, const drevThingRec* tmpl)
 {

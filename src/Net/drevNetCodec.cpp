@@ -314,12 +314,15 @@ bool WithinSector(const drevSectorRec* sector, const rendVector3& p, float margi
 std::vector<uint32_t> gWalkMarks;
 uint32_t gWalk;
 
-// The two sectors of one world are joined through adjoins, however far apart.
-bool Joined(const drevSectorRec* from, const drevSectorRec* to)
+} // namespace
+
+bool drevNet_SameLevelPart(const drevSectorRec* from, const drevSectorRec* to)
 {
-    const drevWorldRec* world = drevWorld_OfSector(from);
+    if (!from || !to)
+        return false;
     if (from == to)
         return true;
+    const drevWorldRec* world = drevWorld_OfSector(from);
     if (!world || world != drevWorld_OfSector(to) || !world->aSectors)
         return false;
     if (gWalkMarks.size() < (size_t)world->numSectors)
@@ -348,6 +351,8 @@ bool Joined(const drevSectorRec* from, const drevSectorRec* to)
     return false;
 }
 
+namespace {
+
 // How far from a start a risen player may say it stands: it is placed on the start itself.
 constexpr float kStartSlack = 0.1f;
 
@@ -368,10 +373,6 @@ bool AtPlayerStart(const rendVector3& p, const drevSectorRec* sector, float marg
 
 } // namespace
 
-bool drevNet_SameLevelPart(const drevSectorRec* a, const drevSectorRec* b) { return a && b && Joined(a, b); }
-
-const char drevNet_kThroughWalls[] = "a move through the level's walls";
-
 const char* drevNet_MoveRefusal(const drevNetMsgRec* msg, const drevThingRec* thing, const drevSectorRec* sector,
                                 const rendVector3& pos, bool bRespawn)
 {
@@ -380,13 +381,13 @@ const char* drevNet_MoveRefusal(const drevNetMsgRec* msg, const drevThingRec* th
     const float margin = thing->moveSize + DREVNET_POSITION_LAG;
     if (!WithinSector(sector, pos, margin))
         return "a position outside its sector";
-    if (!thing->sector || Joined(thing->sector, sector))
+    if (!thing->sector || drevNet_SameLevelPart(thing->sector, sector))
         return nullptr;
     // A player rises again standing on the start itself.
     const bool risesAgain = thing->type == DREVTHING_PLAYER && (bRespawn || (thing->flags & DREVTHING_DEAD));
     if (risesAgain && AtPlayerStart(pos, sector, kStartSlack))
         return nullptr;
-    return drevNet_kThroughWalls;
+    return "a move through the level's walls";
 }
 
 bool drevNet_ReadPlainName(stdByteReader& r, size_t fieldSize, char* out)

@@ -172,9 +172,6 @@ const char* drevNet_MoveRefusal(const drevNetMsgRec* msg, const drevThingRec* th
 // The two sectors lie in one part of the level: the adjoins lead from one to
 // the other (or they are one sector).
 bool drevNet_SameLevelPart(const drevSectorRec* a, const drevSectorRec* b);
-// Whether a message moves a member's thing through the level's walls (the
-// refusal above), for the host's answer to it.
-extern const char drevNet_kThroughWalls[];
 
 // Why a member's new thing (a shot, or a thing its scripts made) is refused,
 // or null: a member makes what its own things make in play, at one of its
