@@ -355,18 +355,16 @@ struct NetPeerTest : NetWorldFixture {
             surface, [](drevSurfaceRec& s) { s.face.extraLight = 0.75f; },
             [&] { drevNetWorld_SendSurface(surface, DREVNETMSG_TO_ALL, DREVNETMSG_OUT_NETWORK); });
     }
-    // The state record of the player at slot n standing in a sector at a point.
-    std::vector<uint8_t> StateAt(int n, uint16_t sector, rendVector3 at, uint32_t flags = 0)
+    // The state record of the player at slot n, alive, standing in a sector at a point.
+    std::vector<uint8_t> StateAt(int n, uint16_t sector, rendVector3 at)
     {
         std::vector<uint8_t> b =
             Built([&] { drevNetThing_SendState(Slot(n), DREVNETMSG_TO_ALL, DREVNETMSG_OUT_NETWORK); });
+        b[kStateSectorAt] = (uint8_t)sector;
+        b[kStateSectorAt + 1] = (uint8_t)(sector >> 8);
         stdByteWriter w;
-        w.U16(sector);
-        b.erase(b.begin() + kStateSectorAt, b.begin() + kStateSectorAt + 2);
-        b.insert(b.begin() + kStateSectorAt, w.bytes.begin(), w.bytes.end());
-        w = stdByteWriter{};
         PutVec(w, at);
-        w.U32((Slot(n)->flags & ~DREVTHING_DEAD) | flags);
+        w.U32(Slot(n)->flags & ~DREVTHING_DEAD);
         std::copy(w.bytes.begin(), w.bytes.end(), b.begin() + kStatePosAt);
         return b;
     }
