@@ -187,6 +187,25 @@ void SendCharacterMsg(const CharacterMsg& c)
     SendShared(DREVNETMSG_TO_ALL, kEveryOutput, 1);
 }
 
+// A character gives a blade its colours, not its size. A blade the record
+// already has keeps its radii and full length: a level's script may have
+// sized it, and a saved game and a join tell the blade's info before the
+// character, so the character's blade would otherwise undo them (a blade set
+// to grow longer grew to the default length after every load). Only a record
+// without a blade takes the default character's.
+struct CharacterBlade {
+    float baseRadius = 0.0032f;
+    float tipRadius = 0.0018f;
+    float fullLength = 0.12f;
+};
+
+CharacterBlade CharacterBladeSize(const qxPlayerInfo* info)
+{
+    if (!info || !info->bladeObj.pObject)
+        return {};
+    return {info->bladePolyline.baseWidth, info->bladePolyline.tipWidth, info->fullBladeLength};
+}
+
 // Loads a model, falling back to the default character; the names used come back in c.
 // An empty model name describes a thing drawn without a model (a saved game's
 // player in a level whose player template has none): it keeps having none.
@@ -204,8 +223,10 @@ void ApplyCharacter(drevThingRec* thing, CharacterMsg* c)
     }
     if (drevSoundClassRec* sound = qxBlade_pLoadSoundClass(c->soundClass))
         thing->soundClass = sound;
-    qxBlade_SetupBlade(thing, c->edge, c->tip, 0.0032f, 0.0018f, 0.12f, drevTemplate_LoadByName("+ssparks_wall"),
-                       drevTemplate_LoadByName("+ssparks_blood"), drevTemplate_LoadByName("+ssparks_blade"));
+    const CharacterBlade size = CharacterBladeSize(InfoOf(thing));
+    qxBlade_SetupBlade(thing, c->edge, c->tip, size.baseRadius, size.tipRadius, size.fullLength,
+                       drevTemplate_LoadByName("+ssparks_wall"), drevTemplate_LoadByName("+ssparks_blood"),
+                       drevTemplate_LoadByName("+ssparks_blade"));
 }
 
 bool IsKnownPlayerThing(const drevThingRec* thing)

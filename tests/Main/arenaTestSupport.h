@@ -27,6 +27,7 @@
 #include "Platform/platClock.h"
 #include "Platform/platInputScript.h"
 #include "Platform/platWindow.h"
+#include "Render/rendMaterial.h"
 #include "Render/rendModel.h"
 #include "Win95/stdNet.h"
 #include "Win95/stdWinApp.h"
@@ -398,6 +399,39 @@ inline bool InHand(int bin, const char* model)
 }
 
 inline bool BladeInHand() { return InHand(kBinBlade, "bladepov.3do"); }
+
+// The local player's blade has grown: lit, no longer growing, as long as its
+// full length.
+inline bool BladeGrown()
+{
+    const drevThingRec* me = InLevel() ? drevPlayer_pLocalThing : nullptr;
+    const qxPlayerInfo* info = qxPlayer_GetLocalInfo();
+    if (!me || !info)
+        return false;
+    const uint32_t hook = (uint32_t)me->hookWord;
+    return (hook & QXHOOK_BLADE_ON) && !(hook & QXHOOK_EXTENDING) && info->fullBladeLength > 0.0f &&
+           info->bladePolyline.length >= info->fullBladeLength;
+}
+
+inline std::string BladeLength(float length)
+{
+    char text[32];
+    snprintf(text, sizeof text, "%.2f", (double)length);
+    return text;
+}
+
+// The blades as this machine shows them: the local player's full length and
+// edge material, and the other player's full length.
+inline std::string BladesSeen(const char16_t* peer)
+{
+    const qxPlayerInfo* info = qxPlayer_GetLocalInfo();
+    const rendMaterial* edge = info ? info->bladePolyline.edgeFace.material : nullptr;
+    const drevPlayerRec* p = Slot(peer);
+    const qxPlayerInfo* other = p && p->thing ? static_cast<const qxPlayerInfo*>(p->thing->playerInfo) : nullptr;
+    return "own blade grown to " + (info ? BladeLength(info->fullBladeLength) : std::string("none")) + " in " +
+           (edge ? edge->name : "none") + ", the other player's " +
+           (other ? BladeLength(other->fullBladeLength) : std::string("none"));
+}
 
 // ---- The roads into a game ---------------------------------------------------------------
 

@@ -2,6 +2,8 @@
 // players on one local network would: each runs in a network namespace of
 // its own, the two joined by a virtual cable. Both are started through the
 // lobby road (the launching program's environment): Ann hosts, Bob joins.
+// Each one's blade grows as long as the episode's, in its character's colour,
+// and each shows the other's as long.
 // Ann picks up the crossbow and a shield cell; Bob walks up to her and
 // strikes her with the blade until she dies (her shields take half of each
 // blow, and the fall strips them and the crossbow); she comes back into the
@@ -18,6 +20,7 @@
 #include "Main/qxHud.h"
 #include "World/drevWorld.h"
 #include "arenaTestSupport.h"
+#include "genCog.h"
 #include "netNamespacePair.h"
 
 #include <gtest/gtest.h>
@@ -114,6 +117,7 @@ void LevelWithPeer(const std::string& what)
         return InLevel() && peer && !(peer->thing->flags & DREVTHING_DISABLED) && !Dead(drevPlayer_pLocalThing);
     }));
     gSteps.push_back(Wait("the blade in hand", kArmBound, BladeInHand));
+    gSteps.push_back(When("the blade grown", kArmBound, BladeGrown, [] { Note(BladesSeen(gSide->peer)); }));
 }
 
 void LobbyHost()
@@ -385,6 +389,11 @@ void PlayTheMatch(bool realWindow)
     EXPECT_TRUE(WIFEXITED(run.hostStatus) && WEXITSTATUS(run.hostStatus) == 0) << "Ann's program ended normally";
     EXPECT_TRUE(WIFEXITED(run.joinStatus) && WEXITSTATUS(run.joinStatus) == 0) << "Bob's program ended normally";
     both("all steps done");
+    // Each side's blade grows as long as the episode's, in its character's
+    // colour, and each side shows the other's as long.
+    const std::string whole = BladeLength(genCog_kPlayerBladeLength);
+    EXPECT_TRUE(Has(ann, "own blade grown to " + whole + " in bladegreen0.mat, the other player's " + whole));
+    EXPECT_TRUE(Has(bob, "own blade grown to " + whole + " in bladered0.mat, the other player's " + whole));
     EXPECT_TRUE(Has(ann, "killed 1, peer kills 1")) << "the host counted the kill";
     EXPECT_TRUE(Has(ann, "first blow: health lost 6, shields lost 6")) << "the shields took half the blade's blow";
     EXPECT_TRUE(Has(ann, "fallen with crossbow 0, shields 0")) << "a fallen player loses the crossbow and shields";

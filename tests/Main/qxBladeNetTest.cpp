@@ -580,6 +580,37 @@ TEST_F(BladeNetTest, TheHostAnswersARequestWithTheNamesItUsed)
     EXPECT_STREQ(qxBlade_TeamModel(-1, 0), "zz.3do");
 }
 
+// A character gives a blade its colours: a blade a script sized keeps its
+// size and its current length (a saved game and a join tell the blade's
+// info before the character); a record without a blade takes the default
+// character's.
+TEST_F(BladeNetTest, ACharacterKeepsTheSizeOfTheBladeItFinds)
+{
+    struct Case {
+        const char* what;
+        int thing;
+        float base, tip, full, length;
+    };
+    const Case cases[] = {
+        {"the local player's sized blade, half grown", 1, kBase, kTip, kFullLength, kLength},
+        {"a player without a blade", 2, 0.0032f, 0.0018f, 0.12f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Handle(58, genBladeNet_Character(kIdBase + (uint32_t)c.thing, "zz.3do", "zq.snd", "red0.mat",
+                                                   "red1.mat", 0),
+                         kOther),
+                  1)
+            << c.what;
+        const qxPlayerInfo* info = static_cast<qxPlayerInfo*>(things[c.thing].playerInfo);
+        ASSERT_NE(info, nullptr) << c.what;
+        ASSERT_NE(info->bladeObj.pObject, nullptr) << c.what;
+        EXPECT_FLOAT_EQ(info->bladePolyline.baseWidth, c.base) << c.what;
+        EXPECT_FLOAT_EQ(info->bladePolyline.tipWidth, c.tip) << c.what;
+        EXPECT_FLOAT_EQ(info->fullBladeLength, c.full) << c.what;
+        EXPECT_FLOAT_EQ(info->bladePolyline.length, c.length) << c.what;
+    }
+}
+
 // A member hears of a newcomer's character (the host's 58) and of its join
 // (the host's 33) apart, in either order: a character for a player not known
 // here yet waits, the latest one per thing, and is worn once the join is

@@ -17,7 +17,9 @@ constexpr int kMeshModel = 2;  // "mesh.3do"
 constexpr int kPovModel = 1;   // "pov.3do"
 constexpr int kKeyframe = 1;
 constexpr int kWallTemplate = 1, kBloodTemplate = 2;
-constexpr float kFullLength = 0.12f, kBase = 0.0032f, kTip = 0.0018f, kLength = 0.06f;
+// A blade sized apart from the default character's (0.0032, 0.0018, 0.12), so that a
+// record that loses its size shows.
+constexpr float kFullLength = 0.45f, kBase = 0.006f, kTip = 0.004f, kLength = 0.2f;
 constexpr int kTwinkleMin = 8, kTwinkleMax = 16;
 constexpr int kSuper1 = 1, kSuper2 = 0, kSuper4 = 4;
 // The busy first-person track (track 0).

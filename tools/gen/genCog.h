@@ -30,4 +30,10 @@ std::vector<std::string> genCog_VerbNames();
 // message lines, puts a bubble round the player thing and gives it a lit
 // blade. The level sections that load it follow.
 std::string genCog_BladeDemoScript();
+// The blade the demo's player holds, longer than the default character's so
+// that it reaches across the first-person view: the two material symbols a
+// script declares for it, and the line that sizes a thing's blade with them.
+constexpr float genCog_kPlayerBladeBase = 0.006f, genCog_kPlayerBladeTip = 0.004f, genCog_kPlayerBladeLength = 0.45f;
+std::vector<std::string> genCog_PlayerBladeMaterials();
+std::string genCog_SizePlayerBlade(const std::string& thing);
 std::string genCog_BladeDemoSections();

@@ -3,6 +3,8 @@
 
 #include "genCore.h"
 
+#include <cstdio>
+
 namespace {
 const char kScriptName[] = "bladedemo.cog";
 const char kTextNumber[] = "42";
@@ -10,16 +12,29 @@ const char kTextNumber[] = "42";
 const char kBladeFlags[] = "0x5";
 } // namespace
 
+std::vector<std::string> genCog_PlayerBladeMaterials()
+{
+    return {"material side=bladegreen0.mat local", "material tip=bladegreen1.mat local"};
+}
+
+std::string genCog_SizePlayerBlade(const std::string& thing)
+{
+    char line[160];
+    snprintf(line, sizeof line, "  qxsetbladeinfo(%s, side, tip, %g, %g, %g, -1, -1, -1);\n", thing.c_str(),
+             (double)genCog_kPlayerBladeBase, (double)genCog_kPlayerBladeTip, (double)genCog_kPlayerBladeLength);
+    return line;
+}
+
 std::string genCog_BladeDemoScript()
 {
-    return genCog_File("", {"message startup", "thing actor", "material side=bladegreen0.mat local",
-                            "material tip=bladegreen1.mat local"},
+    std::vector<std::string> symbols = {"message startup", "thing actor"};
+    for (const std::string& m : genCog_PlayerBladeMaterials())
+        symbols.push_back(m);
+    return genCog_File("", symbols,
                        // The player information is linked when the level has started: wait a moment.
                        std::string("startup:\n  sleep(0.05);\n  qxprintunistring(-1, ") + kTextNumber +
-                           ");\n  qxcreatebubble(actor, 1.5, 1);\n"
-                           "  qxsetbladeinfo(actor, side, tip, 0.006, 0.004, 0.45, -1, -1, -1);\n"
-                           "  qxsetflags(actor, " +
-                           kBladeFlags + ");\n  return;\n");
+                           ");\n  qxcreatebubble(actor, 1.5, 1);\n" + genCog_SizePlayerBlade("actor") +
+                           "  qxsetflags(actor, " + kBladeFlags + ");\n  return;\n");
 }
 
 std::string genCog_BladeDemoSections()

@@ -28,15 +28,25 @@ std::string Num(int n) { return std::to_string(n); }
 // every machine (flag 0x40), each arming its own player; the host also gives
 // the blade to each player who joins its game, in its record of that player
 // (the host hears of every join), since a player holds only what the host
-// saw it given.
+// saw it given. Every player's blade is the episode's: each machine sizes
+// them all at the start, before the players' characters give them their
+// colours (a level's start asks for the local player's character once the
+// start's scripts have run, and the others' come later), so every machine
+// shows every blade at one size without telling the others.
 std::string LevelScript()
 {
     const std::string give = "  setinv(player, " + Num(kWeaponBlade) + ", 1);\n  setinvavailable(player, " +
                              Num(kBinBlade) + ", 1);\n";
+    std::vector<std::string> symbols = {"thing player local", "int n local", "message startup",
+                                        "message newplayer", "message join"};
+    for (const std::string& m : genCog_PlayerBladeMaterials())
+        symbols.push_back(m);
     return genCog_File(
-        "0x40", {"thing player local", "message startup", "message newplayer", "message join"},
-        // The local player is made once the level has started: wait a moment.
-        "startup:\n  sleep(0.05);\n  call arm;\n  return;\n"
+        "0x40", symbols,
+        "startup:\n  for (n = 0; n < getmaxplayers(); n = n + 1) {\n    player = getplayerthing(n);\n"
+        "    if (player >= 0)\n    " + genCog_SizePlayerBlade("player") + "  }\n"
+        // The local player is armed once the level has started: wait a moment.
+        "  sleep(0.05);\n  call arm;\n  return;\n"
         "newplayer:\n  if (getsenderref() != getlocalplayerthing()) return;\n  call arm;\n  return;\n"
         "join:\n  player = getsenderref();\n" + give + "  return;\n"
         "arm:\n  player = getlocalplayerthing();\n  if (player < 0) return;\n" + give +
