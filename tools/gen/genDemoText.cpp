@@ -294,7 +294,7 @@ const KeyText kGame[] = {
     {"GUI_CSLSAVESET", "Save Controls"},
     {"GUI_CSLSETSELECT", "Control sets"},
     {"GUI_CSLENTERSETNAME", "Name of the control set:"},
-    {"GUI_CSLMUSTENTERNAME", "Please type a name for the control set."},
+    {"GUI_CSLMUSTENTERNAME", "Please type a name to save it under."},
     {"GUI_CSLDELETE", "Delete"},
     {"GUI_CSLOVERWRITE", "Overwrite"},
     {"GUI_CSLCONFIRM_DELETE", "Delete this control set?"},
@@ -552,7 +552,7 @@ std::vector<genTextStrEntry> genDemo_GameStrings()
 std::vector<genTextStrEntry> genDemo_CogStrings()
 {
     return {
-        {"COG_00001", 1, "A door opens somewhere."},
+        {"COG_00001", 1, "The gatehouse door grinds open."},
         {"COG_00002", 2, "You hear footsteps."},
         {"COG_00100", 100, "The way is shut."},
         {"COG_00042", 42, "A blade hums awake."},

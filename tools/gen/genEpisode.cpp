@@ -95,7 +95,7 @@ std::vector<genTextStrEntry> genEpisode_GameStrings()
 std::vector<genTextStrEntry> genEpisode_CogStrings()
 {
     std::vector<genTextStrEntry> strings = {
-        {"COG_00001", 1, "A door opens somewhere."},
+        {"COG_00001", 1, "The gatehouse door grinds open."},
         {"COG_00002", 2, "You hear footsteps."},
         {"COG_00100", 100, "The way is shut."},
         {"COG_00042", 42, "A blade hums awake."},
