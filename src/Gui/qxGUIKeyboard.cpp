@@ -298,12 +298,18 @@ bool qxGUIKeyboard_IsDown(int code)
 
 void qxGUIKeyboard_CapturePoll(stdMenuRec* menu)
 {
+    // One pass of the menu loop has gone by: the window's messages of the
+    // press the capture took have been delivered.
+    qxGUIKeyboard_state.keyTaken = 0;
     if (!qxGUIKeyboard_state.capturing)
         return;
     stdInput_Poll();
     for (int code = 0; code <= QXGUIKEYBOARD_LAST_KEY && qxGUIKeyboard_state.capturing; code++) {
         if (!qxGUIKeyboard_IsDown(code))
             continue;
+        // The game's input can see a press before the window's message of it
+        // reaches the menu; that message must not also click a button.
+        qxGUIKeyboard_state.keyTaken = 1;
         if (code == QXGUIKEYBOARD_ESCAPE) {
             qxGUIKeyboard_InputOff();
             qxGUIKeyboard_ShowCapture(0);
@@ -321,15 +327,19 @@ namespace {
 
 // ---- Clicks -----------------------------------------------------------------------------
 
+// The screen's buttons wait while it captures, and for the press it took.
+bool qxGUIKeyboard_Busy() { return qxGUIKeyboard_state.capturing || qxGUIKeyboard_state.keyTaken; }
+
 int qxGUIKeyboard_AddClick(stdMenuElement*, stdMenuRec*, int, int, int)
 {
-    qxGUIKeyboard_StartCapture();
+    if (!qxGUIKeyboard_Busy())
+        qxGUIKeyboard_StartCapture();
     return 0;
 }
 
 int qxGUIKeyboard_ListClick(stdMenuElement* element, stdMenuRec* menu, int x, int y, int doubleClick)
 {
-    if (qxGUIKeyboard_state.capturing)
+    if (qxGUIKeyboard_Busy())
         return 0;
     stdMenu_ListClick(element, menu, x, y, doubleClick);
     qxGUIKeyboard_ShowRemove();
@@ -341,7 +351,7 @@ int qxGUIKeyboard_ListClick(stdMenuElement* element, stdMenuRec* menu, int x, in
 
 int qxGUIKeyboard_RemoveClick(stdMenuElement*, stdMenuRec* menu, int, int, int)
 {
-    if (qxGUIKeyboard_state.capturing)
+    if (qxGUIKeyboard_Busy())
         return 0;
     qxGUISetup_Click(menu);
     const qxGUIKeyboardRow* row = qxGUIKeyboard_Row(qxGUIKeyboard_El(QXGUIKEYBOARD_EL_LIST)->value);
@@ -359,7 +369,7 @@ int qxGUIKeyboard_RemoveClick(stdMenuElement*, stdMenuRec* menu, int, int, int)
 
 int qxGUIKeyboard_DefaultsClick(stdMenuElement*, stdMenuRec* menu, int, int, int)
 {
-    if (qxGUIKeyboard_state.capturing)
+    if (qxGUIKeyboard_Busy())
         return 0;
     qxGUISetup_Click(menu);
     if (qxGUIDialog_YesNo(qxStrings_Get("GUI_RESTORE_DEFAULTS"), qxStrings_Get("GUI_RESTORE_DEFAULTS_Q"))) {
@@ -375,17 +385,21 @@ int qxGUIKeyboard_DefaultsClick(stdMenuElement*, stdMenuRec* menu, int, int, int
 int qxGUIKeyboard_OkCancelClick(stdMenuElement* element, stdMenuRec* menu, int, int, int)
 {
     if (element->id == QXGUI_ID_OK) {
-        if (qxGUIKeyboard_state.capturing)
+        if (qxGUIKeyboard_Busy())
             return 0;
         qxGUISetup_Click(menu);
         return QXGUI_ID_OK;
     }
-    qxGUISetup_Click(menu);
     if (qxGUIKeyboard_state.capturing) {
+        qxGUISetup_Click(menu);
         qxGUIKeyboard_InputOff();
         qxGUIKeyboard_ShowCapture(0);
         return 0;
     }
+    // The press the capture took (an Escape that ended it) is not Cancel's as well.
+    if (qxGUIKeyboard_state.keyTaken)
+        return 0;
+    qxGUISetup_Click(menu);
     return QXGUI_ID_CANCEL;
 }
 

@@ -24,6 +24,10 @@ struct qxGUIKeyboardRow {
 
 struct qxGUIKeyboardState {
     int32_t capturing;
+    // The capture took a key at its last pass. The window's own message of
+    // that press can still be on its way to the menu, and is not a second
+    // press of Escape, Enter or a hotkey.
+    int32_t keyTaken;
     int32_t function; // the binding being added
     uint32_t reversed;
     int32_t inputWasOpen;

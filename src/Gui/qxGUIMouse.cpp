@@ -632,8 +632,9 @@ int qxGUIMouse_RawClick(stdMenuElement* element, stdMenuRec* menu, int x, int y,
 int qxGUIMouse_OkCancelClick(stdMenuElement* element, stdMenuRec* menu, int, int, int)
 {
     qxGUIBindScreen* s = qxGUIMouse_ScreenOf(menu);
-    // While capturing, Escape belongs to the capture, which polls it.
-    if (s->capturing)
+    // While capturing, and for the press that ended it, Escape belongs to
+    // the capture, which polls it.
+    if (s->capturing || s->escapeTaken)
         return 0;
     qxGUISetup_Click(menu);
     if (!s->editing)
@@ -742,6 +743,9 @@ void qxGUIJoystick_EndCapture(qxGUIBindScreen* s)
 void qxGUIJoystick_CapturePoll(stdMenuRec* menu)
 {
     qxGUIBindScreen* s = qxGUIMouse_ScreenOf(menu);
+    // One pass of the menu loop has gone by: the window's messages of the
+    // Escape the capture took have been delivered.
+    s->escapeTaken = 0;
     if (s->capturing == 1)
         qxGUIJoystick_BeginCapture(s);
     if (s->capturing != 2)
@@ -750,6 +754,7 @@ void qxGUIJoystick_CapturePoll(stdMenuRec* menu)
     int presses = 0;
     if (stdInput_GetKeyDown(QXGUIMOUSE_ESCAPE, &presses) || presses > 0) {
         stdInput_EndPoll();
+        s->escapeTaken = 1;
         qxGUIJoystick_EndCapture(s);
         return;
     }
@@ -812,6 +817,7 @@ int qxGUIMouse_Run(qxGUIBindScreen* s, int tab)
     s->inputWasOpen = drevControl_IsOpen();
     s->editing = 0;
     s->capturing = 0;
+    s->escapeTaken = 0;
     s->previousRow = -1;
     for (int list : {l.list, l.axisFns, l.keyFns})
         qxGUIMouse_El(s, list)->value = 0;

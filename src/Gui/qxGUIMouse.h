@@ -28,6 +28,9 @@ struct qxGUIBindScreen {
     int32_t editing;
     int32_t previousRow; // the input row the panel shows, -1 none
     int32_t capturing;   // joystick: 0 no, 1 first pass pending, 2 running
+    // The capture ended on an Escape the game's input saw first: the
+    // window's message of that press, still on its way, is not Cancel.
+    int32_t escapeTaken;
     uint32_t axesWereOff;
     float startPos[DREVCONTROL_NUM_AXES];
 };

@@ -307,7 +307,7 @@ TEST_F(QxGuiSetupTest, APositionalSoundChangeWarnsOnceAndIsWrittenAtOnce)
 
 // ---- Keyboard ---------------------------------------------------------------------------
 
-enum { DIK_ESCAPE = 1, DIK_Q = 16, DIK_W = 17, DIK_Z = 44 };
+enum { DIK_ESCAPE = 1, DIK_Q = 16, DIK_W = 17, DIK_RETURN = 28, DIK_Z = 44, DIK_INSERT = 210, DIK_DELETE = 211 };
 
 TEST_F(QxGuiSetupTest, KeyboardRowsGroupBindingsOfOneKindUnderTheirFunction)
 {
@@ -472,6 +472,57 @@ TEST_F(QxGuiSetupTest, AKeyBoundElsewhereAsksAndNoKeepsWaiting)
             << no.how << ": the box came once for each press";
         EXPECT_TRUE(KeyBound(DREVCONTROL_JUMP, DIK_Z)) << no.how;
         EXPECT_FALSE(KeyBound(DREVCONTROL_DUCK, DIK_Z)) << no.how << ": one function per key";
+    }
+}
+
+// A person's press reaches the screen by two roads: the game's input, which
+// the capture polls, and the window's key message, which clicks the button
+// the key stands for. The input can see it first (a press made while the
+// game's idle tick runs, and every press of an input script): the message
+// that follows is the same press. Escape ends only the capture, with the
+// list shown again and nothing bound; a key that is bound clicks nothing.
+TEST_F(QxGuiSetupTest, APressTheCaptureTookClicksNothingOnTheScreen)
+{
+    static const struct {
+        const char* name;
+        int scancode;
+        int dik;
+        bool bound;
+    } presses[] = {
+        {"Escape", SDL_SCANCODE_ESCAPE, DIK_ESCAPE, false},
+        {"Return (OK)", SDL_SCANCODE_RETURN, DIK_RETURN, true},
+        {"Insert (Add)", SDL_SCANCODE_INSERT, DIK_INSERT, true},
+        {"Delete (Remove)", SDL_SCANCODE_DELETE, DIK_DELETE, true},
+    };
+    for (const auto& press : presses) {
+        for (int f = 0; f < DREVCONTROL_MAXFUNCTIONS; f++)
+            drevControl_aFunctions[f].count = 0;
+        stdMenu_SetAbort(0);
+        static int scancode, dik, open, capturing, listShown;
+        scancode = press.scancode;
+        dik = press.dik;
+        open = capturing = listShown = -1;
+        Script({[] {
+                    qxGUIKeyboard_menu.elements[12].value = FindRow(DREVCONTROL_JUMP, 0);
+                    qxGUIKeyboard_StartCapture();
+                },
+                [] {
+                    Press(scancode);
+                    Key(dik);
+                },
+                [] {
+                    open = stdMenu_state.current == &qxGUIKeyboard_menu;
+                    capturing = qxGUIKeyboard_state.capturing;
+                    listShown = qxGUIKeyboard_menu.elements[12].visible;
+                    Press(SC_RETURN);
+                }});
+        EXPECT_EQ(qxGUIKeyboard_Show(), 1) << press.name;
+        EXPECT_EQ(g_next, 3u) << press.name << ": the screen stayed until its OK";
+        EXPECT_EQ(open, 1) << press.name;
+        EXPECT_EQ(capturing, 0) << press.name << ": not waiting for another key";
+        EXPECT_EQ(listShown, 1) << press.name;
+        EXPECT_EQ(KeyBound(DREVCONTROL_JUMP, dik), press.bound) << press.name;
+        EXPECT_EQ(drevControl_aFunctions[DREVCONTROL_JUMP].count, press.bound ? 1u : 0u) << press.name;
     }
 }
 
@@ -757,8 +808,8 @@ TEST_F(QxGuiSetupTest, JoystickLayoutsWithoutAJoystickAndDisabled)
     EXPECT_EQ(drevControl_settings & DREVCONTROL_JOYSTICK_DISABLED, 0u);
 }
 
-int g_commands;
-TEST_F(QxGuiSetupTest, CaptureNamesUpToThreeMovingInputsAndCalibrateRunsNothing)
+// A joystick with two axes and four buttons, enabled.
+void PlugJoystick()
 {
     platJoyCaps caps {};
     for (int a = 0; a < PLAT_JOY_AXES; a++) {
@@ -773,6 +824,14 @@ TEST_F(QxGuiSetupTest, CaptureNamesUpToThreeMovingInputsAndCalibrateRunsNothing)
     ASSERT_EQ(drevControl_Startup(), 1);
     ASSERT_EQ(stdInput_aJoysticks[0].bPresent, 1);
     drevControl_settings = 0;
+}
+
+int g_commands;
+TEST_F(QxGuiSetupTest, CaptureNamesUpToThreeMovingInputsAndCalibrateRunsNothing)
+{
+    PlugJoystick();
+    if (HasFatalFailure())
+        return;
     g_commands = 0;
     qxGUIMouse_calls.runCommand = [](const char*) { g_commands++; };
     static std::vector<std::u16string> names;
@@ -805,6 +864,36 @@ TEST_F(QxGuiSetupTest, CaptureNamesUpToThreeMovingInputsAndCalibrateRunsNothing)
     qxGUIMouse_calls.runCommand = qxGUIMouse_defaultCalls.runCommand;
     EXPECT_EQ(g_commands, 1);
     EXPECT_EQ(names, (std::vector<std::u16string> {Text("AXIS_JOY1_X"), Text("KEY_JOY1_B1"), Text("KEY_JOY1_B3")}));
+    platInput_FakeJoystickRemove(0);
+}
+
+// The joystick capture polls Escape from the game's input, which can see the
+// press before the window's message of it clicks Cancel: that message is the
+// same press, and the screen stays with its input list shown again.
+TEST_F(QxGuiSetupTest, EscapeTheJoystickCaptureTookEndsOnlyTheCapture)
+{
+    PlugJoystick();
+    if (HasFatalFailure())
+        return;
+    static int open, capturing, listShown;
+    open = capturing = listShown = -1;
+    Script({[] { ClickAt(520, 265); }, // Capture
+            [] {
+                ASSERT_EQ(qxGUIJoystick_screen.capturing, 2);
+                Press(SC_ESCAPE);
+                Key(DIK_ESCAPE);
+            },
+            [] {
+                open = stdMenu_state.current == &qxGUIJoystick_menu;
+                capturing = qxGUIJoystick_screen.capturing;
+                listShown = qxGUIJoystick_menu.elements[11].visible;
+                Press(SC_ESCAPE); // now Cancel
+            }});
+    EXPECT_EQ(qxGUIJoystick_Show(), -1);
+    EXPECT_EQ(g_next, 3u) << "the screen stayed until its Cancel";
+    EXPECT_EQ(open, 1);
+    EXPECT_EQ(capturing, 0);
+    EXPECT_EQ(listShown, 1);
     platInput_FakeJoystickRemove(0);
 }
 
