@@ -167,6 +167,10 @@ if command -v clang++ >/dev/null 2>&1 && ls fuzz/fuzz_*.cpp >/dev/null 2>&1; the
     echo "fuzzer $name failed"
     exit 1
   done
+
+  # The ways the fuzzer runs its work in other processes, with one small target.
+  stage "fuzzers: -jobs, -fork, -merge"
+  fuzz/runModes.sh build/fuzz/fuzz/fuzz_wav "$seeds/fuzz_wav"
 fi
 stage ""
 echo "all tests passed"

@@ -1,15 +1,22 @@
 // What the fuzz targets share.
-// - A working folder: every target runs in a fresh temporary folder of its
-//   own, as the program runs in its data folder, holding what the program
-//   finds there (a music folder with a track, so the disc stand-in opens);
-//   the sound and input devices are the headless ones. The run's own paths
-//   on the command line are made absolute first, so they still name what
-//   they named.
+// - A working folder: every process that runs inputs runs them in a fresh
+//   temporary folder of its own, as the program runs in its data folder,
+//   holding what the program finds there (a music folder with a track, so
+//   the disc stand-in opens); the sound and input devices are the headless
+//   ones. The run's own paths on the command line are made absolute first,
+//   so they still name what they named. The folder is made as the first
+//   input runs: a process that runs none (the one that starts the processes
+//   of -jobs, -fork or -merge and waits for them) stays where it was started,
+//   where the fuzzer writes the jobs' logs (fuzz-N.log).
 // - Aims: each target names the code it feeds (fuzzAim) and counts the
-//   inputs that reach it. A run over corpus folders checks, once the corpus
-//   has been run, that every aim was reached, and fails with a line naming
-//   the aim when one was not: the seeds or the target's set-up no longer
-//   reach what the target is there for.
+//   inputs that reach it. A process that runs inputs over corpus folders
+//   checks, once the corpus has been run, that every aim was reached, and
+//   fails with a line naming the aim when one was not: the seeds or the
+//   target's set-up no longer reach what the target is there for. A process
+//   that runs no input has reached nothing and checks nothing; it ends as
+//   the fuzzer makes of its jobs. Nor do the processes that run only part of
+//   the corpus or run it for another end check: a fork run's jobs, each given
+//   a share of it picked at random, and a merge's steps.
 // - The file targets' hook table, set up once, whose file slots are the
 //   generator's in-memory files and whose print slots say nothing, and the
 //   input served as a file of those.
@@ -73,6 +80,7 @@ struct fuzzSupportRun {
     std::vector<fuzzAim*> aims;            // in the order the target declares them
     bool bCorpus = false;                  // run over corpus folders: the aims are checked
     bool bChecked = false;                 // and have been
+    bool bStarted = false;                 // an input has run in this process
     size_t maxLen = 1 << 20;               // what the fuzzer cuts a corpus file to
     std::unordered_set<uint64_t> pending;  // corpus inputs not yet run, by content
 };
@@ -101,7 +109,7 @@ inline uint64_t fuzzSupport_Hash(const uint8_t* data, size_t size)
 inline void fuzzSupport_CheckAims()
 {
     fuzzSupportRun& run = fuzzSupport_Run();
-    if (!run.bCorpus || run.bChecked)
+    if (!run.bCorpus || !run.bStarted || run.bChecked)
         return;
     run.bChecked = true;
     bool ok = true;
@@ -143,6 +151,7 @@ inline void fuzzSupport_AfterInput(const uint8_t* data, size_t size)
     static int fuzzTarget_Run(const uint8_t* data, size_t size);                                                       \
     extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)                                            \
     {                                                                                                                  \
+        fuzzSupport_BeforeInput();                                                                                     \
         const int result = fuzzTarget_Run(data, size);                                                                 \
         fuzzSupport_AfterInput(data, size);                                                                            \
         return result;                                                                                                 \
@@ -234,13 +243,59 @@ inline std::vector<std::string> fuzzSupport_AbsoluteArgs(const std::vector<std::
 // data folder, made the working folder; removed when the run ends.
 inline void fuzzSupport_EnterWorkFolder(const std::string& name)
 {
-    setenv("VARKHOLLOW_HEADLESS", "1", 1);
     const std::string folder = genCore_TempDir(("fuzz_" + name).c_str());
     fuzzSupport_Run().folder = folder;
     if (folder.empty() || !genWav_WriteMusicFolder(folder + "/music", 2) || chdir(folder.c_str()) != 0) {
         fprintf(stderr, "%s: no working folder could be made\n", name.c_str());
         _Exit(1);
     }
+}
+
+// Before each input: the first makes this a process that runs inputs, which
+// enters its working folder and checks its aims as it ends.
+inline void fuzzSupport_BeforeInput()
+{
+    fuzzSupportRun& run = fuzzSupport_Run();
+    if (run.bStarted)
+        return;
+    run.bStarted = true;
+    fuzzSupport_EnterWorkFolder(run.name);
+    // Should the corpus not run to its end (cut short, or files the fuzzer
+    // could not read), the aims are checked as the run ends.
+    if (run.bCorpus)
+        atexit(fuzzSupport_CheckAims);
+}
+
+// The value the fuzzer takes for a numeric flag (written "-name="): the last
+// given, else 0.
+inline long fuzzSupport_FlagValue(const std::vector<std::string>& args, std::string_view flag)
+{
+    long value = 0;
+    for (size_t i = 1; i < args.size(); i++)
+        if (args[i].compare(0, flag.size(), flag) == 0)
+            value = strtol(args[i].c_str() + flag.size(), nullptr, 10);
+    return value;
+}
+
+// Set by a fork run for its jobs, which each fuzz a share of the corpus.
+inline constexpr char kFuzzSupportShareVariable[] = "VARKHOLLOW_FUZZ_SHARE";
+
+// Whether this process, should it run inputs, runs the corpus as a fuzzing
+// run does: not a fork run's job (its share of the corpus is picked at
+// random, so it need not reach every aim), nor a merge's step (it runs the
+// corpus to learn what each input covers, and its exit status tells the
+// merge whether it got through).
+inline bool fuzzSupport_RunsWholeCorpus(const std::vector<std::string>& args)
+{
+    return !getenv(kFuzzSupportShareVariable) && fuzzSupport_FlagValue(args, "-merge_inner=") == 0;
+}
+
+// A fork run's jobs are started with the run's own flags, less -fork, so
+// only the environment they inherit tells them what they are.
+inline void fuzzSupport_MarkForkJobs(const std::vector<std::string>& args)
+{
+    if (fuzzSupport_FlagValue(args, "-fork=") > 0)
+        setenv(kFuzzSupportShareVariable, "1", 1);
 }
 
 // The shared start of every target; `defaults` are put before the command
@@ -265,16 +320,14 @@ inline int fuzzSupport_Initialize(int* argc, char*** argv, std::initializer_list
     pointers.push_back(nullptr);
     *argc = (int)storage.size();
     *argv = pointers.data();
-    if (!folders.empty()) {
+    if (fuzzSupport_RunsWholeCorpus(storage) && !folders.empty()) {
         run.bCorpus = true;
         run.pending.insert(fuzzSupport_Hash(nullptr, 0));
         for (const std::string& folder : folders)
             fuzzSupport_AddCorpus(folder, run);
-        // Should the corpus not run to its end (cut short, or files the
-        // fuzzer could not read), the aims are checked as the run ends.
-        atexit(fuzzSupport_CheckAims);
     }
-    fuzzSupport_EnterWorkFolder(run.name);
+    fuzzSupport_MarkForkJobs(storage);
+    setenv("VARKHOLLOW_HEADLESS", "1", 1);
     return 0;
 }
 
