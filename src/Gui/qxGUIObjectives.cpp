@@ -149,9 +149,7 @@ void qxGUIObjectives_DrawGoals(stdMenuElement* element, stdMenuRec* menu, tVBuff
         const stdRect rect {element->x + 30, top, element->width - 30, height + gap};
         int textHeight = 0;
         if (font) {
-            // Each goal reads from beside its check box: centred, a short
-            // goal stood far from the box it belongs to.
-            stdFont_DrawAligned(surface, font, top, &rect, 0, text, 0);
+            stdFont_DrawAligned(surface, font, top, &rect, STDFONT_ALIGN_HCENTER, text, 0);
             textHeight = stdFont_TextHeight(font, text, &rect);
         }
         tVBuffer* frame = stdMenu_BitmapFrame(check, (flags & QXGUIOBJ_GOAL_DONE) ? 1 : 0);

@@ -64,6 +64,7 @@ void stdMenu_SetSurfaces(tVBuffer* drawSurface, tVBuffer* frontSurface, uint32_t
     stdMenu_state.frontSurface = frontSurface;
     stdMenu_state.clearColor = clearColor;
     stdMenu_state.surfacesSet = 1;
+    stdMenu_state.onScreen = nullptr;
 }
 
 void stdMenu_ClearSurfaces()
@@ -73,6 +74,7 @@ void stdMenu_ClearSurfaces()
     stdMenu_state.drawSurface = nullptr;
     stdMenu_state.frontSurface = nullptr;
     stdMenu_state.surfacesSet = 0;
+    stdMenu_state.onScreen = nullptr;
 }
 
 void stdMenu_SetPalette(const uint8_t* palette768)
@@ -108,7 +110,10 @@ void stdMenu_SetVisible(stdMenuElement* element, stdMenuRec* menu, int visible)
     if ((element->visible != 0) == (visible != 0))
         return;
     element->visible = visible;
-    stdMenu_DrawElement(element, menu, 1);
+    if (menu == stdMenu_state.onScreen)
+        stdMenu_DrawElement(element, menu, 1);
+    else if (!visible)
+        stdMenu_LoseRoles(element, menu, 0);
 }
 
 int stdMenu_SendEvent(stdMenuElement* element, stdMenuRec* menu, int code, uintptr_t wParam, intptr_t lParam)

@@ -160,6 +160,9 @@ enum : int {
 // The run-time's one state.
 struct stdMenuState {
     stdMenuRec* current;
+    // The menu whose picture the display holds: the last one drawn whole, or
+    // the running menu a nested one returned to. Null on a blank display.
+    stdMenuRec* onScreen;
     int32_t modalDepth;
     int32_t abort;
     int32_t installCount;
@@ -197,6 +200,8 @@ stdMenuElement* stdMenu_FindElement(stdMenuRec* menu, int id);
 void stdMenu_SetHotkey(stdMenuElement* element, int virtualKey);
 stdMenuElement* stdMenu_SetEnterElement(stdMenuRec* menu, stdMenuElement* element);
 stdMenuElement* stdMenu_SetEscapeElement(stdMenuRec* menu, stdMenuElement* element);
+// Redraws the element only when its menu is on the screen: a screen that sets
+// its elements up before it shows draws nothing over the screen before it.
 void stdMenu_SetVisible(stdMenuElement* element, stdMenuRec* menu, int visible);
 int stdMenu_SendEvent(stdMenuElement* element, stdMenuRec* menu, int code, uintptr_t wParam, intptr_t lParam);
 int stdMenu_Click(stdMenuElement* element, stdMenuRec* menu, int x, int y, int doubleClick);
@@ -241,6 +246,9 @@ int stdMenu_CanDraw();
 // ---------------------------------------------------------------------------
 // Element drawing, list boxes, sliders and text boxes.
 void stdMenu_DrawElement(stdMenuElement* element, stdMenuRec* menu, int erase);
+// A hidden element gives up hover, focus and press; the focus passes on to the
+// next element that can take it. With `redraw` both are redrawn with erasing.
+void stdMenu_LoseRoles(stdMenuElement* element, stdMenuRec* menu, int redraw);
 void stdMenu_RestoreBackground(stdMenuRec* menu, const stdRect* rect);
 void stdMenu_DrawRectOutline(tVBuffer* surface, const stdRect* rect, uint32_t color);
 int stdMenu_TextButtonEvent(stdMenuElement* element, stdMenuRec* menu, int code, uintptr_t wParam, intptr_t lParam);

@@ -62,31 +62,6 @@ void stdMenu_EraseDrawn(stdMenuElement* element, stdMenuRec* menu, int erase)
     }
 }
 
-// A hidden element gives up hover, focus and press; the focus passes on to
-// the next element that can take it, when there is one.
-void stdMenu_LoseRoles(stdMenuElement* element, stdMenuRec* menu)
-{
-    if (menu->hovered == element)
-        menu->hovered = nullptr;
-    if (menu->focused == element) {
-        int n = 0;
-        while (menu->elements[n].type != STDMENU_END)
-            n++;
-        const int at = (int)(element - menu->elements);
-        for (int k = 1; k < n; k++) {
-            stdMenuElement* next = &menu->elements[(at + k) % n];
-            if (stdMenu_CanFocus(next)) {
-                menu->focused = next;
-                stdMenu_DrawElement(element, menu, 1);
-                stdMenu_DrawElement(next, menu, 1);
-                break;
-            }
-        }
-    }
-    if (menu->pressed == element)
-        menu->pressed = nullptr;
-}
-
 // ---- list box ---------------------------------------------------------------
 
 int32_t& ListWord(stdMenuElement* e, int word) { return e->state[word]; }
@@ -347,9 +322,34 @@ void stdMenu_DrawElement(stdMenuElement* element, stdMenuRec* menu, int erase)
         stdMenu_Present(menu, &r);
     }
     if (!element->visible)
-        stdMenu_LoseRoles(element, menu);
+        stdMenu_LoseRoles(element, menu, 1);
     if (hideCursor)
         stdInput_ShowCursor(1);
+}
+
+void stdMenu_LoseRoles(stdMenuElement* element, stdMenuRec* menu, int redraw)
+{
+    if (menu->hovered == element)
+        menu->hovered = nullptr;
+    if (menu->focused == element) {
+        int n = 0;
+        while (menu->elements[n].type != STDMENU_END)
+            n++;
+        const int at = (int)(element - menu->elements);
+        for (int k = 1; k < n; k++) {
+            stdMenuElement* next = &menu->elements[(at + k) % n];
+            if (stdMenu_CanFocus(next)) {
+                menu->focused = next;
+                if (redraw) {
+                    stdMenu_DrawElement(element, menu, 1);
+                    stdMenu_DrawElement(next, menu, 1);
+                }
+                break;
+            }
+        }
+    }
+    if (menu->pressed == element)
+        menu->pressed = nullptr;
 }
 
 void stdMenu_RestoreBackground(stdMenuRec* menu, const stdRect* rect)

@@ -59,6 +59,7 @@ void stdMenu_Redraw(stdMenuRec* menu)
 {
     if (!stdMenu_CanDraw())
         return;
+    stdMenu_state.onScreen = menu;
     stdInput_ShowCursor(0);
     stdDisplay_SetPalette(stdMenu_state.palette);
     if (menu->background)
@@ -232,6 +233,7 @@ void stdMenu_ClearScreen()
     if (!stdMenu_CanDraw())
         return;
     stdDisplay_VBufferFill(stdMenu_state.drawSurface, stdMenu_state.clearColor, nullptr);
+    stdMenu_state.onScreen = nullptr;
     if (stdMenu_state.frontSurface && stdMenu_state.frontSurface != stdMenu_state.drawSurface) {
         stdDisplay_VBufferFill(stdMenu_state.frontSurface, stdMenu_state.clearColor, nullptr);
         stdMenu_ShowFront(stdMenu_state.frontSurface);
@@ -328,6 +330,10 @@ int stdMenu_Run(stdMenuRec* menu)
     stdMenu_Uninstall();
     stdMenu_state.modalDepth--;
     stdMenu_state.current = saved;
+    // The screen a nested box returns to draws over the box's picture until it
+    // redraws itself; a menu that ends at the top stays on the display.
+    if (saved)
+        stdMenu_state.onScreen = saved;
     return menu->result;
 }
 

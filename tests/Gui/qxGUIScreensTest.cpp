@@ -1,22 +1,27 @@
 // The screens between start-up and a level: the title and loading bars read
-// back from the pixels, the main menu's quit question and button visibility,
+// back from the pixels, the title's last frame kept whole until the next
+// screen draws itself, the main menu's quit question and button visibility,
 // the player list built from folders on disk (and what it refuses to list),
-// the new-player form's checks, and the level list's fallback to the
-// episode's own order.
+// the new-player form's checks, the level list's fallback to the episode's
+// own order, and the objectives' goals centred beside their check boxes.
 #include "Engine/drevState.h"
 #include "Gui/qxGUIDialog.h"
 #include "Gui/qxGUILoading.h"
 #include "Gui/qxGUIMain.h"
+#include "Gui/qxGUIObjectives.h"
 #include "Gui/qxGUIPlayer.h"
 #include "Gui/qxGUISingleplayer.h"
 #include "Main/qxMainState.h"
 #include "Main/qxRes.h"
 #include "Main/qxPlayer.h"
+#include "genDemoText.h"
+#include "genDemoUi.h"
 #include "genEpisode.h"
 #include "qxGUITestSupport.h"
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 namespace {
 
@@ -414,6 +419,44 @@ TEST_F(QxGuiScreensTest, TheMainMenuEndsOnceTheWindowCloses)
     EXPECT_EQ(g_exhausted, 0) << "the loop ended without running the menu again";
 }
 
+// A screen that hides its own buttons while it runs erases them from the
+// display, and still does once a box shown over it has closed: the screen is
+// the one on the display again.
+TEST_F(QxGuiScreensTest, AScreenHidesItsOwnButtonsWhileItRunsAndAfterABoxOverIt)
+{
+    Spies::Install();
+    qxGUIMain_Reset();
+    // The ink of a button on the page menus draw into, before and after hiding it.
+    static std::vector<std::pair<int, int>> ink;
+    ink.clear();
+    static auto hide = [](stdMenuElement* e) {
+        auto count = [e] {
+            int n = 0;
+            ForEachDrawn(&stdDisplay_backBuffer, &qxGUIMain_menu, stdMenu_ElementRect(e), [&n](int, int) { n++; });
+            return n;
+        };
+        const int before = count();
+        stdMenu_SetVisible(e, &qxGUIMain_menu, 0);
+        ink.emplace_back(before, count());
+    };
+    Script({[] {
+                hide(&qxGUIMain_menu.elements[6]); // Credits
+                qxGUIDialog_Message(u"Box", u"Over the main menu");
+                hide(&qxGUIMain_menu.elements[5]); // Setup
+                stdMenu_SetAbort(1);
+            },
+            [] { Press(SC_RETURN); }});
+    qxGUIMain_Show();
+    stdMenu_SetAbort(0);
+    qxGUIMain_menu.elements[5].visible = qxGUIMain_menu.elements[6].visible = 1;
+    EXPECT_EQ(g_next, 2u) << "the box ran over the menu";
+    ASSERT_EQ(ink.size(), 2u);
+    for (const auto& [before, after] : ink) {
+        EXPECT_GT(before, 0) << "the button was drawn";
+        EXPECT_EQ(after, 0) << "the hidden button was erased";
+    }
+}
+
 // ---- Cutscene viewer ---------------------------------------------------------------
 
 TEST_F(QxGuiScreensTest, AMissingCutsceneKeepsTheViewerOpen)
@@ -471,6 +514,192 @@ TEST_F(QxGuiScreensTest, AViewerShownBeforeARestartTakesTheNewPictures)
     Script({[] { Press(SC_ESCAPE); }});
     qxGUIMain_ShowCutscenes();
     EXPECT_EQ(qxGUIMain_viewerMenu.palette, qxGUI_aBitmaps[QXGUI_BM_SETUP]->palette);
+}
+
+// ---- The demo's look ---------------------------------------------------------------
+
+// The screens in the demo's pictures, fonts and words, as a player sees them.
+class QxGuiDemoLookTest : public QxGuiScreensTest {
+protected:
+    bool WriteMoreAssets(const std::string& folder) override
+    {
+        return genDemo_WriteMenuLook(folder) &&
+               genCore_WriteFile(folder + "/resource/ui/qxstrings.uni", genText_StrTable(genDemo_GameStrings()));
+    }
+    void TearDown() override
+    {
+        stdFont_SetObserver(nullptr);
+        qxGUIObjectives_calls = qxGUIObjectives_defaultCalls;
+        stdMenu_SetAbort(0);
+        QxGuiScreensTest::TearDown();
+    }
+
+    // The picture on the display.
+    static std::vector<uint32_t> Shown()
+    {
+        int width = 0, height = 0;
+        const uint32_t* frame = platDisplay_GetLastFrame(&width, &height);
+        return frame ? std::vector<uint32_t>(frame, frame + (size_t)width * height) : std::vector<uint32_t> {};
+    }
+    // The points where two pictures differ, outside a rectangle.
+    static std::vector<std::pair<int, int>> Changes(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b,
+                                                    const stdRect& outside = {0, 0, 0, 0})
+    {
+        std::vector<std::pair<int, int>> changed;
+        if (a.size() != b.size() || a.size() != (size_t)QXGUI_MENU_WIDTH * QXGUI_MENU_HEIGHT)
+            return {{-1, -1}};
+        for (int y = 0; y < QXGUI_MENU_HEIGHT; y++)
+            for (int x = 0; x < QXGUI_MENU_WIDTH; x++) {
+                const bool inside = x >= outside.x && x < outside.x + outside.width && y >= outside.y &&
+                                    y < outside.y + outside.height;
+                if (!inside && a[(size_t)y * QXGUI_MENU_WIDTH + x] != b[(size_t)y * QXGUI_MENU_WIDTH + x])
+                    changed.emplace_back(x, y);
+            }
+        return changed;
+    }
+    static tVBuffer* NewPage()
+    {
+        stdVBufferFormat format = {};
+        format.width = QXGUI_MENU_WIDTH;
+        format.height = QXGUI_MENU_HEIGHT;
+        format.colorFormat = stdColor_cfIndexed8;
+        tVBuffer* page = stdDisplay_VBufferNew(&format, 0, 0, nullptr);
+        stdDisplay_VBufferFill(page, 0, nullptr);
+        return page;
+    }
+    // The first row from `top` to `bottom` where every opaque pixel of the
+    // frame stands on the page at x; -1 where there is none.
+    static int FindFrame(const tVBuffer* page, const tVBuffer* frame, int x, int top, int bottom)
+    {
+        for (int y = std::max(top, 0); y + frame->format.height <= std::min(bottom, (int)QXGUI_MENU_HEIGHT); y++) {
+            bool all = true;
+            for (int fy = 0; all && fy < frame->format.height; fy++)
+                for (int fx = 0; all && fx < frame->format.width; fx++) {
+                    const uint32_t v = Pixel(frame, fx, fy);
+                    all = v == frame->transparentColor || Pixel(page, x + fx, y + fy) == v;
+                }
+            if (all)
+                return y;
+        }
+        return -1;
+    }
+    static std::string Where(const std::vector<std::pair<int, int>>& points)
+    {
+        if (points.empty())
+            return "nowhere";
+        int left = points[0].first, right = left, top = points[0].second, bottom = top;
+        for (const auto& [x, y] : points) {
+            left = std::min(left, x), right = std::max(right, x);
+            top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+        return std::to_string(points.size()) + " points within (" + std::to_string(left) + ", " +
+               std::to_string(top) + ") - (" + std::to_string(right) + ", " + std::to_string(bottom) + ")";
+    }
+};
+
+// The title's last frame, its bar full, is what the player sees until the
+// next screen draws itself: the player screens that open after it set up
+// their buttons (no Cancel on the first run) before they show, and that
+// draws nothing over the title's legal lines.
+TEST_F(QxGuiDemoLookTest, TheTitleStaysWholeUntilTheNextScreenDrawsItself)
+{
+    qxGUILoading_ShowTitle();
+    const stdMenuElement& bar = qxGUILoading_titleMenu.elements[1];
+    qxGUILoading_OnProgress(70);
+    const std::vector<uint32_t> before = Shown();
+    qxGUILoading_OnProgress(100);
+    const std::vector<uint32_t> last = Shown();
+    ASSERT_EQ(FilledWidth(bar), bar.width - 6);
+    EXPECT_EQ(Where(Changes(before, last, stdMenu_ElementRect(&bar))), "nowhere") << "only the bar is redrawn";
+
+    // The title state closes the screen; the main menu opens with the
+    // first-run player form, whose first text is the first thing it draws.
+    qxGUILoading_Close();
+    static std::vector<uint32_t> atNextScreen;
+    atNextScreen.clear();
+    static const stdFontObserver observer {[](const tVBuffer*, const char16_t*, int) {
+                                               if (atNextScreen.empty())
+                                                   atNextScreen = Shown();
+                                           },
+                                           nullptr};
+    stdFont_SetObserver(&observer);
+    Script({[] { stdMenu_SetAbort(1); }});
+    qxGUIMain_Reset();
+    qxGUIMain_Show();
+    stdFont_SetObserver(nullptr);
+    EXPECT_EQ(g_next, 1u) << "the player form ran";
+    ASSERT_FALSE(atNextScreen.empty());
+    EXPECT_EQ(Where(Changes(last, atNextScreen)), "nowhere") << "the title's picture changed before the next screen";
+}
+
+// A goal's lines and where the font code put their glyphs.
+struct GoalLine {
+    std::u16string text;
+    int left = 1 << 30, right = -(1 << 30), top = 1 << 30;
+};
+std::vector<GoalLine> gGoalLines;
+
+// The goals stand wrapped and centred in the column right of the check boxes;
+// each box is centred on its goal's lines; the goal in the other font too.
+TEST_F(QxGuiDemoLookTest, EachGoalIsCentredBesideItsBoxAndTheBoxOnTheGoal)
+{
+    ASSERT_EQ(qxGUIObjectives_Startup(), 1);
+    for (auto& g : qxGUIObjectives_apGoals)
+        g = nullptr;
+    qxGUIObjectives_apGoals[0] = u"Open the gatehouse door.";
+    qxGUIObjectives_apGoals[1] = u"Cross the long northern bridge of the old keep, find the well beneath the "
+                                 u"chapel and climb down to the flooded halls below it";
+    static std::map<int, float> bins;
+    bins = {{QXGUIOBJ_BIN_GOAL_FLAGS, QXGUIOBJ_GOAL_SHOWN},
+            {QXGUIOBJ_BIN_GOAL_FLAGS + 1, QXGUIOBJ_GOAL_SHOWN | QXGUIOBJ_GOAL_DONE | QXGUIOBJ_GOAL_ALTERNATE}};
+    qxGUIObjectives_calls.getBin = [](int bin) { return bins.count(bin) ? bins[bin] : 0.0f; };
+    gGoalLines.clear();
+    static const stdFontObserver observer {
+        [](const tVBuffer*, const char16_t* text, int length) {
+            gGoalLines.push_back({std::u16string(text, (size_t)length)});
+        },
+        [](const tVBuffer*, const tVBuffer*, int x, int y, const stdRect* source, int) {
+            GoalLine& line = gGoalLines.back();
+            line.left = std::min(line.left, x);
+            line.right = std::max(line.right, x + source->width);
+            line.top = std::min(line.top, y);
+        }};
+    tVBuffer* canvas = NewPage();
+    stdMenuElement* e = &qxGUIObjectives_aElements[QXGUIOBJ_EL_GOALS];
+    stdFont_SetObserver(&observer);
+    qxGUIObjectives_DrawGoals(e, &qxGUIObjectives_menu, canvas, 0);
+    stdFont_SetObserver(nullptr);
+
+    ASSERT_GE(gGoalLines.size(), 3u) << "the long goal wraps";
+    const int column = e->x + 30, centre2 = 2 * column + (e->width - 30);
+    const stdBitmap* check = qxGUI_aBitmaps[QXGUI_BM_OBJECTIVESCHECK];
+    const struct {
+        int slot;
+        size_t firstLine, lines;
+        stdFontRec* font;
+        tVBuffer* box;
+    } goals[] = {{0, 0, 1, qxGUI_aFonts[8], stdMenu_BitmapFrame(check, 0)},
+                 {1, 1, gGoalLines.size() - 1, qxGUI_aFonts[10], stdMenu_BitmapFrame(check, 1)}};
+    for (const auto& g : goals) {
+        ASSERT_NE(g.box, nullptr);
+        for (size_t i = g.firstLine; i < g.firstLine + g.lines; i++) {
+            const GoalLine& line = gGoalLines[i];
+            SCOPED_TRACE(std::string(line.text.begin(), line.text.end()));
+            EXPECT_GE(line.left, e->x + (int)g.box->format.width) << "right of its box";
+            // Centred: the glyphs' span and the column share their middle
+            // (within the blank a wrapped line may end with).
+            EXPECT_LE(std::abs(line.left + line.right - centre2), 2 * 4) << line.left << " - " << line.right;
+        }
+        // The goal's height is its lines' height in its font.
+        const int textTop = gGoalLines[g.firstLine].top;
+        const stdRect columnRect {column, textTop, e->width - 30, QXGUI_MENU_HEIGHT};
+        const int textBottom = textTop + stdFont_TextHeight(g.font, qxGUIObjectives_apGoals[g.slot], &columnRect);
+        const int boxTop = FindFrame(canvas, g.box, e->x, textTop - 40, textBottom + 40);
+        ASSERT_GE(boxTop, 0) << "the box beside the goal";
+        EXPECT_LE(std::abs(2 * boxTop + g.box->format.height - (textTop + textBottom)), 1)
+            << "box " << boxTop << " on the text " << textTop << " - " << textBottom;
+    }
+    stdDisplay_VBufferFree(canvas);
 }
 
 // ---- Single player -----------------------------------------------------------------
