@@ -13,6 +13,10 @@ struct drevThingRec;
 struct qxPlayerInfo;
 struct rendThing;
 
+// The default blade of a player and of a character: radii and full length.
+constexpr float QXBLADE_DEFAULT_BASE_RADIUS = 0.0032f;
+constexpr float QXBLADE_DEFAULT_TIP_RADIUS = 0.0018f;
+constexpr float QXBLADE_DEFAULT_LENGTH = 0.12f;
 constexpr float QXBLADE_GROWTH_RATE = 0.3f;
 constexpr float QXBLADE_FULL_LIGHT = 0.6f;
 constexpr float QXBLADE_SUBSTEP_SECS = 0.05f;

@@ -194,9 +194,9 @@ void SendCharacterMsg(const CharacterMsg& c)
 // to grow longer grew to the default length after every load). Only a record
 // without a blade takes the default character's.
 struct CharacterBlade {
-    float baseRadius = 0.0032f;
-    float tipRadius = 0.0018f;
-    float fullLength = 0.12f;
+    float baseRadius = QXBLADE_DEFAULT_BASE_RADIUS;
+    float tipRadius = QXBLADE_DEFAULT_TIP_RADIUS;
+    float fullLength = QXBLADE_DEFAULT_LENGTH;
 };
 
 CharacterBlade CharacterBladeSize(const qxPlayerInfo* info)

@@ -30,9 +30,6 @@ qxPlayerCalls qxPlayer_calls = qxPlayer_defaultCalls;
 
 namespace {
 
-constexpr float kBaseRadius = 0.0032f;
-constexpr float kTipRadius = 0.0018f;
-constexpr float kFullLength = 0.12f;
 constexpr int kTwinkleMin = 8;
 constexpr int kTwinkleMax = 16;
 
@@ -49,7 +46,8 @@ void qxPlayer_SetupDefaultBlade(drevThingRec* thing, const char* edge, const cha
     drevThingRec* wall = drevTemplate_LoadByName("+ssparks_wall");
     drevThingRec* blood = drevTemplate_LoadByName("+ssparks_blood");
     drevThingRec* block = drevTemplate_LoadByName("+ssparks_blade");
-    qxBlade_SetupBlade(thing, edge, tip, kBaseRadius, kTipRadius, kFullLength, wall, blood, block);
+    qxBlade_SetupBlade(thing, edge, tip, QXBLADE_DEFAULT_BASE_RADIUS, QXBLADE_DEFAULT_TIP_RADIUS, QXBLADE_DEFAULT_LENGTH,
+                       wall, blood, block);
 }
 
 // Releases what a record's render objects hold; the record itself stays.

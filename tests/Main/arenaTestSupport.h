@@ -400,17 +400,10 @@ inline bool InHand(int bin, const char* model)
 
 inline bool BladeInHand() { return InHand(kBinBlade, "bladepov.3do"); }
 
-// The local player's blade has grown: lit, no longer growing, as long as its
-// full length.
+// The local player's blade has grown.
 inline bool BladeGrown()
 {
-    const drevThingRec* me = InLevel() ? drevPlayer_pLocalThing : nullptr;
-    const qxPlayerInfo* info = qxPlayer_GetLocalInfo();
-    if (!me || !info)
-        return false;
-    const uint32_t hook = (uint32_t)me->hookWord;
-    return (hook & QXHOOK_BLADE_ON) && !(hook & QXHOOK_EXTENDING) && info->fullBladeLength > 0.0f &&
-           info->bladePolyline.length >= info->fullBladeLength;
+    return InLevel() && mainTest_BladeGrown(drevPlayer_pLocalThing, qxPlayer_GetLocalInfo());
 }
 
 inline std::string BladeLength(float length)

@@ -10,6 +10,7 @@
 #include "Main/qxGame.h"
 #include "Main/qxMain.h"
 #include "Main/qxMainState.h"
+#include "Main/qxPlayer.h"
 #include "Platform/platClock.h"
 #include "Platform/platSettings.h"
 #include "Platform/platSystem.h"
@@ -180,6 +181,16 @@ struct mainTestNoSoundDevice {
 };
 
 // A whole-program run's clock: every reading moves it on by 3 ms.
+// A thing's blade has grown: lit, no longer growing, as long as its full length.
+inline bool mainTest_BladeGrown(const drevThingRec* thing, const qxPlayerInfo* info)
+{
+    if (!thing || !info)
+        return false;
+    const uint32_t hook = (uint32_t)thing->hookWord;
+    return (hook & QXHOOK_BLADE_ON) && !(hook & QXHOOK_EXTENDING) && info->fullBladeLength > 0.0f &&
+           info->bladePolyline.length >= info->fullBladeLength;
+}
+
 inline uint32_t gMainTestMs;
 inline uint32_t mainTest_Clock() { return gMainTestMs += 3; }
 

@@ -57,13 +57,6 @@ bool Growing(const drevThingRec* player, const qxPlayerInfo* info)
     return ((uint32_t)player->hookWord & QXHOOK_EXTENDING) && length > 0.0f && length < info->fullBladeLength;
 }
 
-bool Grown(const drevThingRec* player, const qxPlayerInfo* info)
-{
-    const uint32_t hook = (uint32_t)player->hookWord;
-    return (hook & QXHOOK_BLADE_ON) && !(hook & QXHOOK_EXTENDING) && info->fullBladeLength > 0.0f &&
-           info->bladePolyline.length >= info->fullBladeLength;
-}
-
 // The player a whole blade's length south of the fighter, facing it; the
 // fighter stands still (the AI off) and the blade strikes.
 void StrikeTheFighter(drevThingRec* player)
@@ -122,7 +115,7 @@ void WatchTheBlade(int frame)
     case Step::Grow:
         if (gRun.life == kNewGame && !gRun.savedGrowing && Growing(player, info))
             gRun.savedGrowing = drevSaveGame_RequestSave(kGrowingSave, 1, 0, nullptr) != 0;
-        if (Grown(player, info)) {
+        if (mainTest_BladeGrown(player, info)) {
             seen.grew = true;
             seen.full = info->fullBladeLength;
         }
