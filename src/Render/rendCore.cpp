@@ -30,11 +30,24 @@ int rendCore_frameNumber = 0;
 static int rendCore_bStarted = 0;
 static int rendCore_bOpen = 0;
 
+namespace {
+
+// Wraps without overflow and never comes back to 0, the stamp of a render
+// thing that was never built, so a stamp is current only for its own frame.
+int rendCore_NextFrameNumber(int frame)
+{
+    const uint32_t next = (uint32_t)frame + 1u;
+    return (int)(next == 0 ? 1u : next);
+}
+
+} // namespace
+
 int rendCore_Startup(stdPlatformHooks* platform)
 {
     if (rendCore_bStarted)
         return 1;
     rendCore_pPlatform = platform;
+    rendCore_frameNumber = 0;
     rendDrawList_Startup();
     rendDrawList_StartSpanBuf();
     rendRasterTables_Build();
@@ -67,7 +80,10 @@ int rendCore_Open(int hardware)
     rendCore_faceKey = 0;
     rendCore_rgbLighting = 0;
     stdPalEffects_ResetEffect(&rendCore_colorEffect);
-    rendCore_frameNumber = 0;
+    // The frame number runs on across a close and an open: render things keep
+    // their stamps while the game shows a menu, and a number counted again
+    // from 0 would leave each of them with the pose of its last frame before
+    // the close (drawn where it stood then) until the count passed its stamp.
     rendCore_ResetStats();
     rendCore_bOpen = 1;
     rendCore_hardware = hardware;
@@ -115,7 +131,7 @@ int rendCore_SetColorEffect(const stdPalEffect* effect)
 void rendCore_StartFrame()
 {
     rendCore_ResetStats();
-    rendCore_frameNumber++;
+    rendCore_frameNumber = rendCore_NextFrameNumber(rendCore_frameNumber);
     rendCamera_ClearCanvas();
     if (rendCore_hardware > 0 && rendCore_hardwareHooks.beginScene)
         rendCore_hardwareHooks.beginScene();

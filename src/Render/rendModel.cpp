@@ -680,7 +680,7 @@ int rendModel_GetNodeMatrix(rendThing* thing, const rendMatrix34* world, int nod
 {
     if (!thing || !thing->model || nodeIndex < 0 || nodeIndex >= thing->model->numNodes)
         return 0;
-    if (thing->frame < rendCore_frameNumber)
+    if (thing->frame != rendCore_frameNumber)
         rendPuppet_BuildNodeMatrices(thing, world);
     if (!thing->aNodeMatrices)
         return 0;

@@ -164,7 +164,7 @@ int rendModel_Draw(rendThing* thing, const rendMatrix34* world)
     int geoset = thing->geoset == -1 ? model->curGeoset : thing->geoset;
     if (geoset < 0 || geoset >= model->numGeosets || geoset >= RENDMODEL_MAX_GEOSETS)
         return 0;
-    if (thing->frame < rendCore_frameNumber)
+    if (thing->frame != rendCore_frameNumber)
         rendPuppet_BuildNodeMatrices(thing, world);
     s.model = model;
     s.thing = thing;

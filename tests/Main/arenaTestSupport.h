@@ -10,6 +10,7 @@
 // lobby results channel is read as set-property records.
 #pragma once
 #include "Engine/drevMain.h"
+#include "Engine/drevRender.h"
 #include "Engine/drevState.h"
 #include "Gameplay/drevPlayer.h"
 #include "Gui/qxGUICharacters.h"
@@ -500,6 +501,46 @@ inline void LeaveThroughEscape(const std::string& when, std::function<bool()> un
                           [] { Press(SDL_SCANCODE_RETURN); }));
 }
 
+// ---- What this machine draws of the other players ------------------------------------
+
+// While on, every draw of another player's thing is checked: its model's
+// root is drawn where the thing's record stands (the root stands on the
+// thing's own point of the floor plan), so a pose left from an earlier frame
+// shows as a draw at the place the player stood then. The first draw
+// elsewhere fails the run with both places.
+inline bool gWatchDraws;
+inline long gOthersDrawn;
+inline constexpr float kDrawnOffRecord = 0.1f;
+
+inline void WatchDraw(drevThingRec* thing)
+{
+    qxPlayer_DrawThingHook(thing);
+    const rendThing& r = thing->renderObj;
+    if (gEnded || thing == drevPlayer_pLocalThing || thing->type != DREVTHING_PLAYER || !r.aNodeMatrices ||
+        r.frozen)
+        return;
+    gOthersDrawn++;
+    const rendVector3& drawn = r.aNodeMatrices[0].pos;
+    const rendVector3& record = thing->position;
+    const float dx = drawn.x - record.x, dy = drawn.y - record.y;
+    if (dx * dx + dy * dy <= kDrawnOffRecord * kDrawnOffRecord)
+        return;
+    std::ostringstream line;
+    line << "FAILED: " << (thing->actor.player ? Narrow(thing->actor.player->name) : std::string("a player"))
+         << " drawn at (" << drawn.x << " " << drawn.y << ") while its record stands at (" << record.x << " "
+         << record.y << "), draw " << gOthersDrawn << " of the watch";
+    Note(line.str());
+    EndRun();
+}
+
+// The game view sets its own hook each time it opens (after every menu):
+// the watch takes its place again before the next frame.
+inline void KeepWatchingDraws()
+{
+    if (gWatchDraws && drevRender_drawHook == qxPlayer_DrawThingHook)
+        drevRender_drawHook = WatchDraw;
+}
+
 // ---- The program's loop ----------------------------------------------------------------
 
 // No program runs far ahead of the others: while another player's last word
@@ -534,6 +575,7 @@ inline void SideTick()
     qxMainState_Tick();
     PaceByPeers();
     RunSteps();
+    KeepWatchingDraws();
 }
 
 // One player's whole program in a folder of its own under the run's, on its

@@ -96,8 +96,40 @@ bool EveryoneMarked(const char* what)
     return true;
 }
 
+bool JoinersMarked(const char* what)
+{
+    return Marked(std::string(gJoiners[0]->name) + "." + what) && Marked(std::string(gJoiners[1]->name) + "." + what);
+}
+
+// Each opens its game menu and closes it again before the walk, the joiners
+// first; the host's menu stays open until the joiners are on their way, so
+// they walk while it opens and closes. Every machine draws every other player
+// where its record stands, from the first frames after its menu on.
+void OpenAndCloseTheMenu()
+{
+    const bool host = gMe == &kAnn;
+    if (host)
+        gSteps.push_back(Wait("the joiners' menus opened and closed", kLevelBound, [] { return JoinersMarked("menu"); }));
+    gSteps.push_back(When("the escape key", kMenuBound, [] { return InLevel() && NewFrame(); },
+                          [] { Press(SDL_SCANCODE_ESCAPE); }));
+    if (host) {
+        gSteps.push_back(When("the escape menu", kMenuBound, [] { return MenuIs(&qxGUIEsc_menu); },
+                              [] { Mark("host.menu"); }));
+        gSteps.push_back(When("the joiners on their way", kLevelBound, [] { return JoinersMarked("walking"); },
+                              [] { Press(SDL_SCANCODE_ESCAPE); }));
+    } else {
+        gSteps.push_back(When("the escape menu", kMenuBound, [] { return MenuIs(&qxGUIEsc_menu); },
+                              [] { Press(SDL_SCANCODE_ESCAPE); }));
+    }
+    gSteps.push_back(When("back in the level", kMenuBound, InLevel, [] { Mark(std::string(gMe->name) + ".menu"); }));
+    if (!host)
+        gSteps.push_back(When("the host's menu open", kLevelBound, [] { return Marked("host.menu"); },
+                              [] { Mark(std::string(gMe->name) + ".walking"); }));
+}
+
 // In the level with the others: each takes a screenshot of what it sees as
-// they come in, walks to its spot and faces the middle; once all stand there,
+// they come in, opens and closes its menu, walks to its spot and faces the
+// middle; once all stand there,
 // each notes where it sees the others, shows the scores overlay (the tally
 // key), notes its rows and takes another screenshot; then it marks that it
 // has seen everyone.
@@ -114,6 +146,7 @@ void MeetTheOthers(long bound)
     // A first screenshot as the others come into the level, wherever they stand.
     gSteps.push_back(When("a frame with the others in the level", kMenuBound, FramesPass(3),
                           [] { Press(SDL_SCANCODE_F12); }));
+    OpenAndCloseTheMenu();
     // At rest within reach: a player let go of the walk key still slides a
     // little, and on a busy machine far enough to stand off its spot.
     gSteps.push_back(Wait("the walk to its spot", kFightBound, [] {
@@ -151,8 +184,10 @@ void MeetTheOthers(long bound)
         return true;
     }));
     gSteps.push_back(When("a frame with the overlay", kMenuBound, FramesPass(3), [] { Press(SDL_SCANCODE_F12); }));
-    gSteps.push_back(When("the screenshot taken", kMenuBound, FramesPass(3),
-                          [] { Mark(std::string(gMe->name) + ".seen"); }));
+    gSteps.push_back(When("the screenshot taken", kMenuBound, FramesPass(3), [] {
+        Note("draws of the others watched: " + std::to_string(gOthersDrawn));
+        Mark(std::string(gMe->name) + ".seen");
+    }));
 }
 
 
@@ -204,6 +239,7 @@ int RunPlayer(const Player& me, int joiner)
     const std::string hostAddress = joiner >= 0 ? netPair_HostAddress(joiner) : "";
     SetLobbyEnvironment(me.name, joiner >= 0 ? hostAddress.c_str() : nullptr);
     gSteps.clear();
+    gWatchDraws = true;
     if (joiner < 0)
         HostSteps();
     else
@@ -269,6 +305,12 @@ void ExpectTheRun(const std::string& runName)
             EXPECT_TRUE(Has(r, std::string("the scores: own row ") + kAll[i]->name));
             EXPECT_TRUE(Has(r, "all steps done"));
         }
+        EXPECT_TRUE(Has(r, "done: back in the level")) << "the game menu opened and closed";
+        const auto watched = std::find_if(r.begin(), r.end(), [](const std::string& l) {
+            return l.rfind("draws of the others watched: ", 0) == 0;
+        });
+        ASSERT_NE(watched, r.end());
+        EXPECT_GT(std::stol(watched->substr(watched->find(": ") + 2)), 100) << "the others were drawn and watched";
     }
     std::vector<std::string> records;
     std::vector<ResultRow> rows;

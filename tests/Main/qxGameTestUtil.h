@@ -21,7 +21,6 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <cstring>
 #include <deque>
 #include <vector>
@@ -65,7 +64,7 @@ struct WielderRig {
         thing->renderObj.type = RENDTHING_MODEL;
         thing->renderObj.model = &model;
         thing->renderObj.aNodeMatrices = aNodes;
-        thing->renderObj.frame = INT_MAX;
+        thing->renderObj.frozen = 1;
         thing->renderObj.curGeometryMode = 4;
         thing->renderObj.wantedGeometryMode = 4;
         for (rendMatrix34& m : aNodes)

@@ -85,7 +85,6 @@ TEST_F(rendCoreTest, OpenSetsDefaults)
     EXPECT_EQ(rendCore_GetCullFlags(), 3);
     EXPECT_EQ(rendCore_GetFaceKey(), 0);
     EXPECT_EQ(rendCore_GetRgbLighting(), 0);
-    EXPECT_EQ(rendCore_frameNumber, 0);
     EXPECT_EQ(rendCore_colorEffect.fade, 1.0f);
     EXPECT_EQ(rendCore_colorEffect.tintRed, 0.0f);
 }
@@ -116,6 +115,7 @@ TEST_F(rendCoreTest, OpenAfterCloseResetsAllButZModeAndMipDistances)
     stdPalEffect effect = {1, 0, 1, 0.5f, 0.0f, 0.0f, 3, 4, 5, 0.25f};
     rendCore_SetColorEffect(&effect);
     EXPECT_EQ(rendCore_colorEffect.tintRed, 0.5f);
+    rendCore_StartFrame();
     rendCore_Close();
     EXPECT_EQ(rendCore_GetMaxGeometryMode(), 1); // close resets nothing
     EXPECT_EQ(rendCore_Open(1), 1);
@@ -132,8 +132,16 @@ TEST_F(rendCoreTest, OpenAfterCloseResetsAllButZModeAndMipDistances)
     EXPECT_EQ(rendCore_colorEffect.filterRed, 0);
     EXPECT_EQ(rendCore_GetZMode(), RENDCORE_Z_TEST_WRITE);
     EXPECT_EQ(rendCore_mipmapDistances[2], 3.0f);
+    EXPECT_EQ(rendCore_frameNumber, 1) << "the frame count runs on, so no thing's stamp is taken for a later frame";
     rendCore_Close();
     rendCore_Open(0);
+}
+
+TEST_F(rendCoreTest, TheFrameCountWrapsPastZero)
+{
+    rendCore_frameNumber = -1;
+    rendCore_StartFrame();
+    EXPECT_EQ(rendCore_frameNumber, 1) << "0 is the stamp of a thing never built";
 }
 
 TEST_F(rendCoreTest, StartFrameClearsCountersAndCountsFrames)

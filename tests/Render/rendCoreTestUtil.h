@@ -48,6 +48,7 @@ protected:
         rendCore_Startup(&hs);
         rendCore_Close();
         rendCore_Open(0);
+        rendCore_frameNumber = 0; // an open keeps the count running; each test counts its own frames
         rendCore_SetZMode(RENDCORE_Z_NONE);
         rendCore_hardwareHooks = {nullptr, nullptr, nullptr};
         rendColormap_pCurrent = nullptr;

@@ -285,6 +285,29 @@ TEST_F(ModelDrawTest, NodeMatricesBuiltOncePerFrame)
     EXPECT_FLOAT_EQ(Face(0).minDepth, 10.0f);
 }
 
+// The game closes the renderer while its menu shows and opens it again
+// after: a thing drawn before is posed anew at its first draw after, where
+// it stands then, however many frames it was drawn in before.
+TEST_F(ModelDrawTest, NodeMatricesAreBuiltAnewAfterTheRendererOpensAgain)
+{
+    rendTestModel m({-1});
+    m.nodes[0].meshIndex = m.AddQuadMesh(1.0f, false, 0);
+    Draw(m);
+    for (int i = 0; i < 40; i++)
+        DrawAgain();
+    rendCore_Close();
+    ASSERT_EQ(rendCore_Open(0), 1);
+    world.pos.y = 15.0f;
+    for (int frame = 1; frame <= 3; frame++) {
+        SCOPED_TRACE(frame);
+        rendDrawList_Reset();
+        rendCore_StartFrame();
+        ASSERT_EQ(rendModel_Draw(&thing, &world), 1);
+        EXPECT_FLOAT_EQ(thing.aNodeMatrices[0].pos.y, 15.0f);
+        EXPECT_FLOAT_EQ(Face(0).minDepth, 15.0f);
+    }
+}
+
 TEST_F(ModelDrawTest, CapsAndCulledMeshes)
 {
     rendTestModel m({-1, 0});
