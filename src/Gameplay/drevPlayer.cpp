@@ -291,8 +291,15 @@ void Respawn(drevThingRec* thing)
     if (!thing || thing->type != DREVTHING_PLAYER)
         return;
     StopDeathTrack(thing);
-    if (IsMultiplayer() && (thing->flags & kRemote))
+    if (IsMultiplayer() && (thing->flags & kRemote)) {
+        // Its owner puts it back and tells of its state, but no message
+        // carries the health its respawn gives it: without it, this
+        // machine's record keeps the 0 of the death (a blow here is then
+        // not heard, and scripts read a player that plays on without health).
+        if (thing->templateThing)
+            thing->actor.health = thing->templateThing->actor.health;
         return;
+    }
     thing->actor.breathMs = 0;
     if (thing->templateThing) {
         thing->actor.health = thing->templateThing->actor.health;

@@ -229,6 +229,9 @@ void AttackerFight()
         if (!peer || Dead(peer->thing) || !AtAStart(peer->thing))
             return false;
         Note("peer back at " + std::to_string(peer->thing->position.x) + " " + std::to_string(peer->thing->position.y));
+        // This machine's record of the risen player: what a blow on it here reads.
+        Note("the other player back with health " + std::to_string(std::lround(peer->thing->actor.health)) + " of " +
+             std::to_string(std::lround(peer->thing->actor.maxHealth)));
         return true;
     }));
     gSteps.push_back(Wait("the other player's line", kFightBound, [] {
@@ -395,6 +398,8 @@ void PlayTheMatch(bool realWindow)
     EXPECT_TRUE(Has(ann, "own blade grown to " + whole + " in bladegreen0.mat, the other player's " + whole));
     EXPECT_TRUE(Has(bob, "own blade grown to " + whole + " in bladered0.mat, the other player's " + whole));
     EXPECT_TRUE(Has(ann, "killed 1, peer kills 1")) << "the host counted the kill";
+    EXPECT_TRUE(Has(bob, "the other player back with health 100 of 100"))
+        << "the other machine's record of a risen player holds the health its respawn gave it";
     EXPECT_TRUE(Has(ann, "first blow: health lost 6, shields lost 6")) << "the shields took half the blade's blow";
     EXPECT_TRUE(Has(ann, "fallen with crossbow 0, shields 0")) << "a fallen player loses the crossbow and shields";
     EXPECT_TRUE(Has(ann, "a bolt shot, bolts 9")) << "the crossbow shoots";

@@ -406,12 +406,13 @@ std::vector<uint8_t> PosBytes(uint32_t id, uint16_t sector, rendVector3 pos, ren
     return w.bytes;
 }
 
-std::vector<uint8_t> DeathBytes(uint32_t victim, uint32_t killer)
+// A death by a blow (code 0) or outright, by a fall (code 1).
+std::vector<uint8_t> DeathBytes(uint32_t victim, uint32_t killer, uint8_t code = 0)
 {
     stdByteWriter w;
     w.U32(victim);
     w.U32(killer);
-    w.U8(0);
+    w.U8(code);
     return w.bytes;
 }
 
@@ -1134,6 +1135,54 @@ TEST_F(NetPeerTest, AMemberMovesItsPlayerThroughTheLevelAndRisesAgainAtAnyStart)
         EXPECT_EQ(told[0].target, kBobId);
         EXPECT_EQ(told[0].payload, Built([&] { drevNetThing_SendPos(bob, kBobId, 0); }));
     }
+}
+
+// Bob's machine tells of his death and, when he rises, of his state: no
+// record carries the health his respawn gives him, so the host and Cid's
+// machine (which hears Bob through the host) give him the same in their
+// record of him, whatever order his records come in; a blow on him there
+// finds him with it (its hurt sound is chosen by it, and none plays without).
+TEST_F(NetPeerTest, AMembersPlayerRisesWithItsRespawnsHealthOnEveryMachine)
+{
+    enum Record { kBlow, kFall, kPos, kRise };
+    const struct Case {
+        const char* what;
+        std::vector<Record> records;
+    } cases[] = {
+        {"a death by a blow, then the rise", {kBlow, kRise}},
+        {"the risen player's position before its state", {kBlow, kPos, kRise}},
+        {"three deaths and rises", {kBlow, kRise, kBlow, kRise, kBlow, kRise}},
+        {"a second death before the first rise was seen", {kBlow, kBlow, kRise, kRise}},
+        {"a fall into a pit, then a death by a blow and the rise", {kFall, kRise, kBlow, kRise}},
+    };
+    for (Machine on : {kOnHost, kOnCid})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(on == kOnHost ? "on the host: " : "on Cid's machine: ") + c.what);
+            Become(on);
+            drevThingRec* bob = Slot(kBob);
+            ASSERT_NE(bob->templateThing, nullptr);
+            const float full = bob->templateThing->actor.health;
+            ASSERT_GT(full, 0.0f);
+            const rendVector3 start = drevPlayer_aPlayers[kBob].spawnFrame.pos;
+            for (Record r : c.records) {
+                const uint16_t id = r == kPos    ? DREVNETMSG_THINGPOS
+                                    : r == kRise ? DREVNETMSG_THINGSTATE
+                                                 : DREVNETMSG_DEATH;
+                const std::vector<uint8_t> bytes = r == kBlow   ? DeathBytes(kBob, kCid)
+                                                   : r == kFall ? DeathBytes(kBob, kBob, 1)
+                                                   : r == kPos  ? PosBytes(kBob, kSector0, start)
+                                                                : StateAt(kBob, kSector0, start);
+                ASSERT_EQ(Receive(kBobId, id, bytes), 1);
+                if (r == kBlow) {
+                    EXPECT_TRUE(bob->flags & DREVTHING_DEAD);
+                }
+                if (r != kRise)
+                    continue;
+                EXPECT_FALSE(Logged("refused")) << gLog.back();
+                EXPECT_EQ(bob->flags & DREVTHING_DEAD, 0u);
+                EXPECT_EQ(bob->actor.health, full);
+            }
+        }
 }
 
 // A member fires only from the weapons the host granted its player: a bolt
