@@ -327,6 +327,9 @@ void StartGame()
     drevSurface_DiscardSync();
     drevSector_DiscardSync();
     S.sync = drevMultiSyncState{};
+    for (drevMultiHanded& h : S.handed)
+        h = drevMultiHanded{};
+    S.numHanded = 0;
     drevNetMsg_ClearQueues();
     if (S.bTransportHost) {
         drevMulti_modeFlags = S.backupFlags;
@@ -762,6 +765,13 @@ int drevMulti_HandlePlayerList(drevNetMsgRec* msg)
         drevPlayerRec& p = drevPlayer_aPlayers[n];
         const ListEntry& e = entries[n];
         const bool wasInUse = InUse(n);
+        // A list the host sent before this machine's word of its player
+        // reached it (late, or sent again) shows this machine's slot as a
+        // free start: the slot stays in the game. A slot the host let go
+        // shows as connected without an id.
+        if (n == drevPlayer_localNum && wasInUse && p.netId == S.ownId && S.ownId != 0 && !Joining() &&
+            !(e.flags & DREVPLAYER_CONNECTED))
+            continue;
         p.flags = e.flags;
         if (e.flags & DREVPLAYER_CONNECTED)
             p.netId = e.netId;
@@ -890,6 +900,7 @@ void Tick(uint32_t frameMs)
         drevMulti_bSessionOver = 1;
     }
     drevMultiJoin_Step(frameMs);
+    drevMultiJoin_WatchWords();
 }
 
 } // namespace

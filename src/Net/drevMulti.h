@@ -138,6 +138,9 @@ int drevMulti_HandleKick(drevNetMsgRec* msg);
 const uint32_t* drevMulti_RemovedThings(int* count);
 // The level checksum computed when the multiplayer game started.
 uint32_t drevMulti_LevelChecksum();
+// The network id of the machine the host is bringing into the player slot
+// (0 when none): the message layer addresses the joiner through it.
+int drevMulti_JoinerNetId(int playerNum);
 // This machine's transport player id (0 without a session).
 int drevMulti_OwnId();
 void drevMulti_SetOwnId(int id);

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "Gameplay/drevPlayer.h"
 #include "Net/drevMulti.h"
 
 struct drevMultiSyncState {
@@ -13,6 +14,16 @@ struct drevMultiSyncState {
     uint32_t accumulatorMs;
     int slot;
     int numSurfaces, numSectors, numThings;
+    int bListSent; // the completion's player list is out; the slot follows once it is acknowledged
+};
+
+// A slot the host has given a joiner, until the joiner's own word of its
+// player takes it into the game: the host asks again while the word does not
+// come, and then lets the slot go.
+struct drevMultiHanded {
+    int netId; // 0: none
+    uint32_t sinceMs;
+    int asks;
 };
 
 enum : int {
@@ -52,6 +63,8 @@ struct drevMultiState {
     drevMultiResultRow departed[DREVMULTI_MAX_DEPARTED];
     int numDeparted;
     drevMultiSyncState sync;
+    drevMultiHanded handed[DREVPLAYER_MAX];
+    int numHanded;
     uint32_t pingSentMs;
     uint32_t lastListMarkMs;
     int32_t maxPlayers;
@@ -101,6 +114,8 @@ int drevMulti_DoReceiveRaw(drevNetMsgRec* msg);
 // Join synchronisation (drevMultiJoin.cpp).
 void drevMultiJoin_Cancel(int joinerId);
 void drevMultiJoin_Step(uint32_t frameMs);
+// The host's watch over the slots it has given and not yet seen taken.
+void drevMultiJoin_WatchWords();
 void drevMultiJoin_SendReply(int target, uint32_t code, float value);
 int drevMultiJoin_TransportLists(int netId);
 int drevMultiJoin_Rejoin(uint32_t* ownIdOut);

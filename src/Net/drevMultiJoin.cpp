@@ -26,6 +26,11 @@
 namespace {
 
 constexpr uint32_t kStepMs = 60;
+// How long the host waits for a joiner's word of its player after giving it
+// its slot before it asks again, and how often it asks before it lets the
+// slot go.
+constexpr uint32_t kWordWaitMs = 5000;
+constexpr int kWordAsks = 3;
 constexpr int kLevelField = 32;
 constexpr int kNameChars = 16;
 constexpr int kSessionNameChars = 32;
@@ -34,6 +39,7 @@ drevMultiState& S = drevMulti_state;
 drevMultiSyncState& Sync = drevMulti_state.sync;
 
 bool Joining() { return (drevGameState[DREVGAME_SESSION] & DREVGAME_JOINING) != 0; }
+bool InUse(int n) { return (drevPlayer_aPlayers[n].flags & DREVPLAYER_IN_USE) != 0; }
 
 // A 16-bit name field that must hold its terminator.
 bool ReadName16(stdByteReader& r, int chars, char16_t* out)
@@ -99,6 +105,9 @@ namespace {
 
 void StartSync(int joinerId, int slot)
 {
+    // What still waits for the slot's last player (or joiner) would go to
+    // this joiner, whom the slot stands for now.
+    drevNetMsg_ForgetPlayer(slot);
     Sync = drevMultiSyncState{};
     Sync.bRunning = 1;
     Sync.joinerId = joinerId;
@@ -220,6 +229,17 @@ int drevMulti_HandlePlayerIds(drevNetMsgRec* msg)
 
 namespace {
 
+// Whether the host's player list has shown the host in the game. This
+// machine's word of its player goes to the players it knows: a slot taken
+// before the list came would be announced to nobody, and the host would
+// never take the player into its game.
+bool KnowsHost()
+{
+    const int hostId = drevNetMsg_HostNetId();
+    const int host = hostId ? drevMulti_FindPlayerByNetId(hostId) : -1;
+    return host >= 0 && InUse(host);
+}
+
 void CompleteOwnJoin(int slot)
 {
     for (int n = 0; n < drevPlayer_numPlayers && n < DREVPLAYER_MAX; n++)
@@ -289,8 +309,17 @@ int drevMulti_HandlePlayerInfo(drevNetMsgRec* msg)
         }
         return 1;
     }
-    if (Joining())
+    if (Joining()) {
+        if (!KnowsHost()) {
+            STD_VERBOSE("slot %u named before the host's player list came; waiting for the list\n", slot);
+            return 1;
+        }
         CompleteOwnJoin((int)slot);
+    } else if ((int)slot == drevPlayer_localNum && InUse(drevPlayer_localNum)) {
+        // The host names this machine's slot again: it has not had this
+        // machine's word of its player, which takes the slot into its game.
+        drevMulti_SendPlayerInfo(drevPlayer_localNum, drevMulti_OwnId(), msg->sender);
+    }
     return 1;
 }
 
@@ -355,6 +384,21 @@ bool StepThings(drevWorldRec* world)
     return true;
 }
 
+void AwaitWord(int slot, int netId)
+{
+    drevMultiHanded& h = S.handed[slot];
+    S.numHanded += h.netId == 0 ? 1 : 0;
+    h = drevMultiHanded{netId, drevClock.totalMs, 0};
+}
+
+void ForgetHanded(int slot)
+{
+    if (S.handed[slot].netId == 0)
+        return;
+    S.handed[slot] = drevMultiHanded{};
+    S.numHanded--;
+}
+
 void Complete()
 {
     const int slot = Sync.slot;
@@ -362,12 +406,17 @@ void Complete()
     if ((drevMulti_modeFlags & DREVMULTI_TEAM_GAME) && (drevMulti_modeFlags & DREVMULTI_AUTO_TEAMS))
         p.team = (slot & 1) + 1;
     p.netId = Sync.joinerId;
-    drevMulti_SendPlayerList(Sync.joinerId, 1);
     drevMulti_SendPlayerInfo(slot, Sync.joinerId, Sync.joinerId);
+    AwaitWord(slot, Sync.joinerId);
     StopSync();
     drevMulti_RequestPlayerList();
 }
 
+// The completion goes in order, each part once the joiner has acknowledged
+// everything sent before it (or that has gone out for the last time): the
+// world's records, then the player list, then the slot. A lost record is
+// sent again while the joiner still takes whole things, and the joiner knows
+// who plays, the host among them, when it takes its slot and says so.
 void StepRemoved()
 {
     int count = 0;
@@ -376,6 +425,13 @@ void StepRemoved()
         drevNetThing_SendDestroy(removed[Sync.index++], Sync.joinerId);
         if (Sync.index < count)
             return;
+    }
+    if (drevNetMsg_Awaits(Sync.slot))
+        return;
+    if (!Sync.bListSent) {
+        drevMulti_SendPlayerList(Sync.joinerId, 1);
+        Sync.bListSent = 1;
+        return;
     }
     Complete();
 }
@@ -419,6 +475,41 @@ void drevMultiJoin_Cancel(int joinerId)
         return;
     drevMultiJoin_SendReply(joinerId, 3, 0.0f);
     StopSync();
+}
+
+void drevMultiJoin_WatchWords()
+{
+    if (S.numHanded == 0)
+        return;
+    for (int n = 0; n < DREVPLAYER_MAX; n++) {
+        drevMultiHanded& h = S.handed[n];
+        if (h.netId == 0)
+            continue;
+        // Taken into the game by the joiner's word, or let go (it left).
+        if (drevPlayer_aPlayers[n].netId != h.netId || InUse(n)) {
+            ForgetHanded(n);
+            continue;
+        }
+        if (drevClock.totalMs - h.sinceMs < kWordWaitMs * (uint32_t)(h.asks + 1))
+            continue;
+        if (h.asks < kWordAsks) {
+            h.asks++;
+            drevMulti_SendPlayerInfo(n, h.netId, h.netId);
+            continue;
+        }
+        // A joiner that never takes its slot is sent out, as a silent player
+        // is, and the slot is free for the next join.
+        STD_WARNING("player %d never took slot %d it was given; the slot is free again\n", h.netId, n);
+        drevMulti_SendKick(h.netId);
+        ForgetHanded(n);
+        drevPlayer_FreeSlot(n);
+        drevMulti_RequestPlayerList();
+    }
+}
+
+int drevMulti_JoinerNetId(int playerNum)
+{
+    return Sync.bRunning && Sync.slot == playerNum ? Sync.joinerId : 0;
 }
 
 void drevMultiJoin_Step(uint32_t frameMs)

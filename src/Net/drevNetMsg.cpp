@@ -422,7 +422,51 @@ int Startup()
     return 1;
 }
 
+// Whether an occupied entry of a queue waits for the player bit, and the
+// entries that stop waiting for it.
+template <class Entry> bool AwaitsIn(const Entry* queue, int n, int count, uint32_t bit)
+{
+    for (int i = 0; i < n && count > 0; i++) {
+        if (queue[i].sequence == 0)
+            continue;
+        count--;
+        if (queue[i].ackMask & bit)
+            return true;
+    }
+    return false;
+}
+
+template <class Entry> void ForgetIn(Entry* queue, int n, int* count, uint32_t bit)
+{
+    for (int i = 0; i < n; i++) {
+        if (queue[i].sequence == 0 || !(queue[i].ackMask & bit))
+            continue;
+        queue[i].ackMask &= ~bit;
+        if (queue[i].ackMask == 0) {
+            memset(&queue[i], 0, sizeof queue[i]);
+            (*count)--;
+        }
+    }
+}
+
 } // namespace
+
+int drevNetMsg_Awaits(int playerNum)
+{
+    if (!IsPlayerNum(playerNum))
+        return 0;
+    const uint32_t bit = 1u << playerNum;
+    return AwaitsIn(gLarge, DREVNETMSG_LARGE_QUEUE, gNumLarge, bit) ||
+           AwaitsIn(gSmall, DREVNETMSG_SMALL_QUEUE, gNumSmall, bit);
+}
+
+void drevNetMsg_ForgetPlayer(int playerNum)
+{
+    if (!IsPlayerNum(playerNum))
+        return;
+    ForgetIn(gLarge, DREVNETMSG_LARGE_QUEUE, &gNumLarge, 1u << playerNum);
+    ForgetIn(gSmall, DREVNETMSG_SMALL_QUEUE, &gNumSmall, 1u << playerNum);
+}
 
 int drevNetMsg_NumQueued(int bSmall) { return bSmall ? gNumSmall : gNumLarge; }
 uint16_t drevNetMsg_NextSequence() { return gNextSequence; }
@@ -431,7 +475,11 @@ const drevNetMsgRec* drevNetMsg_LargeEntry(int i) { return &gLarge[i]; }
 
 void drevNetMsg_Shutdown() { gStarted = false; }
 constexpr drevNetMsgCalls drevNetMsg_defaultCalls = {
-    .playerNetId = [](int n) { return IsPlayerNum(n) ? (int)drevPlayer_aPlayers[n].netId : 0; },
+    .playerNetId = [](int n) {
+        if (!IsPlayerNum(n))
+            return 0;
+        return drevPlayer_aPlayers[n].netId ? (int)drevPlayer_aPlayers[n].netId : drevMulti_JoinerNetId(n);
+    },
     .playerInUse = [](int n) {
         return IsPlayerNum(n) && (drevPlayer_aPlayers[n].flags & DREVPLAYER_IN_USE) ? 1 : 0;
     },

@@ -95,7 +95,9 @@ extern const drevNetMsgCalls drevNetMsg_defaultCalls;
 
 // The players the layer addresses: the player records' network ids and
 // in-use flags (through drevNetMsg_calls), and the stamp of a player's
-// last-message time.
+// last-message time. A slot the host is bringing a joiner into stands for
+// that joiner until the join completes, so what the host sends it is
+// acknowledged and sent again like any player's.
 int drevNetMsg_PlayerNetId(int playerNum);
 int drevNetMsg_PlayerInUse(int playerNum);
 void drevNetMsg_PlayerHeard(int playerNum, uint32_t gameMs);
@@ -112,4 +114,10 @@ int drevNetMsg_Dispatch(drevNetMsgRec* msg);
 void drevNetMsg_StopProcessing();
 void drevNetMsg_ClearQueues();
 void drevNetMsg_Resend(void* entry, int bSmall);
+// Whether a reliable message still waits for the player's acknowledgement
+// (until every copy has gone out).
+int drevNetMsg_Awaits(int playerNum);
+// Waits no more for the player's acknowledgements: nothing queued is sent to
+// the player number again (a slot another machine takes now).
+void drevNetMsg_ForgetPlayer(int playerNum);
 int drevNetMsg_HandleAck(drevNetMsgRec* msg);
