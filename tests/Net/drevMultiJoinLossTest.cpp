@@ -222,23 +222,7 @@ std::vector<uint8_t> Info(uint32_t slot, int32_t netId, const char16_t* name)
 // joiner's slot as the host sees it, and a free start.
 std::vector<uint8_t> List(bool joinerInGame)
 {
-    stdByteWriter w;
-    w.U32(0);
-    w.S32(kHost);
-    w.S16(4);
-    const std::pair<int32_t, const char*> players[4] = {
-        {kHost, "Ash"}, {kBirch, "Birch"}, {joinerInGame ? kJoiner : 0, "Cedr"}, {0, ""}};
-    for (const auto& [netId, name] : players) {
-        w.U32(DREVPLAYER_HAS_START | (netId ? DREVPLAYER_CONNECTED | DREVPLAYER_IN_USE : 0));
-        if (!netId)
-            continue;
-        w.S32(netId);
-        w.FixedString(name, 16);
-        w.U8(0);
-        for (int k = 0; k < 4; k++)
-            w.S16(0);
-    }
-    return w.bytes;
+    return netTest_PlayerList(kHost, {{kHost, "Ash"}, {kBirch, "Birch"}, {joinerInGame ? kJoiner : 0, "Cedr"}, {0, ""}});
 }
 
 // Whether a list shows the host in the game.

@@ -872,27 +872,6 @@ TEST_F(JoinTest, TheJoinerVerifiesTheTransportListAndRejoinsWhenItLacksAPlayer)
 
 // ---------------------------------------------------------------- three and four players
 
-// A host list (message 32) of the given players: each slot with an id is
-// connected and in use, one without is a free start.
-std::vector<uint8_t> ListOf(int32_t hostId, const std::vector<std::pair<int32_t, const char*>>& players)
-{
-    stdByteWriter w;
-    w.U32(0);
-    w.S32(hostId);
-    w.S16((int16_t)players.size());
-    for (const auto& [netId, name] : players) {
-        w.U32(DREVPLAYER_HAS_START | (netId ? DREVPLAYER_CONNECTED | DREVPLAYER_IN_USE : 0));
-        if (!netId)
-            continue;
-        w.S32(netId);
-        w.FixedString(name, 16);
-        w.U8(0);
-        for (int k = 0; k < 4; k++)
-            w.S16(0);
-    }
-    return w.bytes;
-}
-
 std::vector<int> gJoins; // the join hook's calls, by player number
 
 // The player-info records (33) sent: (target, slot, network id).
@@ -994,7 +973,7 @@ TEST_F(FourPlayerTest, AMemberComesToKnowANewcomerWhateverOrderItsRecordsArriveI
     const Record own = {"its own word", DREVNETMSG_PLAYERINFO, Info(2, 102, true, u"Cedr"), 102};
     const Record passed = {"the host's word", DREVNETMSG_PLAYERINFO, Info(2, 102, true, u"Cedr"), 100};
     const Record list = {"the host's list", DREVNETMSG_PLAYERLIST,
-                         ListOf(100, {{100, "Ash"}, {101, "Birch"}, {102, "Cedr"}, {0, ""}}), 100};
+                         netTest_PlayerList(100, {{100, "Ash"}, {101, "Birch"}, {102, "Cedr"}, {0, ""}}), 100};
     std::vector<const Record*> order = {&own, &passed, &list};
     std::sort(order.begin(), order.end());
     do {

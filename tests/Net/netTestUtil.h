@@ -124,6 +124,28 @@ struct NetFixture : SlotSpies {
 #include "Render/rendVector.h"
 #include "genWav.h"
 
+// A host's player list (message 32) of the given players: each slot with an
+// id is connected and in use, one without is a free start.
+inline std::vector<uint8_t> netTest_PlayerList(int32_t hostId,
+                                               const std::vector<std::pair<int32_t, const char*>>& players)
+{
+    stdByteWriter w;
+    w.U32(0);
+    w.S32(hostId);
+    w.S16((int16_t)players.size());
+    for (const auto& [netId, name] : players) {
+        w.U32(DREVPLAYER_HAS_START | (netId ? DREVPLAYER_CONNECTED | DREVPLAYER_IN_USE : 0));
+        if (!netId)
+            continue;
+        w.S32(netId);
+        w.FixedString(name, 16);
+        w.U8(0);
+        for (int k = 0; k < 4; k++)
+            w.S16(0);
+    }
+    return w.bytes;
+}
+
 // The saved-game writer's last step over memory files: a whole temporary
 // file takes the saved game's name, any other is dropped.
 inline int netTest_CommitMemFile(const char* temp, const char* path, int bWritten)
