@@ -527,6 +527,12 @@ void qxGUIMultiplayer_JoinIdle(stdMenuRec* menu)
         }
     }
     drevNetMsg_ProcessIncoming();
+    if (menu->result == 0 && drevMulti_TakeSentOutWhileJoining()) {
+        qxGUIMultiplayer_calls.message("GUINET_JOINERROR", "GUINET_JOINCANCEL");
+        S.requestScheduled = 0;
+        menu->result = -2;
+        return;
+    }
     if (menu->result == 0 && !Joining())
         menu->result = 1;
 }

@@ -307,6 +307,7 @@ void StartGame()
     drevNetMsg_outputMask |= DREVNETMSG_OUT_NETWORK;
     drevNetMsg_bSessionOpen = 1;
     S.endKind = 0;
+    S.bSentOutWhileJoining = 0;
     drevMulti_bSessionOver = 0;
     S.numRemoved = 0;
     S.numDeparted = 0;
@@ -667,8 +668,24 @@ int drevMulti_HandleKick(drevNetMsgRec* msg)
             LeftHandling(n);
         return 1;
     }
+    // A machine still joining has no level to end: a level end scheduled now
+    // would fall on the game its next join brings it into. The waiting
+    // screen ends the join instead.
+    if (Joining()) {
+        STD_WARNING("the host let this machine go before its join completed\n");
+        S.bSentOutWhileJoining = 1;
+        drevNetMsg_StopProcessing();
+        return 1;
+    }
     Ejected();
     return 1;
+}
+
+int drevMulti_TakeSentOutWhileJoining()
+{
+    const int sentOut = S.bSentOutWhileJoining;
+    S.bSentOutWhileJoining = 0;
+    return sentOut;
 }
 
 namespace {

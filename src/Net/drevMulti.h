@@ -138,6 +138,9 @@ int drevMulti_HandleKick(drevNetMsgRec* msg);
 const uint32_t* drevMulti_RemovedThings(int* count);
 // The level checksum computed when the multiplayer game started.
 uint32_t drevMulti_LevelChecksum();
+// Whether the host let this machine go while it was still joining (taken
+// once): the waiting screen ends the join with a line that says so.
+int drevMulti_TakeSentOutWhileJoining();
 // The network id of the machine the host is bringing into the player slot
 // (0 when none): the message layer addresses the joiner through it.
 int drevMulti_JoinerNetId(int playerNum);

@@ -65,6 +65,7 @@ struct drevMultiState {
     drevMultiSyncState sync;
     drevMultiHanded handed[DREVPLAYER_MAX];
     int numHanded;
+    int bSentOutWhileJoining; // the host let this machine go before its join completed
     uint32_t pingSentMs;
     uint32_t lastListMarkMs;
     int32_t maxPlayers;

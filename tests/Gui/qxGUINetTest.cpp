@@ -13,6 +13,7 @@
 #include "Main/qxPlayer.h"
 #include "Main/qxRes.h"
 #include "Net/drevMulti.h"
+#include "Net/drevMultiInternal.h"
 #include "Net/drevNetMsg.h"
 #include "Platform/platRandom.h"
 #include "Win95/stdNet.h"
@@ -462,6 +463,33 @@ TEST_F(QxGuiNetTest, AFailedJoinRequestEndsTheWaitWithMinusTwo)
     }
     EXPECT_EQ(qxGUIMultiplayer_waitMenu.result, -2);
     EXPECT_EQ(g_boxes, std::vector<std::string>{"GUINET_JOINERROR/GUINET_NOGAMECONNECT"});
+}
+
+// The host lets a joiner go that has not taken the slot it was given: the
+// joiner's wait ends with a line that says the join was cancelled, and no
+// end of a level is left pending for the game a next join brings it into.
+TEST_F(QxGuiNetTest, AJoinerTheHostLetsGoEndsItsWaitWithALine)
+{
+    drevNetMsg_calls.hostNetId = [] { return 5; };
+    drevMulti_calls.sendJoinRequest = [](int) { return 1; };
+    drevMulti_SetOwnId(7);
+    drevNetMsg_calls.processIncoming = [] {
+        drevNetMsgRec kick{};
+        kick.sender = 5;
+        kick.id = 42;
+        kick.length = 4;
+        kick.payload[0] = 7;
+        return drevMulti_HandleKick(&kick);
+    };
+    stdNet_bSessionOpen = 1;
+    drevGameState[DREVGAME_SESSION] |= DREVGAME_JOINING;
+    qxGUIMultiplayer_waitMenu.result = 0;
+    qxGUIMultiplayer_JoinIdle(&qxGUIMultiplayer_waitMenu);
+    EXPECT_EQ(qxGUIMultiplayer_waitMenu.result, -2);
+    EXPECT_EQ(g_boxes, std::vector<std::string>{"GUINET_JOINERROR/GUINET_JOINCANCEL"});
+    EXPECT_EQ(drevMulti_state.endKind, 0) << "nothing left to end a later game";
+    EXPECT_EQ(drevMulti_TakeSentOutWhileJoining(), 0) << "the word is taken once";
+    drevMulti_SetOwnId(0);
 }
 
 int g_stops = 0;
