@@ -261,17 +261,6 @@ std::vector<uint8_t> JoinRequest()
 // Birch acknowledges what reaches it and says nothing else.
 Inbox gBirch;
 
-// The demo level with four player starts.
-genLevel FourStarts()
-{
-    genLevel level = genLevel_Demo();
-    const float at[3][2] = {{0.5f, 0.5f}, {1.5f, 1.5f}, {0.5f, 1.0f}};
-    for (int i = 0; i < 3; i++)
-        level.things.push_back({(int)level.things.size(), "walkplayer", "start" + std::to_string(i + 2),
-                                {at[i][0], at[i][1], 0.5f}, {}, 0, -1, ""});
-    return level;
-}
-
 void SetName(int n, const char16_t* name)
 {
     const std::u16string s(name);
@@ -280,7 +269,7 @@ void SetName(int n, const char16_t* name)
 }
 
 struct JoinLossFixture : NetWorldFixture {
-    JoinLossFixture() { makeLevel = FourStarts; }
+    JoinLossFixture() { makeLevel = netTest_FourStarts; }
     void SetUp() override
     {
         NetWorldFixture::SetUp();

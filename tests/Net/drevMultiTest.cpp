@@ -888,19 +888,8 @@ std::vector<std::tuple<int, uint32_t, int32_t>> InfosSent()
     return out;
 }
 
-// The demo level with four player starts, a game of four.
-genLevel FourStarts()
-{
-    genLevel level = genLevel_Demo();
-    const float at[3][2] = {{0.5f, 0.5f}, {1.5f, 1.5f}, {0.5f, 1.0f}};
-    for (int i = 0; i < 3; i++)
-        level.things.push_back({(int)level.things.size(), "walkplayer", "start" + std::to_string(i + 2),
-                                {at[i][0], at[i][1], 0.5f}, {}, 0, -1, ""});
-    return level;
-}
-
 struct FourPlayerTest : JoinTest {
-    FourPlayerTest() { makeLevel = FourStarts; }
+    FourPlayerTest() { makeLevel = netTest_FourStarts; }
 };
 
 // The host seats newcomers one at a time: each is told its slot alone, and

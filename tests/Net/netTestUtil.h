@@ -146,6 +146,17 @@ inline std::vector<uint8_t> netTest_PlayerList(int32_t hostId,
     return w.bytes;
 }
 
+// The demo level with four player starts, for a game of four.
+inline genLevel netTest_FourStarts()
+{
+    genLevel level = genLevel_Demo();
+    const float at[3][2] = {{0.5f, 0.5f}, {1.5f, 1.5f}, {0.5f, 1.0f}};
+    for (int i = 0; i < 3; i++)
+        level.things.push_back({(int)level.things.size(), "walkplayer", "start" + std::to_string(i + 2),
+                                {at[i][0], at[i][1], 0.5f}, {}, 0, -1, ""});
+    return level;
+}
+
 // The saved-game writer's last step over memory files: a whole temporary
 // file takes the saved game's name, any other is dropped.
 inline int netTest_CommitMemFile(const char* temp, const char* path, int bWritten)
