@@ -291,9 +291,12 @@ void ExpectTheRun(const std::string& runName)
         // The overlay: highest score first, all three at 0 here, in the order of their slots.
         const auto overlay =
             std::find_if(r.begin(), r.end(), [](const std::string& l) { return l.rfind("overlay: ", 0) == 0; });
-        ASSERT_NE(overlay, r.end()) << "the scores overlay was seen";
+        EXPECT_NE(overlay, r.end()) << "the scores overlay was seen";
         for (const Player* p : kAll)
-            EXPECT_NE(overlay->find(std::string(p->name) + " (" + p->lookName + ")"), std::string::npos) << *overlay;
+            if (overlay != r.end()) {
+                EXPECT_NE(overlay->find(std::string(p->name) + " (" + p->lookName + ")"), std::string::npos)
+                    << *overlay;
+            }
         const bool hostBySignal = i == 0 && gHostLeaves == HostLeaves::kBySigterm;
         if (!hostBySignal) {
             std::set<std::string> rows;
@@ -309,8 +312,10 @@ void ExpectTheRun(const std::string& runName)
         const auto watched = std::find_if(r.begin(), r.end(), [](const std::string& l) {
             return l.rfind("draws of the others watched: ", 0) == 0;
         });
-        ASSERT_NE(watched, r.end());
-        EXPECT_GT(std::stol(watched->substr(watched->find(": ") + 2)), 100) << "the others were drawn and watched";
+        EXPECT_NE(watched, r.end()) << "the draws of the others were counted";
+        if (watched != r.end()) {
+            EXPECT_GT(std::stol(watched->substr(watched->find(": ") + 2)), 100) << "the others were drawn and watched";
+        }
     }
     std::vector<std::string> records;
     std::vector<ResultRow> rows;
