@@ -50,8 +50,6 @@ constexpr uint32_t kVersionWord = 7;
 drevMultiState& S = drevMulti_state;
 
 bool IsPlayerNum(int n) { return n >= 0 && n < DREVPLAYER_MAX && n < drevPlayer_numPlayers; }
-bool Joining() { return (drevGameState[DREVGAME_SESSION] & DREVGAME_JOINING) != 0; }
-bool InUse(int n) { return (drevPlayer_aPlayers[n].flags & DREVPLAYER_IN_USE) != 0; }
 uint32_t Now() { return drevClock.totalMs; }
 
 void Show(const char16_t* text)
@@ -330,7 +328,6 @@ void StartGame()
     S.sync = drevMultiSyncState{};
     for (drevMultiHanded& h : S.handed)
         h = drevMultiHanded{};
-    S.numHanded = 0;
     drevNetMsg_ClearQueues();
     if (S.bTransportHost) {
         drevMulti_modeFlags = S.backupFlags;
@@ -396,7 +393,7 @@ void PutResultRow(stdByteWriter& w, const drevMultiResultRow& row)
 // scores outlive the slot.
 void KeepDeparted(int n)
 {
-    if (!drevMulti_bHost || !InUse(n))
+    if (!drevMulti_bHost || !drevMulti_InUse(n))
         return;
     if (S.numDeparted == DREVMULTI_MAX_DEPARTED) {
         STD_WARNING("the results of a game keep %d players who left; more are not reported\n",
@@ -424,10 +421,10 @@ void drevMulti_ReportResults()
         // left during the game (at its end too) are kept apart.
         int used = 0;
         for (int n = 0; n < DREVPLAYER_MAX; n++)
-            used += InUse(n);
+            used += drevMulti_InUse(n);
         w.U16((uint16_t)(used + S.numDeparted));
         for (int n = 0; n < DREVPLAYER_MAX; n++)
-            if (InUse(n))
+            if (drevMulti_InUse(n))
                 PutResultRow(w, ResultRowOf(drevPlayer_aPlayers[n]));
         for (int i = 0; i < S.numDeparted; i++)
             PutResultRow(w, S.departed[i]);
@@ -671,7 +668,7 @@ int drevMulti_HandleKick(drevNetMsgRec* msg)
     // A machine still joining has no level to end: a level end scheduled now
     // would fall on the game its next join brings it into. The waiting
     // screen ends the join instead.
-    if (Joining()) {
+    if (drevMulti_Joining()) {
         STD_WARNING("the host let this machine go before its join completed\n");
         S.bSentOutWhileJoining = 1;
         drevNetMsg_StopProcessing();
@@ -781,12 +778,12 @@ int drevMulti_HandlePlayerList(drevNetMsgRec* msg)
     for (int n = 0; n < count; n++) {
         drevPlayerRec& p = drevPlayer_aPlayers[n];
         const ListEntry& e = entries[n];
-        const bool wasInUse = InUse(n);
+        const bool wasInUse = drevMulti_InUse(n);
         // A list the host sent before this machine's word of its player
         // reached it (late, or sent again) shows this machine's slot as a
         // free start: the slot stays in the game. A slot the host let go
         // shows as connected without an id.
-        if (n == drevPlayer_localNum && wasInUse && p.netId == S.ownId && S.ownId != 0 && !Joining() &&
+        if (n == drevPlayer_localNum && wasInUse && p.netId == S.ownId && S.ownId != 0 && !drevMulti_Joining() &&
             !(e.flags & DREVPLAYER_CONNECTED))
             continue;
         p.flags = e.flags;
@@ -798,9 +795,9 @@ int drevMulti_HandlePlayerList(drevNetMsgRec* msg)
         p.killed = e.killed;
         p.suicides = e.suicides;
         p.score = e.score;
-        if (Joining())
+        if (drevMulti_Joining())
             continue;
-        if (!wasInUse && InUse(n))
+        if (!wasInUse && drevMulti_InUse(n))
             drevMulti_AnnounceJoin(n);
         else if (wasInUse && (e.flags & DREVPLAYER_CONNECTED) && e.netId == 0)
             LeftHandling(n);
@@ -881,7 +878,8 @@ void CountDeath(drevPlayerRec* victim, drevThingRec* victimThing, drevThingRec* 
 void TellRecordedWeapons()
 {
     for (int n = 0; n < drevPlayer_numPlayers && n < DREVPLAYER_MAX; n++)
-        if (InUse(n) && drevPlayer_aPlayers[n].thing && drevPlayer_aPlayers[n].thing != drevPlayer_pLocalThing)
+        if (drevMulti_InUse(n) && drevPlayer_aPlayers[n].thing &&
+            drevPlayer_aPlayers[n].thing != drevPlayer_pLocalThing)
             drevInventory_TellWeapons(drevPlayer_aPlayers[n].thing);
 }
 
@@ -924,12 +922,12 @@ void Tick(uint32_t frameMs)
 
 int drevMulti_KeepAlive(uint32_t, uint32_t*)
 {
-    if (drevMain_bLevelOpen && drevPlayer_pLocalThing && !Joining())
+    if (drevMain_bLevelOpen && drevPlayer_pLocalThing && !drevMulti_Joining())
         drevNetThing_SendPos(drevPlayer_pLocalThing, DREVNETMSG_TO_ALL, 0);
     if (drevMulti_bHost) {
         for (int n = 1; n < drevPlayer_numPlayers && n < DREVPLAYER_MAX; n++) {
             drevPlayerRec& p = drevPlayer_aPlayers[n];
-            if (!InUse(n) || (uint32_t)(Now() - p.lastMessageMs) <= kSilenceMs)
+            if (!drevMulti_InUse(n) || (uint32_t)(Now() - p.lastMessageMs) <= kSilenceMs)
                 continue;
             const int netId = p.netId;
             drevMulti_SendKick(netId);
@@ -940,7 +938,7 @@ int drevMulti_KeepAlive(uint32_t, uint32_t*)
             S.lastListMarkMs = now;
             S.bListDirty = 1;
         }
-    } else if (drevPlayer_numPlayers > 0 && InUse(0) &&
+    } else if (drevPlayer_numPlayers > 0 && drevMulti_InUse(0) &&
                (uint32_t)(Now() - drevPlayer_aPlayers[0].lastMessageMs) > kSilenceMs) {
         drevPlayer_aPlayers[0].lastMessageMs = Now();
         LeftHandling(0);
@@ -962,7 +960,7 @@ void drevMulti_AnnounceJoin(int n)
     // The newcomer learns from the host's record which weapons every other player holds, so their shots are
     // taken there; its own come with the host's next word of its record.
     for (int k = 0; drevMulti_bHost && k < drevPlayer_numPlayers && k < DREVPLAYER_MAX; k++)
-        if (k != n && InUse(k) && drevPlayer_aPlayers[k].thing)
+        if (k != n && drevMulti_InUse(k) && drevPlayer_aPlayers[k].thing)
             drevInventory_TellHeldWeapons(drevPlayer_aPlayers[k].thing, p.netId);
 }
 

@@ -3,8 +3,14 @@
 #pragma once
 #include <cstdint>
 
+#include "Engine/drevState.h"
 #include "Gameplay/drevPlayer.h"
 #include "Net/drevMulti.h"
+
+// Whether this machine is still joining a game.
+inline bool drevMulti_Joining() { return (drevGameState[DREVGAME_SESSION] & DREVGAME_JOINING) != 0; }
+// Whether player slot n is in the game.
+inline bool drevMulti_InUse(int n) { return (drevPlayer_aPlayers[n].flags & DREVPLAYER_IN_USE) != 0; }
 
 struct drevMultiSyncState {
     int bRunning;
@@ -64,7 +70,6 @@ struct drevMultiState {
     int numDeparted;
     drevMultiSyncState sync;
     drevMultiHanded handed[DREVPLAYER_MAX];
-    int numHanded;
     int bSentOutWhileJoining; // the host let this machine go before its join completed
     uint32_t pingSentMs;
     uint32_t lastListMarkMs;

@@ -38,8 +38,6 @@ constexpr int kSessionNameChars = 32;
 drevMultiState& S = drevMulti_state;
 drevMultiSyncState& Sync = drevMulti_state.sync;
 
-bool Joining() { return (drevGameState[DREVGAME_SESSION] & DREVGAME_JOINING) != 0; }
-bool InUse(int n) { return (drevPlayer_aPlayers[n].flags & DREVPLAYER_IN_USE) != 0; }
 
 // A 16-bit name field that must hold its terminator.
 bool ReadName16(stdByteReader& r, int chars, char16_t* out)
@@ -204,7 +202,7 @@ int drevMulti_HandleJoinRequest(drevNetMsgRec* msg)
 
 int drevMulti_HandlePlayerIds(drevNetMsgRec* msg)
 {
-    if (drevMulti_bHost || !Joining() || S.bIdsVerified)
+    if (drevMulti_bHost || !drevMulti_Joining() || S.bIdsVerified)
         return 1;
     if (msg->sender != drevNetMsg_HostNetId())
         return drevNet_Refuse(msg, "player ids not from the host");
@@ -237,7 +235,7 @@ bool KnowsHost()
 {
     const int hostId = drevNetMsg_HostNetId();
     const int host = hostId ? drevMulti_FindPlayerByNetId(hostId) : -1;
-    return host >= 0 && InUse(host);
+    return host >= 0 && drevMulti_InUse(host);
 }
 
 void CompleteOwnJoin(int slot)
@@ -309,13 +307,13 @@ int drevMulti_HandlePlayerInfo(drevNetMsgRec* msg)
         }
         return 1;
     }
-    if (Joining()) {
+    if (drevMulti_Joining()) {
         if (!KnowsHost()) {
             STD_VERBOSE("slot %u named before the host's player list came; waiting for the list\n", slot);
             return 1;
         }
         CompleteOwnJoin((int)slot);
-    } else if ((int)slot == drevPlayer_localNum && InUse(drevPlayer_localNum)) {
+    } else if ((int)slot == drevPlayer_localNum && drevMulti_InUse(drevPlayer_localNum)) {
         // The host names this machine's slot again: it has not had this
         // machine's word of its player, which takes the slot into its game.
         drevMulti_SendPlayerInfo(drevPlayer_localNum, drevMulti_OwnId(), msg->sender);
@@ -384,20 +382,7 @@ bool StepThings(drevWorldRec* world)
     return true;
 }
 
-void AwaitWord(int slot, int netId)
-{
-    drevMultiHanded& h = S.handed[slot];
-    S.numHanded += h.netId == 0 ? 1 : 0;
-    h = drevMultiHanded{netId, drevClock.totalMs, 0};
-}
-
-void ForgetHanded(int slot)
-{
-    if (S.handed[slot].netId == 0)
-        return;
-    S.handed[slot] = drevMultiHanded{};
-    S.numHanded--;
-}
+void AwaitWord(int slot, int netId) { S.handed[slot] = drevMultiHanded{netId, drevClock.totalMs, 0}; }
 
 void Complete()
 {
@@ -479,15 +464,13 @@ void drevMultiJoin_Cancel(int joinerId)
 
 void drevMultiJoin_WatchWords()
 {
-    if (S.numHanded == 0)
-        return;
     for (int n = 0; n < DREVPLAYER_MAX; n++) {
         drevMultiHanded& h = S.handed[n];
         if (h.netId == 0)
             continue;
         // Taken into the game by the joiner's word, or let go (it left).
-        if (drevPlayer_aPlayers[n].netId != h.netId || InUse(n)) {
-            ForgetHanded(n);
+        if (drevPlayer_aPlayers[n].netId != h.netId || drevMulti_InUse(n)) {
+            h = drevMultiHanded{};
             continue;
         }
         if (drevClock.totalMs - h.sinceMs < kWordWaitMs * (uint32_t)(h.asks + 1))
@@ -501,7 +484,7 @@ void drevMultiJoin_WatchWords()
         // is, and the slot is free for the next join.
         STD_WARNING("player %d never took slot %d it was given; the slot is free again\n", h.netId, n);
         drevMulti_SendKick(h.netId);
-        ForgetHanded(n);
+        h = drevMultiHanded{};
         drevPlayer_FreeSlot(n);
         drevMulti_RequestPlayerList();
     }

@@ -223,16 +223,23 @@ int FindPlayer(int netId)
     return -1;
 }
 
+// The entry waits no more for the player bit; an entry nobody is left to
+// acknowledge is freed.
+template <class Entry> void StopWaiting(Entry& entry, int* count, uint32_t bit)
+{
+    entry.ackMask &= ~bit;
+    if (entry.ackMask == 0) {
+        memset(&entry, 0, sizeof entry);
+        (*count)--;
+    }
+}
+
 template <class Entry> bool AckIn(Entry* queue, int n, int* count, uint16_t sequence, int player)
 {
     for (int i = 0; i < n; i++) {
         if (queue[i].sequence != sequence)
             continue;
-        queue[i].ackMask &= ~(1u << player);
-        if (queue[i].ackMask == 0) {
-            memset(&queue[i], 0, sizeof queue[i]);
-            (*count)--;
-        }
+        StopWaiting(queue[i], count, 1u << player);
         return true;
     }
     return false;
@@ -439,13 +446,8 @@ template <class Entry> bool AwaitsIn(const Entry* queue, int n, int count, uint3
 template <class Entry> void ForgetIn(Entry* queue, int n, int* count, uint32_t bit)
 {
     for (int i = 0; i < n; i++) {
-        if (queue[i].sequence == 0 || !(queue[i].ackMask & bit))
-            continue;
-        queue[i].ackMask &= ~bit;
-        if (queue[i].ackMask == 0) {
-            memset(&queue[i], 0, sizeof queue[i]);
-            (*count)--;
-        }
+        if (queue[i].sequence != 0 && (queue[i].ackMask & bit))
+            StopWaiting(queue[i], count, bit);
     }
 }
 

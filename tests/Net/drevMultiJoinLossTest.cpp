@@ -436,7 +436,8 @@ struct HostJoinLossTest : JoinLossFixture {
     {
         return (joiner.joined || joiner.kicked) && gLink.onTheWay.empty() && joiner.out.entries.empty() &&
                drevNetMsg_NumQueued(1) == 0 && drevNetMsg_NumQueued(0) == 0 && !drevMulti_state.sync.bRunning &&
-               drevMulti_state.numHanded == 0;
+               std::none_of(std::begin(drevMulti_state.handed), std::end(drevMulti_state.handed),
+                            [](const drevMultiHanded& h) { return h.netId != 0; });
     }
     static bool InGameHere(int slot, int netId)
     {
