@@ -207,17 +207,6 @@ struct Inbox {
 
 // ---- Records ------------------------------------------------------------------------------
 
-std::vector<uint8_t> Info(uint32_t slot, int32_t netId, const char16_t* name)
-{
-    stdByteWriter w;
-    w.U32(slot);
-    w.S32(netId);
-    const std::u16string n(name);
-    for (size_t i = 0; i < 16; i++)
-        w.U16(i < n.size() ? (uint16_t)n[i] : 0);
-    return w.bytes;
-}
-
 // A host's list of four slots: the host (slot 0), Birch (slot 1), the
 // joiner's slot as the host sees it, and a free start.
 std::vector<uint8_t> List(bool joinerInGame)
@@ -245,17 +234,6 @@ bool ShowsHost(const std::vector<uint8_t>& list)
             return true;
     }
     return false;
-}
-
-std::vector<uint8_t> JoinRequest()
-{
-    stdByteWriter w;
-    w.FixedString("test.qxl", 32);
-    for (int i = 0; i < 16; i++)
-        w.U16(i < 4 ? (uint16_t)"Cedr"[i] : 0);
-    w.Zeros(64);
-    w.U32(kChecksum);
-    return w.bytes;
 }
 
 // Birch acknowledges what reaches it and says nothing else.
@@ -335,9 +313,9 @@ struct ScriptedJoiner {
 
     void SayWord(bool toEveryone)
     {
-        out.Send(kHost, DREVNETMSG_PLAYERINFO, Info((uint32_t)slot, id, u"Cedr"));
+        out.Send(kHost, DREVNETMSG_PLAYERINFO, netTest_PlayerInfo((uint32_t)slot, id, u"Cedr"));
         if (toEveryone)
-            out.Send(kBirch, DREVNETMSG_PLAYERINFO, Info((uint32_t)slot, id, u"Cedr"));
+            out.Send(kBirch, DREVNETMSG_PLAYERINFO, netTest_PlayerInfo((uint32_t)slot, id, u"Cedr"));
     }
     void Receive(const Datagram& d)
     {
@@ -383,7 +361,7 @@ struct ScriptedJoiner {
     {
         if (!joined && !kicked && (int32_t)(gLink.now - nextRequestMs) >= 0) {
             nextRequestMs = gLink.now + 2000;
-            gLink.Send(id, kHost, Body(DREVNETMSG_JOINREQUEST, 0, JoinRequest()));
+            gLink.Send(id, kHost, Body(DREVNETMSG_JOINREQUEST, 0, netTest_JoinRequest("test.qxl", kChecksum)));
         }
         out.Tick();
     }
@@ -586,7 +564,7 @@ struct ScriptedHost {
         stdByteReader r(p.data(), p.size());
         if (d.Id() == DREVNETMSG_JOINREQUEST) {
             if (completed) {
-                out.Send(kJoiner, DREVNETMSG_PLAYERINFO, Info(kSlot, kJoiner, u"Cedr"));
+                out.Send(kJoiner, DREVNETMSG_PLAYERINFO, netTest_PlayerInfo(kSlot, kJoiner, u"Cedr"));
             } else if (!accepted) {
                 accepted = true;
                 stepMs = gLink.now + 300;
@@ -608,12 +586,12 @@ struct ScriptedHost {
             completed = true;
             completedMs = gLink.now;
             out.Send(kJoiner, DREVNETMSG_PLAYERLIST, List(false));
-            out.Send(kJoiner, DREVNETMSG_PLAYERINFO, Info(kSlot, kJoiner, u"Cedr"));
+            out.Send(kJoiner, DREVNETMSG_PLAYERINFO, netTest_PlayerInfo(kSlot, kJoiner, u"Cedr"));
         }
         if (asksAgain && completed && !heardWord && asks < 3 &&
             gLink.now - completedMs >= 5000u * (uint32_t)(asks + 1)) {
             asks++;
-            out.Send(kJoiner, DREVNETMSG_PLAYERINFO, Info(kSlot, kJoiner, u"Cedr"));
+            out.Send(kJoiner, DREVNETMSG_PLAYERINFO, netTest_PlayerInfo(kSlot, kJoiner, u"Cedr"));
         }
         out.Tick();
     }

@@ -518,17 +518,6 @@ TEST_F(MultiTest, TheClientsTickRateIsClampedAndTheRemovedListKeepsTheFirst256)
 
 // ---------------------------------------------------------------- join
 
-std::vector<uint8_t> JoinRequest(const char* level, uint32_t checksum)
-{
-    stdByteWriter w;
-    w.FixedString(level, 32);
-    for (int i = 0; i < 16; i++)
-        w.U16(i < 4 ? (uint16_t)"Cedr"[i] : 0);
-    w.Zeros(64);
-    w.U32(checksum);
-    return w.bytes;
-}
-
 struct JoinTest : MultiTest {
     void SetUp() override
     {
@@ -557,7 +546,7 @@ struct JoinTest : MultiTest {
     }
     int Ask(int id, const char* level = "test.qxl", uint32_t checksum = 77)
     {
-        return Handle(DREVNETMSG_JOINREQUEST, JoinRequest(level, checksum), id);
+        return Handle(DREVNETMSG_JOINREQUEST, netTest_JoinRequest(level, checksum), id);
     }
 };
 
@@ -728,15 +717,10 @@ TEST_F(JoinTest, ForgedHostRecordsAreDropped)
     drevGameState[DREVGAME_SESSION] &= ~DREVGAME_JOINING;
 }
 
+// A player-info record; an unterminated one fills its name field with 'd'.
 std::vector<uint8_t> Info(uint32_t slot, int32_t netId, bool bTerminated = true, const char16_t* name = u"ddd")
 {
-    stdByteWriter w;
-    w.U32(slot);
-    w.S32(netId);
-    const std::u16string n(name);
-    for (size_t i = 0; i < 16; i++)
-        w.U16(!bTerminated ? (uint16_t)'d' : i < n.size() ? (uint16_t)n[i] : 0);
-    return w.bytes;
+    return netTest_PlayerInfo(slot, netId, bTerminated ? name : u"dddddddddddddddd");
 }
 
 std::vector<uint8_t> List(int32_t hostId, int16_t count, uint8_t team, bool bTerminated = true,
@@ -820,7 +804,7 @@ TEST_F(JoinTest, PlayerRecordsOutsideTheirLimitsAreRefused)
     EXPECT_EQ(Handle(DREVNETMSG_PLAYERINFO, Info(2, 105), 105), 0) << "the host has seated no such machine";
     EXPECT_EQ(gLog.size(), 1u);
     EXPECT_EQ(std::u16string(drevPlayer_aPlayers[2].name), u"Ced\u00e9");
-    std::vector<uint8_t> request = JoinRequest("test.qxl", 77);
+    std::vector<uint8_t> request = netTest_JoinRequest("test.qxl", 77);
     std::fill(request.begin() + 32, request.begin() + 64, 'x'); // a player name without its zero
     EXPECT_EQ(Handle(DREVNETMSG_JOINREQUEST, request, 104), 0);
     drevPlayer_ClearSlot(3);
@@ -828,7 +812,7 @@ TEST_F(JoinTest, PlayerRecordsOutsideTheirLimitsAreRefused)
     gListed.insert(104);
     for (int field : {32, 64}) { // the player name, then the session name
         SCOPED_TRACE(field);
-        request = JoinRequest("test.qxl", 77);
+        request = netTest_JoinRequest("test.qxl", 77);
         request[field] = 7;
         request[field + 2] = '\n';
         gNet.sent.clear();

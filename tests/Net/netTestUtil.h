@@ -124,6 +124,30 @@ struct NetFixture : SlotSpies {
 #include "Render/rendVector.h"
 #include "genWav.h"
 
+// A player-info record (message 33): the slot, its network id and the name.
+inline std::vector<uint8_t> netTest_PlayerInfo(uint32_t slot, int32_t netId, const char16_t* name)
+{
+    stdByteWriter w;
+    w.U32(slot);
+    w.S32(netId);
+    const std::u16string n(name);
+    for (size_t i = 0; i < 16; i++)
+        w.U16(i < n.size() ? (uint16_t)n[i] : 0);
+    return w.bytes;
+}
+
+// Cedr's join request (message 34) for a level and its checksum.
+inline std::vector<uint8_t> netTest_JoinRequest(const char* level, uint32_t checksum)
+{
+    stdByteWriter w;
+    w.FixedString(level, 32);
+    for (int i = 0; i < 16; i++)
+        w.U16(i < 4 ? (uint16_t)"Cedr"[i] : 0);
+    w.Zeros(64);
+    w.U32(checksum);
+    return w.bytes;
+}
+
 // A host's player list (message 32) of the given players: each slot with an
 // id is connected and in use, one without is a free start.
 inline std::vector<uint8_t> netTest_PlayerList(int32_t hostId,

@@ -7,9 +7,9 @@
 #include "Platform/platClock.h"
 #include "Platform/platNet.h"
 #include "Platform/platRandom.h"
-#include "Win95/stdWinUtil.h"
 
 #include "netTwoMachines.h"
+#include "stdNetTestUtil.h"
 #include "testSupport.h"
 
 #include <gtest/gtest.h>
@@ -40,12 +40,7 @@ std::vector<uint32_t> Listed()
 struct stdNetJoinLossTest : ::testing::Test, netTwoMachines {
     void SetUp() override
     {
-        stdCore_InitDefaultHooks(&gHooks);
-        gHooks.printVerbose = CaptureLog;
-        gHooks.printError = CaptureLog;
-        gHooks.printWarning = CaptureLog;
-        stdCore_Startup(&gHooks);
-        stdWinUtil_SetAppGuid(kAppGuid);
+        stdNetTest_StartCore(&gHooks, kAppGuid);
         platClock_SetSource(FakeNow);
     }
     void TearDown() override { platClock_SetSource(nullptr); }

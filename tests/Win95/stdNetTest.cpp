@@ -11,6 +11,7 @@
 #include "Win95/stdWinUtil.h"
 
 #include "netTwoMachines.h"
+#include "stdNetTestUtil.h"
 #include "testSupport.h"
 #include "twoProcessHost.h"
 
@@ -33,15 +34,7 @@ uint32_t FakeNow() { return gNow; }
 
 stdPlatformHooks gHooks;
 
-void StartCore()
-{
-    stdCore_InitDefaultHooks(&gHooks);
-    gHooks.printVerbose = CaptureLog;
-    gHooks.printError = CaptureLog;
-    gHooks.printWarning = CaptureLog;
-    stdCore_Startup(&gHooks);
-    stdWinUtil_SetAppGuid(kAppGuid);
-}
+void StartCore() { stdNetTest_StartCore(&gHooks, kAppGuid); }
 
 std::string Narrow(const char16_t* s)
 {
