@@ -994,6 +994,9 @@ int qxBlade_HandleCharacter(drevNetMsgRec* msg)
         TakeCharacter(thing, &c);
         return 1;
     }
+    // The host answers its own request here and now: nothing is left to repeat.
+    if (thing == drevPlayer_pLocalThing)
+        qxBlade_bRequestPending = 0;
     ApplyCharacter(thing, &c);
     SendCharacterMsg(c);
     return 1;

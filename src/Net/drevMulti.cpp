@@ -328,6 +328,10 @@ void StartGame()
     S.sync = drevMultiSyncState{};
     for (drevMultiHanded& h : S.handed)
         h = drevMultiHanded{};
+    for (drevMultiToldOut& t : S.toldOut)
+        t = drevMultiToldOut{};
+    for (drevMultiWaiting& w : S.waiting)
+        w = drevMultiWaiting{};
     drevNetMsg_ClearQueues();
     if (S.bTransportHost) {
         drevMulti_modeFlags = S.backupFlags;
@@ -649,7 +653,70 @@ void SendKick(int netId)
     drevNetMsg_Send(w.msg, netId, DREVNETMSG_OUT_NETWORK, 1);
 }
 
+// A kick on the wire: the body's header and the id it names.
+constexpr uint32_t kKickBytes = DREVNETMSG_WIRE_HEADER + 4;
+constexpr uint32_t kRetellMs = 1000;
+
+drevMultiToldOut* FindToldOut(int netId)
+{
+    for (drevMultiToldOut& t : S.toldOut)
+        if (t.netId != 0 && t.netId == netId)
+            return &t;
+    return nullptr;
+}
+
+// A new entry, in a free place or in that of the machine told longest ago.
+drevMultiToldOut* NewToldOut(int netId)
+{
+    drevMultiToldOut* pick = &S.toldOut[0];
+    for (drevMultiToldOut& t : S.toldOut) {
+        if (t.netId == 0) {
+            pick = &t;
+            break;
+        }
+        if ((int32_t)(t.toldMs - pick->toldMs) < 0)
+            pick = &t;
+    }
+    *pick = drevMultiToldOut{netId, 0, Now() - kRetellMs, 0};
+    return pick;
+}
+
 } // namespace
+
+void drevMulti_LetGo(int netId, const char* why)
+{
+    if (!drevMulti_bHost || netId == 0)
+        return;
+    STD_WARNING("player %d let go: %s\n", netId, why);
+    drevMultiToldOut* t = FindToldOut(netId);
+    if (!t)
+        t = NewToldOut(netId);
+    t->bLetGo = 1;
+    t->toldMs = Now();
+    t->bytesIn = 0;
+    drevMulti_SendKick(netId);
+}
+
+bool drevMulti_WasLetGo(int netId)
+{
+    const drevMultiToldOut* t = netId ? FindToldOut(netId) : nullptr;
+    return t && t->bLetGo;
+}
+
+void drevMulti_TellOutsider(int netId, uint32_t bytes)
+{
+    if (!drevMulti_bHost || netId == 0)
+        return;
+    drevMultiToldOut* t = FindToldOut(netId);
+    if (!t)
+        t = NewToldOut(netId);
+    t->bytesIn = t->bytesIn + bytes < t->bytesIn ? UINT32_MAX : t->bytesIn + bytes;
+    if (Now() - t->toldMs < kRetellMs || t->bytesIn < kKickBytes)
+        return;
+    t->toldMs = Now();
+    t->bytesIn = 0;
+    drevMulti_SendKick(netId);
+}
 
 int drevMulti_HandleKick(drevNetMsgRec* msg)
 {
@@ -929,8 +996,7 @@ int drevMulti_KeepAlive(uint32_t, uint32_t*)
             drevPlayerRec& p = drevPlayer_aPlayers[n];
             if (!drevMulti_InUse(n) || (uint32_t)(Now() - p.lastMessageMs) <= kSilenceMs)
                 continue;
-            const int netId = p.netId;
-            drevMulti_SendKick(netId);
+            drevMulti_LetGo(p.netId, "silent for the silence limit");
             LeftHandling(n);
         }
         const uint32_t now = drevMain_Now();

@@ -21,6 +21,8 @@ struct drevMultiSyncState {
     int slot;
     int numSurfaces, numSectors, numThings;
     int bListSent; // the completion's player list is out; the slot follows once it is acknowledged
+    int bWaiting;  // every record is out; the completion waits for acknowledgements since waitSinceMs
+    uint32_t waitSinceMs;
 };
 
 // A slot the host has given a joiner, until the joiner's own word of its
@@ -40,6 +42,28 @@ enum : int {
 };
 
 constexpr int DREVMULTI_MAX_REMOVED = 256;
+
+// A machine the host has told that it is not in the game: one it let go (a
+// silent member, a joiner that never took its slot or gave way to another),
+// or one outside the game that sends what only players send. Whatever it
+// sends later is answered with the news again, at most once a second and in
+// no more bytes than came from it since it was last told; a machine let go
+// is never taken back in (a new join comes with a new transport id).
+struct drevMultiToldOut {
+    int netId; // 0: none
+    int bLetGo;
+    uint32_t toldMs;
+    uint32_t bytesIn;
+};
+constexpr int DREVMULTI_MAX_TOLD_OUT = 64;
+
+// A machine that asked to join and waits its turn: joins start in the order
+// their machines first asked, so that joiners that ask more often, or come
+// back under new ids, take nobody's turn.
+struct drevMultiWaiting {
+    int netId; // 0: none
+    uint32_t firstMs, lastMs;
+};
 
 // A player who left during the game, as the lobby's results name them: the
 // leave of a player at the level's end may come before the host reports, and
@@ -70,6 +94,9 @@ struct drevMultiState {
     int numDeparted;
     drevMultiSyncState sync;
     drevMultiHanded handed[DREVPLAYER_MAX];
+    drevMultiToldOut toldOut[DREVMULTI_MAX_TOLD_OUT];
+    drevMultiWaiting waiting[DREVPLAYER_MAX];
+    uint32_t answeredMs[DREVPLAYER_MAX]; // when a slot's joiner last had its slot named again on its request
     int bSentOutWhileJoining; // the host let this machine go before its join completed
     uint32_t pingSentMs;
     uint32_t lastListMarkMs;
@@ -128,5 +155,15 @@ int drevMultiJoin_Rejoin(uint32_t* ownIdOut);
 // Whether the game holds the transport player: it has a slot or is being
 // brought in (the call drevMulti_Startup hands the transport).
 bool drevMultiJoin_HoldsPlayer(uint32_t netId);
+// The host lets a machine go: it is told so (a kick) and remembered, so that
+// whatever it sends later is answered with the news again and never takes
+// it back in.
+void drevMulti_LetGo(int netId, const char* why);
+// Whether the host let the machine go.
+bool drevMulti_WasLetGo(int netId);
+// A datagram of bytes from a machine outside the game that the host does not
+// take (one it let go, or a stranger's message that only players send): the
+// machine is told again that it is not in the game when that is due.
+void drevMulti_TellOutsider(int netId, uint32_t bytes);
 // The join announcement of a player slot that became used (drevMulti.cpp).
 void drevMulti_AnnounceJoin(int playerNum);

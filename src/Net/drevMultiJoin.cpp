@@ -31,6 +31,13 @@ constexpr uint32_t kStepMs = 60;
 // slot go.
 constexpr uint32_t kWordWaitMs = 5000;
 constexpr int kWordAsks = 3;
+// A slot given this long ago and still not taken makes way for a new joiner
+// that finds the game full.
+constexpr uint32_t kGiveWayMs = kWordWaitMs;
+// The completion's wait for the joiner's acknowledgements of one part: every
+// copy of what it waits for has gone out by then, so the wait is over
+// whatever the joiner acknowledges.
+constexpr uint32_t kAckWaitMs = DREVNETMSG_MAX_RESENDS * DREVNETMSG_RESEND_MS + 1000;
 constexpr int kLevelField = 32;
 constexpr int kNameChars = 16;
 constexpr int kSessionNameChars = 32;
@@ -128,17 +135,121 @@ int PlayersInGame()
     return count;
 }
 
-// The start a joiner takes; -1 when none is free or the game has the host's
-// limit of players (the transport counts only players in the game, so it
-// may let in more players than the game has room for).
-int FirstFreeStart()
+// Whether slot n is given to a joiner that has not yet taken it.
+bool Handed(int n)
 {
-    if (S.maxPlayers > 0 && PlayersInGame() >= S.maxPlayers)
-        return -1;
+    const drevMultiHanded& h = S.handed[n];
+    return h.netId != 0 && drevPlayer_aPlayers[n].netId == h.netId && !drevMulti_InUse(n);
+}
+
+// The slot given longest ago and still not taken; -1 when none.
+int OldestHanded()
+{
+    int oldest = -1;
     for (int n = 0; n < drevPlayer_numPlayers && n < DREVPLAYER_MAX; n++)
-        if ((drevPlayer_aPlayers[n].flags & DREVPLAYER_HAS_START) && drevPlayer_aPlayers[n].netId == 0)
-            return n;
-    return -1;
+        if (Handed(n) && (oldest < 0 || (int32_t)(S.handed[n].sinceMs - S.handed[oldest].sinceMs) < 0))
+            oldest = n;
+    return oldest;
+}
+
+constexpr int kNoRoom = -1;
+constexpr int kRoomSoon = -2;
+
+// The start a joiner takes: a free one, else, when the game has the host's
+// limit of players or no free start, the slot given longest ago to a joiner
+// that has not taken it within kGiveWayMs (*givesWay); kRoomSoon while such
+// a slot is younger, kNoRoom when every slot is in the game. The transport
+// counts only players in the game, so it may let in more machines than the
+// game has room for; joiners that never take their slot keep nobody out.
+int StartFor(bool* givesWay)
+{
+    *givesWay = false;
+    if (S.maxPlayers <= 0 || PlayersInGame() < S.maxPlayers)
+        for (int n = 0; n < drevPlayer_numPlayers && n < DREVPLAYER_MAX; n++)
+            if ((drevPlayer_aPlayers[n].flags & DREVPLAYER_HAS_START) && drevPlayer_aPlayers[n].netId == 0)
+                return n;
+    const int oldest = OldestHanded();
+    if (oldest < 0)
+        return kNoRoom;
+    if (drevClock.totalMs - S.handed[oldest].sinceMs < kGiveWayMs)
+        return kRoomSoon;
+    *givesWay = true;
+    return oldest;
+}
+
+// Lets go the joiner given slot n that never took it: it is told, and the
+// slot is free.
+void TakeBackSlot(int n, const char* why)
+{
+    const int netId = S.handed[n].netId;
+    S.handed[n] = drevMultiHanded{};
+    drevMulti_LetGo(netId, why);
+    drevPlayer_FreeSlot(n);
+    drevMulti_RequestPlayerList();
+}
+
+// A waiting machine that has not asked for this long has given up its turn
+// (a waiting screen asks every 1.5 to 3.5 seconds).
+constexpr uint32_t kWaitingStaleMs = 8000;
+
+bool Stale(const drevMultiWaiting& w) { return drevClock.totalMs - w.lastMs >= kWaitingStaleMs; }
+
+drevMultiWaiting* FindWaiting(int netId)
+{
+    for (drevMultiWaiting& w : S.waiting)
+        if (w.netId != 0 && w.netId == netId)
+            return &w;
+    return nullptr;
+}
+
+// The machine asks to join: it takes its place in the line, or keeps it. A
+// full line makes room from its stale places, else from the one that asked
+// last of all.
+void Wait(int netId)
+{
+    if (drevMultiWaiting* w = FindWaiting(netId)) {
+        w->lastMs = drevClock.totalMs;
+        return;
+    }
+    drevMultiWaiting* pick = nullptr;
+    for (drevMultiWaiting& w : S.waiting) {
+        if (w.netId == 0 || Stale(w)) {
+            pick = &w;
+            break;
+        }
+        if (!pick || (int32_t)(w.firstMs - pick->firstMs) > 0)
+            pick = &w;
+    }
+    *pick = drevMultiWaiting{netId, drevClock.totalMs, drevClock.totalMs};
+}
+
+void LeaveLine(int netId)
+{
+    if (drevMultiWaiting* w = FindWaiting(netId))
+        *w = drevMultiWaiting{};
+}
+
+// Whether no machine still waiting asked before this one.
+bool FirstInLine(int netId)
+{
+    const drevMultiWaiting* own = FindWaiting(netId);
+    if (!own)
+        return true;
+    for (const drevMultiWaiting& w : S.waiting)
+        if (w.netId != 0 && w.netId != netId && !Stale(w) && (int32_t)(w.firstMs - own->firstMs) < 0)
+            return false;
+    return true;
+}
+
+// A member's own request names its slot again (its machine has not had the
+// host's word of it), at most once a resend interval: what it sends adds
+// nothing more to the queues.
+void NameSlotAgain(int slot, int netId)
+{
+    if (S.answeredMs[slot] != 0 && drevClock.totalMs - S.answeredMs[slot] < DREVNETMSG_RESEND_MS)
+        return;
+    S.answeredMs[slot] = drevClock.totalMs;
+    drevMulti_SendPlayerInfo(slot, netId, netId);
 }
 
 } // namespace
@@ -164,33 +275,43 @@ int drevMulti_HandleJoinRequest(drevNetMsgRec* msg)
     }
     const int known = drevMulti_FindPlayerByNetId(sender);
     if (known >= 0) {
-        drevMulti_SendPlayerInfo(known, sender, sender);
+        NameSlotAgain(known, sender);
+        return 1;
+    }
+    // The joiner being brought in asks on until it has its slot: it hears
+    // how far its join is, and nothing more is queued for it.
+    if (Sync.bRunning && Sync.joinerId == sender) {
+        drevMultiJoin_SendReply(sender, 0, 0.5f);
         return 1;
     }
     drevMulti_SendPlayerIds(sender);
     if (S.endKind) {
+        LeaveLine(sender);
         drevMultiJoin_SendReply(sender, 3, 0.0f);
         return 1;
     }
-    if (Sync.bRunning) {
-        if (Sync.joinerId == sender)
-            drevMultiJoin_SendReply(sender, 0, 0.5f);
-        else
-            drevMultiJoin_SendReply(sender, 1, 0.0f);
+    Wait(sender);
+    bool givesWay = false;
+    const int slot = Sync.bRunning || !FirstInLine(sender) ? kRoomSoon : StartFor(&givesWay);
+    if (slot == kRoomSoon) {
+        drevMultiJoin_SendReply(sender, 1, 0.0f);
         return 1;
     }
-    const int slot = FirstFreeStart();
     if (slot < 0) {
+        LeaveLine(sender);
         drevMultiJoin_SendReply(sender, 5, 0.0f);
         return 1;
     }
     if (!drevMultiJoin_TransportLists(sender))
         return 1;
+    LeaveLine(sender);
     // A refused request leaves the free slot as it was.
     if (checksum != drevMulti_LevelChecksum()) {
         drevMultiJoin_SendReply(sender, 4, 0.0f);
         return 1;
     }
+    if (givesWay)
+        TakeBackSlot(slot, "never took the slot it was given, which a new joiner takes");
     drevPlayer_ClearSlot(slot);
     memcpy(drevPlayer_aPlayers[slot].name, name, sizeof name);
     memcpy(drevPlayer_aPlayers[slot].sessionName, sessionName, sizeof sessionName);
@@ -392,6 +513,7 @@ void Complete()
         p.team = (slot & 1) + 1;
     p.netId = Sync.joinerId;
     drevMulti_SendPlayerInfo(slot, Sync.joinerId, Sync.joinerId);
+    S.answeredMs[slot] = drevClock.totalMs;
     AwaitWord(slot, Sync.joinerId);
     StopSync();
     drevMulti_RequestPlayerList();
@@ -411,8 +533,13 @@ void StepRemoved()
         if (Sync.index < count)
             return;
     }
-    if (drevNetMsg_Awaits(Sync.slot))
+    if (!Sync.bWaiting) {
+        Sync.bWaiting = 1;
+        Sync.waitSinceMs = drevClock.totalMs;
+    }
+    if (drevNetMsg_Awaits(Sync.slot) && drevClock.totalMs - Sync.waitSinceMs < kAckWaitMs)
         return;
+    Sync.waitSinceMs = drevClock.totalMs;
     if (!Sync.bListSent) {
         drevMulti_SendPlayerList(Sync.joinerId, 1);
         Sync.bListSent = 1;
@@ -482,11 +609,7 @@ void drevMultiJoin_WatchWords()
         }
         // A joiner that never takes its slot is sent out, as a silent player
         // is, and the slot is free for the next join.
-        STD_WARNING("player %d never took slot %d it was given; the slot is free again\n", h.netId, n);
-        drevMulti_SendKick(h.netId);
-        h = drevMultiHanded{};
-        drevPlayer_FreeSlot(n);
-        drevMulti_RequestPlayerList();
+        TakeBackSlot(n, "never took the slot it was given; the slot is free again");
     }
 }
 
@@ -521,6 +644,6 @@ int drevMultiJoin_Rejoin(uint32_t* ownIdOut) { return drevMultiJoin_calls.rejoin
 
 bool drevMultiJoin_HoldsPlayer(uint32_t netId)
 {
-    return netId != 0 &&
-           (drevMulti_FindPlayerByNetId((int)netId) >= 0 || (Sync.bRunning && Sync.joinerId == (int)netId));
+    const int n = netId != 0 ? drevMulti_FindPlayerByNetId((int)netId) : -1;
+    return n >= 0 && drevMulti_InUse(n);
 }

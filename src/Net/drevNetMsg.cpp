@@ -6,12 +6,14 @@
 #include "Engine/drevState.h"
 #include "Gameplay/drevPlayer.h"
 #include "Net/drevMulti.h"
+#include "Net/drevMultiInternal.h"
 #include "Net/drevNetCog.h"
 #include "Net/drevNetThing.h"
 #include "Net/drevNetWorld.h"
 #include "Win95/stdNet.h"
 
 #include <cstring>
+#include <initializer_list>
 
 int drevNetMsg_bSessionOpen = 0;
 drevNetMsgRec drevNetMsg_msg;
@@ -83,9 +85,27 @@ uint32_t AckMaskFor(int target)
     return mask;
 }
 
-// The entry to take in a queue of n entries: the first free one, else the
-// oldest (the first of equal ones; the first entry when none is older than now).
-template <class Entry> int PickSlot(Entry* queue, int n, bool* full)
+// The players in the game: a queued message to nobody else waits for a
+// newcomer (a joiner the host is bringing in, or one that has its slot and
+// has not yet taken it).
+uint32_t MembersMask()
+{
+    uint32_t mask = 0;
+    for (int n = 0; n < drevPlayer_numPlayers && n < DREVPLAYER_MAX; n++)
+        if (drevNetMsg_PlayerInUse(n))
+            mask |= 1u << n;
+    return mask;
+}
+
+bool ForNewcomers(uint32_t ackMask, uint32_t members) { return (ackMask & members) == 0; }
+
+// The entry to take in a queue of n entries for a message that waits for
+// ackMask: the first free one. A full queue gives a member's message the
+// oldest entry that waits for newcomers alone, else the oldest of all (the
+// first of equal ones; the first entry when none is older than now); a
+// newcomer's message gets none (-1), so no machine that is not in the game
+// can crowd the members' messages out.
+template <class Entry> int PickSlot(Entry* queue, int n, uint32_t ackMask, bool* full)
 {
     for (int i = 0; i < n; i++)
         if (queue[i].sequence == 0) {
@@ -93,36 +113,55 @@ template <class Entry> int PickSlot(Entry* queue, int n, bool* full)
             return i;
         }
     *full = true;
-    int oldest = 0;
+    const uint32_t members = MembersMask();
+    if (ForNewcomers(ackMask, members))
+        return -1;
+    int oldest = -1;
     uint32_t oldestMs = Now();
-    for (int i = 0; i < n; i++)
-        if ((int32_t)(queue[i].lastSendMs - oldestMs) < 0) {
-            oldest = i;
-            oldestMs = queue[i].lastSendMs;
-        }
-    return oldest;
+    for (bool newcomersOnly : {true, false}) {
+        for (int i = 0; i < n; i++)
+            if ((!newcomersOnly || ForNewcomers(queue[i].ackMask, members)) &&
+                (oldest < 0 || (int32_t)(queue[i].lastSendMs - oldestMs) < 0)) {
+                oldest = i;
+                oldestMs = queue[i].lastSendMs;
+            }
+        if (oldest >= 0)
+            return oldest;
+    }
+    return 0;
 }
 
-void Enqueue(const drevNetMsgRec* msg)
+template <class Entry> int TakeSlot(Entry* queue, int n, int* count, uint32_t ackMask, int bSmall)
 {
     bool full = false;
+    const int i = PickSlot(queue, n, ackMask, &full);
+    if (i < 0)
+        return -1;
+    if (full)
+        drevNetMsg_Resend(&queue[i], bSmall);
+    if (queue[i].sequence == 0)
+        (*count)++;
+    return i;
+}
+
+// False when the message cannot wait for its acknowledgements (a full queue
+// keeps its entries for the members): it goes out once, unnumbered.
+bool Enqueue(const drevNetMsgRec* msg)
+{
     if (msg->length < (uint32_t)DREVNETMSG_SMALL_PAYLOAD) {
-        const int i = PickSlot(gSmall, DREVNETMSG_SMALL_QUEUE, &full);
-        if (full)
-            drevNetMsg_Resend(&gSmall[i], 1);
-        if (gSmall[i].sequence == 0)
-            gNumSmall++;
+        const int i = TakeSlot(gSmall, DREVNETMSG_SMALL_QUEUE, &gNumSmall, msg->ackMask, 1);
+        if (i < 0)
+            return false;
         CopyHeader(gSmall[i], *msg);
         memcpy(gSmall[i].payload, msg->payload, msg->length);
     } else {
-        const int i = PickSlot(gLarge, DREVNETMSG_LARGE_QUEUE, &full);
-        if (full)
-            drevNetMsg_Resend(&gLarge[i], 0);
-        if (gLarge[i].sequence == 0)
-            gNumLarge++;
+        const int i = TakeSlot(gLarge, DREVNETMSG_LARGE_QUEUE, &gNumLarge, msg->ackMask, 0);
+        if (i < 0)
+            return false;
         CopyHeader(gLarge[i], *msg);
         memcpy(gLarge[i].payload, msg->payload, msg->length);
     }
+    return true;
 }
 
 void WriteSaveRecord(const drevNetMsgRec* msg)
@@ -158,17 +197,22 @@ int Send(drevNetMsgRec* msg, int target, uint32_t outputs, int bReliable)
     if (outputs & DREVNETMSG_OUT_NETWORK) {
         msg->sequence = 0;
         if (bReliable) {
-            if (gNextSequence == 0)
-                gNextSequence = 1;
-            msg->sequence = gNextSequence++;
             msg->target = target;
             msg->lastSendMs = Now();
             msg->sendCount = 0;
             msg->ackMask = AckMaskFor(target);
-            if (msg->ackMask == 0)
-                msg->sequence = 0;
-            else
-                Enqueue(msg);
+            // A number is spent only on a message that waits for its
+            // acknowledgements, so nothing sent to machines outside the game
+            // brings the numbers round to those the members still remember.
+            if (msg->ackMask != 0) {
+                if (gNextSequence == 0)
+                    gNextSequence = 1;
+                msg->sequence = gNextSequence;
+                if (Enqueue(msg))
+                    gNextSequence++;
+                else
+                    msg->sequence = 0;
+            }
         }
         result = drevMulti_SendRaw(msg, target);
     }
@@ -320,10 +364,11 @@ int ProcessIncoming()
             continue;
         const int player = FindPlayer(msg->sender);
         if (player < 0) {
-            if (!KeepFromStranger(msg->id)) {
+            // A machine the host let go is taken back by nothing it sends.
+            const bool letGo = drevMulti_bHost && drevMulti_WasLetGo(msg->sender);
+            if (letGo || !KeepFromStranger(msg->id)) {
                 STD_VERBOSE("message %d from unknown sender %d dropped", msg->id, msg->sender);
-                if (drevMulti_bHost)
-                    drevMulti_SendKick(msg->sender);
+                drevMulti_TellOutsider(msg->sender, msg->length + DREVNETMSG_WIRE_HEADER);
                 continue;
             }
         } else {

@@ -706,6 +706,32 @@ TEST_F(BladeNetTest, ALostRequestIsRepeatedEveryFiveSecondsUntilTheHostAnswers)
     drevClock.totalMs = 0;
 }
 
+TEST_F(BladeNetTest, TheHostsOwnRequestIsAnsweredOnceAndNeverRepeated)
+{
+    drevMulti_bHost = 1;
+    gHostId = kHere;
+    drevClock.totalMs = 1000;
+    snprintf(qxPlayer_sessionCharacter.model, 32, "zqh4r.3do");
+    snprintf(qxPlayer_sessionCharacter.soundClass, 32, "zq.snd");
+    qxBlade_RequestLocalCharacter();
+    EXPECT_EQ(qxBlade_bRequestPending, 0);
+    EXPECT_EQ(things[1].renderObj.model, &models[3]) << "the host wears its character at once";
+    auto sentAt = [&](uint32_t ms, int id) {
+        drevClock.totalMs = ms;
+        drevEvent_Tick();
+        int n = 0;
+        for (const SentMsg& m : gMsgs)
+            n += m.id == id;
+        return n;
+    };
+    for (uint32_t ms : {1000u, 6001u, 11002u, 60000u}) {
+        SCOPED_TRACE(ms);
+        EXPECT_EQ(sentAt(ms, 58), 1) << "one answer to every member";
+        EXPECT_EQ(sentAt(ms, 57), 0) << "the host asks nobody";
+    }
+    drevClock.totalMs = 0;
+}
+
 TEST_F(BladeNetTest, AJoinDuringTheCountdownRestartsItAtTenSeconds)
 {
     drevMulti_bHost = 1;

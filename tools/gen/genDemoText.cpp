@@ -369,7 +369,7 @@ const KeyText kGame[] = {
     {"GUINET_JOINERROR", "The game could not be joined."},
     {"GUINET_JOINCANCEL", "Joining was cancelled."},
     {"GUINET_JOININGBUSY", "Joining the game..."},
-    {"GUINET_JOININGOK", "You have joined the game."},
+    {"GUINET_JOININGOK", "The host has let you in. The game is on its way..."},
     {"GUINET_NETERROR", "The connection failed."},
     {"GUINET_NOCONNECT", "No connection could be made."},
     {"GUINET_NOGAMECONNECT", "The game could not be reached."},
