@@ -1,6 +1,7 @@
 #include "Net/drevNetMsg.h"
 
 #include "Net/drevMulti.h"
+#include "Net/drevMultiInternal.h"
 #include "netTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -67,22 +68,30 @@ TEST_F(MsgTest, NothingGoesOutWithoutAnActiveOutputAndTheSendSucceeds)
     EXPECT_EQ(drevNetMsg_NumQueued(1), 0);
 }
 
-TEST_F(MsgTest, AReliableSendWithOnlyTheLocalPlayerGoesOutUnqueuedWithSequenceZero)
+// A message nobody in the game waits for spends no number: what goes to
+// machines outside the game cannot bring the numbers round to those the
+// players still remember.
+TEST_F(MsgTest, AReliableSendThatNobodyWaitsForGoesOutUnqueuedWithSequenceZeroAndSpendsNoNumber)
 {
     Players(1);
+    const uint16_t next = drevNetMsg_NextSequence();
     EXPECT_EQ(SendReliable(-1), 1);
-    ASSERT_EQ(gNet.sent.size(), 1u);
+    EXPECT_EQ(SendReliable(555), 1);
+    ASSERT_EQ(gNet.sent.size(), 2u);
     EXPECT_EQ(gNet.sent[0].sequence, 0);
+    EXPECT_EQ(gNet.sent[1].sequence, 0);
     EXPECT_EQ(drevNetMsg_NumQueued(1), 0);
+    EXPECT_EQ(drevNetMsg_NextSequence(), next);
 }
 
 TEST_F(MsgTest, SequenceNumbersSkipZeroWhenTheCounterWraps)
 {
-    Players(1);
-    // With nobody to wait for, each reliable send still takes a number.
-    while (drevNetMsg_NextSequence() != 65535)
-        SendReliable(-1);
     Players(2);
+    while (drevNetMsg_NextSequence() != 65535) {
+        SendReliable(-1);
+        if (drevNetMsg_NumQueued(1) == DREVNETMSG_SMALL_QUEUE)
+            drevNetMsg_ClearQueues();
+    }
     gNet.sent.clear();
     SendReliable(-1);
     SendReliable(-1);
@@ -186,6 +195,42 @@ TEST_F(MsgTest, AFullQueueResendsItsOldestEntryOnceAndReplacesIt)
     EXPECT_EQ(drevNetMsg_SmallEntry(0)->sequence, gNet.sent[1].sequence);
 }
 
+// A full queue keeps its room for the players in the game: a message for a
+// player in the game takes the oldest entry that waits only for a newcomer
+// (a slot not in the game), and a newcomer's message takes none: it goes out
+// once, unnumbered, and every member's entry stays.
+TEST_F(MsgTest, AFullQueueKeepsItsRoomForThePlayersInTheGame)
+{
+    Players(3);
+    gNet.inUse[2] = 0; // slot 2: a joiner being brought in
+    for (int newcomers : {1, 0}) {
+        SCOPED_TRACE(newcomers ? "the queue holds a newcomer's messages" : "the queue holds the members' messages");
+        drevNetMsg_ClearQueues();
+        for (int i = 0; i < DREVNETMSG_SMALL_QUEUE; i++) {
+            SendReliable(newcomers && i % 2 ? 102 : 101);
+            drevClock.totalMs += 1; // entry 0 is the oldest
+        }
+        ASSERT_EQ(drevNetMsg_NumQueued(1), DREVNETMSG_SMALL_QUEUE);
+        const uint16_t next = drevNetMsg_NextSequence();
+        gNet.sent.clear();
+        SendReliable(102);
+        EXPECT_EQ(drevNetMsg_NumQueued(1), DREVNETMSG_SMALL_QUEUE);
+        ASSERT_EQ(gNet.sent.size(), 1u);
+        EXPECT_EQ(gNet.sent[0].sequence, 0) << "a newcomer's message is not queued in a full queue";
+        EXPECT_EQ(drevNetMsg_NextSequence(), next);
+        gNet.sent.clear();
+        SendReliable(101);
+        ASSERT_EQ(gNet.sent.size(), 2u) << "the entry given up goes out once more";
+        const int taken = newcomers ? 1 : 0; // the oldest newcomer's entry, else the oldest of all
+        EXPECT_EQ(gNet.sent[0].target, newcomers ? 102 : 101);
+        EXPECT_EQ(drevNetMsg_SmallEntry(taken)->sequence, gNet.sent[1].sequence);
+        int forMembers = 0;
+        for (int i = 0; i < DREVNETMSG_SMALL_QUEUE; i++)
+            forMembers += drevNetMsg_SmallEntry(i)->ackMask == 0x2u ? 1 : 0;
+        EXPECT_EQ(forMembers, newcomers ? DREVNETMSG_SMALL_QUEUE / 2 + 1 : DREVNETMSG_SMALL_QUEUE);
+    }
+}
+
 TEST_F(MsgTest, ALeaverLeavesTheMaskAtTheNextResend)
 {
     Players(3);
@@ -231,7 +276,8 @@ TEST_F(MsgTest, StrangersAreDroppedAndKickedByAHostUnlessTheyJoin)
         drevMulti_bHost = c.bHost;
         drevGameState[DREVGAME_SESSION] = c.bJoining ? (uint32_t)DREVGAME_JOINING : 0u;
         drevNetMsg_SetHandler(c.id, CountingHandler);
-        Deliver(777, c.id, 0);
+        drevMulti_state = drevMultiState{};
+        Deliver(777, c.id, 0, {0, 0, 0, 0}); // as many bytes as the kick
         drevNetMsg_ProcessIncoming();
         EXPECT_EQ(gHandled == 1, c.bHandled);
         EXPECT_EQ(gNet.kicked == std::vector<int>{777}, c.bKicked);
