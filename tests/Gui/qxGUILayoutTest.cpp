@@ -369,6 +369,29 @@ TEST_F(QxGuiLayoutTest, EachGoalStandsBesideItsCheckBox)
     stdStrTable_Free(&qxCog_scriptStrings);
 }
 
+// The tally's secrets line, held in a buffer of 32 characters, keeps the
+// demo's words whole with and without secrets in the level.
+TEST_F(QxGuiLayoutTest, TheTallysSecretsLineIsWhole)
+{
+    static std::map<int, float> bins;
+    qxGUIObjectives_calls.getBin = [](int bin) { return bins.count(bin) ? bins[bin] : 0.0f; };
+    qxGUIObjectives_calls.runMenu = [](stdMenuRec*) { return 1; };
+    const std::u16string found = qxStrings_Get("GUI_SECRETS_FOUND");
+    const struct {
+        float found, secrets;
+        std::u16string ending;
+    } cases[] = {{0, 0, qxStrings_Get("GUI_NO_SECRETS")}, {100, 100, u"100/100"}};
+    for (const auto& c : cases) {
+        bins = {{QXGUIOBJ_BIN_SECRETS_FOUND, c.found}, {QXGUIOBJ_BIN_SECRETS, c.secrets}};
+        ASSERT_EQ(qxGUITally_Show(), 1);
+        const std::u16string shown = qxGUITally_aElements[QXGUITALLY_EL_SECRETS].text;
+        EXPECT_EQ(shown.substr(0, found.size()), found) << Narrow(shown);
+        EXPECT_TRUE(shown.size() >= c.ending.size() && shown.substr(shown.size() - c.ending.size()) == c.ending)
+            << Narrow(shown) << " ends with " << Narrow(c.ending);
+    }
+    qxGUIObjectives_calls = qxGUIObjectives_defaultCalls;
+}
+
 // ---- List entries ----------------------------------------------------------------
 
 // A name as long as a player's, a character's or a game's may be, in the

@@ -122,7 +122,7 @@ const KeyText kGame[] = {
     {"GUI_FORCEPOWERS", "Powers"},
     {"GUI_NO_OBJECTIVES", "No objectives for this level."},
     {"GUI_SECRETS_FOUND", "Secrets found:"},
-    {"GUI_NO_SECRETS", "this level has none"},
+    {"GUI_NO_SECRETS", "none"},
     {"GUI_STARS_EARNED", "Stars earned"},
     {"GUI_NO_STARS", "No stars to spend"},
     {"GUI_MAXSTARS", "Most stars"},
