@@ -283,12 +283,18 @@ void qxMainState_EndLevelEnter(int, int)
         qxMainState_Advance(0, 1);
         return;
     }
-    if (C().tallyShow() == -1)
+    // A quit ends the walk here: the advance would request the next entry
+    // over the main menu.
+    if (C().tallyShow() == -1) {
         qxMainState_Request(QXSTATE_MAIN_MENU);
+        return;
+    }
     if (C().getLocalBin(16) > 0.0f || C().getLocalBin(17) > 0.0f) {
         C().playerUpdateRank();
-        if (C().forceShow(0) == -1)
+        if (C().forceShow(0) == -1) {
             qxMainState_Request(QXSTATE_MAIN_MENU);
+            return;
+        }
     }
     qxMainState_Advance(0, 1);
 }

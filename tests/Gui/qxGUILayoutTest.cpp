@@ -5,7 +5,11 @@
 // every hint in its screen's hint line; the font code's observer tells where
 // each glyph's ink goes. The menus are drawn at 640 x 480 whatever the
 // window's size (the window scales the picture), so one size covers them.
+// Every entry of every list box, as its screen fills it when it runs, stands
+// whole inside the box, each column of a row before the next.
+#include "Gameplay/drevControl.h"
 #include "General/stdFont.h"
+#include "General/stdStrTable.h"
 #include "Gui/qxGUICharacters.h"
 #include "Gui/qxGUIControlSets.h"
 #include "Gui/qxGUIDialog.h"
@@ -28,12 +32,25 @@
 #include "Gui/qxGUISound.h"
 #include "Gui/qxGUIStartGame.h"
 #include "Main/qxCog.h"
+#include "Main/qxEpisode.h"
+#include "Main/qxHudInv.h"
+#include "Main/qxMainState.h"
+#include "Main/qxPlayer.h"
+#include "Main/qxRes.h"
+#include "Net/drevMulti.h"
+#include "Win95/stdInput.h"
+#include "Win95/stdNet.h"
+#include "genCharacter.h"
+#include "genControlSet.h"
 #include "genDemoText.h"
 #include "genDemoUi.h"
+#include "genEpisode.h"
+#include "genSaveList.h"
 #include "qxGUITestSupport.h"
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -194,9 +211,10 @@ struct Screen {
     bool dialog;
 };
 
-TEST_F(QxGuiLayoutTest, EveryScreensTextsStandWholeInsideTheirFrame)
+// Every menu of the game.
+const std::vector<Screen>& Screens()
 {
-    const Screen screens[] = {
+    static const std::vector<Screen> screens = {
         {"title", &qxGUILoading_titleMenu, false},
         {"level loading", &qxGUILoading_levelMenu, false},
         {"main menu", &qxGUIMain_menu, false},
@@ -239,6 +257,11 @@ TEST_F(QxGuiLayoutTest, EveryScreensTextsStandWholeInsideTheirFrame)
         {"message box", &qxGUIDialog_messageMenu, true},
         {"yes/no box", &qxGUIDialog_yesNoMenu, true},
     };
+    return screens;
+}
+
+TEST_F(QxGuiLayoutTest, EveryScreensTextsStandWholeInsideTheirFrame)
+{
     const int screenInset = GENDEMO_FRAME_INSET + 1;
     const stdRect screenFrame{screenInset, screenInset, QXGUI_MENU_WIDTH - 2 * screenInset,
                               QXGUI_MENU_HEIGHT - 2 * screenInset};
@@ -249,7 +272,7 @@ TEST_F(QxGuiLayoutTest, EveryScreensTextsStandWholeInsideTheirFrame)
     stdFont_SetObserver(&observer);
     std::vector<std::string> faults;
     size_t linesSeen = 0;
-    for (const Screen& s : screens) {
+    for (const Screen& s : Screens()) {
         stdMenuRec* menu = s.menu;
         if (!menu->elements) {
             faults.push_back(std::string(s.name) + " has no elements after start-up");
@@ -344,6 +367,366 @@ TEST_F(QxGuiLayoutTest, EachGoalStandsBesideItsCheckBox)
     }
     EXPECT_EQ(goals.size(), 3u);
     stdStrTable_Free(&qxCog_scriptStrings);
+}
+
+// The tally's secrets line, held in a buffer of 32 characters, keeps the
+// demo's words whole with and without secrets in the level.
+TEST_F(QxGuiLayoutTest, TheTallysSecretsLineIsWhole)
+{
+    static std::map<int, float> bins;
+    qxGUIObjectives_calls.getBin = [](int bin) { return bins.count(bin) ? bins[bin] : 0.0f; };
+    qxGUIObjectives_calls.runMenu = [](stdMenuRec*) { return 1; };
+    const std::u16string found = qxStrings_Get("GUI_SECRETS_FOUND");
+    const struct {
+        float found, secrets;
+        std::u16string ending;
+    } cases[] = {{0, 0, qxStrings_Get("GUI_NO_SECRETS")}, {100, 100, u"100/100"}};
+    for (const auto& c : cases) {
+        bins = {{QXGUIOBJ_BIN_SECRETS_FOUND, c.found}, {QXGUIOBJ_BIN_SECRETS, c.secrets}};
+        ASSERT_EQ(qxGUITally_Show(), 1);
+        const std::u16string shown = qxGUITally_aElements[QXGUITALLY_EL_SECRETS].text;
+        EXPECT_EQ(shown.substr(0, found.size()), found) << Narrow(shown);
+        EXPECT_TRUE(shown.size() >= c.ending.size() && shown.substr(shown.size() - c.ending.size()) == c.ending)
+            << Narrow(shown) << " ends with " << Narrow(c.ending);
+    }
+    qxGUIObjectives_calls = qxGUIObjectives_defaultCalls;
+}
+
+// ---- List entries ----------------------------------------------------------------
+
+// A name as long as a player's, a character's or a game's may be, in the
+// demo font's widest letter: what a player can type that a list shows.
+const std::u16string kLongestName(16, u'W');
+
+// What the walk over the running screens' list boxes found: the entries
+// each box showed, and each entry that did not stand whole in its box.
+std::map<const stdMenuElement*, std::set<std::u16string>> gShownEntries;
+std::set<std::string> gListFaults;
+
+std::string ScreenName(const stdMenuRec* menu)
+{
+    for (const Screen& s : Screens())
+        if (s.menu == menu)
+            return s.name;
+    return "an unnamed screen";
+}
+
+// Each entry of a list box as the box shows it: with each entry selected in
+// turn (the list scrolls to the selection), every line drawn keeps all its
+// letters inside the box's outline.
+void WalkEntries(stdMenuElement* e, stdMenuRec* menu, tVBuffer* page, const std::string& where)
+{
+    const stdMenuDrawFn draw = e->draw ? e->draw : stdMenuTypeHandlers[STDMENU_LIST_BOX].draw;
+    const stdRect inside{e->x + 1, e->y + 1, e->width - 2, e->height - 2};
+    for (int selected = 0; e->items[selected].text; selected++) {
+        e->value = selected;
+        gLines.clear();
+        draw(e, menu, page, 0);
+        for (const DrawnLine& line : gLines) {
+            const std::string text = where + ": \"" + Narrow(line.text) + "\"";
+            if (line.glyphsDrawn < line.glyphsExpected)
+                gListFaults.insert(text + " lost " + std::to_string(line.glyphsExpected - line.glyphsDrawn) +
+                                   " of its letters");
+            if (line.cut)
+                gListFaults.insert(text + " is cut at its row's bottom");
+            if (line.ink.width > 0 && !Inside(line.ink, inside))
+                gListFaults.insert(text + " stands at " + RectText(line.ink) + ", outside the box " +
+                                   RectText(inside));
+        }
+    }
+}
+
+// The columns of an entry, as the tabbed drawing splits it.
+std::vector<std::u16string> Columns(const std::u16string& entry)
+{
+    std::vector<std::u16string> columns;
+    size_t start = 0;
+    for (;;) {
+        const size_t tab = entry.find(u'\t', start);
+        columns.push_back(entry.substr(start, tab == std::u16string::npos ? tab : tab - start));
+        if (tab == std::u16string::npos || tab + 1 == entry.size())
+            return columns;
+        start = tab + 1;
+    }
+}
+
+// Each column of a tabbed entry ends before the next column's stop, so no
+// column pushes the next out of line: the entry alone in the box, selected
+// and not.
+void CheckColumns(stdMenuElement* e, stdMenuRec* menu, tVBuffer* page, const std::string& where)
+{
+    if (!menu->tabStops)
+        return;
+    const stdMenuDrawFn draw = e->draw ? e->draw : stdMenuTypeHandlers[STDMENU_LIST_BOX].draw;
+    stdMenuListItem* items = e->items;
+    for (int i = 0; items[i].text; i++) {
+        const std::vector<std::u16string> columns = Columns(items[i].text);
+        for (int selected = 0; selected < 2 && columns.size() > 1; selected++) {
+            stdMenuListItem alone[] = {items[i], {const_cast<char16_t*>(u"-"), 0}, {nullptr, 0}};
+            e->items = alone;
+            e->value = selected ? 0 : 1;
+            gLines.clear();
+            draw(e, menu, page, 0);
+            for (size_t c = 0; c + 1 < columns.size() && c < gLines.size() && menu->tabStops[c]; c++) {
+                const int stop = e->x + 6 + menu->tabStops[c];
+                const stdRect& ink = gLines[c].ink;
+                if (ink.width > 0 && ink.x + ink.width >= stop)
+                    gListFaults.insert(where + ": \"" + Narrow(columns[c]) + "\" runs to " +
+                                       std::to_string(ink.x + ink.width) + ", into the next column at " +
+                                       std::to_string(stop));
+            }
+        }
+    }
+    e->items = items;
+}
+
+// An entry that reads as a key of the string tables shows a text they lack.
+void CheckTexts(const stdMenuElement* e, const std::string& where)
+{
+    for (int i = 0; e->items[i].text; i++)
+        for (int m = 0; m < stdStrTable_NumMisses(); m++)
+            if (Narrow(e->items[i].text) == stdStrTable_GetMiss(m))
+                gListFaults.insert(where + ": \"" + stdStrTable_GetMiss(m) + "\" is a key the texts lack");
+}
+
+// Walks each list box of the running screen, on a page of its own.
+void WalkLists()
+{
+    stdMenuRec* menu = stdMenu_state.current;
+    if (!menu || !menu->elements)
+        return;
+    stdVBufferFormat format = {};
+    format.width = QXGUI_MENU_WIDTH;
+    format.height = QXGUI_MENU_HEIGHT;
+    format.colorFormat = stdColor_cfIndexed8;
+    tVBuffer* page = stdDisplay_VBufferNew(&format, 0, 0, nullptr);
+    const stdFontObserver observer{ObserveText, ObserveGlyph};
+    stdFont_SetObserver(&observer);
+    for (int i = 0; menu->elements[i].type != STDMENU_END; i++) {
+        stdMenuElement* e = &menu->elements[i];
+        if (e->type != STDMENU_LIST_BOX || !e->items)
+            continue;
+        const stdMenuElement kept = *e;
+        const std::string where = ScreenName(menu) + ", list " + std::to_string(i);
+        for (int k = 0; e->items[k].text; k++)
+            gShownEntries[e].insert(e->items[k].text);
+        WalkEntries(e, menu, page, where);
+        CheckColumns(e, menu, page, where);
+        CheckTexts(e, where);
+        *e = kept;
+    }
+    stdFont_SetObserver(nullptr);
+    gLines.clear();
+    stdDisplay_VBufferFree(page);
+}
+
+// The steps of a screen: each walks the lists of the screen running at its
+// tick and then acts.
+std::function<void()> WalkThen(std::function<void()> act)
+{
+    return [act] {
+        WalkLists();
+        act();
+    };
+}
+
+// A new player's keys: the defaults and the icon keys.
+void NewPlayersKeys()
+{
+    drevControl_SetDefaults();
+    qxHudInv_SetDefaultBindings();
+}
+
+// Every key a player may bind, each to a function the keyboard lists (as
+// many to each as it holds): the key column shows every key's name.
+void EveryKeyBound()
+{
+    drevControl_SetDefaults();
+    int function = 0;
+    for (int code = 1; code < DREVCONTROL_JOY_KEY_FIRST + 64; code++) {
+        if (strcmp(qxGUIKeyboard_InputKey(code, 0), "KEY_UNKNOWN") == 0)
+            continue;
+        while (function < DREVCONTROL_MAXFUNCTIONS &&
+               (!qxStrings_Find(drevControl_aFunctionNames[function]) ||
+                (drevControl_aFunctionFlags[function] & DREVCONTROL_FN_AXIS) ||
+                drevControl_aFunctions[function].count >= (uint32_t)DREVCONTROL_MAX_BINDINGS))
+            function++;
+        ASSERT_LT(function, DREVCONTROL_MAXFUNCTIONS) << "room for every key";
+        drevControl_BindKey(function, code, 0);
+    }
+}
+
+// The screens with list boxes, shown as a player meets them: the demo's
+// episodes, texts and fonts, the program's own rows (devices, modes, keys,
+// providers) and a player's files holding the longest names.
+class QxGuiListTest : public QxGuiLayoutTest {
+protected:
+    stdInputAxis keptAxes[STDINPUT_NUM_AXES];
+    stdInputJoystick keptJoysticks[2];
+
+    void SetUp() override
+    {
+        QxGuiLayoutTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        gShownEntries.clear();
+        gListFaults.clear();
+        stdStrTable_ClearMisses();
+        qxRes_Startup();
+        ASSERT_EQ(qxRes_InstallHooks(&hooks), 1);
+        ASSERT_EQ(drevControl_Startup(), 1);
+        drevControl_SetDefaults();
+        ASSERT_EQ(stdNet_Startup(), 1);
+        ASSERT_TRUE(genEpisode_WriteDemoEpisodes("."));
+        ASSERT_TRUE(genCharacter_WritePersonalities("."));
+        memcpy(keptAxes, stdInput_aAxes, sizeof keptAxes);
+        memcpy(keptJoysticks, stdInput_aJoysticks, sizeof keptJoysticks);
+    }
+    void TearDown() override
+    {
+        memcpy(stdInput_aAxes, keptAxes, sizeof keptAxes);
+        memcpy(stdInput_aJoysticks, keptJoysticks, sizeof keptJoysticks);
+        qxMain_devOptions = {};
+        // The episodes' loads took their scripts' texts and the story.
+        stdStrTable_Free(&qxCog_scriptStrings);
+        qxEpisode_Free(&qxMainState_state.episode);
+        qxGUIMultiplayer_calls = qxGUIMultiplayer_defaultCalls;
+        drevMulti_calls = drevMulti_defaultCalls;
+        stdNet_numSessions = 0;
+        stdNet_Shutdown();
+        drevControl_Shutdown();
+        qxRes_RemoveHooks();
+        qxRes_Shutdown();
+        QxGuiLayoutTest::TearDown();
+    }
+};
+
+TEST_F(QxGuiListTest, EveryEntryOfEveryListBoxStandsWholeInsideItsBox)
+{
+    // A player's files: players of each difficulty, a character, a saved
+    // game and a control set, each named as long as it may be.
+    const std::string longest(kLongestName.begin(), kLongestName.end());
+    for (int difficulty = 0; difficulty < 3; difficulty++) {
+        const std::string name = difficulty == 2 ? longest : "Player" + std::to_string(difficulty);
+        std::filesystem::create_directories("player/" + name);
+        std::ofstream("player/" + name + "/" + name + ".plr") << "version 2\ndiff " << difficulty << "\n";
+    }
+    genCharacterSpec character;
+    character.personality = 1; // of a rank a ranked game admits
+    const std::string mpc = longest + ".mpc";
+    ASSERT_TRUE(
+        genCore_WriteFile("player/Ann/" + mpc, genCharacter_Scramble(mpc, genCharacter_MpcText(character))));
+    genSaveListHeader save;
+    save.description = u"Level one~" + kLongestName;
+    ASSERT_TRUE(genCore_WriteFile("player/Ann/msav0000.qxs", genSaveList_Header(save)));
+    ASSERT_TRUE(genControlSet_Write("controls/set0000.ctm", QXGUICONTROLSETS_VERSION, kLongestName, 0));
+    // The story's cutscenes, seen.
+    std::vector<std::string> cutscenes;
+    for (const genEpisodeEntry& entry : genEpisode_Demo())
+        if (entry.kind == "Cutscene")
+            cutscenes.push_back(entry.file);
+    ASSERT_FALSE(cutscenes.empty());
+    ASSERT_TRUE(genCore_WriteFile("player/Ann/Ann.plr", genEpisode_Profile(2, 1, {}, cutscenes)));
+    // Every input a mouse and two joysticks can have.
+    for (stdInputAxis& axis : stdInput_aAxes)
+        axis.flags |= STDINPUT_AXIS_PRESENT;
+    for (stdInputJoystick& joystick : stdInput_aJoysticks)
+        joystick = {1, 1, 1, 16, 0};
+    // The games open to join: none, then one of the longest name.
+    static std::vector<stdNetSession> games;
+    games.clear();
+    drevMulti_calls.enumSessions = [](int, const char16_t*) {
+        stdNet_numSessions = (int)games.size();
+        for (size_t i = 0; i < games.size(); i++)
+            stdNet_aSessions[i] = games[i];
+        return 0;
+    };
+    drevMulti_calls.initConnection = [](int) { return 0; };
+    drevMulti_calls.closeConnection = [] {};
+    qxMain_devOptions.devMode = qxMain_devOptions.displayConfig = 1;
+    ASSERT_EQ(qxGUISingleplayer_Startup(), 1);
+
+    const auto escape = [] { Press(SC_ESCAPE); };
+    const auto walkAndLeave = WalkThen(escape);
+    const struct {
+        const char* name;
+        std::function<void()> show;
+        std::vector<std::function<void()>> steps;
+    } screens[] = {
+        {"display and its advanced screen", [] { qxGUIDisplay_Show(); },
+         {WalkThen([] { ClickAt(320, 450); }), walkAndLeave, walkAndLeave}},
+        {"cutscene viewer", [] { qxGUIMain_ShowCutscenes(); }, {walkAndLeave}},
+        {"choose player", [] { qxGUIPlayer_ShowChoosePlayer(0); }, {walkAndLeave}},
+        // Both episodes' levels: the first row's, then the second's.
+        {"single player's episodes and levels", [] { qxGUISingleplayer_Show(); },
+         {WalkThen([] { ClickAt(98, 110); }), WalkThen([] { Press(SC_RETURN); }), walkAndLeave,
+          WalkThen([] { ClickAt(98, 110); }), WalkThen([] {
+              Press(SC_DOWN);
+              Press(SC_RETURN);
+          }),
+          walkAndLeave, walkAndLeave}},
+        {"keyboard with a new player's keys", [] {
+             NewPlayersKeys();
+             qxGUIKeyboard_Show();
+         },
+         {walkAndLeave}},
+        {"keyboard with every key bound", [] {
+             EveryKeyBound();
+             qxGUIKeyboard_Show();
+         },
+         {walkAndLeave}},
+        {"mouse", [] {
+             NewPlayersKeys();
+             qxGUIMouse_Show();
+         },
+         {walkAndLeave}},
+        {"joystick, turned on", [] {
+             NewPlayersKeys();
+             drevControl_settings &= ~DREVCONTROL_JOYSTICK_DISABLED;
+             qxGUIJoystick_Show();
+         },
+         {walkAndLeave}},
+        {"control sets", [] { qxGUIControlSets_Show(0); }, {walkAndLeave}},
+        {"load", [] { qxGUISaveLoad_Show(0); }, {walkAndLeave}},
+        {"providers and games", [] { qxGUIMultiplayer_Show(); },
+         {[] { ClickAt(180, 100); }, WalkThen([] { Press(SC_RETURN); }), WalkThen([] {}),
+          WalkThen([] {
+              stdNetSession game{};
+              std::copy(kLongestName.begin(), kLongestName.end(), game.name);
+              games.push_back(game);
+              g_now += QXGUIMULTI_REFRESH_MS; // the list is asked again
+          }),
+          WalkThen([] {}), walkAndLeave, walkAndLeave}},
+        {"host settings", [] {
+             qxHostSettings settings{};
+             qxGUIStartGame_Show(&settings);
+         },
+         {walkAndLeave}},
+        {"characters", [] { qxGUICharacters_Show(); }, {walkAndLeave}},
+        {"load character", [] {
+             qxCharacterRec character{};
+             qxGUICharacters_ShowChoose(&character, "arena", "arena.qxl", 0, 8, 1);
+         },
+         {walkAndLeave}},
+        {"new character", [] { qxGUICharacters_ShowNew(-1, 0, 0); }, {walkAndLeave}},
+    };
+    for (const auto& screen : screens) {
+        SCOPED_TRACE(screen.name);
+        Script(screen.steps);
+        screen.show();
+        EXPECT_EQ(g_next, screen.steps.size()) << "every step played";
+        stdMenu_SetAbort(0);
+    }
+
+    // Every list box of every screen showed entries.
+    for (const Screen& s : Screens())
+        for (int i = 0; s.menu->elements && s.menu->elements[i].type != STDMENU_END; i++)
+            if (s.menu->elements[i].type == STDMENU_LIST_BOX && gShownEntries[&s.menu->elements[i]].empty())
+                gListFaults.insert(std::string(s.name) + ", list " + std::to_string(i) + " showed no entry");
+    std::string list;
+    for (const std::string& f : gListFaults)
+        list += "  " + f + "\n";
+    EXPECT_TRUE(gListFaults.empty()) << gListFaults.size() << " list entries out of place:\n" << list;
 }
 
 } // namespace

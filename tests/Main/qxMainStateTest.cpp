@@ -830,6 +830,32 @@ TEST_F(StateFixture, ThePowersScreenFollowsTheTallyOnlyWithStars)
     }
 }
 
+// Quit on the tally or the powers screen after it: the main menu, with no
+// powers screen after a quit tally and no next level behind it.
+TEST_F(StateFixture, AQuitAfterTheLevelGoesToTheMainMenuAlone)
+{
+    LoadEpisode({{1, 1, 1, "Level", "a.qxl", 2, -1}, {2, 1, 2, "Level", "b.qxl", -1, -1}});
+    struct Case {
+        int tally, force;
+        bool powers;
+    } cases[] = {{-1, 1, false}, {1, -1, true}};
+    fake.bins[17] = 1;
+    for (const Case& c : cases) {
+        fake.log.clear();
+        fake.tally = c.tally;
+        fake.force = c.force;
+        qxMainState_Advance(1, 1);
+        Be(QXSTATE_END_LEVEL);
+        qxMainState_state.advance = 1;
+        qxMainState_state.target[0] = 0;
+        qxMainStateTable[QXSTATE_END_LEVEL].enter(QXSTATE_END_LEVEL, QXSTATE_LEVEL);
+        EXPECT_EQ(Has("force(0)"), c.powers) << c.tally;
+        EXPECT_EQ(qxMainState_state.requested, QXSTATE_MAIN_MENU) << c.tally;
+        EXPECT_STREQ(qxMainState_state.target, "") << c.tally;
+        qxMainState_state.episode.current = 0;
+    }
+}
+
 TEST_F(StateFixture, ASessionOfAnotherEpisodeTypeHasNoTally)
 {
     LoadEpisode({{1, 1, 1, "Level", "a.qxl", 2, -1}, {2, 1, 2, "Level", "b.qxl", -1, -1}}, 2);

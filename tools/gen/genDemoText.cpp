@@ -43,6 +43,8 @@ const KeyText kGame[] = {
     {"EPISODE_ARENA", "The Arena"},
     {"DEMO1", "The Gatehouse"},
     {"DEMO2", "The Lower Halls"},
+    // The cutscene viewer's row of the story's cutscene.
+    {"DEMO1CS", "Below the Gate"},
     {"ARENA", "The Arena"},
     {"DEMO1_TEXT_00", "^The Gatehouse"},
     {"DEMO1_TEXT_01", "The old gatehouse above Varkhollow has been quiet for years. Tonight its lamps are lit."},
@@ -120,7 +122,7 @@ const KeyText kGame[] = {
     {"GUI_FORCEPOWERS", "Powers"},
     {"GUI_NO_OBJECTIVES", "No objectives for this level."},
     {"GUI_SECRETS_FOUND", "Secrets found:"},
-    {"GUI_NO_SECRETS", "this level has none"},
+    {"GUI_NO_SECRETS", "none"},
     {"GUI_STARS_EARNED", "Stars earned"},
     {"GUI_NO_STARS", "No stars to spend"},
     {"GUI_MAXSTARS", "Most stars"},
@@ -235,7 +237,7 @@ const KeyText kGame[] = {
     {"GUI_TEXTURE", "Textures"},
     {"GUI_TEXTURE_HINT", "How textures are laid on surfaces."},
     {"GUI_TEXTURE_AFFINE", "Fast"},
-    {"GUI_TEXTURE_PERSPECT", "Correct perspective"},
+    {"GUI_TEXTURE_PERSPECT", "Perspective"},
     {"GUI_MINTEXDIM", "Smallest texture"},
     {"GUI_MINTEXDIM_HINT", "Textures smaller than this are drawn at this size."},
     {"GUI_RGBVERTEX", "Coloured lights"},
@@ -496,7 +498,7 @@ std::vector<genTextStrEntry> Systematic()
         const char* const hats[4][2] = {{"HLEFT", "hat left"}, {"HUP", "hat up"}, {"HRIGHT", "hat right"}, {"HDOWN", "hat down"}};
         for (const auto& h : hats)
             out.push_back({"KEY_JOY" + std::to_string(joy) + "_" + h[0], 0, j + " " + h[1]});
-        const char* const axes[6][2] = {{"X", "left and right"}, {"Y", "forward and back"}, {"Z", "throttle"},
+        const char* const axes[6][2] = {{"X", "left and right"}, {"Y", "push and pull"}, {"Z", "throttle"},
                                         {"R", "rudder"},         {"U", "axis 5"},          {"V", "axis 6"}};
         for (const auto& a : axes)
             out.push_back({"AXIS_JOY" + std::to_string(joy) + "_" + a[0], 0, j + " " + a[1]});

@@ -60,6 +60,9 @@ std::string genEpisode_DemoFile();
 std::map<std::string, std::string> genEpisode_DemoLevels();
 // The multiplayer-only episode's level.
 std::string genEpisode_ArenaLevel();
+// The demo's episode files, "<root>/episode/demo/episode.qx" (the story) and
+// "<root>/episode/arena/episode.qx" (the multiplayer episode).
+bool genEpisode_WriteDemoEpisodes(const std::string& root);
 // "<root>/episode/demo.goo": the story, its levels and its cutscene.
 bool genEpisode_WriteDemoArchive(const std::string& root);
 // A profile ".plr" text: the version, difficulty, taunts (empty = undefined),

@@ -70,6 +70,16 @@ bool genEpisode_WriteDemoArchive(const std::string& root)
     return genCore_WriteFile(root + "/episode/.keep", "") && genGob_Write(root + "/episode/demo.goo", entries);
 }
 
+bool genEpisode_WriteDemoEpisodes(const std::string& root)
+{
+    genEpisodeOptions arena;
+    arena.titleKey = "EPISODE_ARENA";
+    arena.type = 2;
+    return genCore_WriteFile(root + "/episode/demo/episode.qx", genEpisode_DemoFile()) &&
+           genCore_WriteFile(root + "/episode/arena/episode.qx",
+                             genEpisode_File({{1, 1, 1, "Level", "arena.qxl", -1, -1}}, arena));
+}
+
 std::string genEpisode_Profile(int version, int difficulty, const std::vector<std::string>& taunts,
                                const std::vector<std::string>& seen, int seenCount)
 {
@@ -95,13 +105,8 @@ namespace {
 
 bool WriteDemo(const std::string& folder)
 {
-    bool ok = genCore_WriteFile(folder + "/episode/demo/episode.qx", genEpisode_DemoFile());
+    bool ok = genEpisode_WriteDemoEpisodes(folder);
     ok &= genSan_Write(folder + "/episode/demo/video/demo1cs.san", genSan_DemoIntro());
-    genEpisodeOptions arena;
-    arena.titleKey = "EPISODE_ARENA";
-    arena.type = 2;
-    ok &= genCore_WriteFile(folder + "/episode/arena/episode.qx",
-                            genEpisode_File({{1, 1, 1, "Level", "arena.qxl", -1, -1}}, arena));
     ok &= genCore_WriteFile(folder + "/qxl/arena.qxl", genEpisode_ArenaLevel());
     for (const auto& level : genEpisode_DemoLevels())
         ok &= genCore_WriteFile(folder + "/qxl/" + level.first, level.second);
