@@ -152,8 +152,11 @@ void drevMultiJoin_WatchWords();
 void drevMultiJoin_SendReply(int target, uint32_t code, float value);
 int drevMultiJoin_TransportLists(int netId);
 int drevMultiJoin_Rejoin(uint32_t* ownIdOut);
-// Whether the game holds the transport player: it has a slot or is being
-// brought in (the call drevMulti_Startup hands the transport).
+// Whether the game holds the transport player: its slot is in the game (the
+// call drevMulti_Startup hands the transport). A joiner being brought in, or
+// one that has not yet taken the slot it was given, counts against no limit
+// of the transport's: the game answers a join it has no room for, and a slot
+// not taken gives way to a new joiner.
 bool drevMultiJoin_HoldsPlayer(uint32_t netId);
 // The host lets a machine go: it is told so (a kick) and remembered, so that
 // whatever it sends later is answered with the news again and never takes

@@ -178,12 +178,13 @@ extern int stdNet_lobbyMode; // 0 none, 1 host, 2 join
 // The player id of the session's host (its first player), 0 before it has one.
 uint32_t stdNet_GetHostPlayerId();
 
-// Whether a member's player holds a slot in the game (or the game is
-// bringing it in now). The game hands this call to the transport at its
-// start-up; a host counts against the session's player limit only its own
-// players and those the game holds, so players that never join the game
-// keep nobody out. Without the call every player counts. A member's
-// machine holds one player.
+// Whether a member's player is in the game (not while the game is bringing
+// it in, nor while a slot it was given waits to be taken: the game itself
+// answers a join it has no room for). The game hands this call to the
+// transport at its start-up; a host counts against the session's player
+// limit only its own players and those the game holds, so players that
+// never join the game keep nobody out. Without the call every player
+// counts. A member's machine holds one player.
 typedef bool (*stdNetInGameHook)(uint32_t playerId);
 void stdNet_SetInGameHook(stdNetInGameHook hook);
 
