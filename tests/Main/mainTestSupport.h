@@ -323,11 +323,14 @@ inline void mainTest_DrawHudNotingTheMap(mainTestLookSeen* seen)
     seen->mapShownAtTheEnd = shown;
 }
 
-// Whether one of the message lines over the view reads the text.
-inline bool mainTest_LineShown(const char16_t* text)
+// The message line that reads the text, or -1.
+inline int mainTest_LineRow(const char16_t* text)
 {
     for (int i = 0; i < qxConsole_state.numLines; i++)
         if (text && std::u16string(qxConsole_state.aLines[i].text) == text)
-            return true;
-    return false;
+            return i;
+    return -1;
 }
+
+// Whether one of the message lines over the view reads the text.
+inline bool mainTest_LineShown(const char16_t* text) { return mainTest_LineRow(text) >= 0; }

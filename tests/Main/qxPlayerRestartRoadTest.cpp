@@ -148,16 +148,6 @@ struct KeyPress {
 // The row of a table playing: the last one seen, or the next while preparing it.
 int PlayingRow(size_t seen, bool preparing) { return (int)seen - (preparing ? 0 : 1); }
 
-// The message line reading the text, or -1.
-int LineRow(const char16_t* text)
-{
-    const qxConsoleState& c = qxConsole_state;
-    for (int i = 0; i < c.numLines; i++)
-        if (text && std::u16string(c.aLines[i].text) == text)
-            return i;
-    return -1;
-}
-
 // ---- The table of deaths ----------------------------------------------------------
 
 // What comes before a death, in the order the run plays them in each level.
@@ -215,7 +205,7 @@ void StandInTheFightersWay(drevThingRec* player, int level)
 bool LineDrawn(const char16_t* text)
 {
     const qxConsoleState& c = qxConsole_state;
-    const int i = LineRow(text);
+    const int i = mainTest_LineRow(text);
     return i >= 0 && c.aDrawnWidth[c.page ^ 1][i] > 0 && c.aLines[i].expiry != QXCONSOLE_NOT_SHOWN;
 }
 
@@ -411,7 +401,7 @@ bool Blanked(const BlankRow& r)
 void WatchTheLine(int frame)
 {
     BlankSeen& seen = gBlank.seen.back();
-    const int row = LineRow(drevStrings_Get("PRESS_ACTIVATE_TO_RESTART"));
+    const int row = mainTest_LineRow(drevStrings_Get("PRESS_ACTIVATE_TO_RESTART"));
     const bool watching = drevClock.totalMs - gBlank.sinceMs <= kWatchMs;
     if (row >= 0 && watching) {
         const int top = QXCONSOLE_TOP + row * qxConsole_state.lineHeight;
@@ -460,7 +450,7 @@ void BlankUnderTheLine(int frame)
         }
         return;
     case BlankStep::Dead:
-        if (LineRow(drevStrings_Get("PRESS_ACTIVATE_TO_RESTART")) < 0)
+        if (mainTest_LineRow(drevStrings_Get("PRESS_ACTIVATE_TO_RESTART")) < 0)
             return;
         gBlank.seen.back().lineShown = true;
         if (++gBlank.lineFrames < 4)
