@@ -3,11 +3,18 @@
 // puppet. In the episode's first level and in the arena the figure stands on
 // the floor under the player and is a player's height (its head at the
 // eye's height or a little above), whichever look it wears; the puppet's
-// blade joint is the figure's right hand.
+// blade joint is the figure's right hand. A player cut down falls and lies
+// on the floor for as long as it is dead, whichever look it wears, and so
+// does another machine's player on this machine when its death message comes.
+#include "Engine/drevActor.h"
 #include "Engine/drevPuppet.h"
+#include "Engine/drevState.h"
 #include "Gameplay/drevInventory.h"
 #include "Gameplay/drevPlayer.h"
+#include "General/stdByteIO.h"
 #include "Main/qxBlade.h"
+#include "Net/drevNetMsgIds.h"
+#include "Net/netTestUtil.h"
 #include "Render/rendMaterial.h"
 #include "Render/rendModel.h"
 #include "Render/rendPuppet.h"
@@ -144,6 +151,92 @@ TEST_F(PlayerBodyTest, ThePlayerStandsOnTheFloorAtAPlayersHeightInTheEpisodeAndT
             EXPECT_LE(e.top, eye + 0.1f) << "and is a player's, not a giant's";
         }
         drevMain_CloseLevel();
+    }
+}
+
+// ---- A death --------------------------------------------------------------------------
+
+// The engine over the arena with a second machine's player in it: slot 1,
+// network id 101, the host.
+struct PlayerDeathTest : PlayerBodyTest, NetFixture {
+    void TearDown() override
+    {
+        StopNet();
+        PlayerBodyTest::TearDown();
+    }
+    static void Tick(int frames)
+    {
+        for (int frame = 0; frame < frames; frame++) {
+            gFakeTicks += 20;
+            drevMain_Tick();
+        }
+    }
+    // How high the figure reaches above the floor, as the renderer poses it.
+    static float Height(drevThingRec* thing)
+    {
+        return FigureExtent(thing).top - FloorUnder(thing, drevMain_pCurrentWorld);
+    }
+};
+
+// The figure stands a player's height, 0.4 (the test above); lying, it
+// reaches less than half of that.
+constexpr float kLyingHeight = 0.15f;
+
+TEST_F(PlayerDeathTest, ACutDownPlayerLiesOnTheFloorWhicheverLookItWears)
+{
+    for (const char* look : {"ky.3do", "kz.3do", "kw.3do", "kv.3do", "ku.3do"}) {
+        SCOPED_TRACE(look);
+        drevThingRec* player = Start("demo1.qxl");
+        ASSERT_NE(player, nullptr) << (gLog.empty() ? "" : gLog.front());
+        rendModel* model = drevModel_Load(look, 0);
+        ASSERT_NE(model, nullptr);
+        drevThing_SetModel(player, model);
+        Tick(5);
+        EXPECT_GT(Height(player), 0.35f) << "it stands before the blow";
+        drevThing_Damage(player, nullptr, 1000.0f, DREVDAMAGE_IMPACT);
+        // The fall takes a second; then the body lies through the death view.
+        for (int second = 1; second <= 6; second++) {
+            Tick(50);
+            EXPECT_LT(Height(player), kLyingHeight) << second << " s after the death";
+        }
+        drevMain_CloseLevel();
+    }
+}
+
+std::vector<uint8_t> DeathMessage(const drevThingRec* victim)
+{
+    stdByteWriter w;
+    w.U32(victim->netId);
+    w.U32(0xFFFFFFFFu); // no killer
+    w.U8(0);            // not an outright death: killed
+    return w.bytes;
+}
+
+TEST_F(PlayerDeathTest, AnotherMachinesPlayerLiesOnTheFloorHereWhenItsDeathIsTold)
+{
+    ASSERT_NE(Start("arena.qxl"), nullptr) << (gLog.empty() ? "" : gLog.front());
+    StartNet();
+    Players(2);
+    gNet.hostNetId = 101;
+    drevGameState[DREVGAME_SESSION] |= DREVGAME_MULTIPLAYER;
+    ASSERT_EQ(drevPlayer_JoinSlot(1, 101), 1);
+    drevThingRec* other = drevPlayer_aPlayers[1].thing;
+    other->flags |= DREVTHING_REMOTE;
+    Tick(5);
+    EXPECT_GT(Height(other), 0.35f) << "it stands before its death";
+
+    static drevNetMsgRec msg;
+    msg = drevNetMsgRec{};
+    msg.id = DREVNETMSG_DEATH;
+    msg.sender = 101;
+    const std::vector<uint8_t> payload = DeathMessage(other);
+    msg.length = (uint32_t)payload.size();
+    memcpy(msg.payload, payload.data(), payload.size());
+    ASSERT_EQ(drevNetMsg_Dispatch(&msg), 1) << (gLog.empty() ? "" : gLog.back());
+    ASSERT_TRUE(other->flags & DREVTHING_DEAD);
+    for (int second = 1; second <= 6; second++) {
+        Tick(50);
+        EXPECT_LT(Height(other), kLyingHeight) << second << " s after the death";
     }
 }
 
