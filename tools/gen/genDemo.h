@@ -88,9 +88,10 @@ std::map<std::string, std::string> genDemo_Files();
 std::map<std::string, std::string> genDemo_FigureFiles();
 
 // A jointed figure's joints (a node's name and its place in its parent) and
-// a pose of it: each joint's pitch, and how far its root (joint 0) sinks and
-// rolls. Keyframes move the figure from pose to pose, `step` frames apart,
-// back to the first pose when they loop.
+// a pose of it: each joint's pitch, yaw and roll (yaw and roll none where
+// their lists stop short) and how far its root (joint 0) sinks. Keyframes
+// move the figure from pose to pose, `step` frames apart, back to the first
+// pose when they loop.
 struct genDemoJoint {
     std::string name;
     std::array<float, 3> position;
@@ -98,16 +99,19 @@ struct genDemoJoint {
 struct genDemoPose {
     std::vector<float> pitch;
     float sink = 0.0f;
-    float roll = 0.0f;
+    std::vector<float> yaw = {}, roll = {};
 };
 genKeyframeSpec genDemo_PoseKeyframes(const std::vector<genDemoJoint>& joints, const std::vector<genDemoPose>& poses,
                                       int step, float fps, bool loop);
 // The joints of a figure that the motions both the enemies' and the players'
-// figures share move, and those motions from a rest pose: a strike of the
+// figures share move (-1 for a joint the figure lacks: what it holds, its
+// forearms, its shins), and those motions from a rest pose: a strike of the
 // right arm (rest, raised, cut, rest), a flinch (rest, hit, rest) and a fall
-// on the back whose root sinks by `sag`, then by `down` to lie on the floor.
+// whose root sinks by `sag`, then by `down` to lie sprawled on its back on
+// the floor.
 struct genDemoBody {
     int root, torso, head, leftArm, rightArm, leftLeg, rightLeg;
+    int held = -1, leftForearm = -1, rightForearm = -1, leftShin = -1, rightShin = -1;
 };
 std::vector<genDemoPose> genDemo_Strike(const genDemoPose& rest, const genDemoBody& body);
 std::vector<genDemoPose> genDemo_Flinch(const genDemoPose& rest, const genDemoBody& body);

@@ -169,6 +169,15 @@ uint32_t MovingFlags(const genKeyframeEntry& e)
            (e.dAngles != still ? (uint32_t)RENDKEYFRAME_MOVE_ANGLES : 0u);
 }
 
+// A joint's pitch, yaw and roll in a pose.
+std::array<float, 3> AnglesOf(const Pose& pose, int joint)
+{
+    const auto at = [joint](const std::vector<float>& angles) {
+        return joint < (int)angles.size() ? angles[(size_t)joint] : 0.0f;
+    };
+    return {at(pose.pitch), at(pose.yaw), at(pose.roll)};
+}
+
 std::vector<genDemoJoint> FigureJoints()
 {
     std::vector<genDemoJoint> joints;
@@ -182,7 +191,7 @@ genKeyframeSpec Keyframes(const std::vector<Pose>& poses, int step, float fps, b
     return genDemo_PoseKeyframes(FigureJoints(), poses, step, fps, loop);
 }
 
-Pose Still() { return Pose{std::vector<float>(kNumParts, 0.0f), 0.0f, 0.0f}; }
+Pose Still() { return Pose{std::vector<float>(kNumParts, 0.0f)}; }
 
 // The held blade's cut, played on each strike: the forearm draws back and
 // up to the right, sweeps down across the view and comes back to rest.
@@ -230,7 +239,7 @@ std::vector<Pose> Stride(float swing, float lean)
 }
 
 // The joints the motions both kinds of figure share move.
-const genDemoBody kBody = {kHips, kTorso, kHead, kLArm, kRArm, kLLeg, kRLeg};
+const genDemoBody kBody = {kHips, kTorso, kHead, kLArm, kRArm, kLLeg, kRLeg, kBlade};
 
 std::string Puppet()
 {
@@ -321,8 +330,10 @@ genKeyframeSpec genDemo_PoseKeyframes(const std::vector<genDemoJoint>& joints, c
             e.position = joints[i].position;
             if (root)
                 e.position[2] -= at.sink;
-            e.angles = {at.pitch[i], 0.0f, root ? at.roll : 0.0f};
-            e.dAngles = {(next.pitch[i] - at.pitch[i]) / frames, 0.0f, root ? (next.roll - at.roll) / frames : 0.0f};
+            e.angles = AnglesOf(at, i);
+            const std::array<float, 3> to = AnglesOf(next, i);
+            for (int a = 0; a < 3; a++)
+                e.dAngles[a] = (to[a] - e.angles[a]) / frames;
             if (root)
                 e.dPosition = {0.0f, 0.0f, -(next.sink - at.sink) / frames};
             e.flags = MovingFlags(e);
@@ -352,16 +363,41 @@ std::vector<genDemoPose> genDemo_Flinch(const genDemoPose& rest, const genDemoBo
     return {rest, hit, rest};
 }
 
+// The body lands on its back and does not lie straight: bent a little at the
+// waist, the head turned aside, the arms flung out (the left bent back at
+// the elbow), the knees fallen to one side (legs without knees splay). So it
+// spreads across the floor whichever way it fell, and seen from above along
+// its length it cannot pass for a figure standing with its arms at its sides.
 std::vector<genDemoPose> genDemo_Fall(const genDemoPose& rest, const genDemoBody& body, float sag, float down)
 {
     genDemoPose sagging = rest, lying = rest;
     sagging.pitch[body.torso] = 30.0f;
     sagging.pitch[body.leftLeg] = sagging.pitch[body.rightLeg] = -40.0f;
     sagging.sink = sag;
-    lying.pitch[body.root] = 85.0f;
-    lying.pitch[body.head] = 10.0f;
+    lying.yaw.resize(rest.pitch.size(), 0.0f);
+    lying.roll.resize(rest.pitch.size(), 0.0f);
+    const auto turn = [&lying](int joint, float pitch, float yaw, float roll) {
+        if (joint < 0)
+            return;
+        lying.pitch[(size_t)joint] = pitch;
+        lying.yaw[(size_t)joint] = yaw;
+        lying.roll[(size_t)joint] = roll;
+    };
+    const bool knees = body.leftShin >= 0 && body.rightShin >= 0;
+    turn(body.root, 88.0f, 0.0f, 0.0f);
+    turn(body.torso, 0.0f, 0.0f, 10.0f);
+    turn(body.head, -10.0f, -45.0f, 15.0f);
+    turn(body.leftArm, 0.0f, 0.0f, 100.0f);
+    turn(body.leftForearm, 0.0f, 0.0f, -40.0f);
+    turn(body.rightArm, 0.0f, 0.0f, -80.0f);
+    turn(body.rightForearm, 0.0f, 0.0f, 0.0f); // no longer held up in front
+    // Held in line with the arm it lies flat rather than standing up.
+    turn(body.held, -90.0f, 0.0f, 0.0f);
+    turn(body.leftLeg, 0.0f, 0.0f, knees ? -45.0f : -15.0f);
+    turn(body.rightLeg, 0.0f, 0.0f, knees ? -65.0f : -40.0f);
+    turn(body.leftShin, 0.0f, 0.0f, 80.0f);
+    turn(body.rightShin, 0.0f, 0.0f, 95.0f);
     lying.sink = down;
-    lying.roll = 10.0f;
     return {rest, sagging, lying};
 }
 
@@ -369,7 +405,7 @@ std::map<std::string, std::string> genDemo_FigureFiles()
 {
     Pose hold = Still();
     hold.pitch[kRArm] = 40.0f;
-    genKeyframeSpec die = Keyframes(genDemo_Fall(Still(), kBody, 0.1f, 0.24f), 5, 10.0f, false);
+    genKeyframeSpec die = Keyframes(genDemo_Fall(Still(), kBody, 0.1f, 0.215f), 5, 10.0f, false);
     return {
         {"3do/figure.3do", genModel_Text(Figure())},
         {"3do/archer.3do", genModel_Text(Archer())},

@@ -307,7 +307,7 @@ std::vector<Pose> Stride(float swing, float lean)
     return {a, b};
 }
 
-const genDemoBody kBody = {kPelvis, kTorso, kHead, kLArm, kRArm, kLThigh, kRThigh};
+const genDemoBody kBody = {kPelvis, kTorso, kHead, kLArm, kRArm, kLThigh, kRThigh, -1, kLFore, kRFore, kLShin, kRShin};
 
 std::string LookKey(const std::vector<Pose>& poses, int step, float fps, bool loop)
 {
@@ -326,7 +326,7 @@ std::map<std::string, std::string> genMultiMenu_LookFiles()
         {"3do/key/look_run.key", LookKey(Stride(45.0f, 15.0f), 4, 12.0f, true)},
         {"3do/key/look_strike.key", LookKey(genDemo_Strike(Ready(), kBody), 2, 12.0f, false)},
         {"3do/key/look_hurt.key", LookKey(genDemo_Flinch(Ready(), kBody), 2, 10.0f, false)},
-        {"3do/key/look_fall.key", LookKey(genDemo_Fall(Ready(), kBody, 0.08f, 0.17f), 5, 10.0f, false)},
+        {"3do/key/look_fall.key", LookKey(genDemo_Fall(Ready(), kBody, 0.08f, 0.165f), 5, 10.0f, false)},
         // Joint 3, where a player's blade and held weapon are drawn, is the right hand.
         {"misc/pup/look.pup",
          "# the looks' figure\nmode=0\n"
