@@ -142,6 +142,20 @@ std::string RectText(const stdRect& r)
            std::to_string(r.height) + ")";
 }
 
+// What is wrong with a line drawn in its place (a frame, a box): lost
+// letters, ink cut at the bottom of its row, ink outside the place.
+template <class Add>
+void LineFaults(const DrawnLine& line, const std::string& where, const stdRect& place, const char* placeName,
+                const char* rowName, Add add)
+{
+    if (line.glyphsDrawn < line.glyphsExpected)
+        add(where + " lost " + std::to_string(line.glyphsExpected - line.glyphsDrawn) + " of its letters");
+    if (line.cut)
+        add(where + " is cut at its " + rowName + "'s bottom");
+    if (line.ink.width > 0 && !Inside(line.ink, place))
+        add(where + " stands at " + RectText(line.ink) + ", outside the " + placeName + " " + RectText(place));
+}
+
 class QxGuiLayoutTest : public GuiFixture {
 protected:
     // The demo's menu fonts, pictures and words over the generated ones.
@@ -281,17 +295,9 @@ TEST_F(QxGuiLayoutTest, EveryScreensTextsStandWholeInsideTheirFrame)
         const stdRect& frame = s.dialog ? dialogFrame : screenFrame;
         stdMenu_state.current = menu;
         auto check = [&](const std::string& what) {
-            for (const DrawnLine& line : gLines) {
-                const std::string where = std::string(s.name) + ", " + what + ": \"" + Narrow(line.text) + "\"";
-                if (line.glyphsDrawn < line.glyphsExpected)
-                    faults.push_back(where + " lost " + std::to_string(line.glyphsExpected - line.glyphsDrawn) +
-                                     " of its letters");
-                if (line.cut)
-                    faults.push_back(where + " is cut at its place's bottom");
-                if (line.ink.width > 0 && !Inside(line.ink, frame))
-                    faults.push_back(where + " stands at " + RectText(line.ink) + ", outside the frame " +
-                                     RectText(frame));
-            }
+            for (const DrawnLine& line : gLines)
+                LineFaults(line, std::string(s.name) + ", " + what + ": \"" + Narrow(line.text) + "\"", frame, "frame",
+                           "place", [&](const std::string& fault) { faults.push_back(fault); });
             linesSeen += gLines.size();
             gLines.clear();
         };
@@ -422,17 +428,9 @@ void WalkEntries(stdMenuElement* e, stdMenuRec* menu, tVBuffer* page, const std:
         e->value = selected;
         gLines.clear();
         draw(e, menu, page, 0);
-        for (const DrawnLine& line : gLines) {
-            const std::string text = where + ": \"" + Narrow(line.text) + "\"";
-            if (line.glyphsDrawn < line.glyphsExpected)
-                gListFaults.insert(text + " lost " + std::to_string(line.glyphsExpected - line.glyphsDrawn) +
-                                   " of its letters");
-            if (line.cut)
-                gListFaults.insert(text + " is cut at its row's bottom");
-            if (line.ink.width > 0 && !Inside(line.ink, inside))
-                gListFaults.insert(text + " stands at " + RectText(line.ink) + ", outside the box " +
-                                   RectText(inside));
-        }
+        for (const DrawnLine& line : gLines)
+            LineFaults(line, where + ": \"" + Narrow(line.text) + "\"", inside, "box", "row",
+                       [](const std::string& fault) { gListFaults.insert(fault); });
     }
 }
 
