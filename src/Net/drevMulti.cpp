@@ -665,9 +665,12 @@ drevMultiToldOut* FindToldOut(int netId)
     return nullptr;
 }
 
-// A new entry, in a free place or in that of the machine told longest ago.
-drevMultiToldOut* NewToldOut(int netId)
+// The machine's entry; a new one takes a free place or that of the machine
+// told longest ago.
+drevMultiToldOut* ToldOutEntry(int netId)
 {
+    if (drevMultiToldOut* known = FindToldOut(netId))
+        return known;
     drevMultiToldOut* pick = &S.toldOut[0];
     for (drevMultiToldOut& t : S.toldOut) {
         if (t.netId == 0) {
@@ -688,9 +691,7 @@ void drevMulti_LetGo(int netId, const char* why)
     if (!drevMulti_bHost || netId == 0)
         return;
     STD_WARNING("player %d let go: %s\n", netId, why);
-    drevMultiToldOut* t = FindToldOut(netId);
-    if (!t)
-        t = NewToldOut(netId);
+    drevMultiToldOut* t = ToldOutEntry(netId);
     t->bLetGo = 1;
     t->toldMs = Now();
     t->bytesIn = 0;
@@ -707,9 +708,7 @@ void drevMulti_TellOutsider(int netId, uint32_t bytes)
 {
     if (!drevMulti_bHost || netId == 0)
         return;
-    drevMultiToldOut* t = FindToldOut(netId);
-    if (!t)
-        t = NewToldOut(netId);
+    drevMultiToldOut* t = ToldOutEntry(netId);
     t->bytesIn = t->bytesIn + bytes < t->bytesIn ? UINT32_MAX : t->bytesIn + bytes;
     if (Now() - t->toldMs < kRetellMs || t->bytesIn < kKickBytes)
         return;

@@ -13,7 +13,6 @@
 #include "Win95/stdNet.h"
 
 #include <cstring>
-#include <initializer_list>
 
 int drevNetMsg_bSessionOpen = 0;
 drevNetMsgRec drevNetMsg_msg;
@@ -99,10 +98,22 @@ uint32_t MembersMask()
 
 bool ForNewcomers(uint32_t ackMask, uint32_t members) { return (ackMask & members) == 0; }
 
+// The entry of a full queue of n entries sent longest ago among those that
+// wait only for newcomers (or among all), the first of equal ones; -1 when
+// none does.
+template <class Entry> int OldestEntry(const Entry* queue, int n, bool newcomersOnly, uint32_t members)
+{
+    int oldest = -1;
+    for (int i = 0; i < n; i++)
+        if ((!newcomersOnly || ForNewcomers(queue[i].ackMask, members)) &&
+            (oldest < 0 || (int32_t)(queue[i].lastSendMs - queue[oldest].lastSendMs) < 0))
+            oldest = i;
+    return oldest;
+}
+
 // The entry to take in a queue of n entries for a message that waits for
 // ackMask: the first free one. A full queue gives a member's message the
-// oldest entry that waits for newcomers alone, else the oldest of all (the
-// first of equal ones; the first entry when none is older than now); a
+// oldest entry that waits for newcomers alone, else the oldest of all; a
 // newcomer's message gets none (-1), so no machine that is not in the game
 // can crowd the members' messages out.
 template <class Entry> int PickSlot(Entry* queue, int n, uint32_t ackMask, bool* full)
@@ -116,19 +127,8 @@ template <class Entry> int PickSlot(Entry* queue, int n, uint32_t ackMask, bool*
     const uint32_t members = MembersMask();
     if (ForNewcomers(ackMask, members))
         return -1;
-    int oldest = -1;
-    uint32_t oldestMs = Now();
-    for (bool newcomersOnly : {true, false}) {
-        for (int i = 0; i < n; i++)
-            if ((!newcomersOnly || ForNewcomers(queue[i].ackMask, members)) &&
-                (oldest < 0 || (int32_t)(queue[i].lastSendMs - oldestMs) < 0)) {
-                oldest = i;
-                oldestMs = queue[i].lastSendMs;
-            }
-        if (oldest >= 0)
-            return oldest;
-    }
-    return 0;
+    const int newcomers = OldestEntry(queue, n, true, members);
+    return newcomers >= 0 ? newcomers : OldestEntry(queue, n, false, members);
 }
 
 template <class Entry> int TakeSlot(Entry* queue, int n, int* count, uint32_t ackMask, int bSmall)
