@@ -82,16 +82,6 @@ Extent FigureExtent(drevThingRec* thing)
     return e;
 }
 
-// The floor of the thing's sector: its lowest corner (the demo's floors are flat).
-float FloorUnder(const drevThingRec* thing, const drevWorldRec* world)
-{
-    float floor = FLT_MAX;
-    const drevSectorRec* sector = thing->sector;
-    for (int i = 0; sector && i < sector->numVertices; i++)
-        floor = std::min(floor, world->aVertices[sector->aVertexIdx[i]].z);
-    return floor;
-}
-
 // The engine (the world tests' fixture) over the demo data's files of
 // levels, models, materials, keyframes, puppets and scripts, written once and
 // held in memory under the names the engine opens.
@@ -152,7 +142,7 @@ TEST_F(PlayerBodyTest, ThePlayerStandsOnTheFloorAtAPlayersHeightInTheEpisodeAndT
         ASSERT_NE(player->puppetClass, nullptr) << "and a puppet for it";
         EXPECT_EQ(player->puppetClass->joints[QXBLADE_JOINT_FIRST], GENMULTIMENU_HAND_NODE)
             << "the blade is drawn from the right hand";
-        const float floor = FloorUnder(player, drevMain_pCurrentWorld);
+        const float floor = worldTest_FloorUnder(player, drevMain_pCurrentWorld);
         const float eye = player->position.z + player->actor.eyeOffset.z;
         // Every look a character may take wears the same figure.
         for (const char* look : {"ky.3do", "kz.3do", "kw.3do", "kv.3do", "ku.3do"}) {
@@ -189,7 +179,7 @@ struct PlayerDeathTest : PlayerBodyTest, NetFixture {
     // How high the figure reaches above the floor, as the renderer poses it.
     static float Height(drevThingRec* thing)
     {
-        return FigureExtent(thing).top - FloorUnder(thing, drevMain_pCurrentWorld);
+        return FigureExtent(thing).top - worldTest_FloorUnder(thing, drevMain_pCurrentWorld);
     }
 };
 

@@ -9,6 +9,7 @@
 #include "Render/rendCore.h"
 #include "Render/rendModel.h"
 #include "World/drevSector.h"
+#include "World/worldTestUtil.h"
 #include "mainTestLevelRun.h"
 
 #include <gtest/gtest.h>
@@ -48,15 +49,6 @@ struct DeathRun {
 };
 DeathRun gRun;
 
-float FloorUnder(const drevThingRec* thing)
-{
-    float floor = FLT_MAX;
-    const drevSectorRec* sector = thing->sector;
-    for (int i = 0; sector && i < sector->numVertices; i++)
-        floor = std::min(floor, drevMain_pCurrentWorld->aVertices[sector->aVertexIdx[i]].z);
-    return floor;
-}
-
 // The highest joint of the figure as the renderer posed it for this frame,
 // above the floor; -FLT_MAX when the figure was not drawn in it.
 float DrawnJointHeight(const drevThingRec* thing)
@@ -67,7 +59,7 @@ float DrawnJointHeight(const drevThingRec* thing)
     float top = -FLT_MAX;
     for (int k = 0; k < look.model->numNodes; k++)
         top = std::max(top, look.aNodeMatrices[k].pos.z);
-    return top - FloorUnder(thing);
+    return top - worldTest_FloorUnder(thing, drevMain_pCurrentWorld);
 }
 
 void WatchTheBody(drevThingRec* player, uint32_t since)

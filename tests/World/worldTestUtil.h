@@ -5,6 +5,8 @@
 #include "Engine/drevMain.h"
 #include "General/stdCore.h"
 #include "General/stdTextFile.h"
+#include "World/drevSector.h"
+#include "World/drevThing.h"
 #include "World/drevWorldLoad.h"
 #include "genLevel.h"
 #include "genText.h"
@@ -12,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <functional>
 #include <string>
 #include <vector>
@@ -83,3 +87,14 @@ struct EngineFixture : ::testing::Test {
         return drevMain_pCurrentWorld;
     }
 };
+
+// The floor of the thing's sector in the world: its lowest corner (the
+// demo's floors are flat).
+inline float worldTest_FloorUnder(const drevThingRec* thing, const drevWorldRec* world)
+{
+    float floor = FLT_MAX;
+    const drevSectorRec* sector = thing->sector;
+    for (int i = 0; sector && i < sector->numVertices; i++)
+        floor = std::min(floor, world->aVertices[sector->aVertexIdx[i]].z);
+    return floor;
+}
